@@ -13,6 +13,11 @@ struct CompilerRun;
 // The text with the RTF special characters (backslash and braces) escaped, for picture names
 // and context strings that stand in RTF markup.
 std::string RtfEscaped(std::string_view text);
+// The text as it may stand between the double quotes of an HTML attribute.
+std::string HtmlAttributeText(std::string_view text);
+// True when the picture name can stand in IPF's name='...' (IPF has no way to quote an
+// apostrophe there); otherwise the picture is reported and the caller leaves it out.
+bool IpfPictureNameUsable(CompilerRun& run, std::string_view name);
 std::string GetWorkDirPrefix();
 // Width and height in twips (pixels x 10); 300 x 300 when the file cannot be measured.
 void GetPictureSize(std::string_view name, std::uint16_t& width, std::uint16_t& height);
