@@ -1,0 +1,231 @@
+// The text a reader sees in the compiler's outputs, for tests that follow words from the
+// source to every target: HTML pages, RTF and IPF files are reduced to their words with every
+// run of white space (markup that breaks a line or a cell included) as one blank. The readers
+// are small and strict about what they drop, so a word that is lost or joined to its
+// neighbour shows up as such.
+#pragma once
+
+#include <cctype>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace skeldon::output_text {
+
+// Adds a character, folding white space into one blank.
+inline void Put(std::string& out, char c) {
+  const bool blank = c == ' ' || c == '\r' || c == '\n' || c == '\t';
+  if (blank) {
+    if (!out.empty() && out.back() != ' ') out.push_back(' ');
+  } else {
+    out.push_back(c);
+  }
+}
+
+inline std::string Trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  std::size_t a = 0;
+  while (a < s.size() && s[a] == ' ') ++a;
+  return s.substr(a);
+}
+
+inline std::string LowerAscii(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return r;
+}
+
+// HTML: the text between the tags, entities decoded; "<br>", "<p>", cells and rows separate
+// words as a browser would (white space in the source does too).
+inline std::string HtmlText(std::string_view html) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < html.size()) {
+    const char c = html[i];
+    if (c == '<') {
+      if (html.substr(i, 4) == "<!--") {
+        const std::size_t e = html.find("-->", i);
+        i = e == std::string_view::npos ? html.size() : e + 3;
+        continue;
+      }
+      const std::size_t e = html.find('>', i);
+      const std::string tag =
+          LowerAscii(html.substr(i + 1, (e == std::string_view::npos ? html.size() : e) - i - 1));
+      if (tag.rfind("script", 0) == 0) {
+        const std::size_t end = LowerAscii(html).find("</script>", i);
+        i = end == std::string::npos ? html.size() : end + 9;
+        continue;
+      }
+      // Block and line-breaking elements end a word; inline ones (a, b, font, ...) do not.
+      static const char* const kBreaking[] = {
+          "br",     "p",       "td",       "/td", "tr",     "/tr",     "li",   "ul",
+          "/ul",    "ol",      "/ol",      "dl",  "/dl",    "dd",      "dt",   "h1",
+          "/h1",    "h2",      "/h2",      "h3",  "/h3",    "pre",     "/pre", "table",
+          "/table", "caption", "/caption", "hr",  "center", "/center", "div",  "/div"};
+      std::string name = tag.substr(0, tag.find_first_of(" \r\n\t"));
+      for (const char* b : kBreaking)
+        if (name == b) Put(out, ' ');
+      i = e == std::string_view::npos ? html.size() : e + 1;
+      continue;
+    }
+    if (c == '&') {
+      const std::size_t e = html.find(';', i);
+      if (e != std::string_view::npos && e - i <= 8) {
+        const std::string_view name = html.substr(i + 1, e - i - 1);
+        char decoded = 0;
+        if (name == "amp") decoded = '&';
+        if (name == "lt") decoded = '<';
+        if (name == "gt") decoded = '>';
+        if (name == "quot") decoded = '"';
+        if (name == "nbsp" || name == "#32") decoded = ' ';
+        if (decoded != 0) {
+          Put(out, decoded);
+          i = e + 1;
+          continue;
+        }
+      }
+    }
+    Put(out, c);
+    ++i;
+  }
+  return Trimmed(out);
+}
+
+// The body of an HTML page: from "<BODY" to "</BODY>", or the whole text.
+inline std::string_view HtmlBody(std::string_view page) {
+  const std::string lower = LowerAscii(page);
+  const std::size_t a = lower.find("<body");
+  const std::size_t b = lower.rfind("</body>");
+  if (a == std::string::npos || b == std::string::npos || b < a) return page;
+  return page.substr(a, b - a);
+}
+
+// RTF: the text of the document; destinations (font, colour and style tables, "\*" groups,
+// footnotes) are skipped, "\par", "\line", "\tab", "\cell" and "\row" separate words, "\'hh"
+// gives its byte and "\~" a blank.
+inline std::string RtfText(std::string_view rtf) {
+  std::string out;
+  // Depth at which a skipped destination began; 0 while nothing is skipped.
+  int depth = 0, skipFrom = 0;
+  bool groupStart = false;
+  std::size_t i = 0;
+  auto hex = [](char h) {
+    return h >= '0' && h <= '9' ? h - '0'
+                                : (std::tolower(static_cast<unsigned char>(h)) - 'a' + 10);
+  };
+  while (i < rtf.size()) {
+    const char c = rtf[i];
+    if (c == '{') {
+      ++depth;
+      groupStart = true;
+      ++i;
+      continue;
+    }
+    if (c == '}') {
+      if (skipFrom != 0 && depth == skipFrom) skipFrom = 0;
+      --depth;
+      groupStart = false;
+      ++i;
+      continue;
+    }
+    const bool skipping = skipFrom != 0;
+    if (c == '\\') {
+      const char n = i + 1 < rtf.size() ? rtf[i + 1] : 0;
+      if (std::isalpha(static_cast<unsigned char>(n))) {
+        std::size_t e = i + 1;
+        while (e < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[e]))) ++e;
+        const std::string word(rtf.substr(i + 1, e - i - 1));
+        if (e < rtf.size() && (rtf[e] == '-' || std::isdigit(static_cast<unsigned char>(rtf[e])))) {
+          ++e;
+          while (e < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[e]))) ++e;
+        }
+        if (e < rtf.size() && rtf[e] == ' ') ++e;
+        static const char* const kDestinations[] = {"fonttbl",   "colortbl",         "stylesheet",
+                                                    "info",      "footnote",         "pict",
+                                                    "listtable", "listoverridetable"};
+        if (groupStart && !skipping)
+          for (const char* d : kDestinations)
+            if (word == d) skipFrom = depth;
+        if (!skipping && skipFrom == 0 &&
+            (word == "par" || word == "line" || word == "tab" || word == "cell" || word == "row"))
+          Put(out, ' ');
+        groupStart = false;
+        i = e;
+        continue;
+      }
+      if (n == '*') {
+        if (groupStart && !skipping) skipFrom = depth;
+        i += 2;
+        continue;
+      }
+      if (n == '\'' && i + 3 < rtf.size()) {
+        if (!skipping) Put(out, static_cast<char>(hex(rtf[i + 2]) * 16 + hex(rtf[i + 3])));
+        i += 4;
+        continue;
+      }
+      if (!skipping) {
+        if (n == '~') Put(out, ' ');
+        if (n == '\\' || n == '{' || n == '}') Put(out, n);
+      }
+      i += 2;
+      continue;
+    }
+    groupStart = false;
+    // Line ends in RTF are no text at all.
+    if (!skipping && c != '\r' && c != '\n') Put(out, c);
+    ++i;
+  }
+  return Trimmed(out);
+}
+
+// IPF: the text between the tags (":name attributes." at any place), with the symbols "&per.",
+// "&colon.", "&amp." and "&dot." decoded; a line end separates words.
+inline std::string IpfText(std::string_view ipf) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < ipf.size()) {
+    const char c = ipf[i];
+    if (c == ':' && i + 1 < ipf.size() && std::isalpha(static_cast<unsigned char>(ipf[i + 1]))) {
+      const std::size_t e = ipf.find('.', i);
+      std::string name(ipf.substr(i + 1, (e == std::string_view::npos ? ipf.size() : e) - i - 1));
+      name = LowerAscii(name.substr(0, name.find_first_of(" \r\n")));
+      // Paragraph, line and cell tags separate words; highlights and fonts do not.
+      if (name == "p" || name == "c" || name == "row" || name == "li" || name == "lm" ||
+          name == "lines" || name == "elines" || name == "table" || name == "etable" ||
+          name == "ul" || name == "eul" || name == "ol" || name == "eol" || name == "h1" ||
+          name == "h2" || name == "h3" || name == "h4" || name == "h5" || name == "h6" ||
+          name == "xmp" || name == "exmp")
+        Put(out, ' ');
+      i = e == std::string_view::npos ? ipf.size() : e + 1;
+      continue;
+    }
+    if (c == '&') {
+      const std::size_t e = ipf.find('.', i);
+      if (e != std::string_view::npos && e - i <= 7) {
+        const std::string_view name = ipf.substr(i + 1, e - i - 1);
+        char decoded = 0;
+        if (name == "per") decoded = '.';
+        if (name == "colon") decoded = ':';
+        if (name == "amp") decoded = '&';
+        if (name == "dot") decoded = static_cast<char>(0xFA);
+        if (decoded != 0) {
+          Put(out, decoded);
+          i = e + 1;
+          continue;
+        }
+      }
+    }
+    if (c == '.' && (i == 0 || ipf[i - 1] == '\n')) {
+      // A line that starts with a full stop is an IPF control line (".br"), not text.
+      const std::size_t e = ipf.find('\n', i);
+      Put(out, ' ');
+      i = e == std::string_view::npos ? ipf.size() : e + 1;
+      continue;
+    }
+    Put(out, c);
+    ++i;
+  }
+  return Trimmed(out);
+}
+
+}  // namespace skeldon::output_text
