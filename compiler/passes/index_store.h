@@ -254,6 +254,8 @@ class TEntryTest {
 // entry of the bucket (index-only ones passed over) that has one word, or whose further words
 // `continues` accepts. `continues` is asked at most once per distinct phrase.
 TIndexEntry* FindLinkEntry(CompilerRun& run, std::string_view word, TEntryTest continues);
+// False when FindLinkEntry is sure to find nothing for the word, whatever `continues` says.
+bool LinkEntryPossible(const CompilerRun& run, std::string_view word);
 bool HasLaterIndexEntry(CompilerRun& run, const TIndexEntry& entry, std::string_view word);
 bool IndexWordsMatch(const CompilerRun& run, std::string_view stored, std::string_view probe);
 

@@ -7,6 +7,7 @@
 #include "compiler/passes/compiler_run.h"
 #include "compiler/passes/dot_dispatcher.h"
 #include "compiler/passes/heading_lines.h"
+#include "compiler/passes/index_store.h"
 #include "compiler/passes/line_start.h"
 #include "compiler/passes/output_filter.h"
 #include "compiler/passes/pass_services.h"
@@ -15,6 +16,7 @@
 #include "compiler/passes/table_scanner.h"
 #include "compiler/writers/link_writer.h"
 #include "compiler/writers/markup.h"
+#include "compiler/writers/source_text_output.h"
 
 namespace skeldon {
 
@@ -190,7 +192,11 @@ const TPlainWordTable& PlainWordBytes(CompilerRun& run) {
       t.FootnoteBeginChar != cx.FootnoteBeginChar || t.FootnoteEndChar != cx.FootnoteEndChar ||
       t.GraphicCharFiles != graphics) {
     for (int b = 0; b < 256; ++b) {
-      t.Plain[b] = IsPlainWordByte(run, static_cast<std::uint8_t>(b));
+      const auto byte = static_cast<std::uint8_t>(b);
+      t.Word[b] = !IsPlainWordByte(run, byte) ? 0
+                  : run.Toggles.IsPlainOutputChar[byte]
+                      ? TPlainWordTable::kPlainWordByte | TPlainWordTable::kWrittenAsIs
+                      : TPlainWordTable::kPlainWordByte;
       t.Separator[b] = IsPlainSeparatorByte(run, static_cast<std::uint8_t>(b));
     }
     t.Built = true;
@@ -203,26 +209,60 @@ const TPlainWordTable& PlainWordBytes(CompilerRun& run) {
   return t;
 }
 
+// Whether the link writer holds no word: no URL is collected either (its first part always is;
+// the road does not depend on that).
+bool NothingCollected(const TLinkWriterState& lw) {
+  return lw.MarkedExpression.empty() && !lw.CollectingUrl;
+}
+
+// Whether TakePlainSeparator takes the byte at the read position.
+bool PlainSeparatorNext(const CompilerRun& run, const TPlainWordTable& table) {
+  const TSourceBuffer& sb = run.Source;
+  if (sb.Position >= sb.Data.size()) return false;
+  const auto b = static_cast<std::uint8_t>(sb.Data[sb.Position]);
+  if (!table.Separator[b]) return false;
+  const TCompileContext& cx = run.Compile;
+  // The blank after a footnote's end is dropped.
+  return !(b == ' ' && cx.FootnoteMarkersSet && sb.NextChar == cx.FootnoteEndChar);
+}
+
 // Takes a run of plain word characters in the middle of a line in one step, doing what the
 // character-by-character road would do with each: move the reading window, count the output
-// column and characters, and add the bytes to the collected word. Returns the bytes taken.
+// column and characters, and add the bytes to the collected word (or write them, see below).
+// Returns the bytes taken.
 // The caller has checked PlainWordRunPossible.
 std::size_t TakePlainWordRun(CompilerRun& run, const TPlainWordTable& table) {
   TSourceBuffer& sb = run.Source;
   const std::string& data = sb.Data;
   const std::size_t start = sb.Position;
-  const std::array<bool, 256>& plain = table.Plain;
+  const std::array<std::uint8_t, 256>& kinds = table.Word;
   // The block's closing NUL is no plain byte: it ends the scan at the end of the source.
   const char* const bytes = data.c_str();
   std::size_t end = start;
-  while (plain[static_cast<std::uint8_t>(bytes[end])]) ++end;
+  std::uint8_t common = TPlainWordTable::kPlainWordByte | TPlainWordTable::kWrittenAsIs;
+  while (const std::uint8_t kind = kinds[static_cast<std::uint8_t>(bytes[end])]) {
+    common &= kind;
+    ++end;
+  }
   const std::size_t k = end - start;
   if (k == 0) return 0;
   AdvanceReaderWindow(sb, end);
   run.Passes.OutputColumn += static_cast<std::int32_t>(k);
   run.Compile.OutputCharCount += static_cast<std::int32_t>(k);
-  run.LinkWriter.LastEmittedChar = sb.NextChar;
-  run.LinkWriter.MarkedExpression.append(data, start, k);
+  TLinkWriterState& lw = run.LinkWriter;
+  lw.LastEmittedChar = sb.NextChar;
+  const std::string_view word(bytes + start, k);
+  // Most words are whole here and name no index entry. The separator after such a word has
+  // the link writer write it unchanged, with nothing written in between: it is written now,
+  // without being collected first.
+  if (NothingCollected(lw) && PlainSeparatorNext(run, table) && !LinkEntryPossible(run, word)) {
+    if (common & TPlainWordTable::kWrittenAsIs)
+      WriteUnchangedText(run, word, run.Passes.OutputFile);
+    else
+      WriteSourceText(run, word, run.Passes.OutputFile);
+    return k;
+  }
+  lw.MarkedExpression.append(word);
   return k;
 }
 
@@ -230,13 +270,9 @@ std::size_t TakePlainWordRun(CompilerRun& run, const TPlainWordTable& table) {
 // writer, which ends the collected word there, as the character-by-character road would hand
 // it on.
 bool TakePlainSeparator(CompilerRun& run, const TPlainWordTable& table) {
+  if (!PlainSeparatorNext(run, table)) return false;
   TSourceBuffer& sb = run.Source;
-  if (sb.Position >= sb.Data.size()) return false;
   const auto b = static_cast<std::uint8_t>(sb.Data[sb.Position]);
-  if (!table.Separator[b]) return false;
-  const TCompileContext& cx = run.Compile;
-  // The blank after a footnote's end is dropped.
-  if (b == ' ' && cx.FootnoteMarkersSet && sb.NextChar == cx.FootnoteEndChar) return false;
   sb.PrevChar = sb.CurChar;
   sb.CurChar = sb.NextChar;
   sb.NextChar = b;
@@ -247,7 +283,14 @@ bool TakePlainSeparator(CompilerRun& run, const TPlainWordTable& table) {
   // A long line breaks after the blank, as the character filter breaks it: the column is
   // judged before a link that the blank ends adds its width.
   const bool lineBreak = b == ' ' && column > 80 && run.Markup.FormatMode;
-  EmitLinkedChar(run, b);
+  TLinkWriterState& lw = run.LinkWriter;
+  if (NothingCollected(lw)) {
+    // What the link writer does with a separator when no word is collected.
+    lw.LastEmittedChar = b;
+    WriteSourceChar(run, b, run.Passes.OutputFile);
+  } else {
+    EmitLinkedChar(run, b);
+  }
   if (lineBreak) {
     WriteReflowLineEnd(run, run.Passes.OutputFile);
     column %= 8;

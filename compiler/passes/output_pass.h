@@ -30,7 +30,11 @@ struct TFootnoteRecord {
 // word characters, and the plain separators after a word (blanks, most punctuation), with the
 // settings it was built for: it is built again when one of them changes.
 struct TPlainWordTable {
-  std::array<bool, 256> Plain{};
+  // Per byte: kPlainWordByte, with kWrittenAsIs added where every target also writes it
+  // unchanged; 0 for any other byte.
+  static constexpr std::uint8_t kPlainWordByte = 1;
+  static constexpr std::uint8_t kWrittenAsIs = 2;
+  std::array<std::uint8_t, 256> Word{};
   std::array<bool, 256> Separator{};
   bool Built = false;
   std::uint8_t IndexChar = 0;

@@ -179,10 +179,8 @@ bool CopyPlainHeadingTitle(CompilerRun& run, std::string& f, std::size_t positio
     if (next < line.size() && line[next] == '\n') ++next;
     if (!blankPlain || next >= line.size() || line[next] != '\r') return false;
   }
-  f.append(line.substr(0, length));
+  WriteUnchangedText(run, line.substr(0, length), f);
   if (soft) f.push_back(' ');
-  const TSourceTextState& st = run.SourceText;
-  if (!(st.HtmlCodeOn && st.InHtmlCode)) run.CharConversion.Context.AfterFontChange = false;
   // A read that starts a line sets the dot-line mark, here never a dot: the title's first
   // read when a line end stood next in the window, and the read of the empty line (unless the
   // limit ended the copy at the blank).

@@ -41,10 +41,7 @@ void WriteCollected(CompilerRun& run, const std::string& text) {
   std::size_t n = 0;
   while (plain[static_cast<std::uint8_t>(bytes[n])]) ++n;
   if (n == text.size()) {
-    if (n == 0) return;
-    run.Passes.OutputFile += text;
-    const TSourceTextState& st = run.SourceText;
-    if (!(st.HtmlCodeOn && st.InHtmlCode)) run.CharConversion.Context.AfterFontChange = false;
+    if (n != 0) WriteUnchangedText(run, text, run.Passes.OutputFile);
     return;
   }
   if (text.find('\0', n) == std::string::npos) {

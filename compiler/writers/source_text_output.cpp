@@ -65,8 +65,13 @@ void WriteSourceChar(CompilerRun& run, std::uint8_t c, std::string& f) {
   if (st.HtmlCodeOn && c == '>') st.InHtmlCode = false;
 }
 
-void WriteSourceText(CompilerRun& run, std::string_view text, std::string& f) {
+void WriteUnchangedText(CompilerRun& run, std::string_view text, std::string& f) {
+  f.append(text);
   const TSourceTextState& st = run.SourceText;
+  if (!(st.HtmlCodeOn && st.InHtmlCode)) run.CharConversion.Context.AfterFontChange = false;
+}
+
+void WriteSourceText(CompilerRun& run, std::string_view text, std::string& f) {
   const auto& plain = run.Toggles.IsPlainOutputChar;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -74,8 +79,7 @@ void WriteSourceText(CompilerRun& run, std::string_view text, std::string& f) {
     std::size_t j = i;
     while (j < text.size() && plain[static_cast<std::uint8_t>(text[j])]) ++j;
     if (j > i) {
-      f.append(text.substr(i, j - i));
-      if (!(st.HtmlCodeOn && st.InHtmlCode)) run.CharConversion.Context.AfterFontChange = false;
+      WriteUnchangedText(run, text.substr(i, j - i), f);
       i = j;
       continue;
     }

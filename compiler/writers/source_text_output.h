@@ -18,6 +18,10 @@ struct TSourceTextState {
 };
 
 void WriteSourceChar(CompilerRun& run, std::uint8_t c, std::string& f);
+// Text that WriteSourceChar would write as it stands, byte for byte (letters and digits, and
+// blanks where it keeps them): appended at once, with the effect that writing it character by
+// character would have.
+void WriteUnchangedText(CompilerRun& run, std::string_view text, std::string& f);
 void WriteSourceText(CompilerRun& run, std::string_view text, std::string& f);
 void WriteTargetText(CompilerRun& run, std::string_view text, std::string& f);
 std::string RemoveIndexFilterChars(const CompilerRun& run, std::string_view text);
