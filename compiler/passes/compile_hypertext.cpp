@@ -181,6 +181,7 @@ void PrepareOutputPass(CompilerRun& run) {
   cx.LinkModeUrl = false;
   run.LinkPass.CaseFreeIndex = false;
   run.LinkWriter.OpenLinkEnd = 0;
+  run.LinkWriter.AnchorRests.clear();
   run.Reader.PrePassRunning = false;
   run.Markup.RunningFontLetter = '@';
   run.Markup.AlternateFontLetter = '@';

@@ -44,12 +44,19 @@ std::string HrefText(std::string_view u) {
   return r;
 }
 
-void WriteTemplateText(CompilerRun& run, std::string& f, std::string_view text, bool dropQuotes) {
-  for (char c : text) {
-    const std::uint8_t b = static_cast<std::uint8_t>(c);
-    if (dropQuotes && IsQuote(b)) continue;
-    WriteSourceChar(run, b, f);
+void WriteTemplateChar(CompilerRun& run, std::string& f, std::uint8_t c, bool dropQuotes,
+                       TExpansionRecord* record) {
+  if (dropQuotes && IsQuote(c)) return;
+  if (record) {
+    record->AsItStands = record->AsItStands && WrittenAsItStands(run, c);
+    record->Wrote = true;
   }
+  WriteSourceChar(run, c, f);
+}
+
+void WriteTemplateText(CompilerRun& run, std::string& f, std::string_view text, bool dropQuotes,
+                       TExpansionRecord* record) {
+  for (char c : text) WriteTemplateChar(run, f, static_cast<std::uint8_t>(c), dropQuotes, record);
 }
 
 }  // namespace
@@ -119,30 +126,39 @@ std::string FindButtonText(const CompilerRun& run, std::uint8_t code) {
 
 void ExpandTemplate(CompilerRun& run, std::string& f, const TTemplateText& templ,
                     const THeadingNode* node, std::uint8_t pageKind, bool titleLimit,
-                    bool dropQuotes, std::string_view fileName) {
+                    bool dropQuotes, std::string_view fileName, TExpansionRecord* record) {
   const std::string& text = templ.Text;
   std::size_t i = 1;
   while (i <= text.size()) {
     if (i == templ.DocTitlePos) {
-      WriteTemplateText(run, f, run.LinkPass.DocumentTitle, dropQuotes);
+      WriteTemplateText(run, f, run.LinkPass.DocumentTitle, dropQuotes, record);
       i += 8;
     } else if (i == templ.FileNamePos) {
-      WriteTemplateText(run, f, fileName, dropQuotes);
+      WriteTemplateText(run, f, fileName, dropQuotes, record);
       i += 8;
     } else if (i == templ.HeadingPos) {
       if (node)
-        CopyHeadingTitle(run, f, node->SourcePosition, titleLimit, false, dropQuotes);
+        CopyHeadingTitle(run, f, node->SourcePosition, titleLimit, false, dropQuotes, record);
       else if (pageKind == 3 || pageKind == 4)
-        WriteTemplateText(run, f, FindButtonText(run, pageKind), dropQuotes);
+        WriteTemplateText(run, f, FindButtonText(run, pageKind), dropQuotes, record);
       else if (pageKind == 5)
-        WriteTemplateText(run, f, MapToggleChars(run.Toggles, run.Ini.NotesText), dropQuotes);
+        WriteTemplateText(run, f, MapToggleChars(run.Toggles, run.Ini.NotesText), dropQuotes,
+                          record);
       i += 7;
     } else {
-      const std::uint8_t c = static_cast<std::uint8_t>(text[i - 1]);
-      if (!(dropQuotes && IsQuote(c))) WriteSourceChar(run, c, f);
+      WriteTemplateChar(run, f, static_cast<std::uint8_t>(text[i - 1]), dropQuotes, record);
       ++i;
     }
   }
+}
+
+void RepeatExpansionEffects(CompilerRun& run, const TExpansionRecord& record) {
+  const TSourceTextState& st = run.SourceText;
+  if (record.Wrote && !(st.HtmlCodeOn && st.InHtmlCode))
+    run.CharConversion.Context.AfterFontChange = false;
+  // As each title copy leaves the mark (CopyPlainHeadingTitle).
+  if (record.TitleCopied && (record.EmptyLineRead || run.Source.NextChar == 0x0D))
+    run.Reader.DotLineMark = false;
 }
 
 namespace {
@@ -151,17 +167,14 @@ namespace {
 // and blanks that a line end closes. Those bytes go out unchanged, so they are appended at once,
 // with the effects the reading road below would have had. False (nothing done) for any other
 // title.
-bool CopyPlainHeadingTitle(CompilerRun& run, std::string& f, std::size_t position,
-                           bool titleLimit) {
+bool CopyPlainHeadingTitle(CompilerRun& run, std::string& f, std::size_t position, bool titleLimit,
+                           TExpansionRecord* record) {
   const TSwitches& sw = run.Switches;
   if (sw.WordStarInput || sw.DebugEcho || sw.CountLines) return false;
   // The title's line from the copies kept for the run: titles are copied for every link.
   const std::string_view line = SourceLineFrom(run, position);
   const auto& plain = run.Toggles.IsPlainOutputChar;
-  // A blank is written as it stands unless it is a toggle, or IPF or a text popup has it
-  // otherwise (as WriteSourceChar decides).
-  const bool blankPlain = !run.Toggles.IsInternalToggleChar[' '] && !run.Ini.TargetFlags.Ipf &&
-                          !run.CharConversion.Context.InTextPopup;
+  const bool blankPlain = WrittenAsItStands(run, ' ');
   std::size_t end = 0;
   while (end < line.size()) {
     const auto b = static_cast<std::uint8_t>(line[end]);
@@ -187,16 +200,22 @@ bool CopyPlainHeadingTitle(CompilerRun& run, std::string& f, std::size_t positio
   const bool emptyLineRead =
       soft && !(titleLimit && length + 1 > static_cast<std::size_t>(kTitleLimit));
   if (emptyLineRead || run.Source.NextChar == 0x0D) run.Reader.DotLineMark = false;
+  if (record) {
+    record->Wrote = record->TitleCopied = true;
+    record->EmptyLineRead = record->EmptyLineRead || emptyLineRead;
+  }
   return true;
 }
 
 }  // namespace
 
 void CopyHeadingTitle(CompilerRun& run, std::string& f, std::int32_t position, bool titleLimit,
-                      bool raw, bool dropQuotes) {
+                      bool raw, bool dropQuotes, TExpansionRecord* record) {
   if (!raw && CopyPlainHeadingTitle(run, f, position < 0 ? 0 : static_cast<std::size_t>(position),
-                                    titleLimit))
+                                    titleLimit, record))
     return;
+  // The reading road below depends on more than the title's bytes.
+  if (record) record->AsItStands = false;
   TSourceState saved;
   SaveSourceState(run, saved);
   SetSourcePos(run, position < 0 ? 0 : static_cast<std::size_t>(position));

@@ -21,11 +21,25 @@ std::string GetTopicId(const std::string* contextId, std::uint16_t number);
 std::string GetWindowSuffix(const CompilerRun& run, bool groupFlag);
 void ResetIndexChar(CompilerRun& run);
 std::string FindButtonText(const CompilerRun& run, std::uint8_t code);
+
+// What an expansion did besides adding its text, for a caller that keeps the text to write it
+// again: whether every piece went out as it stands (WrittenAsItStands, or a title copied by
+// the plain road), whether anything was written, and what the title copies need to repeat
+// their effect on the dot-line mark.
+struct TExpansionRecord {
+  bool AsItStands = true;
+  bool Wrote = false;
+  bool TitleCopied = false;
+  bool EmptyLineRead = false;
+};
+
 void ExpandTemplate(CompilerRun& run, std::string& f, const TTemplateText& templ,
                     const THeadingNode* node, std::uint8_t pageKind, bool titleLimit,
-                    bool dropQuotes, std::string_view fileName);
+                    bool dropQuotes, std::string_view fileName, TExpansionRecord* record = nullptr);
 void CopyHeadingTitle(CompilerRun& run, std::string& f, std::int32_t position, bool titleLimit,
-                      bool raw, bool dropQuotes);
+                      bool raw, bool dropQuotes, TExpansionRecord* record = nullptr);
+// The effects of the expansions a record describes, for their text written again as it stands.
+void RepeatExpansionEffects(CompilerRun& run, const TExpansionRecord& record);
 void WriteExternalLinkList(CompilerRun& run);
 
 }  // namespace skeldon

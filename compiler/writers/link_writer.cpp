@@ -16,6 +16,7 @@
 #include "compiler/writers/external_links.h"
 #include "compiler/writers/index_markers.h"
 #include "compiler/writers/inline_graphics.h"
+#include "compiler/writers/markup.h"
 #include "compiler/writers/source_text_output.h"
 
 namespace skeldon {
@@ -68,22 +69,28 @@ void UrlIcon(CompilerRun& run, const TIndexEntry& e) {
   WriteUrlIcon(run, name);
 }
 
-void WriteHtmlAnchor(CompilerRun& run, const TIndexEntry& e) {
-  std::string& out = run.Passes.OutputFile;
+// The heading whose title the status-bar text on leaving a link shows.
+const THeadingNode* LeavingNode(const CompilerRun& run) {
   const TLinkPassState& lp = run.LinkPass;
-  const bool otherPage = e.FileNumber != run.Numbering.FileCounter;
-  std::string file;
-  if (otherPage) file = MakeTopicFileName(run, e.FileNumber, false, 0);
-  // Appended piece by piece: this runs for every link of the text.
-  out += "<a href=\"";
-  out += file;
+  return lp.LevelCursors[lp.CurrentLevel >= 1 && lp.CurrentLevel <= 6 ? lp.CurrentLevel : 1];
+}
+
+bool GroupTarget(const CompilerRun& run, const TIndexEntry& e) {
+  return run.LinkPass.FrameGroupActive && e.GroupFileNumber == run.Passes.CurrentFrameGroupNumber &&
+         !e.OpensFrameGroup;
+}
+
+// The opening of a link after the page name, through its status-bar text on pointing at it.
+// Appended piece by piece: this runs for every link of the text.
+void WriteAnchorRest(CompilerRun& run, const TIndexEntry& e, bool otherPage,
+                     const std::string& file, bool statusTexts, TExpansionRecord* record) {
+  std::string& out = run.Passes.OutputFile;
   if (!e.OpensFrameGroup && !(otherPage && IsFootnoteFrameset(run, e.FileNumber))) {
     out += "#hd";
     AppendDecimal(out, e.HeadingNumber);
   }
   out += '"';
-  if (lp.FrameGroupActive && e.GroupFileNumber == run.Passes.CurrentFrameGroupNumber &&
-      !e.OpensFrameGroup) {
+  if (GroupTarget(run, e)) {
     const std::int32_t n =
         e.HeadingNumber + 1 == e.GroupFileNumber ? e.GroupFileNumber : e.GroupFileNumber + 1;
     out += " target=\"group";
@@ -94,19 +101,67 @@ void WriteHtmlAnchor(CompilerRun& run, const TIndexEntry& e) {
     out += run.Ini.DefaultFrame;
     out += '"';
   }
-  if (!run.Ini.TargetFlags.HtmlHelp && !run.Ini.StatusbarMouseover.Text.empty() && otherPage) {
-    bool& script = run.CharConversion.Context.InScriptString;
-    script = true;
-    out += " onMouseOver='window.status=\"";
-    ExpandTemplate(run, out, run.Ini.StatusbarMouseover, e.HeadingNode, 0, true, true, file);
-    out += "\";return true;'";
-    out += " onMouseOut='window.status=\"";
-    const std::uint8_t level = lp.CurrentLevel >= 1 && lp.CurrentLevel <= 6 ? lp.CurrentLevel : 1;
-    ExpandTemplate(run, out, run.Ini.StatusbarDefault, lp.LevelCursors[level], 0, true, true,
-                   run.Passes.CurrentOutputFileName);
-    out += "\";return true;'";
-    script = false;
+  if (!statusTexts) return;
+  bool& script = run.CharConversion.Context.InScriptString;
+  script = true;
+  out += " onMouseOver='window.status=\"";
+  ExpandTemplate(run, out, run.Ini.StatusbarMouseover, e.HeadingNode, 0, true, true, file, record);
+  out += "\";return true;'";
+  script = false;
+}
+
+// The status-bar text on leaving the link: the page's own, and cheap to make.
+void WriteAnchorLeaving(CompilerRun& run) {
+  std::string& out = run.Passes.OutputFile;
+  bool& script = run.CharConversion.Context.InScriptString;
+  script = true;
+  out += " onMouseOut='window.status=\"";
+  ExpandTemplate(run, out, run.Ini.StatusbarDefault, LeavingNode(run), 0, true, true,
+                 run.Passes.CurrentOutputFileName);
+  out += "\";return true;'";
+  script = false;
+}
+
+void WriteHtmlAnchor(CompilerRun& run, const TIndexEntry& e) {
+  std::string& out = run.Passes.OutputFile;
+  TLinkWriterState& lw = run.LinkWriter;
+  const bool otherPage = e.FileNumber != run.Numbering.FileCounter;
+  std::string file;
+  if (otherPage) file = MakeTopicFileName(run, e.FileNumber, false, 0);
+  out += "<a href=\"";
+  out += file;
+  const bool statusTexts =
+      !run.Ini.TargetFlags.HtmlHelp && !run.Ini.StatusbarMouseover.Text.empty() && otherPage;
+  // A link to another page with status-bar texts has the same rest of its opening each time
+  // its page name and what its title copies depend on stay: the first link to an entry makes
+  // it, and the later ones write it again.
+  TLinkWriterState::TAnchorRest* rest = nullptr;
+  bool footnoteFrameset = false, blankAsItStands = false, softTitles = false;
+  if (statusTexts && run.Compile.PlainTextShortcut && !GroupTarget(run, e)) {
+    rest = &lw.AnchorRests[&e];
+    footnoteFrameset = IsFootnoteFrameset(run, e.FileNumber);
+    blankAsItStands = WrittenAsItStands(run, ' ');
+    softTitles = run.Switches.SoftLineEnds && !SourceLineEndsKept(run);
   }
+  if (rest && rest->Kept && rest->File == file && rest->FootnoteFrameset == footnoteFrameset &&
+      rest->BlankAsItStands == blankAsItStands && rest->SoftTitles == softTitles) {
+    out += rest->Text;
+    RepeatExpansionEffects(run, rest->Effects);
+  } else {
+    const std::size_t start = out.size();
+    TExpansionRecord record;
+    WriteAnchorRest(run, e, otherPage, file, statusTexts, rest ? &record : nullptr);
+    // Kept only when every expansion went out as it stands: then nothing else shaped the text.
+    if (rest)
+      *rest = {record.AsItStands,
+               file,
+               footnoteFrameset,
+               blankAsItStands,
+               softTitles,
+               record.AsItStands ? out.substr(start) : std::string(),
+               record};
+  }
+  if (statusTexts) WriteAnchorLeaving(run);
   out += ">";
 }
 

@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+
+#include "compiler/writers/external_links.h"
 
 namespace skeldon {
 
@@ -26,6 +29,20 @@ struct TLinkWriterState {
   std::uint32_t InternalLinkCount = 0;
   std::uint32_t ExternalLinkCount = 0;
   bool UrlIconPending = true;
+  // What follows the page name in a link's HTML opening, with what it was made under (see
+  // WriteHtmlAnchor). Kept when every expansion in it went out as it stands.
+  struct TAnchorRest {
+    bool Kept = false;
+    std::string File;
+    bool FootnoteFrameset = false;
+    bool BlankAsItStands = false;
+    bool SoftTitles = false;
+    std::string Text;
+    TExpansionRecord Effects;
+  };
+  // Per entry. Cleared before each output pass: the entries of another run may sit at the same
+  // addresses.
+  std::unordered_map<const TIndexEntry*, TAnchorRest> AnchorRests;
 };
 
 void EmitLinkedChar(CompilerRun& run, std::uint8_t ch);

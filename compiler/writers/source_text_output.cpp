@@ -29,14 +29,16 @@ namespace {
 
 }  // namespace
 
+bool WrittenAsItStands(const CompilerRun& run, std::uint8_t c) {
+  if (run.Toggles.IsPlainOutputChar[c]) return true;
+  return c == ' ' && !run.Toggles.IsInternalToggleChar[c] && !run.Ini.TargetFlags.Ipf &&
+         !run.CharConversion.Context.InTextPopup;
+}
+
 void WriteSourceChar(CompilerRun& run, std::uint8_t c, std::string& f) {
   TSourceTextState& st = run.SourceText;
-  // The most common characters skip the lookups below: ASCII letters and digits, which every
-  // target writes unchanged, and blanks, except in IPF (where a blank depends on the font
-  // change before it) and in text popups (where it becomes a character reference).
-  const bool plainBlank = c == ' ' && !run.Toggles.IsInternalToggleChar[c] &&
-                          !run.Ini.TargetFlags.Ipf && !run.CharConversion.Context.InTextPopup;
-  if (run.Toggles.IsPlainOutputChar[c] || plainBlank) {
+  // The most common characters skip the lookups below.
+  if (WrittenAsItStands(run, c)) {
     f.push_back(static_cast<char>(c));
     if (!(st.HtmlCodeOn && st.InHtmlCode)) run.CharConversion.Context.AfterFontChange = false;
     return;

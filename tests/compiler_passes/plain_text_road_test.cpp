@@ -1,7 +1,8 @@
 // The output pass takes plain words, blanks and punctuation in mid-line and the rest of a dot
-// line by a shorter road. Whatever the source, both roads must write the same files and
-// messages: each source here is compiled twice for each target, once with the shorter road
-// turned off, and the results compared.
+// line by a shorter road, and the link writer writes again the opening it made for an earlier
+// link to the same entry. Whatever the source, both roads must write the same files and
+// messages: each source here is compiled twice for each target and setting, once with the
+// shorter roads turned off, and the results compared.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -18,26 +19,51 @@ namespace {
 
 const char* const kTargets[] = {"html", "htmlhelp", "ipf", "winhelp4", "rtftext"};
 
-TRunResult CompileBy(std::string_view target, const std::string& source, bool shortcut) {
+// Status-bar texts copy the target heading's title into every link to another page; a file
+// name in them is never written as it stands, so that opening is made anew each time. Soft
+// line ends join a title with the line after it.
+struct TRoadSettings {
+  const char* Pointing;
+  const char* Leaving;
+  bool SoftLineEnds;
+};
+const TRoadSettings kSettings[] = {
+    {"", "", false},
+    {"HEADING", "DOCTITLE", false},
+    {"to 'HEADING' FILENAME", "HEADING", false},
+    {"HEADING", "DOCTITLE HEADING", true},
+};
+
+TRunResult CompileBy(std::string_view target, const TRoadSettings& settings,
+                     const std::string& source, bool shortcut) {
   TestRun m(WholeRun(target));
   m->Compile.PlainTextShortcut = shortcut;
+  ParseTextTemplate(settings.Pointing, m->Ini.StatusbarMouseover);
+  ParseTextTemplate(settings.Leaving, m->Ini.StatusbarDefault);
+  m->Switches.SoftLineEnds = settings.SoftLineEnds;
   return CompileText(m, source);
 }
 
-void ExpectSameOnBothRoads(const std::string& source, const std::string& label) {
-  for (const char* target : kTargets) {
-    SCOPED_TRACE(label + ", target " + target);
-    const TRunResult general = CompileBy(target, source, false);
-    const TRunResult shortcut = CompileBy(target, source, true);
-    EXPECT_EQ(general.ExitCode, shortcut.ExitCode);
-    EXPECT_EQ(general.Console, shortcut.Console);
-    ASSERT_EQ(general.Files.size(), shortcut.Files.size());
-    for (const auto& [name, text] : general.Files) {
-      auto it = shortcut.Files.find(name);
-      ASSERT_NE(it, shortcut.Files.end()) << name;
-      EXPECT_EQ(text, it->second) << name;
-    }
+void ExpectSameResults(const TRunResult& general, const TRunResult& shortcut) {
+  EXPECT_EQ(general.ExitCode, shortcut.ExitCode);
+  EXPECT_EQ(general.Console, shortcut.Console);
+  ASSERT_EQ(general.Files.size(), shortcut.Files.size());
+  for (const auto& [name, text] : general.Files) {
+    auto it = shortcut.Files.find(name);
+    ASSERT_NE(it, shortcut.Files.end()) << name;
+    EXPECT_EQ(text, it->second) << name;
   }
+}
+
+void ExpectSameOnBothRoads(const std::string& source, const std::string& label) {
+  for (const char* target : kTargets)
+    for (const TRoadSettings& settings : kSettings) {
+      SCOPED_TRACE(label + ", target " + target + ", status texts \"" + settings.Pointing +
+                   "\" and \"" + settings.Leaving + "\"" +
+                   (settings.SoftLineEnds ? ", soft line ends" : ""));
+      ExpectSameResults(CompileBy(target, settings, source, false),
+                        CompileBy(target, settings, source, true));
+    }
 }
 
 // Cases where a plain byte stops being plain: toggles, index marks, footnote markers, URLs,
@@ -90,57 +116,22 @@ TEST(PlainTextRoad, HandPickedSourcesGiveTheSameOutputOnBothRoads) {
 
 // Random sources built from the pieces that change the state of the output pass.
 std::string RandomSource(std::mt19937& rng) {
-  static const char* const kPieces[] = {"word",
-                                        "Word",
-                                        "x",
-                                        "a1",
-                                        "\x81ml",
-                                        " ",
-                                        " ",
-                                        " ",
-                                        "  ",
-                                        ".",
-                                        ",",
-                                        ":",
-                                        ";",
-                                        "!",
-                                        "(",
-                                        ")",
-                                        "~",
-                                        "_",
-                                        "!",
-                                        "^",
-                                        "^:",
-                                        "{",
-                                        "}",
-                                        "\t",
-                                        "\n",
-                                        "\n",
-                                        "\n\n",
-                                        "\n- ",
-                                        "\n  * ",
-                                        "\n.2\nHead\n",
-                                        "\n.3\nSub\n",
-                                        "\n.IN word\n",
-                                        "http://h.de/p",
-                                        "<",
-                                        ">",
-                                        "&",
-                                        "?",
-                                        "/",
-                                        "\xE3",
-                                        "\xB0",
-                                        "\x7F",
-                                        "\"",
-                                        "\\",
-                                        "\n.HC ON\n",
-                                        "\n.HC OFF\n",
-                                        "\n.TA c\n",
-                                        "\n.TA\n",
-                                        "wordwordwordwordword",
-                                        "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk "
-                                        "llll mmmm nnnn oooo pppp qqqq rrrr ",
-                                        "-\n"};
+  static const char* const kPieces[] = {
+      "word", "Word", "x", "a1", "\x81ml", " ", " ", " ", "  ", ".", ",", ":", ";", "!", "(", ")",
+      "~", "_", "!", "^", "^:", "{", "}", "\t", "\n", "\n", "\n\n", "\n- ", "\n  * ",
+      "\n.2\nHead\n", "\n.3\nSub\n", "\n.IN word\n", "http://h.de/p", "<", ">", "&", "?", "/",
+      "\xE3", "\xB0", "\x7F", "\"", "\\", "\n.HC ON\n", "\n.HC OFF\n", "\n.TA c\n", "\n.TA\n",
+      "wordwordwordwordword",
+      "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk "
+      "llll mmmm nnnn oooo pppp qqqq rrrr ",
+      "-\n",
+      // Pages whose titles links copy, in every form.
+      "\n.1\nPlain title\n.IN plain\n", "\n.1\nQuote \"q\" 'r' title\n.IN quote\n",
+      "\n.1\nTog ~b~ title\n.IN tog\n",
+      "\n.1\nLong title aaaa bbbb cccc dddd eeee ffff gggg "
+      "hhhh iiii\n.IN long\n",
+      "\n.1\nSoft title\n\nsoft text\n.IN soft\n", " plain ", " quote ", " tog ", " long ",
+      " soft ", "\n.BA\n", "\n.BE\n", "\n.TI Doc title\n"};
   // "word" links to the first topic from every other one.
   std::string s = ".FU {}\n.1\nWord\n.IN word\nx\n.1\nStart\n";
   const int n = 20 + static_cast<int>(rng() % 200);
