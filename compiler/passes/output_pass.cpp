@@ -226,12 +226,19 @@ bool PlainSeparatorNext(const CompilerRun& run, const TPlainWordTable& table) {
   return !(b == ' ' && cx.FootnoteMarkersSet && sb.NextChar == cx.FootnoteEndChar);
 }
 
+// A run of plain word characters that TakePlainWordRun took: its bytes, and whether it is left
+// to TakePlainSeparator to write (not collected) and consists of letters and digits only.
+struct TPlainWord {
+  std::string_view Bytes;
+  bool Uncollected = false;
+  bool AsItStands = false;
+};
+
 // Takes a run of plain word characters in the middle of a line in one step, doing what the
 // character-by-character road would do with each: move the reading window, count the output
-// column and characters, and add the bytes to the collected word (or write them, see below).
-// Returns the bytes taken.
+// column and characters, and add the bytes to the collected word (but see below).
 // The caller has checked PlainWordRunPossible.
-std::size_t TakePlainWordRun(CompilerRun& run, const TPlainWordTable& table) {
+TPlainWord TakePlainWordRun(CompilerRun& run, const TPlainWordTable& table) {
   TSourceBuffer& sb = run.Source;
   const std::string& data = sb.Data;
   const std::size_t start = sb.Position;
@@ -244,33 +251,34 @@ std::size_t TakePlainWordRun(CompilerRun& run, const TPlainWordTable& table) {
     common &= kind;
     ++end;
   }
-  const std::size_t k = end - start;
-  if (k == 0) return 0;
+  TPlainWord word{std::string_view(bytes + start, end - start)};
+  if (word.Bytes.empty()) return word;
+  const auto k = static_cast<std::int32_t>(word.Bytes.size());
   AdvanceReaderWindow(sb, end);
-  run.Passes.OutputColumn += static_cast<std::int32_t>(k);
-  run.Compile.OutputCharCount += static_cast<std::int32_t>(k);
+  run.Passes.OutputColumn += k;
+  run.Compile.OutputCharCount += k;
   TLinkWriterState& lw = run.LinkWriter;
   lw.LastEmittedChar = sb.NextChar;
-  const std::string_view word(bytes + start, k);
   // Most words are whole here and name no index entry. The separator after such a word has
-  // the link writer write it unchanged, with nothing written in between: it is written now,
-  // without being collected first.
-  if (NothingCollected(lw) && PlainSeparatorNext(run, table) && !LinkEntryPossible(run, word)) {
-    if (common & TPlainWordTable::kWrittenAsIs)
-      WriteUnchangedText(run, word, run.Passes.OutputFile);
-    else
-      WriteSourceText(run, word, run.Passes.OutputFile);
-    return k;
+  // the link writer write it unchanged, with nothing written in between: the separator's step
+  // writes the two together, without collecting the word first.
+  if (NothingCollected(lw) && PlainSeparatorNext(run, table) &&
+      !LinkEntryPossible(run, word.Bytes)) {
+    word.Uncollected = true;
+    word.AsItStands = (common & TPlainWordTable::kWrittenAsIs) != 0;
+    return word;
   }
-  lw.MarkedExpression.append(word);
-  return k;
+  lw.MarkedExpression.append(word.Bytes);
+  return word;
 }
 
 // A blank or punctuation after a word in the middle of a line: it goes straight to the link
 // writer, which ends the collected word there, as the character-by-character road would hand
-// it on.
-bool TakePlainSeparator(CompilerRun& run, const TPlainWordTable& table) {
-  if (!PlainSeparatorNext(run, table)) return false;
+// it on. A word left uncollected is written here with it, in one piece where both stand as
+// they are.
+bool TakePlainSeparator(CompilerRun& run, const TPlainWordTable& table, const TPlainWord& word) {
+  // An uncollected word was only left so when its separator is taken here.
+  if (!word.Uncollected && !PlainSeparatorNext(run, table)) return false;
   TSourceBuffer& sb = run.Source;
   const auto b = static_cast<std::uint8_t>(sb.Data[sb.Position]);
   sb.PrevChar = sb.CurChar;
@@ -284,15 +292,26 @@ bool TakePlainSeparator(CompilerRun& run, const TPlainWordTable& table) {
   // judged before a link that the blank ends adds its width.
   const bool lineBreak = b == ' ' && column > 80 && run.Markup.FormatMode;
   TLinkWriterState& lw = run.LinkWriter;
+  std::string& out = run.Passes.OutputFile;
   if (NothingCollected(lw)) {
-    // What the link writer does with a separator when no word is collected.
+    // What the link writer does with the word and the separator when it has collected nothing.
     lw.LastEmittedChar = b;
-    WriteSourceChar(run, b, run.Passes.OutputFile);
+    if (word.Uncollected && word.AsItStands && WrittenAsItStands(run, b)) {
+      WriteUnchangedText(run, {word.Bytes.data(), word.Bytes.size() + 1}, out);
+    } else {
+      if (word.Uncollected) {
+        if (word.AsItStands)
+          WriteUnchangedText(run, word.Bytes, out);
+        else
+          WriteSourceText(run, word.Bytes, out);
+      }
+      WriteSourceChar(run, b, out);
+    }
   } else {
     EmitLinkedChar(run, b);
   }
   if (lineBreak) {
-    WriteReflowLineEnd(run, run.Passes.OutputFile);
+    WriteReflowLineEnd(run, out);
     column %= 8;
   }
   return true;
@@ -308,8 +327,8 @@ bool TakePlainText(CompilerRun& run) {
   // (and none of the table's): it may leave a phrase link open, or switch a toggle as it copies
   // a heading's title. The rest stay as they are until the road stops at a byte it cannot take.
   do {
-    const bool word = TakePlainWordRun(run, table) != 0;
-    if (!TakePlainSeparator(run, table)) return taken || word;
+    const TPlainWord word = TakePlainWordRun(run, table);
+    if (!TakePlainSeparator(run, table, word)) return taken || !word.Bytes.empty();
     taken = true;
   } while (run.LinkWriter.OpenLinkEnd == 0 && !run.SourceText.ToggleChanged);
   return true;

@@ -21,17 +21,19 @@ const char* const kTargets[] = {"html", "htmlhelp", "ipf", "winhelp4", "rtftext"
 
 // Status-bar texts copy the target heading's title into every link to another page; a file
 // name in them is never written as it stands, so that opening is made anew each time. Soft
-// line ends join a title with the line after it.
+// line ends join a title with the line after it. Extended letters are word characters that
+// the target writes otherwise.
 struct TRoadSettings {
   const char* Pointing;
   const char* Leaving;
   bool SoftLineEnds;
+  const char* ExtendedLetters;
 };
 const TRoadSettings kSettings[] = {
-    {"", "", false},
-    {"HEADING", "DOCTITLE", false},
-    {"to 'HEADING' FILENAME", "HEADING", false},
-    {"HEADING", "DOCTITLE HEADING", true},
+    {"", "", false, ""},
+    {"HEADING", "DOCTITLE", false, ""},
+    {"to 'HEADING' FILENAME", "HEADING", false, "\x81\x84\x82"},
+    {"HEADING", "DOCTITLE HEADING", true, ""},
 };
 
 TRunResult CompileBy(std::string_view target, const TRoadSettings& settings,
@@ -41,6 +43,7 @@ TRunResult CompileBy(std::string_view target, const TRoadSettings& settings,
   ParseTextTemplate(settings.Pointing, m->Ini.StatusbarMouseover);
   ParseTextTemplate(settings.Leaving, m->Ini.StatusbarDefault);
   m->Switches.SoftLineEnds = settings.SoftLineEnds;
+  m->Ini.ExtendedLetters = settings.ExtendedLetters;
   return CompileText(m, source);
 }
 
@@ -60,7 +63,8 @@ void ExpectSameOnBothRoads(const std::string& source, const std::string& label) 
     for (const TRoadSettings& settings : kSettings) {
       SCOPED_TRACE(label + ", target " + target + ", status texts \"" + settings.Pointing +
                    "\" and \"" + settings.Leaving + "\"" +
-                   (settings.SoftLineEnds ? ", soft line ends" : ""));
+                   (settings.SoftLineEnds ? ", soft line ends" : "") +
+                   (*settings.ExtendedLetters ? ", extended letters" : ""));
       ExpectSameResults(CompileBy(target, settings, source, false),
                         CompileBy(target, settings, source, true));
     }
