@@ -133,18 +133,21 @@ void WriteHtmlAnchor(CompilerRun& run, const TIndexEntry& e) {
   const bool statusTexts =
       !run.Ini.TargetFlags.HtmlHelp && !run.Ini.StatusbarMouseover.Text.empty() && otherPage;
   // A link to another page with status-bar texts has the same rest of its opening each time
-  // its page name and what its title copies depend on stay: the first link to an entry makes
-  // it, and the later ones write it again.
+  // its heading, page name and what its title copies depend on stay: the first link to a
+  // heading makes it, and the later ones write it again.
   TLinkWriterState::TAnchorRest* rest = nullptr;
   bool footnoteFrameset = false, blankAsItStands = false, softTitles = false;
   if (statusTexts && run.Compile.PlainTextShortcut && !GroupTarget(run, e)) {
-    rest = &lw.AnchorRests[&e];
+    if (e.HeadingNumber >= lw.AnchorRests.size()) lw.AnchorRests.resize(e.HeadingNumber + 1);
+    rest = &lw.AnchorRests[e.HeadingNumber];
     footnoteFrameset = IsFootnoteFrameset(run, e.FileNumber);
     blankAsItStands = WrittenAsItStands(run, ' ');
     softTitles = run.Switches.SoftLineEnds && !SourceLineEndsKept(run);
   }
-  if (rest && rest->Kept && rest->File == file && rest->FootnoteFrameset == footnoteFrameset &&
-      rest->BlankAsItStands == blankAsItStands && rest->SoftTitles == softTitles) {
+  if (rest && rest->Kept && rest->File == file && rest->Node == e.HeadingNode &&
+      rest->OpensFrameGroup == (e.OpensFrameGroup != 0) &&
+      rest->FootnoteFrameset == footnoteFrameset && rest->BlankAsItStands == blankAsItStands &&
+      rest->SoftTitles == softTitles) {
     out += rest->Text;
     RepeatExpansionEffects(run, rest->Effects);
   } else {
@@ -155,6 +158,8 @@ void WriteHtmlAnchor(CompilerRun& run, const TIndexEntry& e) {
     if (rest)
       *rest = {record.AsItStands,
                file,
+               e.HeadingNode,
+               e.OpensFrameGroup != 0,
                footnoteFrameset,
                blankAsItStands,
                softTitles,

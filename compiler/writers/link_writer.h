@@ -6,13 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "compiler/writers/external_links.h"
 
 namespace skeldon {
 
 struct CompilerRun;
+struct THeadingNode;
 struct TIndexEntry;
 
 inline constexpr std::size_t kMarkedExpressionMax = 255;
@@ -34,15 +35,18 @@ struct TLinkWriterState {
   struct TAnchorRest {
     bool Kept = false;
     std::string File;
+    const THeadingNode* Node = nullptr;
+    bool OpensFrameGroup = false;
     bool FootnoteFrameset = false;
     bool BlankAsItStands = false;
     bool SoftTitles = false;
     std::string Text;
     TExpansionRecord Effects;
   };
-  // Per entry. Cleared before each output pass: the entries of another run may sit at the same
-  // addresses.
-  std::unordered_map<const TIndexEntry*, TAnchorRest> AnchorRests;
+  // By the heading the link goes to: a table, where a map of the entries cost a cache miss or
+  // more per link. Cleared before each output pass: the headings of another run may sit at the
+  // same addresses.
+  std::vector<TAnchorRest> AnchorRests;
 };
 
 void EmitLinkedChar(CompilerRun& run, std::uint8_t ch);
