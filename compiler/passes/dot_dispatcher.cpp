@@ -421,27 +421,38 @@ class TRowIndex {
   TRowIndex() {
     for (const TDotRow& row : DotRows())
       ForEachCode(row.Letters, [&](std::string_view code) {
-        if (!code.empty()) Lists.emplace_back(code, TDotRowList());
+        if (code.size() == 2) Lists.emplace_back(Key(code), TDotRowList());
       });
     std::sort(Lists.begin(), Lists.end(),
               [](const auto& x, const auto& y) { return x.first < y.first; });
     Lists.erase(std::unique(Lists.begin(), Lists.end(),
                             [](const auto& x, const auto& y) { return x.first == y.first; }),
                 Lists.end());
-    for (auto& [code, list] : Lists) list = DotRowsNaming(code);
+    for (auto& [key, list] : Lists) {
+      const char code[2] = {static_cast<char>(key >> 8), static_cast<char>(key & 0xFF)};
+      list = DotRowsNaming(std::string_view(code, 2));
+    }
     Special = DotRowsNaming("");
   }
 
   const TDotRowList& For(std::string_view letters) const {
+    if (letters.size() != 2) return Special;
+    const std::uint16_t key = Key(letters);
     const auto it =
-        std::lower_bound(Lists.begin(), Lists.end(), letters,
-                         [](const auto& entry, std::string_view key) { return entry.first < key; });
-    return it != Lists.end() && it->first == letters ? it->second : Special;
+        std::lower_bound(Lists.begin(), Lists.end(), key,
+                         [](const auto& entry, std::uint16_t k) { return entry.first < k; });
+    return it != Lists.end() && it->first == key ? it->second : Special;
   }
 
  private:
-  std::vector<std::pair<std::string_view, TDotRowList>> Lists;  // sorted by code
-  TDotRowList Special;                                          // letters named by no row
+  // The codes of the table all have two letters: a code is one number.
+  static std::uint16_t Key(std::string_view code) {
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(code[0]) << 8 |
+                                      static_cast<std::uint8_t>(code[1]));
+  }
+
+  std::vector<std::pair<std::uint16_t, TDotRowList>> Lists;  // sorted by code
+  TDotRowList Special;                                       // letters named by no row
 };
 
 }  // namespace
