@@ -1,7 +1,9 @@
 #include "compiler/passes/dot_dispatcher.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <utility>
 
 #include "compiler/foundation/command_line.h"
 #include "compiler/foundation/file_names.h"
@@ -50,15 +52,21 @@ struct TDotRow {
   TAction Action;
 };
 
-bool Is(const TDotArgs& a, const char* codes) {
-  std::string_view list(codes);
+// Calls `onCode` with each code of a row's letters list.
+template <typename F>
+void ForEachCode(std::string_view list, F&& onCode) {
   while (!list.empty()) {
     const std::size_t bar = list.find('|');
-    if (list.substr(0, bar) == a.Letters) return true;
+    onCode(list.substr(0, bar));
     if (bar == std::string_view::npos) break;
     list.remove_prefix(bar + 1);
   }
-  return false;
+}
+
+bool Names(const char* codes, std::string_view letters) {
+  bool named = false;
+  ForEachCode(codes, [&](std::string_view code) { named = named || code == letters; });
+  return named;
 }
 
 std::string& Out(CompilerRun& run) { return run.Passes.OutputFile; }
@@ -298,8 +306,11 @@ void RawHtml(CompilerRun& run, const TDotArgs&) {
 bool FirstIs(const TDotArgs& a, char c) { return !a.Line.empty() && a.Line[0] == c; }
 
 // The tests in their order; the first row whose letters and condition match runs.
-const std::array<TDotRow, 50>& DotRows() {
-  static const std::array<TDotRow, 50> rows{{
+constexpr std::size_t kDotRowCount = 50;
+static_assert(kDotRowCount <= 256, "a row list holds places as bytes");
+
+const std::array<TDotRow, kDotRowCount>& DotRows() {
+  static const std::array<TDotRow, kDotRowCount> rows{{
       {"OC", [](const CompilerRun&, const TDotArgs& a) { return On(a); }, CentreOn},
       {"OC", [](const CompilerRun&, const TDotArgs& a) { return Off(a); }, CentreOff},
       {"AM", [](const CompilerRun&, const TDotArgs& a) { return On(a) || Off(a); },
@@ -403,12 +414,62 @@ const std::array<TDotRow, 50>& DotRows() {
   return rows;
 }
 
-bool RowMatches(const CompilerRun& run, const TDotRow& row, const TDotArgs& a) {
-  if (row.Letters[0] != 0 && !Is(a, row.Letters)) return false;
-  return !row.Match || row.Match(run, a);
-}
+// The rows a command's letters can match, each code's list made once: a command then tries a
+// handful of rows instead of comparing its letters with every code of the table.
+class TRowIndex {
+ public:
+  TRowIndex() {
+    for (const TDotRow& row : DotRows())
+      ForEachCode(row.Letters, [&](std::string_view code) {
+        if (code.size() == 2) Lists.emplace_back(Key(code), TDotRowList());
+      });
+    std::sort(Lists.begin(), Lists.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
+    Lists.erase(std::unique(Lists.begin(), Lists.end(),
+                            [](const auto& x, const auto& y) { return x.first == y.first; }),
+                Lists.end());
+    for (auto& [key, list] : Lists) {
+      const char code[2] = {static_cast<char>(key >> 8), static_cast<char>(key & 0xFF)};
+      list = DotRowsNaming(std::string_view(code, 2));
+    }
+    Special = DotRowsNaming("");
+  }
+
+  const TDotRowList& For(std::string_view letters) const {
+    if (letters.size() != 2) return Special;
+    const std::uint16_t key = Key(letters);
+    const auto it =
+        std::lower_bound(Lists.begin(), Lists.end(), key,
+                         [](const auto& entry, std::uint16_t k) { return entry.first < k; });
+    return it != Lists.end() && it->first == key ? it->second : Special;
+  }
+
+ private:
+  // The codes of the table all have two letters: a code is one number.
+  static std::uint16_t Key(std::string_view code) {
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(code[0]) << 8 |
+                                      static_cast<std::uint8_t>(code[1]));
+  }
+
+  std::vector<std::pair<std::uint16_t, TDotRowList>> Lists;  // sorted by code
+  TDotRowList Special;                                       // letters named by no row
+};
 
 }  // namespace
+
+TDotRowList DotRowsNaming(std::string_view letters) {
+  TDotRowList list;
+  const auto& rows = DotRows();
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].Letters[0] == 0 || Names(rows[i].Letters, letters))
+      list.push_back(static_cast<std::uint8_t>(i));
+  return list;
+}
+
+const TDotRowList& DotRowsFor(std::string_view letters) {
+  static const TRowIndex index;
+  return index.For(letters);
+}
 
 std::string DotArgumentText(std::string_view dotLine) {
   if (dotLine.size() <= 2) return std::string();
@@ -450,8 +511,9 @@ void DispatchDotCommand(CompilerRun& run, std::string_view letters) {
     if (t.Ipf && (out.size() < 2 || out.compare(out.size() - 2, 2, "\r\n") != 0)) out += "\r\n";
   }
   bool handled = false;
-  for (const TDotRow& row : DotRows()) {
-    if (!RowMatches(run, row, a)) continue;
+  for (const std::uint8_t i : DotRowsFor(a.Letters)) {
+    const TDotRow& row = DotRows()[i];
+    if (row.Match && !row.Match(run, a)) continue;
     row.Action(run, a);
     handled = true;
     break;

@@ -1,7 +1,9 @@
 #include "compiler/passes/topic_switch.h"
 
 #include <string>
+#include <string_view>
 
+#include "compiler/foundation/decimal_text.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/passes/compiler_run.h"
@@ -46,6 +48,17 @@ bool FileHasFootnotes(const CompilerRun& run, std::int32_t file) {
 // A page name that does not change the page name the head include of the open page uses.
 std::string PageName(CompilerRun& run, std::int32_t number, bool frame, std::uint8_t kind) {
   return MakeTopicFileName(run, static_cast<std::int16_t>(number), frame, kind);
+}
+
+// <FRAME src="page" name="nameN">
+void WriteFrameTag(std::string& out, std::string_view page, std::string_view name,
+                   std::int64_t number) {
+  out += "<FRAME src=\"";
+  out += page;
+  out += "\" name=\"";
+  out += name;
+  AppendDecimal(out, number);
+  out += "\">\r\n";
 }
 
 // The separator between two sub-chapter links of the .SC mode.
@@ -136,19 +149,21 @@ void WriteGroupFrameset(CompilerRun& run, THeadingNode* node) {
   CreateOutputFile(run, OutputDir(run), PageName(run, file, false, 0), true);
   WritePageHead(run, out, true, node, kTopicPage, true);
   const TGroupWindow& first = run.Passes.GroupWindowTable[1];
-  if (first.HeightPercent == 100)
-    out += "<FRAMESET COLS=\"" + std::to_string(first.WidthPercent) + "%,*\">\r\n";
-  else
-    out += "<FRAMESET ROWS=\"" + std::to_string(first.HeightPercent) + "%,*\">\r\n";
+  if (first.HeightPercent == 100) {
+    out += "<FRAMESET COLS=\"";
+    AppendDecimal(out, first.WidthPercent);
+  } else {
+    out += "<FRAMESET ROWS=\"";
+    AppendDecimal(out, first.HeightPercent);
+  }
+  out += "%,*\">\r\n";
   if (!run.Ini.TargetFlags.HtmlHelp)
     WriteNoFramesBlock(run, out, PageName(run, file, true, 0), node, kTopicPage);
   const std::int32_t group = run.LinkPass.FrameGroupBase;
-  out += "<FRAME src=\"" + PageName(run, file, true, 0) + "\" name=\"group" +
-         std::to_string(group + 1) + "\">\r\n";
+  WriteFrameTag(out, PageName(run, file, true, 0), "group", group + 1);
   // The second frame shows the page of the group's first sub-heading, whatever number .NR gave it.
   const std::int32_t second = node && node->FirstChild ? node->FirstChild->FileNumber : file + 1;
-  out += "<FRAME src=\"" + PageName(run, second, false, 0) + "\" name=\"group" +
-         std::to_string(group + 2) + "\">\r\n";
+  WriteFrameTag(out, PageName(run, second, false, 0), "group", group + 2);
   out += "</FRAMESET>";
   FinishHtmlPage(run, out, true, true);
   CloseOutputFile(run);
@@ -170,12 +185,13 @@ void StartHtmlFile(CompilerRun& run, std::uint8_t level, THeadingNode* node) {
   if (footnotes && !run.Switches.NoFrames) {
     CreateOutputFile(run, OutputDir(run), PageName(run, file, pending, 0), true);
     WritePageHead(run, run.Passes.OutputFile, true, node, kTopicPage, true);
-    out += "<FRAMESET ROWS=\"*," + std::to_string(cx.FootnoteFramePercent) + "%\">\r\n";
+    out += "<FRAMESET ROWS=\"*,";
+    AppendDecimal(out, cx.FootnoteFramePercent);
+    out += "%\">\r\n";
     const std::string textPage = PageName(run, file, false, 1);
     if (!run.Ini.TargetFlags.HtmlHelp) WriteNoFramesBlock(run, out, textPage, node, kTopicPage);
-    out += "<FRAME src=\"" + textPage + "\" name=\"grText" + std::to_string(file) + "\">\r\n";
-    out += "<FRAME src=\"" + PageName(run, file, false, 2) + "\" name=\"grFoot" +
-           std::to_string(file) + "\">\r\n";
+    WriteFrameTag(out, textPage, "grText", file);
+    WriteFrameTag(out, PageName(run, file, false, 2), "grFoot", file);
     out += "</FRAMESET>";
     FinishHtmlPage(run, out, true, true);
     CloseOutputFile(run);
@@ -232,15 +248,26 @@ void WriteHeadingStart(CompilerRun& run, std::uint8_t level, THeadingNode* node,
       WriteFontChange(run, run.Passes.OutputFile, HeadingFont(run, level), false);
     } else {
       const std::string& digits = cx.HeadingTagDigits;
-      out += std::string("<h") + (level <= digits.size() ? digits[level - 1] : '1') + ">";
+      out += "<h";
+      out += level <= digits.size() ? digits[level - 1] : '1';
+      out += '>';
     }
-    run.Passes.OutputFile += "<a name=\"hd" + std::to_string(number) + "\">";
+    run.Passes.OutputFile += "<a name=\"hd";
+    AppendDecimal(run.Passes.OutputFile, number);
+    run.Passes.OutputFile += "\">";
   } else if (t.Ipf) {
-    out += ":h" + std::to_string(level) + " res=" + std::to_string(number);
-    if (run.LinkPass.PanelIdFileWanted) out += " global id=h" + std::to_string(number);
+    out += ":h";
+    AppendDecimal(out, level);
+    out += " res=";
+    AppendDecimal(out, number);
+    if (run.LinkPass.PanelIdFileWanted) {
+      out += " global id=h";
+      AppendDecimal(out, number);
+    }
     if (run.LinkPass.FrameGroupActive) {
       const std::uint8_t g = GetGroupLevel(run, level);
-      out += " group=" + std::to_string(g + run.LinkPass.FrameGroupBase);
+      out += " group=";
+      AppendDecimal(out, g + run.LinkPass.FrameGroupBase);
       if (node && g < run.Passes.GroupWindowCount)
         out += WriteIpfWindowPosition(run, true, g, *node);
     }
@@ -258,11 +285,17 @@ void WriteHeadingStart(CompilerRun& run, std::uint8_t level, THeadingNode* node,
       if (!first) run.Passes.OutputFile += "\\plain\\par\\par\\pard\r\n\r\n";
       WriteFontChange(run, run.Passes.OutputFile, HeadingFont(run, level), false);
       if (run.Ini.AutomaticHeadingEnumeration) {
-        run.Passes.OutputFile +=
-            "\\s1" + std::to_string(level - 1) + "\\ilvl" + std::to_string(level - 1) + "\\ls0";
+        std::string& text = run.Passes.OutputFile;
+        text += "\\s1";
+        AppendDecimal(text, level - 1);
+        text += "\\ilvl";
+        AppendDecimal(text, level - 1);
+        text += "\\ls0";
       } else {
-        for (int l = 1; l <= level; ++l)
-          run.Passes.OutputFile += (l > 1 ? "." : "") + std::to_string(counters[l]);
+        for (int l = 1; l <= level; ++l) {
+          if (l > 1) run.Passes.OutputFile += '.';
+          AppendDecimal(run.Passes.OutputFile, counters[l]);
+        }
       }
       run.Passes.OutputFile += "  ";
     } else {

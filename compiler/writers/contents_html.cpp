@@ -16,8 +16,6 @@ namespace skeldon {
 
 namespace {
 
-constexpr const char* kLineEnd = "\r\n";
-
 bool IsNo(const std::string& text) {
   return text.size() == 2 && (text[0] == 'n' || text[0] == 'N') &&
          (text[1] == 'o' || text[1] == 'O');
@@ -97,7 +95,7 @@ void WriteContentsLink(CompilerRun& run, const THeadingNode& node, bool windowPo
       out += WriteIpfWindowPosition(run, false, level, node);
     out += ".";
     CopyHeadingTitle(run, out, node.SourcePosition, false, false, false);
-    out += std::string(":elink.") + kLineEnd;
+    out += ":elink.\r\n";
   } else if (t.RtfFamily) {
     out += "{\\cf1\\uldb ";
     CopyHeadingTitle(run, out, node.SourcePosition, false, false, false);
@@ -133,10 +131,10 @@ std::string WriteIpfWindowPosition(const CompilerRun& run, bool headingForm,
 
 void WriteNoFramesBlock(CompilerRun& run, std::string& f, std::string_view fileName,
                         const THeadingNode* node, std::uint8_t pageKind) {
-  f += std::string("<NOFRAMES>") + kLineEnd;
-  f += std::string("<p>") + kLineEnd;
+  f += "<NOFRAMES>\r\n";
+  f += "<p>\r\n";
   ExpandTemplate(run, f, run.Ini.MetaContent, node, pageKind, true, true, "");
-  f += std::string("<p>") + kLineEnd;
+  f += "<p>\r\n";
   if (node && FirstEntryOfHeading(run, node->HeadingNumber)) {
     f += "(Keywords: ";
     // The keyword writer writes to the run's output text; the block may go elsewhere.
@@ -150,28 +148,29 @@ void WriteNoFramesBlock(CompilerRun& run, std::string& f, std::string_view fileN
       f += out;
       std::swap(saved, out);
     }
-    f += std::string(")<p>") + kLineEnd;
+    f += ")<p>\r\n";
   }
-  f += "<i>Show without frames: <a href=\"" + std::string(fileName) + "\"></a></i>" + kLineEnd;
-  for (int i = 0; i < 5; ++i) f += std::string("<p>") + kLineEnd;
-  f += std::string("</NOFRAMES>") + kLineEnd;
+  f += "<i>Show without frames: <a href=\"";
+  f += fileName;
+  f += "\"></a></i>\r\n";
+  for (int i = 0; i < 5; ++i) f += "<p>\r\n";
+  f += "</NOFRAMES>\r\n";
 }
 
 void WriteBodyAttributes(CompilerRun& run, std::string& f, bool quoteEscaping,
                          const THeadingNode* node, std::uint8_t pageKind) {
   const TIniSettings& ini = run.Ini;
-  std::string tags = !ini.ContentsTags.empty() && pageKind == 3 ? ini.ContentsTags : ini.BodyTags;
-  if (IsNo(tags)) tags.clear();
-  if (!tags.empty()) {
+  const std::string& tags =
+      !ini.ContentsTags.empty() && pageKind == 3 ? ini.ContentsTags : ini.BodyTags;
+  if (!tags.empty() && !IsNo(tags)) {
     f += " ";
     WriteTargetText(run, tags, f);
   }
   if (!ini.TargetFlags.HtmlHelp && !ini.StatusbarDefault.Text.empty()) {
-    const std::string esc = quoteEscaping ? "\\" : "";
-    f += " onLoad=" + esc + "\"window.defaultStatus='";
+    f += quoteEscaping ? " onLoad=\\\"window.defaultStatus='" : " onLoad=\"window.defaultStatus='";
     ExpandTemplate(run, f, ini.StatusbarDefault, node, pageKind, true, true,
                    run.Passes.CurrentOutputFileName);
-    f += "';return true;" + esc + "\"";
+    f += quoteEscaping ? "';return true;\\\"" : "';return true;\"";
   }
 }
 

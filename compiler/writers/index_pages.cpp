@@ -231,14 +231,14 @@ void WriteIndexPage(CompilerRun& run) {
       const std::string letter(1, static_cast<char>('A' + g));
       out += "<a href=\"#ix-" + letter + "\">" + letter + "</a> ";
     }
-    out += std::string("</font><p>") + kLineEnd;
+    out += "</font><p>\r\n";
   }
-  if (htmlHelp) out += std::string("<UL>") + kLineEnd;
+  if (htmlHelp) out += "<UL>\r\n";
   bool subListOpen = false;
   for (int g = 0; g < kIndexGroupCount; ++g) {
     if (!st.GroupHasEntries[g]) continue;
     const auto& nodes = st.IndexGroups[g];
-    if (!htmlHelp) out += std::string("<dl>") + kLineEnd;
+    if (!htmlHelp) out += "<dl>\r\n";
     bool groupWritten = false;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
       const TIndexEntry& e = *nodes[i].Entry;
@@ -257,8 +257,8 @@ void WriteIndexPage(CompilerRun& run) {
       // Only entries with more words have a rest.
       const std::string r = e.WordLinks ? IndexRestWords(e, true) : std::string();
       if (htmlHelp) {
-        if (!subListOpen && form == 4) out += std::string("   <UL>") + kLineEnd;
-        if (subListOpen && form != 4) out += std::string("   </UL>") + kLineEnd;
+        if (!subListOpen && form == 4) out += "   <UL>\r\n";
+        if (subListOpen && form != 4) out += "   </UL>\r\n";
         if (form == 1) {
           WriteSitemapIndexEntry(run, e, h, false);
         } else if (form == 2) {
@@ -267,7 +267,7 @@ void WriteIndexPage(CompilerRun& run) {
           out += "   <LI>";
           WriteSourceText(run, h, out);
           out += kLineEnd;
-          out += std::string("   <UL>") + kLineEnd;
+          out += "   <UL>\r\n";
           WriteSitemapIndexEntry(run, e, r, true);
         } else {
           WriteSitemapIndexEntry(run, e, r, true);
@@ -315,11 +315,11 @@ void WriteIndexPage(CompilerRun& run) {
       }
       groupWritten = true;
     }
-    if (!htmlHelp) out += std::string("</dl><p>") + kLineEnd;
+    if (!htmlHelp) out += "</dl><p>\r\n";
   }
   if (htmlHelp) {
-    if (subListOpen) out += std::string("   </UL>") + kLineEnd;
-    out += std::string("</UL>") + kLineEnd;
+    if (subListOpen) out += "   </UL>\r\n";
+    out += "</UL>\r\n";
   }
 }
 

@@ -1,6 +1,7 @@
 #include "compiler/writers/markup.h"
 
 #include <string>
+#include <string_view>
 
 #include "compiler/foundation/console_reporter.h"
 #include "compiler/foundation/ini_values.h"
@@ -31,25 +32,23 @@ void OpenRtfIndentGroup(CompilerRun& run) {
   WriteFontChange(run, out, m.CurrentFontLetter, false);
 }
 
-void WriteBreak(CompilerRun& run, const char* html, const char* rtfText, const char* rtfLines,
-                const char* ipf) {
+// Each form ends with its line end, so that a break is one append.
+void WriteBreak(CompilerRun& run, std::string_view html, std::string_view rtfText,
+                std::string_view rtfLines, std::string_view ipf) {
   const TTargetFlags& t = run.Ini.TargetFlags;
   TMarkupState& m = run.Markup;
   std::string& out = run.Passes.OutputFile;
   if (t.Html) {
     out += html;
-    out += kLineEnd;
   } else if (t.RtfFamily) {
     if (m.RtfIndentGroupOpen && m.ListLevel == 0) {
       out += "}";
       m.RtfIndentGroupOpen = false;
     }
     out += m.FormatMode ? rtfText : rtfLines;
-    out += kLineEnd;
     if (m.ListLevel == 0) OpenRtfIndentGroup(run);
   } else {
     out += ipf;
-    out += kLineEnd;
   }
 }
 
@@ -135,10 +134,12 @@ bool SourceLineEndsKept(const CompilerRun& run) {
   return !m.FormatMode || m.LineBlockOpen || m.PreFontBlock;
 }
 
-void WriteLineBreak(CompilerRun& run) { WriteBreak(run, "<br>", "\\par", "\\line", ".br"); }
+void WriteLineBreak(CompilerRun& run) {
+  WriteBreak(run, "<br>\r\n", "\\par\r\n", "\\line\r\n", ".br\r\n");
+}
 
 void WriteParagraphBreak(CompilerRun& run) {
-  WriteBreak(run, "<p>", "\\par\\par", "\\line\\line", ":p.");
+  WriteBreak(run, "<p>\r\n", "\\par\\par\r\n", "\\line\\line\r\n", ":p.\r\n");
 }
 
 void WriteIpfFontColor(CompilerRun& run, char letter) {

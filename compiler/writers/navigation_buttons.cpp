@@ -1,6 +1,8 @@
 #include "compiler/writers/navigation_buttons.h"
 
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "compiler/foundation/file_names.h"
 #include "compiler/passes/compiler_run.h"
@@ -16,12 +18,12 @@ constexpr std::uint8_t kBack = 1, kForward = 2, kContent = 3, kIndex = 4, kHomef
 constexpr std::uint8_t kPictureDone = 1;
 
 // The page of a heading; deriving it must not change the page name of the page being written.
-std::string PageOf(CompilerRun& run, const THeadingNode* node) {
-  if (!node) return std::string();
-  const std::string keep = run.FileNames.LastPageIdName;
-  std::string name = MakeTopicFileName(run, node->FileNumber, false, 0);
-  run.FileNames.LastPageIdName = keep;
-  return name;
+void AppendPageOf(CompilerRun& run, const THeadingNode* node, std::string& out) {
+  if (!node) return;
+  std::string& idName = run.FileNames.LastPageIdName;
+  std::string keep = std::move(idName);
+  out += MakeTopicFileName(run, node->FileNumber, false, 0);
+  idName = std::move(keep);
 }
 
 const std::string* ButtonUrl(const CompilerRun& run, std::uint8_t key) {
@@ -34,39 +36,46 @@ THeadingNode* ButtonTarget(const CompilerRun& run, std::uint8_t key) {
   return key < targets.size() ? targets[key] : nullptr;
 }
 
-std::string ButtonLink(CompilerRun& run, std::uint8_t key) {
+void AppendButtonLink(CompilerRun& run, std::uint8_t key, std::string& out) {
   const std::string& pre = run.Switches.PageNamePrefix;
   switch (key) {
     case kBack:
-      return PageOf(run, run.Navigation.BackTarget);
+      return AppendPageOf(run, run.Navigation.BackTarget, out);
     case kForward:
-      return PageOf(run, run.Navigation.ForwardTarget);
+      return AppendPageOf(run, run.Navigation.ForwardTarget, out);
     case kContent:
-      return NormalizeFileName(run, pre + ContentsFileName(run));
+      out += NormalizeFileName(run, pre + ContentsFileName(run));
+      return;
     case kIndex:
-      return NormalizeFileName(run, pre + IndexFileName(run));
+      out += NormalizeFileName(run, pre + IndexFileName(run));
+      return;
     case kHomef:
-      return NormalizeFileName(run, pre + "INDXF" + run.FileNames.PageExtension);
+      out += NormalizeFileName(run, pre + "INDXF" + run.FileNames.PageExtension);
+      return;
     case kMax: {
       // The page's own name without the directory part it was created with.
-      const std::string& name = run.Passes.CurrentOutputFileName;
+      const std::string_view name = run.Passes.CurrentOutputFileName;
       const std::size_t slash = name.find_last_of("\\/");
-      return slash == std::string::npos ? name : name.substr(slash + 1);
+      out += slash == std::string_view::npos ? name : name.substr(slash + 1);
+      return;
     }
     default:
-      if (const std::string* url = ButtonUrl(run, key)) return *url;
-      return PageOf(run, ButtonTarget(run, key));
+      if (const std::string* url = ButtonUrl(run, key)) {
+        out += *url;
+        return;
+      }
+      return AppendPageOf(run, ButtonTarget(run, key), out);
   }
 }
 
-std::string ButtonTargetFrame(const CompilerRun& run, std::uint8_t key) {
+std::string_view ButtonTargetFrame(const CompilerRun& run, std::uint8_t key) {
   if (key == kContent) return run.Ini.ContentsFrame;
   if (key == kHomef || key == kMax) return "_top";
   return run.Ini.DefaultFrame;
 }
 
-std::string FrameReference(const std::string& frame) {
-  return frame == "_top" ? std::string("top") : "top." + frame;
+std::string FrameReference(std::string_view frame) {
+  return frame == "_top" ? std::string("top") : "top." + std::string(frame);
 }
 
 }  // namespace
@@ -109,9 +118,10 @@ void WriteNavButton(CompilerRun& run, std::uint8_t key) {
     if (target->FileNumber == run.Numbering.FileCounter) return;
 
   const bool form = ini.ButtonsJavaScript;
-  const std::string link = ButtonLink(run, key);
   std::string& out = run.Passes.OutputFile;
   if (form) {
+    std::string link;
+    AppendButtonLink(run, key, link);
     const std::string frame = FrameReference(ButtonTargetFrame(run, key));
     out += "<input type=button name=\"";
     WriteCodePageText(run, out, entry->Name, true);
@@ -122,7 +132,11 @@ void WriteNavButton(CompilerRun& run, std::uint8_t key) {
       out += "if (" + frame + "==null) top.location='" + link + "'; else ";
     out += frame + ".location='" + link + "'\">";
   } else {
-    out += "<a href=\"" + link + "\" target=\"" + ButtonTargetFrame(run, key) + "\">";
+    out += "<a href=\"";
+    AppendButtonLink(run, key, out);
+    out += "\" target=\"";
+    out += ButtonTargetFrame(run, key);
+    out += "\">";
   }
   if (ini.ButtonsOn) {
     std::string picture = entry->Name;
@@ -134,7 +148,9 @@ void WriteNavButton(CompilerRun& run, std::uint8_t key) {
       entry->Flags |= kPictureDone;
     }
     std::string& page = run.Passes.OutputFile;
-    page += "<IMG SRC=\"" + NormalizeFileName(run, picture) + "\" ALT=\"";
+    page += "<IMG SRC=\"";
+    page += NormalizeFileName(run, picture);
+    page += "\" ALT=\"";
     WriteSourceText(run, entry->Text, page);
     // A form button opened no link, so none is closed after its picture.
     page += form ? " \" BORDER=0> " : " \" BORDER=0></a> ";

@@ -1,7 +1,9 @@
 // Dot commands of the output pass, through the whole compile run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <random>
 #include <string>
 
 #include "compiler/passes/dot_dispatcher.h"
@@ -233,3 +235,46 @@ TEST(LinkModes, BlocksInWholeRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// Letters of a dot line as the reader gives them: mostly two upper-case letters, sometimes a
+// code of the table, a digit, a markup character or a shorter or longer run.
+std::string RandomLetters(std::mt19937& rng) {
+  static const std::string kChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789<>:.|! ";
+  std::uniform_int_distribution<int> length(0, 3), pick(0, static_cast<int>(kChars.size()) - 1),
+      upper(0, 25);
+  std::string letters;
+  const int n = length(rng) == 0 ? length(rng) : 2;
+  for (int i = 0; i < n; ++i)
+    letters += i < 2 && pick(rng) % 2 ? static_cast<char>('A' + upper(rng)) : kChars[pick(rng)];
+  return letters;
+}
+
+}  // namespace
+
+TEST(DotDispatcher, RowListsLookedUpEqualThoseFoundByTestingEveryRow) {
+  // Every code of the table, including those of rows sharing their letters with others.
+  for (const char* letters :
+       {"OC", "AM", "FM", "BE", "BA", "SW", "IN", "SV", "IT", "IV", "<>", "><",
+        "ST", "IC", "HT", "TB", "UR", "HS", "WA", "FA", "",   "1",  "7 "})
+    EXPECT_EQ(DotRowsFor(letters), DotRowsNaming(letters)) << letters;
+  std::mt19937 rng(20261211);
+  for (int i = 0; i < 20000; ++i) {
+    const std::string letters = RandomLetters(rng);
+    ASSERT_EQ(DotRowsFor(letters), DotRowsNaming(letters)) << '"' << letters << '"';
+  }
+}
+
+TEST(DotDispatcher, RowListsHoldTheSpecialTestsAndTheRowsNamingTheLetters) {
+  const TDotRowList special = DotRowsNaming("XY");
+  ASSERT_FALSE(special.empty());
+  const TDotRowList centre = DotRowsNaming("OC");
+  // Both .OC rows (on and off) come before the special tests, in table order.
+  ASSERT_EQ(centre.size(), special.size() + 2);
+  EXPECT_TRUE(std::is_sorted(centre.begin(), centre.end()));
+  EXPECT_TRUE(std::includes(centre.begin(), centre.end(), special.begin(), special.end()));
+  // ".FM" is tested by the rows of ".BE" and ".BA" in turn.
+  EXPECT_EQ(DotRowsNaming("FM").size(), special.size() + 2);
+  EXPECT_EQ(DotRowsNaming("BE").size(), special.size() + 1);
+}

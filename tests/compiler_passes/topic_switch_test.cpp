@@ -1,6 +1,9 @@
 // The topic switch: frame-group framesets, sub-chapter lists and the picture markup of RTF.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "tests/support/compiler_test_support.h"
 
 using namespace skeldon;
@@ -81,6 +84,59 @@ TEST(TopicSwitch, ChapterLabelsCarryNoAutomaticLinks) {
     }
     // Running text keeps its automatic links: "chapter" in the topic "Other" is a link.
     EXPECT_FALSE(AnyFileHas(r, "A chapter of its own.")) << target;
+  }
+}
+
+// The opening markup of each heading: its number, frame group and window in IPF, and the
+// running numbers of plain RTF, written out or left to the list levels of the style sheet.
+TEST(TopicSwitch, HeadingStartNumbersEachTarget) {
+  const std::string groups =
+      ".1\nA\n\nText\n.FA hori 30\n.1\nGroup\n\nText\n.2\nInside\n\nText\n.2\nNext\n\nText\n"
+      ".1\nLast\n\nEnd\n";
+  const std::string levels =
+      ".1\nA\n\nText\n.2\nB\n\nText\n.3\nC\n\nText\n.2\nD\n\nText\n.1\nE\n\nEnd\n";
+  struct {
+    const char* Target;
+    bool AutoNumbers;
+    const std::string& Source;
+    const char* File;
+    std::vector<const char*> Starts;
+  } cases[] = {
+      {"ipf",
+       false,
+       groups,
+       "DOC.IPF",
+       {":h1 res=1.A", ":h1 res=2 group=7 x=left y=top width=100% height=30%.Group",
+        ":h2 res=3 group=8.Inside", ":h2 res=4 group=8.Next", ":h1 res=5.Last"}},
+      {"rtftext",
+       false,
+       levels,
+       "DOC.RTF",
+       {"\\cf0 1  A\\par", "\\cf0 1.1  B\\par", "\\cf0 1.1.1  C\\par", "\\cf0 1.2  D\\par",
+        "\\cf0 2  E\\par"}},
+      {"rtftext",
+       true,
+       levels,
+       "DOC.RTF",
+       {"\\cf0 \\s10\\ilvl0\\ls0  A\\par", "\\cf0 \\s11\\ilvl1\\ls0  B\\par",
+        "\\cf0 \\s12\\ilvl2\\ls0  C\\par", "\\cf0 \\s11\\ilvl1\\ls0  D\\par",
+        "\\cf0 \\s10\\ilvl0\\ls0  E\\par"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Target) + (c.AutoNumbers ? " numbered by the style sheet" : ""));
+    TestRun m(WholeRun(c.Target));
+    m->Ini.AutomaticHeadingEnumeration = c.AutoNumbers;
+    const auto r = CompileText(m, Crlf(c.Source));
+    ASSERT_EQ(r.ExitCode, -1) << r.Console;
+    const std::string& out = FileOf(r, c.File);
+    // In this order, each once.
+    std::size_t at = 0;
+    for (const char* start : c.Starts) {
+      const std::size_t found = out.find(start, at);
+      ASSERT_NE(found, std::string::npos) << start << "\n" << out;
+      EXPECT_EQ(out.find(start, found + 1), std::string::npos) << start;
+      at = found + 1;
+    }
   }
 }
 
