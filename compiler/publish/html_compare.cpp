@@ -65,8 +65,8 @@ bool PagesDiffer(std::string_view oldPage, std::string_view newPage) {
 }
 
 bool TestDirectoryWritable(std::string_view directory) {
-  std::string dir(directory);
-  if (dir.empty()) dir = ".";
+  // Made in one step: g++ 12 warns falsely (-Wrestrict) on assigning "." to an empty string.
+  const std::string dir = directory.empty() ? std::string(".") : std::string(directory);
   const std::string disk = platform::resolve_path(dir);
   std::string probe = disk + (disk.back() == '/' ? "" : "/") + ".skeldon-write-test-XXXXXX";
   // mkstemp makes a fresh name: no file of the user is ever replaced or deleted.
