@@ -135,6 +135,24 @@ bool FilterWordStarChar(CompilerRun& run) {
   return true;
 }
 
+// A line end of plain input, the line before it ending in `last` (CR when it was empty). With
+// soft line ends only a sentence end counts, and an empty line at least as a paragraph.
+void CountLineEnd(TSourceBuffer& sb, bool softLineEnds, std::uint8_t last) {
+  RaiseLineEndCount(sb);
+  if (!softLineEnds) return;
+  if (!IsSentenceEndChar(last)) --sb.LineEndCount;
+  if (last == kCr) {
+    if (sb.LineEndCount < 2)
+      sb.LineEndCount = 2;
+    else
+      RaiseLineEndCount(sb);
+  }
+}
+
+bool SoftLineEndsNow(const CompilerRun& run) {
+  return run.Switches.SoftLineEnds && !SourceLineEndsKept(run);
+}
+
 void FilterPlainChar(CompilerRun& run) {
   TSourceBuffer& sb = run.Source;
   if (sb.NextChar == kLf)
@@ -143,21 +161,18 @@ void FilterPlainChar(CompilerRun& run) {
     DropLineFeed(run);
   else
     return;
-  RaiseLineEndCount(sb);
-  if (run.Switches.SoftLineEnds && !SourceLineEndsKept(run)) {
-    if (!IsSentenceEndChar(sb.CurChar)) --sb.LineEndCount;
-    if (sb.CurChar == kCr) {
-      if (sb.LineEndCount < 2)
-        sb.LineEndCount = 2;
-      else
-        RaiseLineEndCount(sb);
-    }
-  }
+  CountLineEnd(sb, SoftLineEndsNow(run), sb.CurChar);
 }
 
 // The console side of reading, out of line: the read itself runs for every byte.
 [[gnu::noinline]] void ReportLineCount(CompilerRun& run, std::int32_t line) {
   run.Reporter.WriteText(std::to_string(line) + " ", false);
+}
+
+void CountSourceLine(CompilerRun& run) {
+  std::int32_t& line = run.Lines.CurrentSourceLine;
+  ++line;
+  if (run.Switches.CountLines && line % 10 == 0) ReportLineCount(run, line);
 }
 
 [[gnu::noinline]] void EchoReadChar(CompilerRun& run) {
@@ -196,11 +211,7 @@ namespace {
     FilterPlainChar(run);
   }
   if (lineStart) run.Reader.DotLineMark = sb.NextChar == '.';
-  if (sb.NextChar == kCr) {
-    int32_t& line = run.Lines.CurrentSourceLine;
-    ++line;
-    if (run.Switches.CountLines && line % 10 == 0) ReportLineCount(run, line);
-  }
+  if (sb.NextChar == kCr) CountSourceLine(run);
   if (run.Switches.DebugEcho) EchoReadChar(run);
 }
 
@@ -219,26 +230,85 @@ void ReadSourceChar(CompilerRun& run) {
     FinishSourceChar(run);
 }
 
-std::size_t SkipWithinLine(CompilerRun& run, int stop) {
-  TSourceBuffer& sb = run.Source;
-  if (run.Switches.WordStarInput || run.Switches.DebugEcho) return 0;
-  if (sb.PrevChar == kCr || sb.CurChar == kCr || sb.NextChar == kCr) return 0;
-  // Bytes other than CR and LF pass ReadSourceChar unchanged and touch neither the line
-  // count nor the dot-line mark: only the window moves.
-  const std::string& data = sb.Data;
-  const std::size_t start = sb.Position, size = data.size();
-  if (start >= size) return 0;
-  // Lines are long beside the cost of starting a scan: the first of the three bytes in one.
-  TSourceReaderState& reader = run.Reader;
+namespace {
+
+// Bytes other than CR and LF pass ReadSourceChar unchanged and touch neither the line count
+// nor the dot-line mark, as long as no CR stands in the window: only the window moves.
+bool WindowMovesAlone(const CompilerRun& run) {
+  const TSourceBuffer& sb = run.Source;
+  return !run.Switches.WordStarInput && !run.Switches.DebugEcho && sb.PrevChar != kCr &&
+         sb.CurChar != kCr && sb.NextChar != kCr && sb.Position < sb.Data.size();
+}
+
+// Line ends and the stop byte. Lines are long beside the cost of starting a scan: the first of
+// them in one.
+const TStopBytes& LineStopsFor(TSourceReaderState& reader, int stop) {
   if (reader.LineStopsFor != stop) {
     std::string bytes = {static_cast<char>(kCr), static_cast<char>(kLf)};
     if (stop >= 0) bytes.push_back(static_cast<char>(stop));
     reader.LineStops = MakeStopBytes(bytes);
     reader.LineStopsFor = stop;
   }
-  const std::size_t length = FindStopByte(reader.LineStops, data, start) - start;
-  if (length > 0) AdvanceReaderWindow(sb, start + length);
-  return length;
+  return reader.LineStops;
+}
+
+}  // namespace
+
+std::size_t SkipWithinLine(CompilerRun& run, int stop) {
+  if (!WindowMovesAlone(run)) return 0;
+  TSourceBuffer& sb = run.Source;
+  const std::size_t start = sb.Position;
+  AdvanceReaderWindow(sb, FindStopByte(LineStopsFor(run.Reader, stop), sb.Data, start));
+  return sb.Position - start;
+}
+
+std::size_t SkipPlainLines(CompilerRun& run, int stop) {
+  if (!WindowMovesAlone(run)) return 0;
+  TSourceBuffer& sb = run.Source;
+  const std::string& data = sb.Data;
+  const auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(data[i]); };
+  const std::size_t start = sb.Position;
+  const TStopBytes& stops = LineStopsFor(run.Reader, stop);
+  // A stop byte that is part of a line end keeps the skip within the line.
+  const bool passLineEnds = stop != kCr && stop != kLf;
+  const bool softLineEnds = SoftLineEndsNow(run);
+  for (;;) {
+    const std::size_t end = FindStopByte(stops, data, sb.Position);
+    AdvanceReaderWindow(sb, end);
+    if (!passLineEnds || end == data.size() || at(end) != kCr) break;
+    // The CRs from here, each with the LF after it, and the first byte of the next line that
+    // is not empty.
+    std::size_t first = end;
+    int lineEnds = 0;
+    while (first < data.size() && at(first) == kCr) {
+      ++lineEnds;
+      if (++first < data.size() && at(first) == kLf) ++first;
+    }
+    if (first == data.size()) break;
+    const std::uint8_t y = at(first);
+    if (y == '.' || y == kLf || y == stop) break;
+    // What the reads of the line ends and of that byte leave: the counts, a window that ends in
+    // CR and the byte, and no dot line.
+    const std::uint8_t last = sb.NextChar;
+    for (int k = 0; k < lineEnds; ++k) {
+      CountLineEnd(sb, softLineEnds, k == 0 ? last : kCr);
+      CountSourceLine(run);
+    }
+    sb.PrevChar = lineEnds == 1 ? last : kCr;
+    sb.CurChar = kCr;
+    sb.NextChar = y;
+    sb.Position = first + 1;
+    run.Reader.DotLineMark = false;
+  }
+  return sb.Position - start;
+}
+
+void ReadToLineEnd(CompilerRun& run) {
+  // Apart from the passes' stop byte: the two tables would take turns in the one kept.
+  static const TStopBytes kLineEnds = MakeStopBytes("\r\n");
+  TSourceBuffer& sb = run.Source;
+  if (WindowMovesAlone(run)) AdvanceReaderWindow(sb, FindStopByte(kLineEnds, sb.Data, sb.Position));
+  while (!SourceEof(run) && run.Source.NextChar != kCr) ReadSourceChar(run);
 }
 
 void AdvanceReaderWindow(TSourceBuffer& sb, std::size_t end) {
