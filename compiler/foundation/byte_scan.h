@@ -17,6 +17,10 @@ struct TStopBytes {
   // HighNibbleBits[h] holds bit (h & 7).
   std::array<std::uint8_t, 16> LowNibbleBits{};
   std::array<std::uint8_t, 16> HighNibbleBits{};
+  // A set of one to four bytes (a line end and a mark, say) is compared exactly instead: its
+  // members, the free places repeating the first; FewCount is 0 for other sets.
+  std::array<std::uint8_t, 4> Few{};
+  std::uint8_t FewCount = 0;
   // How many bytes the filter looks at in one step: the most this processor allows.
   enum class TStep : std::uint8_t { One, Sixteen, ThirtyTwo };
   TStep Step = TStep::One;

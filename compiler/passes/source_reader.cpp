@@ -274,29 +274,29 @@ std::size_t SkipPlainLines(CompilerRun& run, int stop) {
   const bool softLineEnds = SoftLineEndsNow(run);
   for (;;) {
     const std::size_t end = FindStopByte(stops, data, sb.Position);
-    AdvanceReaderWindow(sb, end);
-    if (!passLineEnds || end == data.size() || at(end) != kCr) break;
     // The CRs from here, each with the LF after it, and the first byte of the next line that
     // is not empty.
     std::size_t first = end;
     int lineEnds = 0;
-    while (first < data.size() && at(first) == kCr) {
+    while (passLineEnds && first < data.size() && at(first) == kCr) {
       ++lineEnds;
       if (++first < data.size() && at(first) == kLf) ++first;
     }
-    if (first == data.size()) break;
-    const std::uint8_t y = at(first);
-    if (y == '.' || y == kLf || y == stop) break;
-    // What the reads of the line ends and of that byte leave: the counts, a window that ends in
-    // CR and the byte, and no dot line.
-    const std::uint8_t last = sb.NextChar;
+    if (lineEnds == 0 || first == data.size() || at(first) == '.' || at(first) == kLf ||
+        at(first) == stop) {
+      AdvanceReaderWindow(sb, end);
+      break;
+    }
+    // What the reads up to that byte leave: the counts, a window that ends in CR and the byte,
+    // and no dot line.
+    const std::uint8_t last = end > sb.Position ? at(end - 1) : sb.NextChar;
     for (int k = 0; k < lineEnds; ++k) {
       CountLineEnd(sb, softLineEnds, k == 0 ? last : kCr);
       CountSourceLine(run);
     }
     sb.PrevChar = lineEnds == 1 ? last : kCr;
     sb.CurChar = kCr;
-    sb.NextChar = y;
+    sb.NextChar = at(first);
     sb.Position = first + 1;
     run.Reader.DotLineMark = false;
   }

@@ -41,6 +41,25 @@ TEST(ByteScanTest, FindsEveryStopByteInOrder) {
   }
 }
 
+// Sets of one to four bytes, repeats among them, are compared exactly where the processor
+// allows: every member is found, in order, and no byte beside them.
+TEST(ByteScanTest, FindsEveryMemberOfASmallSet) {
+  std::mt19937 random(13);
+  for (int round = 0; round < 400; ++round) {
+    std::string set;
+    for (int k = 1 + static_cast<int>(random() % 5); k > 0; --k)
+      set += set.empty() || random() % 3 != 0 ? static_cast<char>(random() % 256) : set[0];
+    const std::string alphabet = set + std::string("az .\r\n\x80\xFF\0", 9);
+    std::string text(random() % 200, 'x');
+    for (char& c : text)
+      if (random() % 4 == 0) c = alphabet[random() % alphabet.size()];
+    const TStopBytes stops = MakeStopBytes(set);
+    for (std::size_t from = 0; from <= text.size() + 1; ++from)
+      ASSERT_EQ(FindStopByte(stops, text, from), FirstStopOneByOne(stops, text, from))
+          << round << " from " << from;
+  }
+}
+
 TEST(ByteScanTest, EmptySetAndEmptyTextFindNothing) {
   const TStopBytes none = MakeStopBytes("");
   const std::string text(70, 'x');
