@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/foundation/byte_scan.h"
 #include "compiler/foundation/foundation_run.h"
 #include "platform/files.h"
 
@@ -16,16 +17,15 @@ namespace {
 // A bare LF counts as CR LF, so the reader's line count (at each CR) and the dot-line rules
 // hold for LF-only files too. A file of CR LF lines is returned as it is.
 std::string NormalizeLineEnds(std::string bytes) {
-  const auto bareAt = [&](std::size_t i) { return i == 0 || bytes[i - 1] != '\r'; };
+  const std::size_t size = bytes.size();
   std::size_t bare = 0;
-  for (std::size_t i = bytes.find('\n'); i != std::string::npos; i = bytes.find('\n', i + 1))
-    if (bareAt(i)) ++bare;
+  for (std::size_t i = FindBareLineFeed(bytes, 0); i < size; i = FindBareLineFeed(bytes, i + 1))
+    ++bare;
   if (bare == 0) return bytes;
   std::string text;
-  text.reserve(bytes.size() + bare);
+  text.reserve(size + bare);
   std::size_t from = 0;
-  for (std::size_t i = bytes.find('\n'); i != std::string::npos; i = bytes.find('\n', i + 1)) {
-    if (!bareAt(i)) continue;
+  for (std::size_t i = FindBareLineFeed(bytes, 0); i < size; i = FindBareLineFeed(bytes, i + 1)) {
     text.append(bytes, from, i - from);
     text += '\r';
     from = i;
