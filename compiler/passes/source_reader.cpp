@@ -311,24 +311,6 @@ void ReadToLineEnd(CompilerRun& run) {
   while (!SourceEof(run) && run.Source.NextChar != kCr) ReadSourceChar(run);
 }
 
-void AdvanceReaderWindow(TSourceBuffer& sb, std::size_t end) {
-  const std::size_t k = end - sb.Position;
-  if (k == 0) return;
-  const auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(sb.Data[i]); };
-  if (k >= 3) {
-    sb.PrevChar = at(end - 3);
-    sb.CurChar = at(end - 2);
-  } else if (k == 2) {
-    sb.PrevChar = sb.NextChar;
-    sb.CurChar = at(end - 2);
-  } else {
-    sb.PrevChar = sb.CurChar;
-    sb.CurChar = sb.NextChar;
-  }
-  sb.NextChar = at(end - 1);
-  sb.Position = end;
-}
-
 void ReadDotCommandLine(CompilerRun& run) {
   std::string& line = run.Reader.DotLine;
   line.clear();
