@@ -137,7 +137,8 @@ bool FilterWordStarChar(CompilerRun& run) {
 
 // A line end of plain input, the line before it ending in `last` (CR when it was empty). With
 // soft line ends only a sentence end counts, and an empty line at least as a paragraph.
-void CountLineEnd(TSourceBuffer& sb, bool softLineEnds, std::uint8_t last) {
+[[gnu::always_inline]] inline void CountLineEnd(TSourceBuffer& sb, bool softLineEnds,
+                                                std::uint8_t last) {
   RaiseLineEndCount(sb);
   if (!softLineEnds) return;
   if (!IsSentenceEndChar(last)) --sb.LineEndCount;
@@ -265,8 +266,9 @@ std::size_t SkipWithinLine(CompilerRun& run, int stop) {
 std::size_t SkipPlainLines(CompilerRun& run, int stop) {
   if (!WindowMovesAlone(run)) return 0;
   TSourceBuffer& sb = run.Source;
-  const std::string& data = sb.Data;
-  const auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(data[i]); };
+  // A copy of the block's place and size: the stores below need not make them read again.
+  const std::string_view data = sb.Data;
+  const auto at = [data](std::size_t i) { return static_cast<std::uint8_t>(data[i]); };
   const std::size_t start = sb.Position;
   const TStopBytes& stops = LineStopsFor(run.Reader, stop);
   // A stop byte that is part of a line end keeps the skip within the line.
