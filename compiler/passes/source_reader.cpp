@@ -263,8 +263,11 @@ std::size_t SkipWithinLine(CompilerRun& run, int stop) {
   return sb.Position - start;
 }
 
-std::size_t SkipPlainLines(CompilerRun& run, int stop) {
-  if (!WindowMovesAlone(run)) return 0;
+namespace {
+
+// SkipPlainLines once the window lets it go on; apart, so that the many calls at a line end,
+// which pass nothing, save no registers.
+[[gnu::noinline]] std::size_t PassPlainLines(CompilerRun& run, int stop) {
   TSourceBuffer& sb = run.Source;
   // A copy of the block's place and size: the stores below need not make them read again.
   const std::string_view data = sb.Data;
@@ -303,6 +306,12 @@ std::size_t SkipPlainLines(CompilerRun& run, int stop) {
     run.Reader.DotLineMark = false;
   }
   return sb.Position - start;
+}
+
+}  // namespace
+
+std::size_t SkipPlainLines(CompilerRun& run, int stop) {
+  return WindowMovesAlone(run) ? PassPlainLines(run, stop) : 0;
 }
 
 void ReadToLineEnd(CompilerRun& run) {
