@@ -287,17 +287,28 @@ namespace {
       ++lineEnds;
       if (++first < data.size() && at(first) == kLf) ++first;
     }
-    if (lineEnds == 0 || first == data.size() || at(first) == '.' || at(first) == kLf ||
-        at(first) == stop) {
+    if (lineEnds == 0 || first == data.size() || at(first) == kLf) {
       AdvanceReaderWindow(sb, end);
       break;
     }
-    // What the reads up to that byte leave: the counts, a window that ends in CR and the byte,
-    // and no dot line.
+    // What the reads of the line ends and of that byte leave: the counts, a window that ends in
+    // CR and the byte, and no dot line. The byte of a dot line or the mark is left to the
+    // caller, who reads it next.
+    const bool marked = at(first) == '.' || at(first) == stop;
+    if (marked) AdvanceReaderWindow(sb, end);
     const std::uint8_t last = end > sb.Position ? at(end - 1) : sb.NextChar;
     for (int k = 0; k < lineEnds; ++k) {
       CountLineEnd(sb, softLineEnds, k == 0 ? last : kCr);
       CountSourceLine(run);
+    }
+    if (marked) {
+      sb.PrevChar = lineEnds == 1 ? sb.CurChar : lineEnds == 2 ? last : kCr;
+      sb.CurChar = lineEnds == 1 ? last : kCr;
+      sb.NextChar = kCr;
+      sb.Position = first;
+      // A second line end is read at a line start, with a CR after it.
+      if (lineEnds > 1) run.Reader.DotLineMark = false;
+      break;
     }
     sb.PrevChar = lineEnds == 1 ? last : kCr;
     sb.CurChar = kCr;

@@ -41,9 +41,9 @@ void ReadSourceChar(CompilerRun& run);
 // debug echo, and only when no CR stands in the window; otherwise nothing is read. Returns
 // the number of bytes passed.
 std::size_t SkipWithinLine(CompilerRun& run, int stop);
-// The same, going on past line ends (CR or CR LF) and empty lines; it stops before the line
-// end in front of a line that begins with a dot or with the byte `stop`, before a bare LF and
-// before a line end that ends the source. With `stop` CR or LF it stays within the line.
+// The same, going on past line ends (CR or CR LF) and empty lines; it stops before the first
+// byte of a line that begins with a dot or with the byte `stop`, before a bare LF and before
+// a line end that ends the source. With `stop` CR or LF it stays within the line.
 std::size_t SkipPlainLines(CompilerRun& run, int stop);
 // Reads up to the line end (NextChar CR) or the end of the source.
 void ReadToLineEnd(CompilerRun& run);

@@ -194,8 +194,9 @@ TEST(SourceReader, SkippingPlainLinesLeavesWhatReadingLeaves) {
         const bool lineEndsKept = stop == 0x0D || stop == 0x0A || next == data.size() ||
                                   byteAt(next) == '.' || byteAt(next) == 0x0A ||
                                   byteAt(next) == stop;
+        const bool lineStart = at > 0 && (byteAt(at - 1) == 0x0D || byteAt(at - 1) == 0x0A);
         ASSERT_TRUE(byteAt(at) == 0x0A || byteAt(at) == stop ||
-                    (byteAt(at) == 0x0D && lineEndsKept))
+                    (byteAt(at) == 0x0D && lineEndsKept) || (lineStart && byteAt(at) == '.'))
             << where << ", stopped at " << at;
       }
       // The caller's own read, which may bring in anything.
