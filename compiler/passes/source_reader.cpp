@@ -329,8 +329,12 @@ void ReadToLineEnd(CompilerRun& run) {
   // Apart from the passes' stop byte: the two tables would take turns in the one kept.
   static const TStopBytes kLineEnds = MakeStopBytes("\r\n");
   TSourceBuffer& sb = run.Source;
-  if (WindowMovesAlone(run)) AdvanceReaderWindow(sb, FindStopByte(kLineEnds, sb.Data, sb.Position));
-  while (!SourceEof(run) && run.Source.NextChar != kCr) ReadSourceChar(run);
+  while (!SourceEof(run) && sb.NextChar != kCr) {
+    // Once no CR stands in the window, the bytes before the line end move only the window.
+    if (WindowMovesAlone(run))
+      AdvanceReaderWindow(sb, FindStopByte(kLineEnds, sb.Data, sb.Position));
+    ReadSourceChar(run);
+  }
 }
 
 void ReadDotCommandLine(CompilerRun& run) {

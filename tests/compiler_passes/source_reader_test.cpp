@@ -209,6 +209,45 @@ TEST(SourceReader, SkippingPlainLinesLeavesWhatReadingLeaves) {
   }
 }
 
+// Reading to the line end from anywhere, a line start or the middle of a line, leaves what
+// the reads one by one leave, for plain and for WordStar input.
+TEST(SourceReader, ReadingToTheLineEndLeavesWhatReadingLeaves) {
+  std::mt19937 rng(23);
+  const std::string kPieces[] = {"\r\n", "\r", "\n", ".1", "ab", "x. ", "\r\n\r\n", "\xE9"};
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const std::size_t size = 1 + rng() % 200;
+    while (text.size() < size) {
+      text += kPieces[rng() % std::size(kPieces)];
+      if (rng() % 4 == 0) text.append(rng() % 80, 'w');
+    }
+    TestRun fast, slow;
+    for (TestRun* t : {&fast, &slow}) {
+      (*t)->Switches.SoftLineEnds = round % 2 == 0;
+      (*t)->Switches.WordStarInput = round % 3 == 0;
+      t->Load(text);
+      RewindSource(**t);
+      PrimeReaderWindow(**t);
+    }
+    while (!SourceEof(*fast)) {
+      for (int k = static_cast<int>(rng() % 4); k > 0; --k) {
+        ReadSourceChar(*fast);
+        ReadSourceChar(*slow);
+      }
+      ReadToLineEnd(*fast);
+      while (!SourceEof(*slow) && slow->Source.NextChar != 0x0D) ReadSourceChar(*slow);
+      const auto state = [](TestRun& t) {
+        const TSourceBuffer& sb = t->Source;
+        return std::tuple(sb.Position, sb.PrevChar, sb.CurChar, sb.NextChar, sb.LineEndCount,
+                          t->Reader.DotLineMark, t->Lines.CurrentSourceLine);
+      };
+      ASSERT_EQ(state(fast), state(slow)) << "round " << round;
+      ReadSourceChar(*fast);
+      ReadSourceChar(*slow);
+    }
+  }
+}
+
 TEST(SourceReader, DotLineSkipsLeadingBlanksAndStopsAtLineEnd) {
   TestRun t;
   t.Load("XY   keep  inner blanks\r\nnext");
