@@ -51,6 +51,24 @@ inline std::size_t ConfirmCandidate(const TStopBytes& stops, const unsigned char
   return FindByLoop(stops, text, from, size);
 }
 
+// A set of a few bytes compared with each, 32 bytes at a time: no byte needs a second look.
+[[gnu::target("avx2")]] std::size_t FindByWideEquals(const TStopBytes& stops,
+                                                     const unsigned char* text, std::size_t from,
+                                                     std::size_t size) {
+  const auto* const few = reinterpret_cast<const char*>(stops.Few.data());
+  const __m256i a = _mm256_set1_epi8(few[0]), b = _mm256_set1_epi8(few[1]);
+  const __m256i c = _mm256_set1_epi8(few[2]), d = _mm256_set1_epi8(few[3]);
+  for (; from + 32 <= size; from += 32) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + from));
+    const __m256i equal =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, a), _mm256_cmpeq_epi8(bytes, b)),
+                        _mm256_or_si256(_mm256_cmpeq_epi8(bytes, c), _mm256_cmpeq_epi8(bytes, d)));
+    const auto found = static_cast<unsigned>(_mm256_movemask_epi8(equal));
+    if (found != 0) return from + static_cast<std::size_t>(__builtin_ctz(found));
+  }
+  return FindByNibbles(stops, text, from, size);
+}
+
 // The same filter on 32 bytes at a time; the rest of the text goes to the sixteen-byte one.
 [[gnu::target("avx2")]] std::size_t FindByWideNibbles(const TStopBytes& stops,
                                                       const unsigned char* text, std::size_t from,
@@ -73,25 +91,63 @@ inline std::size_t ConfirmCandidate(const TStopBytes& stops, const unsigned char
   }
   return FindByNibbles(stops, text, from, size);
 }
+[[gnu::target("avx2")]] std::size_t FindHighByWideMask(const unsigned char* text, std::size_t from,
+                                                       std::size_t size) {
+  for (; from + 32 <= size; from += 32) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + from));
+    const auto high = static_cast<unsigned>(_mm256_movemask_epi8(bytes));
+    if (high != 0) return from + static_cast<std::size_t>(__builtin_ctz(high));
+  }
+  return from;
+}
+
+// An LF is compared with the byte before it loaded one place further back; the first byte of
+// the text is taken on its own.
+[[gnu::target("avx2")]] std::size_t FindBareByWideMask(const unsigned char* text, std::size_t from,
+                                                       std::size_t size) {
+  const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
+  for (; from + 32 <= size; from += 32) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + from));
+    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + from - 1));
+    const __m256i bare =
+        _mm256_andnot_si256(_mm256_cmpeq_epi8(before, cr), _mm256_cmpeq_epi8(bytes, lf));
+    const auto found = static_cast<unsigned>(_mm256_movemask_epi8(bare));
+    if (found != 0) return from + static_cast<std::size_t>(__builtin_ctz(found));
+  }
+  return from;
+}
 #endif
 
 }  // namespace
+
+TStopBytes::TStep WidestStep() {
+#ifdef SKELDON_NIBBLE_FILTER
+  if (__builtin_cpu_supports("avx2")) return TStopBytes::TStep::ThirtyTwo;
+  if (__builtin_cpu_supports("ssse3")) return TStopBytes::TStep::Sixteen;
+#endif
+  return TStopBytes::TStep::One;
+}
 
 TStopBytes MakeStopBytes(std::string_view bytes) {
   TStopBytes stops;
   const auto bitOf = [](unsigned high) { return static_cast<std::uint8_t>(1u << (high & 7)); };
   for (unsigned h = 0; h < 16; ++h) stops.HighNibbleBits[h] = bitOf(h);
+  int distinct = 0;
   for (char c : bytes) {
     const auto byte = static_cast<std::uint8_t>(c);
+    if (!stops.IsStop[byte]) {
+      if (distinct < 4) stops.Few[distinct] = byte;
+      ++distinct;
+    }
     stops.IsStop[byte] = true;
     stops.LowNibbleBits[byte & 0x0F] |= bitOf(byte >> 4);
   }
-#ifdef SKELDON_NIBBLE_FILTER
-  if (__builtin_cpu_supports("avx2"))
-    stops.Step = TStopBytes::TStep::ThirtyTwo;
-  else if (__builtin_cpu_supports("ssse3"))
-    stops.Step = TStopBytes::TStep::Sixteen;
-#endif
+  if (distinct > 0 && distinct <= 4) {
+    stops.FewCount = static_cast<std::uint8_t>(distinct);
+    // Comparing with a member twice finds nothing else.
+    for (int k = distinct; k < 4; ++k) stops.Few[k] = stops.Few[0];
+  }
+  stops.Step = WidestStep();
   return stops;
 }
 
@@ -100,11 +156,37 @@ std::size_t FindStopByte(const TStopBytes& stops, std::string_view text, std::si
   const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
 #ifdef SKELDON_NIBBLE_FILTER
   if (stops.Step == TStopBytes::TStep::ThirtyTwo)
-    return FindByWideNibbles(stops, bytes, from, text.size());
+    return stops.FewCount > 0 ? FindByWideEquals(stops, bytes, from, text.size())
+                              : FindByWideNibbles(stops, bytes, from, text.size());
   if (stops.Step == TStopBytes::TStep::Sixteen)
     return FindByNibbles(stops, bytes, from, text.size());
 #endif
   return FindByLoop(stops, bytes, from, text.size());
+}
+
+std::size_t FindHighByte(std::string_view text, std::size_t from, TStopBytes::TStep step) {
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+#ifdef SKELDON_NIBBLE_FILTER
+  if (step == TStopBytes::TStep::ThirtyTwo) from = FindHighByWideMask(bytes, from, size);
+#endif
+  while (from < size && bytes[from] < 0x80) ++from;
+  return from < size ? from : size;
+}
+
+std::size_t FindBareLineFeed(std::string_view text, std::size_t from, TStopBytes::TStep step) {
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  const auto bare = [&](std::size_t i) {
+    return bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r');
+  };
+  if (from == 0 && size > 0 && bare(0)) return 0;
+  from = from == 0 ? 1 : from;
+#ifdef SKELDON_NIBBLE_FILTER
+  if (step == TStopBytes::TStep::ThirtyTwo) from = FindBareByWideMask(bytes, from, size);
+#endif
+  while (from < size && !bare(from)) ++from;
+  return from < size ? from : size;
 }
 
 }  // namespace skeldon

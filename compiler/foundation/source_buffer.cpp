@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/foundation/byte_scan.h"
 #include "compiler/foundation/foundation_run.h"
 #include "platform/files.h"
 
@@ -16,16 +17,15 @@ namespace {
 // A bare LF counts as CR LF, so the reader's line count (at each CR) and the dot-line rules
 // hold for LF-only files too. A file of CR LF lines is returned as it is.
 std::string NormalizeLineEnds(std::string bytes) {
-  const auto bareAt = [&](std::size_t i) { return i == 0 || bytes[i - 1] != '\r'; };
+  const std::size_t size = bytes.size();
   std::size_t bare = 0;
-  for (std::size_t i = bytes.find('\n'); i != std::string::npos; i = bytes.find('\n', i + 1))
-    if (bareAt(i)) ++bare;
+  for (std::size_t i = FindBareLineFeed(bytes, 0); i < size; i = FindBareLineFeed(bytes, i + 1))
+    ++bare;
   if (bare == 0) return bytes;
   std::string text;
-  text.reserve(bytes.size() + bare);
+  text.reserve(size + bare);
   std::size_t from = 0;
-  for (std::size_t i = bytes.find('\n'); i != std::string::npos; i = bytes.find('\n', i + 1)) {
-    if (!bareAt(i)) continue;
+  for (std::size_t i = FindBareLineFeed(bytes, 0); i < size; i = FindBareLineFeed(bytes, i + 1)) {
     text.append(bytes, from, i - from);
     text += '\r';
     from = i;
@@ -136,29 +136,27 @@ std::size_t LineCopySlot(const std::vector<TLineCopies::TSlot>& slots, std::size
   return at;
 }
 
-}  // namespace
-
-std::string_view SourceLineFrom(FoundationRun& run, std::size_t position) {
-  // Longer lines are rare and read from the block as they stand.
-  constexpr std::size_t kCopyMax = 256;
-  constexpr std::size_t kAfterLineEnd = 2;
-  const std::string& data = run.Source.Data;
-  if (position >= data.size()) return {};
-  TLineCopies& copies = run.Source.LineCopies;
+// The copies' table made ready for the block: copies of another block are void.
+[[gnu::noinline]] void StartLineCopies(TSourceBuffer& source) {
+  TLineCopies& copies = source.LineCopies;
+  const std::string& data = source.Data;
   if (copies.From != data.data() || copies.FromSize != data.size()) {
-    ForgetLineCopies(run.Source);
+    ForgetLineCopies(source);
     copies.From = data.data();
     copies.FromSize = data.size();
   }
   if (copies.Slots.empty()) copies.Slots.resize(1024);
-  const std::size_t key = position + 1;
-  std::size_t at = LineCopySlot(copies.Slots, key);
-  if (copies.Slots[at].Key == key) {
-    const TLineCopies::TSlot& slot = copies.Slots[at];
-    return std::string_view(copies.Bytes).substr(slot.Offset, slot.Length);
-  }
+}
 
-  const std::string_view rest = std::string_view(data).substr(position);
+// The line at the position, copied now unless it is long; `at` is the free slot for its key.
+[[gnu::noinline]] std::string_view CopySourceLine(TSourceBuffer& source, std::size_t position,
+                                                  std::size_t at) {
+  // Longer lines are rare and read from the block as they stand.
+  constexpr std::size_t kCopyMax = 256;
+  constexpr std::size_t kAfterLineEnd = 2;
+  TLineCopies& copies = source.LineCopies;
+  const std::size_t key = position + 1;
+  const std::string_view rest = std::string_view(source.Data).substr(position);
   const std::size_t lineEnd = rest.substr(0, kCopyMax).find('\r');
   if (lineEnd == std::string_view::npos ||
       copies.Bytes.size() + kCopyMax > std::numeric_limits<std::uint32_t>::max())
@@ -177,6 +175,24 @@ std::string_view SourceLineFrom(FoundationRun& run, std::size_t position) {
   ++copies.Used;
   copies.Bytes.append(line);
   return line;
+}
+
+}  // namespace
+
+// The line found among the copies is the road taken for nearly every call: the rest is out
+// of line.
+std::string_view SourceLineFrom(FoundationRun& run, std::size_t position) {
+  TSourceBuffer& source = run.Source;
+  if (position >= source.Data.size()) return {};
+  const TLineCopies& copies = source.LineCopies;
+  if (copies.From != source.Data.data() || copies.FromSize != source.Data.size() ||
+      copies.Slots.empty())
+    StartLineCopies(source);
+  const std::size_t key = position + 1;
+  const std::size_t at = LineCopySlot(copies.Slots, key);
+  const TLineCopies::TSlot& slot = copies.Slots[at];
+  if (slot.Key == key) return std::string_view(copies.Bytes.data() + slot.Offset, slot.Length);
+  return CopySourceLine(source, position, at);
 }
 
 void SetSourcePos(FoundationRun& run, std::size_t position) { run.Source.Position = position; }

@@ -1,6 +1,6 @@
 #include "compiler/foundation/toggles.h"
 
-#include <cstring>
+#include <algorithm>
 #include <string>
 
 #include "compiler/foundation/byte_scan.h"
@@ -33,20 +33,13 @@ bool Holds(std::string_view text, std::uint8_t c) {
 
 bool ChooseInternalToggleChars(ToggleTables& tables, std::string& buffer,
                                const ToggleChoiceInput& input) {
-  // Only codes from 128 up are candidates: 32 bytes at a time, ASCII text is passed over.
+  // Only codes from 128 up are candidates: ASCII text is passed over. The 64 bytes from each
+  // high byte found are marked at once, so that a text full of them costs no more.
   std::array<bool, 256> used{};
   const std::size_t size = buffer.size();
-  const auto markBytes = [&](std::size_t from, std::size_t to) {
-    for (std::size_t k = from; k < to; ++k) used[static_cast<std::uint8_t>(buffer[k])] = true;
-  };
-  std::size_t start = 0;
-  for (; start + 32 <= size; start += 32) {
-    std::uint64_t block[4];
-    std::memcpy(block, buffer.data() + start, sizeof block);
-    if (((block[0] | block[1] | block[2] | block[3]) & 0x8080808080808080ull) != 0)
-      markBytes(start, start + 32);
-  }
-  markBytes(start, size);
+  for (std::size_t i = FindHighByte(buffer, 0); i < size; i = FindHighByte(buffer, i))
+    for (const std::size_t end = std::min(size, i + 64); i < end; ++i)
+      used[static_cast<std::uint8_t>(buffer[i])] = true;
 
   std::string internal(input.ToggleChars);
   if (internal.size() < kToggleCount) internal.resize(kToggleCount, '\0');
@@ -64,36 +57,33 @@ bool ChooseInternalToggleChars(ToggleTables& tables, std::string& buffer,
     tables.ToggleCharMap[static_cast<std::uint8_t>(input.ToggleChars[k])] =
         static_cast<std::uint8_t>(internal[k]);
 
-  // Rewrite the running text in place. The start of the buffer counts as a line start, every
-  // byte up to the last one is looked at, and a bare LF ends a dot-command line like CR does.
+  // Rewrite the running text in place. The start of the buffer counts as a line start, and a
+  // bare LF ends a dot-command line like CR does; a line end is never a toggle. Toggle
+  // characters are rare: the text is scanned for them alone, and the line of each is looked at
+  // from it backwards.
   const std::size_t n = buffer.size();
-  // Most bytes are neither a line end nor a toggle character: they are passed over at once.
-  std::string stopBytes = "\n\r";
+  std::string toggleBytes;
   for (int c = 0; c < 256; ++c)
-    if (tables.ToggleCharMap[static_cast<std::size_t>(c)] != c) stopBytes += static_cast<char>(c);
-  const TStopBytes stops = MakeStopBytes(stopBytes);
+    if (tables.ToggleCharMap[static_cast<std::size_t>(c)] != c && c != '\r' && c != '\n')
+      toggleBytes += static_cast<char>(c);
+  const TStopBytes stops = MakeStopBytes(toggleBytes);
   char* const text = buffer.data();
-  const auto at = [text](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+  const auto lineEnd = [text](std::size_t i) { return text[i] == '\r' || text[i] == '\n'; };
   bool dotLine = n > 0 && text[0] == '.';
-  for (std::size_t i = 0; i < n; ++i) {
-    i = FindStopByte(stops, buffer, i);
-    if (i == n) break;
-    // The LF of a CR LF pair is taken with its CR: the LF decides the dot-line mark.
-    if (at(i) == '\r' && i + 1 < n && at(i + 1) == '\n') ++i;
-    const std::uint8_t b = at(i);
-    if (b == '\n') {
-      dotLine = i + 1 < n && text[i + 1] == '.';
-      continue;
-    }
-    if (b == '\r') {
-      dotLine = false;
-      continue;
-    }
-    if (dotLine || tables.ToggleCharMap[b] == b) continue;
-    if (i + 1 < n && at(i + 1) == b) {
+  // dotLine holds at `from`: the line ends before it are taken into account.
+  std::size_t from = 0;
+  for (std::size_t i; (i = FindStopByte(stops, buffer, from)) < n;) {
+    std::size_t lineStart = i;
+    while (lineStart > from && !lineEnd(lineStart - 1)) --lineStart;
+    // A CR without its LF ends a dot line; after a LF the first byte of the line decides.
+    if (lineStart > from) dotLine = text[lineStart - 1] == '\n' && text[lineStart] == '.';
+    const auto b = static_cast<std::uint8_t>(text[i]);
+    from = i + 1;
+    if (dotLine) continue;
+    if (i + 1 < n && static_cast<std::uint8_t>(text[i + 1]) == b) {
       // A doubled toggle character stands for the character itself once.
       text[i + 1] = '\0';
-      ++i;
+      ++from;
     } else {
       text[i] = static_cast<char>(tables.ToggleCharMap[b]);
     }

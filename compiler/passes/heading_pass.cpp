@@ -153,7 +153,7 @@ void HeadingLine(CompilerRun& run, THeadingPassLocal& local, std::uint8_t level)
     NumberNextFile(run);
   }
   run.Navigation.LastFileNumber = run.Numbering.FileCounter;
-  while (!SourceEof(run) && sb.NextChar != kCr) ReadSourceChar(run);
+  ReadToLineEnd(run);
   run.Reporter.ShowProgress();
   ++cx.HeadingPassTicks;
   node->HeadingNumber = run.Numbering.HeadingCounter;
@@ -186,8 +186,8 @@ void IndexHeadings(CompilerRun& run) {
   PrimeReaderWindow(run);
   RewindSource(run);
   while (!SourceEof(run)) {
-    // Inside a line only a footnote mark matters here.
-    SkipWithinLine(run, cx.FootnoteMarkersSet ? static_cast<int>(cx.FootnoteBeginChar) : -1);
+    // Only dot lines and footnote marks matter here.
+    SkipPlainLines(run, cx.FootnoteMarkersSet ? static_cast<int>(cx.FootnoteBeginChar) : -1);
     if (SourceEof(run)) break;
     const std::uint8_t remembered = sb.PrevChar;
     ReadSourceChar(run);

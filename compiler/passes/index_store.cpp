@@ -233,36 +233,52 @@ void ForEachStoredKeyMatching(const TIndexStore& st, std::string_view probeKey, 
 
 }  // namespace
 
-std::vector<TOrderedEntries::TItem>::const_iterator TOrderedEntries::Find(
+std::vector<TOrderedEntries::TItem>::const_iterator TOrderedEntries::FindInRest(
     std::uint64_t order) const {
-  return std::lower_bound(Items.begin(), Items.end(), order,
+  return std::lower_bound(Rest.begin(), Rest.end(), order,
                           [](const TItem& item, std::uint64_t o) { return item.Order < o; });
 }
 
 void TOrderedEntries::Insert(std::uint64_t order, TIndexEntry* entry) {
-  if (Items.empty() || Items.back().Order < order) {
-    Items.push_back({order, entry});
-    if (Items.size() == 1) NoteFirst();
+  // Room for a few entries at once: a word is mostly indexed in several topics or in none.
+  constexpr std::size_t kFirstRoom = 8;
+  if (empty()) {
+    First = {order, entry};
     return;
   }
-  const auto at = Find(order);
-  if (at != Items.end() && at->Order == order) return;  // taken: kept as it is
-  Items.insert(at, {order, entry});
-  NoteFirst();
+  if (order == First.Order) return;  // taken: kept as it is
+  if (Rest.empty()) Rest.reserve(kFirstRoom);
+  if (order < First.Order) {
+    Rest.insert(Rest.begin(), First);
+    First = {order, entry};
+    return;
+  }
+  if (Rest.empty() || Rest.back().Order < order) {
+    Rest.push_back({order, entry});
+    return;
+  }
+  const auto at = FindInRest(order);
+  if (at != Rest.end() && at->Order == order) return;
+  Rest.insert(at, {order, entry});
 }
 
 bool TOrderedEntries::Erase(std::uint64_t order) {
-  const auto at = Find(order);
-  if (at == Items.end() || at->Order != order) return false;
-  Items.erase(at);
-  NoteFirst();
+  if (empty()) return false;
+  if (order == First.Order) {
+    First = Rest.empty() ? TItem{} : Rest.front();
+    if (!Rest.empty()) Rest.erase(Rest.begin());
+    return true;
+  }
+  const auto at = FindInRest(order);
+  if (at == Rest.end() || at->Order != order) return false;
+  Rest.erase(at);
   return true;
 }
 
 TIndexEntry* TOrderedEntries::AtOrAfter(std::uint64_t order) const {
-  if (!First.Entry || order <= First.Order) return First.Entry;
-  const auto at = Find(order);
-  return at == Items.end() ? nullptr : at->Entry;
+  if (empty() || order <= First.Order) return First.Entry;
+  const auto at = FindInRest(order);
+  return at == Rest.end() ? nullptr : at->Entry;
 }
 
 TWordEndings::TWordEndings(std::vector<std::string> endings) : List(std::move(endings)) {
@@ -412,7 +428,7 @@ void SearchLinkGroups(CompilerRun& run, std::string_view word, TIndexEntry*& one
     const TIndexKeyGroup& g = *found;
     if (!g.OneWord.empty() && (!oneWord || g.OneWord.front().Order < oneWord->Order))
       oneWord = g.OneWord.front().Entry;
-    for (const TOrderedEntries::TItem& head : g.PhraseHeads) heads.push_back(head.Entry);
+    g.PhraseHeads.ForEach([&](const TOrderedEntries::TItem& head) { heads.push_back(head.Entry); });
   });
   std::sort(heads.begin(), heads.end(),
             [](const TIndexEntry* a, const TIndexEntry* b) { return a->Order < b->Order; });

@@ -65,10 +65,10 @@ struct TPanelIdDefine {
   std::string Name;
 };
 
-// Entries by bucket order in one sorted array: entries arrive mostly in rising order, so an
-// insertion is an append, and a search stays in one block of memory instead of tree nodes.
-// The first entry is kept beside the array as well: most lookups ask for it, and then read
-// only the group, not the array, which is seldom in the processor's cache.
+// Entries by bucket order: the first beside a sorted array of the others. Entries arrive mostly
+// in rising order, so an insertion is an append, and a search stays in one block of memory
+// instead of tree nodes. Most lookups ask for the first entry and then read only the group,
+// not the array, which is seldom in the processor's cache; a list of one entry needs no array.
 class TOrderedEntries {
  public:
   struct TItem {
@@ -81,15 +81,19 @@ class TOrderedEntries {
   TIndexEntry* AtOrAfter(std::uint64_t order) const;
   bool empty() const { return First.Entry == nullptr; }
   TItem front() const { return First; }
-  auto begin() const { return Items.begin(); }
-  auto end() const { return Items.end(); }
+  // f(item) for every item, by order.
+  template <class F>
+  void ForEach(F&& f) const {
+    if (empty()) return;
+    f(First);
+    for (const TItem& item : Rest) f(item);
+  }
 
  private:
-  // The first item at or after the order.
-  std::vector<TItem>::const_iterator Find(std::uint64_t order) const;
-  void NoteFirst() { First = Items.empty() ? TItem{} : Items.front(); }
-  TItem First;
-  std::vector<TItem> Items;
+  // The first item of Rest at or after the order.
+  std::vector<TItem>::const_iterator FindInRest(std::uint64_t order) const;
+  TItem First;              // the least order; Entry nullptr when the list is empty
+  std::vector<TItem> Rest;  // the others, by order
 };
 
 // Entries of one bucket that share a normalised word, by bucket order.

@@ -128,10 +128,6 @@ void ParseIndexExpression(CompilerRun& run, bool lineMode, bool inverted, bool c
   PromoteLongerIndexEntry(run);
 }
 
-void SkipToLineEnd(CompilerRun& run) {
-  while (!SourceEof(run) && run.Source.NextChar != kCr) ReadSourceChar(run);
-}
-
 void HeadingStep(CompilerRun& run, std::uint8_t level) {
   CheckUserBreak(run);
   TLinkPassState& lp = run.LinkPass;
@@ -151,7 +147,7 @@ void HeadingStep(CompilerRun& run, std::uint8_t level) {
   if (lp.FramePending) lp.FrameFileNumber = lp.FrameGroupBase + 1;
   if (level <= run.Ini.NewFileLevel || lp.FrameGroupActive) NumberNextFile(run);
   run.Reporter.ShowProgress();
-  SkipToLineEnd(run);
+  ReadToLineEnd(run);
   ReadSourceChar(run);
   const THeadingLevelStyle& style = lp.HeadingLevelStyles[level];
   if (style.IndexMark) ParseIndexExpression(run, true, false, style.Comma, !style.SecondIndexMark);
@@ -445,8 +441,8 @@ void CollectIndexAndLinks(CompilerRun& run) {
 
   TSourceBuffer& sb = run.Source;
   while (!SourceEof(run)) {
-    // Inside a line only the index character matters here.
-    SkipWithinLine(run, lp.IndexChar);
+    // Only dot lines and the index character matter here.
+    SkipPlainLines(run, lp.IndexChar);
     if (SourceEof(run)) break;
     ReadSourceChar(run);
     if (sb.CurChar == kCr && run.Reader.DotLineMark) {
@@ -456,7 +452,7 @@ void CollectIndexAndLinks(CompilerRun& run) {
       cmd.push_back(static_cast<char>(UpperAscii(sb.CurChar)));
       cmd.push_back(static_cast<char>(UpperAscii(sb.NextChar)));
       if (!SourceEof(run)) HandleLinkPassCommand(run, cmd);
-      SkipToLineEnd(run);
+      ReadToLineEnd(run);
       run.Lines.ErrorLineOffset = 0;
     } else if (sb.NextChar == lp.IndexChar && run.Reader.ConditionOn) {
       ReadSourceChar(run);

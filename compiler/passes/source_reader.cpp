@@ -135,6 +135,25 @@ bool FilterWordStarChar(CompilerRun& run) {
   return true;
 }
 
+// A line end of plain input, the line before it ending in `last` (CR when it was empty). With
+// soft line ends only a sentence end counts, and an empty line at least as a paragraph.
+[[gnu::always_inline]] inline void CountLineEnd(TSourceBuffer& sb, bool softLineEnds,
+                                                std::uint8_t last) {
+  RaiseLineEndCount(sb);
+  if (!softLineEnds) return;
+  if (!IsSentenceEndChar(last)) --sb.LineEndCount;
+  if (last == kCr) {
+    if (sb.LineEndCount < 2)
+      sb.LineEndCount = 2;
+    else
+      RaiseLineEndCount(sb);
+  }
+}
+
+bool SoftLineEndsNow(const CompilerRun& run) {
+  return run.Switches.SoftLineEnds && !SourceLineEndsKept(run);
+}
+
 void FilterPlainChar(CompilerRun& run) {
   TSourceBuffer& sb = run.Source;
   if (sb.NextChar == kLf)
@@ -143,21 +162,18 @@ void FilterPlainChar(CompilerRun& run) {
     DropLineFeed(run);
   else
     return;
-  RaiseLineEndCount(sb);
-  if (run.Switches.SoftLineEnds && !SourceLineEndsKept(run)) {
-    if (!IsSentenceEndChar(sb.CurChar)) --sb.LineEndCount;
-    if (sb.CurChar == kCr) {
-      if (sb.LineEndCount < 2)
-        sb.LineEndCount = 2;
-      else
-        RaiseLineEndCount(sb);
-    }
-  }
+  CountLineEnd(sb, SoftLineEndsNow(run), sb.CurChar);
 }
 
 // The console side of reading, out of line: the read itself runs for every byte.
 [[gnu::noinline]] void ReportLineCount(CompilerRun& run, std::int32_t line) {
   run.Reporter.WriteText(std::to_string(line) + " ", false);
+}
+
+void CountSourceLine(CompilerRun& run) {
+  std::int32_t& line = run.Lines.CurrentSourceLine;
+  ++line;
+  if (run.Switches.CountLines && line % 10 == 0) ReportLineCount(run, line);
 }
 
 [[gnu::noinline]] void EchoReadChar(CompilerRun& run) {
@@ -196,11 +212,7 @@ namespace {
     FilterPlainChar(run);
   }
   if (lineStart) run.Reader.DotLineMark = sb.NextChar == '.';
-  if (sb.NextChar == kCr) {
-    int32_t& line = run.Lines.CurrentSourceLine;
-    ++line;
-    if (run.Switches.CountLines && line % 10 == 0) ReportLineCount(run, line);
-  }
+  if (sb.NextChar == kCr) CountSourceLine(run);
   if (run.Switches.DebugEcho) EchoReadChar(run);
 }
 
@@ -219,44 +231,110 @@ void ReadSourceChar(CompilerRun& run) {
     FinishSourceChar(run);
 }
 
-std::size_t SkipWithinLine(CompilerRun& run, int stop) {
-  TSourceBuffer& sb = run.Source;
-  if (run.Switches.WordStarInput || run.Switches.DebugEcho) return 0;
-  if (sb.PrevChar == kCr || sb.CurChar == kCr || sb.NextChar == kCr) return 0;
-  // Bytes other than CR and LF pass ReadSourceChar unchanged and touch neither the line
-  // count nor the dot-line mark: only the window moves.
-  const std::string& data = sb.Data;
-  const std::size_t start = sb.Position, size = data.size();
-  if (start >= size) return 0;
-  // Lines are long beside the cost of starting a scan: the first of the three bytes in one.
-  TSourceReaderState& reader = run.Reader;
+namespace {
+
+// Bytes other than CR and LF pass ReadSourceChar unchanged and touch neither the line count
+// nor the dot-line mark, as long as no CR stands in the window: only the window moves.
+bool WindowMovesAlone(const CompilerRun& run) {
+  const TSourceBuffer& sb = run.Source;
+  return !run.Switches.WordStarInput && !run.Switches.DebugEcho && sb.PrevChar != kCr &&
+         sb.CurChar != kCr && sb.NextChar != kCr && sb.Position < sb.Data.size();
+}
+
+// Line ends and the stop byte. Lines are long beside the cost of starting a scan: the first of
+// them in one.
+const TStopBytes& LineStopsFor(TSourceReaderState& reader, int stop) {
   if (reader.LineStopsFor != stop) {
     std::string bytes = {static_cast<char>(kCr), static_cast<char>(kLf)};
     if (stop >= 0) bytes.push_back(static_cast<char>(stop));
     reader.LineStops = MakeStopBytes(bytes);
     reader.LineStopsFor = stop;
   }
-  const std::size_t length = FindStopByte(reader.LineStops, data, start) - start;
-  if (length > 0) AdvanceReaderWindow(sb, start + length);
-  return length;
+  return reader.LineStops;
 }
 
-void AdvanceReaderWindow(TSourceBuffer& sb, std::size_t end) {
-  const std::size_t k = end - sb.Position;
-  if (k == 0) return;
-  const auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(sb.Data[i]); };
-  if (k >= 3) {
-    sb.PrevChar = at(end - 3);
-    sb.CurChar = at(end - 2);
-  } else if (k == 2) {
-    sb.PrevChar = sb.NextChar;
-    sb.CurChar = at(end - 2);
-  } else {
-    sb.PrevChar = sb.CurChar;
-    sb.CurChar = sb.NextChar;
+}  // namespace
+
+std::size_t SkipWithinLine(CompilerRun& run, int stop) {
+  if (!WindowMovesAlone(run)) return 0;
+  TSourceBuffer& sb = run.Source;
+  const std::size_t start = sb.Position;
+  AdvanceReaderWindow(sb, FindStopByte(LineStopsFor(run.Reader, stop), sb.Data, start));
+  return sb.Position - start;
+}
+
+namespace {
+
+// SkipPlainLines once the window lets it go on; apart, so that the many calls at a line end,
+// which pass nothing, save no registers.
+[[gnu::noinline]] std::size_t PassPlainLines(CompilerRun& run, int stop) {
+  TSourceBuffer& sb = run.Source;
+  // A copy of the block's place and size: the stores below need not make them read again.
+  const std::string_view data = sb.Data;
+  const auto at = [data](std::size_t i) { return static_cast<std::uint8_t>(data[i]); };
+  const std::size_t start = sb.Position;
+  const TStopBytes& stops = LineStopsFor(run.Reader, stop);
+  // A stop byte that is part of a line end keeps the skip within the line.
+  const bool passLineEnds = stop != kCr && stop != kLf;
+  const bool softLineEnds = SoftLineEndsNow(run);
+  for (;;) {
+    const std::size_t end = FindStopByte(stops, data, sb.Position);
+    // The CRs from here, each with the LF after it, and the first byte of the next line that
+    // is not empty.
+    std::size_t first = end;
+    int lineEnds = 0;
+    while (passLineEnds && first < data.size() && at(first) == kCr) {
+      ++lineEnds;
+      if (++first < data.size() && at(first) == kLf) ++first;
+    }
+    if (lineEnds == 0 || first == data.size() || at(first) == kLf) {
+      AdvanceReaderWindow(sb, end);
+      break;
+    }
+    // What the reads of the line ends and of that byte leave: the counts, a window that ends in
+    // CR and the byte, and no dot line. The byte of a dot line or the mark is left to the
+    // caller, who reads it next.
+    const bool marked = at(first) == '.' || at(first) == stop;
+    if (marked) AdvanceReaderWindow(sb, end);
+    const std::uint8_t last = end > sb.Position ? at(end - 1) : sb.NextChar;
+    for (int k = 0; k < lineEnds; ++k) {
+      CountLineEnd(sb, softLineEnds, k == 0 ? last : kCr);
+      CountSourceLine(run);
+    }
+    if (marked) {
+      sb.PrevChar = lineEnds == 1 ? sb.CurChar : lineEnds == 2 ? last : kCr;
+      sb.CurChar = lineEnds == 1 ? last : kCr;
+      sb.NextChar = kCr;
+      sb.Position = first;
+      // A second line end is read at a line start, with a CR after it.
+      if (lineEnds > 1) run.Reader.DotLineMark = false;
+      break;
+    }
+    sb.PrevChar = lineEnds == 1 ? last : kCr;
+    sb.CurChar = kCr;
+    sb.NextChar = at(first);
+    sb.Position = first + 1;
+    run.Reader.DotLineMark = false;
   }
-  sb.NextChar = at(end - 1);
-  sb.Position = end;
+  return sb.Position - start;
+}
+
+}  // namespace
+
+std::size_t SkipPlainLines(CompilerRun& run, int stop) {
+  return WindowMovesAlone(run) ? PassPlainLines(run, stop) : 0;
+}
+
+void ReadToLineEnd(CompilerRun& run) {
+  // Apart from the passes' stop byte: the two tables would take turns in the one kept.
+  static const TStopBytes kLineEnds = MakeStopBytes("\r\n");
+  TSourceBuffer& sb = run.Source;
+  while (!SourceEof(run) && sb.NextChar != kCr) {
+    // Once no CR stands in the window, the bytes before the line end move only the window.
+    if (WindowMovesAlone(run))
+      AdvanceReaderWindow(sb, FindStopByte(kLineEnds, sb.Data, sb.Position));
+    ReadSourceChar(run);
+  }
 }
 
 void ReadDotCommandLine(CompilerRun& run) {

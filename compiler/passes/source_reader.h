@@ -8,11 +8,11 @@
 #include <string_view>
 
 #include "compiler/foundation/byte_scan.h"
+#include "compiler/foundation/source_buffer.h"
 
 namespace skeldon {
 
 struct CompilerRun;
-struct TSourceBuffer;
 
 inline constexpr std::size_t kDotLineMax = 255;
 inline constexpr std::size_t kConditionTextMax = 199;
@@ -41,9 +41,32 @@ void ReadSourceChar(CompilerRun& run);
 // debug echo, and only when no CR stands in the window; otherwise nothing is read. Returns
 // the number of bytes passed.
 std::size_t SkipWithinLine(CompilerRun& run, int stop);
+// The same, going on past line ends (CR or CR LF) and empty lines; it stops before the first
+// byte of a line that begins with a dot or with the byte `stop`, before a bare LF and before
+// a line end that ends the source. With `stop` CR or LF it stays within the line.
+std::size_t SkipPlainLines(CompilerRun& run, int stop);
+// Reads up to the line end (NextChar CR) or the end of the source.
+void ReadToLineEnd(CompilerRun& run);
 // Moves the reading window over the bytes from the read position up to `end` (none of them a
-// line end), as ReadSourceChar would one by one.
-void AdvanceReaderWindow(TSourceBuffer& sb, std::size_t end);
+// line end), as ReadSourceChar would one by one. Inline: the output pass moves it for every
+// word.
+inline void AdvanceReaderWindow(TSourceBuffer& sb, std::size_t end) {
+  const std::size_t k = end - sb.Position;
+  if (k == 0) return;
+  const auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(sb.Data[i]); };
+  if (k >= 3) {
+    sb.PrevChar = at(end - 3);
+    sb.CurChar = at(end - 2);
+  } else if (k == 2) {
+    sb.PrevChar = sb.NextChar;
+    sb.CurChar = at(end - 2);
+  } else {
+    sb.PrevChar = sb.CurChar;
+    sb.CurChar = sb.NextChar;
+  }
+  sb.NextChar = at(end - 1);
+  sb.Position = end;
+}
 // Reads the rest of the current source line into DotLine (leading blanks skipped).
 void ReadDotCommandLine(CompilerRun& run);
 

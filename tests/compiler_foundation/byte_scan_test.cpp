@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -37,6 +38,50 @@ TEST(ByteScanTest, FindsEveryStopByteInOrder) {
       for (std::size_t from = 0; from <= text.size() + 1; ++from)
         ASSERT_EQ(FindStopByte(stops, text, from), FirstStopOneByOne(stops, text, from))
             << round << " from " << from;
+    }
+  }
+}
+
+// Sets of one to four bytes, repeats among them, are compared exactly where the processor
+// allows: every member is found, in order, and no byte beside them.
+TEST(ByteScanTest, FindsEveryMemberOfASmallSet) {
+  std::mt19937 random(13);
+  for (int round = 0; round < 400; ++round) {
+    std::string set;
+    for (int k = 1 + static_cast<int>(random() % 5); k > 0; --k)
+      set += set.empty() || random() % 3 != 0 ? static_cast<char>(random() % 256) : set[0];
+    const std::string alphabet = set + std::string("az .\r\n\x80\xFF\0", 9);
+    std::string text(random() % 200, 'x');
+    for (char& c : text)
+      if (random() % 4 == 0) c = alphabet[random() % alphabet.size()];
+    const TStopBytes stops = MakeStopBytes(set);
+    for (std::size_t from = 0; from <= text.size() + 1; ++from)
+      ASSERT_EQ(FindStopByte(stops, text, from), FirstStopOneByOne(stops, text, from))
+          << round << " from " << from;
+  }
+}
+
+// The high bytes and the bare line feeds (an LF without a CR before it, the first byte of the
+// text included) are found wherever they stand, with each width this processor has.
+TEST(ByteScanTest, FindsHighBytesAndBareLineFeeds) {
+  std::mt19937 random(21);
+  const std::string alphabet = "ab \r\n\r\n\x7F\x80\xFF";
+  for (int round = 0; round < 300; ++round) {
+    std::string text(random() % 150, 'x');
+    for (char& c : text)
+      if (random() % 5 == 0) c = alphabet[random() % alphabet.size()];
+    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    for (auto step :
+         {TStopBytes::TStep::One, TStopBytes::TStep::Sixteen, TStopBytes::TStep::ThirtyTwo}) {
+      if (step > WidestStep()) break;
+      for (std::size_t from = 0; from <= text.size() + 1; ++from) {
+        std::size_t high = from, bare = from;
+        while (high < text.size() && at(high) < 0x80) ++high;
+        while (bare < text.size() && !(at(bare) == '\n' && (bare == 0 || at(bare - 1) != '\r')))
+          ++bare;
+        ASSERT_EQ(FindHighByte(text, from, step), std::min(high, text.size())) << round;
+        ASSERT_EQ(FindBareLineFeed(text, from, step), std::min(bare, text.size())) << round;
+      }
     }
   }
 }

@@ -40,6 +40,7 @@ TEST_F(SourceBufferTest, FilesAreJoinedWithSeparators) {
       {{"x\r", "y"}, std::string("x\r\n\r\ny")},
       // A bare LF counts as CR LF.
       {{"x\n", "y\nz"}, std::string("x\r\n\r\ny\r\nz")},
+      {{"\nab\r\n\n\n"}, std::string("\r\nab\r\n\r\n\r\n")},  // first byte, after CR LF
       // An empty file in the middle still gets its whole separator, nothing before it changes.
       {{"ab\r\n", "", "c"}, std::string("ab\r\n\r\n\r\n\r\nc")},
       {{"", "c"}, std::string("\r\n\r\nc")},

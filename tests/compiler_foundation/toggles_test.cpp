@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "compiler/foundation/foundation_run.h"
@@ -64,6 +65,56 @@ TEST(ToggleChoiceTest, RewritesRunningTextButNotDotLines) {
     input.ToggleChars = kUserToggles;
     ASSERT_TRUE(ChooseInternalToggleChars(tables, buffer, input));
     EXPECT_EQ(buffer, c.rewritten) << c.source;
+  }
+}
+
+// The rewrite as a walk over every byte: the line state changes at each line end (the LF of a
+// CR LF pair decides, a CR alone ends a dot line), a toggle outside dot lines is mapped, and a
+// doubled one becomes the character and a 0 byte.
+std::string RewrittenByteByByte(const ToggleTables& tables, std::string text) {
+  const std::size_t n = text.size();
+  const auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+  bool dotLine = n > 0 && text[0] == '.';
+  for (std::size_t i = 0; i < n; ++i) {
+    if (at(i) == '\r' && i + 1 < n && at(i + 1) == '\n') ++i;
+    const std::uint8_t b = at(i);
+    if (b == '\n' || b == '\r') {
+      dotLine = b == '\n' && i + 1 < n && text[i + 1] == '.';
+    } else if (!dotLine && tables.ToggleCharMap[b] != b) {
+      if (i + 1 < n && at(i + 1) == b)
+        text[++i] = '\0';
+      else
+        text[i] = static_cast<char>(tables.ToggleCharMap[b]);
+    }
+  }
+  return text;
+}
+
+// Whatever the toggle characters (line ends, a dot or a 0 byte among them) and wherever they
+// stand, the scan for them rewrites the text as the walk over every byte does.
+TEST(ToggleChoiceTest, RewriteEqualsTheWalkOverEveryByte) {
+  std::mt19937 random(17);
+  const std::string pieces[] = {"\r\n", "\r\n.", "\r", "\n", "\n.", ".", "ab", " ", "xyz"};
+  const std::string candidates = std::string("*_~^.\r\n\xF0\x01", 9) + std::string(1, '\0');
+  for (int round = 0; round < 500; ++round) {
+    std::string toggles;
+    for (int k = 0; k < 12; ++k) toggles += candidates[random() % candidates.size()];
+    std::string text;
+    const std::size_t size = random() % 300;
+    while (text.size() < size) {
+      if (random() % 2 == 0)
+        text += pieces[random() % std::size(pieces)];
+      else
+        text.append(1 + random() % 2, toggles[random() % toggles.size()]);
+      if (random() % 30 == 0) text.append(70, 'q');
+    }
+    ToggleTables tables;
+    std::string buffer = text;
+    ToggleChoiceInput input;
+    input.ToggleChars = toggles;
+    ASSERT_TRUE(ChooseInternalToggleChars(tables, buffer, input));
+    ASSERT_EQ(buffer, RewrittenByteByByte(tables, text))
+        << "round " << round << ": " << ::testing::PrintToString(text);
   }
 }
 

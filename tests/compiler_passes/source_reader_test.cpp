@@ -140,6 +140,114 @@ TEST(SourceReader, SkippingWithinALineLeavesWhatReadingLeaves) {
   }
 }
 
+// Skipping whole lines is the same shortcut for the passes that look only at dot lines and one
+// mark: it leaves what the reads leave, counts included, and none of the reads it passes brings
+// in the stop byte or the dot of a dot line. It stops only where its description says.
+TEST(SourceReader, SkippingPlainLinesLeavesWhatReadingLeaves) {
+  std::mt19937 rng(5);
+  const std::string kPieces[] = {"\r\n",   "\r\n.", "\r\n\r\n", "\r",   "\n",     ".",
+                                 "ab",     "end. ", "^",        "{",    " ",      "\r\n^",
+                                 "\r\r\n", "\r\n{", "\r\n\n",   "\x8D", {"\0", 1}};
+  const auto state = [](TestRun& t) {
+    const TSourceBuffer& sb = t->Source;
+    return std::tuple(sb.Position, sb.PrevChar, sb.CurChar, sb.NextChar, sb.LineEndCount,
+                      t->Reader.DotLineMark, t->Lines.CurrentSourceLine);
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    const std::size_t size = 1 + rng() % 400;
+    while (text.size() < size) {
+      if (rng() % 6 == 0)
+        text.append(rng() % 90, 'x');
+      else
+        text.append(kPieces[rng() % std::size(kPieces)]);
+    }
+    const int stops[] = {-1, '^', '{', '.', 0x0D, 0x0A, 0};
+    const int stop = stops[rng() % std::size(stops)];
+    const bool soft = rng() % 2 == 0, countLines = rng() % 2 == 0;
+    TestRun skipping, reading;
+    for (TestRun* t : {&skipping, &reading}) {
+      (*t)->Switches.SoftLineEnds = soft;
+      (*t)->Switches.CountLines = countLines;
+      t->Load(text);
+      RewindSource(**t);
+      PrimeReaderWindow(**t);
+    }
+    const std::string& data = skipping->Source.Data;
+    const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(data[i]); };
+    const std::string where = "round " + std::to_string(round) + ", stop " + std::to_string(stop);
+    while (!SourceEof(*skipping)) {
+      const std::size_t passed = SkipPlainLines(*skipping, stop);
+      while (reading->Source.Position < skipping->Source.Position) {
+        ReadSourceChar(*reading);
+        const TSourceBuffer& sb = reading->Source;
+        ASSERT_FALSE(sb.CurChar == 0x0D && sb.NextChar == '.') << where;
+        ASSERT_FALSE(stop >= 0 && sb.NextChar == stop) << where;
+      }
+      ASSERT_EQ(state(skipping), state(reading)) << where;
+      const std::size_t at = skipping->Source.Position;
+      if (passed > 0 && at < data.size()) {
+        // Past the line ends from here: what comes then keeps a skip from passing them.
+        std::size_t next = at;
+        while (next < data.size() && byteAt(next) == 0x0D)
+          next += next + 1 < data.size() && byteAt(next + 1) == 0x0A ? 2 : 1;
+        const bool lineEndsKept = stop == 0x0D || stop == 0x0A || next == data.size() ||
+                                  byteAt(next) == '.' || byteAt(next) == 0x0A ||
+                                  byteAt(next) == stop;
+        const bool lineStart = at > 0 && (byteAt(at - 1) == 0x0D || byteAt(at - 1) == 0x0A);
+        ASSERT_TRUE(byteAt(at) == 0x0A || byteAt(at) == stop ||
+                    (byteAt(at) == 0x0D && lineEndsKept) || (lineStart && byteAt(at) == '.'))
+            << where << ", stopped at " << at;
+      }
+      // The caller's own read, which may bring in anything.
+      if (SourceEof(*skipping)) break;
+      ReadSourceChar(*skipping);
+      ReadSourceChar(*reading);
+    }
+    EXPECT_EQ(state(skipping), state(reading)) << where;
+    EXPECT_EQ(skipping.Text(), reading.Text()) << where;
+  }
+}
+
+// Reading to the line end from anywhere, a line start or the middle of a line, leaves what
+// the reads one by one leave, for plain and for WordStar input.
+TEST(SourceReader, ReadingToTheLineEndLeavesWhatReadingLeaves) {
+  std::mt19937 rng(23);
+  const std::string kPieces[] = {"\r\n", "\r", "\n", ".1", "ab", "x. ", "\r\n\r\n", "\xE9"};
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const std::size_t size = 1 + rng() % 200;
+    while (text.size() < size) {
+      text += kPieces[rng() % std::size(kPieces)];
+      if (rng() % 4 == 0) text.append(rng() % 80, 'w');
+    }
+    TestRun fast, slow;
+    for (TestRun* t : {&fast, &slow}) {
+      (*t)->Switches.SoftLineEnds = round % 2 == 0;
+      (*t)->Switches.WordStarInput = round % 3 == 0;
+      t->Load(text);
+      RewindSource(**t);
+      PrimeReaderWindow(**t);
+    }
+    while (!SourceEof(*fast)) {
+      for (int k = static_cast<int>(rng() % 4); k > 0; --k) {
+        ReadSourceChar(*fast);
+        ReadSourceChar(*slow);
+      }
+      ReadToLineEnd(*fast);
+      while (!SourceEof(*slow) && slow->Source.NextChar != 0x0D) ReadSourceChar(*slow);
+      const auto state = [](TestRun& t) {
+        const TSourceBuffer& sb = t->Source;
+        return std::tuple(sb.Position, sb.PrevChar, sb.CurChar, sb.NextChar, sb.LineEndCount,
+                          t->Reader.DotLineMark, t->Lines.CurrentSourceLine);
+      };
+      ASSERT_EQ(state(fast), state(slow)) << "round " << round;
+      ReadSourceChar(*fast);
+      ReadSourceChar(*slow);
+    }
+  }
+}
+
 TEST(SourceReader, DotLineSkipsLeadingBlanksAndStopsAtLineEnd) {
   TestRun t;
   t.Load("XY   keep  inner blanks\r\nnext");
