@@ -240,30 +240,23 @@ bool ReadsUnchanged(const CompilerRun& run) {
          run.Source.NextChar != kCr;
 }
 
+bool IsLineEnd(char c) { return c == kCr || c == '\n'; }
+
 // Reads one piece with the source reader; calls back for every character. Where the reader
-// takes bytes unchanged, onRun is offered them first (those of the piece up to a line end) and
-// returns how many of them it has taken as the character road would; the window then moves
-// over those at once.
+// takes bytes unchanged, onRun is offered the rest of the piece first and returns how many bytes
+// at its start, none of them a line end, it has taken as the character road would; the window
+// then moves over those at once.
 template <typename R, typename F>
 void ReadPiece(CompilerRun& run, const TTableCell& piece, R&& onRun, F&& onChar) {
   TSourceBuffer& sb = run.Source;
   SetSourcePos(run, static_cast<std::size_t>(std::max<std::int64_t>(piece.TextStart, 0)));
-  // The piece's bytes end at its last one, or at the next line end before: found once, as the
-  // read position only grows.
   const std::size_t last = static_cast<std::size_t>(std::max<std::int64_t>(piece.TextEnd, 0));
-  std::size_t stop = 0;
-  bool stopKnown = false;
   do {
     if (SourceEof(run)) break;
     if (ReadsUnchanged(run)) {
       const std::size_t start = sb.Position;
-      if (!stopKnown || stop < start) {
-        stopKnown = true;
-        const std::size_t limit = std::min(sb.Data.size(), std::max(last + 1, start + 1));
-        stop = start;
-        while (stop < limit && sb.Data[stop] != kCr && sb.Data[stop] != '\n') ++stop;
-      }
-      if (const std::size_t taken = onRun(std::string_view(sb.Data).substr(start, stop - start))) {
+      const std::size_t end = std::min(sb.Data.size(), std::max(last + 1, start + 1));
+      if (const std::size_t taken = onRun(std::string_view(sb.Data).substr(start, end - start))) {
         AdvanceReaderWindow(sb, start + taken);
         continue;
       }
@@ -295,8 +288,10 @@ void TrimAndCount(CompilerRun& run, int first, int& numeric, int& other) {
     ReadPiece(
         run, c,
         [&](std::string_view bytes) {
-          for (char ch : bytes) count(static_cast<std::uint8_t>(ch));
-          return bytes.size();
+          std::size_t n = 0;
+          for (; n < bytes.size() && !IsLineEnd(bytes[n]); ++n)
+            count(static_cast<std::uint8_t>(bytes[n]));
+          return n;
         },
         count);
   }
@@ -316,8 +311,9 @@ void WriteCellText(CompilerRun& run, const TTableWork& w, int first) {
     ReadPiece(
         run, c,
         [&](std::string_view bytes) {
-          // Word characters only collect, with no open link to end among them (see
-          // PlainWordLength); a leading quote, which ends the piece, goes the character road.
+          // Word characters (never a line end) only collect, with no open link to end among
+          // them (see PlainWordLength); a leading quote, which ends the piece, goes the
+          // character road.
           if (bytes.empty() || quoteFirst(static_cast<std::uint8_t>(bytes[0])))
             return std::size_t{0};
           const std::string_view word = bytes.substr(0, PlainWordLength(run, bytes));
