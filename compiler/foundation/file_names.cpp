@@ -1,6 +1,7 @@
 #include "compiler/foundation/file_names.h"
 
 #include <algorithm>
+#include <span>
 
 #include "compiler/foundation/foundation_run.h"
 
@@ -134,18 +135,21 @@ std::string NormalizeFileName(FoundationRun& run, std::string_view name) {
   // Every scheme ends with a colon: a name without one is no address (the common case).
   if (name.find(':') != std::string_view::npos && (IsNetworkUrl(name) || IsSpecialUrl(name)))
     return std::string(name);
-  std::string result = CutText(name, kShortStringMax);
+  std::string result(name.substr(0, kShortStringMax));
   if (result.size() < 2) return result;
   const TIniSettings& ini = run.Ini;
   const bool fat = run.Switches.FatFileNames;
   const TByteMap& lower = run.FileNames.LowerCaseTable;
-  auto convert = [&](char c, bool capitals) {
-    return capitals ? AsciiUpper(c) : static_cast<char>(lower[static_cast<std::uint8_t>(c)]);
+  // One casing per part, decided once: names are made for every page and button.
+  const auto convert = [&](std::span<char> part, bool capitals) {
+    if (capitals)
+      for (char& c : part) c = AsciiUpper(c);
+    else
+      for (char& c : part) c = static_cast<char>(lower[static_cast<std::uint8_t>(c)]);
   };
-  result[0] = convert(result[0], ini.CapitalFirstLetter || fat);
-  for (std::size_t i = 1; i < result.size(); ++i) {
-    result[i] = convert(result[i], ini.CapitalOtherLetters || fat);
-  }
+  const std::span<char> text(result);
+  convert(text.first(1), ini.CapitalFirstLetter || fat);
+  convert(text.subspan(1), ini.CapitalOtherLetters || fat);
   if (run.FileNames.PageExtension.size() == 4 && result.size() > 12 && (ini.DosFileNames || fat)) {
     run.Reporter.ReportSourceError({MessageId::FileNameTooLongForDos, name}, 0);
   }
