@@ -74,7 +74,11 @@ void EmitLabelText(CompilerRun& run, std::string_view text) {
   run.Markup.OmitLinksActive = omitted;
 }
 
-void FilterOutputChar(CompilerRun& run, std::uint8_t c) {
+namespace {
+
+// Every character the common step below does not take: blanks, control characters and the
+// characters of a line-drawing block.
+[[gnu::noinline]] void FilterOtherChar(CompilerRun& run, std::uint8_t c) {
   std::int32_t& column = run.Passes.OutputColumn;
   if (c != kCr && c != kTab && c != 0) ++column;
   if (run.LineDrawing.LineDrawingActive && c != 0 && c != kEof) {
@@ -103,6 +107,19 @@ void FilterOutputChar(CompilerRun& run, std::uint8_t c) {
     return;
   }
   EmitSourceChar(run, c);
+}
+
+}  // namespace
+
+void FilterOutputChar(CompilerRun& run, std::uint8_t c) {
+  // Most characters are printable outside a line-drawing block: they are counted and passed on,
+  // with nothing to keep around the call.
+  if (c > ' ' && !run.LineDrawing.LineDrawingActive) {
+    ++run.Passes.OutputColumn;
+    EmitSourceChar(run, c);
+    return;
+  }
+  FilterOtherChar(run, c);
 }
 
 std::size_t PlainWordLength(const CompilerRun& run, std::string_view bytes) {
