@@ -1,10 +1,12 @@
 #include "compiler/foundation/console_reporter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "compiler/foundation/decimal_text.h"
 #include "compiler/foundation/foundation_run.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -30,6 +32,11 @@ class TerminalConsole : public TReporterConsole {
       // from 0x80..0xBF).
       std::size_t start = 0;
       for (std::size_t i = 0; i < bytes.size();) {
+        // An ASCII byte starts no multi-byte character: most of every text.
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+          ++i;
+          continue;
+        }
         const platform::Utf8Char ch = platform::decode_utf8(bytes, i);
         const std::size_t n = ch.valid && ch.length >= 2 ? ch.length : 0;
         if (n == 0) {
@@ -43,7 +50,9 @@ class TerminalConsole : public TReporterConsole {
       }
       console_.write(bytes.substr(start));
     }
-    if (bytes.find_first_of("\r\n") != std::string_view::npos) console_.flush();
+    // One look at each byte, where find_first_of searches the set anew for each.
+    if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return c == '\r' || c == '\n'; }))
+      console_.flush();
   }
   void WaitForKey() override {
     console_.flush();
@@ -73,10 +82,12 @@ bool SameLogFile(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(x, y, ec);
 }
 
-std::string RightAligned(long long value, int width) {
-  std::string digits = std::to_string(value);
-  if (static_cast<int>(digits.size()) < width) digits.insert(0, width - digits.size(), ' ');
-  return digits;
+// Appends the value right-aligned in `width` characters; a wider one takes its own width.
+void AppendRightAligned(std::string& line, long long value, std::size_t width) {
+  const std::size_t start = line.size();
+  AppendDecimal(line, value);
+  const std::size_t digits = line.size() - start;
+  if (digits < width) line.insert(start, width - digits, ' ');
 }
 
 }  // namespace
@@ -149,14 +160,17 @@ void TConsoleReporter::ShowProgress() {
     const int32_t step = st.ProgressStep > 0 ? st.ProgressStep : 1;
     if (st.ProgressCounter % step == 0) {
       static const char kSpinner[4] = {'|', '/', static_cast<char>(196), '\\'};
+      // Short enough to be built without a heap block.
       std::string line(1, kSpinner[(st.ProgressCounter / step) % 4]);
-      line += RightAligned(st.ProgressCounter, 4);
+      AppendRightAligned(line, st.ProgressCounter, 4);
       if (st.ProgressShowPercent) {
         const long long percent =
             st.ProgressTotal > 0
                 ? static_cast<long long>(st.ProgressCounter) * 100 / st.ProgressTotal
                 : 0;
-        line += " (" + RightAligned(percent, 2) + "%)";
+        line += " (";
+        AppendRightAligned(line, percent, 2);
+        line += "%)";
       }
       line += '\r';
       WriteConsole(line);

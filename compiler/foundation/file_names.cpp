@@ -1,6 +1,7 @@
 #include "compiler/foundation/file_names.h"
 
 #include <algorithm>
+#include <span>
 
 #include "compiler/foundation/foundation_run.h"
 
@@ -134,18 +135,21 @@ std::string NormalizeFileName(FoundationRun& run, std::string_view name) {
   // Every scheme ends with a colon: a name without one is no address (the common case).
   if (name.find(':') != std::string_view::npos && (IsNetworkUrl(name) || IsSpecialUrl(name)))
     return std::string(name);
-  std::string result = CutText(name, kShortStringMax);
+  std::string result(name.substr(0, kShortStringMax));
   if (result.size() < 2) return result;
   const TIniSettings& ini = run.Ini;
   const bool fat = run.Switches.FatFileNames;
   const TByteMap& lower = run.FileNames.LowerCaseTable;
-  auto convert = [&](char c, bool capitals) {
-    return capitals ? AsciiUpper(c) : static_cast<char>(lower[static_cast<std::uint8_t>(c)]);
+  // One casing per part, decided once: names are made for every page and button.
+  const auto convert = [&](std::span<char> part, bool capitals) {
+    if (capitals)
+      for (char& c : part) c = AsciiUpper(c);
+    else
+      for (char& c : part) c = static_cast<char>(lower[static_cast<std::uint8_t>(c)]);
   };
-  result[0] = convert(result[0], ini.CapitalFirstLetter || fat);
-  for (std::size_t i = 1; i < result.size(); ++i) {
-    result[i] = convert(result[i], ini.CapitalOtherLetters || fat);
-  }
+  const std::span<char> text(result);
+  convert(text.first(1), ini.CapitalFirstLetter || fat);
+  convert(text.subspan(1), ini.CapitalOtherLetters || fat);
   if (run.FileNames.PageExtension.size() == 4 && result.size() > 12 && (ini.DosFileNames || fat)) {
     run.Reporter.ReportSourceError({MessageId::FileNameTooLongForDos, name}, 0);
   }
@@ -197,36 +201,70 @@ bool ReportsLongName(const FoundationRun& run, const std::string& name) {
          (run.Ini.DosFileNames || run.Switches.FatFileNames);
 }
 
-}  // namespace
+unsigned MemoFlags(const FoundationRun& run) {
+  return (run.Ini.CapitalFirstLetter ? 1u : 0u) | (run.Ini.CapitalOtherLetters ? 2u : 0u) |
+         (run.Ini.DosFileNames ? 4u : 0u) | (run.Switches.FatFileNames ? 8u : 0u);
+}
 
-std::string MakeTopicFileName(FoundationRun& run, std::int16_t number, bool frame,
-                              std::uint8_t kind) {
-  if (frame || kind != 0 || number < 0) return MakeTopicFileNameNow(run, number, frame, kind);
+// The settings compared are a few bytes long: a loop costs less than a library call.
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// Whether the memo was filled under the present settings.
+[[gnu::always_inline]] inline bool MemoCurrent(const FoundationRun& run) {
+  const TTopicNameMemo& memo = run.FileNames.TopicNames;
+  return memo.Marks == run.FileNames.IdMarkList.size() && memo.Flags == MemoFlags(run) &&
+         SameText(memo.Extension, run.FileNames.PageExtension) &&
+         SameText(memo.Prefix, run.Switches.PageNamePrefix);
+}
+
+// A name the memo does not hold yet, or one that is not kept there.
+[[gnu::noinline]] const std::string& MakeAndKeepTopicFileName(FoundationRun& run,
+                                                              std::int16_t number, bool frame,
+                                                              std::uint8_t kind) {
   TFileNameState& names = run.FileNames;
   TTopicNameMemo& memo = names.TopicNames;
-  const unsigned flags = (run.Ini.CapitalFirstLetter ? 1u : 0u) |
-                         (run.Ini.CapitalOtherLetters ? 2u : 0u) |
-                         (run.Ini.DosFileNames ? 4u : 0u) | (run.Switches.FatFileNames ? 8u : 0u);
-  if (memo.Marks != names.IdMarkList.size() || memo.Flags != flags ||
-      memo.Extension != names.PageExtension || memo.Prefix != run.Switches.PageNamePrefix) {
+  const bool slotted = !frame && kind == 0 && number >= 0;
+  if (slotted && !MemoCurrent(run)) {
     memo.Slots.clear();
     memo.Marks = names.IdMarkList.size();
-    memo.Flags = flags;
+    memo.Flags = MemoFlags(run);
     memo.Extension = names.PageExtension;
     memo.Prefix = run.Switches.PageNamePrefix;
   }
+  std::string name = MakeTopicFileNameNow(run, number, frame, kind);
+  if (!slotted || ReportsLongName(run, name)) {
+    memo.Unkept = std::move(name);
+    return memo.Unkept;
+  }
   const auto at = static_cast<std::size_t>(number);
-  if (at < memo.Slots.size() && memo.Slots[at].Made) {
-    const TTopicNameMemo::TSlot& slot = memo.Slots[at];
-    names.LastPageIdName = slot.IdName;
+  if (at >= memo.Slots.size()) memo.Slots.resize(at + 1);
+  memo.Slots[at] = {true, std::move(name), names.LastPageIdName};
+  return memo.Slots[at].Name;
+}
+
+}  // namespace
+
+const std::string& MakeTopicFileName(FoundationRun& run, std::int16_t number, bool frame,
+                                     std::uint8_t kind) {
+  TFileNameState& names = run.FileNames;
+  const std::vector<TTopicNameMemo::TSlot>& slots = names.TopicNames.Slots;
+  const auto at = static_cast<std::size_t>(number);
+  if (!frame && kind == 0 && number >= 0 && at < slots.size() && slots[at].Made &&
+      MemoCurrent(run)) {
+    const TTopicNameMemo::TSlot& slot = slots[at];
+    // Most pages have no .ID name: nothing to copy.
+    if (slot.IdName.empty())
+      names.LastPageIdName.clear();
+    else
+      names.LastPageIdName = slot.IdName;
     return slot.Name;
   }
-  std::string name = MakeTopicFileNameNow(run, number, frame, kind);
-  if (!ReportsLongName(run, name)) {
-    if (at >= memo.Slots.size()) memo.Slots.resize(at + 1);
-    memo.Slots[at] = {true, name, names.LastPageIdName};
-  }
-  return name;
+  return MakeAndKeepTopicFileName(run, number, frame, kind);
 }
 
 std::string ContentsFileName(const FoundationRun& run) {

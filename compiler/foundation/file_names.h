@@ -40,6 +40,7 @@ struct TTopicNameMemo {
   std::string Prefix, Extension;
   std::size_t Marks = 0;
   unsigned Flags = 0;
+  std::string Unkept;  // the last name made that no slot keeps
 };
 
 struct TFileNameState {
@@ -93,9 +94,10 @@ bool IsUsablePageName(std::string_view word);
 bool IsUsablePrefixPattern(std::string_view pattern);
 
 // Page file name of an output file: the .ID name for a plain page (when usable), else "N" + at
-// least three digits, with "F" (frameset), "T" (kind 1) or "N" (kind 2) appended.
-std::string MakeTopicFileName(FoundationRun& run, std::int16_t number, bool frame,
-                              std::uint8_t kind);
+// least three digits, with "F" (frameset), "T" (kind 1) or "N" (kind 2) appended. The name is
+// held by the run until the next call (links ask for one each, and most only append it).
+const std::string& MakeTopicFileName(FoundationRun& run, std::int16_t number, bool frame,
+                                     std::uint8_t kind);
 
 std::string ContentsFileName(const FoundationRun& run);
 std::string ContentsTreeFileName(const FoundationRun& run);

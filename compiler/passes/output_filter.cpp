@@ -1,6 +1,7 @@
 #include "compiler/passes/output_filter.h"
 
 #include "compiler/passes/compiler_run.h"
+#include "compiler/passes/source_char_output.h"
 #include "compiler/writers/line_blocks.h"
 #include "compiler/writers/link_writer.h"
 #include "compiler/writers/markup.h"
@@ -73,7 +74,11 @@ void EmitLabelText(CompilerRun& run, std::string_view text) {
   run.Markup.OmitLinksActive = omitted;
 }
 
-void FilterOutputChar(CompilerRun& run, std::uint8_t c) {
+namespace {
+
+// Every character the common step below does not take: blanks, control characters and the
+// characters of a line-drawing block.
+[[gnu::noinline]] void FilterOtherChar(CompilerRun& run, std::uint8_t c) {
   std::int32_t& column = run.Passes.OutputColumn;
   if (c != kCr && c != kTab && c != 0) ++column;
   if (run.LineDrawing.LineDrawingActive && c != 0 && c != kEof) {
@@ -102,6 +107,64 @@ void FilterOutputChar(CompilerRun& run, std::uint8_t c) {
     return;
   }
   EmitSourceChar(run, c);
+}
+
+}  // namespace
+
+void FilterOutputChar(CompilerRun& run, std::uint8_t c) {
+  // Most characters are printable outside a line-drawing block: they are counted and passed on,
+  // with nothing to keep around the call.
+  if (c > ' ' && !run.LineDrawing.LineDrawingActive) {
+    ++run.Passes.OutputColumn;
+    EmitSourceChar(run, c);
+    return;
+  }
+  FilterOtherChar(run, c);
+}
+
+std::size_t PlainWordLength(const CompilerRun& run, std::string_view bytes) {
+  const TLinkWriterState& lw = run.LinkWriter;
+  const auto emit = run.OutputFilter.EmitSourceChar;
+  // Another character output, or a toggle change, footnote, index expression, open phrase link
+  // or collected heading makes the character output or the link writer do more than collect.
+  if (!run.Compile.PlainTextShortcut || run.LineDrawing.LineDrawingActive ||
+      (emit != nullptr && emit != EmitRunningChar) || run.SourceText.ToggleChanged ||
+      run.Passes.InFootnote || lw.OpenLinkEnd != 0 || lw.InIndexExpression ||
+      run.Markup.CollectingHeading)
+    return 0;
+  const TCompileContext& cx = run.Compile;
+  const std::uint8_t indexChar = run.LinkPass.IndexChar;
+  std::size_t n = 0;
+  for (; n < bytes.size(); ++n) {
+    const auto b = static_cast<std::uint8_t>(bytes[n]);
+    // Blanks and control characters count or wrap columns, a colon may start a URL or follow
+    // the index character. A toggle character is collected like a letter.
+    if (b <= ' ' || b == ':' || !run.IniValues.IsWordChar[b] ||
+        run.Passes.GraphicCharIndex[b] != 0 || b == indexChar ||
+        (cx.FootnoteMarkersSet && (b == cx.FootnoteBeginChar || b == cx.FootnoteEndChar)))
+      break;
+  }
+  return n;
+}
+
+void FilterPlainWord(CompilerRun& run, std::string_view word) {
+  if (word.empty()) return;
+  run.Passes.OutputColumn += static_cast<std::int32_t>(word.size());
+  TLinkWriterState& lw = run.LinkWriter;
+  lw.LastEmittedChar = static_cast<std::uint8_t>(word.back());
+  lw.MarkedExpression.append(word);
+}
+
+void FilterOutputText(CompilerRun& run, std::string_view text) {
+  while (!text.empty()) {
+    if (const std::size_t n = PlainWordLength(run, text)) {
+      FilterPlainWord(run, text.substr(0, n));
+      text.remove_prefix(n);
+    } else {
+      FilterOutputChar(run, static_cast<std::uint8_t>(text[0]));
+      text.remove_prefix(1);
+    }
+  }
 }
 
 }  // namespace skeldon

@@ -3,6 +3,7 @@
 // inside a line-drawing block the column-exact padding and toggle handling.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -18,6 +19,14 @@ struct TOutputFilterState {
 };
 
 void FilterOutputChar(CompilerRun& run, std::uint8_t c);
+// How many bytes at the start of `bytes` FilterOutputChar would, in the present state, only
+// count and add to the word the link writer collects: word characters that no step takes for
+// markup. 0 when the state sends every character the whole way.
+std::size_t PlainWordLength(const CompilerRun& run, std::string_view bytes);
+// Such a run of word characters at once, with the effect FilterOutputChar has for each.
+void FilterPlainWord(CompilerRun& run, std::string_view word);
+// The text through FilterOutputChar, its runs of such word characters at once.
+void FilterOutputText(CompilerRun& run, std::string_view text);
 // The character output as installed (see TOutputFilterState).
 void EmitSourceChar(CompilerRun& run, std::uint8_t c);
 // A text of the settings (a label such as "Next chapter") through the character output, its

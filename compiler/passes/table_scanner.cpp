@@ -31,17 +31,61 @@ void SetTableOpen(CompilerRun& run, bool open) {
   run.Passes.TableMode = open;
 }
 
+namespace {
+
+// The rarer steps of ScanTableCell, out of line so that the step taken for most characters
+// calls nothing and keeps its values in registers.
+
+[[gnu::noinline]] void EndTableLine(TTableState& st, bool s1) {
+  if (CellOpen(st)) {
+    if (s1)
+      CloseCell(st, st.TableColumn - 1, st.LastBytes[2]);
+    else
+      CloseCell(st, st.TableColumn, st.LastBytes[1]);
+  }
+  ++st.TableRow;
+  st.TableColumn = 0;
+}
+
+// Positions past the occupancy table cannot be placed in a column: the rest of the line stays
+// out of the table, said once per table.
+[[gnu::noinline]] void PassLineTooLong(CompilerRun& run) {
+  TTableState& st = run.Tables;
+  if (CellOpen(st)) CloseCell(st, kTableLineMax, st.LastBytes[1]);
+  if (!st.LineTooLongReported) {
+    st.LineTooLongReported = true;
+    run.Reporter.ReportSourceError(MessageId::TableLineTooLong, 0);
+  }
+}
+
+[[gnu::noinline]] void OpenCell(CompilerRun& run) {
+  TTableState& st = run.Tables;
+  TTableCell cell;
+  cell.Row = st.TableRow;
+  cell.FirstColumn = st.TableColumn;
+  cell.TextStart = st.LastBytes[0];
+  // A WordStar extended character (ESC, code, 28) starts at its ESC.
+  if (run.Switches.WordStarInput && cell.TextStart >= 2 &&
+      (ByteAtPointer(run, static_cast<std::size_t>(cell.TextStart)) & 0x7F) == 28 &&
+      ByteAtPointer(run, static_cast<std::size_t>(cell.TextStart - 2)) == 27)
+    cell.TextStart -= 2;
+  cell.TextEnd = cell.TextStart;
+  st.Cells.push_back(cell);
+}
+
+}  // namespace
+
 void ScanTableCell(CompilerRun& run) {
   TTableState& st = run.Tables;
   const TSourceBuffer& sb = run.Source;
   const std::uint8_t c0 = sb.NextChar, c1 = sb.CurChar, c2 = sb.PrevChar;
+  const bool s0 = IsCellSeparator(run, c0), s1 = IsCellSeparator(run, c1),
+             s2 = IsCellSeparator(run, c2);
   // The window's byte addresses, kept here because line ends and skipped WordStar codes give
   // characters of different byte lengths.
   st.LastBytes[2] = st.LastBytes[1];
   st.LastBytes[1] = st.LastBytes[0];
   st.LastBytes[0] = static_cast<std::int64_t>(sb.Position) - 1;
-  const bool s0 = IsCellSeparator(run, c0), s1 = IsCellSeparator(run, c1),
-             s2 = IsCellSeparator(run, c2);
 
   if (!((s1 && s0) || (s1 && s2))) {
     if (st.TableColumn <= kTableLineMax) {
@@ -51,44 +95,19 @@ void ScanTableCell(CompilerRun& run) {
     }
   }
   if (c0 == kCr) {
-    if (CellOpen(st)) {
-      if (s1)
-        CloseCell(st, st.TableColumn - 1, st.LastBytes[2]);
-      else
-        CloseCell(st, st.TableColumn, st.LastBytes[1]);
-    }
-    ++st.TableRow;
-    st.TableColumn = 0;
+    EndTableLine(st, s1);
     return;
   }
   ++st.TableColumn;
   if (st.TableColumn > kTableLineMax) {
-    // Positions past the occupancy table cannot be placed in a column: the rest of the line
-    // stays out of the table, said once per table.
-    if (CellOpen(st)) CloseCell(st, kTableLineMax, st.LastBytes[1]);
-    if (!st.LineTooLongReported) {
-      st.LineTooLongReported = true;
-      run.Reporter.ReportSourceError(MessageId::TableLineTooLong, 0);
-    }
+    PassLineTooLong(run);
     return;
   }
   if (s0) {
     if (s1 && CellOpen(st)) CloseCell(st, st.TableColumn - 2, st.LastBytes[2]);
     return;
   }
-  if (c1 == kCr || (c2 == kCr && s1) || (s1 && s2)) {
-    TTableCell cell;
-    cell.Row = st.TableRow;
-    cell.FirstColumn = st.TableColumn;
-    cell.TextStart = st.LastBytes[0];
-    // A WordStar extended character (ESC, code, 28) starts at its ESC.
-    if (run.Switches.WordStarInput && cell.TextStart >= 2 &&
-        (ByteAtPointer(run, static_cast<std::size_t>(cell.TextStart)) & 0x7F) == 28 &&
-        ByteAtPointer(run, static_cast<std::size_t>(cell.TextStart - 2)) == 27)
-      cell.TextStart -= 2;
-    cell.TextEnd = cell.TextStart;
-    st.Cells.push_back(cell);
-  }
+  if (c1 == kCr || (c2 == kCr && s1) || (s1 && s2)) OpenCell(run);
 }
 
 void HandleTaCommand(CompilerRun& run) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compiler/foundation/source_buffer.h"
@@ -16,6 +17,8 @@
 namespace skeldon {
 
 namespace {
+
+constexpr char kCr = '\r';
 
 enum class TTableTarget { Html, Ipf, Rtf };
 
@@ -99,7 +102,7 @@ void WriteTableHead(CompilerRun& run, TTableWork& w) {
     const std::string& t = st.TableTitle;
     if (t != "no" && t != "NO" && t != "No") {
       out += "<CAPTION>";
-      for (char ch : t) FilterOutputChar(run, static_cast<std::uint8_t>(ch));
+      FilterOutputText(run, t);
       FilterOutputChar(run, 0);
       run.Passes.OutputFile += "</CAPTION>\r\n";
     }
@@ -229,15 +232,38 @@ void LevelRowSpans(CompilerRun& run, const TTableWork& w) {
 
 bool IsNumericChar(std::uint8_t c) { return c == ',' || c == '.' || (c >= '0' && c <= '9'); }
 
-// Reads one piece with the source reader; calls back for every character.
-template <typename F>
-void ReadPiece(CompilerRun& run, const TTableCell& piece, F&& onChar) {
+// Whether the source reader takes the bytes from the read position on unchanged, up to the
+// next line end, so that moving its window over them at once does what reading them one by one
+// would: plain input without the echo, and no line end just read.
+bool ReadsUnchanged(const CompilerRun& run) {
+  return run.Compile.PlainTextShortcut && !run.Switches.WordStarInput && !run.Switches.DebugEcho &&
+         run.Source.NextChar != kCr;
+}
+
+bool IsLineEnd(char c) { return c == kCr || c == '\n'; }
+
+// Reads one piece with the source reader; calls back for every character. Where the reader
+// takes bytes unchanged, onRun is offered the rest of the piece first and returns how many bytes
+// at its start, none of them a line end, it has taken as the character road would; the window
+// then moves over those at once.
+template <typename R, typename F>
+void ReadPiece(CompilerRun& run, const TTableCell& piece, R&& onRun, F&& onChar) {
+  TSourceBuffer& sb = run.Source;
   SetSourcePos(run, static_cast<std::size_t>(std::max<std::int64_t>(piece.TextStart, 0)));
+  const std::size_t last = static_cast<std::size_t>(std::max<std::int64_t>(piece.TextEnd, 0));
   do {
     if (SourceEof(run)) break;
+    if (ReadsUnchanged(run)) {
+      const std::size_t start = sb.Position;
+      const std::size_t end = std::min(sb.Data.size(), std::max(last + 1, start + 1));
+      if (const std::size_t taken = onRun(std::string_view(sb.Data).substr(start, end - start))) {
+        AdvanceReaderWindow(sb, start + taken);
+        continue;
+      }
+    }
     ReadSourceChar(run);
-    if (!onChar(run.Source.NextChar)) break;
-  } while (static_cast<std::int64_t>(run.Source.Position) <= piece.TextEnd);
+    if (!onChar(sb.NextChar)) break;
+  } while (static_cast<std::int64_t>(sb.Position) <= piece.TextEnd);
 }
 
 // Trims the pieces of a chain and counts numeric and other characters.
@@ -252,13 +278,22 @@ void TrimAndCount(CompilerRun& run, int first, int& numeric, int& other) {
       while (Byte(run, c.TextStart) == '-' && c.TextStart < c.TextEnd) ++c.TextStart;
     if (Byte(run, c.TextEnd - 1) == '-' || c.Continuation < 0)
       while (Byte(run, c.TextEnd) == '-' && c.TextStart < c.TextEnd) --c.TextEnd;
-    ReadPiece(run, c, [&](std::uint8_t ch) {
+    const auto count = [&](std::uint8_t ch) {
       if (IsNumericChar(ch))
         ++numeric;
       else
         ++other;
       return true;
-    });
+    };
+    ReadPiece(
+        run, c,
+        [&](std::string_view bytes) {
+          std::size_t n = 0;
+          for (; n < bytes.size() && !IsLineEnd(bytes[n]); ++n)
+            count(static_cast<std::uint8_t>(bytes[n]));
+          return n;
+        },
+        count);
   }
 }
 
@@ -270,14 +305,30 @@ void WriteCellText(CompilerRun& run, const TTableWork& w, int first) {
        p = cells[p].Continuation) {
     const TTableCell& c = cells[p];
     bool firstChar = true;
-    ReadPiece(run, c, [&](std::uint8_t ch) {
-      if (run.LinkWriter.OpenLinkEnd != 0 && run.Source.Position == run.LinkWriter.OpenLinkEnd)
-        CloseOpenLink(run);
-      if (firstChar && w.Target != TTableTarget::Html && ch == '"') return false;
-      firstChar = false;
-      FilterOutputChar(run, ch);
-      return true;
-    });
+    const auto quoteFirst = [&](std::uint8_t ch) {
+      return firstChar && w.Target != TTableTarget::Html && ch == '"';
+    };
+    ReadPiece(
+        run, c,
+        [&](std::string_view bytes) {
+          // Word characters (never a line end) only collect, with no open link to end among
+          // them (see PlainWordLength); a leading quote, which ends the piece, goes the
+          // character road.
+          if (bytes.empty() || quoteFirst(static_cast<std::uint8_t>(bytes[0])))
+            return std::size_t{0};
+          const std::string_view word = bytes.substr(0, PlainWordLength(run, bytes));
+          FilterPlainWord(run, word);
+          if (!word.empty()) firstChar = false;
+          return word.size();
+        },
+        [&](std::uint8_t ch) {
+          if (run.LinkWriter.OpenLinkEnd != 0 && run.Source.Position == run.LinkWriter.OpenLinkEnd)
+            CloseOpenLink(run);
+          if (quoteFirst(ch)) return false;
+          firstChar = false;
+          FilterOutputChar(run, ch);
+          return true;
+        });
     FilterOutputChar(run, 0);
     CloseOpenLink(run);
     if (c.Continuation >= 0) {

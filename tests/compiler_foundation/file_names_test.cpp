@@ -1,6 +1,10 @@
 // Output file names, URL tests, lower-case tables and the small text helpers.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+#include <vector>
+
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/foundation_run.h"
 #include "tests/support/compiler_test_run.h"
@@ -250,6 +254,48 @@ TEST(FileNames, MakeTopicFileName) {
   r->Ini.CapitalOtherLetters = false;
   r->FileNames.IdMarkList = {{3, std::string(120, 'a')}};
   EXPECT_EQ(MakeTopicFileName(*r, 3, false, 0), "A" + std::string(99, 'a') + ".html");
+}
+
+// The memo of page names: whatever setting a name is made from changes between the calls (an
+// extension or prefix also to one of the same length), a name asked for again is the one made
+// anew, with the same .ID name left behind.
+TEST(FileNames, TopicNameMemoFollowsEverySetting) {
+  const std::function<void(FoundationRun&, unsigned)> changes[] = {
+      [](FoundationRun& r, unsigned v) {
+        r.FileNames.PageExtension =
+            std::vector<const char*>{".html", ".HTML", ".htm", ".HTM"}[v % 4];
+      },
+      [](FoundationRun& r, unsigned v) {
+        r.Switches.PageNamePrefix =
+            std::vector<const char*>{"", "man", "MAN", "mab", "longprefix"}[v % 5];
+      },
+      [](FoundationRun& r, unsigned v) { r.Ini.CapitalFirstLetter = v % 2; },
+      [](FoundationRun& r, unsigned v) { r.Ini.CapitalOtherLetters = v % 2; },
+      [](FoundationRun& r, unsigned v) { r.Ini.DosFileNames = v % 2; },
+      [](FoundationRun& r, unsigned v) { r.Switches.FatFileNames = v % 2; },
+      [](FoundationRun& r, unsigned v) {
+        r.FileNames.IdMarkList.push_back(
+            {static_cast<std::int16_t>(v % 12), "Id" + std::to_string(v % 7)});
+      },
+  };
+  std::mt19937 rng(131);
+  FoundationTestRun r(ProgramStartRun());
+  for (int i = 0; i < 3000; ++i) {
+    if (rng() % 4 == 0) changes[rng() % std::size(changes)](*r, rng());
+    const auto number = static_cast<std::int16_t>(rng() % 12);
+    // The name, the .ID name left behind and what was reported (a name too long for DOS).
+    const auto make = [&] {
+      r->FileNames.LastPageIdName = "stale";
+      const std::size_t before = r.console->Text.size();
+      const std::string name = MakeTopicFileName(*r, number, false, 0);
+      return name + "|" + r->FileNames.LastPageIdName + "|" + r.console->Text.substr(before);
+    };
+    const std::string kept = make();
+    TTopicNameMemo memo = std::move(r->FileNames.TopicNames);
+    r->FileNames.TopicNames = {};
+    EXPECT_EQ(kept, make()) << i;
+    r->FileNames.TopicNames = std::move(memo);
+  }
 }
 
 // A page name too long for DOS names is reported each time a link asks for it, not only the

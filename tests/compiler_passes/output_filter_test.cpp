@@ -3,7 +3,11 @@
 // toggle blanks and the line ends of each target.
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "compiler/foundation/ini_values.h"
 #include "compiler/passes/output_filter.h"
+#include "compiler/passes/source_char_output.h"
 #include "compiler/writers/line_blocks.h"
 #include "tests/support/compiler_test_support.h"
 
@@ -130,6 +134,50 @@ TEST(OutputFilterTest, TabInsideLineDrawingPassesTheDrawing) {
   t->Passes.OutputFile.clear();
   Feed(*t, "+\t+");  // the blanks of the TAB lie on the top edge
   EXPECT_EQ(t->Passes.OutputFile, "+-------+");
+}
+
+// FilterOutputText takes runs of word characters at once: whatever the state and the text, it
+// leaves the output, the column and the link writer's word as FilterOutputChar byte by byte.
+TEST(OutputFilterTest, TextRoadMatchesTheCharacterRoad) {
+  std::mt19937 rng(80);
+  const std::string alphabet = "abcXYZ0193 :^{}~\t\x1A\x1C\x81\xB0\xFE\"-.";
+  for (int i = 0; i < 2000; ++i) {
+    const unsigned state = rng();
+    std::string text;
+    for (unsigned n = rng() % 24; n > 0; --n) text += alphabet[rng() % alphabet.size()];
+    const int column = static_cast<int>(rng() % 90);
+    auto prepare = [&](CompilerRun& run, bool shortcut) {
+      run.Compile.PlainTextShortcut = shortcut;
+      if (state & 1)
+        EmitRaw(run);
+      else if (state & 2)
+        InstallSourceCharOutput(run);
+      BuildWordCharTable(run.IniValues.IsWordChar, (state & 4) ? ":~\t\x1A\x81\xFE\"" : "");
+      run.LinkPass.IndexChar = (state & 8) ? '^' : 0;
+      run.Compile.FootnoteMarkersSet = (state & 16) != 0;
+      run.Compile.FootnoteBeginChar = '{';
+      run.Compile.FootnoteEndChar = '}';
+      run.Passes.GraphicCharIndex['X'] = (state & 32) ? 1 : 0;
+      run.LineDrawing.LineDrawingActive = (state & 64) != 0;
+      run.SourceText.ToggleChanged = (state & 128) != 0;
+      run.Passes.InFootnote = (state & 256) != 0;
+      run.LinkWriter.OpenLinkEnd = (state & 512) ? 1000 : 0;
+      run.LinkWriter.InIndexExpression = (state & 1024) != 0;
+      run.Markup.CollectingHeading = (state & 2048) != 0;
+      run.Passes.OutputColumn = column;
+    };
+    TestRun general("html"), road("html");
+    prepare(*general, false);
+    prepare(*road, true);
+    for (char c : text) FilterOutputChar(*general, static_cast<std::uint8_t>(c));
+    FilterOutputText(*road, text);
+    SCOPED_TRACE("state " + std::to_string(state & 4095) + ", text " + Printable(text));
+    EXPECT_EQ(general->LinkWriter.MarkedExpression, road->LinkWriter.MarkedExpression);
+    EXPECT_EQ(general->LinkWriter.LastEmittedChar, road->LinkWriter.LastEmittedChar);
+    EXPECT_EQ(general->Passes.OutputColumn, road->Passes.OutputColumn);
+    for (CompilerRun* run : {&*general, &*road}) FilterOutputChar(*run, 0);
+    EXPECT_EQ(general->Passes.OutputFile, road->Passes.OutputFile);
+  }
 }
 
 }  // namespace

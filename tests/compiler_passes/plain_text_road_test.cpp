@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <random>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ struct TRoadSettings {
   const char* Leaving;
   bool SoftLineEnds;
   const char* ExtendedLetters;
+  bool WordStar = false;   // WordStar input, read through its own filter
+  bool DebugEcho = false;  // every byte read echoed on the console
 };
 const TRoadSettings kSettings[] = {
     {"", "", false, ""},
@@ -35,6 +38,17 @@ const TRoadSettings kSettings[] = {
     {"to 'HEADING' FILENAME", "HEADING", false, "\x81\x84\x82"},
     {"HEADING", "DOCTITLE HEADING", true, ""},
 };
+
+// Letters that are otherwise blanks, control characters, marks or toggles.
+const std::string kEveryLetter = [] {
+  std::string s = ": \t\x1A\x1C^{}\"~_+-";
+  for (int c = 0x80; c <= 0xFF; ++c) s += static_cast<char>(c);
+  return s;
+}();
+// Settings only the tables are also compiled with.
+const TRoadSettings kTableSettings[] = {{"", "", false, kEveryLetter.c_str()},
+                                        {"", "", false, "", true},
+                                        {"", "", false, "", false, true}};
 
 TRunResult CompileBy(std::string_view target, const TRoadSettings& settings,
                      const std::string& source, bool shortcut) {
@@ -44,6 +58,8 @@ TRunResult CompileBy(std::string_view target, const TRoadSettings& settings,
   ParseTextTemplate(settings.Leaving, m->Ini.StatusbarDefault);
   m->Switches.SoftLineEnds = settings.SoftLineEnds;
   m->Ini.ExtendedLetters = settings.ExtendedLetters;
+  m->Switches.WordStarInput = settings.WordStar;
+  m->Switches.DebugEcho = settings.DebugEcho;
   return CompileText(m, source);
 }
 
@@ -58,13 +74,15 @@ void ExpectSameResults(const TRunResult& general, const TRunResult& shortcut) {
   }
 }
 
-void ExpectSameOnBothRoads(const std::string& source, const std::string& label) {
+void ExpectSameOnBothRoads(const std::string& source, const std::string& label,
+                           std::span<const TRoadSettings> settingsList = kSettings) {
   for (const char* target : kTargets)
-    for (const TRoadSettings& settings : kSettings) {
-      SCOPED_TRACE(label + ", target " + target + ", status texts \"" + settings.Pointing +
-                   "\" and \"" + settings.Leaving + "\"" +
-                   (settings.SoftLineEnds ? ", soft line ends" : "") +
-                   (*settings.ExtendedLetters ? ", extended letters" : ""));
+    for (const TRoadSettings& settings : settingsList) {
+      SCOPED_TRACE(
+          label + ", target " + target + ", status texts \"" + settings.Pointing + "\" and \"" +
+          settings.Leaving + "\"" + (settings.SoftLineEnds ? ", soft line ends" : "") +
+          (*settings.ExtendedLetters ? ", extended letters" : "") +
+          (settings.WordStar ? ", WordStar input" : "") + (settings.DebugEcho ? ", echo" : ""));
       ExpectSameResults(CompileBy(target, settings, source, false),
                         CompileBy(target, settings, source, true));
     }
@@ -94,6 +112,10 @@ const TRoadCase kCases[] = {
      "rrrr alpha ssss tttt uuuu vvvv wwww xxxx alpha yyyy zzzz\n"},
     {"lists", ".1\nT\n- one item here\n  * sub item\n- two\n\nafter list\n"},
     {"table", ".1\nT\n.TA cap\nab    cd ef\ngh    ij kl\n.TA\nafter\n"},
+    {"table right after a heading line",
+     ".1\nWord\n.IN word\nx\n.1\nT\n.2\n.TA word\nword  x word\n.TA\nafter\n"},
+    {"table in a line drawing",
+     ".1\nT\n.LI\n.TA cap\n\xDA\xC4\xC4\xBF  ab\n\xB3ab\xB3  cd\n\xC0\xC4\xC4\xD9  ef\n.TA\n.LI\nafter\n"},
     {"html code", ".1\nT\n.HC ON\nword <b>bold</b> word\n.HC OFF\nend < and >\n"},
     {"conditions", ".IF online\n.1\nT\nin cond words\n.EL\nother words\n.EN\n.1\nU\ntail words\n"},
     {"headings with links",
@@ -137,7 +159,7 @@ std::string RandomSource(std::mt19937& rng) {
       "\n.1\nSoft title\n\nsoft text\n.IN soft\n", " plain ", " quote ", " tog ", " long ",
       " soft ", "\n.BA\n", "\n.BE\n", "\n.TI Doc title\n"};
   // "word" links to the first topic from every other one.
-  std::string s = ".FU {}\n.1\nWord\n.IN word\nx\n.1\nStart\n";
+  std::string s = ".FU {}\n.1\nWord\n.IN word\n.IN two words\nx\n.1\nStart\n";
   const int n = 20 + static_cast<int>(rng() % 200);
   for (int i = 0; i < n; ++i) s += kPieces[rng() % std::size(kPieces)];
   s += "\n";
@@ -148,6 +170,78 @@ TEST(PlainTextRoad, RandomSourcesGiveTheSameOutputOnBothRoads) {
   std::mt19937 rng(2026);
   for (int i = 0; i < 150; ++i)
     ExpectSameOnBothRoads(RandomSource(rng), "random source " + std::to_string(i));
+}
+
+// Random tables: cells of words and of the characters that stop a word in a cell (toggles,
+// index marks, footnotes, URLs, phrase links, quotes, continuation and ditto marks, tabs), with
+// the caption; some tables in a line-drawing block or right after a heading line.
+std::string RandomTables(std::mt19937& rng) {
+  static const char* const kCellPieces[] = {"word",
+                                            "Word",
+                                            "x",
+                                            "a1",
+                                            "12,5",
+                                            "3.75",
+                                            "\x81ml",
+                                            "caf\x82",
+                                            "~b~",
+                                            "_u_",
+                                            "^x",
+                                            "^:two w;",
+                                            "{n}",
+                                            "\"",
+                                            "+",
+                                            "-",
+                                            "--",
+                                            "a-",
+                                            "http://h.de/p",
+                                            "a:b",
+                                            "<",
+                                            "&",
+                                            "\t",
+                                            " ",
+                                            "wordwordwordwordwordwordword",
+                                            "xq",
+                                            "(a)",
+                                            "two words",
+                                            "\xDA\xC4\xBF",
+                                            "\xB0"};
+  static const char* const kTitles[] = {"cap", "no", "Table 7", "T ~b~ word", "x^y {n} z"};
+  // "word" links to the first topic; "xq" becomes a graphics character's text below.
+  std::string s = ".FU {}\n.1\nWord\n.IN word\n.IN two words\nx\n.1\nStart\n";
+  if (rng() % 3 == 0) s += ".BT q pic\n";
+  if (rng() % 4 == 0) s += ".IC q\n";
+  const int tables = 1 + static_cast<int>(rng() % 3);
+  for (int t = 0; t < tables; ++t) {
+    const bool drawing = rng() % 5 == 0;
+    if (drawing) s += ".LI\n";
+    if (rng() % 5 == 0) s += ".2\n";
+    s += std::string(".TA ") + kTitles[rng() % std::size(kTitles)] + "\n";
+    const int rows = 1 + static_cast<int>(rng() % 5);
+    for (int r = 0; r < rows; ++r) {
+      if (rng() % 4 == 0) s += " ";
+      const int cells = 1 + static_cast<int>(rng() % 4);
+      for (int c = 0; c < cells; ++c) {
+        const int pieces = 1 + static_cast<int>(rng() % 3);
+        for (int p = 0; p < pieces; ++p) s += kCellPieces[rng() % std::size(kCellPieces)];
+        s += std::string(2 + rng() % 4, ' ');
+      }
+      s += "\n";
+    }
+    s += ".TA\n";
+    if (drawing) s += ".LI\n";
+    s += "after word\n";
+  }
+  return Crlf(s);
+}
+
+TEST(PlainTextRoad, RandomTablesGiveTheSameOutputOnBothRoads) {
+  std::mt19937 rng(1210);
+  for (int i = 0; i < 60; ++i) {
+    const std::string source = RandomTables(rng), label = "random tables " + std::to_string(i);
+    ExpectSameOnBothRoads(source, label);
+    ExpectSameOnBothRoads(source, label, kTableSettings);
+  }
 }
 
 TEST(PlainTextRoad, ExampleManualGivesTheSameOutputOnBothRoads) {
