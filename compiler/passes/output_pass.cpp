@@ -169,9 +169,11 @@ bool IsPlainTextByte(const CompilerRun& run, std::uint8_t b) {
   return !(cx.FootnoteMarkersSet && (b == cx.FootnoteBeginChar || b == cx.FootnoteEndChar));
 }
 
-// A byte that every step of the output pass passes on unchanged into the collected word.
+// A byte that every step of the output pass passes on unchanged into the collected word. Not a
+// blank, even when the settings make it a letter: the character filter breaks long lines at a
+// blank, and the one after a footnote's end is dropped.
 bool IsPlainWordByte(const CompilerRun& run, std::uint8_t b) {
-  return run.IniValues.IsWordChar[b] && IsPlainTextByte(run, b);
+  return b != ' ' && run.IniValues.IsWordChar[b] && IsPlainTextByte(run, b);
 }
 
 // A byte that ends the collected word and that every step before the link writer hands on

@@ -415,9 +415,10 @@ TEST(IniFontCheck, BadSizeNamesItsLineAndStopsLikeOtherValueErrors) {
     FoundationTestRun r(ProgramStartRun());
     const std::string text = "title line\r\n" + cases[i].Wrong + "\r\nbeep = no\r\n";
     codes[i] = ExitCodeOf([&] { ReadIniText(*r, text, true); });
-    if (cases[i].Message)
+    if (cases[i].Message) {
       EXPECT_NE(r.Text().find(LineErrorText(cases[i].Wrong, cases[i].Message)), std::string::npos)
           << r.Text();
+    }
     EXPECT_EQ(r.Text().find("\"beep = no\""), std::string::npos) << cases[i].Name << r.Text();
   }
   EXPECT_NE(codes[0], -1);

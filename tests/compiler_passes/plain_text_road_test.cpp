@@ -23,7 +23,7 @@ const char* const kTargets[] = {"html", "htmlhelp", "ipf", "winhelp4", "rtftext"
 // Status-bar texts copy the target heading's title into every link to another page; a file
 // name in them is never written as it stands, so that opening is made anew each time. Soft
 // line ends join a title with the line after it. Extended letters are word characters that
-// the target writes otherwise.
+// the target writes otherwise, or every byte that has a meaning of its own (kEveryLetter).
 struct TRoadSettings {
   const char* Pointing;
   const char* Leaving;
@@ -32,12 +32,6 @@ struct TRoadSettings {
   bool WordStar = false;   // WordStar input, read through its own filter
   bool DebugEcho = false;  // every byte read echoed on the console
 };
-const TRoadSettings kSettings[] = {
-    {"", "", false, ""},
-    {"HEADING", "DOCTITLE", false, ""},
-    {"to 'HEADING' FILENAME", "HEADING", false, "\x81\x84\x82"},
-    {"HEADING", "DOCTITLE HEADING", true, ""},
-};
 
 // Letters that are otherwise blanks, control characters, marks or toggles.
 const std::string kEveryLetter = [] {
@@ -45,6 +39,14 @@ const std::string kEveryLetter = [] {
   for (int c = 0x80; c <= 0xFF; ++c) s += static_cast<char>(c);
   return s;
 }();
+
+const TRoadSettings kSettings[] = {
+    {"", "", false, ""},
+    {"HEADING", "DOCTITLE", false, ""},
+    {"to 'HEADING' FILENAME", "HEADING", false, "\x81\x84\x82"},
+    {"HEADING", "DOCTITLE HEADING", true, ""},
+    {"", "", false, kEveryLetter.c_str()},
+};
 // Settings only the tables are also compiled with.
 const TRoadSettings kTableSettings[] = {{"", "", false, kEveryLetter.c_str()},
                                         {"", "", false, "", true},
@@ -115,7 +117,8 @@ const TRoadCase kCases[] = {
     {"table right after a heading line",
      ".1\nWord\n.IN word\nx\n.1\nT\n.2\n.TA word\nword  x word\n.TA\nafter\n"},
     {"table in a line drawing",
-     ".1\nT\n.LI\n.TA cap\n\xDA\xC4\xC4\xBF  ab\n\xB3ab\xB3  cd\n\xC0\xC4\xC4\xD9  ef\n.TA\n.LI\nafter\n"},
+     ".1\nT\n.LI\n.TA cap\n\xDA\xC4\xC4\xBF  ab\n\xB3"
+     "ab\xB3  cd\n\xC0\xC4\xC4\xD9  ef\n.TA\n.LI\nafter\n"},
     {"html code", ".1\nT\n.HC ON\nword <b>bold</b> word\n.HC OFF\nend < and >\n"},
     {"conditions", ".IF online\n.1\nT\nin cond words\n.EL\nother words\n.EN\n.1\nU\ntail words\n"},
     {"headings with links",
