@@ -1,6 +1,8 @@
 // The compile run on arbitrary sources twice, with and without the output pass's shorter road
-// for plain words, blanks, punctuation and dot lines: both must write the same files and
-// messages. The first byte picks the target and the options, as in compile_run_fuzz.
+// for plain words, blanks, punctuation and dot lines and the link openings it writes again:
+// both must write the same files and messages. The first byte picks the target and the options,
+// as in compile_run_fuzz, and whether links carry status-bar texts and blanks and umlauts are
+// letters.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +21,11 @@ TRunResult CompileBy(const std::uint8_t options, const std::string& source, bool
   m->Switches.SoftLineEnds = (options & 0x10) != 0;
   m->Switches.NoFramesSwitch = (options & 0x20) != 0;
   m->Ini.NewFileLevel = (options & 0x40) != 0 ? 2 : 0;
+  if ((options & 0x08) != 0) m->Ini.ExtendedLetters = " \x81\x84";
+  if ((options & 0x80) != 0) {
+    ParseTextTemplate("HEADING", m->Ini.StatusbarMouseover);
+    ParseTextTemplate("DOCTITLE HEADING", m->Ini.StatusbarDefault);
+  }
   m->Compile.PlainTextShortcut = shortcut;
   return CompileText(m, source);
 }
