@@ -1,6 +1,9 @@
 #include "compiler/passes/output_filter.h"
 
+#include <array>
+
 #include "compiler/passes/compiler_run.h"
+#include "compiler/passes/output_pass.h"
 #include "compiler/passes/source_char_output.h"
 #include "compiler/writers/line_blocks.h"
 #include "compiler/writers/link_writer.h"
@@ -122,7 +125,7 @@ void FilterOutputChar(CompilerRun& run, std::uint8_t c) {
   FilterOtherChar(run, c);
 }
 
-std::size_t PlainWordLength(const CompilerRun& run, std::string_view bytes) {
+std::size_t PlainWordLength(CompilerRun& run, std::string_view bytes) {
   const TLinkWriterState& lw = run.LinkWriter;
   const auto emit = run.OutputFilter.EmitSourceChar;
   // Another character output, or a toggle change, footnote, index expression, open phrase link
@@ -132,18 +135,12 @@ std::size_t PlainWordLength(const CompilerRun& run, std::string_view bytes) {
       run.Passes.InFootnote || lw.OpenLinkEnd != 0 || lw.InIndexExpression ||
       run.Markup.CollectingHeading)
     return 0;
-  const TCompileContext& cx = run.Compile;
-  const std::uint8_t indexChar = run.LinkPass.IndexChar;
+  // The output pass's plain word characters: no blank or control character, which count or
+  // wrap columns, no colon, which may start a URL or follow the index character, and no byte
+  // taken for markup.
+  const std::array<std::uint8_t, 256>& kinds = PlainWordBytes(run).Word;
   std::size_t n = 0;
-  for (; n < bytes.size(); ++n) {
-    const auto b = static_cast<std::uint8_t>(bytes[n]);
-    // Blanks and control characters count or wrap columns, a colon may start a URL or follow
-    // the index character. A toggle character is collected like a letter.
-    if (b <= ' ' || b == ':' || !run.IniValues.IsWordChar[b] ||
-        run.Passes.GraphicCharIndex[b] != 0 || b == indexChar ||
-        (cx.FootnoteMarkersSet && (b == cx.FootnoteBeginChar || b == cx.FootnoteEndChar)))
-      break;
-  }
+  while (n < bytes.size() && kinds[static_cast<std::uint8_t>(bytes[n])] != 0) ++n;
   return n;
 }
 

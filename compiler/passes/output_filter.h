@@ -22,7 +22,7 @@ void FilterOutputChar(CompilerRun& run, std::uint8_t c);
 // How many bytes at the start of `bytes` FilterOutputChar would, in the present state, only
 // count and add to the word the link writer collects: word characters that no step takes for
 // markup. 0 when the state sends every character the whole way.
-std::size_t PlainWordLength(const CompilerRun& run, std::string_view bytes);
+std::size_t PlainWordLength(CompilerRun& run, std::string_view bytes);
 // Such a run of word characters at once, with the effect FilterOutputChar has for each.
 void FilterPlainWord(CompilerRun& run, std::string_view word);
 // The text through FilterOutputChar, its runs of such word characters at once.

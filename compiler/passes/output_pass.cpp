@@ -182,6 +182,8 @@ bool IsPlainSeparatorByte(const CompilerRun& run, std::uint8_t b) {
   return !run.IniValues.IsWordChar[b] && IsPlainTextByte(run, b);
 }
 
+}  // namespace
+
 // The tables of IsPlainWordByte and IsPlainSeparatorByte, one look-up per byte. A graphics
 // character only ever becomes one by a new binding, which the count of graphics files shows; a
 // binding removed leaves the tables stricter than needed, never wrong.
@@ -210,6 +212,8 @@ const TPlainWordTable& PlainWordBytes(CompilerRun& run) {
   }
   return t;
 }
+
+namespace {
 
 // Whether the link writer holds no word: no URL is collected either (its first part always is;
 // the road does not depend on that).

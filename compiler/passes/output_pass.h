@@ -129,5 +129,8 @@ void CheckUserBreak(CompilerRun& run);
 
 // The output pass: every character from the rewound source to the end of the text.
 void RunOutputPass(CompilerRun& run);
+// The bytes the output pass, the character filter and the link writer take as plain word
+// characters or separators in the present state; built again when that state changes.
+const TPlainWordTable& PlainWordBytes(CompilerRun& run);
 
 }  // namespace skeldon
