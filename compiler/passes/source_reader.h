@@ -27,7 +27,8 @@ struct TSourceReaderState {
   bool SoftSpacesAsBlanks = false;         // .SP ON
   bool PrePassRunning = false;             // heading pass or link pass
   bool DotLineMark = false;  // the line being read began with a dot: a dot-command line
-  // The bytes SkipWithinLine stops at (line ends and one more byte), kept for that byte.
+  // The bytes SkipWithinLine and SkipPlainLines stop at (line ends and one more byte), kept
+  // for that byte.
   TStopBytes LineStops;
   int LineStopsFor = -2;
 };

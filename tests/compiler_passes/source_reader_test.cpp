@@ -23,6 +23,20 @@ std::string ReadAll(CompilerRun& run) {
   return chars;
 }
 
+// The text loaded and the reader at its start, as a pass begins.
+void StartReading(TestRun& t, const std::string& text) {
+  t.Load(text);
+  RewindSource(*t);
+  PrimeReaderWindow(*t);
+}
+
+// What reading leaves behind: the window, the counts and the dot-line mark.
+auto ReaderState(TestRun& t) {
+  const TSourceBuffer& sb = t->Source;
+  return std::tuple(sb.Position, sb.PrevChar, sb.CurChar, sb.NextChar, sb.LineEndCount,
+                    t->Reader.DotLineMark, t->Lines.CurrentSourceLine);
+}
+
 struct FilterCase {
   const char* name;
   std::string input;
@@ -115,16 +129,7 @@ TEST(SourceReader, SkippingWithinALineLeavesWhatReadingLeaves) {
     }
     const int stop = rng() % 3 == 0 ? -1 : static_cast<unsigned char>("^{x."[rng() % 4]);
     TestRun skipping, reading;
-    for (TestRun* t : {&skipping, &reading}) {
-      t->Load(text);
-      RewindSource(**t);
-      PrimeReaderWindow(**t);
-    }
-    const auto state = [](TestRun& t) {
-      const TSourceBuffer& sb = t->Source;
-      return std::tuple(sb.Position, sb.PrevChar, sb.CurChar, sb.NextChar, sb.LineEndCount,
-                        t->Reader.DotLineMark, t->Lines.CurrentSourceLine);
-    };
+    for (TestRun* t : {&skipping, &reading}) StartReading(*t, text);
     while (!SourceEof(*skipping)) {
       if (SkipWithinLine(*skipping, stop) == 0) {
         ReadSourceChar(*skipping);
@@ -135,7 +140,8 @@ TEST(SourceReader, SkippingWithinALineLeavesWhatReadingLeaves) {
         ASSERT_TRUE(next == 0x0D || next == 0x0A || next == stop) << "round " << round;
       }
       while (reading->Source.Position < skipping->Source.Position) ReadSourceChar(*reading);
-      ASSERT_EQ(state(skipping), state(reading)) << "round " << round << ", stop " << stop;
+      ASSERT_EQ(ReaderState(skipping), ReaderState(reading))
+          << "round " << round << ", stop " << stop;
     }
   }
 }
@@ -148,11 +154,6 @@ TEST(SourceReader, SkippingPlainLinesLeavesWhatReadingLeaves) {
   const std::string kPieces[] = {"\r\n",   "\r\n.", "\r\n\r\n", "\r",   "\n",     ".",
                                  "ab",     "end. ", "^",        "{",    " ",      "\r\n^",
                                  "\r\r\n", "\r\n{", "\r\n\n",   "\x8D", {"\0", 1}};
-  const auto state = [](TestRun& t) {
-    const TSourceBuffer& sb = t->Source;
-    return std::tuple(sb.Position, sb.PrevChar, sb.CurChar, sb.NextChar, sb.LineEndCount,
-                      t->Reader.DotLineMark, t->Lines.CurrentSourceLine);
-  };
   for (int round = 0; round < 400; ++round) {
     std::string text;
     const std::size_t size = 1 + rng() % 400;
@@ -169,9 +170,7 @@ TEST(SourceReader, SkippingPlainLinesLeavesWhatReadingLeaves) {
     for (TestRun* t : {&skipping, &reading}) {
       (*t)->Switches.SoftLineEnds = soft;
       (*t)->Switches.CountLines = countLines;
-      t->Load(text);
-      RewindSource(**t);
-      PrimeReaderWindow(**t);
+      StartReading(*t, text);
     }
     const std::string& data = skipping->Source.Data;
     const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(data[i]); };
@@ -184,7 +183,7 @@ TEST(SourceReader, SkippingPlainLinesLeavesWhatReadingLeaves) {
         ASSERT_FALSE(sb.CurChar == 0x0D && sb.NextChar == '.') << where;
         ASSERT_FALSE(stop >= 0 && sb.NextChar == stop) << where;
       }
-      ASSERT_EQ(state(skipping), state(reading)) << where;
+      ASSERT_EQ(ReaderState(skipping), ReaderState(reading)) << where;
       const std::size_t at = skipping->Source.Position;
       if (passed > 0 && at < data.size()) {
         // Past the line ends from here: what comes then keeps a skip from passing them.
@@ -204,7 +203,7 @@ TEST(SourceReader, SkippingPlainLinesLeavesWhatReadingLeaves) {
       ReadSourceChar(*skipping);
       ReadSourceChar(*reading);
     }
-    EXPECT_EQ(state(skipping), state(reading)) << where;
+    EXPECT_EQ(ReaderState(skipping), ReaderState(reading)) << where;
     EXPECT_EQ(skipping.Text(), reading.Text()) << where;
   }
 }
@@ -225,9 +224,7 @@ TEST(SourceReader, ReadingToTheLineEndLeavesWhatReadingLeaves) {
     for (TestRun* t : {&fast, &slow}) {
       (*t)->Switches.SoftLineEnds = round % 2 == 0;
       (*t)->Switches.WordStarInput = round % 3 == 0;
-      t->Load(text);
-      RewindSource(**t);
-      PrimeReaderWindow(**t);
+      StartReading(*t, text);
     }
     while (!SourceEof(*fast)) {
       for (int k = static_cast<int>(rng() % 4); k > 0; --k) {
@@ -236,12 +233,7 @@ TEST(SourceReader, ReadingToTheLineEndLeavesWhatReadingLeaves) {
       }
       ReadToLineEnd(*fast);
       while (!SourceEof(*slow) && slow->Source.NextChar != 0x0D) ReadSourceChar(*slow);
-      const auto state = [](TestRun& t) {
-        const TSourceBuffer& sb = t->Source;
-        return std::tuple(sb.Position, sb.PrevChar, sb.CurChar, sb.NextChar, sb.LineEndCount,
-                          t->Reader.DotLineMark, t->Lines.CurrentSourceLine);
-      };
-      ASSERT_EQ(state(fast), state(slow)) << "round " << round;
+      ASSERT_EQ(ReaderState(fast), ReaderState(slow)) << "round " << round;
       ReadSourceChar(*fast);
       ReadSourceChar(*slow);
     }
