@@ -38,7 +38,9 @@ TEST(DotCommandOutline, EveryCommandHasBracketsAndCategoriesHaveNone) {
   }
   // Commands 1..82 and categories 84..107 all appear.
   for (int code = 1; code <= 107; ++code) {
-    if (code != 83) EXPECT_TRUE(codes.count(code)) << code;
+    if (code != 83) {
+      EXPECT_TRUE(codes.count(code)) << code;
+    }
   }
 }
 
