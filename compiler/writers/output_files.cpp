@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "compiler/foundation/console_reporter.h"
@@ -127,8 +128,11 @@ void CloseOutputFile(CompilerRun& run) {
   st.OutputFileOpen = false;
   std::string text;
   text.swap(run.Passes.OutputFile);
-  // The next page is about as long: growing it from nothing would copy it again and again.
-  run.Passes.OutputFile.reserve(text.size());
+  // Pages of a run are of a like length: room for the longest so far spares the next page the
+  // copies of growing. Bounded, as each page handed to the writer keeps its room.
+  constexpr std::size_t kMaxPageReserve = std::size_t{256} << 10;
+  st.PageReserve = std::max(st.PageReserve, std::min(text.size(), kMaxPageReserve));
+  run.Passes.OutputFile.reserve(std::max(st.PageReserve, text.size()));
   StoreOutputFile(run, st.OutputFilePath, std::move(text));
 }
 
