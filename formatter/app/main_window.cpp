@@ -695,8 +695,11 @@ void MainWindow::OnFormatJobDone(std::int32_t value) {
     if (!jobs_->RtfTargetName.empty() && FileExistsByOpen(jobs_->RtfTargetName))
       jobs_->OpenDocument(jobs_->RtfTargetName);
   }
+  // The pause lets a user at the screen see the finished run; on a console nobody looks at the
+  // window, and closing waits for the job thread anyway.
   if (CloseAfterFormat)
-    QTimer::singleShot(300, this, [this] { port_.post(WM_MAIN_NOTIFY, MN_CLOSE_PROGRAM, 0); });
+    QTimer::singleShot(env_.Console ? 0 : 300, this,
+                       [this] { port_.post(WM_MAIN_NOTIFY, MN_CLOSE_PROGRAM, 0); });
 }
 
 void MainWindow::OnIndexScanPage(std::int32_t value) {

@@ -5,7 +5,9 @@
 // so that the job thread and the window never write at once.
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "formatter/app/console_outlets.h"
@@ -20,15 +22,21 @@ namespace tavrel {
 class WindowNotifier final : public MainNotifier {
  public:
   explicit WindowNotifier(platform::gui::MessagePort& port) : port_(port) {}
-  void Send(std::int32_t code, std::int32_t value) override {
-    port_.send(WM_MAIN_NOTIFY, code, value);
-  }
-  void Post(std::int32_t code, std::int32_t value) override {
-    port_.post(WM_MAIN_NOTIFY, code, value);
-  }
+  void Send(std::int32_t code, std::int32_t value) override;
+  void Post(std::int32_t code, std::int32_t value) override;
+
+  // How often at most a job thread hands the window a new page count.
+  static constexpr std::chrono::milliseconds kPageCountInterval{20};
 
  private:
+  // Hands over a page count held back, ahead of the message that follows it.
+  void PassHeldPageCount();
+
   platform::gui::MessagePort& port_;
+  std::mutex mutex_;
+  std::chrono::steady_clock::time_point lastPageCount_{};
+  std::int32_t heldCode_ = 0;  // 0: no page count held back
+  std::int32_t heldValue_ = 0;
 };
 
 class WindowMessageBoxes final : public MessageBoxes {
