@@ -71,8 +71,7 @@ bool InputSource::Load(std::size_t pos) const {
   return true;
 }
 
-int InputSource::Peek(std::size_t pos) const {
-  if (memory_) return pos < view_.size() ? static_cast<unsigned char>(view_[pos]) : -1;
+int InputSource::PeekAhead(std::size_t pos) const {
   if (!Load(pos)) return -1;
   return window_[pos - base_];
 }

@@ -30,7 +30,12 @@ class InputSource {
   std::size_t size() const { return size_; }
   // The byte at pos, or -1 beyond the end. Reads ahead as needed: pos must not fall back
   // before the kept window (see Kept).
-  int Peek(std::size_t pos) const;
+  int Peek(std::size_t pos) const {
+    if (memory_) return pos < view_.size() ? static_cast<unsigned char>(view_[pos]) : -1;
+    // The reader asks for every byte: those in the window are answered here, without a call.
+    if (pos - base_ < window_.size()) return window_[pos - base_];
+    return PeekAhead(pos);
+  }
   // pos (before the read position) can still be looked at.
   bool Kept(std::size_t pos) const { return pos >= base_ && pos < size_; }
   // A read failed part-way: the bytes after size() were lost, not absent.
@@ -38,6 +43,7 @@ class InputSource {
 
  private:
   bool Load(std::size_t pos) const;
+  int PeekAhead(std::size_t pos) const;
 
   // A cache of the file filled on demand, hence mutable behind the const readers.
   mutable platform::FilePtr file_;
