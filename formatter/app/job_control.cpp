@@ -409,6 +409,8 @@ bool JobControl::RunFormatting(const JobInput& job, const std::string& file, boo
   }
   BindJobMessages(&run.Messages);
   FormatFile(run, file);
+  // The last page count may have been held back: the window shows it while the run is there.
+  outlets_.Notifier->Flush();
   // The run stops quietly at the user's request; the list says why it ended early.
   if (run.Messages.UserStop.load() != 0)
     run.Messages.ReportFormatInfo(Text(MessageId::kStoppedByUser));

@@ -47,15 +47,15 @@ gui::BoxRequest RequestOf(const std::string& text, int kind, BoxButtons buttons)
 
 }  // namespace
 
-// A run counts its pages to the window as it starts each one; the window only shows the count.
-// Waiting for the window on every page cost a job more than formatting the page, so a job
-// thread hands a count over without waiting and at most every kPageCountInterval; the newest
-// count held back goes ahead of the job's next other message, so the window ends up showing
-// the last page before it hears of the job's end.
+// A run sends the window its page count as it starts each page, and the window only shows the
+// count. A round trip to the window for every page cost a job more than formatting the page, so
+// a job thread sends a count at most every kPageCountInterval and keeps the newest one back in
+// between; the job sends that one with Flush at the end of its run. Counts are still sent, not
+// posted: the window reads the run's file names while the job waits.
 void WindowNotifier::Send(std::int32_t code, std::int32_t value) {
   const bool pageCount = code == MN_FORMAT_PAGE || code == MN_INDEX_SCAN_PAGE;
   if (pageCount && !port_.on_window_thread()) {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = clock_();
     std::lock_guard<std::mutex> lock(mutex_);
     if (now - lastPageCount_ < kPageCountInterval) {
       heldCode_ = code;
@@ -64,23 +64,18 @@ void WindowNotifier::Send(std::int32_t code, std::int32_t value) {
     }
     lastPageCount_ = now;
     heldCode_ = 0;
-    port_.post(WM_MAIN_NOTIFY, code, value);
-    return;
   }
-  PassHeldPageCount();
   port_.send(WM_MAIN_NOTIFY, code, value);
 }
 
-void WindowNotifier::Post(std::int32_t code, std::int32_t value) {
-  PassHeldPageCount();
-  port_.post(WM_MAIN_NOTIFY, code, value);
-}
-
-void WindowNotifier::PassHeldPageCount() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (heldCode_ == 0) return;
-  port_.post(WM_MAIN_NOTIFY, heldCode_, heldValue_);
-  heldCode_ = 0;
+void WindowNotifier::Flush() {
+  std::int32_t code = 0, value = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::swap(code, heldCode_);
+    value = heldValue_;
+  }
+  if (code != 0) port_.send(WM_MAIN_NOTIFY, code, value);
 }
 
 void WindowMessageBoxes::ShowMessageBox(const std::string& text, int kind) {

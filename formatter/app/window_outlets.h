@@ -6,9 +6,11 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "formatter/app/console_outlets.h"
 #include "formatter/common/message_boxes.h"
@@ -21,18 +23,23 @@ namespace tavrel {
 
 class WindowNotifier final : public MainNotifier {
  public:
-  explicit WindowNotifier(platform::gui::MessagePort& port) : port_(port) {}
-  void Send(std::int32_t code, std::int32_t value) override;
-  void Post(std::int32_t code, std::int32_t value) override;
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-  // How often at most a job thread hands the window a new page count.
+  explicit WindowNotifier(platform::gui::MessagePort& port,
+                          Clock clock = &std::chrono::steady_clock::now)
+      : port_(port), clock_(std::move(clock)) {}
+  void Send(std::int32_t code, std::int32_t value) override;
+  void Post(std::int32_t code, std::int32_t value) override {
+    port_.post(WM_MAIN_NOTIFY, code, value);
+  }
+  void Flush() override;
+
+  // How often at most a job thread sends the window a new page count.
   static constexpr std::chrono::milliseconds kPageCountInterval{20};
 
  private:
-  // Hands over a page count held back, ahead of the message that follows it.
-  void PassHeldPageCount();
-
   platform::gui::MessagePort& port_;
+  Clock clock_;
   std::mutex mutex_;
   std::chrono::steady_clock::time_point lastPageCount_{};
   std::int32_t heldCode_ = 0;  // 0: no page count held back

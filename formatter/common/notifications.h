@@ -64,6 +64,9 @@ class MainNotifier {
   virtual ~MainNotifier() = default;
   virtual void Send(std::int32_t code, std::int32_t value) = 0;
   virtual void Post(std::int32_t code, std::int32_t value) = 0;
+  // Sends what a notifier held back, such as the newest page count; a job calls it on its own
+  // thread before the run whose state the receiver reads goes away.
+  virtual void Flush() {}
 };
 
 // Keeps every notification in order; OnSend lets a test act as the main window (for example

@@ -895,6 +895,16 @@ TEST_F(MainWindowJobsTest, ADroppedRtfFileBecomesTheWordStarDocument) {
   EXPECT_TRUE(HasLine(w.Form8->Lines(), "RTF to WS conversion has not succeeded")) << ListText(w);
 }
 
+// Page counts reach the window at most every few milliseconds: the label still ends on the
+// run's last page, with the run's files.
+TEST_F(MainWindowJobsTest, ThePageLabelEndsOnTheLastPageOfTheRun) {
+  WriteFile(docs_ / "long.ws", Pages(40));
+  MainWindow& w = Open({"long.ws"});
+  RunFromMenu(w, "MenuItem10");
+  ASSERT_EQ(w.Jobs().FormatExitCode.load(), kExitOk) << ListText(w);
+  EXPECT_EQ(w.Labels[0]->text().toStdString(), "format page 40 (long.ws --> long.fmt)");
+}
+
 // "stop f" pressed right after the start reaches each job, also before the job's own run
 // exists; the job ends failed and says so.
 TEST_F(MainWindowJobsTest, AStoppedJobReportsStopped) {
