@@ -25,8 +25,9 @@ class WindowNotifier final : public MainNotifier {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-  explicit WindowNotifier(platform::gui::MessagePort& port,
-                          Clock clock = &std::chrono::steady_clock::now)
+  explicit WindowNotifier(
+      platform::gui::MessagePort& port,
+      Clock clock = [] { return std::chrono::steady_clock::now(); })
       : port_(port), clock_(std::move(clock)) {}
   void Send(std::int32_t code, std::int32_t value) override;
   void Post(std::int32_t code, std::int32_t value) override {
