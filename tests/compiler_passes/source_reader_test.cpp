@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <span>
 #include <string>
 #include <tuple>
 
@@ -28,6 +29,20 @@ void StartReading(TestRun& t, const std::string& text) {
   t.Load(text);
   RewindSource(*t);
   PrimeReaderWindow(*t);
+}
+
+// A text of at least `size` bytes made of the pieces and, one time in `runOdds`, a run of up to
+// runMax - 1 'x' that carries a scan over a long stretch.
+std::string RandomText(std::mt19937& rng, std::size_t size, std::span<const std::string> pieces,
+                       unsigned runOdds, unsigned runMax) {
+  std::string text;
+  while (text.size() < size) {
+    if (rng() % runOdds == 0)
+      text.append(rng() % runMax, 'x');
+    else
+      text.append(pieces[rng() % pieces.size()]);
+  }
+  return text;
 }
 
 // What reading leaves behind: the window, the counts and the dot-line mark.
@@ -117,16 +132,11 @@ TEST(SourceReader, CountsLinesAndDotLineStartsAtBufferStart) {
 // any stop byte, lines longer and shorter than the scan's steps.
 TEST(SourceReader, SkippingWithinALineLeavesWhatReadingLeaves) {
   std::mt19937 rng(11);
-  static const char kBytes[] = "ab.^{\r\n\r\n \x8D\x8A\x0D";
+  const std::string kBytes[] = {"a",  "b",  ".", "^",    "{",    "\r",  "\n",
+                                "\r", "\n", " ", "\x8D", "\x8A", "\x0D"};
   for (int round = 0; round < 200; ++round) {
-    std::string text;
     const std::size_t size = 1 + rng() % 300;
-    while (text.size() < size) {
-      if (rng() % 8 == 0)
-        text.append(rng() % 70, 'x');
-      else
-        text.push_back(kBytes[rng() % (sizeof kBytes - 1)]);
-    }
+    const std::string text = RandomText(rng, size, kBytes, 8, 70);
     const int stop = rng() % 3 == 0 ? -1 : static_cast<unsigned char>("^{x."[rng() % 4]);
     TestRun skipping, reading;
     for (TestRun* t : {&skipping, &reading}) StartReading(*t, text);
@@ -155,14 +165,8 @@ TEST(SourceReader, SkippingPlainLinesLeavesWhatReadingLeaves) {
                                  "ab",     "end. ", "^",        "{",    " ",      "\r\n^",
                                  "\r\r\n", "\r\n{", "\r\n\n",   "\x8D", {"\0", 1}};
   for (int round = 0; round < 400; ++round) {
-    std::string text;
     const std::size_t size = 1 + rng() % 400;
-    while (text.size() < size) {
-      if (rng() % 6 == 0)
-        text.append(rng() % 90, 'x');
-      else
-        text.append(kPieces[rng() % std::size(kPieces)]);
-    }
+    const std::string text = RandomText(rng, size, kPieces, 6, 90);
     const int stops[] = {-1, '^', '{', '.', 0x0D, 0x0A, 0};
     const int stop = stops[rng() % std::size(stops)];
     const bool soft = rng() % 2 == 0, countLines = rng() % 2 == 0;
