@@ -20,10 +20,13 @@ class PreviewControlTest : public WindowFixture {
   // The title the main window gives the preview on code 15.
   static std::string Title(PreviewForm& f) { return f.windowTitle().toStdString(); }
 
-  // The repaint asks the engine to draw again; the snapshot is taken once it has.
+  // The repaint asks the engine to draw again; the snapshot is taken once it has. The request
+  // is posted, so it is delivered first: before that the engine still looks idle, and the
+  // grab could fall inside the redraw it then starts, on a cleared page.
   QImage Snapshot(PreviewSession& s, const char* name) {
     PreviewForm& f = s.Form();
     f.Area->repaint();
+    Serve();
     EXPECT_TRUE(WaitFor([&] { return s.WaitsForWork(); }));
     f.Area->ShowDrawn();
     Serve();
