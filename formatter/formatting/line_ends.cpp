@@ -34,12 +34,18 @@ void HardLineEnd(FormatRun& run) {
   }
 
   if (s.Line.Position > s.RightMargin && s.HeldLen > 0) {
-    // The line overflows, but not yet by enough to break it: word breaking writes this
-    // line end later, after the character it follows.
-    if (run.CurrentStream == kTextStream) StartLine(run);
-    s.PendingPos = s.HeldLen;
-    ++s.PendingCount;
-    return;
+    if (s.PendingCount == 0 || s.HeldLen == s.PendingPos) {
+      // The line overflows, but not yet by enough to break it: word breaking writes this
+      // line end later, after the character it follows.
+      if (run.CurrentStream == kTextStream) StartLine(run);
+      s.PendingPos = s.HeldLen;
+      ++s.PendingCount;
+      return;
+    }
+    // A line end is held back already, and text came after it: one held position cannot
+    // place both, and moving the first one here would join its line to this one. The held
+    // text is broken now, which writes the first line end where it belongs.
+    ForceLineBreak(run, run.CurrentStream, false);
   }
 
   if (s.HeldLen > 0) WriteHeldAsIs(run);

@@ -216,5 +216,46 @@ TEST_F(HeldTextPropertyTest, FormattedTextKeepsEveryCharacterInOrderWithinTheMar
   }
 }
 
+// Typed lines shorter than the margin, as plain text and notes are often written: every hard
+// line end of the source must stay between the same two characters, also where a line ends a
+// little past the margin and the next one is too short to push it over far enough to break.
+TEST_F(HeldTextPropertyTest, HardLineEndsStayBetweenTheSameCharacters) {
+  std::mt19937 rng(20261211);
+  for (bool proportional : {true, false}) {
+    UseFont(proportional);
+    for (int margin : {20, 30, 45, 60}) {
+      for (int round = 0; round < 40; ++round) {
+        std::string document = ".RM " + std::to_string(margin) + "\r\n";
+        std::vector<std::string> lines;
+        for (int l = static_cast<int>(rng() % 12) + 2; l > 0; --l) {
+          std::vector<Word> words = RandomParagraph(rng);
+          words.resize(std::min<std::size_t>(words.size(), rng() % 9));
+          for (Word& w : words) w.bold = false;
+          lines.push_back(PlainLine(words, rng));
+          document += lines.back() + "\r\n";
+        }
+        const std::string body = Body(Format("t.ws", document));
+        ASSERT_TRUE(run_ != nullptr);
+        // The formatted text cut at its hard line ends, the header line first.
+        std::vector<std::string> got;
+        for (std::size_t at = 0, end; at < body.size(); at = end + 2) {
+          end = body.find("\r\n", at);
+          if (end == std::string::npos) end = body.size();
+          got.push_back(Inked(body.substr(at, end - at)));
+        }
+        std::vector<std::string> expected{Inked(".RM " + std::to_string(margin))};
+        for (const std::string& line : lines) expected.push_back(Inked(line));
+        ASSERT_EQ(got, expected) << (proportional ? "proportional" : "fixed")
+                                 << " font, right margin " << margin << ", round " << round
+                                 << "\n--- document\n"
+                                 << Readable(document) << "\n--- formatted\n"
+                                 << Readable(body);
+        const std::vector<std::string> wide = LinesPastMargin(body, margin);
+        ASSERT_TRUE(wide.empty()) << wide.front() << "\n" << Readable(body);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavrel::testing
