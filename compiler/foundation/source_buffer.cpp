@@ -15,17 +15,25 @@ namespace skeldon {
 namespace {
 
 // A bare LF counts as CR LF, so the reader's line count (at each CR) and the dot-line rules
-// hold for LF-only files too. A file of CR LF lines is returned as it is.
-std::string NormalizeLineEnds(std::string bytes) {
+// hold for LF-only files too. A file of CR LF lines is returned as it is. In WordStar text an
+// LF after 0x8D is the second byte of a soft line end, which the reader lets vanish: made a CR
+// LF, it would end the line there, split the word across it and read a "." after it as a dot
+// line.
+std::string NormalizeLineEnds(std::string bytes, bool wordStar) {
   const std::size_t size = bytes.size();
+  const auto next = [&](std::size_t from) {
+    std::size_t i = FindBareLineFeed(bytes, from);
+    while (wordStar && i < size && i > 0 && static_cast<unsigned char>(bytes[i - 1]) == 0x8D)
+      i = FindBareLineFeed(bytes, i + 1);
+    return i;
+  };
   std::size_t bare = 0;
-  for (std::size_t i = FindBareLineFeed(bytes, 0); i < size; i = FindBareLineFeed(bytes, i + 1))
-    ++bare;
+  for (std::size_t i = next(0); i < size; i = next(i + 1)) ++bare;
   if (bare == 0) return bytes;
   std::string text;
   text.reserve(size + bare);
   std::size_t from = 0;
-  for (std::size_t i = FindBareLineFeed(bytes, 0); i < size; i = FindBareLineFeed(bytes, i + 1)) {
+  for (std::size_t i = next(0); i < size; i = next(i + 1)) {
     text.append(bytes, from, i - from);
     text += '\r';
     from = i;
@@ -91,7 +99,7 @@ void LoadSourceFiles(FoundationRun& run) {
   for (const std::string& name : names) {
     platform::ReadTextResult file = platform::read_text_file(name);
     if (!file.ok()) ReportUnreadableSource(run, name);
-    texts.push_back(NormalizeLineEnds(std::move(file.text)));
+    texts.push_back(NormalizeLineEnds(std::move(file.text), run.Switches.WordStarInput));
   }
   std::vector<const std::string*> pointers;
   std::uint64_t total = 0;

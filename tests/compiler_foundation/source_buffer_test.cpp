@@ -55,6 +55,26 @@ TEST_F(SourceBufferTest, FilesAreJoinedWithSeparators) {
   }
 }
 
+// In WordStar text 0x8D LF is a soft line end, which the reader lets vanish: its LF is no bare
+// line end. In other text 0x8D is a letter, and an LF after it ends the line as any bare LF.
+TEST_F(SourceBufferTest, ASoftLineEndOfWordStarTextKeepsItsBareLineFeed) {
+  struct Case {
+    bool wordStar;
+    std::string file, loaded;
+  };
+  const Case cases[] = {
+      {true, "Wort\x8D\nende\n", "Wort\x8D\nende\r\n"},
+      {true, "a\x8D\n.NET is here\r\n", "a\x8D\n.NET is here\r\n"},
+      {true, "\x8D\n\n\x8D\n", "\x8D\n\r\n\x8D\n"},  // only the LF after 0x8D is kept bare
+      {false, "Wort\x8D\nende\n", "Wort\x8D\r\nende\r\n"},
+  };
+  for (const Case& c : cases) {
+    run.Renew();
+    run->Switches.WordStarInput = c.wordStar;
+    EXPECT_EQ(Load({c.file}), c.loaded) << c.wordStar << " " << c.file;
+  }
+}
+
 // Pieces made of CR LF lines join into CR LF lines: every CR is followed by LF, and the
 // pieces are separated by exactly one empty line.
 TEST_F(SourceBufferTest, PartsOfCrLfLinesJoinIntoCrLfLines) {
