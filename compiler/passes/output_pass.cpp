@@ -69,10 +69,15 @@ void EndDotLine(CompilerRun& run) {
       buffer[i] = static_cast<char>(Upper(static_cast<std::uint8_t>(buffer[i])));
     const std::string letters = buffer.substr(0, 2);
     run.Reader.DotLine = buffer;
-    if (run.Reader.ConditionOn)
+    if (run.Reader.ConditionOn) {
       DispatchDotCommand(run, letters);
-    else
+    } else {
+      // Its messages name the dot line, as the dispatcher's do: the line end after it is
+      // counted already.
+      run.Lines.ErrorLineOffset = 1;
       HandleConditionCommand(run, letters, false);
+      run.Lines.ErrorLineOffset = 0;
+    }
   }
   if (run.Source.LineEndCount > 0) --run.Source.LineEndCount;
   cx.DotLineActive = false;

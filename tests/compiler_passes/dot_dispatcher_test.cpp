@@ -31,6 +31,17 @@ TEST(DotDispatcher, CentringIsWrittenOnce) {
   EXPECT_EQ(Count(page, "</div>"), 1u) << page;
 }
 
+// A condition command in text that a condition switched off is handled outside the dispatcher;
+// its messages must name its own line as the earlier passes do, each message three times.
+TEST(DotDispatcher, ConditionMessagesInHiddenTextNameTheirLineInEveryPass) {
+  TestRun m(WholeRun("html"));
+  const auto r = Html(".1\nT\n\nA\n.EL\nhidden\n.EN\nB\n.EN\nC\n.IF foo\n.IF\nx\n.EN\n", m);
+  for (const char* message : {"Par 7: .END located without beginning .IF-condition",
+                              "Par 9: .END located without beginning .IF-condition",
+                              "Par 12: wrong syntax in .IF condition"})
+    EXPECT_EQ(Count(r.Console, message), 3u) << message << "\n" << r.Console;
+}
+
 struct TUnknownCase {
   const char* Line;
   const char* Letters;
