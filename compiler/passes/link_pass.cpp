@@ -456,6 +456,12 @@ void CollectIndexAndLinks(CompilerRun& run) {
       run.Lines.ErrorLineOffset = 0;
     } else if (sb.NextChar == lp.IndexChar && run.Reader.ConditionOn) {
       ReadSourceChar(run);
+      if (lp.LocalLinks && run.Numbering.HeadingCounter == 0) {
+        // Refused as an index line there is: no page holds it yet, and its links would lead
+        // to a page that is never written.
+        run.Reporter.ReportSourceError(MessageId::IndexEntryBeforeFirstHeading, 0);
+        continue;
+      }
       lp.ColonForm = sb.NextChar == ':';
       if (lp.ColonForm) ReadSourceChar(run);
       ParseIndexExpression(run, false, false, false, false);

@@ -23,6 +23,21 @@ TEST(LinkPass, IndexCharacterCommands) {
   }
 }
 
+// An index expression in text before the first heading is refused as an index line there is:
+// made, it named a page that is never written, and every later use of the word linked there.
+TEST(LinkPass, AnIndexExpressionBeforeTheFirstHeadingIsRefused) {
+  TestRun m(WholeRun("html"));
+  const auto r =
+      CompileText(m, Crlf("Intro ^intro text.\n.1\nOne\n\nan intro\n.1\nTwo\n\nintro\n"));
+  EXPECT_NE(r.Console.find("Par 1: Index entry before first heading not allowed"),
+            std::string::npos)
+      << r.Console;
+  for (const auto& [name, bytes] : r.Files) {
+    EXPECT_EQ(bytes.find("00-1."), std::string::npos) << name;  // the page of file -1
+    EXPECT_EQ(bytes.find("#hd0"), std::string::npos) << name;
+  }
+}
+
 TEST(LinkPass, UrlTargets) {
   struct Case {
     const char* line;
