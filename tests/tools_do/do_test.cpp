@@ -363,6 +363,8 @@ TEST_F(DoTest, DiskSpaceOfOneDriveAndOfAll) {
       {{"diskinfo", "d:"}, "1.00 kB free (25%) of total 4.00 kB disk space", 0},
       {{"free", "/media/d/x"}, "Free disk space 1.00 kB", 0},
       {{"diskfree", "F:"}, "Drive F: is not available.", 2},
+      {{"diskfree", "f"}, "Drive F: is not available.", 2},  // the letter alone names the drive
+      {{"diskinfo", "D"}, "1.00 kB free (25%) of total 4.00 kB disk space", 0},
       {{"diskinfo", "?:"},
        "Drive C: 12.3 GB free (42%) of total 29.3 GB disk space\n"
        "Drive D: 1.00 kB free (25%) of total 4.00 kB disk space\n" +

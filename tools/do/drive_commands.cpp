@@ -58,7 +58,9 @@ void ShowDriveReport(DoRun& run) {
     ShowDriveTotals(run);
     return;
   }
-  if (path.size() >= 2 && path[1] == ':') {
+  // A drive word is its letter, with or without the colon; anything longer is a folder path.
+  const std::string word = run.ParamCount() >= 2 ? run.Word(2) : std::string();
+  if ((path.size() >= 2 && path[1] == ':') || (word.size() == 1 && DriveNumberOfWord(word) > 0)) {
     run.DriveNumber = DriveNumberOfWord(path);
   } else {
     // A folder path: the drive whose folder holds it.
