@@ -40,7 +40,11 @@ void WriteSourceLineEnd(CompilerRun& run) {
   const bool formatted = !(t.Ipf && (!m.FormatMode || run.Compile.Centred));
   const std::uint8_t count = m.PendingLineEnds;
   const bool margin = t.Html && run.HtmlPage.HtmlIndentDepth > 0;
-  if (!run.Compile.HeadingTextPending && !m.CollectingHeading) {
+  if (t.Html && run.CharConversion.Context.InTextPopup) {
+    // A popup's text is a script string inside an unquoted link address: a line end or a
+    // break's markup there would end the address and break the link. It reads as a blank.
+    if (!run.Compile.HeadingTextPending && !m.CollectingHeading) out += "&#32;";
+  } else if (!run.Compile.HeadingTextPending && !m.CollectingHeading) {
     if (count == 1) {
       out += "\r\n";
       if (formatted) {

@@ -29,6 +29,20 @@ TEST(Footnotes, NoFramesGoToTheNotesPage) {
 }
 
 // An end character at the start of a line ends the footnote; the text behind it stays text.
+// A popup's text is a script string in an unquoted link address: the line ends of a note typed
+// over several lines, and the break markup they bring, must not reach it.
+TEST(Footnotes, APopupNoteOverSeveralLinesStaysOneString) {
+  TestRun m(WholeRun("html"));
+  m->Ini.FootnotesPopup = true;
+  const auto r =
+      CompileText(m, Crlf(".FU {}\n.1\nT\n\nWord{first line\nsecond line.\nthird} after.\n"));
+  ASSERT_EQ(r.ExitCode, -1) << r.Console;
+  const std::string& page = FileOf(r, "DOC\\N000.HTML");
+  EXPECT_NE(page.find("TextPopup(\"first&#32;line&#32;second&#32;line.&#32;third\","),
+            std::string::npos)
+      << page;
+}
+
 TEST(Footnotes, EndMarkerAtLineStartKeepsTheText) {
   TestRun m(WholeRun("html"));
   m->Switches.NoFramesSwitch = true;
