@@ -41,12 +41,15 @@ void WriteBreak(CompilerRun& run, std::string_view html, std::string_view rtfTex
   if (t.Html) {
     out += html;
   } else if (t.RtfFamily) {
-    if (m.RtfIndentGroupOpen && m.ListLevel == 0) {
+    // Inside an RTF text footnote the indent group stands outside the footnote's group:
+    // closing it there would end the footnote and put the rest of its text into the body.
+    const bool regroup = m.ListLevel == 0 && !(t.RtfText && run.Passes.InFootnote);
+    if (m.RtfIndentGroupOpen && regroup) {
       out += "}";
       m.RtfIndentGroupOpen = false;
     }
     out += m.FormatMode ? rtfText : rtfLines;
-    if (m.ListLevel == 0) OpenRtfIndentGroup(run);
+    if (regroup) OpenRtfIndentGroup(run);
   } else {
     out += ipf;
   }

@@ -7,6 +7,21 @@ using namespace skeldon;
 
 namespace {
 
+// The brace that closes the RTF group opened at `open`, escaped characters left out; npos when
+// the group never closes.
+std::size_t RtfGroupEnd(const std::string& rtf, std::size_t open) {
+  int depth = 0;
+  for (std::size_t i = open; i < rtf.size(); ++i) {
+    if (rtf[i] == '\\')
+      ++i;
+    else if (rtf[i] == '{')
+      ++depth;
+    else if (rtf[i] == '}' && --depth == 0)
+      return i;
+  }
+  return std::string::npos;
+}
+
 TEST(Footnotes, NoFramesGoToTheNotesPage) {
   TestRun m(WholeRun("html"));
   m->Switches.NoFramesSwitch = true;
@@ -41,6 +56,23 @@ TEST(Footnotes, APopupNoteOverSeveralLinesStaysOneString) {
   EXPECT_NE(page.find("TextPopup(\"first&#32;line&#32;second&#32;line.&#32;third\","),
             std::string::npos)
       << page;
+}
+
+// An RTF text footnote typed over several lines keeps all its text inside its group: the break
+// at a line end must not close the indent group that stands outside the footnote.
+TEST(Footnotes, AnRtfTextNoteOverSeveralLinesKeepsItsTextInsideItsGroup) {
+  TestRun m(WholeRun("rtftext"));
+  m->Ini.CreateContents = false;
+  const auto r =
+      CompileText(m, Crlf(".FU {}\n.1\nT\n\nWord{first line\nsecond line.\n\nthird} after.\n"));
+  ASSERT_EQ(r.ExitCode, -1) << r.Console;
+  const std::string& rtf = FileOf(r, "DOC.RTF");
+  const std::size_t open = rtf.find("{\\*\\footnote");
+  ASSERT_NE(open, std::string::npos) << rtf;
+  const std::string note = rtf.substr(open, RtfGroupEnd(rtf, open) - open);
+  for (const char* part : {"first line", "second line.", "third"})
+    EXPECT_NE(note.find(part), std::string::npos) << part << "\n" << rtf;
+  EXPECT_NE(rtf.find("} after."), std::string::npos) << rtf;
 }
 
 TEST(Footnotes, EndMarkerAtLineStartKeepsTheText) {
@@ -84,16 +116,8 @@ TEST(Footnotes, OpenAtEndIsReportedAndClosed) {
   ASSERT_EQ(r.ExitCode, -1) << r.Console;
   EXPECT_NE(r.Console.find("Footnote end marker missing"), std::string::npos) << r.Console;
   const std::string& rtf = FileOf(r, "DOC.RTF");
-  int depth = 0;
-  for (std::size_t i = 0; i < rtf.size(); ++i) {
-    if (rtf[i] == '\\')
-      ++i;
-    else if (rtf[i] == '{')
-      ++depth;
-    else if (rtf[i] == '}')
-      --depth;
-  }
-  EXPECT_EQ(depth, 0) << rtf;
+  ASSERT_FALSE(rtf.empty());
+  EXPECT_EQ(RtfGroupEnd(rtf, 0), rtf.rfind('}')) << rtf;  // the document's group closes last
 }
 
 TEST(Footnotes, MarkersOffAreText) {
