@@ -276,6 +276,9 @@ void CopyHeadingTitle(CompilerRun& run, std::string& f, std::int32_t position, b
       }
       ++count;
       if (titleLimit && count > kTitleLimit) break;
+      // A dot line right after the heading is a command, not more of its title, though the
+      // soft line end before it goes on: the heading itself on the page leaves it out too.
+      if (!SourceEof(run) && PeekBufferChar(run) == '.') break;
     } else if (!take(ch)) {
       break;
     }

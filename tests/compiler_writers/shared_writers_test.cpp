@@ -239,6 +239,9 @@ TEST(Templates, PlainHeadingTitleAsTheReadingRoadCopiesIt) {
       // The soft line end joins the next line: no empty line ends the title there.
       {"Chapter\r\ngoes on\r\n\r\n", true, false, 'a', "Chapter goes on "},
       {"Ends here.\r\nText\r\n", true, false, 'a', "Ends here."},
+      // A dot line right after the heading is no part of its title.
+      {"Alpha\r\n.IN alpha\r\n\r\nText\r\n", true, false, 'a', "Alpha "},
+      {"Alpha\r\n.IN alpha\r\n\r\nText\r\n", false, false, 'a', "Alpha"},
       {fifty + "\r\n\r\n", true, true, 'a', fifty + " "},
       {fifty.substr(1) + "\r\n\r\n", true, true, 'a', fifty.substr(1) + " "},
       {fifty + "y\r\n\r\n", false, true, 'a', fifty + "y"},
