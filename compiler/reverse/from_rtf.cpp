@@ -92,6 +92,9 @@ void ResetForPass(TRtfConversionState& s) {
   s.LinkUnderline = false;
   s.HelpFormatSeen = false;
   s.GroupStack.fill(TGroupState{});
+  s.UnicodeSkipCount = 1;
+  s.UnicodeFallbackLeft = 0;
+  s.IgnorableDestination = false;
   s.EffectiveState = TGroupState{};
   s.CurrentOutput = 0;
   s.PendingLineEnds = 0;
@@ -125,6 +128,7 @@ void OpenGroup(TRtfConversionState& s) {
     FailNotRtf(s, "Gruppen tiefer als 25 Ebenen geschachtelt.",
                "Groups are nested deeper than 25 levels.");
   ++s.GroupDepth;
+  s.UnicodeSkipAtOpen[static_cast<std::size_t>(s.GroupDepth)] = s.UnicodeSkipCount;
 }
 
 void CloseGroupAt(TRtfConversionState& s) {
@@ -226,10 +230,7 @@ void RunCharacterLoop(TRtfConversionState& s) {
     if ((s.InputPos & 1023) == 0 && s.Sink.StopRequested()) StopConversion(s, 98);
     const char c = s.Input[s.InputPos++];
     s.CurChar = c;
-    if (c == '{' || c == '}') {
-      s.UnicodeFallbackLeft = 0;
-      s.IgnorableDestination = false;
-    }
+    if (c == '{' || c == '}') s.UnicodeFallbackLeft = 0;
     if (c == '{') {
       OpenGroup(s);
     } else if (c == '}') {
@@ -247,6 +248,9 @@ void RunCharacterLoop(TRtfConversionState& s) {
     } else {
       ReadOtherChar(s, c);
     }
+    // Only after the brace: the word that it ends ("\\*\\shppict{") is the one the mark
+    // drops.
+    if (c == '{' || c == '}') s.IgnorableDestination = false;
   }
 }
 
@@ -396,6 +400,7 @@ void WriteCntHeadingLevel(TRtfConversionState& s) {
 void CloseRtfGroup(TRtfConversionState& s, int& depth) {
   if (depth <= 1) FailNotRtf(s, "Ein } ohne {.", "A } without its {.");
   s.GroupStack[static_cast<std::size_t>(depth)] = TGroupState{};
+  s.UnicodeSkipCount = s.UnicodeSkipAtOpen[static_cast<std::size_t>(depth)];
   --depth;
   HandleRtfFootnote(s);
 }

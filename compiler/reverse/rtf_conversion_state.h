@@ -79,6 +79,8 @@ struct TRtfConversionState {
   // how many of the current one are still to be dropped.
   int UnicodeSkipCount = 1;
   int UnicodeFallbackLeft = 0;
+  // The count as each open group found it: a group's "\\uc" ends with the group.
+  std::array<int, kGroupStackSize + 1> UnicodeSkipAtOpen{};
   bool IgnorableDestination = false;  // "\\*": the group is dropped unless its word is known
   bool EscapedBrace = false;
 

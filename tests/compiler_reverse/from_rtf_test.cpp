@@ -118,8 +118,16 @@ TEST_F(FromRtfTest, EscapesAndPictures) {
       {"\\uc1\\u228?x\\u8364\\'80y", false, "\x84x?y"},
       {"\\u228\\'e4", true, "\xE4"},
       {"\\uc2\\u228\r\n??x", false, "\x84x"},
+      // A group's stand-in count ends with the group.
+      {"{\\uc0 \\u228 x} \\u228?y {\\uc2\\u228\\'e4\\'e4 z} \\u228?w", false,
+       "\x84x \x84y \x84 z \x84w"},
+      {"\\u228?a \\uc0", false,
+       "\x84"
+       "a "},  // a count set late holds only from there on
       {"a\\~b\\-c\\_d\\\\e", false, "a bc-d\\e"},
       {"{\\*\\generator Writer 1.0;}{\\header Page\\par}x", false, "x"},
+      // A marked group is dropped also when a group follows its word at once.
+      {"A{\\*\\shppict{\\pict 89504e47}}B{\\*\\foo\r\n{qux}}C", false, "ABC"},
       {"{\\stylesheet{\\s1\\outlinelevel0 Heading 1;}}x", false, "x"},
       {"{\\b bold\\plain plain}", false, "!bold!plain"},
       {"a\\tab b\\par\\tab c", false, "a\r\n    b\r\n    c"},
