@@ -458,6 +458,9 @@ void RunOutputPass(CompilerRun& run) {
       }
     }
   }
+  // A dot line on the last line, with no line end after it, is still a command: the heading
+  // pass counted a heading there, and the links to its page would lead nowhere.
+  if (cx.DotLineActive) EndDotLine(run);
 }
 
 }  // namespace skeldon

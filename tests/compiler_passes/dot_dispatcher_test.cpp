@@ -42,6 +42,19 @@ TEST(DotDispatcher, ConditionMessagesInHiddenTextNameTheirLineInEveryPass) {
     EXPECT_EQ(Count(r.Console, message), 3u) << message << "\n" << r.Console;
 }
 
+// A heading on the last line, with no line end after it, still makes its page: the earlier
+// passes count it, and the other pages link to it.
+TEST(DotDispatcher, AHeadingOnTheLastLineWithoutLineEndMakesItsPage) {
+  TestRun m(WholeRun("html"));
+  const auto r = Html(".1\nFirst\n\nText.\n\n.1", m);
+  ASSERT_EQ(r.ExitCode, -1) << r.Console;
+  EXPECT_NE(FileOf(r, "DOC\\N001.HTML").find("<a name=\"hd2\">"), std::string::npos);
+  bool linked = false;  // the contents lead to it
+  for (const auto& [name, bytes] : r.Files)
+    linked = linked || (name != "DOC\\N001.HTML" && bytes.find("N001.HTML") != std::string::npos);
+  EXPECT_TRUE(linked);
+}
+
 struct TUnknownCase {
   const char* Line;
   const char* Letters;
