@@ -359,10 +359,11 @@ void DispatchCharacter(FormatRun& run) {
     c = r.Current;
   }
 
+  // The right-justify control is counted and then goes on like text: the page engine aligns
+  // the rest of its line at the right margin (contents page numbers among them).
+  if (c == kRightAlignMark && ++r.RightJustifyCount == 2)
+    ReportError(run, MessageId::kTwoRightJustifyControls);
   switch (c) {
-    case kRightAlignMark:
-      if (++r.RightJustifyCount == 2) ReportError(run, MessageId::kTwoRightJustifyControls);
-      break;
     case kInactiveSoftHyphen:
       break;
     case 7:

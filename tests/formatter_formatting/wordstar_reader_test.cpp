@@ -201,6 +201,13 @@ TEST_F(ReaderTest, RightJustifyControlTwiceInALineIsAnError) {
   }
 }
 
+// Counted or not, the control goes on into the formatted file, where the page engine aligns the
+// rest of its line at the right margin: a contents line's page number among them.
+TEST_F(ReaderTest, RightJustifyControlReachesTheFormattedFile) {
+  const std::string line = std::string("Title one\x00", 10) + "12\r\n";
+  EXPECT_EQ(Body(Format("r.ws", ".RM 60\r\n" + line)), ".RM 60\r\n" + line);
+}
+
 }  // namespace
 }  // namespace tavrel::testing
 
