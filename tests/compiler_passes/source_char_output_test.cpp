@@ -43,14 +43,16 @@ TEST(Footnotes, NoFramesGoToTheNotesPage) {
   EXPECT_TRUE(notes.size() > 7 && notes.substr(notes.size() - 7) == "</HTML>") << notes;
 }
 
-// An end character at the start of a line ends the footnote; the text behind it stays text.
+// A note typed over several lines, with a paragraph break inside.
+constexpr const char* kNoteOverLines =
+    ".FU {}\n.1\nT\n\nWord{first line\nsecond line.\n\nthird} after.\n";
+
 // A popup's text is a script string in an unquoted link address: the line ends of a note typed
 // over several lines, and the break markup they bring, must not reach it.
 TEST(Footnotes, APopupNoteOverSeveralLinesStaysOneString) {
   TestRun m(WholeRun("html"));
   m->Ini.FootnotesPopup = true;
-  const auto r =
-      CompileText(m, Crlf(".FU {}\n.1\nT\n\nWord{first line\nsecond line.\nthird} after.\n"));
+  const auto r = CompileText(m, Crlf(kNoteOverLines));
   ASSERT_EQ(r.ExitCode, -1) << r.Console;
   const std::string& page = FileOf(r, "DOC\\N000.HTML");
   EXPECT_NE(page.find("TextPopup(\"first&#32;line&#32;second&#32;line.&#32;third\","),
@@ -63,8 +65,7 @@ TEST(Footnotes, APopupNoteOverSeveralLinesStaysOneString) {
 TEST(Footnotes, AnRtfTextNoteOverSeveralLinesKeepsItsTextInsideItsGroup) {
   TestRun m(WholeRun("rtftext"));
   m->Ini.CreateContents = false;
-  const auto r =
-      CompileText(m, Crlf(".FU {}\n.1\nT\n\nWord{first line\nsecond line.\n\nthird} after.\n"));
+  const auto r = CompileText(m, Crlf(kNoteOverLines));
   ASSERT_EQ(r.ExitCode, -1) << r.Console;
   const std::string& rtf = FileOf(r, "DOC.RTF");
   const std::size_t open = rtf.find("{\\*\\footnote");
@@ -75,6 +76,7 @@ TEST(Footnotes, AnRtfTextNoteOverSeveralLinesKeepsItsTextInsideItsGroup) {
   EXPECT_NE(rtf.find("} after."), std::string::npos) << rtf;
 }
 
+// An end character at the start of a line ends the footnote; the text behind it stays text.
 TEST(Footnotes, EndMarkerAtLineStartKeepsTheText) {
   TestRun m(WholeRun("html"));
   m->Switches.NoFramesSwitch = true;
