@@ -1,6 +1,7 @@
 // Loading the sources of a run from disk on arbitrary bytes, split into one to four files:
 // the buffer holds every byte of every file in order (line ends aside), each bare LF has
-// become CR LF, and an empty set of files stops the run with its message.
+// become CR LF but for the LF of a WordStar soft line end (0x8D LF), and an empty set of files
+// stops the run with its message.
 #include <unistd.h>
 
 #include <cstddef>
@@ -28,8 +29,10 @@ std::string WithoutLineEnds(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string folder = fuzz_support::MakeTempFolder("source_files_fuzz");
   if (size == 0) return 0;
-  // The first byte chooses the number of files and where the rest is cut.
+  // The first byte chooses the number of files and where the rest is cut, and whether the
+  // text is WordStar's.
   const std::size_t count = 1 + data[0] % 4;
+  const bool wordStar = (data[0] & 4) != 0;
   const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::vector<std::string> texts;
   std::size_t from = 0;
@@ -40,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   fuzz_support::QuietCompilerRun quiet;
   auto& run = quiet.Run;
+  run->Switches.WordStarInput = wordStar;
   std::string joined;
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const std::string path = folder + "/part" + std::to_string(i) + ".txt";
@@ -57,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string& buffer = run->Source.Data;
   if (WithoutLineEnds(buffer) != joined) __builtin_trap();
-  for (std::size_t i = buffer.find('\n'); i != std::string::npos; i = buffer.find('\n', i + 1))
-    if (i == 0 || buffer[i - 1] != '\r') __builtin_trap();
+  for (std::size_t i = buffer.find('\n'); i != std::string::npos; i = buffer.find('\n', i + 1)) {
+    const auto before = i == 0 ? 0 : static_cast<unsigned char>(buffer[i - 1]);
+    if (before != '\r' && !(wordStar && before == 0x8D)) __builtin_trap();
+  }
   return 0;
 }
