@@ -425,7 +425,8 @@ bool JobControl::RunFormatting(const JobInput& job, const std::string& file, boo
   // An index scan writes no formatted file: only a real formatting reports one.
   if (indexScan) return !failed;
   result_.FormattedFile = run.Run.OutputName;
-  result_.FormattedPages = run.Pages.Streams[kTextStream].PageCount;
+  // The page number may have been set by .PN: the summary counts the pages themselves.
+  result_.FormattedPages = run.Pages.Streams[kTextStream].PagesStarted;
   if (!failed)
     Say(Text(MessageId::kFormattedFilePages,
              {result_.FormattedFile, std::to_string(result_.FormattedPages)}));

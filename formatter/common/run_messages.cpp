@@ -131,6 +131,7 @@ void StartNewPage(PageState& pages, int stream, RunMessages& messages) {
   StreamPages& s = StreamOf(pages, stream);
   s.PagePosition = s.LineHeights[0];
   ++s.PageCount;
+  ++s.PagesStarted;
   s.LinesOnPage = 1;
   if (stream != kNotesStream && messages.Notifier())
     messages.Notifier()->Send(messages.IndexScanRun ? MN_INDEX_SCAN_PAGE : MN_FORMAT_PAGE,

@@ -100,7 +100,8 @@ void LoadLayoutFromSettings(const TSettingsRecord& settings, std::int32_t column
 void ComputePageLimit(LayoutValues& layout);
 
 struct StreamPages {
-  std::int32_t PageCount = 1;
+  std::int32_t PageCount = 1;     // the page number: .PN sets it
+  std::int32_t PagesStarted = 1;  // pages of the stream, whatever their numbers
   std::int32_t PagePosition = 8;
   std::int32_t LinesOnPage = 1;
   std::uint8_t LineHeights[3] = {8, 8, 8};  // slots of .HH, .EH, .SH

@@ -163,6 +163,18 @@ TEST_F(TavrelCommandLineTest, ALongerDocumentKeepsItsWordsAndNumbersItsPages) {
   EXPECT_EQ(Joined(all), Joined(Words(words)));
 }
 
+TEST_F(TavrelCommandLineTest, ThePageSummaryCountsPagesNotTheLastPageNumber) {
+  // Pages numbered from 10: three pages end on number 12, and the summary must still say 3.
+  WriteFile(docs_ / "numbered.ws", ".PN 10\r\nFirst.\r\n.PA\r\nSecond.\r\n.PA\r\nThird.\r\n");
+  const TavrelRunResult formatted = Run({"numbered.ws", "/F"});
+  ASSERT_EQ(formatted.ExitCode, kExitOk) << output_;
+  EXPECT_EQ(formatted.FormattedPages, 3);
+  EXPECT_NE(output_.find("numbered.fmt: 3 page(s)"), std::string::npos) << output_;
+  const TavrelRunResult printed = Run({"numbered.ws", "/P"});
+  ASSERT_EQ(printed.ExitCode, kExitOk) << output_;
+  EXPECT_EQ(printed.PrintedPages, 3);
+}
+
 TEST_F(TavrelCommandLineTest, PngPrinterWritesOnePageImagePerPageWithTheTextOnIt) {
   CopyExample("margins.ws");
   ASSERT_EQ(Run({"margins.ws", "/F"}).ExitCode, kExitOk) << output_;
