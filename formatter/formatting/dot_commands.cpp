@@ -24,6 +24,9 @@ namespace tavrel {
 
 namespace {
 
+// Defined with the index marks of running text, below.
+void WriteResolvedIndexMarks(FormatRun& run);
+
 constexpr int kMaxIncludeDepth = 8;
 constexpr int32_t kMaxDotNumber = 100000;
 
@@ -421,6 +424,7 @@ void CmdIC(Cmd& c) {
     const int v = run.IndexVolumes.Count - 1;
     if (v >= 0 && v < 4) {
       c.d.IndexRecording[v] = false;
+      c.d.IndexText[v].clear();
       c.d.IndexCapital[v] = false;
       c.d.IndexEntries[v] = 0;
     }
@@ -469,13 +473,18 @@ void WriteIndexEntry(Cmd& c, bool turned) {
   }
   out += '*';
   out += capital ? 'N' : 'n';
-  out += std::to_string(run.Pages.Streams[kTextStream].PageCount);
-  out += "\r\n";
+  // Behind entries of the text that still wait for their pages, so that the order stays.
+  PendingIndexMark entry;
+  entry.Resolved = true;
+  entry.Page = run.Pages.Streams[kTextStream].PageCount;
+  entry.Number = ++c.d.LastIndexMark;
   for (int v = 0; v < iv.Count && v < kMaxIndexVolumes; ++v) {
     if (!selected[v] || !iv.Files[v].IsOpen()) continue;
-    iv.Files[v].Write(out);
+    entry.Lines[v] = out;
     ++c.d.IndexEntries[v];
   }
+  c.d.PendingIndexMarks.push_back(std::move(entry));
+  WriteResolvedIndexMarks(run);
 }
 void CmdIN(Cmd& c) { WriteIndexEntry(c, false); }
 void CmdIT(Cmd& c) { WriteIndexEntry(c, true); }
@@ -1283,39 +1292,97 @@ void ApplyFontControl(FormatRun& run) {
 
 // ---- index marks in running text ----
 
-void ClearIndexRecording(FormatRun& run) {
-  run.Dot.IndexRecording = {false, false, false, false};
-  run.Dot.IndexPhrase = false;
-}
-
 namespace {
+
+// The index entries whose pages are known go to their volumes, in the order of the text.
+void WriteResolvedIndexMarks(FormatRun& run) {
+  auto& queue = run.Dot.PendingIndexMarks;
+  IndexVolumes& iv = run.IndexVolumes;
+  while (!queue.empty() && queue.front().Resolved) {
+    const PendingIndexMark& m = queue.front();
+    const std::string page = std::to_string(m.Page) + "\r\n";
+    for (int v = 0; v < iv.Count && v < kMaxIndexVolumes; ++v) {
+      if (m.Lines[v].empty() || !iv.Files[v].IsOpen()) continue;
+      iv.Files[v].Write(m.Lines[v]);
+      iv.Files[v].Write(page);
+    }
+    queue.pop_front();
+  }
+}
 
 void EndIndexMark(FormatRun& run, bool turned) {
   DotState& d = run.Dot;
   IndexVolumes& iv = run.IndexVolumes;
   const WriterStream& ws = run.Writer.Streams[run.CurrentStream];
+  PendingIndexMark mark;
+  bool ended = false;
   for (int v = 0; v < iv.Count && v < kMaxIndexVolumes; ++v) {
     if (!d.IndexRecording[v]) continue;
     const bool capital = d.IndexCapital[v] || ws.Bold || ws.Underline;
-    std::string mark = "*";
-    mark += turned ? (capital ? 'T' : 't') : (capital ? 'N' : 'n');
-    mark += std::to_string(run.Pages.Streams[kTextStream].PageCount);
-    mark += "\r\n";
-    if (iv.Files[v].IsOpen()) iv.Files[v].Write(mark);
+    std::string& line = mark.Lines[v];
+    line = std::move(d.IndexText[v]);
+    d.IndexText[v].clear();
+    line += '*';
+    line += turned ? (capital ? 'T' : 't') : (capital ? 'N' : 'n');
     d.IndexCapital[v] = false;
     ++d.IndexEntries[v];
     d.IndexRecording[v] = false;
+    ended = true;
   }
   d.IndexPhrase = false;
+  if (!ended) return;
+  // A word still held may go to the next line, and so to the next page: its entry waits
+  // until the word is written.
+  LineStream& s = run.Cur();
+  mark.Number = ++d.LastIndexMark;
+  mark.Stream = run.CurrentStream;
+  if (s.HeldLen > 0) {
+    s.index_mark_end[s.HeldLen] = mark.Number;
+  } else {
+    mark.Resolved = true;
+    mark.Page = run.Pages.Streams[kTextStream].PageCount;
+  }
+  d.PendingIndexMarks.push_back(std::move(mark));
+  WriteResolvedIndexMarks(run);
 }
 
 }  // namespace
 
+void EndOpenIndexMarks(FormatRun& run) {
+  const auto& rec = run.Dot.IndexRecording;
+  // A mark never runs past a line end: it ends there, with the text it has.
+  if (std::any_of(rec.begin(), rec.end(), [](bool b) { return b; })) EndIndexMark(run, false);
+  run.Dot.IndexPhrase = false;
+}
+
+void ResolveIndexMarks(FormatRun& run, uint32_t number) {
+  const int32_t page = run.Pages.Streams[kTextStream].PageCount;
+  for (PendingIndexMark& m : run.Dot.PendingIndexMarks) {
+    if (m.Number > number) break;  // numbered in the order of the queue
+    if (m.Stream == run.CurrentStream && !m.Resolved) {
+      m.Resolved = true;
+      m.Page = page;
+    }
+  }
+  WriteResolvedIndexMarks(run);
+}
+
+void FlushIndexMarks(FormatRun& run) {
+  const int32_t page = run.Pages.Streams[kTextStream].PageCount;
+  for (PendingIndexMark& m : run.Dot.PendingIndexMarks) {
+    if (m.Resolved) continue;
+    m.Resolved = true;
+    m.Page = page;
+  }
+  WriteResolvedIndexMarks(run);
+}
+
 IndexMarkResult ApplyIndexMarks(FormatRun& run) {
   IndexVolumes& iv = run.IndexVolumes;
   if (!iv.Open || iv.Count == 0) return IndexMarkResult::kNormal;
-  const IndexMarkResult marker =
-      run.Run.IndexScan ? IndexMarkResult::kDrop : IndexMarkResult::kNoWidth;
+  // The marks stay in the text without width, in an index scan too: there they still take
+  // places in the held text and so break its lines, and pages, as the formatted file has them.
+  const IndexMarkResult marker = IndexMarkResult::kNoWidth;
   DotState& d = run.Dot;
   const uint8_t c = run.Reader.Current;
   const bool recording =
@@ -1347,13 +1414,14 @@ IndexMarkResult ApplyIndexMarks(FormatRun& run) {
     } else if (c > 31 || c == kNoBreakBlank) {
       for (int v = 0; v < iv.Count && v < kMaxIndexVolumes; ++v) {
         if (!d.IndexRecording[v] || !iv.Files[v].IsOpen()) continue;
-        const uint8_t o = run.Writer.Classes.OutputTable[c];
+        const char o = static_cast<char>(run.Writer.Classes.OutputTable[c]);
+        std::string& text = d.IndexText[v];
         if (c >= 128) {
-          iv.Files[v].Put(kEscape);
-          iv.Files[v].Put(o);
-          iv.Files[v].Put(kEscapeEnd);
+          text += static_cast<char>(kEscape);
+          text += o;
+          text += static_cast<char>(kEscapeEnd);
         } else {
-          iv.Files[v].Put(o);
+          text += o;
         }
       }
     }

@@ -48,9 +48,15 @@ void ApplyFontControl(FormatRun& run);
 void LoadFontWidthsFor(FormatRun& run, uint8_t font);
 
 // Index marks in running text: what happens to the character afterwards.
-enum class IndexMarkResult { kNormal, kNoWidth, kDrop };
+enum class IndexMarkResult { kNormal, kNoWidth };
 IndexMarkResult ApplyIndexMarks(FormatRun& run);
-void ClearIndexRecording(FormatRun& run);
+// At a line end: the marks still open end there.
+void EndOpenIndexMarks(FormatRun& run);
+// A held character that ends index marks was written: the marks of the current stream up to
+// that number take the page it stands on.
+void ResolveIndexMarks(FormatRun& run, uint32_t number);
+// Every mark still waiting takes the current page (at the end of a file).
+void FlushIndexMarks(FormatRun& run);
 
 // Switch words "ON", "AN", "EIN", "1".
 bool ReadSwitchArgument(const std::string& line);

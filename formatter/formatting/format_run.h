@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,16 @@ inline constexpr int kMaxConditionWords = 20;  // words of the condition text
 inline constexpr int kConditionWordLength = 30;
 inline constexpr int kMaxFontNumber = 208;
 
+// An index mark of running text whose word is still held for line breaking: the word may
+// yet go to the next line, and so to the next page.
+struct PendingIndexMark {
+  uint32_t Number = 0;
+  int Stream = 0;
+  bool Resolved = false;
+  int32_t Page = 0;
+  std::array<std::string, 4> Lines;  // per volume: the entry and its form, before the page
+};
+
 // One file of a formatting job.
 struct TJobListNode {
   std::string FileName;  // at most 255 characters
@@ -45,6 +56,9 @@ struct LineStream {
   // Word buffer: positions 1..54 are used; index 0 is unused so positions match the rules.
   std::array<uint8_t, kHeldTextRoom + 1> held{};
   std::array<uint8_t, kHeldTextRoom + 1> no_break_mark{};
+  // The number of the last index mark that ends at the character (0: none); the mark takes
+  // the page on which the character is written.
+  std::array<uint32_t, kHeldTextRoom + 1> index_mark_end{};
   int HeldLen = 0;
 
   LinePosition Line;        // horizontal position of the next character (layout units)
@@ -177,6 +191,9 @@ struct DotState {
   bool IndexPhrase = false;
   int IndexMarkStart = 0;  // line character count where the marks began
   std::array<int, 4> IndexEntries{};
+  std::array<std::string, 4> IndexText;            // the entry recorded so far
+  std::deque<PendingIndexMark> PendingIndexMarks;  // in the order of the text
+  uint32_t LastIndexMark = 0;
 
   // fonts
   std::array<uint8_t, 4> FontSlots{};

@@ -384,8 +384,10 @@ void FinishFormattingRun(FormatRun& run) {
   FinishNotesStream(run);
   if (run.Reader.CollectingDot) HandleDotLine(run);
   SelectTextStream(run);
+  EndOpenIndexMarks(run);  // the document's last word, with no line end after it
   if (run.Cur().HeldLen > 0) ForceLineBreak(run, kTextStream, false);
   FlushPendingLine(run);
+  FlushIndexMarks(run);
   run.IndexVolumes.CloseAll();
   WriteUsedFontList(run);
   run.Reader.InputOpen = false;

@@ -10,7 +10,7 @@ namespace tavrel {
 
 void HardLineEnd(FormatRun& run) {
   LineStream& s = run.Cur();
-  ClearIndexRecording(run);
+  EndOpenIndexMarks(run);
 
   if (!run.Dot.TemplateOutput && !run.Dot.MacroExpanding) {
     if (run.CurrentStream == kTextStream) {
@@ -129,6 +129,7 @@ void ForceLineBreak(FormatRun& run, int stream, bool table_error) {
       ++s.HeldLen;
       s.held[s.HeldLen] = kEscape;
       s.no_break_mark[s.HeldLen] = 0;
+      s.index_mark_end[s.HeldLen] = 0;
       ++s.Overflow;
     }
     BreakWord(run, table_error);
@@ -154,8 +155,9 @@ void WriteHeldAsIs(FormatRun& run) {
   LineStream& s = run.Cur();
   const int len = s.HeldLen;
   const auto held = s.held;
+  const auto marks = s.index_mark_end;
   s.HeldLen = 0;
-  for (int i = 1; i <= len; ++i) EmitChar(run, held[i]);
+  for (int i = 1; i <= len; ++i) EmitHeldChar(run, held[i], marks[i]);
 }
 
 // ---- line services ----
@@ -164,6 +166,11 @@ void EmitChar(FormatRun& run, uint8_t c) {
   run.Writer.CurrentStream = static_cast<uint8_t>(run.CurrentStream);
   run.Writer.PutOutputChar(c);
   run.Run.LastWritten = c;
+}
+
+void EmitHeldChar(FormatRun& run, uint8_t c, uint32_t indexMark) {
+  EmitChar(run, c);
+  if (indexMark != 0) ResolveIndexMarks(run, indexMark);
 }
 
 void AdvanceCharPosition(FormatRun& run, uint8_t c) {

@@ -29,6 +29,9 @@ void WriteHeldAsIs(FormatRun& run);
 // One character to the current stream through the formatted-file writer; remembers it as
 // the last written character.
 void EmitChar(FormatRun& run, uint8_t c);
+// Writes a held character; the index marks that end at it (indexMark, 0 for none) take the
+// page it is written on.
+void EmitHeldChar(FormatRun& run, uint8_t c, uint32_t indexMark);
 // Adds the width of a character to the horizontal position of the current stream.
 void AdvanceCharPosition(FormatRun& run, uint8_t c);
 // Advances the page position of the current stream by a line-height slot (0, 1, 2).

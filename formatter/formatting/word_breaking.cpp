@@ -80,10 +80,11 @@ void WritePendingLineEnds(FormatRun& run, int count) {
 void WriteOlderHeldHalf(FormatRun& run, LineStream& s) {
   const int keep = s.HeldLen / 2;
   const int out = s.HeldLen - keep;
-  for (int i = 1; i <= out; ++i) EmitChar(run, s.held[i]);
+  for (int i = 1; i <= out; ++i) EmitHeldChar(run, s.held[i], s.index_mark_end[i]);
   for (int i = 1; i <= keep; ++i) {
     s.held[i] = s.held[out + i];
     s.no_break_mark[i] = s.no_break_mark[out + i];
+    s.index_mark_end[i] = s.index_mark_end[out + i];
   }
   s.HeldLen = keep;
 }
@@ -98,17 +99,22 @@ void PlaceOnNewLine(FormatRun& run, const LineStream& was, int from, int to, boo
   LineStream& s = run.Cur();
   for (int i = from; i <= to; ++i) {
     const uint8_t c = was.held[i];
-    if (!(at_break && c == ' ')) {
+    const uint32_t mark = was.index_mark_end[i];
+    if (at_break && c == ' ') {
+      // A blank dropped at the break: its marks take the new line's page.
+      if (mark != 0) ResolveIndexMarks(run, mark);
+    } else {
       at_break = false;
       AdvanceCharPosition(run, c);
       if (s.ZoneOn && s.Line.Position > s.ZoneStart() && s.HeldLen < kHeldTextRoom) {
         ++s.HeldLen;
         s.held[s.HeldLen] = c;
         s.no_break_mark[s.HeldLen] = was.no_break_mark[i];
+        s.index_mark_end[s.HeldLen] = mark;
         if (s.Line.Position > s.RightMargin) ++s.Overflow;
       } else {
         if (s.HeldLen > 0) WriteHeldAsIs(run);
-        EmitChar(run, c);
+        EmitHeldChar(run, c, mark);
       }
     }
     if (was.PendingCount > 0 && i == was.PendingPos) {
@@ -161,6 +167,7 @@ void AssembleWordChar(FormatRun& run) {
     ++s.HeldLen;
     s.held[s.HeldLen] = c;
     s.no_break_mark[s.HeldLen] = s.NoBreak ? 1 : 0;
+    s.index_mark_end[s.HeldLen] = 0;
     if (s.Line.Position > s.RightMargin) ++s.Overflow;
     return;
   }
@@ -196,7 +203,7 @@ void BreakWord(FormatRun& run, bool table_error) {
 
   if (len < 9) {
     // Too little held text to search in: the line ends hard where it is.
-    for (int i = 1; i <= len; ++i) EmitChar(run, s.held[i]);
+    for (int i = 1; i <= len; ++i) EmitHeldChar(run, s.held[i], s.index_mark_end[i]);
     const int pending = s.PendingCount;
     ClearHeld(s);
     EmitChar(run, kCarriageReturn);
@@ -269,7 +276,7 @@ void BreakWord(FormatRun& run, bool table_error) {
     const int at = s.PendingPos;
     const int count = s.PendingCount;
     const LineStream rest = s;
-    for (int i = 1; i <= at; ++i) EmitChar(run, rest.held[i]);
+    for (int i = 1; i <= at; ++i) EmitHeldChar(run, rest.held[i], rest.index_mark_end[i]);
     ClearHeld(s);
     WritePendingLineEnds(run, count);
     PlaceOnNewLine(run, rest, at + 1, len, false);
@@ -279,8 +286,8 @@ void BreakWord(FormatRun& run, bool table_error) {
   const LineStream broken = s;
   const auto& held = broken.held;
   const int pending_count = s.PendingCount;
-  for (int i = 1; i < q; ++i) EmitChar(run, held[i]);
-  EmitChar(run, ck ? uint8_t('k') : held[q]);
+  for (int i = 1; i < q; ++i) EmitHeldChar(run, held[i], broken.index_mark_end[i]);
+  EmitHeldChar(run, ck ? uint8_t('k') : held[q], broken.index_mark_end[q]);
   if (hyphen) EmitChar(run, kSoftHyphen);
 
   bool underline = false, italic = false, bold = false;

@@ -349,12 +349,7 @@ void DispatchCharacter(FormatRun& run) {
   const bool at_start = AtLineStart(run);
 
   if (d.ConditionalOutput && !r.CollectingDot) {
-    const IndexMarkResult mark = ApplyIndexMarks(run);
-    if (mark == IndexMarkResult::kDrop) {
-      if (c != kLineFeed) r.LineStartFlag = false;
-      return;
-    }
-    if (mark == IndexMarkResult::kNormal) AdvanceCharPosition(run, c);
+    if (ApplyIndexMarks(run) == IndexMarkResult::kNormal) AdvanceCharPosition(run, c);
     ApplyFontControl(run);
     c = r.Current;
   }

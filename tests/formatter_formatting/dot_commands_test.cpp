@@ -1,6 +1,10 @@
 // The dot-command interpreter: conditions, margins, line heights, fonts, numbering, macros.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "formatter/formatting/dot_commands.h"
 #include "tests/support/format_run_fixture.h"
 
@@ -387,6 +391,105 @@ TEST_F(IndexCharacterTest, BlanksAloneOpenNoVolume) {
   ScanVolume(".IC   \r\nsome words here.\r\n");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "ic.IX1"));
   EXPECT_EQ(run_->IndexVolumes.Count, 0);
+}
+
+// A mark open at a hard line end (a phrase waits for ";" or ":") or at the end of the document
+// ends there with the text it has: left open, its text ran into the next entry's line, or
+// ended the volume without a page.
+TEST_F(IndexCharacterTest, AMarkOpenAtALineEndEndsThere) {
+  struct Case {
+    const char* text;
+    const char* volume;
+  };
+  const Case cases[] = {
+      {"a *:long phrase\r\nbroken here; then *word.\r\n", "long phrase*n1\r\nword*n1\r\n"},
+      {"*:phrase;\r\nnext *word\r\n", "phrase*t1\r\nword*n1\r\n"},
+      {"**:capital phrase\r\n*:other:\r\n", "capital phrase*N1\r\nother*n1\r\n"},
+      {"the last *word", "word*n1\r\n"},
+      {"the last *:two words", "two words*n1\r\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ScanVolume(std::string(".IC*\r\n") + c.text), c.volume) << c.text;
+}
+
+// Every mark in running text names the page its word is printed on: also the first word of a
+// page, which is still held for line breaking when its mark ends and only then goes to the
+// new page with the line end before it; and the index scan breaks lines as the formatting
+// does, although it writes no text (the marks, typed without width, still fill the held text).
+// The scan's pages are checked against the formatted file, paged line by line as the run
+// pages it.
+TEST_F(IndexCharacterTest, EveryMarkNamesThePageOfItsWord) {
+  std::mt19937 rng(20261211);
+  const char* const kWords[] = {"a",      "to",      "the",       "word",     "pages",
+                                "margin", "formats", "paragraph", "lineends", "of"};
+  for (int round = 0; round < 6; ++round) {
+    // Source lines of random lengths in WordStar's form (a blank, then 0x8D LF inside a
+    // paragraph, CR LF at its end), about every sixth word marked.
+    std::string doc = ".IC*\r\n";
+    std::vector<std::string> marked;
+    for (int paragraph = 0; paragraph < 100; ++paragraph) {
+      const int lines = 1 + static_cast<int>(rng() % 8);
+      for (int line = 0; line < lines; ++line) {
+        const int words = 3 + static_cast<int>(rng() % 14);
+        for (int w = 0; w < words; ++w) {
+          const std::string word = kWords[rng() % 10] + std::to_string(rng() % 100);
+          if (rng() % 6 == 0) {
+            doc += "*";
+            marked.push_back(word);
+          }
+          doc += word + (w + 1 < words ? " " : "");
+        }
+        doc += line + 1 < lines ? " \x8D\n" : "\r\n";
+      }
+    }
+    SCOPED_TRACE("round " + std::to_string(round));
+
+    const std::string body = Body(Format("pages.ws", doc));
+    // The run's own page accounting, line by line: a new page starts at a line end when the
+    // page is full, else the line end adds the height of its slot (0 CR LF, 1 an empty line,
+    // 2 a line broken by word breaking, 0x8D LF).
+    const StreamPages& heights = run_->Pages.Streams[kTextStream];
+    const int32_t limit = run_->Pages.PageLimit;
+    ASSERT_GT(limit, 0);
+    std::vector<int> expected;  // the page of each marked word in the formatted file
+    int page = 1;
+    int32_t position = StreamPages{}.PagePosition;  // a run starts its first page so
+    size_t line_start = 0;
+    for (size_t i = 0; i < body.size(); ++i) {
+      if (body[i] == '*' && body[line_start] != '.') expected.push_back(page);
+      if (body[i] != '\n') continue;
+      if (body[line_start] != '.') {
+        const bool empty = i == line_start + 1;
+        const int slot = body[i - 1] == '\x8D' ? 2 : empty ? 1 : 0;
+        if (position >= limit) {
+          ++page;
+          position = heights.LineHeights[0];
+        } else {
+          position += heights.LineHeights[slot];
+        }
+      }
+      line_start = i + 1;
+    }
+    ASSERT_EQ(expected.size(), marked.size());
+    ASSERT_EQ(page, heights.PageCount);
+    ASSERT_GT(page, 10) << "too few pages to cross page ends";
+
+    const std::string volume = ScanVolume(doc);
+    size_t at = 0;
+    for (size_t k = 0; k < marked.size(); ++k) {
+      const size_t end = volume.find("\r\n", at);
+      ASSERT_NE(end, std::string::npos) << "entry " << k;
+      const std::string entry = volume.substr(at, end - at);
+      at = end + 2;
+      const size_t star = entry.find('*');
+      ASSERT_NE(star, std::string::npos) << entry;
+      EXPECT_EQ(entry.substr(0, star), marked[k]);
+      EXPECT_EQ(entry.substr(star + 1, 1), "n") << entry;
+      EXPECT_EQ(entry.substr(star + 2), std::to_string(expected[k]))
+          << marked[k] << ", entry " << k;
+    }
+    EXPECT_EQ(at, volume.size());
+  }
 }
 
 }  // namespace
