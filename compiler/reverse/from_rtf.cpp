@@ -3,6 +3,7 @@
 // messages.
 #include "compiler/reverse/from_rtf.h"
 
+#include <algorithm>
 #include <string>
 
 #include "compiler/reverse/rtf_conversion_state.h"
@@ -221,6 +222,26 @@ void ReadOtherChar(TRtfConversionState& s, char c) {
   }
 }
 
+// "\binN" is followed by N bytes of binary data (after one blank that ends the word): they are
+// passed over, never read as text, braces or control words. False when c ends no "\bin".
+bool SkipBinaryData(TRtfConversionState& s, char c) {
+  if (!s.InKeyword || IsDigit(c) || s.Keyword.size() < 4 || s.Keyword.compare(0, 3, "BIN") != 0)
+    return false;
+  std::size_t count = 0;
+  for (std::size_t i = 3; i < s.Keyword.size(); ++i) {
+    if (!IsDigit(s.Keyword[i])) return false;
+    count = std::min<std::size_t>(count * 10 + static_cast<std::size_t>(s.Keyword[i] - '0'),
+                                  s.Input.size());
+  }
+  s.InKeyword = false;
+  s.Keyword.clear();
+  const std::size_t start = c == ' ' ? s.InputPos : s.InputPos - 1;
+  s.InputPos = std::min(s.Input.size(), start + count);
+  // The next brace must not take a data byte for the mark before it or for a backslash.
+  s.CurChar = ' ';
+  return true;
+}
+
 void RunCharacterLoop(TRtfConversionState& s) {
   while (s.InputPos < s.Input.size()) {
     if (s.CurChar != kLf) {
@@ -230,6 +251,7 @@ void RunCharacterLoop(TRtfConversionState& s) {
     if ((s.InputPos & 1023) == 0 && s.Sink.StopRequested()) StopConversion(s, 98);
     const char c = s.Input[s.InputPos++];
     s.CurChar = c;
+    if (SkipBinaryData(s, c)) continue;
     if (c == '{' || c == '}') s.UnicodeFallbackLeft = 0;
     if (c == '{') {
       OpenGroup(s);

@@ -173,6 +173,8 @@ const KeywordRow kWritingKeywords[] = {
     {"LISTTABLE", false, SetSkip},
     {"LISTOVERRIDETABLE", false, SetSkip},
     {"HEADER", false, SetSkip},
+    // A picture's data is hex digits (or "\bin" bytes): never text of the help source.
+    {"PICT", false, SetSkip},
     {"PNSECLVL", true, SetSkip},
     {"LISTTEXT", false,
      [](TRtfConversionState& s) {

@@ -129,6 +129,15 @@ TEST_F(FromRtfTest, EscapesAndPictures) {
       // A marked group is dropped also when a group follows its word at once.
       {"A{\\*\\shppict{\\pict 89504e47}}B{\\*\\foo\r\n{qux}}C", false, "ABC"},
       {"{\\stylesheet{\\s1\\outlinelevel0 Heading 1;}}x", false, "x"},
+      // Picture data is no text; "\\binN" data is passed over whatever its bytes, braces and
+      // backslashes too, after the one blank that ends the word or at once without it.
+      {"a{\\pict\\pngblip\\picw10 89504e470d0a}b", false, "ab"},
+      {"a{\\pict\\bin6 x{}\\}\\}c", false, "ac"},
+      {"a{\\pict\\bin2{{}c", false, "ac"},
+      {"a{\\bin3 {\\b}c", false, "ac"},
+      {"a\\bin0 b", false, "ab"},
+      {"a\\bin b", false, "ab"},
+      {"a\\bin-2 bc", false, "abc"},
       {"{\\b bold\\plain plain}", false, "!bold!plain"},
       {"a\\tab b\\par\\tab c", false, "a\r\n    b\r\n    c"},
       {"{\\footnote note}", false, "{note}"},
@@ -143,6 +152,18 @@ TEST_F(FromRtfTest, EscapesAndPictures) {
     const std::string expected = c.expected;
     ASSERT_GE(r.Output.size(), expected.size()) << c.body;
     EXPECT_EQ(Shown(r.Output.substr(r.Output.size() - expected.size())), Shown(expected)) << c.body;
+  }
+}
+
+// Binary data that claims more bytes than the file has takes the rest of it, closing braces
+// too: the file is then reported as cut short, and nothing is read beyond its end.
+TEST_F(FromRtfTest, BinaryDataLongerThanTheFileIsReportedAsCutShort) {
+  for (const char* rtf :
+       {"{\\rtf1 a{\\pict\\bin999 xyz}}", "{\\rtf1 a\\bin18446744073709551617 x}"}) {
+    const TRtfConversionResult r = Text(rtf);
+    EXPECT_FALSE(r.Succeeded) << rtf;
+    EXPECT_NE(sink.All().find("The file ends inside an open group."), std::string::npos)
+        << rtf << sink.All();
   }
 }
 
