@@ -87,7 +87,7 @@ void DotCommand(CompilerRun& run, THeadingPassLocal& local, const std::string& c
     local.UrBlock = false;
     local.ExBlockOpen = false;
   } else if (cmd == "FA" || cmd == "WA") {
-    if (!run.Switches.NoFrames) run.LinkPass.FramePending = true;
+    NoteFrameCommand(run);
   } else if (cmd == "<>" || cmd == "><") {
     run.HelpProject.BrowseButtonsWanted = true;
   } else if (cmd == "EX") {

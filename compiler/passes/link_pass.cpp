@@ -1,14 +1,17 @@
 #include "compiler/passes/link_pass.h"
 
+#include "compiler/foundation/command_line.h"
 #include "compiler/foundation/console_reporter.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/passes/compiler_run.h"
+#include "compiler/passes/dot_dispatcher.h"
 #include "compiler/passes/index_store.h"
 #include "compiler/passes/output_pass.h"
 #include "compiler/passes/pass_services.h"
 #include "compiler/passes/reservations.h"
 #include "compiler/passes/source_reader.h"
+#include "compiler/writers/frame_layout.h"
 #include "compiler/writers/index_pages.h"
 #include "compiler/writers/link_writer.h"
 
@@ -301,7 +304,7 @@ void HandleLinkPassCommand(CompilerRun& run, const std::string& cmd) {
   if (cmd[0] >= '1' && cmd[0] <= '6') {
     HeadingStep(run, static_cast<std::uint8_t>(cmd[0] - '0'));
   } else if (cmd == "WA" || cmd == "FA") {
-    if (!run.Switches.NoFrames) lp.FramePending = true;
+    NoteFrameCommand(run);
   } else if (cmd == "DP") {
     ReadDotCommandLine(run);
     run.Reader.DotLine = "DP" + run.Reader.DotLine;
@@ -341,6 +344,22 @@ void ResetFrameGroupState(CompilerRun& run) {
   run.Numbering.HeadingCounter = 0;
   run.Reader.PendingHeadingNumber = 0;
   run.Reader.PendingFileNumber = 0;
+}
+
+bool FrameCommandTaken(const CompilerRun& run, std::string_view argument) {
+  // As the dot dispatcher decides: nothing with frames off, WinHelp 4 whatever the words, no
+  // other target of the RTF family, elsewhere the words that the frame layout accepts.
+  if (run.Switches.NoFrames) return false;
+  const TTargetFlags& t = run.Ini.TargetFlags;
+  if (t.WinHelp4) return true;
+  return !t.RtfFamily && FrameWordsAccepted(run, SplitWords(argument));
+}
+
+void NoteFrameCommand(CompilerRun& run) {
+  // A group the output pass does not open would number pages that are never written.
+  std::string line = "WA" + PeekLineRest(run);
+  while (line.back() == ' ') line.pop_back();
+  if (FrameCommandTaken(run, DotArgumentText(line))) run.LinkPass.FramePending = true;
 }
 
 void AdvanceHeadingNumber(CompilerRun& run, std::uint8_t level) {

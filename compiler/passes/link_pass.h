@@ -66,6 +66,12 @@ void CollectIndexAndLinks(CompilerRun& run);
 void HandleDpCommand(CompilerRun& run);
 void AdvanceHeadingNumber(CompilerRun& run, std::uint8_t level);
 void ResetFrameGroupState(CompilerRun& run);
+// True when the output pass takes a ".WA"/".FA" command with this argument text and opens a
+// frame group at the next heading.
+bool FrameCommandTaken(const CompilerRun& run, std::string_view argument);
+// At a ".WA"/".FA" line whose command letters stand in the reading window: sets FramePending
+// when the output pass will take the command. The reader is left where it was.
+void NoteFrameCommand(CompilerRun& run);
 bool UrlBlocksAllowed(const CompilerRun& run);
 bool IsProgramFileName(const CompilerRun& run, std::string_view name);
 bool IsHelpFileName(const CompilerRun& run, std::string_view name);

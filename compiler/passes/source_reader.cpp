@@ -1,6 +1,7 @@
 #include "compiler/passes/source_reader.h"
 
 #include <cstring>
+#include <utility>
 
 #include "compiler/foundation/command_line.h"
 #include "compiler/foundation/console_reporter.h"
@@ -353,6 +354,21 @@ void ReadDotCommandLine(CompilerRun& run) {
   if (!line.empty() && static_cast<std::uint8_t>(line.back()) == kCr) line.pop_back();
   // The line end is counted now; messages about this line subtract it again.
   if (run.Source.NextChar == kCr) run.Lines.ErrorLineOffset = 1;
+}
+
+std::string PeekLineRest(CompilerRun& run) {
+  TSourceState saved;
+  SaveSourceState(run, saved);
+  // The echo shows each source character once: this look ahead is not shown.
+  const bool echo = std::exchange(run.Switches.DebugEcho, false);
+  std::string rest;
+  while (!SourceEof(run) && run.Source.NextChar != kCr && rest.size() < kDotLineMax) {
+    ReadSourceChar(run);
+    if (run.Source.NextChar != kCr) rest.push_back(static_cast<char>(run.Source.NextChar));
+  }
+  run.Switches.DebugEcho = echo;
+  RestoreSourceState(run, saved);
+  return rest;
 }
 
 bool IsConditionDefined(const CompilerRun& run, std::string_view name) {

@@ -70,6 +70,9 @@ inline void AdvanceReaderWindow(TSourceBuffer& sb, std::size_t end) {
 }
 // Reads the rest of the current source line into DotLine (leading blanks skipped).
 void ReadDotCommandLine(CompilerRun& run);
+// The rest of the current line behind the look-ahead character, as the output pass collects a
+// dot line (blanks kept, cut where its line buffer ends); the reader is left where it was.
+std::string PeekLineRest(CompilerRun& run);
 
 // The window before the first read of a pass: NextChar CR, CurChar and PrevChar 0.
 void PrimeReaderWindow(CompilerRun& run);

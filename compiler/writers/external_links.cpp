@@ -216,6 +216,10 @@ void CopyHeadingTitle(CompilerRun& run, std::string& f, std::int32_t position, b
     return;
   // The reading road below depends on more than the title's bytes.
   if (record) record->AsItStands = false;
+  // A title starts with every toggle off, as its heading does after the topic switch, and a
+  // toggle it leaves open must not carry into the text the copy stands in (the next title).
+  const auto togglesAround = run.Toggles.ToggleState;
+  if (!raw) run.Toggles.ToggleState.fill(false);
   TSourceState saved;
   SaveSourceState(run, saved);
   SetSourcePos(run, position < 0 ? 0 : static_cast<std::size_t>(position));
@@ -284,6 +288,7 @@ void CopyHeadingTitle(CompilerRun& run, std::string& f, std::int32_t position, b
     }
   }
   RestoreSourceState(run, saved);
+  run.Toggles.ToggleState = togglesAround;
 }
 
 void WriteExternalLinkList(CompilerRun& run) {

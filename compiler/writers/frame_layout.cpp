@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "compiler/passes/compiler_run.h"
 
@@ -33,51 +34,74 @@ TGroupWindow Window(int height, int width, bool left, bool top) {
   return w;
 }
 
-}  // namespace
+// What the words of a command give.
+struct TFrameWords {
+  int Hori = 0, Verti = 0;
+  bool HoriFirst = false, One = false, Three = false;
+};
 
-void HandleFrameCommand(CompilerRun& run) {
-  TConsoleReporter& rep = run.Reporter;
-  int hori = 0, verti = 0;
-  bool horiPending = false, vertiPending = false, horiFirst = false;
-  bool one = false, three = false;
-  for (const std::string& word : run.CommandLine.WordList) {
+// Reads the words in order; false when the command is dropped. Problems go to `rep` when one
+// is given: the earlier passes ask quietly, the output pass reports.
+bool ReadFrameWords(const std::vector<std::string>& words, bool htmlHelp, TFrameWords& w,
+                    TConsoleReporter* rep) {
+  const auto report = [rep](const Message& m) {
+    if (rep) rep->ReportSourceError(m, 0);
+  };
+  bool horiPending = false, vertiPending = false;
+  for (const std::string& word : words) {
     if (word.empty()) break;
     if (word == "I") {
-      one = true;
+      w.One = true;
     } else if (word == "III") {
-      three = true;
+      w.Three = true;
     } else if (word == "hori") {
       horiPending = true;
-      if (verti == 0) horiFirst = true;
+      if (w.Verti == 0) w.HoriFirst = true;
     } else if (word == "verti") {
       vertiPending = true;
     } else {
       long n = 0;
       if (!ReadWholeNumber(word, n)) {
-        rep.ReportSourceError({MessageId::UnknownFaParameter, word}, 0);
-        return;
+        report({MessageId::UnknownFaParameter, word});
+        return false;
       }
-      if (n < 10 || n > 90) rep.ReportSourceError(MessageId::FaPerCentRange, 0);
+      if (n < 10 || n > 90) report(MessageId::FaPerCentRange);
       // A frame needs room on both sides of the split: outside 1 to 99 the per cent fields
       // and the complements would wrap (reported above, kept inside the window here).
       if (n < 1) n = 1;
       if (n > 99) n = 99;
-      if (horiPending || run.Ini.TargetFlags.HtmlHelp) {
-        hori = static_cast<int>(n);
+      if (horiPending || htmlHelp) {
+        w.Hori = static_cast<int>(n);
         horiPending = false;
       } else if (vertiPending) {
-        verti = static_cast<int>(n);
+        w.Verti = static_cast<int>(n);
         vertiPending = false;
       } else {
-        rep.ReportSourceError(MessageId::FaHoriOrVertiWanted, 0);
-        return;
+        report(MessageId::FaHoriOrVertiWanted);
+        return false;
       }
     }
   }
-  if (hori == 0 && verti == 0) {
-    rep.ReportSourceError(MessageId::FaTooFewParameters, 0);
-    return;
+  if (w.Hori == 0 && w.Verti == 0) {
+    report(MessageId::FaTooFewParameters);
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool FrameWordsAccepted(const CompilerRun& run, const std::vector<std::string>& words) {
+  TFrameWords w;
+  return ReadFrameWords(words, run.Ini.TargetFlags.HtmlHelp, w, nullptr);
+}
+
+void HandleFrameCommand(CompilerRun& run) {
+  TFrameWords given;
+  if (!ReadFrameWords(run.CommandLine.WordList, run.Ini.TargetFlags.HtmlHelp, given, &run.Reporter))
+    return;
+  int hori = given.Hori, verti = given.Verti;
+  const bool horiFirst = given.HoriFirst, one = given.One, three = given.Three;
   TPassServices& ps = run.Passes;
   for (TGroupWindow& w : ps.GroupWindowTable) w = Window(0, 0, false, false);
   int levels = 3;

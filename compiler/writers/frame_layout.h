@@ -2,6 +2,9 @@
 // frames, as rectangles in per cent of the window for the HTML frameset and the IPF windows.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace skeldon {
 
 struct CompilerRun;
@@ -10,5 +13,8 @@ struct CompilerRun;
 // services (windows 1 to 4), the number of frames, and sets the frame-group pending flag.
 // A command with a wrong word is reported and dropped.
 void HandleFrameCommand(CompilerRun& run);
+// True when HandleFrameCommand would take these words, without reporting or changing anything:
+// the earlier passes must open a frame group only where the output pass does.
+bool FrameWordsAccepted(const CompilerRun& run, const std::vector<std::string>& words);
 
 }  // namespace skeldon

@@ -106,6 +106,37 @@ TEST(CollectedHeadingText, EmptyHeadingIsReported) {
   }
 }
 
+// A toggle left open in a heading carries on in that heading's own topic, where the topic
+// switch reports it; every copy of a title (page head, contents, index, status bar) starts
+// with the toggles off, so the next heading's title comes out as it is written.
+TEST(TitleToggles, AnOpenToggleStaysInItsOwnTopic) {
+  TestRun m(WholeRun("html"));
+  ParseTextTemplate("HEADING", m->Ini.FileTitle);
+  ParseTextTemplate("HEADING", m->Ini.MetaContent);
+  ParseTextTemplate("HEADING", m->Ini.StatusbarMouseover);
+  const auto r =
+      CompileText(m, Crlf(".1\nStart\n\nSee beta.\n.1\nAlpha !bold\n.IN alpha\n"
+                          "Body of alpha.\n.1\nBeta !x! y\n.IN beta\nBody, see alpha.\n"));
+  ASSERT_EQ(r.ExitCode, -1) << r.Console;
+  const std::string& alpha = FileOf(r, "DOC\\N001.HTML");
+  const std::string& beta = FileOf(r, "DOC\\N002.HTML");
+  EXPECT_NE(alpha.find("<title>Alpha <B>bold</title>"), std::string::npos) << alpha;
+  EXPECT_NE(alpha.find("<a name=\"hd2\">Alpha <B>bold</a>"), std::string::npos) << alpha;
+  EXPECT_NE(r.Console.find("bold Toggle missing"), std::string::npos) << r.Console;
+  EXPECT_NE(beta.find("<title>Beta <B>x</B> y</title>"), std::string::npos) << beta;
+  EXPECT_NE(beta.find("<a name=\"hd3\">Beta <B>x</B> y</a>"), std::string::npos) << beta;
+  EXPECT_NE(FileOf(r, "DOC\\N000.HTML").find("window.status=\"Beta <B>x</B> y\""),
+            std::string::npos)
+      << FileOf(r, "DOC\\N000.HTML");
+  const std::string& contents = FileOf(r, "DOC\\INDEX.HTML");
+  EXPECT_TRUE(Contains(contents, "Alpha <B>bold") && Contains(contents, "Beta <B>x</B> y"))
+      << contents;
+  for (const auto& [name, text] : r.Files) {
+    EXPECT_FALSE(Contains(text, "Alpha </B>")) << name << "\n" << text;
+    EXPECT_FALSE(Contains(text, "Beta </B>")) << name << "\n" << text;
+  }
+}
+
 // WinHelp 4 has no frames, but .WA still starts a group whose sub-topics link back to their
 // main chapter; WinHelp 3 runs without frames and writes no such link.
 TEST(WinHelpFrameGroup, SubTopicsOfAGroupLinkToTheirMainChapter) {

@@ -114,4 +114,61 @@ TEST(FrameGroups, WindowsFollowTheGroupsNotTheIndex) {
   }
 }
 
+// The earlier passes open a frame group only where the output pass does: it drops a ".WA" or
+// ".FA" with words the frame layout refuses, takes any in WinHelp 4 and none in plain RTF. The
+// page numbers counted before must then be the pages written: every heading's anchor stands on
+// the page its node names.
+TEST(FrameGroups, OpenedOnlyWhereTheOutputPassOpensThem) {
+  struct Case {
+    const char* Target;
+    const char* Line;
+    bool NoFrames;
+    bool Group;
+    const char* Evidence;  // what the output holds for a group; nullptr: the target shows none
+  } cases[] = {
+      {"html", ".FA wide 30", false, false, "%,*\">"},
+      {"html", ".FA 30", false, false, "%,*\">"},
+      {"html", ".WA hori", false, false, "%,*\">"},
+      {"html", ".WA", false, false, "%,*\">"},
+      {"html", ".FA hori 30", false, true, "%,*\">"},
+      {"html", ".WA verti 40 hori 20", false, true, "%,*\">"},
+      {"html", ".FA hori 30", true, false, "%,*\">"},
+      {"htmlhelp", ".FA 30", false, true, "%,*\">"},
+      {"htmlhelp", ".WA verti", false, false, "%,*\">"},
+      {"ipf", ".WA 30", false, false, " group="},
+      {"ipf", ".WA verti 30", false, true, " group="},
+      {"winhelp4", ".WA", false, true, "navi="},
+      {"winhelp4", ".FA wide", false, true, "navi="},
+      {"rtftext", ".WA hori 30", false, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string name =
+        std::string(c.Target) + " " + c.Line + (c.NoFrames ? " /noframes" : "");
+    TestRun m(WholeRun(c.Target));
+    m->Switches.NoFramesSwitch = c.NoFrames;
+    const auto r = CompileText(m, Crlf(".1\nStart\n\nText\n" + std::string(c.Line) +
+                                       "\n.1\nAlpha\n.IN alpha\nText\n.2\nBeta\n.IN beta\n"
+                                       "Text\n.1\nGamma\n.IN gamma\nText\n"));
+    ASSERT_EQ(r.ExitCode, -1) << name << r.Console;
+    const auto& order = m->Compile.HeadingOrder;
+    ASSERT_EQ(order.size(), 4u) << name;
+    EXPECT_EQ(order[1]->GroupFlag != 0, c.Group) << name;
+    const TIndexEntry* alpha = FindIndexEntry(*m, "alpha", nullptr, false);
+    ASSERT_NE(alpha, nullptr) << name;
+    EXPECT_EQ(alpha->OpensFrameGroup != 0, c.Group) << name;
+    if (c.Evidence) {
+      EXPECT_EQ(AnyFileHas(r, c.Evidence), c.Group) << name;
+    }
+    if (!m->Ini.TargetFlags.Html) continue;
+    for (const THeadingNode* node : order) {
+      const std::string anchor = "<a name=\"hd" + std::to_string(node->HeadingNumber) + "\">";
+      const std::string page =
+          FileOf(r, "DOC\\" + MakeTopicFileName(*m, node->FileNumber, false, 0));
+      const std::string framed =
+          FileOf(r, "DOC\\" + MakeTopicFileName(*m, node->FileNumber, true, 0));
+      EXPECT_TRUE(Contains(page + framed, anchor)) << name << ": " << anchor;
+    }
+  }
+}
+
 }  // namespace

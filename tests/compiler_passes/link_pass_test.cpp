@@ -113,7 +113,8 @@ TEST(LinkPass, HeadingLevelStyles) {
 
 TEST(LinkPass, FrameGroupsEndAtTheSameOrAHigherLevel) {
   TestRun t;
-  t.Load(".WA\r\n.WA\r\n.1\r\nG\r\n.IN g\r\n.2\r\nIn\r\n.IN in\r\n.1\r\nOut\r\n.IN out\r\n");
+  t.Load(
+      ".WA hori 30\r\n.WA hori 30\r\n.1\r\nG\r\n.IN g\r\n.2\r\nIn\r\n.IN in\r\n.1\r\nOut\r\n.IN out\r\n");
   RunPrepasses(*t);
   const TIndexEntry* g = FindIndexEntry(*t, "g", nullptr, false);
   const TIndexEntry* in = FindIndexEntry(*t, "in", nullptr, false);
@@ -128,7 +129,7 @@ TEST(LinkPass, FrameGroupsEndAtTheSameOrAHigherLevel) {
   EXPECT_TRUE(t->IndexStore.FrameGroupsUsed);
   TestRun noFrames;
   noFrames->Switches.NoFrames = true;
-  noFrames.Load(".WA\r\n.1\r\nG\r\n.IN g\r\n");
+  noFrames.Load(".WA hori 30\r\n.1\r\nG\r\n.IN g\r\n");
   RunPrepasses(*noFrames);
   EXPECT_FALSE(FindIndexEntry(*noFrames, "g", nullptr, false)->OpensFrameGroup);
 }

@@ -1,7 +1,8 @@
 // The example manual compiled for every target, and its outputs read by real tools: xmllint
 // parses the HTML pages, every local link and picture resolves, chmcmd builds the HTML Help
 // project and the help file holds every page, the RTF outputs pass our syntax checker and
-// unrtf, and the IPF output has matched tags and references to existing panels.
+// unrtf, and the IPF output has matched tags and references to existing panels. A small book
+// with frame commands has its local links checked the same way.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -588,6 +589,49 @@ TEST_P(HtmlTarget, NoAnchorIsNamedOnAFramesetPage) {
 INSTANTIATE_TEST_SUITE_P(Examples, HtmlTarget,
                          ::testing::ValuesIn(Params({"Html", "HtmlNoFrames", "HtmlHelp"})),
                          ParamName);
+
+// A ".WA"/".FA" that the output pass reports and drops must not open a frame group in the
+// passes before it either: every link, contents and index entry then names a page that was
+// written, with the heading's anchor on it. A command it takes still makes the group.
+TEST(HtmlFrameCommand, EveryLinkNamesAWrittenPage) {
+  struct Case {
+    const char* Line;
+    bool Group;
+  } cases[] = {
+      {".FA wide 30", false}, {".WA 30", false},     {".FA hori", false},
+      {".WA", false},         {".FA hori 30", true},
+  };
+  static TempRoot root;
+  ASSERT_FALSE(root.Path().empty());
+  // The manual's settings, with text buttons: the book has no button pictures.
+  std::string ini = ReadFile(fs::path(CORVINA_SOURCE_DIR) / "examples/manual/manual.ini");
+  const std::size_t buttons = ini.find("buttons = yes");
+  ASSERT_NE(buttons, std::string::npos);
+  ini.replace(buttons, 13, "buttons = no");
+  int number = 0;
+  for (const Case& c : cases) {
+    const fs::path project = root.Path() / ("frames" + std::to_string(++number));
+    fs::create_directories(project);
+    std::ofstream(project / "book.ini", std::ios::binary) << ini;
+    std::ofstream(project / "book.txt", std::ios::binary)
+        << ".1\r\nStart\r\n\r\nThe book begins. See delta.\r\n\r\n"
+        << c.Line
+        << "\r\n.1\r\nAlpha\r\n\r\n.IN alpha\r\nText.\r\n\r\n.2\r\nBeta\r\n\r\n.IN beta\r\n"
+           "Text.\r\n\r\n.3\r\nGamma\r\n\r\n.IN gamma\r\nText about alpha, beta and delta.\r\n"
+           "\r\n.1\r\nDelta\r\n\r\n.IN delta\r\nText about alpha, beta and gamma.\r\n";
+    TestRun run(ConstructedRun());
+    const fs::path before = fs::current_path();
+    fs::current_path(project);
+    const int exitCode = RunCompiler({"skeldon", "book.txt", "book.ini", "/HTML"}, *run);
+    fs::current_path(before);
+    ASSERT_EQ(exitCode, 0) << c.Line << "\n" << run.Text();
+    const std::vector<fs::path> pages = FilesWithExtension(project / "book", ".html");
+    ASSERT_GE(pages.size(), 5u) << c.Line;
+    const ReferenceCheck check = CheckReferences(pages);
+    EXPECT_TRUE(check.Missing.empty()) << c.Line << "\n" << Joined(check.Missing);
+    EXPECT_EQ(fs::exists(project / "book" / "n001f.html"), c.Group) << c.Line;
+  }
+}
 
 // ---------------------------------------------------------------------------------------------
 // HTML Help: chmcmd and the pages in the .chm

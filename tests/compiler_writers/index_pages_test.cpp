@@ -44,7 +44,8 @@ TEST(IndexPage, FrameGroupHeadingHasNoAnchor) {
   for (const char* target : {"html", "htmlhelp"}) {
     TestRun t(target);
     t->Ini.ExtendedIndexEntries = 100;
-    t.Load(".1\r\nFirst\r\n.WA\r\n.1\r\nGroup\r\n.IN grouped\r\n.2\r\nInside\r\n.IN inner\r\n");
+    t.Load(
+        ".1\r\nFirst\r\n.WA hori 30\r\n.1\r\nGroup\r\n.IN grouped\r\n.2\r\nInside\r\n.IN inner\r\n");
     RunPrepasses(*t);
     t->Passes.OutputFile.clear();
     WriteIndexPage(*t);

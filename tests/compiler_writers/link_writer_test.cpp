@@ -128,7 +128,7 @@ TEST(LinkWriter, WhereNoLinkIsMade) {
        ".1\r\nAlpha\r\n.URL mailto:me@example.com\r\n.IN mail\r\n.LOCAL\r\nmail me\r\n",
        "<h1>Alpha</h1>\r\nmail me\r\n"},
       {"first topic of a frame group", "html", nullptr,
-       ".WA\r\n.1\r\nGroup\r\n.IN group\r\n.2\r\nFirst\r\ngroup\r\n.2\r\nSecond\r\ngroup\r\n",
+       ".WA hori 30\r\n.1\r\nGroup\r\n.IN group\r\n.2\r\nFirst\r\ngroup\r\n.2\r\nSecond\r\ngroup\r\n",
        "<h1>Group</h1>\r\n<h2>First</h2>\r\ngroup\r\n<h2>Second</h2>\r\n<a href=\"N000.HTML\" "
        "target=\"main\">group</a>\r\n"},
   });

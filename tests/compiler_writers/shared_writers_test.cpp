@@ -2,6 +2,8 @@
 // and the contents links of every target.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "compiler/writers/contents_html.h"
 #include "tests/support/compiler_test_support.h"
 #include "tests/support/pass_fakes.h"
@@ -216,6 +218,43 @@ TEST(Templates, HeadingTitleLeavesOutQuotesButCountsThem) {
     std::string out;
     CopyHeadingTitle(*t, out, t->Passes.HeadingTreeRoot->SourcePosition, c.Limit, false, true);
     EXPECT_EQ(out, c.Expected);
+  }
+}
+
+// A title starts with every toggle off, as its heading does after the topic switch, and its
+// copy leaves the toggles of the text around it as they were: a toggle left open in one title
+// must not turn the next title, or the running text holding a link, inside out.
+TEST(Templates, HeadingTitleStartsWithTogglesOffAndLeavesThemAsFound) {
+  struct Case {
+    const char* Target;
+    const char* Alpha;
+    const char* Beta;
+  } cases[] = {
+      {"html", "Alpha <B>bold", "Beta <B>x</B> y"},
+      {"winhelp4", "Alpha \\b bold", "Beta \\b x\\b0  y"},
+  };
+  const std::string bold(1, static_cast<char>(ToggleChar(3)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Target);
+    TestRun t(c.Target);
+    Prepasses(t, ".1\r\nAlpha " + bold + "bold\r\n\r\n.1\r\nBeta " + bold + "x" + bold + " y\r\n");
+    const THeadingNode* alpha = t->Passes.HeadingTreeRoot;
+    ASSERT_TRUE(alpha && alpha->NextSibling);
+    const THeadingNode* beta = alpha->NextSibling;
+    // One after the other, as the contents and a page head copy them.
+    for (const THeadingNode* node : {alpha, beta, alpha, beta}) {
+      std::string out;
+      CopyHeadingTitle(*t, out, node->SourcePosition, false, false, false);
+      EXPECT_EQ(out, node == alpha ? c.Alpha : c.Beta);
+    }
+    // Inside running text set in bold (a link's status-bar text): the text stays bold.
+    t->Toggles.ToggleState[2] = true;
+    std::string out;
+    CopyHeadingTitle(*t, out, alpha->SourcePosition, false, false, false);
+    EXPECT_EQ(out, c.Alpha);
+    std::array<bool, kToggleCount> expected{};
+    expected[2] = true;
+    EXPECT_EQ(t->Toggles.ToggleState, expected);
   }
 }
 

@@ -70,7 +70,7 @@ inline void FakeHeadingPass(CompilerRun& run) {
       current = node;
       lp.FramePending = false;
     } else if (cmd == "WA" || cmd == "FA") {
-      if (!run.Switches.NoFrames) lp.FramePending = true;
+      NoteFrameCommand(run);
     } else if (cmd == "ID") {
       ReadDotCommandLine(run);
       const std::string word = run.Reader.DotLine.substr(0, run.Reader.DotLine.find(' '));
@@ -226,7 +226,7 @@ inline void FakeOutputPass(CompilerRun& run) {
         if (!r.empty() && r[0] == ' ' && r.size() > 1) r.remove_prefix(1);
         if (!r.empty()) lp.IndexChar = static_cast<std::uint8_t>(r[0]);
       } else if (cmd == "WA" || cmd == "FA") {
-        if (!run.Switches.NoFrames) lp.FramePending = true;
+        if (FrameCommandTaken(run, rest)) lp.FramePending = true;
       } else if (cmd == "TI") {
         if (rest.empty())  // the title is the following line
           while (!SourceEof(run)) {
