@@ -252,6 +252,10 @@ void RunCharacterLoop(TRtfConversionState& s) {
     const char c = s.Input[s.InputPos++];
     s.CurChar = c;
     if (SkipBinaryData(s, c)) continue;
+    // Only here, past the data of "\\bin" (a picture's bytes hold nulls): no writer puts a null
+    // byte into RTF text. The analysis pass meets it before anything is written.
+    if (c == '\0')
+      FailNotRtf(s, "Die Datei enth\x84lt Nullbytes.", "The file contains null bytes.");
     if (c == '{' || c == '}') s.UnicodeFallbackLeft = 0;
     if (c == '{') {
       OpenGroup(s);
@@ -342,8 +346,6 @@ void CheckLooksLikeRtf(TRtfConversionState& s) {
   while (k < s.Input.size() && (s.Input[k] == ' ' || s.Input[k] == '\r' || s.Input[k] == '\n')) ++k;
   if (s.Input.substr(k, 5) != "{\\rtf")
     FailNotRtf(s, "Die Datei beginnt nicht mit {\\rtf.", "The file does not begin with {\\rtf.");
-  if (s.Input.find('\0') != std::string_view::npos)
-    FailNotRtf(s, "Die Datei enth\x84lt Nullbytes.", "The file contains null bytes.");
 }
 
 void RunPass(TRtfConversionState& s) {

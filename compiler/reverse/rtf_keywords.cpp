@@ -84,6 +84,26 @@ void HandleHelpFootnote(TRtfConversionState& s) {
   }
 }
 
+// A character that a control word stands for, as a Windows-1252 code: it goes where the text's
+// own characters go, converted for the output like "\\'hh"; the title keeps the code itself.
+void EmitAnsiChar(TRtfConversionState& s, std::uint8_t raw) {
+  const TGroupState& e = s.EffectiveState;
+  if (e.Skip || (e.NonScroll && !e.HelpFootnote) || e.FootnoteSuper || raw == 0) return;
+  EmitTextChar(s, static_cast<char>(s.Settings.IsoSourceCodePage ? raw : s.AnsiToOem[raw]));
+  if (s.Pass == 0 && e.TitleFootnote) AppendShortText(s, s.TitleText, static_cast<char>(raw));
+  s.SkipTitleLead = false;
+}
+
+// Words that stand for one character: writers of help files put typographic quotes and dashes
+// this way, and ignoring the words would lose them from the text (and from titles).
+const struct {
+  const char* Name;
+  std::uint8_t Code;
+} kSpecialCharacters[] = {
+    {"LQUOTE", 0x91}, {"RQUOTE", 0x92}, {"LDBLQUOTE", 0x93}, {"RDBLQUOTE", 0x94}, {"BULLET", 0x95},
+    {"ENDASH", 0x96}, {"EMDASH", 0x97}, {"ENSPACE", ' '},    {"EMSPACE", ' '},    {"QMSPACE", ' '},
+};
+
 // Both passes; true when the word was taken.
 bool HandleStructureKeyword(TRtfConversionState& s) {
   const std::string& k = s.Keyword;
@@ -109,6 +129,11 @@ bool HandleStructureKeyword(TRtfConversionState& s) {
     s.UnicodeSkipCount = std::atoi(k.c_str() + 2);
     return true;
   }
+  for (const auto& special : kSpecialCharacters)
+    if (k == special.Name) {
+      EmitAnsiChar(s, special.Code);
+      return true;
+    }
   if (k == "PAGE" && !s.IsText) {
     EndHelpTopic(s);
     return true;
@@ -164,6 +189,11 @@ struct KeywordRow {
 };
 
 void SetSkip(TRtfConversionState& s) { CurrentGroup(s).Skip = true; }
+
+void EndUnderline(TRtfConversionState& s) {
+  CurrentGroup(s).Underline = false;
+  s.LinkUnderline = false;
+}
 
 const KeywordRow kWritingKeywords[] = {
     {"INFO", false, SetSkip},
@@ -265,11 +295,10 @@ const KeywordRow kWritingKeywords[] = {
        CurrentGroup(s).Underline = true;
        s.LinkUnderline = true;
      }},
-    {"UL0", false,
-     [](TRtfConversionState& s) {
-       CurrentGroup(s).Underline = false;
-       s.LinkUnderline = false;
-     }},
+    {"UL0", false, EndUnderline},
+    // What word processors write to end underline; ignored, the underline (and the popup
+    // link it stands for) would go on to the group's end.
+    {"ULNONE", false, EndUnderline},
 };
 
 void HandleWritingKeyword(TRtfConversionState& s) {
@@ -323,11 +352,7 @@ void HandleUnicodeChar(TRtfConversionState& s) {
   s.InKeyword = false;
   s.Keyword.clear();
   s.UnicodeFallbackLeft = s.UnicodeSkipCount;
-  const TGroupState& e = s.EffectiveState;
-  if (e.Skip || (e.NonScroll && !e.HelpFootnote) || e.FootnoteSuper || raw == 0) return;
-  EmitTextChar(s, static_cast<char>(s.Settings.IsoSourceCodePage ? raw : s.AnsiToOem[raw]));
-  if (s.Pass == 0 && e.TitleFootnote) AppendShortText(s, s.TitleText, static_cast<char>(raw));
-  s.SkipTitleLead = false;
+  EmitAnsiChar(s, raw);
 }
 
 }  // namespace

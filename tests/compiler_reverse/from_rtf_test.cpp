@@ -97,8 +97,9 @@ TEST_F(FromRtfTest, HeadingLevelsOfOrdinaryRtf) {
 }
 
 TEST_F(FromRtfTest, EscapesAndPictures) {
+  using namespace std::string_literals;
   const struct {
-    const char* body;
+    std::string body;
     bool iso;
     const char* expected;
   } cases[] = {
@@ -138,6 +139,22 @@ TEST_F(FromRtfTest, EscapesAndPictures) {
       {"a\\bin0 b", false, "ab"},
       {"a\\bin b", false, "ab"},
       {"a\\bin-2 bc", false, "abc"},
+      // Binary data may hold any byte; only a null byte outside it marks a file as no RTF.
+      {"a{\\pict\\bin5 \0\x01\0}\0}c"s, false, "ac"},
+      {"a\\bin3 \r\n\0bc"s, false, "abc"},
+      // Words that stand for a character of the text: Windows-1252 codes, converted like
+      // "\\'hh"; the blanks give a blank.
+      {"1990\\endash 2000\\emdash x", false, "1990-2000-x"},
+      {"\\lquote a\\rquote  \\ldblquote b\\rdblquote\\bullet", false, "'a' \"b\"\xFA"},
+      {"\\endash\\emdash\\lquote\\rquote\\ldblquote\\rdblquote\\bullet", true,
+       "\x96\x97\x91\x92\x93\x94\x95"},
+      {"a\\emspace b\\enspace c\\qmspace d", false, "a b c d"},
+      {"{\\*\\foo \\emdash}{\\v \\endash}{\\fonttbl\\bullet}x", false, "x"},
+      {"{\\b Don\\rquote t}", false, "!Don't!"},
+      // "\\ulnone" ends underline like "\\ul0": hidden text after it is no popup target.
+      {"\\ul a\\ulnone  b", false, "`a` b"},
+      {"{\\ul a\\ulnone{\\v hidden}b}", false, "`a`b"},
+      {"\\ul a\\ulnone\\par b", false, "`a`\r\nb"},
       {"{\\b bold\\plain plain}", false, "!bold!plain"},
       {"a\\tab b\\par\\tab c", false, "a\r\n    b\r\n    c"},
       {"{\\footnote note}", false, "{note}"},
@@ -146,12 +163,14 @@ TEST_F(FromRtfTest, EscapesAndPictures) {
        "\r\n.TA Table\r\na     bbb\r\nccc   d\r\n.TA\r\nx"},
   };
   for (const auto& c : cases) {
-    const TRtfConversionResult r = Text(std::string("{\\rtf1 ") + c.body + "}", c.iso);
-    ASSERT_TRUE(r.Succeeded) << c.body << sink.All();
+    const TRtfConversionResult r = Text("{\\rtf1 " + c.body + "}", c.iso);
+    ASSERT_TRUE(r.Succeeded) << Shown(c.body) << sink.All();
     // The text ends the output; header, marker and picture lines stand before it.
     const std::string expected = c.expected;
-    ASSERT_GE(r.Output.size(), expected.size()) << c.body;
-    EXPECT_EQ(Shown(r.Output.substr(r.Output.size() - expected.size())), Shown(expected)) << c.body;
+    ASSERT_GE(r.Output.size(), expected.size()) << Shown(c.body);
+    EXPECT_EQ(Shown(r.Output.substr(r.Output.size() - expected.size())), Shown(expected))
+        << Shown(c.body);
+    EXPECT_FALSE(sink.Has("Link FOOTNOTE")) << Shown(c.body) << sink.All();
   }
 }
 
@@ -165,6 +184,18 @@ TEST_F(FromRtfTest, BinaryDataLongerThanTheFileIsReportedAsCutShort) {
     EXPECT_NE(sink.All().find("The file ends inside an open group."), std::string::npos)
         << rtf << sink.All();
   }
+}
+
+// A quote or dash written as a control word belongs to the title that the contents file is
+// searched for, and to the text buffered before the title.
+TEST_F(FromRtfTest, SpecialCharactersOfHelpTitlesAndBufferedText) {
+  corvina_test::WriteFile(dir / "help.CNT", "1 Book\r\n2 Don\x92t stop=T\r\n");
+  const TRtfConversionResult r =
+      Help("{\\rtf1 #{\\footnote # T}a\\endash b${\\footnote Don\\rquote t stop}x\\page}");
+  ASSERT_TRUE(r.Succeeded) << sink.All();
+  EXPECT_NE(r.Output.find(".2\r\nDon't stop\r\n\r\na-b\r\n\r\nx"), std::string::npos)
+      << Shown(r.Output);
+  EXPECT_FALSE(sink.Has("Headings not found in CNT file:")) << sink.All();
 }
 
 TEST_F(FromRtfTest, LineFeedEndsAControlWordWithoutBeingLost) {
