@@ -4,7 +4,8 @@
 // Zipf-like frequency and a fixed seed, the same bytes on both sides) under the same short-word
 // rule (at least 3 letters before a break and 2 after; shorter words are not looked at), and
 // record every break into a flag array. Runs alternate between the sides; the report gives the
-// min and median ns per word, the share of breaks both find, and the German pattern load time.
+// min and median ns per word, the share of breaks both find, and the German pattern load time,
+// loaded again in one process and as the first load of a fresh one.
 // The shares differ by design: ours sums the weights of the matching patterns and never looks up
 // a weight first or last on its line; libhyphen takes the highest weight.
 //
@@ -226,30 +227,60 @@ int CompareLanguage(const char* title, const std::string& tex, const std::string
   return 0;
 }
 
+// One load timed in this program started afresh ("--first-load ours|libhyphen FILE"): its
+// memory is new, as in a program's first load (a formatting run loads its patterns once).
+// Negative when the load failed.
+double FirstLoadSeconds(const char* side, const std::string& file) {
+  const std::string command = "'" + fs::read_symlink("/proc/self/exe").string() +
+                              "' --first-load " + side + " '" + file + "'";
+  std::FILE* out = ::popen(command.c_str(), "r");
+  if (!out) return -1;
+  double seconds = -1;
+  if (std::fscanf(out, "%lf", &seconds) != 1) seconds = -1;
+  return ::pclose(out) == 0 ? seconds : -1;
+}
+
+void PrintLoad(const char* what, int runs, const std::vector<double>& ours,
+               const std::vector<double>& theirs) {
+  const Stats a = Summary(ours), b = Summary(theirs);
+  std::printf("German pattern load, %s, %d runs\n", what, runs);
+  std::printf("  ours       min %8.3f ms  median %8.3f ms\n", a.min * 1e3, a.median * 1e3);
+  std::printf("  libhyphen  min %8.3f ms  median %8.3f ms\n", b.min * 1e3, b.median * 1e3);
+  std::printf("  ours/libhyphen time: min %.3f  median %.3f\n", a.min / b.min, a.median / b.median);
+}
+
+// Loads timed two ways: again and again in this process, where the memory of the last load is
+// reused, and as the first load of a fresh process, where every page is touched for the first
+// time.
 int CompareLoad(const std::string& tex, const std::string& dic, int runs) {
   TexPatternTable table;
-  std::vector<double> t_ours, t_theirs;
+  auto load_ours = [&] {
+    table.Free();  // the same name would otherwise not be read again
+    return table.LoadFile(tex).Outcome == TexLoadReport::Status::kLoaded;
+  };
+  auto load_theirs = [&] {
+    HyphenDict* dict = hnj_hyphen_load(dic.c_str());
+    if (dict) hnj_hyphen_free(dict);
+    return dict != nullptr;
+  };
+  std::vector<double> t_ours, t_theirs, first_ours, first_theirs;
   bool ok = true;
   for (int r = 0; r < runs; ++r) {
-    t_ours.push_back(Seconds([&] {
-      table.Free();  // the same name would otherwise not be read again
-      ok = ok && table.LoadFile(tex).Outcome == TexLoadReport::Status::kLoaded;
-    }));
-    t_theirs.push_back(Seconds([&] {
-      HyphenDict* dict = hnj_hyphen_load(dic.c_str());
-      ok = ok && dict;
-      if (dict) hnj_hyphen_free(dict);
-    }));
+    t_ours.push_back(Seconds([&] { ok = load_ours() && ok; }));
+    t_theirs.push_back(Seconds([&] { ok = load_theirs() && ok; }));
   }
+  for (int r = 0; r < runs; ++r) {
+    first_ours.push_back(FirstLoadSeconds("ours", tex));
+    first_theirs.push_back(FirstLoadSeconds("libhyphen", dic));
+  }
+  for (const double s : first_ours) ok = ok && s >= 0;
+  for (const double s : first_theirs) ok = ok && s >= 0;
   if (!ok) {
     std::fprintf(stderr, "German patterns could not be loaded\n");
     return 1;
   }
-  const Stats a = Summary(t_ours), b = Summary(t_theirs);
-  std::printf("German pattern load, %d runs\n", runs);
-  std::printf("  ours       min %8.3f ms  median %8.3f ms\n", a.min * 1e3, a.median * 1e3);
-  std::printf("  libhyphen  min %8.3f ms  median %8.3f ms\n", b.min * 1e3, b.median * 1e3);
-  std::printf("  ours/libhyphen time: min %.3f  median %.3f\n", a.min / b.min, a.median / b.median);
+  PrintLoad("loaded again", runs, t_ours, t_theirs);
+  PrintLoad("first load of a process", runs, first_ours, first_theirs);
   return 0;
 }
 #endif
@@ -263,6 +294,23 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "built without libhyphen: nothing to compare\n");
   return 1;
 #else
+  if (argc == 4 && std::string(argv[1]) == "--first-load") {  // one load, for CompareLoad
+    const std::string side = argv[2], file = argv[3];
+    // The load alone on both sides: the table and the dictionary are freed after the clock.
+    bool loaded = false;
+    TexPatternTable table;
+    HyphenDict* dict = nullptr;
+    const double seconds = Seconds([&] {
+      if (side == "ours")
+        loaded = table.LoadFile(file).Outcome == TexLoadReport::Status::kLoaded;
+      else
+        loaded = (dict = hnj_hyphen_load(file.c_str())) != nullptr;
+    });
+    if (dict) hnj_hyphen_free(dict);
+    if (!loaded) return 1;
+    std::printf("%.9f\n", seconds);
+    return 0;
+  }
   const int runs = std::max(5, argc > 1 ? std::atoi(argv[1]) : 7);
   if (!fs::exists(kConverter)) {
     std::fprintf(stderr, "%s is missing (package libhyphen-dev)\n", kConverter);
