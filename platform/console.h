@@ -49,6 +49,8 @@ class Console {
   CodePage code_page() const { return code_page_; }
   void set_code_page(CodePage cp) { code_page_ = cp; }
   bool converts() const { return convert_; }
+  // Whether stdout is a terminal, where a redrawn progress line must be shown at once.
+  bool to_terminal() const { return to_terminal_; }
 
   // Code-page bytes, converted when converting; a valid UTF-8 character among them (a file
   // name) is kept as it is. Control bytes (CR, LF, BEL, TAB, BS) pass through as they are.
@@ -71,6 +73,7 @@ class Console {
 
   CodePage code_page_;
   bool convert_;
+  bool to_terminal_ = true;
   ConsoleSink sink_;  // empty: the real stdout / stderr
   std::function<int()> key_reader_;
   std::string buffer_;

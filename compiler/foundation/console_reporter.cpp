@@ -50,8 +50,12 @@ class TerminalConsole : public TReporterConsole {
       }
       console_.write(bytes.substr(start));
     }
+    // A terminal shows every redrawn progress line at once; a file or pipe gets whole lines,
+    // so that a run does not pay a write for each step of the progress counter.
+    const bool terminal = console_.to_terminal();
     // One look at each byte, where find_first_of searches the set anew for each.
-    if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return c == '\r' || c == '\n'; }))
+    if (std::any_of(bytes.begin(), bytes.end(),
+                    [terminal](char c) { return c == '\n' || (terminal && c == '\r'); }))
       console_.flush();
   }
   void WaitForKey() override {

@@ -1,4 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 
 #include <string>
@@ -58,6 +62,35 @@ TEST_F(ReporterTest, DotsModeWritesDotsAndSourceErrorEndsTheLine) {
   run->Reporter.ShowProgress();
   run->Reporter.ReportSourceError("bad thing", 0);
   EXPECT_EQ(run.console->Text, "..\nPar 3: bad thing\n");
+}
+
+// On a file or a pipe the progress steps are not written one by one but with the next whole
+// line, in the same order. Runs in a child process of its own, whose stdout is a pipe.
+TEST(ReporterConsole, ProgressStepsReachAPipeWithTheNextLine) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        int ends[2];
+        if (::pipe(ends) != 0 || ::dup2(ends[1], STDOUT_FILENO) < 0) ::_exit(10);
+        ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
+        auto waiting = [&] {
+          char bytes[256];
+          const ssize_t n = ::read(ends[0], bytes, sizeof bytes);
+          return n > 0 ? std::string(bytes, static_cast<std::size_t>(n)) : std::string();
+        };
+        std::fflush(stdout);  // what the test program had buffered before the child began
+        waiting();
+        FoundationTestRun run{ConstructedRun()};
+        run->Reporter.SetConsole(MakeTerminalConsole());
+        run->ReporterState.ProgressStep = 1;
+        run->Reporter.ShowProgress();
+        run->Reporter.ShowProgress();
+        const std::string afterSteps = waiting();
+        run->Reporter.WriteLine("done", false);
+        const std::string afterLine = waiting();
+        ::_exit((afterSteps.empty() ? 0 : 1) | (afterLine == "|   0\r/   1\rdone\n" ? 0 : 2));
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ReporterTest, DebugAndCountModesShowNothingButStillCount) {

@@ -6,6 +6,7 @@
 #include "platform/memory.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -66,6 +67,39 @@ TEST(KeepHeapForRun, LargeBlocksComeFromAHeapThatMayTakeLargePages) {
         const bool reused = again == block;
         std::free(again);
         ::_exit((fromHeap ? 0 : 1) | (large ? 0 : 2) | (reused ? 0 : 4));
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// Whether the system hands out 2 MB pages where a program asks for them.
+bool LargePagesOnRequest() {
+  std::ifstream f("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string line;
+  return std::getline(f, line) && line.find("[never]") == std::string::npos;
+}
+
+TEST(KeepHeapForRun, TheRunsFirstSmallBlockTakesA2MbPage) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers bring an allocator of their own, which keeps no [heap]";
+#endif
+  if (!LargePagesOnRequest()) GTEST_SKIP() << "this system gives no 2 MB pages";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        platform::keep_heap_for_run(std::size_t{16} << 20);
+        // Its 2 MB stretch had no page yet, so writing the block brings in the whole stretch
+        // as one page; a stretch with 4 KB pages in it already would stay in 4 KB pages.
+        constexpr std::size_t kBlock = 64 << 10;
+        char* block = static_cast<char*>(std::malloc(kBlock));
+        std::memset(block, 1, kBlock);
+        constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+        const auto stretch = reinterpret_cast<std::uintptr_t>(block) & ~(kHuge - 1);
+        unsigned char in[kHuge / 4096];
+        const bool asked = ::mincore(reinterpret_cast<void*>(stretch), kHuge, in) == 0;
+        std::size_t resident = 0;
+        for (const unsigned char page : in) resident += page & 1;
+        std::free(block);
+        ::_exit((asked ? 0 : 1) | (resident == kHuge / 4096 ? 0 : 2));
       },
       ::testing::ExitedWithCode(0), "");
 }
