@@ -59,6 +59,8 @@ void TOutputWriter::Drain() {
 }
 
 TOutputFailure TOutputWriter::Failure(std::string& name) {
+  // Asked at every hand-over: most runs never fail, and the lock is the writer's meanwhile.
+  if (!Failed.load(std::memory_order_acquire)) return TOutputFailure::None;
   std::lock_guard<std::mutex> guard(Lock);
   name = FailedName;
   return FirstFailure;
@@ -80,11 +82,17 @@ void TOutputWriter::Work() {
     guard.unlock();
     const TOutputFailure result =
         skip ? TOutputFailure::None : WriteOutputFileNow(job.Name, job.Text);
+    const std::size_t written = job.Text.size();
+    // The text goes back to the heap before the lock is taken: the run hands over its next
+    // page meanwhile, and would wait for the lock while the heap is busy.
+    std::string name = std::move(job.Name);
+    job = TJob{};
     guard.lock();
-    WaitingBytes -= job.Text.size();
+    WaitingBytes -= written;
     if (result != TOutputFailure::None && FirstFailure == TOutputFailure::None) {
       FirstFailure = result;
-      FailedName = job.Name;
+      FailedName = std::move(name);
+      Failed.store(true, std::memory_order_release);
     }
     Busy = false;
     Done.notify_all();

@@ -4,6 +4,7 @@
 // run reports it at its next hand-over or when it waits for the writer at the end.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -51,6 +52,7 @@ class TOutputWriter {
   bool Idle = false;  // the writer waits for work
   bool Ending = false;
   TOutputFailure FirstFailure = TOutputFailure::None;
+  std::atomic<bool> Failed{false};  // FirstFailure is set, for a look without the lock
   std::string FailedName;
   std::thread Thread;
 };
