@@ -2,30 +2,23 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace platform {
 
 namespace {
 
-// The bounds of the heap the program break delimits, from the process's map; false when none.
+// The bounds of the heap the program break delimits: it ends at the break and holds what the
+// allocator took from there; false when it took nothing (an allocator of its own, as the
+// sanitizers bring, keeps its memory elsewhere).
 bool heap_bounds(std::uintptr_t& from, std::uintptr_t& to) {
-  std::FILE* maps = std::fopen("/proc/self/maps", "r");
-  if (!maps) return false;
-  char line[512];
-  bool found = false;
-  while (!found && std::fgets(line, sizeof line, maps)) {
-    unsigned long long a = 0, b = 0;
-    found = std::strstr(line, "[heap]") && std::sscanf(line, "%llx-%llx", &a, &b) == 2;
-    from = static_cast<std::uintptr_t>(a);
-    to = static_cast<std::uintptr_t>(b);
-  }
-  std::fclose(maps);
-  return found;
+  const std::size_t taken = ::mallinfo2().arena;
+  to = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+  from = to - taken;
+  return taken != 0 && to != static_cast<std::uintptr_t>(-1) && taken <= to;
 }
 
 }  // namespace
