@@ -128,11 +128,12 @@ void CloseOutputFile(CompilerRun& run) {
   st.OutputFileOpen = false;
   std::string text;
   text.swap(run.Passes.OutputFile);
-  // Pages of a run are of a like length: room for the longest so far spares the next page the
-  // copies of growing. Bounded, as each page handed to the writer keeps its room.
+  // Neighbouring pages are of a like length: room for this one and a quarter more spares the
+  // next page most copies of growing. Not the longest page so far: each page handed to the
+  // writer keeps its room, and the room of one long index page for every page after it would
+  // spread the run over memory it never fills.
   constexpr std::size_t kMaxPageReserve = std::size_t{256} << 10;
-  st.PageReserve = std::max(st.PageReserve, std::min(text.size(), kMaxPageReserve));
-  run.Passes.OutputFile.reserve(std::max(st.PageReserve, text.size()));
+  run.Passes.OutputFile.reserve(std::min(text.size() + text.size() / 4, kMaxPageReserve));
   StoreOutputFile(run, st.OutputFilePath, std::move(text));
 }
 

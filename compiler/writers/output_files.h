@@ -24,7 +24,6 @@ struct TOutputFileState {
   std::string OutputFilePath;  // directory + name of the open output file
   bool OutputFileOpen = false;
   bool FirstOutputFilePending = true;
-  std::size_t PageReserve = 0;  // the longest page so far, up to a bound: room for the next
   std::vector<std::string> CreatedFiles;  // names in creation order, for the HTML Help project
   // Whether a file of that path can be created; tests replace it to refuse a drive.
   std::function<bool(CompilerRun&, const std::string&)> CanCreate;
