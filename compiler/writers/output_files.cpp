@@ -131,8 +131,10 @@ void CloseOutputFile(CompilerRun& run) {
   // Neighbouring pages are of a like length: room for this one and a quarter more spares the
   // next page most copies of growing. Not the longest page so far: each page handed to the
   // writer keeps its room, and the room of one long index page for every page after it would
-  // spread the run over memory it never fills.
+  // spread the run over memory it never fills. The next page is made in the text of a page
+  // written earlier where the writer has one.
   constexpr std::size_t kMaxPageReserve = std::size_t{256} << 10;
+  if (run.Passes.Writer) run.Passes.OutputFile = run.Passes.Writer->TakeWrittenText();
   run.Passes.OutputFile.reserve(std::min(text.size() + text.size() / 4, kMaxPageReserve));
   StoreOutputFile(run, st.OutputFilePath, std::move(text));
 }

@@ -12,6 +12,11 @@ namespace {
 constexpr std::size_t kMaxWaitingBytes = std::size_t{32} << 20;
 constexpr std::size_t kWakeFiles = 8;
 constexpr std::size_t kWakeBytes = std::size_t{256} << 10;
+// Texts of written pages kept for the run's next pages: handed back once this many are kept,
+// and only with room of a few pages' worth each, up to a bound in all.
+constexpr std::size_t kWrittenDelay = 64;
+constexpr std::size_t kMaxWrittenRoom = std::size_t{256} << 10;
+constexpr std::size_t kMaxWrittenRoomInAll = std::size_t{8} << 20;
 
 }  // namespace
 
@@ -58,6 +63,15 @@ void TOutputWriter::Drain() {
   Done.wait(guard, [this] { return Jobs.empty() && !Busy; });
 }
 
+std::string TOutputWriter::TakeWrittenText() {
+  std::lock_guard<std::mutex> guard(Lock);
+  if (Written.size() < kWrittenDelay) return {};
+  std::string text = std::move(Written.front());
+  Written.pop_front();
+  WrittenRoom -= text.capacity();
+  return text;
+}
+
 TOutputFailure TOutputWriter::Failure(std::string& name) {
   // Asked at every hand-over: most runs never fail, and the lock is the writer's meanwhile.
   if (!Failed.load(std::memory_order_acquire)) return TOutputFailure::None;
@@ -83,12 +97,21 @@ void TOutputWriter::Work() {
     const TOutputFailure result =
         skip ? TOutputFailure::None : WriteOutputFileNow(job.Name, job.Text);
     const std::size_t written = job.Text.size();
-    // The text goes back to the heap before the lock is taken: the run hands over its next
-    // page meanwhile, and would wait for the lock while the heap is busy.
+    std::string text = std::move(job.Text);
     std::string name = std::move(job.Name);
-    job = TJob{};
+    // A text too large to be kept goes back to the heap before the lock is taken: the run
+    // hands over its next page meanwhile, and would wait for the lock while the heap is busy.
+    const bool keep = text.capacity() <= kMaxWrittenRoom;
+    if (keep)
+      text.clear();
+    else
+      std::string().swap(text);
     guard.lock();
     WaitingBytes -= written;
+    if (keep && WrittenRoom + text.capacity() <= kMaxWrittenRoomInAll) {
+      WrittenRoom += text.capacity();
+      Written.push_back(std::move(text));
+    }
     if (result != TOutputFailure::None && FirstFailure == TOutputFailure::None) {
       FirstFailure = result;
       FailedName = std::move(name);

@@ -35,6 +35,11 @@ class TOutputWriter {
   void Drain();
   // The first failure and the name it happened with.
   TOutputFailure Failure(std::string& name);
+  // The text of a page written long enough ago, emptied, for the run to make a page in; an
+  // empty string without room while too few are kept. Pages go round through a queue: a page's
+  // memory comes back to the run only after the writer has read many others, when the writer's
+  // caches no longer hold it and the run writes into it without waiting for them.
+  std::string TakeWrittenText();
 
  private:
   struct TJob {
@@ -48,6 +53,8 @@ class TOutputWriter {
   std::condition_variable Done;  // a job was written
   std::deque<TJob> Jobs;
   std::size_t WaitingBytes = 0;
+  std::deque<std::string> Written;  // texts of written pages, emptied, oldest first
+  std::size_t WrittenRoom = 0;      // their room together
   bool Busy = false;
   bool Idle = false;  // the writer waits for work
   bool Ending = false;

@@ -124,6 +124,44 @@ TEST(OutputWriterTest, WritesEveryFileHandedOverBeforeTheFinish) {
   EXPECT_EQ(entries, 200u);  // no temporary file left behind
 }
 
+// The texts of written pages come back emptied and oldest first, once 64 are kept; a text with
+// more room than a few pages' worth is not kept.
+TEST(OutputWriterTest, WrittenTextsComeBackEmptiedOldestFirst) {
+  TestRun t({.Target = "html", .Folder = RunFolder::kPrivate});
+  TOutputWriter writer;
+  EXPECT_EQ(writer.TakeWrittenText().capacity(), std::string().capacity());
+  const std::string dir = t.Folder().string() + "/";
+  writer.Put(dir + "BIG.HTML", std::string(std::size_t{300} << 10, 'b'));
+  for (int i = 0; i < 70; ++i)
+    writer.Put(dir + "N" + std::to_string(i) + ".HTML", std::string(1000 + 10 * i, 'x'));
+  writer.Drain();
+  for (int i = 0; i < 7; ++i) {
+    const std::string text = writer.TakeWrittenText();
+    EXPECT_TRUE(text.empty()) << i;
+    EXPECT_EQ(text.capacity(), 1000u + 10 * i);
+  }
+  EXPECT_EQ(writer.TakeWrittenText().capacity(), std::string().capacity());  // 63 kept
+  EXPECT_EQ(fs::file_size(t.Folder() / "BIG.HTML"), std::size_t{300} << 10);
+}
+
+// Pages made in the texts of written pages hold their own text only, whatever the earlier
+// page held.
+TEST(OutputWriterTest, PagesMadeInWrittenTextsHoldOnlyTheirOwn) {
+  TestRun t({.Target = "html", .Folder = RunFolder::kPrivate});
+  const std::string dir = t.Folder().string();
+  auto text = [](int i) { return std::string(static_cast<std::size_t>(300 - i), 'a' + i % 26); };
+  StartOutputWriter(*t);
+  for (int i = 0; i < 300; ++i) {
+    CreateOutputFile(*t, dir, "/P" + std::to_string(i) + ".HTML", false);
+    t->Passes.OutputFile += text(i);
+    CloseOutputFile(*t);
+  }
+  FinishOutputWriter(*t);
+  for (int i = 0; i < 300; ++i)
+    ASSERT_EQ(corvina_test::ReadFile(t.Folder() / ("P" + std::to_string(i) + ".HTML")), text(i))
+        << i;
+}
+
 TEST(OutputWriterTest, FailuresStopTheRunWithTheMessageOfTheirKind) {
   struct Case {
     const char* Name;
