@@ -75,9 +75,9 @@ Console::Console(CodePage code_page) : Console(code_page, console_mode_from_envi
 
 Console::Console(CodePage code_page, ConsoleMode mode)
     : code_page_(code_page),
+      to_terminal_(isatty(STDOUT_FILENO) != 0),
       convert_(should_convert_to_utf8(mode, env("LC_ALL"), env("LC_CTYPE"), env("LANG"),
-                                      isatty(STDOUT_FILENO) != 0)),
-      to_terminal_(isatty(STDOUT_FILENO) != 0) {}
+                                      to_terminal_)) {}
 
 Console::Console(CodePage code_page, bool convert, ConsoleSink sink)
     : code_page_(code_page), convert_(convert), sink_(std::move(sink)) {}

@@ -72,8 +72,8 @@ class Console {
   void emit(ConsoleStream stream, std::string_view bytes);
 
   CodePage code_page_;
+  bool to_terminal_ = true;  // before convert_, which is decided from it
   bool convert_;
-  bool to_terminal_ = true;
   ConsoleSink sink_;  // empty: the real stdout / stderr
   std::function<int()> key_reader_;
   std::string buffer_;

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -94,12 +95,13 @@ TEST(KeepHeapForRun, TheRunsFirstSmallBlockTakesA2MbPage) {
         std::memset(block, 1, kBlock);
         constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
         const auto stretch = reinterpret_cast<std::uintptr_t>(block) & ~(kHuge - 1);
-        unsigned char in[kHuge / 4096];
-        const bool asked = ::mincore(reinterpret_cast<void*>(stretch), kHuge, in) == 0;
+        const std::size_t pages = kHuge / static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        std::vector<unsigned char> in(pages);
+        const bool asked = ::mincore(reinterpret_cast<void*>(stretch), kHuge, in.data()) == 0;
         std::size_t resident = 0;
         for (const unsigned char page : in) resident += page & 1;
         std::free(block);
-        ::_exit((asked ? 0 : 1) | (resident == kHuge / 4096 ? 0 : 2));
+        ::_exit((asked ? 0 : 1) | (resident == pages ? 0 : 2));
       },
       ::testing::ExitedWithCode(0), "");
 }
