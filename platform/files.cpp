@@ -20,6 +20,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/memory.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -571,16 +572,6 @@ std::optional<std::uint64_t> file_size(std::string_view name, const DriveTable& 
 
 namespace {
 
-// Large buffers filled at once fault page by page, and each fault is costly in a virtual
-// machine; where the system allows, such a buffer takes huge pages instead.
-void advise_huge_pages(void* data, std::size_t size) {
-  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-  if (size < 2 * kHuge) return;
-  const auto from = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-  const auto to = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
-  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-}
-
 // Reads a whole file into `out` (a byte vector or a string), straight into its storage.
 template <typename Buffer>
 FileError read_whole_file(const std::string& path, Buffer& out) {
@@ -621,6 +612,52 @@ ReadResult read_file(std::string_view name, const DriveTable& drives) {
   ReadResult r;
   r.path = resolve_path(name, drives);
   r.error = read_whole_file(r.path, r.bytes);
+  return r;
+}
+
+ReadIntoResult read_file_into(std::string_view name,
+                              const std::function<std::uint8_t*(std::size_t)>& room,
+                              const DriveTable& drives) {
+  ReadIntoResult r;
+  const std::string path = resolve_path(name, drives);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    r.error = error_from_errno(errno, false);
+    return r;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0)
+    r.error = FileError::io_error;
+  else if (S_ISDIR(st.st_mode))
+    r.error = FileError::is_directory;
+  if (r.error != FileError::none) {
+    ::close(fd);
+    return r;
+  }
+  // One more byte than the size, so that a file that grew meanwhile shows it.
+  std::size_t capacity = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) + 1 : 65536;
+  std::uint8_t* out = room(capacity);
+  for (std::size_t used = 0; out != nullptr;) {
+    if (used == capacity) {
+      capacity *= 2;
+      out = room(capacity);
+      used = 0;
+      continue;
+    }
+    const ssize_t n = ::pread(fd, out + used, capacity - used, static_cast<off_t>(used));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      r.error = errno == EISDIR ? FileError::is_directory : FileError::io_error;
+      break;
+    }
+    if (n == 0) {
+      r.size = used;
+      break;
+    }
+    used += static_cast<std::size_t>(n);
+  }
+  r.refused = out == nullptr;
+  ::close(fd);
   return r;
 }
 

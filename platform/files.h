@@ -111,6 +111,19 @@ struct ReadResult {
   bool ok() const { return error == FileError::none; }
 };
 ReadResult read_file(std::string_view name, const DriveTable& drives = no_drives());
+// Reads a whole file into memory the caller provides: room(n) gives at least n writable bytes
+// (the file's size as it is opened, plus one), or nullptr to refuse, which ends the reading with
+// `refused`. A file that grew past the room is read again from its start into larger room. For
+// callers that keep the bytes among memory of their own.
+struct ReadIntoResult {
+  FileError error = FileError::none;
+  std::size_t size = 0;  // bytes read, at the start of the last room given
+  bool refused = false;
+  bool ok() const { return error == FileError::none && !refused; }
+};
+ReadIntoResult read_file_into(std::string_view name,
+                              const std::function<std::uint8_t*(std::size_t)>& room,
+                              const DriveTable& drives = no_drives());
 // The same as text, for callers that keep the contents as a string.
 struct ReadTextResult {
   FileError error = FileError::none;

@@ -4,12 +4,17 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
+#include <utility>
 
 namespace platform {
 
 namespace {
+
+constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
 
 // The bounds of the heap the program break delimits: it ends at the break and holds what the
 // allocator took from there; false when it took nothing (an allocator of its own, as the
@@ -24,7 +29,6 @@ bool heap_bounds(std::uintptr_t& from, std::uintptr_t& to) {
 }  // namespace
 
 void keep_heap_for_run(std::size_t reserve) {
-  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
   constexpr std::uintptr_t kHeader = 2 * sizeof(std::size_t);  // before each block
   // Blocks below this come from the heap and go back to it; the heap is not cut down while
   // the run lasts.
@@ -37,14 +41,14 @@ void keep_heap_for_run(std::size_t reserve) {
   // asked for. Only when the block came from the heap: an allocator of its own (as the
   // sanitizers bring) keeps its memory elsewhere.
   ::mallopt(M_TOP_PAD, 0);
-  void* probe = std::malloc(::mallinfo2().fordblks + reserve + kHuge);
+  void* probe = std::malloc(::mallinfo2().fordblks + reserve + kHugePage);
   const auto at = reinterpret_cast<std::uintptr_t>(probe);
   std::uintptr_t from = 0, to = 0;
   std::uintptr_t start = 0;
   if (probe && heap_bounds(from, to) && at >= from && at < to) {
     const std::uintptr_t rest = at + ::malloc_usable_size(probe) - sizeof(std::size_t);
-    start = (at - kHeader + kHuge - 1) & ~(kHuge - 1);
-    const auto end = rest & ~(kHuge - 1);
+    start = (at - kHeader + kHugePage - 1) & ~(kHugePage - 1);
+    const auto end = rest & ~(kHugePage - 1);
     if (end > start)
       ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
     else
@@ -60,6 +64,74 @@ void keep_heap_for_run(std::size_t reserve) {
   }
   // Past the stretch the heap grows by `reserve` at a time.
   ::mallopt(M_TOP_PAD, static_cast<int>(reserve));
+}
+
+void advise_huge_pages(void* data, std::size_t size) {
+  if (size < 2 * kHugePage) return;
+  const auto from = (reinterpret_cast<std::uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
+  const auto to = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHugePage - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+LargePageBlock::LargePageBlock(std::size_t size) {
+  constexpr std::size_t kMapped = std::size_t{1} << 20;
+  if (size < kMapped) {
+    data_ = static_cast<std::byte*>(::operator new(size == 0 ? 1 : size));
+    size_ = size;
+    return;
+  }
+  // A 2 MB page needs a 2 MB boundary: the mapping is made larger by a page less than that and
+  // cut to the boundary. A last stretch shorter than 2 MB stays in small pages.
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t length = (size + page - 1) / page * page;
+  const std::size_t over = kHugePage - page;
+  void* raw =
+      ::mmap(nullptr, length + over, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) throw std::bad_alloc();
+  const auto from = reinterpret_cast<std::uintptr_t>(raw);
+  const auto start = (from + kHugePage - 1) & ~(kHugePage - 1);
+  if (start > from) ::munmap(raw, start - from);
+  if (const std::size_t tail = from + over - start; tail != 0)
+    ::munmap(reinterpret_cast<void*>(start + length), tail);
+  if (length >= kHugePage)
+    ::madvise(reinterpret_cast<void*>(start), length & ~(kHugePage - 1), MADV_HUGEPAGE);
+  data_ = reinterpret_cast<std::byte*>(start);
+  size_ = size;
+  mapped_ = length;
+}
+
+LargePageBlock::LargePageBlock(LargePageBlock&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      mapped_(std::exchange(other.mapped_, 0)) {}
+
+LargePageBlock& LargePageBlock::operator=(LargePageBlock&& other) noexcept {
+  if (this != &other) {
+    release();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    mapped_ = std::exchange(other.mapped_, 0);
+  }
+  return *this;
+}
+
+LargePageBlock::~LargePageBlock() { release(); }
+
+void LargePageBlock::release_large_pages_before(std::size_t offset) {
+  // Only whole 2 MB pages: giving back part of one would split it into small pages.
+  const std::size_t whole = std::min(offset, size_) & ~(kHugePage - 1);
+  if (mapped_ != 0 && whole != 0) ::madvise(data_, whole, MADV_DONTNEED);
+}
+
+void LargePageBlock::release() {
+  if (data_ == nullptr) return;
+  if (mapped_ != 0)
+    ::munmap(data_, mapped_);
+  else
+    ::operator delete(data_);
+  data_ = nullptr;
+  size_ = 0;
+  mapped_ = 0;
 }
 
 }  // namespace platform

@@ -7,6 +7,38 @@
 
 namespace platform {
 
+// Asks for 2 MB pages for the whole 2 MB stretches of a buffer of at least 4 MB that is about to
+// be filled, where the system gives them.
+void advise_huge_pages(void* data, std::size_t size);
+
+// Memory for large arrays that are built at once and dropped together. Blocks of a megabyte
+// and more are mapped on their own, their whole 2 MB stretches in 2 MB pages where the system
+// gives them, so that filling one costs a fault per 2 MB instead of one per 4 KB; smaller ones
+// come from the heap. The contents start undefined. Not copyable; moving hands the memory over.
+class LargePageBlock {
+ public:
+  LargePageBlock() = default;
+  explicit LargePageBlock(std::size_t size);  // throws std::bad_alloc
+  LargePageBlock(LargePageBlock&& other) noexcept;
+  LargePageBlock& operator=(LargePageBlock&& other) noexcept;
+  LargePageBlock(const LargePageBlock&) = delete;
+  LargePageBlock& operator=(const LargePageBlock&) = delete;
+  ~LargePageBlock();
+
+  std::byte* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  // Gives back the whole 2 MB pages that lie before `offset`, for a block that keeps data only
+  // behind them for a while; they read as zero when next touched, and cost a fault then.
+  void release_large_pages_before(std::size_t offset);
+
+ private:
+  void release();
+
+  std::byte* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t mapped_ = 0;  // bytes mapped at data_; 0: from the heap
+};
+
 // Keeps freed memory in the process for reuse instead of giving it back to the system at
 // once, takes large blocks from the heap rather than mapping each one anew, grows the heap by
 // `reserve` and asks for 2 MB pages for it as it then stands. Call once, early in main; the

@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstring>
 #include <memory>
-#include <optional>
 
 #include "platform/files.h"
 
@@ -123,66 +122,28 @@ std::int32_t TexPatternBuckets::Rating(const std::uint8_t* held, int len, int p)
 TexPatternTable::TexPatternTable() { Free(); }
 
 void TexPatternTable::Free() {
+  // The empty table's arrays: a root with no children. memory_ stays for the next load.
+  static constexpr TrieNode kRoot{};
+  static constexpr std::uint32_t kRootFail = 0;
+  static constexpr std::uint8_t kRootDepth = 0;
   loaded_name_.clear();
-  trie_.assign(1, TrieNode{});
+  node_count_ = 1;
+  trie_ = &kRoot;
   code_.fill(0);
   word_code_.fill(0);
   code_words_ = 1;
-  child_bits_.clear();
-  fail_.assign(1, 0);
-  found_.reset();
+  child_bits_ = nullptr;
+  fail_ = &kRootFail;
+  found_ = nullptr;
   loose_.clear();
   loose_refs_.clear();
   root_loose_.clear();
-  depth_.assign(1, 0);
+  depth_ = &kRootDepth;
   root_next_.fill(0);
   max_lead_blanks_ = 0;
   max_trail_blanks_ = 0;
   max_all_blanks_ = 0;
   ++generation_;
-}
-
-TexLoadReport TexPatternTable::LoadFile(const std::string& resolved_name) {
-  TexLoadReport report;
-  if (!loaded_name_.empty() && resolved_name == loaded_name_) {
-    report.Outcome = TexLoadReport::Status::kUnchanged;
-    return report;
-  }
-  Free();
-  loaded_name_ = resolved_name;
-  // The size first, so that a huge file is refused before it is read.
-  const std::optional<std::uint64_t> size = platform::file_size(resolved_name);
-  if (size && *size > kTexMaxFileBytes) {
-    report.Outcome = TexLoadReport::Status::kTooLarge;
-    return report;
-  }
-  const platform::ReadResult file = platform::read_file(resolved_name);
-  if (file.error == platform::FileError::missing ||
-      file.error == platform::FileError::is_directory ||
-      file.error == platform::FileError::unreadable) {
-    report.Outcome = TexLoadReport::Status::kOpenFailed;
-    return report;
-  }
-  if (file.bytes.size() > kTexMaxFileBytes) {  // grew while it was read
-    report.Outcome = TexLoadReport::Status::kTooLarge;
-    return report;
-  }
-  // A read error part-way leaves the table empty: nothing half-read is rated.
-  Build(std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()),
-        report);
-  return report;
-}
-
-TexLoadReport TexPatternTable::LoadBytes(const std::string& name, std::string_view bytes) {
-  Free();
-  loaded_name_ = name;
-  TexLoadReport report;
-  if (bytes.size() > kTexMaxFileBytes) {
-    report.Outcome = TexLoadReport::Status::kTooLarge;
-    return report;
-  }
-  Build(bytes, report);
-  return report;
 }
 
 // Construction-time trie: first child / next sibling links, flattened at the end.
@@ -207,54 +168,176 @@ struct TexPatternTable::PendingWeight {
 
 namespace {
 
-// Storage that is written before it is read: not cleared first, and grown by copying.
+// Storage that is written before it is read: not cleared first. It starts in room given from
+// the load's memory and moves to the heap, by copying, if it outgrows that.
 template <typename T>
 struct TexRawBuffer {
-  std::unique_ptr<T[]> data;
+  T* data = nullptr;
+  std::unique_ptr<T[]> grown;
   std::size_t capacity = 0;
   std::size_t size = 0;
+  void Start(T* room, std::size_t count) {
+    data = room;
+    capacity = room != nullptr ? count : 0;
+  }
   void Reserve(std::size_t need) {
     if (need <= capacity) return;
-    const std::size_t grown = std::max(need, capacity * 2);
-    auto fresh = std::make_unique_for_overwrite<T[]>(grown);
-    if (size != 0) std::memcpy(fresh.get(), data.get(), size * sizeof(T));
-    data = std::move(fresh);
-    capacity = grown;
+    const std::size_t more = std::max(need, capacity * 2);
+    auto fresh = std::make_unique_for_overwrite<T[]>(more);
+    if (size != 0) std::memcpy(fresh.get(), data, size * sizeof(T));
+    grown = std::move(fresh);
+    data = grown.get();
+    capacity = more;
   }
 };
 
+// A node as numbered: its parent's number, its weights and its letter code.
+struct TexPlacedNode {
+  std::uint32_t parent;
+  std::uint32_t weights;
+  std::uint8_t code;
+};
+
+// Room for the build, from a file's size: files seldom make a node for every third byte or a
+// weight for every fifth.
+std::size_t TexNodeRoom(std::size_t bytes) { return bytes / 2 + kTexMaxLetters + 1; }
+std::size_t TexWeightRoom(std::size_t bytes) { return bytes / 4 + 1; }
+
 }  // namespace
+
+// The table's memory as a load cuts it into arrays, one after another: the file's bytes and the
+// build's arrays first, the table's own behind them. The table keeps it for the next load, less
+// the 2 MB pages that hold only the build's arrays: on a virtual machine a fresh page costs more
+// than the work done in it.
+struct TexPatternTable::Arena {
+  std::byte* data = nullptr;
+  std::size_t size = 0;
+  std::size_t used = 0;
+
+  // Room for a file of `file` bytes and for a table built from `bytes` bytes, as files commonly
+  // make it; an array that outgrows it goes to the heap.
+  static std::size_t For(std::size_t file, std::size_t bytes) {
+    const std::size_t nodes = TexNodeRoom(bytes);
+    const std::size_t build = sizeof(BuildNode) + sizeof(TexPlacedNode);
+    const std::size_t table =
+        sizeof(TrieNode) + sizeof(std::uint32_t) + 1 + 4 * sizeof(FoundWeight);
+    return file + TexWeightRoom(bytes) * sizeof(PendingWeight) + nodes * (build + table) +
+           8 * kAlign;
+  }
+  // The room taken last, from `end` on, when `end` lies in it.
+  void GiveBackFrom(const void* end) {
+    const auto at = reinterpret_cast<std::uintptr_t>(end);
+    const auto from = reinterpret_cast<std::uintptr_t>(data);
+    if (at >= from && at - from <= used) used = at - from;
+  }
+  // Room for n items, or nullptr when there is no more.
+  template <typename T>
+  T* Take(std::size_t n) {
+    const std::size_t at = std::min((used + kAlign - 1) & ~(kAlign - 1), size);
+    if (n > (size - at) / sizeof(T)) return nullptr;
+    used = at + n * sizeof(T);
+    return reinterpret_cast<T*>(data + at);
+  }
+
+ private:
+  static constexpr std::size_t kAlign = 64;  // a cache line
+};
+
+TexPatternTable::Arena TexPatternTable::MakeRoom(std::size_t size) {
+  if (memory_.size() < size) {
+    memory_ = platform::LargePageBlock();  // the old block goes before the new one is mapped
+    memory_ = platform::LargePageBlock(size);
+  }
+  return Arena{memory_.data(), memory_.size()};
+}
 
 struct TexPatternTable::BuildTrie {
   TexRawBuffer<BuildNode> nodes;  // the root first
   TexRawBuffer<PendingWeight> pending;
   std::array<std::uint32_t, kTexMaxLetters + 1> per_depth{};  // nodes by number of letters
+  // Entries of the summed weights' lists at most: a node with weights adds one per letter before
+  // its last at most.
+  std::size_t found_bound = 0;
   // Whether the nodes of each depth were made in breadth-first order: then numbering is one pass
   // along memory instead of a walk.
   bool made_in_order = true;
 };
 
-void TexPatternTable::Build(std::string_view bytes, TexLoadReport& report) {
+TexLoadReport TexPatternTable::LoadFile(const std::string& resolved_name) {
+  TexLoadReport report;
+  if (!loaded_name_.empty() && resolved_name == loaded_name_) {
+    report.Outcome = TexLoadReport::Status::kUnchanged;
+    return report;
+  }
+  Free();
+  loaded_name_ = resolved_name;
+  // Read straight into the table's memory, with room for the build behind the bytes. A huge
+  // file is refused before it is read.
+  Arena arena;
+  const platform::ReadIntoResult file =
+      platform::read_file_into(resolved_name, [&](std::size_t room) -> std::uint8_t* {
+        if (room - 1 > kTexMaxFileBytes) return nullptr;
+        arena = MakeRoom(Arena::For(room, room));
+        return arena.Take<std::uint8_t>(room);
+      });
+  if (file.refused) {
+    report.Outcome = TexLoadReport::Status::kTooLarge;
+    return report;
+  }
+  if (file.error == platform::FileError::missing ||
+      file.error == platform::FileError::is_directory ||
+      file.error == platform::FileError::unreadable) {
+    report.Outcome = TexLoadReport::Status::kOpenFailed;
+    return report;
+  }
+  if (file.size > kTexMaxFileBytes) {  // grew while it was read
+    report.Outcome = TexLoadReport::Status::kTooLarge;
+    return report;
+  }
+  // A read error part-way leaves the table empty: nothing half-read is rated.
+  const std::size_t size = file.ok() ? file.size : 0;
+  Build(std::string_view(reinterpret_cast<const char*>(arena.data), size), report, arena);
+  return report;
+}
+
+TexLoadReport TexPatternTable::LoadBytes(const std::string& name, std::string_view bytes) {
+  Free();
+  loaded_name_ = name;
+  TexLoadReport report;
+  if (bytes.size() > kTexMaxFileBytes) {
+    report.Outcome = TexLoadReport::Status::kTooLarge;
+    return report;
+  }
+  Arena arena = MakeRoom(Arena::For(0, bytes.size()));
+  Build(bytes, report, arena);
+  return report;
+}
+
+void TexPatternTable::Build(std::string_view bytes, TexLoadReport& report, Arena& arena) {
   // Pattern files are sorted, though not always in byte order (code-page letters stand between
   // the plain ones). Letter codes in the file's own order, read from how neighbouring lines
   // differ, let the trie be built by appending; a file in no consistent order is read again
   // with codes in byte order.
   const TexLoadReport start = report;
-  if (BuildIn(bytes, report, true)) return;
+  const std::size_t mark = arena.used;
+  if (BuildIn(bytes, report, true, arena)) return;
   report = start;
-  BuildIn(bytes, report, false);
+  arena.used = mark;
+  BuildIn(bytes, report, false, arena);
 }
 
-bool TexPatternTable::BuildIn(std::string_view bytes, TexLoadReport& report, bool file_order) {
+bool TexPatternTable::BuildIn(std::string_view bytes, TexLoadReport& report, bool file_order,
+                              Arena& arena) {
   BuildTrie trie;
   TexRawBuffer<BuildNode>& nodes = trie.nodes;
   TexRawBuffer<PendingWeight>& pending = trie.pending;
   // Grown ahead of need a line at a time, so that adding a node or a weight is a plain store.
-  // From half the file size, as files seldom make a node or a weight for every third byte:
-  // growing copies, and the pages of a fresh allocation cost as they are first touched, while
-  // the part never used is never touched.
-  nodes.Reserve(bytes.size() / 2 + kTexMaxLetters + 1);
-  pending.Reserve(bytes.size() / 2 + 1);
+  // The nodes' room is taken last, so that the numbering can use what they leave.
+  pending.Start(arena.Take<PendingWeight>(TexWeightRoom(bytes.size())),
+                TexWeightRoom(bytes.size()));
+  pending.Reserve(TexWeightRoom(bytes.size()));
+  nodes.Start(arena.Take<BuildNode>(TexNodeRoom(bytes.size())), TexNodeRoom(bytes.size()));
+  nodes.Reserve(TexNodeRoom(bytes.size()));
   nodes.data[0] = BuildNode{0, 0, 0, 0, 0, 0, 0};
   // In file order: which letters must come before which, and after, a bit each, closed over
   // the order's chains so that a cycle shows at the line that makes it (the file is then read
@@ -312,8 +395,8 @@ bool TexPatternTable::BuildIn(std::string_view bytes, TexLoadReport& report, boo
       pending.size = pending_count;
       pending.Reserve(pending_count + line.Digits);
     }
-    BuildNode* const n = nodes.data.get();  // in locals: byte stores may alias anything
-    PendingWeight* const added = pending.data.get();
+    BuildNode* const n = nodes.data;  // in locals: byte stores may alias anything
+    PendingWeight* const added = pending.data;
     // Only weights that a lookup can reach: a lookup never forms the line-edge class, and a
     // weight inside the letters needs the letters around it to fall into its bucket.
     std::uint32_t node = 0;
@@ -415,6 +498,7 @@ bool TexPatternTable::BuildIn(std::string_view bytes, TexLoadReport& report, boo
           if (lead == count) max_all_blanks_ = std::max(max_all_blanks_, count);
         }
       }
+      trie.found_bound += n[node].weights == 0 && node != 0 ? n[node].depth - 1u : 0u;
       added[pending_count++] =
           PendingWeight{n[node].weights, static_cast<std::int8_t>(q - 2),
                         static_cast<std::int8_t>(w.Weight), w.ClassBefore, w.ClassAfter};
@@ -462,9 +546,9 @@ bool TexPatternTable::BuildIn(std::string_view bytes, TexLoadReport& report, boo
   for (int b = 0; b < 256; ++b) word_code_[b] = code_[TexPatternMap(static_cast<std::uint8_t>(b))];
 
   if (HasCountInstruction())
-    PlaceCounted(trie);
+    PlaceCounted(trie, arena);
   else
-    Place<false>(trie);
+    Place<false>(trie, arena);
   ++generation_;
   return true;
 }
@@ -494,26 +578,57 @@ template <bool kCountInstruction>
 template <bool kCountInstruction>
 [[gnu::always_inline]] inline std::uint32_t TexPatternTable::Child(std::uint32_t node,
                                                                    std::uint8_t code) const {
-  return ChildIn<kCountInstruction>(trie_.data(), child_bits_.data(),
-                                    static_cast<std::size_t>(code_words_ - 1), node, code);
+  return ChildIn<kCountInstruction>(trie_, child_bits_, static_cast<std::size_t>(code_words_ - 1),
+                                    node, code);
 }
 
 template <bool kCountInstruction>
-[[gnu::always_inline]] inline void TexPatternTable::Place(BuildTrie& trie) {
+[[gnu::always_inline]] inline void TexPatternTable::Place(BuildTrie& trie, Arena& arena) {
   // Breadth first, so that the children of a node are contiguous and sorted, the shallow nodes
   // that every word passes lie together, and each node's suffix, being shallower, has its weights
   // summed when the nodes are linked in number order.
-  const BuildNode* const bn = trie.nodes.data.get();
-  const PendingWeight* const pw = trie.pending.data.get();
+  const BuildNode* const bn = trie.nodes.data;
+  const PendingWeight* const pw = trie.pending.data;
   const auto count = static_cast<std::uint32_t>(trie.nodes.size);
   const std::size_t words = static_cast<std::size_t>(code_words_ - 1);
   const std::uint32_t index_mask = (1u << kWeightIndexBits) - 1;
-  trie_.assign(count, TrieNode{});
-  child_bits_.assign(count * words, 0);
-  fail_.assign(count, 0);
-  depth_.assign(count, 0);
+  using Placed = TexPlacedNode;
+  std::unique_ptr<Placed[]> placed_on_heap;  // when the load's memory has no room left
+  arena.GiveBackFrom(bn + count);            // the nodes' room, taken last, that they left unused
+  Placed* pl = arena.Take<Placed>(count);    // all written before read
+  if (pl == nullptr) {
+    placed_on_heap = std::make_unique_for_overwrite<Placed[]>(count);
+    pl = placed_on_heap.get();
+  }
+  // The table's arrays, behind the build's in the table's memory, or in a block of their own
+  // where that has no room left.
+  auto line_up = [](std::size_t offset) { return (offset + 63) & ~std::size_t{63}; };
+  const std::size_t bits_at = line_up(count * sizeof(TrieNode));
+  const std::size_t fail_at = line_up(bits_at + count * words * sizeof(std::uint64_t));
+  const std::size_t depth_at = line_up(fail_at + count * sizeof(std::uint32_t));
+  const std::size_t found_at = line_up(depth_at + count);
+  const std::size_t total = found_at + trie.found_bound * sizeof(FoundWeight);
+  std::byte* base = arena.Take<std::byte>(total);
+  const bool behind_build = base != nullptr;
+  if (!behind_build) {
+    if (spill_.size() < total) {
+      spill_ = platform::LargePageBlock();
+      spill_ = platform::LargePageBlock(total);
+    }
+    base = spill_.data();
+  }
+  // In locals: the byte stores below may alias anything, and would make every array be read anew.
+  TrieNode* const t = reinterpret_cast<TrieNode*>(base);
+  std::uint64_t* const more = reinterpret_cast<std::uint64_t*>(base + bits_at);
+  std::uint32_t* const fail = reinterpret_cast<std::uint32_t*>(base + fail_at);
+  std::uint8_t* const depth = reinterpret_cast<std::uint8_t*>(base + depth_at);
+  FoundWeight* const found = reinterpret_cast<FoundWeight*>(base + found_at);
+  // Child bits are set one by one; every other field is written before it is read.
+  std::fill_n(t, count, TrieNode{});
+  std::memset(more, 0, count * words * sizeof(std::uint64_t));
+  fail[0] = 0;
+  depth[0] = 0;
   root_next_.fill(0);
-  found_.reset();
   loose_.clear();
   loose_refs_.clear();
   root_loose_.clear();
@@ -526,19 +641,6 @@ template <bool kCountInstruction>
   // which is the order in which a depth-first walk over sorted children meets them. One such
   // walk numbers every node from the count of nodes per depth, without a queue; as read, the
   // nodes lie mostly in that walk's order, so it runs along memory.
-  struct Placed {
-    std::uint32_t parent;
-    std::uint32_t weights;
-    std::uint8_t code;
-  };
-  const auto placed = std::make_unique_for_overwrite<Placed[]>(count);  // all written before read
-  // In locals: the byte stores below may alias anything, and would make every vector be read anew.
-  Placed* const pl = placed.get();
-  TrieNode* const t = trie_.data();
-  std::uint64_t* const more = child_bits_.data();
-  std::uint32_t* const fail = fail_.data();
-  std::uint8_t* const depth = depth_.data();
-  std::uint32_t found_bound = 0;  // a node with weights adds one entry per letter at most
   std::array<std::uint32_t, kTexMaxLetters + 2> next_at{};  // next free number by depth
   next_at[1] = 1;
   for (std::size_t d = 1; d <= static_cast<std::size_t>(kTexMaxLetters); ++d)
@@ -556,7 +658,6 @@ template <bool kCountInstruction>
       std::uint64_t& bits = code < 64 ? t[i].child_bits : more[i * words + (code >> 6) - 1];
       bits |= std::uint64_t{1} << (code & 63);
       pl[j] = Placed{i, bn[c].weights, code};
-      found_bound += static_cast<std::uint32_t>(bn[c].weights != 0) * static_cast<std::uint32_t>(d);
       depth[j] = static_cast<std::uint8_t>(d + 1);
     }
     next_at[static_cast<std::size_t>(d) + 1] = j;
@@ -568,7 +669,7 @@ template <bool kCountInstruction>
     // Each depth's nodes were made in breadth-first order: a node's number is the next free one
     // of its depth, and its parent, made before it, is numbered already. The number is kept in
     // the node's last_child, which only the insertion needed, rather than in an array of its own.
-    BuildNode* const numbered = trie.nodes.data.get();
+    BuildNode* const numbered = trie.nodes.data;
     numbered[0].last_child = 0;
     for (std::uint32_t b = 1; b < count; ++b) {
       const BuildNode& node = bn[b];
@@ -581,8 +682,6 @@ template <bool kCountInstruction>
       std::uint64_t& bits = code < 64 ? t[i].child_bits : more[i * words + (code >> 6) - 1];
       bits |= std::uint64_t{1} << (code & 63);
       pl[j] = Placed{i, node.weights, code};
-      found_bound += static_cast<std::uint32_t>(node.weights != 0) *
-                     static_cast<std::uint32_t>(node.depth - 1);
       depth[j] = node.depth;
     }
   } else {
@@ -609,8 +708,6 @@ template <bool kCountInstruction>
   for (std::uint32_t j = 1; j <= trie.per_depth[1]; ++j) root_next_[pl[j].code] = j;
 
   // Failure links and summed weights in number order: parents and suffixes come first.
-  found_ = std::make_unique_for_overwrite<FoundWeight[]>(found_bound);
-  FoundWeight* const found = found_.get();
   std::uint32_t found_end = 0;
   // By distance from the last letter, 1..d-1; all zero between nodes.
   std::array<std::int32_t, kTexMaxLetters + 1> sums{};
@@ -699,9 +796,22 @@ template <bool kCountInstruction>
     }
     t[child].found = start | ((found_end - start) << kWeightIndexBits) | loose_bit;
   }
+  // The build's arrays before the table's are done with: whole 2 MB pages of them go back.
+  if (behind_build) {
+    memory_.release_large_pages_before(static_cast<std::size_t>(base - arena.data));
+    spill_ = platform::LargePageBlock();  // a last load's that needed it
+  }
+  node_count_ = count;
+  trie_ = t;
+  child_bits_ = more;
+  fail_ = fail;
+  depth_ = depth;
+  found_ = found;
 }
 
-TAVREL_COUNT_INSTRUCTION void TexPatternTable::PlaceCounted(BuildTrie& trie) { Place<true>(trie); }
+TAVREL_COUNT_INSTRUCTION void TexPatternTable::PlaceCounted(BuildTrie& trie, Arena& arena) {
+  Place<true>(trie, arena);
+}
 
 template <bool kCountInstruction>
 [[gnu::always_inline]] inline void TexPatternTable::RateWith(const std::uint8_t* held, int len,

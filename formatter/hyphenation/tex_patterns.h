@@ -21,6 +21,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/memory.h"
+
 namespace tavrel {
 
 inline constexpr int kTexMaxLetters = 20;                   // longer letter strings are skipped
@@ -185,6 +187,9 @@ class TexPatternBuckets {
 class TexPatternTable {
  public:
   TexPatternTable();
+  // Its arrays point into memory it owns.
+  TexPatternTable(const TexPatternTable&) = delete;
+  TexPatternTable& operator=(const TexPatternTable&) = delete;
 
   // Loads an already resolved file. The same name as the loaded one does nothing; otherwise the
   // old table is dropped and the name remembered even when the file cannot be opened.
@@ -195,7 +200,7 @@ class TexPatternTable {
   void Free();
 
   const std::string& LoadedName() const { return loaded_name_; }
-  bool Empty() const { return trie_.size() <= 1 && root_loose_.empty(); }
+  bool Empty() const { return node_count_ <= 1 && root_loose_.empty(); }
   // Changes whenever the table changes, so that cached ratings can tell they are stale.
   std::uint64_t Generation() const { return generation_; }
 
@@ -235,16 +240,19 @@ class TexPatternTable {
     std::uint8_t class_before, class_after;
   };
 
-  void Build(std::string_view bytes, TexLoadReport& report);
-  // One try: letter codes in the file's order (false when it has none) or in byte order.
-  bool BuildIn(std::string_view bytes, TexLoadReport& report, bool file_order);
-  // Construction: the trie as read, then numbered breadth first and linked to its suffixes.
+  // Construction: the trie as read, then numbered breadth first and linked to its suffixes, all
+  // in the table's memory. BuildIn is one try: letter codes in the file's order (false when it
+  // has none) or in byte order.
   struct BuildNode;
   struct PendingWeight;
   struct BuildTrie;
+  struct Arena;
+  Arena MakeRoom(std::size_t size);  // memory_, made larger if need be
+  void Build(std::string_view bytes, TexLoadReport& report, Arena& arena);
+  bool BuildIn(std::string_view bytes, TexLoadReport& report, bool file_order, Arena& arena);
   template <bool kCountInstruction>
-  void Place(BuildTrie& trie);
-  void PlaceCounted(BuildTrie& trie);
+  void Place(BuildTrie& trie, Arena& arena);
+  void PlaceCounted(BuildTrie& trie, Arena& arena);
   // kCountInstruction: the rank of a child bit is counted by the processor's popcount
   // instruction, on processors that have one; the plain form counts in a few shifts.
   template <bool kCountInstruction>
@@ -264,19 +272,24 @@ class TexPatternTable {
 
   std::string loaded_name_;
   std::uint64_t generation_ = 0;
-  std::vector<TrieNode> trie_;
+  // The arrays below lie in memory_, or in spill_ where a load found it too small, both kept for
+  // the next load when the patterns are dropped; an empty table's point at a root of its own.
+  platform::LargePageBlock memory_;
+  platform::LargePageBlock spill_;
+  std::size_t node_count_ = 1;
+  const TrieNode* trie_ = nullptr;
   std::array<std::uint8_t, 256> code_{};       // byte -> letter code, 0: in no letter string
   int code_words_ = 1;                         // 64-bit words of child bits per node
-  std::vector<std::uint64_t> child_bits_;      // words 1.. of each node, when there are 64+ codes
+  const std::uint64_t* child_bits_ = nullptr;  // words 1.. of each node, when there are 64+ codes
   std::array<std::uint8_t, 256> word_code_{};  // raw word byte -> code of its pattern form
-  std::unique_ptr<FoundWeight[]> found_;
+  const FoundWeight* found_ = nullptr;
   std::vector<LooseWeight> loose_;
   std::vector<LooseRef> loose_refs_;     // by node
   std::vector<LooseWeight> root_loose_;  // weights of empty letter strings
   // By node: the longest proper suffix of its letters that is also a node (0: the root); its
   // letters from the root.
-  std::vector<std::uint32_t> fail_;
-  std::vector<std::uint8_t> depth_;
+  const std::uint32_t* fail_ = nullptr;
+  const std::uint8_t* depth_ = nullptr;
   std::array<std::uint32_t, 256> root_next_{};  // letter code -> child of the root
   int max_lead_blanks_ = 0;                     // most leading blanks of a letter string
   int max_trail_blanks_ = 0;                    // most trailing blanks of a letter string

@@ -607,6 +607,70 @@ TEST(TexPatternTableLoad, OnePassMatcherRatesAsBucketListsOnDenseRandomFiles) {
   }
 }
 
+// One table loaded again and again keeps its memory for the next load: each load, large or
+// small, from a file or from memory, after a load that failed or was dropped, rates as a table
+// of its own would. The first file makes more nodes than its size leads the load to make room
+// for (long letter strings, no two alike), so that its arrays outgrow that room.
+TEST(TexPatternTableLoad, ATableLoadedAgainRatesEachFileAsAFreshOne) {
+  const unit_test::TempDir tmp;
+  const std::string german = DataFile("dehyph.tex");
+  const std::string english = DataFile("ushyph.tex");
+  std::mt19937 rng(1212);
+  std::string dense;
+  for (int line = 0; line < 3000; ++line) {
+    for (int i = 0; i < 20; ++i) {
+      dense += static_cast<char>('a' + rng() % 26);
+      if (i == 17) dense += static_cast<char>('1' + rng() % 9);
+    }
+    dense += '\n';
+  }
+  const std::string dense_path = (tmp.Path() / "dense.tex").string();
+  std::ofstream(dense_path, std::ios::binary) << dense;
+  struct Load {
+    std::string file;  // read from this file, or from `bytes` when empty
+    std::string bytes;
+    bool free_first;
+  };
+  const Load kLoads[] = {
+      {dense_path, "", false},
+      {german, "", false},
+      {"", std::string(kPatterns), true},
+      {english, "", true},
+      {(tmp.Path() / "missing.tex").string(), "", false},
+      {german, "", false},
+      {"", dense, true},
+      {"", "", false},
+      {english, "", false},
+  };
+
+  const std::vector<std::string> words = BenchWords();
+  TexPatternTable table;
+  for (const Load& load : kLoads) {
+    if (load.free_first) table.Free();
+    const std::string bytes = load.file.empty()                    ? load.bytes
+                              : std::filesystem::exists(load.file) ? unit_test::ReadAll(load.file)
+                                                                   : std::string();
+    const TexLoadReport report =
+        load.file.empty() ? table.LoadBytes("memory", load.bytes) : table.LoadFile(load.file);
+    ASSERT_NE(report.Outcome, TexLoadReport::Status::kUnchanged);
+    EXPECT_EQ(table.Empty(), bytes.empty()) << load.file;
+    TexPatternBuckets reference;
+    reference.LoadBytes(bytes);
+    const std::string name = load.file.empty() ? "bytes" : load.file;
+    for (std::size_t w = 0; w < words.size(); w += 7) {
+      ExpectRatesAsBuckets(table, reference, words[w], name);
+      if (HasFatalFailure()) return;
+    }
+    for (int k = 0; k < 300; ++k) {
+      std::string word;
+      const int n = static_cast<int>(rng() % 30);
+      for (int i = 0; i < n; ++i) word += "abcdefghijklmnopqrstuvwxyz \x84"[rng() % 28];
+      ExpectRatesAsBuckets(table, reference, word, name);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
 // Files sorted, but in a letter order of their own (as code-page letters stand between plain
 // ones), read in that order; some with lines moved so that a node's children come after a later
 // node's (no breadth-first making order) or a letter comes both before and after another (no

@@ -263,6 +263,46 @@ TEST_F(FilesTest, ReadErrorsAreTold) {
   EXPECT_EQ(e, platform::FileError::missing);
 }
 
+// Reading into the caller's memory: the room asked for is the file's size plus one, a file whose
+// size the system does not tell (as under /proc) is read again into growing room until it fits,
+// a refusal ends the reading, and errors are told as read_file tells them.
+TEST_F(FilesTest, ReadIntoTheCallersRoom) {
+  WriteFile(root_ / "data.bin", std::string("pat\0tern\n", 9) + std::string(70000, 'x'));
+  std::vector<std::uint8_t> room;
+  std::vector<std::size_t> asked;
+  auto give = [&](std::size_t n) {
+    asked.push_back(n);
+    room.assign(n, 0xEE);
+    return room.data();
+  };
+  auto r = platform::read_file_into(at("DATA.bin"), give);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(asked, std::vector<std::size_t>{70010});
+  EXPECT_EQ(std::string(room.begin(), room.begin() + static_cast<std::ptrdiff_t>(r.size)),
+            as_string(platform::read_file(at("data.bin")).bytes));
+
+  asked.clear();
+  r = platform::read_file_into("/proc/self/cmdline", give);
+  ASSERT_TRUE(r.ok());
+  EXPECT_GT(asked.size(), 1u);
+  EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end()));
+  EXPECT_EQ(std::string(room.begin(), room.begin() + static_cast<std::ptrdiff_t>(r.size)),
+            as_string(platform::read_file("/proc/self/cmdline").bytes));
+
+  r = platform::read_file_into(at("data.bin"),
+                               [](std::size_t) -> std::uint8_t* { return nullptr; });
+  EXPECT_TRUE(r.refused);
+  EXPECT_FALSE(r.ok());
+
+  fs::create_directories(root_ / "folder");
+  EXPECT_EQ(platform::read_file_into(at("nothing.txt"), give).error, platform::FileError::missing);
+  EXPECT_EQ(platform::read_file_into(at("Folder"), give).error, platform::FileError::is_directory);
+  WriteFile(root_ / "empty", "");
+  r = platform::read_file_into(at("empty"), give);
+  EXPECT_TRUE(r.ok());
+  EXPECT_EQ(r.size, 0u);
+}
+
 TEST_F(FilesTest, UnreadableFile) {
   WriteFile(root_ / "secret.txt", "x");
   fs::permissions(root_ / "secret.txt", fs::perms::none);
