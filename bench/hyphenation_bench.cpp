@@ -5,7 +5,8 @@
 // rule (at least 3 letters before a break and 2 after; shorter words are not looked at), and
 // record every break into a flag array. Runs alternate between the sides; the report gives the
 // min and median ns per word, the share of breaks both find, and the German pattern load time,
-// loaded again in one process and as the first load of a fresh one.
+// loaded again in one process and as the first load of a fresh one, with the memory the fresh
+// process then holds.
 // The shares differ by design: ours sums the weights of the matching patterns and never looks up
 // a weight first or last on its line; libhyphen takes the highest weight.
 //
@@ -227,17 +228,31 @@ int CompareLanguage(const char* title, const std::string& tex, const std::string
   return 0;
 }
 
+// The process's resident memory in kB.
+long ResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
 // One load timed in this program started afresh ("--first-load ours|libhyphen FILE"): its
-// memory is new, as in a program's first load (a formatting run loads its patterns once).
-// Negative when the load failed.
-double FirstLoadSeconds(const char* side, const std::string& file) {
+// memory is new, as in a program's first load (a formatting run loads its patterns once). Also
+// how much more memory the process holds with the patterns loaded. Negative when the load failed.
+struct FirstLoad {
+  double seconds = -1;
+  long held_kb = 0;
+};
+FirstLoad FirstLoadOf(const char* side, const std::string& file) {
   const std::string command = "'" + fs::read_symlink("/proc/self/exe").string() +
                               "' --first-load " + side + " '" + file + "'";
   std::FILE* out = ::popen(command.c_str(), "r");
-  if (!out) return -1;
-  double seconds = -1;
-  if (std::fscanf(out, "%lf", &seconds) != 1) seconds = -1;
-  return ::pclose(out) == 0 ? seconds : -1;
+  FirstLoad load;
+  if (!out) return load;
+  if (std::fscanf(out, "%lf %ld", &load.seconds, &load.held_kb) != 2) load.seconds = -1;
+  if (::pclose(out) != 0) load.seconds = -1;
+  return load;
 }
 
 void PrintLoad(const char* what, int runs, const std::vector<double>& ours,
@@ -263,15 +278,18 @@ int CompareLoad(const std::string& tex, const std::string& dic, int runs) {
     if (dict) hnj_hyphen_free(dict);
     return dict != nullptr;
   };
-  std::vector<double> t_ours, t_theirs, first_ours, first_theirs;
+  std::vector<double> t_ours, t_theirs, first_ours, first_theirs, held_ours, held_theirs;
   bool ok = true;
   for (int r = 0; r < runs; ++r) {
     t_ours.push_back(Seconds([&] { ok = load_ours() && ok; }));
     t_theirs.push_back(Seconds([&] { ok = load_theirs() && ok; }));
   }
   for (int r = 0; r < runs; ++r) {
-    first_ours.push_back(FirstLoadSeconds("ours", tex));
-    first_theirs.push_back(FirstLoadSeconds("libhyphen", dic));
+    const FirstLoad ours = FirstLoadOf("ours", tex), theirs = FirstLoadOf("libhyphen", dic);
+    first_ours.push_back(ours.seconds);
+    first_theirs.push_back(theirs.seconds);
+    held_ours.push_back(static_cast<double>(ours.held_kb));
+    held_theirs.push_back(static_cast<double>(theirs.held_kb));
   }
   for (const double s : first_ours) ok = ok && s >= 0;
   for (const double s : first_theirs) ok = ok && s >= 0;
@@ -281,6 +299,8 @@ int CompareLoad(const std::string& tex, const std::string& dic, int runs) {
   }
   PrintLoad("loaded again", runs, t_ours, t_theirs);
   PrintLoad("first load of a process", runs, first_ours, first_theirs);
+  std::printf("  memory held once loaded (median): ours %.0f kB, libhyphen %.0f kB\n",
+              Summary(held_ours).median, Summary(held_theirs).median);
   return 0;
 }
 #endif
@@ -300,15 +320,17 @@ int main(int argc, char** argv) {
     bool loaded = false;
     TexPatternTable table;
     HyphenDict* dict = nullptr;
+    const long before = ResidentKb();
     const double seconds = Seconds([&] {
       if (side == "ours")
         loaded = table.LoadFile(file).Outcome == TexLoadReport::Status::kLoaded;
       else
         loaded = (dict = hnj_hyphen_load(file.c_str())) != nullptr;
     });
+    const long held = ResidentKb() - before;
     if (dict) hnj_hyphen_free(dict);
     if (!loaded) return 1;
-    std::printf("%.9f\n", seconds);
+    std::printf("%.9f %ld\n", seconds, held);
     return 0;
   }
   const int runs = std::max(5, argc > 1 ? std::atoi(argv[1]) : 7);

@@ -620,18 +620,24 @@ ReadIntoResult read_file_into(std::string_view name,
                               const DriveTable& drives) {
   ReadIntoResult r;
   const std::string path = resolve_path(name, drives);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  // Closed however the reading ends, as room() may throw when it cannot give the memory.
+  struct Descriptor {
+    int fd;
+    ~Descriptor() {
+      if (fd >= 0) ::close(fd);
+    }
+  } file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0) {
     r.error = error_from_errno(errno, false);
     return r;
   }
   struct stat st;
-  if (::fstat(fd, &st) != 0)
+  if (::fstat(file.fd, &st) != 0) {
     r.error = FileError::io_error;
-  else if (S_ISDIR(st.st_mode))
+    return r;
+  }
+  if (S_ISDIR(st.st_mode)) {
     r.error = FileError::is_directory;
-  if (r.error != FileError::none) {
-    ::close(fd);
     return r;
   }
   // One more byte than the size, so that a file that grew meanwhile shows it.
@@ -644,7 +650,7 @@ ReadIntoResult read_file_into(std::string_view name,
       used = 0;
       continue;
     }
-    const ssize_t n = ::pread(fd, out + used, capacity - used, static_cast<off_t>(used));
+    const ssize_t n = ::pread(file.fd, out + used, capacity - used, static_cast<off_t>(used));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       r.error = errno == EISDIR ? FileError::is_directory : FileError::io_error;
@@ -657,7 +663,6 @@ ReadIntoResult read_file_into(std::string_view name,
     used += static_cast<std::size_t>(n);
   }
   r.refused = out == nullptr;
-  ::close(fd);
   return r;
 }
 

@@ -4,7 +4,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -116,12 +115,6 @@ LargePageBlock& LargePageBlock::operator=(LargePageBlock&& other) noexcept {
 }
 
 LargePageBlock::~LargePageBlock() { release(); }
-
-void LargePageBlock::release_large_pages_before(std::size_t offset) {
-  // Only whole 2 MB pages: giving back part of one would split it into small pages.
-  const std::size_t whole = std::min(offset, size_) & ~(kHugePage - 1);
-  if (mapped_ != 0 && whole != 0) ::madvise(data_, whole, MADV_DONTNEED);
-}
 
 void LargePageBlock::release() {
   if (data_ == nullptr) return;

@@ -27,9 +27,6 @@ class LargePageBlock {
 
   std::byte* data() const { return data_; }
   std::size_t size() const { return size_; }
-  // Gives back the whole 2 MB pages that lie before `offset`, for a block that keeps data only
-  // behind them for a while; they read as zero when next touched, and cost a fault then.
-  void release_large_pages_before(std::size_t offset);
 
  private:
   void release();

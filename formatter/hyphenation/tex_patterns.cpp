@@ -206,9 +206,9 @@ std::size_t TexWeightRoom(std::size_t bytes) { return bytes / 4 + 1; }
 }  // namespace
 
 // The table's memory as a load cuts it into arrays, one after another: the file's bytes and the
-// build's arrays first, the table's own behind them. The table keeps it for the next load, less
-// the 2 MB pages that hold only the build's arrays: on a virtual machine a fresh page costs more
-// than the work done in it.
+// build's arrays first, the table's own behind them. The table keeps it all for the next load,
+// which then finds its pages in place: on a virtual machine a fresh page costs more than the work
+// done in it.
 struct TexPatternTable::Arena {
   std::byte* data = nullptr;
   std::size_t size = 0;
@@ -796,11 +796,7 @@ template <bool kCountInstruction>
     }
     t[child].found = start | ((found_end - start) << kWeightIndexBits) | loose_bit;
   }
-  // The build's arrays before the table's are done with: whole 2 MB pages of them go back.
-  if (behind_build) {
-    memory_.release_large_pages_before(static_cast<std::size_t>(base - arena.data));
-    spill_ = platform::LargePageBlock();  // a last load's that needed it
-  }
+  if (behind_build) spill_ = platform::LargePageBlock();  // a last load's that needed it
   node_count_ = count;
   trie_ = t;
   child_bits_ = more;

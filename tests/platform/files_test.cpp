@@ -294,6 +294,16 @@ TEST_F(FilesTest, ReadIntoTheCallersRoom) {
   EXPECT_TRUE(r.refused);
   EXPECT_FALSE(r.ok());
 
+  // Room that cannot be given ends the reading with the file closed.
+  auto open_files = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+  };
+  const auto before = open_files();
+  EXPECT_THROW(platform::read_file_into(
+                   at("data.bin"), [](std::size_t) -> std::uint8_t* { throw std::bad_alloc(); }),
+               std::bad_alloc);
+  EXPECT_EQ(open_files(), before);
+
   fs::create_directories(root_ / "folder");
   EXPECT_EQ(platform::read_file_into(at("nothing.txt"), give).error, platform::FileError::missing);
   EXPECT_EQ(platform::read_file_into(at("Folder"), give).error, platform::FileError::is_directory);

@@ -144,47 +144,46 @@ std::size_t ResidentPages(const std::byte* from, std::size_t size) {
 }  // namespace
 
 // A large block starts on a 2 MB boundary; where the system gives 2 MB pages, one write brings
-// in its whole 2 MB page and no other. Giving back the pages before an offset frees only whole
-// 2 MB pages: they read as zero again, while the bytes behind them stay.
-TEST(LargePageBlock, LargeBlocksTakeWhole2MbPagesAndGiveWholeOnesBack) {
+// in its whole 2 MB page and no other, while the stretch shorter than 2 MB at its end stays in
+// small pages, so that a block a little over a page does not take two.
+TEST(LargePageBlock, LargeBlocksTakeWhole2MbPages) {
   constexpr std::size_t kHuge = std::size_t{2} << 20;
-  platform::LargePageBlock block(3 * kHuge + 12345);
+  constexpr std::size_t kSize = 3 * kHuge + 12345;
+  platform::LargePageBlock block(kSize);
   ASSERT_NE(block.data(), nullptr);
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.data()) % kHuge, 0u);
   std::byte* const d = block.data();
   d[0] = std::byte{1};
   d[kHuge + 5] = std::byte{2};
-  d[3 * kHuge + 12344] = std::byte{3};  // the last byte, in the stretch shorter than 2 MB
-  const std::size_t pages = kHuge / static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  d[kSize - 1] = std::byte{3};
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   if (LargePagesOnRequest()) {
-    EXPECT_EQ(ResidentPages(d, kHuge), pages);
-    EXPECT_EQ(ResidentPages(d + kHuge, kHuge), pages);
+    EXPECT_EQ(ResidentPages(d, kHuge), kHuge / page);
+    EXPECT_EQ(ResidentPages(d + kHuge, kHuge), kHuge / page);
     EXPECT_EQ(ResidentPages(d + 2 * kHuge, kHuge), 0u);
+    EXPECT_EQ(ResidentPages(d + 3 * kHuge, (12345 + page - 1) / page * page), 1u);
   }
-  block.release_large_pages_before(2 * kHuge - 1);  // the second page is still in use
-  EXPECT_EQ(ResidentPages(d, kHuge), 0u);
-  EXPECT_EQ(d[0], std::byte{0});
+  EXPECT_EQ(d[0], std::byte{1});
   EXPECT_EQ(d[kHuge + 5], std::byte{2});
-  EXPECT_EQ(d[3 * kHuge + 12344], std::byte{3});
 
   // Moving hands the memory over; the block moved from holds none.
   platform::LargePageBlock moved(std::move(block));
   EXPECT_EQ(moved.data(), d);
-  EXPECT_EQ(moved.size(), 3 * kHuge + 12345);
+  EXPECT_EQ(moved.size(), kSize);
+  EXPECT_EQ(moved.data()[kSize - 1], std::byte{3});
   EXPECT_EQ(block.data(), nullptr);
   EXPECT_EQ(block.size(), 0u);
 }
 
-// A small block comes from the heap: nothing is given back from it, as it holds no whole 2 MB
-// page of its own.
-TEST(LargePageBlock, SmallBlocksKeepTheirBytes) {
+// A small block comes from the heap; a block given a new one lets its old one go.
+TEST(LargePageBlock, SmallBlocksComeFromTheHeap) {
   platform::LargePageBlock block(100000);
   ASSERT_NE(block.data(), nullptr);
   std::memset(block.data(), 9, block.size());
-  block.release_large_pages_before(block.size());
-  for (std::size_t i = 0; i < block.size(); i += 4093) ASSERT_EQ(block.data()[i], std::byte{9});
-  platform::LargePageBlock other(10);
+  platform::LargePageBlock other(std::size_t{5} << 20);
   other = std::move(block);
   EXPECT_EQ(other.size(), 100000u);
   EXPECT_EQ(other.data()[99999], std::byte{9});
+  other = platform::LargePageBlock(10);
+  EXPECT_EQ(other.size(), 10u);
 }
