@@ -168,8 +168,8 @@ struct TexPatternTable::PendingWeight {
 
 namespace {
 
-// Storage that is written before it is read: not cleared first. It starts in room given from
-// the load's memory and moves to the heap, by copying, if it outgrows that.
+// Storage that is written before it is read: not cleared first. It starts in room cut from the
+// table's memory and moves to the heap, by copying, if it outgrows that.
 template <typename T>
 struct TexRawBuffer {
   T* data = nullptr;
@@ -215,7 +215,7 @@ struct TexPatternTable::Arena {
   std::size_t used = 0;
 
   // Room for a file of `file` bytes and for a table built from `bytes` bytes, as files commonly
-  // make it; an array that outgrows it goes to the heap.
+  // make it; a build array that outgrows it goes to the heap, the table's arrays to spill_.
   static std::size_t For(std::size_t file, std::size_t bytes) {
     const std::size_t nodes = TexNodeRoom(bytes);
     const std::size_t build = sizeof(BuildNode) + sizeof(TexPlacedNode);
