@@ -398,112 +398,126 @@ bool TexPatternTable::BuildIn(std::string_view bytes, TexLoadReport& report, boo
     BuildNode* const n = nodes.data;  // in locals: byte stores may alias anything
     PendingWeight* const added = pending.data;
     // Only weights that a lookup can reach: a lookup never forms the line-edge class, and a
-    // weight inside the letters needs the letters around it to fall into its bucket.
-    std::uint32_t node = 0;
-    bool inserted = false;
+    // weight inside the letters needs the letters around it to fall into its bucket. Each is
+    // written at added[pending_count + kept] and kept by counting it: whether it is taken is not
+    // predictable, and a branch on it costs more than the write.
     const std::uint32_t* const digit_at = line.DigitAt;
     const std::size_t digits = line.Digits;
-    // The tests below are combined without branches: which way each goes is not predictable.
-    std::size_t before = ~std::size_t{0} - 1;  // the previous digit's place, none beside the first
-    for (std::size_t j = 0; j < digits; before = digit_at[j], ++j) {
+    std::uint32_t kept = 0;
+    for (std::size_t j = 0; j < digits; ++j) {
       const std::size_t at = digit_at[j];
+      const std::size_t before = j != 0 ? digit_at[j - 1] : ~std::size_t{0} - 1;
       const std::size_t after = digit_at[j + 1];  // past the last digit: any value, not used
-      // At an edge no lookup reaches it.
-      if ((at == 0) | (at + 1 == line.Size)) continue;
       const int q = static_cast<int>(at - j) + 1;
+      std::uint32_t taken = static_cast<std::uint32_t>((at != 0) & (at + 1 != line.Size));
+      PendingWeight weight{0, static_cast<std::int8_t>(q - 2),
+                           kDigitWeight[static_cast<std::uint8_t>(line.Text[at] - '0')], 0, 0};
       // A digit between two letters falls into their bucket; only one beside another digit needs
       // its classes. Edges left out, a digit with no letter on one side has a digit there, so
       // loose weights are among these.
-      TexPatternWeight w{};
       if ((before + 1 == at) | ((j + 1 < digits) & (after == at + 1))) {
-        w = line.Weight(j);
+        const TexPatternWeight w = line.Weight(j);
         const bool tight = (q >= 2) & (q <= count);
         if (tight && (TexCharClass(letters[q - 2]) != w.ClassBefore ||
                       TexCharClass(letters[q - 1]) != w.ClassAfter))
-          continue;
-      } else {
-        w.Weight = kDigitWeight[static_cast<std::uint8_t>(line.Text[at] - '0')];
+          taken = 0;
+        weight.class_before = w.ClassBefore;
+        weight.class_after = w.ClassAfter;
       }
-      if (!inserted) {
-        const int shared =
-            std::min({SharedPrefix(last_letters.data(), letters), count, last_count});
-        node = last_path[static_cast<std::size_t>(shared)];
-        for (int i = shared; i < count; ++i) {
-          const std::uint8_t letter = letters[i];
-          const std::uint32_t last = n[node].last_child;
-          if (last != 0 && n[last].byte == letter) {
-            node = last;
-            last_path[static_cast<std::size_t>(i) + 1] = node;
-            continue;
-          }
-          in_letters[letter] = true;
-          if (last != 0 && file_order) {
-            const std::uint8_t prior = n[last].byte;
-            if (order(prior, letter)) {
-              byte_sorted &= prior < letter;
-            } else if (byte_sorted) {
-              file_order = false;  // every sibling so far lies in byte order: go on in it
-            } else {
-              no_order = true;
-              return false;
-            }
-          }
-          if (last == 0 || file_order || n[last].byte < letter) {
-            const std::uint32_t fresh = node_count++;
-            n[fresh] = BuildNode{0, 0, 0, 0, node, letter, static_cast<std::uint8_t>(i + 1)};
-            ++trie.per_depth[static_cast<std::size_t>(i) + 1];
-            // Parents made in order make their children in order if each comes after the last.
-            trie.made_in_order &= node >= last_parent[static_cast<std::size_t>(i) + 1];
-            last_parent[static_cast<std::size_t>(i) + 1] = node;
-            if (last == 0) {
-              n[node].first_child = fresh;
-            } else {
-              n[last].next_sibling = fresh;
-            }
-            n[node].last_child = fresh;
-            node = fresh;
-            last_path[static_cast<std::size_t>(i) + 1] = node;
-            continue;
-          }
-          std::uint32_t child = n[node].first_child;
-          std::uint32_t prev = 0;
-          while (child != 0 && n[child].byte < letter) {
-            prev = child;
-            child = n[child].next_sibling;
-          }
-          if (child == 0 || n[child].byte != letter) {
-            const std::uint32_t fresh = node_count++;
-            n[fresh] = BuildNode{0, child, 0, 0, node, letter, static_cast<std::uint8_t>(i + 1)};
-            ++trie.per_depth[static_cast<std::size_t>(i) + 1];
-            trie.made_in_order = false;
-            if (prev == 0)
-              n[node].first_child = fresh;
-            else
-              n[prev].next_sibling = fresh;
-            child = fresh;
-          }
-          node = child;
+      added[pending_count + kept] = weight;
+      kept += taken;
+    }
+    if (kept == 0) return true;
+    const int shared = std::min({SharedPrefix(last_letters.data(), letters), count, last_count});
+    std::uint32_t node = last_path[static_cast<std::size_t>(shared)];
+    for (int i = shared; i < count; ++i) {
+      const std::uint8_t letter = letters[i];
+      const std::uint32_t last = n[node].last_child;
+      if (last != 0 && n[last].byte == letter) {
+        node = last;
+        last_path[static_cast<std::size_t>(i) + 1] = node;
+        continue;
+      }
+      in_letters[letter] = true;
+      if (last != 0 && file_order) {
+        const std::uint8_t prior = n[last].byte;
+        if (order(prior, letter)) {
+          byte_sorted &= prior < letter;
+        } else if (byte_sorted) {
+          file_order = false;  // every sibling so far lies in byte order: go on in it
+        } else {
+          no_order = true;
+          return false;
+        }
+      }
+      if (last == 0 || file_order || n[last].byte < letter) {
+        const std::uint32_t fresh = node_count++;
+        n[fresh] = BuildNode{0, 0, 0, 0, node, letter, static_cast<std::uint8_t>(i + 1)};
+        ++trie.per_depth[static_cast<std::size_t>(i) + 1];
+        // Parents made in order make their children in order if each comes after the last.
+        trie.made_in_order &= node >= last_parent[static_cast<std::size_t>(i) + 1];
+        last_parent[static_cast<std::size_t>(i) + 1] = node;
+        if (last == 0) {
+          n[node].first_child = fresh;
+        } else {
+          n[last].next_sibling = fresh;
+        }
+        n[node].last_child = fresh;
+        node = fresh;
+        last_path[static_cast<std::size_t>(i) + 1] = node;
+        // The letters after a new node make new nodes, each the only child of the one before
+        // and made after every other: in order, with nothing to look up.
+        for (++i; i < count; ++i) {
+          const std::uint8_t next = letters[i];
+          const std::uint32_t chained = node_count++;
+          n[chained] = BuildNode{0, 0, 0, 0, node, next, static_cast<std::uint8_t>(i + 1)};
+          n[node].first_child = chained;
+          n[node].last_child = chained;
+          in_letters[next] = true;
+          ++trie.per_depth[static_cast<std::size_t>(i) + 1];
+          last_parent[static_cast<std::size_t>(i) + 1] = node;
+          node = chained;
           last_path[static_cast<std::size_t>(i) + 1] = node;
         }
-        std::memcpy(last_letters.data(), letters, kTexLetterBuffer);
-        last_count = count;
-        inserted = true;
-        if (count == 0 || letters[0] == ' ' || letters[count - 1] == ' ') {  // rare
-          int lead = 0;
-          while (lead < count && letters[lead] == ' ') ++lead;
-          int trail = 0;
-          while (trail < count && letters[count - 1 - trail] == ' ') ++trail;
-          max_lead_blanks_ = std::max(max_lead_blanks_, lead);
-          max_trail_blanks_ = std::max(max_trail_blanks_, trail);
-          if (lead == count) max_all_blanks_ = std::max(max_all_blanks_, count);
-        }
+        break;
       }
-      trie.found_bound += n[node].weights == 0 && node != 0 ? n[node].depth - 1u : 0u;
-      added[pending_count++] =
-          PendingWeight{n[node].weights, static_cast<std::int8_t>(q - 2),
-                        static_cast<std::int8_t>(w.Weight), w.ClassBefore, w.ClassAfter};
-      n[node].weights = pending_count;
+      std::uint32_t child = n[node].first_child;
+      std::uint32_t prev = 0;
+      while (child != 0 && n[child].byte < letter) {
+        prev = child;
+        child = n[child].next_sibling;
+      }
+      if (child == 0 || n[child].byte != letter) {
+        const std::uint32_t fresh = node_count++;
+        n[fresh] = BuildNode{0, child, 0, 0, node, letter, static_cast<std::uint8_t>(i + 1)};
+        ++trie.per_depth[static_cast<std::size_t>(i) + 1];
+        trie.made_in_order = false;
+        if (prev == 0)
+          n[node].first_child = fresh;
+        else
+          n[prev].next_sibling = fresh;
+        child = fresh;
+      }
+      node = child;
+      last_path[static_cast<std::size_t>(i) + 1] = node;
     }
+    std::memcpy(last_letters.data(), letters, kTexLetterBuffer);
+    last_count = count;
+    if (count == 0 || letters[0] == ' ' || letters[count - 1] == ' ') {  // rare
+      int lead = 0;
+      while (lead < count && letters[lead] == ' ') ++lead;
+      int trail = 0;
+      while (trail < count && letters[count - 1 - trail] == ' ') ++trail;
+      max_lead_blanks_ = std::max(max_lead_blanks_, lead);
+      max_trail_blanks_ = std::max(max_trail_blanks_, trail);
+      if (lead == count) max_all_blanks_ = std::max(max_all_blanks_, count);
+    }
+    // The weights kept join the node's list, newest first.
+    trie.found_bound += n[node].weights == 0 && node != 0 ? n[node].depth - 1u : 0u;
+    added[pending_count].next = n[node].weights;
+    for (std::uint32_t k = 1; k < kept; ++k) added[pending_count + k].next = pending_count + k;
+    pending_count += kept;
+    n[node].weights = pending_count;
     return true;
   });
   if (no_order) return false;
@@ -623,8 +637,9 @@ template <bool kCountInstruction>
   std::uint32_t* const fail = reinterpret_cast<std::uint32_t*>(base + fail_at);
   std::uint8_t* const depth = reinterpret_cast<std::uint8_t*>(base + depth_at);
   FoundWeight* const found = reinterpret_cast<FoundWeight*>(base + found_at);
-  // Child bits are set one by one; every other field is written before it is read.
-  std::fill_n(t, count, TrieNode{});
+  // Child bits are set one by one, so a node is cleared as it is numbered, before its children
+  // are; every other field is written before it is read.
+  t[0] = TrieNode{};
   std::memset(more, 0, count * words * sizeof(std::uint64_t));
   fail[0] = 0;
   depth[0] = 0;
@@ -659,6 +674,7 @@ template <bool kCountInstruction>
       bits |= std::uint64_t{1} << (code & 63);
       pl[j] = Placed{i, bn[c].weights, code};
       depth[j] = static_cast<std::uint8_t>(d + 1);
+      t[j] = TrieNode{};
     }
     next_at[static_cast<std::size_t>(d) + 1] = j;
     return Frame{bn[b].first_child, first};
@@ -683,6 +699,7 @@ template <bool kCountInstruction>
       bits |= std::uint64_t{1} << (code & 63);
       pl[j] = Placed{i, node.weights, code};
       depth[j] = node.depth;
+      t[j] = TrieNode{};
     }
   } else {
     path[static_cast<std::size_t>(top++)] = number_children(0, 0, 0);
@@ -707,95 +724,135 @@ template <bool kCountInstruction>
   // rather than as they are numbered, which would test every node for being one.
   for (std::uint32_t j = 1; j <= trie.per_depth[1]; ++j) root_next_[pl[j].code] = j;
 
-  // Failure links and summed weights in number order: parents and suffixes come first.
-  std::uint32_t found_end = 0;
-  // By distance from the last letter, 1..d-1; all zero between nodes.
-  std::array<std::int32_t, kTexMaxLetters + 1> sums{};
+  // Failure links in number order: a node's parent and its parent's suffixes come first. The
+  // root's children link to the root.
   auto child_of = [&](std::uint32_t node, std::uint8_t code) {
     return ChildIn<kCountInstruction>(t, more, words, node, code);
   };
-  for (std::uint32_t child = 1; child < count; ++child) {
-    const std::uint32_t parent = pl[child].parent;
+  // A step without a branch on whether the child is there, which no processor can foresee.
+  auto child_or_none = [&](std::uint32_t node, std::uint8_t code) {
+    if (code >= 64) return child_of(node, code);
+    const std::uint64_t bits = t[node].child_bits;
+    const auto rank = static_cast<std::uint32_t>(
+        CountBits<kCountInstruction>(bits & ((std::uint64_t{1} << code) - 1)));
+    const auto there = static_cast<std::uint32_t>((bits >> code) & 1);
+    return (t[node].first_child + rank) & (0u - there);
+  };
+  const std::uint32_t first_deep = 1 + trie.per_depth[1];
+  for (std::uint32_t child = 1; child < first_deep; ++child) fail[child] = 0;
+  for (std::uint32_t child = first_deep; child < count; ++child) {
+    // The first two suffixes tried at once: most links are found there.
     const std::uint8_t code = pl[child].code;
-    std::uint32_t suffix = 0;
-    if (parent != 0) {
-      for (std::uint32_t f = fail[parent];; f = fail[f]) {
-        suffix = f == 0 ? root_next_[code] : child_of(f, code);
+    const std::uint32_t f1 = fail[pl[child].parent];
+    const std::uint32_t f2 = fail[f1];
+    const std::uint32_t s1 = child_or_none(f1, code);
+    const std::uint32_t s2 = child_or_none(f2, code);
+    // s1, or s2 where s1 is none and f1 not the root; as a mask, which the compiler keeps free of
+    // branches.
+    std::uint32_t suffix = s1 | (s2 & (0u - static_cast<std::uint32_t>((s1 == 0) & (f1 != 0))));
+    if ((suffix == 0) & (f1 != 0) & (f2 != 0)) {
+      for (std::uint32_t f = fail[f2];; f = fail[f]) {
+        suffix = child_of(f, code);
         if (suffix != 0 || f == 0) break;
       }
     }
     fail[child] = suffix;
-    const int d = depth[child];
-    const std::uint32_t inherited = t[suffix].found;
-    const std::uint32_t s_first = inherited & index_mask;
-    const std::uint32_t s_end = s_first + ((inherited >> kWeightIndexBits) & 31u);
-    const std::uint32_t own = pl[child].weights;
-    if (own == 0) {
-      t[child].found = inherited;  // the suffix's list serves
-      continue;
-    }
-    // Most nodes with weights have one, inside their letters. It is added to the entry of its
-    // distance as the suffix's list is copied, or after the copy where the list has none: a list
-    // holds each distance once at most, and the rating does not depend on its order.
-    const PendingWeight& only = pw[own - 1];
-    if (only.next == 0 && static_cast<unsigned>(only.offset) < static_cast<unsigned>(d - 1)) {
-      const int back = d - 1 - only.offset;
-      std::int32_t add = only.weight;  // zero once it has found its entry
-      const std::uint32_t start = found_end;
-      for (std::uint32_t si = s_first; si < s_end; ++si) {
-        FoundWeight entry = found[si];
-        const bool here = entry.back == back;
-        entry.weight += here ? add : 0;
-        add = here ? 0 : add;
-        found[found_end] = entry;
-        found_end += entry.weight != 0;
-      }
-      found[found_end] = FoundWeight{add, static_cast<std::uint8_t>(back)};
-      found_end += add != 0;
-      t[child].found = start | ((found_end - start) << kWeightIndexBits) | (inherited & kHasLoose);
-      continue;
-    }
-    // Otherwise the node's own weights are summed with its suffix's list by distance from the
-    // last letter, 1..d-1, in a small array.
-    std::uint32_t touched = 0;  // the distances summed into, a bit each
-    const auto first_loose = static_cast<std::uint32_t>(loose_.size());
-    std::uint32_t own_loose = 0;
-    for (std::uint32_t k = pl[child].weights; k != 0; k = pw[k - 1].next) {
-      const PendingWeight& w = pw[k - 1];
-      if (w.offset < 0 || w.offset > d - 2) {  // outside the letters: loose
-        loose_.push_back(LooseWeight{w.offset, w.weight, w.class_before, w.class_after});
-        ++own_loose;
+  }
+
+  // Summed weights, depth by depth, as a node's suffix is shallower: first every node of a depth
+  // takes its suffix's list, then the nodes with weights of their own make theirs from it. Kept
+  // in the nodes' room, which the numbering was the last to need: one word a node, so that the
+  // lists of the suffixes are looked up in a small array, and the nodes with weights, in number
+  // order, so that the others cost no branch.
+  static_assert(sizeof(BuildNode) >= 2 * sizeof(std::uint32_t));
+  std::uint32_t* const summed = reinterpret_cast<std::uint32_t*>(trie.nodes.data);
+  std::uint32_t* const weighted = summed + count;
+  std::uint32_t weighted_count = 0;
+  for (std::uint32_t j = 1; j < count; ++j) {
+    weighted[weighted_count] = j;
+    weighted_count += pl[j].weights != 0;
+  }
+  summed[0] = 0;  // an empty letter string has loose weights only, kept apart
+  std::uint32_t found_end = 0;
+  // By distance from the last letter, 1..d-1; all zero between nodes.
+  std::array<std::int32_t, kTexMaxLetters + 1> sums{};
+  std::uint32_t next_weighted = 0;
+  std::uint32_t depth_start = 1;
+  for (std::size_t d_nodes = 1; d_nodes <= static_cast<std::size_t>(kTexMaxLetters); ++d_nodes) {
+    const std::uint32_t depth_end = depth_start + trie.per_depth[d_nodes];
+    for (std::uint32_t c = depth_start; c < depth_end; ++c) summed[c] = summed[fail[c]];
+    depth_start = depth_end;
+    for (; next_weighted < weighted_count && weighted[next_weighted] < depth_end; ++next_weighted) {
+      const std::uint32_t child = weighted[next_weighted];
+      const int d = depth[child];
+      const std::uint32_t inherited = summed[child];
+      const std::uint32_t s_first = inherited & index_mask;
+      const std::uint32_t s_end = s_first + ((inherited >> kWeightIndexBits) & 31u);
+      const std::uint32_t own = pl[child].weights;
+      // Most nodes with weights have one, inside their letters. It is added to the entry of its
+      // distance as the suffix's list is copied, or after the copy where the list has none: a
+      // list holds each distance once at most, and the rating does not depend on its order.
+      const PendingWeight& only = pw[own - 1];
+      if (only.next == 0 && static_cast<unsigned>(only.offset) < static_cast<unsigned>(d - 1)) {
+        const int back = d - 1 - only.offset;
+        std::int32_t add = only.weight;  // zero once it has found its entry
+        const std::uint32_t start = found_end;
+        for (std::uint32_t si = s_first; si < s_end; ++si) {
+          FoundWeight entry = found[si];
+          const bool here = entry.back == back;
+          entry.weight += here ? add : 0;
+          add = here ? 0 : add;
+          found[found_end] = entry;
+          found_end += entry.weight != 0;
+        }
+        found[found_end] = FoundWeight{add, static_cast<std::uint8_t>(back)};
+        found_end += add != 0;
+        summed[child] = start | ((found_end - start) << kWeightIndexBits) | (inherited & kHasLoose);
         continue;
       }
-      const int back = d - 1 - w.offset;
-      sums[static_cast<std::size_t>(back)] += w.weight;
-      touched |= 1u << back;
+      // Otherwise the node's own weights are summed with its suffix's list by distance from the
+      // last letter, 1..d-1, in a small array.
+      std::uint32_t touched = 0;  // the distances summed into, a bit each
+      const auto first_loose = static_cast<std::uint32_t>(loose_.size());
+      std::uint32_t own_loose = 0;
+      for (std::uint32_t k = own; k != 0; k = pw[k - 1].next) {
+        const PendingWeight& w = pw[k - 1];
+        if (w.offset < 0 || w.offset > d - 2) {  // outside the letters: loose
+          loose_.push_back(LooseWeight{w.offset, w.weight, w.class_before, w.class_after});
+          ++own_loose;
+          continue;
+        }
+        const int back = d - 1 - w.offset;
+        sums[static_cast<std::size_t>(back)] += w.weight;
+        touched |= 1u << back;
+      }
+      std::uint32_t loose_bit = inherited & kHasLoose;
+      if (own_loose != 0) {  // in number order, as the rating looks them up
+        loose_bit = kHasLoose;
+        loose_refs_.push_back(LooseRef{child, first_loose, own_loose});
+      }
+      if (touched == 0) {
+        summed[child] = (inherited & ~kHasLoose) | loose_bit;  // the suffix's list serves
+        continue;
+      }
+      // One entry per distance at most, so the lists together hold no more entries than the file
+      // has bytes; the distances summed into are written in order and only the nonzero kept.
+      for (std::uint32_t si = s_first; si < s_end; ++si) {
+        sums[found[si].back] += found[si].weight;
+        touched |= 1u << found[si].back;
+      }
+      const std::uint32_t start = found_end;
+      for (; touched != 0; touched &= touched - 1) {
+        const int back = std::countr_zero(touched);
+        const std::int32_t sum = sums[static_cast<std::size_t>(back)];
+        sums[static_cast<std::size_t>(back)] = 0;  // left clear for the next node
+        found[found_end] = FoundWeight{sum, static_cast<std::uint8_t>(back)};
+        found_end += sum != 0;
+      }
+      summed[child] = start | ((found_end - start) << kWeightIndexBits) | loose_bit;
     }
-    std::uint32_t loose_bit = inherited & kHasLoose;
-    if (own_loose != 0) {
-      loose_bit = kHasLoose;
-      loose_refs_.push_back(LooseRef{child, first_loose, own_loose});
-    }
-    if (touched == 0) {
-      t[child].found = (inherited & ~kHasLoose) | loose_bit;  // the suffix's list serves
-      continue;
-    }
-    // One entry per distance at most, so the lists together hold no more entries than the file
-    // has bytes; the distances summed into are written in order and only the nonzero kept.
-    for (std::uint32_t si = s_first; si < s_end; ++si) {
-      sums[found[si].back] += found[si].weight;
-      touched |= 1u << found[si].back;
-    }
-    const std::uint32_t start = found_end;
-    for (; touched != 0; touched &= touched - 1) {
-      const int back = std::countr_zero(touched);
-      const std::int32_t sum = sums[static_cast<std::size_t>(back)];
-      sums[static_cast<std::size_t>(back)] = 0;  // left clear for the next node
-      found[found_end] = FoundWeight{sum, static_cast<std::uint8_t>(back)};
-      found_end += sum != 0;
-    }
-    t[child].found = start | ((found_end - start) << kWeightIndexBits) | loose_bit;
   }
+  for (std::uint32_t j = 1; j < count; ++j) t[j].found = summed[j];
   if (behind_build) spill_ = platform::LargePageBlock();  // a last load's that needed it
   node_count_ = count;
   trie_ = t;
