@@ -621,7 +621,8 @@ template <bool kCountInstruction>
   const std::size_t fail_at = line_up(bits_at + count * words * sizeof(std::uint64_t));
   const std::size_t depth_at = line_up(fail_at + count * sizeof(std::uint32_t));
   const std::size_t found_at = line_up(depth_at + count);
-  const std::size_t total = found_at + trie.found_bound * sizeof(FoundWeight);
+  // Four entries more: a node's merge writes four before it knows which it keeps.
+  const std::size_t total = found_at + (trie.found_bound + 4) * sizeof(FoundWeight);
   std::byte* base = arena.Take<std::byte>(total);
   const bool behind_build = base != nullptr;
   if (!behind_build) {
@@ -774,6 +775,7 @@ template <bool kCountInstruction>
   }
   summed[0] = 0;  // an empty letter string has loose weights only, kept apart
   std::uint32_t found_end = 0;
+  found[0] = FoundWeight{0, 0};  // read by a merge for an entry its suffix does not have
   // By distance from the last letter, 1..d-1; all zero between nodes.
   std::array<std::int32_t, kTexMaxLetters + 1> sums{};
   std::uint32_t next_weighted = 0;
@@ -789,24 +791,53 @@ template <bool kCountInstruction>
       const std::uint32_t s_first = inherited & index_mask;
       const std::uint32_t s_end = s_first + ((inherited >> kWeightIndexBits) & 31u);
       const std::uint32_t own = pl[child].weights;
-      // Most nodes with weights have one, inside their letters. It is added to the entry of its
-      // distance as the suffix's list is copied, or after the copy where the list has none: a
-      // list holds each distance once at most, and the rating does not depend on its order.
-      const PendingWeight& only = pw[own - 1];
-      if (only.next == 0 && static_cast<unsigned>(only.offset) < static_cast<unsigned>(d - 1)) {
-        const int back = d - 1 - only.offset;
-        std::int32_t add = only.weight;  // zero once it has found its entry
+      // Most nodes with weights have one or two, inside their letters, and a suffix with a list
+      // of two entries at most: these are merged without a branch, which way each test goes being
+      // unpredictable. Each own weight is added to the entry of its distance, or kept as an entry
+      // of its own; four entries are written and those that sum to nothing are not kept. A list
+      // holds each distance once at most, and the rating does not depend on its order.
+      const PendingWeight& own_a = pw[own - 1];
+      const std::uint32_t second = own_a.next;
+      const std::uint32_t two = 0u - static_cast<std::uint32_t>(second != 0);  // as a mask
+      const PendingWeight& own_b = pw[(second - 1) & two];                     // own_a when one
+      const auto inside = static_cast<unsigned>(d - 1);
+      const std::uint32_t listed = (inherited >> kWeightIndexBits) & 31u;
+      if ((static_cast<unsigned>(own_a.offset) < inside) &
+          ((second == 0) | ((static_cast<unsigned>(own_b.offset) < inside) & (own_b.next == 0))) &
+          (listed <= 2)) {
+        const auto back_a = static_cast<std::uint32_t>(d - 1 - own_a.offset);
+        const auto back_b = static_cast<std::uint32_t>(d - 1 - own_b.offset);
+        auto add_a = static_cast<std::uint32_t>(static_cast<std::int32_t>(own_a.weight));
+        auto add_b = static_cast<std::uint32_t>(static_cast<std::int32_t>(own_b.weight)) & two;
+        const std::uint32_t same = 0u - static_cast<std::uint32_t>(back_a == back_b);
+        add_a += add_b & same;
+        add_b &= ~same;
+        // The suffix's entries, or found[0] read and dropped where it has fewer.
+        const std::uint32_t has_0 = 0u - static_cast<std::uint32_t>(listed >= 1);
+        const std::uint32_t has_1 = 0u - static_cast<std::uint32_t>(listed >= 2);
+        const FoundWeight entry_0 = found[s_first & has_0];
+        const FoundWeight entry_1 = found[(s_first + 1) & has_1];
+        std::uint32_t weight_0 = static_cast<std::uint32_t>(entry_0.weight) & has_0;
+        std::uint32_t weight_1 = static_cast<std::uint32_t>(entry_1.weight) & has_1;
+        const std::uint32_t back_0 = entry_0.back & has_0;
+        const std::uint32_t back_1 = entry_1.back & has_1;
+        auto is = [](std::uint32_t x, std::uint32_t y) {
+          return 0u - static_cast<std::uint32_t>(x == y);
+        };
+        weight_0 += (add_a & is(back_0, back_a)) + (add_b & is(back_0, back_b));
+        weight_1 += (add_a & is(back_1, back_a)) + (add_b & is(back_1, back_b));
+        add_a &= ~(is(back_0, back_a) | is(back_1, back_a));
+        add_b &= ~(is(back_0, back_b) | is(back_1, back_b));
         const std::uint32_t start = found_end;
-        for (std::uint32_t si = s_first; si < s_end; ++si) {
-          FoundWeight entry = found[si];
-          const bool here = entry.back == back;
-          entry.weight += here ? add : 0;
-          add = here ? 0 : add;
-          found[found_end] = entry;
-          found_end += entry.weight != 0;
-        }
-        found[found_end] = FoundWeight{add, static_cast<std::uint8_t>(back)};
-        found_end += add != 0;
+        auto keep = [&](std::uint32_t weight, std::uint32_t back) {
+          found[found_end] =
+              FoundWeight{static_cast<std::int32_t>(weight), static_cast<std::uint8_t>(back)};
+          found_end += weight != 0;
+        };
+        keep(weight_0, back_0);
+        keep(weight_1, back_1);
+        keep(add_a, back_a);
+        keep(add_b, back_b);
         summed[child] = start | ((found_end - start) << kWeightIndexBits) | (inherited & kHasLoose);
         continue;
       }
