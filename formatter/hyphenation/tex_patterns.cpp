@@ -191,13 +191,6 @@ struct TexRawBuffer {
   }
 };
 
-// A node as numbered: its parent's number, its weights and its letter code.
-struct TexPlacedNode {
-  std::uint32_t parent;
-  std::uint32_t weights;
-  std::uint8_t code;
-};
-
 // Room for the build, from a file's size: files seldom make a node for every third byte or a
 // weight for every fifth.
 std::size_t TexNodeRoom(std::size_t bytes) { return bytes / 2 + kTexMaxLetters + 1; }
@@ -218,7 +211,7 @@ struct TexPatternTable::Arena {
   // make it; a build array that outgrows it goes to the heap, the table's arrays to spill_.
   static std::size_t For(std::size_t file, std::size_t bytes) {
     const std::size_t nodes = TexNodeRoom(bytes);
-    const std::size_t build = sizeof(BuildNode) + sizeof(TexPlacedNode);
+    const std::size_t build = sizeof(BuildNode) + 1;  // and the letter codes as numbered
     const std::size_t table =
         sizeof(TrieNode) + sizeof(std::uint32_t) + 1 + 4 * sizeof(FoundWeight);
     return file + TexWeightRoom(bytes) * sizeof(PendingWeight) + nodes * (build + table) +
@@ -606,13 +599,14 @@ template <bool kCountInstruction>
   const auto count = static_cast<std::uint32_t>(trie.nodes.size);
   const std::size_t words = static_cast<std::size_t>(code_words_ - 1);
   const std::uint32_t index_mask = (1u << kWeightIndexBits) - 1;
-  using Placed = TexPlacedNode;
-  std::unique_ptr<Placed[]> placed_on_heap;  // when the load's memory has no room left
-  arena.GiveBackFrom(bn + count);            // the nodes' room, taken last, that they left unused
-  Placed* pl = arena.Take<Placed>(count);    // all written before read
-  if (pl == nullptr) {
-    placed_on_heap = std::make_unique_for_overwrite<Placed[]>(count);
-    pl = placed_on_heap.get();
+  // Each node's letter code, by number; its parent's number and its weights wait in the table's
+  // own arrays, fail_ and the found words, until the links and lists replace them.
+  std::unique_ptr<std::uint8_t[]> codes_on_heap;  // when the load's memory has no room left
+  arena.GiveBackFrom(bn + count);  // the nodes' room, taken last, that they left unused
+  std::uint8_t* codes = arena.Take<std::uint8_t>(count);  // all written before read
+  if (codes == nullptr) {
+    codes_on_heap = std::make_unique_for_overwrite<std::uint8_t[]>(count);
+    codes = codes_on_heap.get();
   }
   // The table's arrays, behind the build's in the table's memory, or in a block of their own
   // where that has no room left.
@@ -638,8 +632,8 @@ template <bool kCountInstruction>
   std::uint32_t* const fail = reinterpret_cast<std::uint32_t*>(base + fail_at);
   std::uint8_t* const depth = reinterpret_cast<std::uint8_t*>(base + depth_at);
   FoundWeight* const found = reinterpret_cast<FoundWeight*>(base + found_at);
-  // Child bits are set one by one, so a node is cleared as it is numbered, before its children
-  // are; every other field is written before it is read.
+  // Child bits are set one by one, so a node is set as it is numbered, before its children are:
+  // no children, and in its found word its weights, as pending, until its list replaces them.
   t[0] = TrieNode{};
   std::memset(more, 0, count * words * sizeof(std::uint64_t));
   fail[0] = 0;
@@ -673,9 +667,10 @@ template <bool kCountInstruction>
       const std::uint8_t code = code_[bn[c].byte];
       std::uint64_t& bits = code < 64 ? t[i].child_bits : more[i * words + (code >> 6) - 1];
       bits |= std::uint64_t{1} << (code & 63);
-      pl[j] = Placed{i, bn[c].weights, code};
+      codes[j] = code;
+      fail[j] = i;
       depth[j] = static_cast<std::uint8_t>(d + 1);
-      t[j] = TrieNode{};
+      t[j] = TrieNode{0, 0, bn[c].weights};
     }
     next_at[static_cast<std::size_t>(d) + 1] = j;
     return Frame{bn[b].first_child, first};
@@ -698,9 +693,10 @@ template <bool kCountInstruction>
       const std::uint8_t code = code_[node.byte];
       std::uint64_t& bits = code < 64 ? t[i].child_bits : more[i * words + (code >> 6) - 1];
       bits |= std::uint64_t{1} << (code & 63);
-      pl[j] = Placed{i, node.weights, code};
+      codes[j] = code;
+      fail[j] = i;
       depth[j] = node.depth;
-      t[j] = TrieNode{};
+      t[j] = TrieNode{0, 0, node.weights};
     }
   } else {
     path[static_cast<std::size_t>(top++)] = number_children(0, 0, 0);
@@ -723,7 +719,7 @@ template <bool kCountInstruction>
 
   // The root's children by letter, for steps from the root; numbered first, from 1. Set here
   // rather than as they are numbered, which would test every node for being one.
-  for (std::uint32_t j = 1; j <= trie.per_depth[1]; ++j) root_next_[pl[j].code] = j;
+  for (std::uint32_t j = 1; j <= trie.per_depth[1]; ++j) root_next_[codes[j]] = j;
 
   // Failure links in number order: a node's parent and its parent's suffixes come first. The
   // root's children link to the root.
@@ -743,8 +739,8 @@ template <bool kCountInstruction>
   for (std::uint32_t child = 1; child < first_deep; ++child) fail[child] = 0;
   for (std::uint32_t child = first_deep; child < count; ++child) {
     // The first two suffixes tried at once: most links are found there.
-    const std::uint8_t code = pl[child].code;
-    const std::uint32_t f1 = fail[pl[child].parent];
+    const std::uint8_t code = codes[child];
+    const std::uint32_t f1 = fail[fail[child]];  // the parent's link: the parent comes first
     const std::uint32_t f2 = fail[f1];
     const std::uint32_t s1 = child_or_none(f1, code);
     const std::uint32_t s2 = child_or_none(f2, code);
@@ -771,7 +767,7 @@ template <bool kCountInstruction>
   std::uint32_t weighted_count = 0;
   for (std::uint32_t j = 1; j < count; ++j) {
     weighted[weighted_count] = j;
-    weighted_count += pl[j].weights != 0;
+    weighted_count += t[j].found != 0;
   }
   summed[0] = 0;  // an empty letter string has loose weights only, kept apart
   std::uint32_t found_end = 0;
@@ -790,7 +786,7 @@ template <bool kCountInstruction>
       const std::uint32_t inherited = summed[child];
       const std::uint32_t s_first = inherited & index_mask;
       const std::uint32_t s_end = s_first + ((inherited >> kWeightIndexBits) & 31u);
-      const std::uint32_t own = pl[child].weights;
+      const std::uint32_t own = t[child].found;
       // Most nodes with weights have one or two, inside their letters, and a suffix with a list
       // of two entries at most: these are merged without a branch, which way each test goes being
       // unpredictable. Each own weight is added to the entry of its distance, or kept as an entry
