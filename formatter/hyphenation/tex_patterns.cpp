@@ -782,6 +782,10 @@ template <bool kCountInstruction>
     depth_start = depth_end;
     for (; next_weighted < weighted_count && weighted[next_weighted] < depth_end; ++next_weighted) {
       const std::uint32_t child = weighted[next_weighted];
+      // The weights lie in file order, the nodes in number order: those of a node a few ahead
+      // are fetched while this one is merged.
+      if (next_weighted + 8 < weighted_count)
+        __builtin_prefetch(pw + t[weighted[next_weighted + 8]].found - 1);
       const int d = depth[child];
       const std::uint32_t inherited = summed[child];
       const std::uint32_t s_first = inherited & index_mask;
