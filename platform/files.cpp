@@ -572,38 +572,83 @@ std::optional<std::uint64_t> file_size(std::string_view name, const DriveTable& 
 
 namespace {
 
-// Reads a whole file into `out` (a byte vector or a string), straight into its storage.
+// Reads the file at `path` to its end into storage that room(capacity, kept) gives: at least
+// `capacity` bytes, of which it keeps the first `kept` (lowering `kept` to what it did keep), or
+// nullptr to refuse, which ends the reading with `refused`. Bytes not kept are read again.
+template <typename Room>
+ReadIntoResult read_whole_into(const std::string& path, Room&& room) {
+  ReadIntoResult r;
+  // Closed however the reading ends, as room() may throw when it cannot give the memory.
+  struct Descriptor {
+    int fd;
+    ~Descriptor() {
+      if (fd >= 0) ::close(fd);
+    }
+  } file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0) {
+    const int error = errno;
+    struct stat st;  // a folder that cannot be opened is still told as a folder
+    r.error = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
+                  ? FileError::is_directory
+                  : error_from_errno(error, false);
+    return r;
+  }
+  struct stat st;
+  if (::fstat(file.fd, &st) != 0) {
+    r.error = FileError::io_error;
+    return r;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    r.error = FileError::is_directory;
+    return r;
+  }
+  // Read to the end rather than trusting the size: one more byte than the size, so that a file
+  // that grew meanwhile shows it.
+  std::size_t capacity = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) + 1 : 65536;
+  std::size_t used = 0;
+  std::uint8_t* out = room(capacity, used);
+  while (out != nullptr) {
+    if (used == capacity) {
+      capacity *= 2;
+      const std::size_t had = used;
+      out = room(capacity, used);
+      if (used != had && ::lseek(file.fd, static_cast<off_t>(used), SEEK_SET) < 0) {
+        r.error = FileError::io_error;
+        break;
+      }
+      continue;
+    }
+    const ssize_t n = ::read(file.fd, out + used, capacity - used);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      r.error = errno == EISDIR ? FileError::is_directory : FileError::io_error;
+      break;
+    }
+    if (n == 0) {
+      r.size = used;
+      break;
+    }
+    used += static_cast<std::size_t>(n);
+  }
+  r.refused = out == nullptr;
+  return r;
+}
+
+// Reads a whole file into `out` (a byte vector or a string), straight into its storage; empty
+// when the reading failed.
 template <typename Buffer>
 FileError read_whole_file(const std::string& path, Buffer& out) {
   out.clear();
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return error_from_errno(errno, false);
-  if (S_ISDIR(st.st_mode)) return FileError::is_directory;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return error_from_errno(errno, false);
-  // Read to the end rather than trusting the size: the file may change meanwhile.
-  std::size_t used = 0;
-  const std::size_t expected =
-      S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) + 1 : 65536;
-  out.reserve(expected);
-  advise_huge_pages(out.data(), expected);
-  out.resize(expected);
-  FileError error = FileError::none;
-  for (;;) {
-    if (used == out.size()) out.resize(out.size() * 2);
-    const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = errno == EISDIR ? FileError::is_directory : FileError::io_error;
-      used = 0;
-      break;
+  const ReadIntoResult r = read_whole_into(path, [&](std::size_t capacity, std::size_t&) {
+    if (out.empty()) {  // the first room: a large one is filled at once
+      out.reserve(capacity);
+      advise_huge_pages(out.data(), capacity);
     }
-    if (n == 0) break;
-    used += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  out.resize(used);
-  return error;
+    out.resize(capacity);  // keeps what was read
+    return reinterpret_cast<std::uint8_t*>(out.data());
+  });
+  out.resize(r.error == FileError::none ? r.size : 0);
+  return r.error;
 }
 
 }  // namespace
@@ -618,52 +663,11 @@ ReadResult read_file(std::string_view name, const DriveTable& drives) {
 ReadIntoResult read_file_into(std::string_view name,
                               const std::function<std::uint8_t*(std::size_t)>& room,
                               const DriveTable& drives) {
-  ReadIntoResult r;
-  const std::string path = resolve_path(name, drives);
-  // Closed however the reading ends, as room() may throw when it cannot give the memory.
-  struct Descriptor {
-    int fd;
-    ~Descriptor() {
-      if (fd >= 0) ::close(fd);
-    }
-  } file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (file.fd < 0) {
-    r.error = error_from_errno(errno, false);
-    return r;
-  }
-  struct stat st;
-  if (::fstat(file.fd, &st) != 0) {
-    r.error = FileError::io_error;
-    return r;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    r.error = FileError::is_directory;
-    return r;
-  }
-  // One more byte than the size, so that a file that grew meanwhile shows it.
-  std::size_t capacity = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) + 1 : 65536;
-  std::uint8_t* out = room(capacity);
-  for (std::size_t used = 0; out != nullptr;) {
-    if (used == capacity) {
-      capacity *= 2;
-      out = room(capacity);
-      used = 0;
-      continue;
-    }
-    const ssize_t n = ::pread(file.fd, out + used, capacity - used, static_cast<off_t>(used));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      r.error = errno == EISDIR ? FileError::is_directory : FileError::io_error;
-      break;
-    }
-    if (n == 0) {
-      r.size = used;
-      break;
-    }
-    used += static_cast<std::size_t>(n);
-  }
-  r.refused = out == nullptr;
-  return r;
+  // The caller's room keeps nothing: a file that outgrows it is read again from its start.
+  return read_whole_into(resolve_path(name, drives), [&](std::size_t capacity, std::size_t& kept) {
+    kept = 0;
+    return room(capacity);
+  });
 }
 
 ReadTextResult read_text_file(std::string_view name, const DriveTable& drives) {
