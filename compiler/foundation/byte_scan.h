@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace skeldon {
 
 struct TStopBytes {
@@ -42,5 +46,34 @@ std::size_t FindHighByte(std::string_view text, std::size_t from,
 // there is none.
 std::size_t FindBareLineFeed(std::string_view text, std::size_t from,
                              TStopBytes::TStep step = WidestStep());
+
+// The index of the first byte at or after `from` that is no ASCII letter or digit;
+// text.size() when there is none. Sixteen bytes at a time where the processor allows it: a
+// word ends at a place no branch predicts, and this finds it without one.
+inline std::size_t SkipAsciiLettersAndDigits(std::string_view text, std::size_t from) {
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+#ifdef __SSE2__
+  // A byte is in [low, low + n) when, moved so that low lands on -128, it is less than -128 + n.
+  const auto inRange = [](__m128i b, char low, char n) {
+    const auto shift = static_cast<char>(static_cast<unsigned char>(0x80 - low));
+    return _mm_cmplt_epi8(_mm_add_epi8(b, _mm_set1_epi8(shift)),
+                          _mm_set1_epi8(static_cast<char>(-128 + n)));
+  };
+  for (; from + 16 <= size; from += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
+    const __m128i digit = inRange(b, '0', 10);
+    const __m128i letter = inRange(_mm_or_si128(b, _mm_set1_epi8(0x20)), 'a', 26);
+    const unsigned other =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(digit, letter))) ^ 0xFFFFu;
+    if (other != 0) return from + static_cast<std::size_t>(__builtin_ctz(other));
+  }
+#endif
+  const auto letterOrDigit = [](unsigned char c) {
+    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+  };
+  while (from < size && letterOrDigit(bytes[from])) ++from;
+  return from;
+}
 
 }  // namespace skeldon

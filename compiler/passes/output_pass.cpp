@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "compiler/foundation/byte_scan.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/passes/compiler_run.h"
 #include "compiler/passes/dot_dispatcher.h"
@@ -208,6 +209,13 @@ const TPlainWordTable& PlainWordBytes(CompilerRun& run) {
                       : TPlainWordTable::kPlainWordByte;
       t.Separator[b] = IsPlainSeparatorByte(run, static_cast<std::uint8_t>(b));
     }
+    constexpr std::uint8_t kAsIs = TPlainWordTable::kPlainWordByte | TPlainWordTable::kWrittenAsIs;
+    const auto asIs = [&](char from, char to) {
+      for (int c = from; c <= to; ++c)
+        if (t.Word[static_cast<std::size_t>(c)] != kAsIs) return false;
+      return true;
+    };
+    t.LettersAndDigitsAsIs = asIs('0', '9') && asIs('A', 'Z') && asIs('a', 'z');
     t.Built = true;
     t.IndexChar = indexChar;
     t.FootnoteMarkersSet = cx.FootnoteMarkersSet;
@@ -256,7 +264,8 @@ TPlainWord TakePlainWordRun(CompilerRun& run, const TPlainWordTable& table) {
   const std::array<std::uint8_t, 256>& kinds = table.Word;
   // The block's closing NUL is no plain byte: it ends the scan at the end of the source.
   const char* const bytes = data.c_str();
-  std::size_t end = start;
+  // Letters and digits that the table takes as they are change nothing of `common`.
+  std::size_t end = table.LettersAndDigitsAsIs ? SkipAsciiLettersAndDigits(data, start) : start;
   std::uint8_t common = TPlainWordTable::kPlainWordByte | TPlainWordTable::kWrittenAsIs;
   while (const std::uint8_t kind = kinds[static_cast<std::uint8_t>(bytes[end])]) {
     common &= kind;
@@ -283,11 +292,34 @@ TPlainWord TakePlainWordRun(CompilerRun& run, const TPlainWordTable& table) {
   return word;
 }
 
+// Words with their separators that go out as they stand, not yet appended: consecutive ones lie
+// side by side in the source, and a line of them is appended in one piece when anything else is
+// to be written (or the road stops). Whether a blank goes out as it stands is asked once, and
+// again after the link writer ran, which may change what it depends on.
+struct TPlainOutput {
+  const char* From = nullptr;
+  std::size_t Size = 0;
+  int BlankAsItStands = -1;  // unknown
+};
+
+void FlushPlainOutput(CompilerRun& run, TPlainOutput& pending) {
+  if (pending.Size == 0) return;
+  WriteUnchangedText(run, {pending.From, pending.Size}, run.Passes.OutputFile);
+  pending.Size = 0;
+}
+
+bool SeparatorAsItStands(const CompilerRun& run, TPlainOutput& pending, std::uint8_t b) {
+  if (b != ' ') return WrittenAsItStands(run, b);
+  if (pending.BlankAsItStands < 0) pending.BlankAsItStands = WrittenAsItStands(run, ' ') ? 1 : 0;
+  return pending.BlankAsItStands != 0;
+}
+
 // A blank or punctuation after a word in the middle of a line: it goes straight to the link
 // writer, which ends the collected word there, as the character-by-character road would hand
 // it on. A word left uncollected is written here with it, in one piece where both stand as
 // they are.
-bool TakePlainSeparator(CompilerRun& run, const TPlainWordTable& table, const TPlainWord& word) {
+bool TakePlainSeparator(CompilerRun& run, const TPlainWordTable& table, const TPlainWord& word,
+                        TPlainOutput& pending) {
   // An uncollected word was only left so when its separator is taken here.
   if (!word.Uncollected && !PlainSeparatorNext(run, table)) return false;
   TSourceBuffer& sb = run.Source;
@@ -307,9 +339,15 @@ bool TakePlainSeparator(CompilerRun& run, const TPlainWordTable& table, const TP
   if (NothingCollected(lw)) {
     // What the link writer does with the word and the separator when it has collected nothing.
     lw.LastEmittedChar = b;
-    if (word.Uncollected && word.AsItStands && WrittenAsItStands(run, b)) {
-      WriteUnchangedText(run, {word.Bytes.data(), word.Bytes.size() + 1}, out);
+    if (word.Uncollected && word.AsItStands && SeparatorAsItStands(run, pending, b)) {
+      // The separator follows the word in the source.
+      if (pending.From + pending.Size != word.Bytes.data()) {
+        FlushPlainOutput(run, pending);
+        pending.From = word.Bytes.data();
+      }
+      pending.Size += word.Bytes.size() + 1;
     } else {
+      FlushPlainOutput(run, pending);
       if (word.Uncollected) {
         if (word.AsItStands)
           WriteUnchangedText(run, word.Bytes, out);
@@ -319,9 +357,12 @@ bool TakePlainSeparator(CompilerRun& run, const TPlainWordTable& table, const TP
       WriteSourceChar(run, b, out);
     }
   } else {
+    FlushPlainOutput(run, pending);
     EmitLinkedChar(run, b);
+    pending.BlankAsItStands = -1;
   }
   if (lineBreak) {
+    FlushPlainOutput(run, pending);
     WriteReflowLineEnd(run, out);
     column %= 8;
   }
@@ -337,11 +378,16 @@ bool TakePlainText(CompilerRun& run) {
   // What a separator reaches, the link writer, changes only two of the conditions tested above
   // (and none of the table's): it may leave a phrase link open, or switch a toggle as it copies
   // a heading's title. The rest stay as they are until the road stops at a byte it cannot take.
+  TPlainOutput pending;
   do {
     const TPlainWord word = TakePlainWordRun(run, table);
-    if (!TakePlainSeparator(run, table, word)) return taken || !word.Bytes.empty();
+    if (!TakePlainSeparator(run, table, word, pending)) {
+      FlushPlainOutput(run, pending);
+      return taken || !word.Bytes.empty();
+    }
     taken = true;
   } while (run.LinkWriter.OpenLinkEnd == 0 && !run.SourceText.ToggleChanged);
+  FlushPlainOutput(run, pending);
   return true;
 }
 

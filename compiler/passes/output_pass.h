@@ -36,6 +36,9 @@ struct TPlainWordTable {
   static constexpr std::uint8_t kWrittenAsIs = 2;
   std::array<std::uint8_t, 256> Word{};
   std::array<bool, 256> Separator{};
+  // Every ASCII letter and digit is a plain word byte written as it is: a word's run of them
+  // is passed over sixteen bytes at a time.
+  bool LettersAndDigitsAsIs = false;
   bool Built = false;
   std::uint8_t IndexChar = 0;
   bool FootnoteMarkersSet = false;

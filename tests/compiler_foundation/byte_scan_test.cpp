@@ -86,6 +86,30 @@ TEST(ByteScanTest, FindsHighBytesAndBareLineFeeds) {
   }
 }
 
+// A run of ASCII letters and digits ends at the first other byte, whatever it is (the bytes
+// just outside each range and the high ones among them), wherever it stands in a block of
+// sixteen, and at the text's end.
+TEST(ByteScanTest, SkipsLettersAndDigitsUpToTheFirstOtherByte) {
+  const auto letterOrDigit = [](unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  };
+  std::string others;
+  for (int c = 0; c < 256; ++c)
+    if (!letterOrDigit(static_cast<unsigned char>(c))) others += static_cast<char>(c);
+  std::mt19937 random(5);
+  const std::string inside = "09AZaz5mM";
+  for (int round = 0; round < 2000; ++round) {
+    std::string text(random() % 70, 'x');
+    for (char& c : text)
+      c = random() % 12 == 0 ? others[random() % others.size()] : inside[random() % inside.size()];
+    for (std::size_t from = 0; from <= text.size(); ++from) {
+      std::size_t end = from;
+      while (end < text.size() && letterOrDigit(static_cast<unsigned char>(text[end]))) ++end;
+      ASSERT_EQ(SkipAsciiLettersAndDigits(text, from), end) << round << " from " << from;
+    }
+  }
+}
+
 TEST(ByteScanTest, EmptySetAndEmptyTextFindNothing) {
   const TStopBytes none = MakeStopBytes("");
   const std::string text(70, 'x');
