@@ -18,6 +18,9 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 
 extern "C" void RequestUserBreak(int) { gUserBreakRequested.store(true); }
 
+// The run that ended, held until the process ends (see main).
+skeldon::CompilerRun* gFinishedRun = nullptr;
+
 void InstallUserBreakHandler() {
   struct sigaction action {};
   action.sa_handler = RequestUserBreak;
@@ -37,5 +40,10 @@ int main(int argc, char** argv) {
   auto run = std::make_unique<skeldon::CompilerRun>();
   run->UserBreakRequested = &gUserBreakRequested;
   InstallUserBreakHandler();
-  return skeldon::RunCompiler(words, *run);
+  const int exitCode = skeldon::RunCompiler(words, *run);
+  // The run's memory goes back with the process: freeing its many blocks one by one would cost
+  // more than the last page took to make. Its files are written and closed by now, and the
+  // pointer keeps it reachable, so a leak checker counts it as held, not lost.
+  gFinishedRun = run.release();
+  return exitCode;
 }
