@@ -295,7 +295,7 @@ TPlainWord TakePlainWordRun(CompilerRun& run, const TPlainWordTable& table) {
 // Words with their separators that go out as they stand, not yet appended: consecutive ones lie
 // side by side in the source, and a line of them is appended in one piece when anything else is
 // to be written (or the road stops). Whether a blank goes out as it stands is asked once, and
-// again after the link writer ran, which may change what it depends on.
+// again after anything else was written, which may change what it depends on.
 struct TPlainOutput {
   const char* From = nullptr;
   std::size_t Size = 0;
@@ -355,6 +355,7 @@ bool TakePlainSeparator(CompilerRun& run, const TPlainWordTable& table, const TP
           WriteSourceText(run, word.Bytes, out);
       }
       WriteSourceChar(run, b, out);
+      pending.BlankAsItStands = -1;
     }
   } else {
     FlushPlainOutput(run, pending);
@@ -364,6 +365,7 @@ bool TakePlainSeparator(CompilerRun& run, const TPlainWordTable& table, const TP
   if (lineBreak) {
     FlushPlainOutput(run, pending);
     WriteReflowLineEnd(run, out);
+    pending.BlankAsItStands = -1;
     column %= 8;
   }
   return true;

@@ -18,8 +18,9 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 
 extern "C" void RequestUserBreak(int) { gUserBreakRequested.store(true); }
 
-// The run that ended, held until the process ends (see main).
-skeldon::CompilerRun* gFinishedRun = nullptr;
+// The run that ended, held until the process ends (see main). Volatile, so that the store
+// that keeps it reachable is not left out as one that nothing reads.
+skeldon::CompilerRun* volatile gFinishedRun = nullptr;
 
 void InstallUserBreakHandler() {
   struct sigaction action {};
