@@ -47,9 +47,9 @@ std::size_t FindHighByte(std::string_view text, std::size_t from,
 std::size_t FindBareLineFeed(std::string_view text, std::size_t from,
                              TStopBytes::TStep step = WidestStep());
 
-// The index of the first byte at or after `from` that is no ASCII letter or digit;
-// text.size() when there is none. Sixteen bytes at a time where the processor allows it: a
-// word ends at a place no branch predicts, and this finds it without one.
+// The index of the first byte at or after `from` (at most text.size()) that is no ASCII letter
+// or digit; text.size() when there is none. Sixteen bytes at a time where the processor allows it:
+// a word ends at a place no branch predicts, and this finds it without one.
 inline std::size_t SkipAsciiLettersAndDigits(std::string_view text, std::size_t from) {
   const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();

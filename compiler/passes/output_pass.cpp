@@ -294,24 +294,16 @@ TPlainWord TakePlainWordRun(CompilerRun& run, const TPlainWordTable& table) {
 
 // Words with their separators that go out as they stand, not yet appended: consecutive ones lie
 // side by side in the source, and a line of them is appended in one piece when anything else is
-// to be written (or the road stops). Whether a blank goes out as it stands is asked once, and
-// again after anything else was written, which may change what it depends on.
+// to be written (or the road stops).
 struct TPlainOutput {
   const char* From = nullptr;
   std::size_t Size = 0;
-  int BlankAsItStands = -1;  // unknown
 };
 
 void FlushPlainOutput(CompilerRun& run, TPlainOutput& pending) {
   if (pending.Size == 0) return;
   WriteUnchangedText(run, {pending.From, pending.Size}, run.Passes.OutputFile);
   pending.Size = 0;
-}
-
-bool SeparatorAsItStands(const CompilerRun& run, TPlainOutput& pending, std::uint8_t b) {
-  if (b != ' ') return WrittenAsItStands(run, b);
-  if (pending.BlankAsItStands < 0) pending.BlankAsItStands = WrittenAsItStands(run, ' ') ? 1 : 0;
-  return pending.BlankAsItStands != 0;
 }
 
 // A blank or punctuation after a word in the middle of a line: it goes straight to the link
@@ -339,7 +331,7 @@ bool TakePlainSeparator(CompilerRun& run, const TPlainWordTable& table, const TP
   if (NothingCollected(lw)) {
     // What the link writer does with the word and the separator when it has collected nothing.
     lw.LastEmittedChar = b;
-    if (word.Uncollected && word.AsItStands && SeparatorAsItStands(run, pending, b)) {
+    if (word.Uncollected && word.AsItStands && WrittenAsItStands(run, b)) {
       // The separator follows the word in the source.
       if (pending.From + pending.Size != word.Bytes.data()) {
         FlushPlainOutput(run, pending);
@@ -355,17 +347,14 @@ bool TakePlainSeparator(CompilerRun& run, const TPlainWordTable& table, const TP
           WriteSourceText(run, word.Bytes, out);
       }
       WriteSourceChar(run, b, out);
-      pending.BlankAsItStands = -1;
     }
   } else {
     FlushPlainOutput(run, pending);
     EmitLinkedChar(run, b);
-    pending.BlankAsItStands = -1;
   }
   if (lineBreak) {
     FlushPlainOutput(run, pending);
     WriteReflowLineEnd(run, out);
-    pending.BlankAsItStands = -1;
     column %= 8;
   }
   return true;
