@@ -799,7 +799,8 @@ template <bool kCountInstruction>
       const PendingWeight& own_a = pw[own - 1];
       const std::uint32_t second = own_a.next;
       const std::uint32_t two = 0u - static_cast<std::uint32_t>(second != 0);  // as a mask
-      const PendingWeight& own_b = pw[(second - 1) & two];                     // own_a when one
+      // With one own weight, pw[0] is read in its place and its weight masked off below.
+      const PendingWeight& own_b = pw[(second - 1) & two];
       const auto inside = static_cast<unsigned>(d - 1);
       const std::uint32_t listed = (inherited >> kWeightIndexBits) & 31u;
       if ((static_cast<unsigned>(own_a.offset) < inside) &
