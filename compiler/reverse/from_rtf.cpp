@@ -122,7 +122,8 @@ void ResetForPass(TRtfConversionState& s) {
 
 void OpenGroup(TRtfConversionState& s) {
   s.GroupMarkChar = UpperAsciiChar(s.PrevChar == kCr ? s.PrevPrevChar : s.PrevChar);
-  s.EscapedBrace = s.PrevChar == '\\';
+  // Only a backslash that starts a control word escapes the brace: after "\\\\" it is a group.
+  s.EscapedBrace = s.InKeyword && s.Keyword.empty();
   if (s.EscapedBrace) return;
   HandleRtfKeyword(s);
   if (s.GroupDepth >= kGroupStackSize)
@@ -242,6 +243,26 @@ bool SkipBinaryData(TRtfConversionState& s, char c) {
   return true;
 }
 
+// "\\{bmc name\\}" and its kin place a picture, a window, a button or a sound: the only escaped
+// braces that are no text. `rest` follows the "\\{".
+bool StartsEmbeddedReference(std::string_view rest) {
+  std::size_t n = 0;
+  while (n < rest.size() && (IsAsciiLetter(rest[n]) || rest[n] == '_')) ++n;
+  if (n == 0 || n >= rest.size() || rest[n] != ' ') return false;
+  std::string word(rest.substr(0, n));
+  for (char& c : word) c = UpperAsciiChar(c);
+  return word.compare(0, 2, "BM") == 0 || word.compare(0, 2, "EW") == 0 || word == "BUTTON" ||
+         word.compare(0, 3, "MCI") == 0;
+}
+
+// "\\{" and "\\}" are braces of the text (code samples, sets), not groups; "\\}" ends an
+// embedded reference only where one is open.
+bool IsBraceOfText(const TRtfConversionState& s, char c) {
+  if (!s.InKeyword || !s.Keyword.empty()) return false;
+  if (c == '}') return !s.EscapedBrace;
+  return !StartsEmbeddedReference(s.Input.substr(s.InputPos));
+}
+
 void RunCharacterLoop(TRtfConversionState& s) {
   while (s.InputPos < s.Input.size()) {
     if (s.CurChar != kLf) {
@@ -256,6 +277,11 @@ void RunCharacterLoop(TRtfConversionState& s) {
     // byte into RTF text. The analysis pass meets it before anything is written.
     if (c == '\0')
       FailNotRtf(s, "Die Datei enth\x84lt Nullbytes.", "The file contains null bytes.");
+    if ((c == '{' || c == '}') && IsBraceOfText(s, c)) {
+      s.InKeyword = false;
+      ReadTextChar(s, c);
+      continue;
+    }
     if (c == '{' || c == '}') s.UnicodeFallbackLeft = 0;
     if (c == '{') {
       OpenGroup(s);
@@ -374,6 +400,8 @@ void RunPass(TRtfConversionState& s) {
   if (s.GroupDepth > 1)
     FailNotRtf(s, "Die Datei endet in einer offenen Gruppe.",
                "The file ends inside an open group.");
+  // The end of the file ends the last topic as a "\\page" would: a popup topic there is kept.
+  if (!s.IsText && s.BufferMode && s.TextBufferCount > 0) EndHelpTopic(s);
 }
 
 void WritePopupFile(TRtfConversionState& s) {
@@ -410,11 +438,12 @@ void WriteCntHeadingLevel(TRtfConversionState& s) {
       break;
     }
   if (level == '?' && !s.CntMissWarned) {
+    const std::string shown = EscapeControlBytes(ConvertAnsiToOemText(s, title, true));
     ReportMessage(s,
                   "\x9A"
                   "berschriften nicht in CNT-Datei gefunden:   " +
-                      ConvertAnsiToOemText(s, title, true),
-                  "Headings not found in CNT file:   " + ConvertAnsiToOemText(s, title, true));
+                      shown,
+                  "Headings not found in CNT file:   " + shown);
     s.CntMissWarned = true;
   }
   WriteOutputChar(s, level);
@@ -461,6 +490,22 @@ std::string WithFileExtension(std::string_view name, std::string_view extension)
   else
     result = std::string(name.substr(0, dot + 1));
   return result + std::string(extension);
+}
+
+std::string EscapeControlBytes(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) {
+      shown += "\\x";
+      shown += kHex[u >> 4];
+      shown += kHex[u & 15];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
 }
 
 static void ReportModeLine(RtfConversionSink& sink) {

@@ -69,5 +69,8 @@ TRtfConversionResult ConvertRtfBytes(std::string_view bytes, const std::string& 
 std::uint8_t HexDigitValue(char ch);
 std::string StripDirectory(std::string_view name);
 std::string WithFileExtension(std::string_view name, std::string_view extension);
+// Text of the input for a message: control bytes shown as "\xHH", never sent to the console as
+// they are.
+std::string EscapeControlBytes(std::string_view text);
 
 }  // namespace skeldon

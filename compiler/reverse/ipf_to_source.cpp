@@ -1,5 +1,6 @@
 #include "compiler/reverse/ipf_to_source.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,21 @@ bool IsSentenceEnd(char c) {
   return c == '.' || c == '!' || c == '?' || c == ':' || c == ';' || c == '\xE3' || c == kCr;
 }
 
+// Bytes no IPF text holds; the tab, the line ends, the form feed and the DOS end mark do occur.
+bool IsBinaryByte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u < 0x20 && c != '\t' && c != kCr && c != kLf && c != '\f' && c != '\x1A') || u == 0x7F;
+}
+
+// A tag starts with its name: a letter, then letters and digits up to a blank or a line end.
+bool HasTagName(std::string_view tag) {
+  const std::size_t end = std::min(tag.find_first_of(" \t\r\n"), tag.size());
+  if (end == 0 || tag[0] < 'A' || tag[0] > 'Z') return false;
+  for (std::size_t k = 0; k < end; ++k)
+    if (!((tag[k] >= 'A' && tag[k] <= 'Z') || (tag[k] >= '0' && tag[k] <= '9'))) return false;
+  return true;
+}
+
 class IpfConversion {
  public:
   IpfConversion(std::string_view input, const TIpfConversionSettings& settings,
@@ -62,6 +78,15 @@ class IpfConversion {
     for (char c : text) WriteConvertedChar(c);
   }
   void FlushIndexEntries();
+  void TrimHeadingEnd() {
+    while (out_.size() > headingStart_ && out_.back() == ' ') out_.pop_back();
+  }
+  void OpenHeadingLine(std::string_view command) {
+    Line(command);
+    ipfHeadingOpen_ = true;
+    headingStart_ = out_.size();
+  }
+  void EndTag();
   void EndSymbol();
   void UnknownSymbol();
   void HandleTag();
@@ -91,10 +116,20 @@ class IpfConversion {
   int listDepth_ = 0;
   bool orderedMode_ = false;
   bool flushing_ = false;
+  // The last tag began a block: the line end after it adds no blank.
+  bool blockTag_ = true;
+  std::size_t headingStart_ = 0;  // where the text of the open heading or title line begins
+  // What tells IPF from other bytes: headings read, tags understood, markup and bytes refused.
+  int headings_ = 0;
+  int understood_ = 0;
+  int rejected_ = 0;
+  bool tagTooLong_ = false;  // the tag ran past its limit: no dot ended it in time
   std::vector<std::string> pendingIndexEntries_;
 };
 
 void IpfConversion::WriteConvertedChar(char ch) {
+  // A heading's text is trimmed where it is read: the blank after the tag's dot is no part of it.
+  if (ipfHeadingOpen_ && ch == ' ' && out_.size() == headingStart_) return;
   if (ch != 0 && ch != kCr && ch != kLf) {
     ++column_;
     const auto code = static_cast<std::uint8_t>(ch);
@@ -104,6 +139,7 @@ void IpfConversion::WriteConvertedChar(char ch) {
     // The last character of the input line, whether lines end in CR LF or in LF alone.
     const char lineEnd = prevChar_ == kCr ? prevPrevChar_ : prevChar_;
     if (ipfHeadingOpen_) {
+      TrimHeadingEnd();
       FlushIndexEntries();
       FlushIndexEntries();
       ipfHeadingOpen_ = false;
@@ -111,7 +147,9 @@ void IpfConversion::WriteConvertedChar(char ch) {
     } else if (lineMode_) {
       FlushIndexEntries();
       column_ = 0;
-    } else if (lineEnd != ' ' && lineEnd != 0) {
+    } else if (lineEnd == 0 ? !blockTag_ && !out_.empty() && out_.back() != ' ' : lineEnd != ' ') {
+      // After a tag the blank is dropped only where the tag began a block: after an inline
+      // tag (a highlight's or a link's end) the next line's word is a word of its own.
       out_ += ' ';
     }
   }
@@ -139,13 +177,15 @@ void IpfConversion::FlushIndexEntries() {
 
 void IpfConversion::UnknownSymbol() {
   out_ += "??";
-  Say("Unbekanntes &" + symbolName_ + ". Suchen Sie \"??\" !",
-      "Unknown &" + symbolName_ + ". Search \"??\" !", true);
+  const std::string name = EscapeControlBytes(symbolName_);
+  Say("Unbekanntes &" + name + ". Suchen Sie \"??\" !", "Unknown &" + name + ". Search \"??\" !",
+      true);
 }
 
 void IpfConversion::EndSymbol() {
   for (const SymbolRow& row : kSymbols)
     if (symbolName_ == row.Name) {
+      ++understood_;
       WriteConvertedChar(row.Code);
       return;
     }
@@ -186,7 +226,8 @@ void IpfConversion::HandleListItem() {
 void IpfConversion::HandleArtwork() {
   const std::size_t n = tagText_.find("NAME=");
   if (n == std::string::npos) {
-    Say("kein Dateiname im Befehl " + tagText_, "no filename in command " + tagText_, true);
+    const std::string tag = EscapeControlBytes(tagText_);
+    Say("kein Dateiname im Befehl " + tag, "no filename in command " + tag, true);
     return;
   }
   std::string name = n + 6 <= tagText_.size() ? tagText_.substr(n + 6, 199) : std::string();
@@ -211,8 +252,23 @@ void IpfConversion::HandleIndexTag() {
   pendingIndexEntries_.push_back(std::move(entry));
 }
 
+void IpfConversion::EndTag() {
+  const bool binary = std::any_of(tagText_.begin(), tagText_.end(), IsBinaryByte);
+  const bool tooLong = tagTooLong_;
+  tagTooLong_ = false;
+  // A tag that holds binary bytes or found no dot in time was never a tag: it is dropped.
+  if (binary || tooLong) {
+    ++rejected_;
+    blockTag_ = false;
+    return;
+  }
+  if (HasTagName(tagText_)) ++understood_;
+  HandleTag();
+}
+
 void IpfConversion::HandleTag() {
   const std::string& t = tagText_;
+  blockTag_ = true;
   const auto starts = [&](std::string_view lead) { return t.compare(0, lead.size(), lead) == 0; };
   const auto isDigit = [](char c, char low) { return c >= low && c <= '9'; };
   if (t == "P") {
@@ -223,12 +279,14 @@ void IpfConversion::HandleTag() {
     FlushIndexEntries();
     FlushIndexEntries();
     column_ = 0;
-    Line(std::string(".") + t[1]);
-    ipfHeadingOpen_ = true;
+    OpenHeadingLine(std::string(".") + t[1]);
+    ++headings_;
   } else if (t.size() == 3 && starts("HP") && isDigit(t[2], '0')) {
     if (t[2] != '0') WriteToggles(t[2]);
+    blockTag_ = false;
   } else if (t.size() == 4 && starts("EHP") && isDigit(t[3], '1')) {
     WriteToggles(t[3]);
+    blockTag_ = false;
   } else if (t == "CGRAPHIC" || t == "XMP") {
     FlushIndexEntries();
     Line(".FM OFF");
@@ -262,10 +320,12 @@ void IpfConversion::HandleTag() {
   } else if (starts("ARTWORK")) {
     HandleArtwork();
   } else if (t == "TITLE") {
-    Line(".TI");
-    ipfHeadingOpen_ = true;
+    OpenHeadingLine(".TI");
   } else if (starts("I1")) {
     HandleIndexTag();
+  } else {
+    // Links, fonts and every other tag not taken here stand inside the running text.
+    blockTag_ = false;
   }
 }
 
@@ -311,11 +371,13 @@ TIpfConversionResult IpfConversion::Run() {
         if (c == '\'' || c == '"') inQuotes_ = !inQuotes_;
         if (c == '.' && !inQuotes_) {
           inQuotes_ = false;
-          HandleTag();
+          EndTag();
           inTag_ = false;
           curChar_ = 0;
         } else if (tagText_.size() < kShortTextMax) {
           tagText_ += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+        } else {
+          tagTooLong_ = true;
         }
       } else if (c == '&') {
         inSymbol_ = true;
@@ -326,6 +388,7 @@ TIpfConversionResult IpfConversion::Run() {
         inTag_ = true;
         tagText_.clear();
       } else {
+        if (IsBinaryByte(c)) ++rejected_;
         WriteConvertedChar(c);
         if (isToggle_[static_cast<std::uint8_t>(c)]) WriteConvertedChar(c);
       }
@@ -333,6 +396,17 @@ TIpfConversionResult IpfConversion::Run() {
     if (inSymbol_) {
       UnknownSymbol();
       WriteConvertedText(symbolName_);
+    }
+    if (inTag_) ++rejected_;
+    if (ipfHeadingOpen_) TrimHeadingEnd();
+    // An IPF help text has headings; without any, and with more refused than understood, the
+    // input is something else, and its conversion would be noise.
+    if (headings_ == 0 && rejected_ > understood_) {
+      Say("Das ist kein IPF-Text: keine \x9A"
+          "berschrift, und das meiste seiner Auszeichnung ist unverst\x84ndlich.",
+          "This is no IPF text: it has no heading, and most of its markup is not understood.",
+          true);
+      throw TIpfConversionResult{false, {}, 31};
     }
     // Entries of the last lines would otherwise be lost.
     if (!pendingIndexEntries_.empty()) FlushIndexEntries();

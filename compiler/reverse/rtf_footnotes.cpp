@@ -81,6 +81,7 @@ void InsertPopupText(TRtfConversionState& s) {
         found = &topic;
         break;
       }
+    target = EscapeControlBytes(target);
     if (!s.PopupsPresent) {
       ReportMessage(s, "Verweis FOOTNOTE \"" + target + "\": Ziel nicht gefunden.",
                     "Link FOOTNOTE \"" + target + "\" target not found.", true);

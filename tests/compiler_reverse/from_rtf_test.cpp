@@ -72,6 +72,20 @@ TEST_F(FromRtfTest, PopupLineEndsAreInsertedOnceAndUnknownTargetsNamed) {
       << sink.All();
 }
 
+// The end of the file ends the last topic as "\\page" does: a popup there is found by its link.
+TEST_F(FromRtfTest, APopupTopicAtTheEndOfTheFileIsKept) {
+  for (const char* end : {"}", "}\r\n", "\\page}"}) {
+    const TRtfConversionResult r =
+        Help(std::string("{\\rtf1 #{\\footnote # T}${\\footnote Topic}See {\\ul it}{\\v LAST}."
+                         "\\par\\page\r\n#{\\footnote # LAST}Last words\\par") +
+             end);
+    ASSERT_TRUE(r.Succeeded) << end << sink.All();
+    EXPECT_NE(r.Output.find("See `it`{Last words\r\n}."), std::string::npos) << end << "\n"
+                                                                             << Shown(r.Output);
+    EXPECT_FALSE(sink.Has("target not found")) << end << "\n" << sink.All();
+  }
+}
+
 TEST_F(FromRtfTest, HeadingLevelsOfOrdinaryRtf) {
   const struct {
     const char* body;
@@ -126,6 +140,13 @@ TEST_F(FromRtfTest, EscapesAndPictures) {
        "\x84"
        "a "},  // a count set late holds only from there on
       {"a\\~b\\-c\\_d\\\\e", false, "a bc-d\\e"},
+      // Escaped braces are text, also around a group or a line end, and alone; only a picture
+      // reference (and its kin) between them is no text.
+      {"a \\{x, y\\} b", false, "a {x, y} b"},
+      {"f() \\{\\par {\\b return} 0;\\par\\}", false, "f() {\r\n!return! 0;\r\n}"},
+      {"close \\} alone", false, "close } alone"},
+      {"x\\{ewl MVBMP2, ViewerBmp2, x.bmp\\}y", false, "xy"},
+      {"c:\\\\{\\b d}", false, "c:\\!d!"},
       {"{\\*\\generator Writer 1.0;}{\\header Page\\par}x", false, "x"},
       // A marked group is dropped also when a group follows its word at once.
       {"A{\\*\\shppict{\\pict 89504e47}}B{\\*\\foo\r\n{qux}}C", false, "ABC"},

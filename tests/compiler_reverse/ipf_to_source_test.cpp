@@ -27,6 +27,20 @@ struct IpfCase {
   const char* message = nullptr;  // a message the conversion must give
 };
 
+// Each case converts to its expected text, with its message where it names one.
+template <std::size_t N>
+void ExpectConversions(const IpfCase (&cases)[N]) {
+  for (const IpfCase& c : cases) {
+    RecordingSink sink;
+    const TIpfConversionResult r = ConvertIpfText(c.ipf, SampleSettings(), sink);
+    ASSERT_TRUE(r.Succeeded) << c.name << sink.All();
+    EXPECT_EQ(Shown(r.Output), Shown(c.expected)) << c.name;
+    if (c.message) {
+      EXPECT_TRUE(sink.Has(c.message)) << c.name << "\n" << sink.All();
+    }
+  }
+}
+
 // Each expected text was worked out by hand from the rules of the conversion.
 TEST(IpfToSource, SymbolsTagsAndLines) {
   const IpfCase cases[] = {
@@ -60,14 +74,61 @@ TEST(IpfToSource, SymbolsTagsAndLines) {
       {"joined lines", "one\r\ntwo\r\n", "one two "},
       {"LF lines", "one\ntwo \nthree", "one two three"},
   };
-  for (const IpfCase& c : cases) {
+  ExpectConversions(cases);
+}
+
+// A line end is a blank of the text, unless the line ended with a tag that begins a block; a
+// heading's text is read without the blanks around it.
+TEST(IpfToSource, LineEndsAfterInlineTagsAndBlanksAroundHeadings) {
+  const IpfCase cases[] = {
+      {"highlight end", "the :hp2.Options:ehp2.\r\nmenu", "the !Options! menu"},
+      {"link end", "see :link reftype=hd res=5.Options:elink.\r\nmenu", "see Options menu"},
+      {"LF lines", ":hp1.a:ehp1.\nb", "_a_ b"},
+      {"blank already there", "a :link reftype=hd res=5.\r\nb:elink.", "a b"},
+      {"paragraph", "a\r\n:p.\r\nb", "a \r\n\r\nb"},
+      {"list item", ":ul.\r\n:li.\r\nitem\r\n:eul.", "\r\n\r\n- item "},
+      {"heading", ":h1 res=5. Extended Help \r\nText", "\r\n\r\n.1\r\nExtended Help\r\n\r\nText"},
+      {"heading at the end", ":h2.  Last  ", "\r\n\r\n.2\r\nLast"},
+      {"title", ":title. My Help\r\n", ".TI\r\nMy Help\r\n\r\n"},
+  };
+  ExpectConversions(cases);
+}
+
+// Bytes that are not IPF are refused when nothing in them is a heading and most of their markup
+// cannot be read; a few bad bytes in a help text with headings are not.
+TEST(IpfToSource, InputThatIsNotIpfIsRefused) {
+  std::string binary;
+  for (int k = 0; k < 2000; ++k) binary += static_cast<char>((k * 7919 + 13) % 256);
+  std::string openTags;
+  for (int k = 0; k < 20; ++k) openTags += "a colon: opens a tag that never finds its point ";
+  const struct {
+    const char* name;
+    std::string ipf;
+    bool refused;
+  } cases[] = {
+      {"binary", binary, true},
+      {"binary with an unclosed &", "&" + binary, true},
+      {"tag without its point", openTags, true},
+      {"heading whose point comes too late", ":h1 " + openTags + ".\r\nText\r\n", true},
+      {"help text with a stray byte", ":h1.Head\r\nText \x01\x02\x03\r\n", false},
+      {"plain text", "Just words & more words\r\n", false},
+  };
+  for (const auto& c : cases) {
     RecordingSink sink;
     const TIpfConversionResult r = ConvertIpfText(c.ipf, SampleSettings(), sink);
-    ASSERT_TRUE(r.Succeeded) << c.name << sink.All();
-    EXPECT_EQ(Shown(r.Output), Shown(c.expected)) << c.name;
-    if (c.message) {
-      EXPECT_TRUE(sink.Has(c.message)) << c.name << "\n" << sink.All();
+    EXPECT_EQ(r.Succeeded, !c.refused) << c.name << "\n" << sink.All();
+    EXPECT_EQ(sink.Has("This is no IPF text: it has no heading, and most of its markup is not "
+                       "understood."),
+              c.refused)
+        << c.name;
+    if (c.refused) {
+      EXPECT_EQ(r.StopCode, 31) << c.name;
     }
+    // What the input holds reaches the messages with its control bytes escaped.
+    for (const RecordedMessage& m : sink.Messages)
+      for (const char ch : m.English)
+        EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F)
+            << c.name << ": " << Shown(m.English);
   }
 }
 

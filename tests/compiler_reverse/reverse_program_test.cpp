@@ -83,6 +83,16 @@ TEST(ReverseProgram, ExitCodesMessagesAndWhatStays) {
        2,
        "not enough list chars in ini file defined",
        "old"},
+      {"bytes that are not ipf keep the old text",
+       {"help.ipf"},
+       {{"help.ipf", std::string("\x7F"
+                                 "ELF\x02\x01\x01&\x1B[2J\x07:\x01\x02.\0\0:art",
+                                 23)},
+        {"SKSOURCE.TXT", "old"}},
+       {},
+       2,
+       "This is no IPF text: it has no heading, and most of its markup is not understood.",
+       "old"},
       {"ipf output cannot be written",
        {"help.ipf"},
        {{"help.ipf", "text"}},
@@ -112,6 +122,11 @@ TEST(ReverseProgram, ExitCodesMessagesAndWhatStays) {
       EXPECT_TRUE(left.empty()) << c.name << "\n" << Shown(left);
     else
       EXPECT_NE(left.find(c.leftText), std::string::npos) << c.name << "\n" << Shown(left);
+    // No control byte of the input reaches the console as it is.
+    for (const char ch : log)
+      EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 && ch != '\r' && ch != '\n')
+          << c.name << "\n"
+          << Shown(log);
     // No temporary file of the atomic replacement is left behind.
     for (const auto& entry : fs::directory_iterator(dir.Path()))
       EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)

@@ -199,5 +199,96 @@ INSTANTIATE_TEST_SUITE_P(
                       Example{"handbuch", "handbuch.skj", "handbuch.txt", "/IPF"}),
     [](const ::testing::TestParamInfo<Example>& info) { return std::string(info.param.folder); });
 
+// A folder with the sample ini file for the input "help.*" and for the project "doc.skj".
+class ReverseRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* stem : {"help", "doc"})
+      fs::copy_file(fs::path(CORVINA_SOURCE_DIR) / "examples/manual/manual.ini",
+                    dir / (std::string(stem) + ".ini"));
+  }
+  // Converts a file of the folder back to source as a user starts it: the text of
+  // SKSOURCE.TXT, or nothing when the run failed.
+  std::string ConvertToSource(const std::string& input) {
+    const std::string log = dir / (input + ".log");
+    const int code = RunIn(dir.Path().string(), {SKELDON_PROGRAM, input, "/quit"}, log);
+    EXPECT_EQ(code, 0) << corvina_test::ReadFile(log);
+    return code == 0 ? corvina_test::ReadFile(dir / "SKSOURCE.TXT") : std::string();
+  }
+  // Compiles `source` with the project "doc.skj" and the target switches; the exit code.
+  int Compile(const std::string& source, const std::vector<std::string>& switches) {
+    corvina_test::WriteFile(dir / "doc.txt", source);
+    corvina_test::WriteFile(dir / "doc.skj",
+                            "source file = doc.txt\r\nini file = doc.ini\r\ncompile = no\r\n"
+                            "view = no\r\n");
+    std::vector<std::string> argv = {SKELDON_PROGRAM, "doc.skj"};
+    argv.insert(argv.end(), switches.begin(), switches.end());
+    argv.push_back("/quit");
+    return RunIn(dir.Path().string(), argv, dir / "compile.log");
+  }
+
+  corvina_test::TempDir dir{"corvina-reverse-road"};
+};
+
+// What a browser shows of every page of a folder, tags taken out.
+std::string ShownText(const fs::path& folder) {
+  std::string text;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().extension() == ".html")
+      text += std::regex_replace(corvina_test::ReadFile(entry.path()), std::regex("<[^>]*>"), " ");
+  return text;
+}
+
+// Some help generators close the document group after the first topic and write every further
+// topic as a group of its own: read as one document, all its words reach the pages again. Their
+// code samples and sets hold braces, escaped, which are text and no groups.
+TEST_F(ReverseRoad, RtfTopicsAfterTheDocumentGroupKeepEveryWord) {
+  corvina_test::WriteFile(dir / "help.rtf",
+                          "{\\rtf1\\ansi {\\fonttbl{\\f0\\fswiss Arial;}}\r\n"
+                          "#{\\footnote # ALPHA}${\\footnote Alpha topic}K{\\footnote lantern}\r\n"
+                          "\\pard Amber words open {\\ul the note}{\\v NOTE}.\\par\r\n"
+                          "}{\\plain \\page}\r\n"
+                          "{ #{\\footnote # BETA}${\\footnote Beta topic}\r\n"
+                          "\\pard Bright {\\b copper} kettle in \\{x, y\\}.\\par\r\n"
+                          "\\pard int main() \\{\\par {\\b return} 0;\\par \\}\\par\r\n"
+                          "}{\\plain \\page}\r\n"
+                          "{ #{\\footnote # NOTE}\r\n"
+                          "\\pard Quiet saffron popup.\\par\r\n"
+                          "}{\\plain \\page}\r\n"
+                          "{ #{\\footnote # GAMMA}${\\footnote Gamma topic}\r\n"
+                          "\\pard Calm violet harbour.\\par\r\n"
+                          "}{\\plain \\page}\r\n");
+  const std::string source = ConvertToSource("help.rtf");
+  ASSERT_FALSE(source.empty());
+  for (const char* title : {"Alpha topic", "Beta topic", "Gamma topic"})
+    EXPECT_NE(source.find(std::string(".1\r\n") + title + "\r\n"), std::string::npos)
+        << title << "\n"
+        << Shown(source);
+  EXPECT_NE(source.find(".IN lantern\r\n"), std::string::npos) << Shown(source);
+
+  ASSERT_EQ(Compile(source, {}), 0) << corvina_test::ReadFile(dir / "compile.log");
+  const std::string shown = ShownText(dir / "doc");
+  for (const char* word :
+       {"Alpha",  "Amber",   "words",    "open",    "the note", "Beta",   "Bright", "copper",
+        "kettle", "{x, y}",  "main() {", "return",  "0;",       "}",      "Gamma",  "Calm",
+        "violet", "harbour", "Quiet",    "saffron", "popup",    "lantern"})
+    EXPECT_NE(shown.find(word), std::string::npos) << word << "\n" << shown;
+}
+
+// IPF headings come back with their levels after a round trip through WinHelp: the contents
+// file and the topic titles hold the same text.
+TEST_F(ReverseRoad, IpfHeadingsWithABlankAfterTheTagKeepTheirLevelsThroughWinHelp) {
+  corvina_test::WriteFile(dir / "help.ipf",
+                          ":userdoc.\r\n:title. Sample help\r\n:h1 res=5. Extended Help\r\n"
+                          ":p.First text.\r\n:h2 res=6.  Second one \r\n:p.More text.\r\n"
+                          ":euserdoc.\r\n");
+  const std::string source = ConvertToSource("help.ipf");
+  ASSERT_FALSE(source.empty());
+  ASSERT_EQ(Compile(source, {"/WINHELP4"}), 0) << corvina_test::ReadFile(dir / "compile.log");
+  const std::string back = ConvertToSource("doc.RTF");
+  EXPECT_NE(back.find(".1\r\nExtended Help\r\n"), std::string::npos) << Shown(back);
+  EXPECT_NE(back.find(".2\r\nSecond one\r\n"), std::string::npos) << Shown(back);
+}
+
 }  // namespace
 }  // namespace skeldon
