@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -132,17 +133,55 @@ class Runner {
       : tools_(tools), console_(console), directory_(current_directory()) {}
 
   BatchResult Run(std::string_view path) {
-    BatchResult result;
     const ReadTextResult file = read_text_file(path);
     if (!file.ok()) {
+      BatchResult result;
       result.error = "cannot read " + std::string(path) + ": " + file_error_text(file.error);
       result.exit_code = 1;
       return result;
     }
+    FindFtpScripts(file.text);
+    BatchResult result = RunLines(file.text);
+    for (const std::string& script : scriptFiles_)
+      if (file_exists(script) && !erase_file(script)) {
+        if (result.error.empty()) result.error = "cannot delete " + script;
+        if (result.exit_code == 0) result.exit_code = 1;
+      }
+    return result;
+  }
+
+ private:
+  // The names "ftp -s:" lines give their scripts, known before the first echo line writes one.
+  void FindFtpScripts(const std::string& text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(start, end - start);
+      start = end + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      line = Trim(line);
+      const std::size_t blank = line.find_first_of(" \t");
+      if (blank == std::string::npos || Upper(line.substr(0, blank)) != "FTP") continue;
+      try {
+        const std::vector<std::string> words = Words(line.substr(blank + 1));
+        if (words.size() == 1 && Upper(words[0].substr(0, 3)) == "-S:")
+          ftpScripts_.push_back(words[0].substr(3));
+      } catch (const LineError&) {
+        // The line is refused when the batch reaches it.
+      }
+    }
+  }
+
+  BatchResult RunLines(const std::string& text) {
+    BatchResult result;
     std::size_t number = 0;
     std::size_t start = 0;
-    const std::string& text = file.text;
     while (start < text.size() && !ended_) {
+      if (console_.interrupted && console_.interrupted()) {
+        stopped_ = true;
+        break;
+      }
       std::size_t end = text.find('\n', start);
       if (end == std::string::npos) end = text.size();
       std::string line = text.substr(start, end - start);
@@ -163,7 +202,6 @@ class Runner {
     return result;
   }
 
- private:
   using Handler = void (Runner::*)(const std::string& rest);
   struct Command {
     const char* name;
@@ -217,6 +255,10 @@ class Runner {
         target.c_str(),
         O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (echo.append ? O_APPEND : O_TRUNC), 0600);
     if (fd < 0) throw LineError{"cannot write " + target + ": " + std::strerror(errno)};
+    const bool script =
+        std::find(ftpScripts_.begin(), ftpScripts_.end(), echo.file) != ftpScripts_.end();
+    if (script && std::find(scriptFiles_.begin(), scriptFiles_.end(), target) == scriptFiles_.end())
+      scriptFiles_.push_back(target);
     // A file left from before keeps no wider mode than a new one gets.
     ::fchmod(fd, 0600);
     const std::string bytes = echo.text + "\r\n";
@@ -238,7 +280,7 @@ class Runner {
   void Pause(const std::string& rest) {
     if (!Trim(rest).empty()) throw LineError{"pause takes nothing"};
     if (console_.write) console_.write("Press any key to continue . . .\n");
-    if (console_.pause && !console_.pause()) {
+    if ((console_.pause && !console_.pause()) || (console_.interrupted && console_.interrupted())) {
       stopped_ = true;
       ended_ = true;
     }
@@ -480,6 +522,8 @@ class Runner {
   const BatchConsole& console_;
   std::string directory_;
   int exitCode_ = 0;
+  std::vector<std::string> ftpScripts_;   // script names as the "ftp -s:" lines give them
+  std::vector<std::string> scriptFiles_;  // the scripts echo lines wrote, as found on the disk
   bool ended_ = false;
   bool stopped_ = false;
 };

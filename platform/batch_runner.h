@@ -36,6 +36,9 @@ struct BatchConsole {
   std::function<void(std::string_view)> write;  // text for the console (lines end with "\n")
   // "pause": false when the person breaks off (Ctrl-C), which ends the batch.
   std::function<bool()> pause;
+  // Asked before each line: true when the person broke off outside a pause (a signal), which
+  // ends the batch as a Ctrl-C at a pause does.
+  std::function<bool()> interrupted;
 };
 
 struct BatchResult {
@@ -47,7 +50,9 @@ struct BatchResult {
 };
 
 // Runs the batch file `path`; relative names in it count from the process's current
-// directory until a "cd" line changes the batch's own directory (the process's stays).
+// directory until a "cd" line changes the batch's own directory (the process's stays). An ftp
+// script that echo lines write (it holds a password) lasts only while the batch runs: whatever
+// way the batch ends, it is deleted.
 BatchResult run_batch(std::string_view path, const ToolMap& tools, const BatchConsole& console);
 
 // Escapes text for an echo line: "^" before & | < > ^ and ", "%" doubled.

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <strings.h>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -63,10 +62,8 @@ int wait_for_key(int fd) {
   raw.c_cc[VTIME] = 0;
   if (tcsetattr(fd, TCSANOW, &raw) != 0) return -1;
   unsigned char key = 0;
-  ssize_t n;
-  do {
-    n = ::read(fd, &key, 1);
-  } while (n < 0 && errno == EINTR);
+  // A caught signal (Ctrl-C in a program that handles it) ends the wait: the program decides.
+  const ssize_t n = ::read(fd, &key, 1);
   tcsetattr(fd, TCSANOW, &saved);
   return n == 1 ? key : -1;
 }

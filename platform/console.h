@@ -34,7 +34,8 @@ bool should_convert_to_utf8(ConsoleMode mode, const char* lc_all, const char* lc
 
 // Reads one key from the terminal on fd. Returns at once with -1 when fd is not a terminal
 // (input redirected, CI), so a "press a key" never hangs a batch run. Otherwise switches the
-// terminal to raw mode for one byte and restores it; returns the byte, or -1 at end of input.
+// terminal to raw mode for one byte and restores it; returns the byte, or -1 at end of input
+// or when a signal the program catches interrupts the wait.
 int wait_for_key(int fd = 0);
 
 // One Console per thread of output: it keeps a conversion buffer and is not locked.

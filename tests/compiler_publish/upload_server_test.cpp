@@ -2,10 +2,17 @@
 // runner runs it with the real ftp client, and the server folder and the "_uploaded" mirror
 // are checked file by file.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,12 +79,17 @@ class UploadServerTest : public ::testing::Test {
                                "\r\nftp password = " + password +
                                "\r\nftp server dir = /www/docs/\r\n");
   }
-  // "/prepareupload" as a user runs it, then the batch it wrote.
-  platform::BatchResult PrepareAndUpload(const std::string& site = "site") {
+  // "/prepareupload" as a user runs it.
+  void Prepare(const std::string& site = "site") {
     run.Renew();
     EXPECT_EQ(RunCompiler({"skeldon", "p.skj", "/prepareupload"}, *run), 2) << run.Text();
     EXPECT_TRUE(fs::exists(run.Path(site + "_ftpUpload.cmd"))) << run.Text();
-    platform::BatchConsole console{[this](std::string_view t) { said += t; }, [] { return true; }};
+  }
+  // Then the batch it wrote; `pause` answers each pause (false: Ctrl-C).
+  platform::BatchResult PrepareAndUpload(
+      const std::string& site = "site", std::function<bool()> pause = [] { return true; }) {
+    Prepare(site);
+    platform::BatchConsole console{[this](std::string_view t) { said += t; }, std::move(pause)};
     return platform::run_batch(run.Path(site + "_ftpUpload.cmd"), platform::ToolMap(), console);
   }
   // Every page of the site is on the server and in the mirror, byte for byte, and nothing else.
@@ -153,6 +165,140 @@ TEST_F(UploadServerTest, AFailedLoginLeavesTheMirrorAsItWas) {
   EXPECT_NE(r.error.find("the ftp transfer failed"), std::string::npos) << r.error;
   EXPECT_FALSE(fs::exists(run.Path("site_uploaded"))) << "no mirror claims an upload";
   EXPECT_FALSE(fs::exists(run.Path("server/www/docs/a.htm")));
+}
+
+// The script holds the password in plain text: it is gone however the batch ends, and a batch
+// that did not finish records no upload in the mirror.
+TEST_F(UploadServerTest, TheScriptIsGoneWhenTheUploadFailsOrIsBrokenOff) {
+  const struct {
+    const char* name;
+    const char* password;
+    int pauseAnswered;  // the pause whose answer is Ctrl-C (1: before the transfer, 2: after)
+    bool reachesServer;
+  } cases[] = {
+      {"failed login", "wrong", 0, false},
+      {"Ctrl-C before the transfer", kPassword, 1, false},
+      {"Ctrl-C after the transfer", kPassword, 2, true},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(run.Path("server/www"));
+    WriteProject(c.password);
+    run.WriteFile("site/a.htm", "<html>a</html>");
+    int pauses = 0;
+    said.clear();
+    const platform::BatchResult r =
+        PrepareAndUpload("site", [&] { return ++pauses != c.pauseAnswered; });
+    EXPECT_FALSE(r.ok()) << c.name;
+    EXPECT_FALSE(fs::exists(run.Path("site_ftp.tmp"))) << c.name << "\n" << r.error << said;
+    EXPECT_FALSE(fs::exists(run.Path("site_uploaded"))) << c.name;
+    EXPECT_EQ(fs::exists(run.Path("server/www/docs/a.htm")), c.reachesServer) << c.name;
+  }
+}
+
+// runbatch in a terminal of its own, as a user starts it: the test types its keys, and Ctrl-C
+// reaches it as the terminal sends it, as a signal.
+class TerminalProgram {
+ public:
+  TerminalProgram(const fs::path& folder, const std::vector<std::string>& argv) {
+    pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
+    if (pid_ == 0) {
+      // No tools.conf of the user's: the client is found on PATH.
+      ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+      if (::chdir(folder.c_str()) != 0) ::_exit(127);
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      ::execv(args[0], args.data());
+      ::_exit(127);
+    }
+  }
+  ~TerminalProgram() {
+    if (pid_ > 0 && !ended_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+  }
+  bool Started() const { return pid_ > 0; }
+  const std::string& Output() const { return output_; }
+
+  // Waits until the program has written `text` `count` times and waits for a key in raw mode.
+  // A generous guard, not a measure: false only when that never comes.
+  bool WaitForKeyWait(const std::string& text, int count) {
+    for (int round = 0; round < 1200; ++round) {
+      Read(50);
+      termios mode{};
+      if (Count(text) >= count && ::tcgetattr(master_, &mode) == 0 && (mode.c_lflag & ICANON) == 0)
+        return true;
+    }
+    return false;
+  }
+  void Type(std::string_view keys) {
+    EXPECT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+  // The exit status once the program has ended. A key typed now and then ends a wait that the
+  // signal reached just before the program began to read; a program that stops there ends,
+  // one that goes on past the pause shows it in the files.
+  std::optional<int> WaitForEnd() {
+    for (int round = 0; round < 600; ++round) {
+      Read(100);
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        ended_ = true;
+        Read(0);
+        return status;
+      }
+      if (round % 20 == 19) Type("y");
+    }
+    return std::nullopt;
+  }
+
+ private:
+  void Read(int timeoutMs) {
+    pollfd p{master_, POLLIN, 0};
+    while (::poll(&p, 1, timeoutMs) > 0 && (p.revents & POLLIN)) {
+      char buffer[4096];
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      output_.append(buffer, static_cast<std::size_t>(n));
+      timeoutMs = 0;
+    }
+  }
+  int Count(const std::string& text) const {
+    int n = 0;
+    for (std::size_t at = output_.find(text); at != std::string::npos;
+         at = output_.find(text, at + 1))
+      ++n;
+    return n;
+  }
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  bool ended_ = false;
+  std::string output_;
+};
+
+TEST_F(UploadServerTest, CtrlCInTheTerminalAfterTheTransferLeavesNoScript) {
+  WriteProject(kPassword);
+  run.WriteFile("site/a.htm", "<html>a</html>");
+  Prepare();
+  TerminalProgram program(run.Folder(), {RUNBATCH_PROGRAM, "site_ftpUpload.cmd"});
+  ASSERT_TRUE(program.Started());
+  // The pause before the transfer goes on with a key, the one after it gets Ctrl-C.
+  ASSERT_TRUE(program.WaitForKeyWait("Press any key", 1)) << program.Output();
+  program.Type("x");
+  ASSERT_TRUE(program.WaitForKeyWait("Press any key", 2)) << program.Output();
+  ASSERT_TRUE(fs::exists(run.Path("site_ftp.tmp"))) << "the script while the batch runs";
+  program.Type("\x03");
+  const std::optional<int> status = program.WaitForEnd();
+  ASSERT_TRUE(status) << program.Output();
+  EXPECT_TRUE(WIFEXITED(*status)) << "ended by the signal itself\n" << program.Output();
+  EXPECT_NE(WIFEXITED(*status) ? WEXITSTATUS(*status) : 0, 0);
+  EXPECT_NE(program.Output().find("runbatch: stopped at a pause"), std::string::npos)
+      << program.Output();
+  EXPECT_FALSE(fs::exists(run.Path("site_ftp.tmp")));
+  EXPECT_EQ(corvina_test::ReadFile(run.Path("server/www/docs/a.htm")), "<html>a</html>");
+  EXPECT_FALSE(fs::exists(run.Path("site_uploaded"))) << "no mirror after Ctrl-C";
 }
 
 }  // namespace

@@ -21,12 +21,14 @@ struct Console {
   std::string text;
   int pauses = 0;
   bool breakAtPause = false;
+  int linesBeforeSignal = -1;  // a signal comes after this many lines; -1: none
   platform::BatchConsole hooks() {
     return {[this](std::string_view t) { text += t; },
             [this] {
               ++pauses;
               return !breakAtPause;
-            }};
+            },
+            [this] { return linesBeforeSignal >= 0 && linesBeforeSignal-- == 0; }};
   }
 };
 
@@ -199,6 +201,43 @@ TEST(BatchRunnerTest, PauseWaitsAndABreakEndsTheBatch) {
   EXPECT_TRUE(r.stopped);
   EXPECT_FALSE(r.ok());
   EXPECT_EQ(ReadFile(dir / "f"), "one\r\n");
+}
+
+// The ftp script holds the password: it is gone after the batch, however the batch ended.
+// Other files of echo lines stay.
+TEST(BatchRunnerTest, TheFtpScriptIsDeletedWhicheverWayTheBatchEnds) {
+  struct Case {
+    const char* name;
+    const char* before;  // the lines between the script and the ftp line
+    bool breakAtPause;
+    int linesBeforeSignal;
+    const char* reason;  // a part of the error, "" for a stop
+  } cases[] = {
+      {"refused line", "call other.bat\r\n", false, -1, "not a line this runner knows"},
+      {"break at a pause", "pause\r\n", true, -1, ""},
+      {"signal", "echo x>>mark\r\n", false, 5, ""},
+      {"no ftp client", "", false, -1, "no ftp client found"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir("batch-script");
+    Console console;
+    console.breakAtPause = c.breakAtPause;
+    console.linesBeforeSignal = c.linesBeforeSignal;
+    platform::ToolMap tools;
+    tools.set("FTP", (dir / "no-such-client").c_str());
+    const platform::BatchResult r =
+        RunBatch(dir,
+                 "cd " + dir.Path().string() +
+                     "\r\necho mark>mark\r\necho open host>s.tmp\r\necho me>>s.tmp\r\n"
+                     "echo secret>>s.tmp\r\n" +
+                     c.before + "ftp -s:s.tmp\r\ndel s.tmp\r\n",
+                 console, tools);
+    EXPECT_FALSE(r.ok()) << c.name;
+    EXPECT_NE(r.error.find(c.reason), std::string::npos) << c.name << ": " << r.error;
+    EXPECT_EQ(r.stopped, std::string(c.reason).empty()) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(dir / "s.tmp")) << c.name;
+    EXPECT_EQ(ReadFile(dir / "mark"), "mark\r\n") << c.name;
+  }
 }
 
 TEST(BatchRunnerTest, PathsAreQuotedAndTextEscapedSoTheRunnerReadsThemBack) {

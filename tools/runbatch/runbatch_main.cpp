@@ -1,11 +1,35 @@
 // runbatch FILE.cmd: runs a batch file that Skeldon wrote (an ftp upload batch, the help
 // compiler's batch) with the suite's batch runner, without a shell.
+#include <signal.h>
+
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/batch_runner.h"
 #include "platform/console.h"
+
+namespace {
+
+// Set by Ctrl-C, a closed terminal or a kill: the batch ends at the next line or pause instead
+// of the process dying with the ftp script (and its password) still on the disk. A signal
+// handler can reach nothing but a flag of its own.
+volatile std::sig_atomic_t stopSignal = 0;
+
+void NoteStop(int signal) { stopSignal = signal; }
+
+void CatchStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = NoteStop;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: the wait at a pause must return when the person breaks off. A program the
+  // batch starts gets the signals' default actions back.
+  action.sa_flags = 0;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -26,7 +50,11 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   };
   // Ctrl-C at a pause stops the batch; without a terminal the pause goes on at once.
-  console.pause = [] { return platform::wait_for_key(0) != 3; };
+  CatchStopSignals();
+  console.pause = [] {
+    return stopSignal == 0 && platform::wait_for_key(0) != 3 && stopSignal == 0;
+  };
+  console.interrupted = [] { return stopSignal != 0; };
   const platform::BatchResult result = platform::run_batch(argv[1], tools, console);
   if (!result.error.empty()) std::fprintf(stderr, "runbatch: %s\n", result.error.c_str());
   if (result.stopped) std::fputs("runbatch: stopped at a pause\n", stderr);
