@@ -515,6 +515,10 @@ constexpr MessageTexts kMessages[] = {
      "%1 could not be written: %2"},
     {MessageId::UnsafeBatchName, "Der Name %1 kann nicht in eine Batchdatei geschrieben werden.",
      "The name %1 cannot be written into a batch file."},
+    {MessageId::UnsafeBatchSetting,
+     "Die Einstellung \"%1\" enth\x84lt ein Steuerzeichen und kann nicht in eine Batchdatei "
+     "geschrieben werden.",
+     "The setting \"%1\" holds a control character and cannot be written into a batch file."},
     {MessageId::GraphicsFileUnreadable, "Grafikdatei %1 wurde nicht kopiert: %2",
      "graphics file %1 was not copied: %2"},
     {MessageId::WritingUploadBatch, "Schreibe die Upload-Batchdatei %1",
@@ -540,6 +544,11 @@ constexpr MessageTexts kMessages[] = {
     {MessageId::PrepareUploadWithoutSource,
      "/prepareupload braucht die Quelldatei des Projekts, um das Ausgabeverzeichnis zu finden.",
      "/prepareupload needs the project's source file to find the output directory."},
+    {MessageId::UploadOutputDirectoryMissing,
+     "Das Ausgabeverzeichnis %1 existiert nicht; \x81"
+     "bersetzen Sie zuerst den Hypertext. Es wird keine Upload-Batchdatei geschrieben.",
+     "The output directory %1 does not exist; compile the hypertext first. No upload batch is "
+     "written."},
     {MessageId::UploadConnectHint, "Versichern Sie sich, dass Sie online sind!",
      "make sure that you are connected to the internet"},
     {MessageId::UploadServerDirectoryHint,

@@ -79,6 +79,12 @@ bool TestDirectoryWritable(std::string_view directory) {
 
 void CompareHtmlDirectories(CompilerRun& run, std::string_view oldDir, std::string_view newDir,
                             bool upload) {
+  // A folder that was never built has nothing to upload, and a batch for it would "lcd" into
+  // nowhere.
+  if (upload && !platform::directory_exists(std::string(newDir))) {
+    WriteMessage(run, {MessageId::UploadOutputDirectoryMissing, std::string(newDir)}, true);
+    run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::RunFailed));
+  }
   TUploadBatch batch;
   if (upload) BeginUploadBatch(run, batch, newDir);
   const bool oldDirWritable = TestDirectoryWritable(oldDir);

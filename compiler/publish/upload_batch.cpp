@@ -104,12 +104,19 @@ void BeginUploadBatch(CompilerRun& run, TUploadBatch& batch, std::string_view ne
   PathOrStop(run, batch.BatchFileName);
   PathOrStop(run, batch.ScriptName);
   PathOrStop(run, batch.NewDir + "_uploaded");
-  for (const std::string* text : std::initializer_list<const std::string*>{
-           &pf.FtpServerName, &pf.FtpUserName, &batch.Password, &pf.FtpServerDirectory,
-           &pf.FtpCommands}) {
-    for (const char c : *text)
-      if (static_cast<unsigned char>(c) < 0x20) Refuse(run, {MessageId::UnsafeBatchName, *text});
-  }
+  // The message names the setting, never its value: the value may be the password.
+  const struct {
+    const char* Setting;
+    const std::string& Value;
+  } settings[] = {{"ftp server name", pf.FtpServerName},
+                  {"ftp user name", pf.FtpUserName},
+                  {"ftp password", batch.Password},
+                  {"ftp server dir", pf.FtpServerDirectory},
+                  {"ftp command", pf.FtpCommands}};
+  for (const auto& setting : settings)
+    for (const char c : setting.Value)
+      if (static_cast<unsigned char>(c) < 0x20)
+        Refuse(run, {MessageId::UnsafeBatchSetting, setting.Setting});
   platform::erase_file(batch.NewDir + "_ftpUpload.bat");
   platform::erase_file(batch.NewDir + "_ftpUpload.cmd");
   WriteMessage(run, {MessageId::WritingUploadBatch, LastPathComponent(batch.BatchFileName)}, false);

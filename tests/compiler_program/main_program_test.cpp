@@ -343,6 +343,15 @@ TEST(PrepareUploadFront, WithoutASourceOrServerDataNoBatchIsWritten) {
        {"p.skj", "/prepareupload"},
        "source file = book.txt\r\nftp server name = h\r\nftp user name = me\r\n",
        "Error: Server information in SKJ file missing."},
+      // A name the compile cannot take: the folder it would have built is not there.
+      {"source name with a blank",
+       {"p.skj", "/prepareupload"},
+       "source file = my book.txt\r\n" + server,
+       "The output directory my.DIR does not exist; compile the hypertext first."},
+      {"source name with a semicolon",
+       {"p.skj", "/prepareupload"},
+       "source file = book;2.txt\r\n" + server,
+       "The output directory book.DIR does not exist; compile the hypertext first."},
   };
   for (const Case& c : cases) {
     TestRun r(ProgramStartRun(RunFolder::kCurrent));
@@ -352,8 +361,9 @@ TEST(PrepareUploadFront, WithoutASourceOrServerDataNoBatchIsWritten) {
     words.insert(words.begin(), "skeldon");
     EXPECT_EQ(RunCompiler(words, *r), 2) << c.name;
     EXPECT_TRUE(r.ConsoleHas(c.message)) << c.name << "\n" << r.Text();
-    EXPECT_FALSE(std::filesystem::exists(r.Folder() / "book_ftpUpload.cmd")) << c.name;
-    EXPECT_FALSE(std::filesystem::exists(r.Folder() / "_ftpUpload.cmd")) << c.name;
+    for (const auto& entry : std::filesystem::directory_iterator(r.Folder()))
+      EXPECT_EQ(entry.path().filename().string().find("_ftpUpload"), std::string::npos)
+          << c.name << ": " << entry.path();
   }
 }
 

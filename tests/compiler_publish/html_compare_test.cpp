@@ -181,6 +181,10 @@ TEST_F(UploadBatchTest, NamesAndTextsTheBatchCannotCarryStopOrAreLeftOut) {
        "The ftp password after \"encrypted:\" is not valid base64.\n"},
       {"line break", &ProjectFileState::FtpUserName, "me\r\ndel x",
        "cannot be written into a batch file"},
+      // "se\r\ncret": the setting is named, the decoded password never shown.
+      {"decoded line break", &ProjectFileState::FtpPassword, "encrypted:c2UNCmNyZXQ=",
+       "The setting \"ftp password\" holds a control character and cannot be written into a "
+       "batch file.\n"},
   };
   for (const Case& c : cases) {
     fs::remove(run.Path("site_ftpUpload.cmd"));
@@ -189,8 +193,22 @@ TEST_F(UploadBatchTest, NamesAndTextsTheBatchCannotCarryStopOrAreLeftOut) {
     run->Project.*c.field = c.value;
     EXPECT_EQ(Compare(true), 2) << c.what;
     EXPECT_TRUE(run.ConsoleHas(c.message)) << c.what << "\n" << run.Text();
+    EXPECT_FALSE(run.ConsoleHas("cret")) << c.what << "\n" << run.Text();
     EXPECT_FALSE(fs::exists(run.Path("site_ftpUpload.cmd"))) << c.what;
   }
+}
+
+// An output folder that was never built gets no batch: its "lcd" would lead nowhere, and
+// nothing would be uploaded. The compare alone still reports the missing folder.
+TEST_F(UploadBatchTest, NoBatchForAnOutputFolderThatDoesNotExist) {
+  run.WriteFile("site_uploaded/a.htm", Page("4.22"));
+  EXPECT_EQ(Compare(true), 2);
+  EXPECT_TRUE(
+      run.ConsoleHas("The output directory site does not exist; compile the hypertext first. No "
+                     "upload batch is written.\n"))
+      << run.Text();
+  EXPECT_FALSE(fs::exists(run.Path("site_ftpUpload.cmd")));
+  EXPECT_FALSE(fs::exists(run.Path("site_ftp.tmp")));
 }
 
 TEST(UploadBatchParts, PasswordsAndPathComponents) {
