@@ -60,7 +60,10 @@ void ReadContentsFileLevels(TRtfConversionState& s) {
       std::string entry = line.substr(2);
       const std::size_t eq = entry.find('=');
       if (eq != std::string::npos) entry.resize(eq);
+      // Trimmed as the topic titles are: a heading written with a blank after its level
+      // keeps it here but not in its title.
       while (!entry.empty() && entry.back() == ' ') entry.pop_back();
+      entry.erase(0, std::min(entry.find_first_not_of(' '), entry.size()));
       s.CntEntries.push_back({line[0], entry});
     }
   }

@@ -52,8 +52,9 @@ char ToggleOf(const TRtfConversionState& s, std::size_t position) {
 void AddTitleEntry(TRtfConversionState& s) {
   std::string title = s.TitleText;
   RemoveLeading(title, "$");
-  RemoveLeading(title, " ");
-  s.TitleList.push_back(std::move(title));
+  // The contents file's entries are trimmed alike, so that the two meet whatever blanks the
+  // help file's writer left around a title.
+  s.TitleList.push_back(TrimBlanks(std::move(title)));
 }
 
 void EndIdFootnote(TRtfConversionState& s) {

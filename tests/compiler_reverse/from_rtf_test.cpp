@@ -268,6 +268,18 @@ TEST_F(FromRtfTest, ContentsFileGivesLevelsAndTitle) {
   EXPECT_TRUE(sink.Has("Please search .? in the generated text."));
 }
 
+// A heading written with blanks around it: the contents file keeps them, the title not, and
+// still each finds the other.
+TEST_F(FromRtfTest, BlanksAroundTitlesDoNotHideTheirLevels) {
+  corvina_test::WriteFile(dir / "help.CNT", "1  Lead heading \r\n2 Plain =T\r\n");
+  const TRtfConversionResult r =
+      Help("{\\rtf1 ${\\footnote Lead heading}a\\page ${\\footnote  Plain }b\\page}");
+  ASSERT_TRUE(r.Succeeded) << sink.All();
+  EXPECT_NE(r.Output.find(".1\r\nLead heading\r\n"), std::string::npos) << Shown(r.Output);
+  EXPECT_NE(r.Output.find(".2\r\nPlain "), std::string::npos) << Shown(r.Output);
+  EXPECT_FALSE(sink.Has("Headings not found in CNT file:")) << sink.All();
+}
+
 TEST_F(FromRtfTest, FootnoteMarkersAvoidCharactersOfTheText) {
   const char* plainToggles = "~_!`%&@*#=+$";
   const struct {
