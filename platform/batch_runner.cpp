@@ -36,6 +36,20 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
+// The lines of a batch or script, without their line ends (CR LF or LF).
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
+    start = end + 1;
+  }
+  return lines;
+}
+
 // A failure of a line: the runner stops there.
 struct LineError {
   std::string reason;
@@ -153,14 +167,8 @@ class Runner {
  private:
   // The names "ftp -s:" lines give their scripts, known before the first echo line writes one.
   void FindFtpScripts(const std::string& text) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      std::string line = text.substr(start, end - start);
-      start = end + 1;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      line = Trim(line);
+    for (const std::string& raw : Lines(text)) {
+      const std::string line = Trim(raw);
       const std::size_t blank = line.find_first_of(" \t");
       if (blank == std::string::npos || Upper(line.substr(0, blank)) != "FTP") continue;
       try {
@@ -176,18 +184,13 @@ class Runner {
   BatchResult RunLines(const std::string& text) {
     BatchResult result;
     std::size_t number = 0;
-    std::size_t start = 0;
-    while (start < text.size() && !ended_) {
+    for (const std::string& line : Lines(text)) {
+      if (ended_) break;
       if (console_.interrupted && console_.interrupted()) {
         stopped_ = true;
         break;
       }
-      std::size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      std::string line = text.substr(start, end - start);
-      start = end + 1;
       ++number;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
       try {
         RunLine(line);
       } catch (const LineError& e) {
@@ -430,16 +433,7 @@ class Runner {
   // The script as the Windows client takes it (user and password on the two lines after
   // "open") turned into the client's own: "user NAME PASSWORD", local folders resolved.
   std::string ClientScript(const std::string& script) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < script.size()) {
-      std::size_t end = script.find('\n', start);
-      if (end == std::string::npos) end = script.size();
-      std::string line = script.substr(start, end - start);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(line);
-      start = end + 1;
-    }
+    const std::vector<std::string> lines = Lines(script);
     if (lines.size() < 3 || Upper(lines[0].substr(0, 5)) != "OPEN ")
       throw LineError{"the ftp script must start with open, user and password"};
     std::string out =
