@@ -233,6 +233,7 @@ class TerminalProgram {
     }
     return false;
   }
+  void Signal(int signal) { EXPECT_EQ(::kill(pid_, signal), 0); }
   void Type(std::string_view keys) {
     EXPECT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   }
@@ -278,27 +279,44 @@ class TerminalProgram {
   std::string output_;
 };
 
-TEST_F(UploadServerTest, CtrlCInTheTerminalAfterTheTransferLeavesNoScript) {
-  WriteProject(kPassword);
-  run.WriteFile("site/a.htm", "<html>a</html>");
-  Prepare();
-  TerminalProgram program(run.Folder(), {RUNBATCH_PROGRAM, "site_ftpUpload.cmd"});
-  ASSERT_TRUE(program.Started());
-  // The pause before the transfer goes on with a key, the one after it gets Ctrl-C.
-  ASSERT_TRUE(program.WaitForKeyWait("Press any key", 1)) << program.Output();
-  program.Type("x");
-  ASSERT_TRUE(program.WaitForKeyWait("Press any key", 2)) << program.Output();
-  ASSERT_TRUE(fs::exists(run.Path("site_ftp.tmp"))) << "the script while the batch runs";
-  program.Type("\x03");
-  const std::optional<int> status = program.WaitForEnd();
-  ASSERT_TRUE(status) << program.Output();
-  EXPECT_TRUE(WIFEXITED(*status)) << "ended by the signal itself\n" << program.Output();
-  EXPECT_NE(WIFEXITED(*status) ? WEXITSTATUS(*status) : 0, 0);
-  EXPECT_NE(program.Output().find("runbatch: stopped at a pause"), std::string::npos)
-      << program.Output();
-  EXPECT_FALSE(fs::exists(run.Path("site_ftp.tmp")));
-  EXPECT_EQ(corvina_test::ReadFile(run.Path("server/www/docs/a.htm")), "<html>a</html>");
-  EXPECT_FALSE(fs::exists(run.Path("site_uploaded"))) << "no mirror after Ctrl-C";
+// Ctrl-C typed in the terminal, the terminal closed, or a kill: each at the pause after the
+// transfer, where the script is still there.
+TEST_F(UploadServerTest, BreakingOffInTheTerminalAfterTheTransferLeavesNoScript) {
+  const struct {
+    const char* name;
+    std::function<void(TerminalProgram&)> breakOff;
+  } cases[] = {
+      {"Ctrl-C", [](TerminalProgram& p) { p.Type("\x03"); }},
+      {"terminal closed", [](TerminalProgram& p) { p.Signal(SIGHUP); }},
+      {"kill", [](TerminalProgram& p) { p.Signal(SIGTERM); }},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(run.Path("server/www"));
+    WriteProject(kPassword);
+    run.WriteFile("site/a.htm", "<html>a</html>");
+    Prepare();
+    TerminalProgram program(run.Folder(), {RUNBATCH_PROGRAM, "site_ftpUpload.cmd"});
+    ASSERT_TRUE(program.Started()) << c.name;
+    // The pause before the transfer goes on with a key.
+    ASSERT_TRUE(program.WaitForKeyWait("Press any key", 1)) << c.name << "\n" << program.Output();
+    program.Type("x");
+    ASSERT_TRUE(program.WaitForKeyWait("Press any key", 2)) << c.name << "\n" << program.Output();
+    ASSERT_TRUE(fs::exists(run.Path("site_ftp.tmp"))) << "the script while the batch runs";
+    c.breakOff(program);
+    const std::optional<int> status = program.WaitForEnd();
+    ASSERT_TRUE(status) << c.name << "\n" << program.Output();
+    EXPECT_TRUE(WIFEXITED(*status)) << c.name << ": ended by the signal itself\n"
+                                    << program.Output();
+    EXPECT_NE(WIFEXITED(*status) ? WEXITSTATUS(*status) : 0, 0) << c.name;
+    EXPECT_NE(program.Output().find("runbatch: broken off by Ctrl-C or a signal"),
+              std::string::npos)
+        << c.name << "\n"
+        << program.Output();
+    EXPECT_FALSE(fs::exists(run.Path("site_ftp.tmp"))) << c.name;
+    EXPECT_EQ(corvina_test::ReadFile(run.Path("server/www/docs/a.htm")), "<html>a</html>")
+        << c.name;
+    EXPECT_FALSE(fs::exists(run.Path("site_uploaded"))) << c.name << ": no mirror";
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // compiler's batch) with the suite's batch runner, without a shell.
 #include <signal.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -13,15 +14,16 @@
 namespace {
 
 // Set by Ctrl-C, a closed terminal or a kill: the batch ends at the next line or pause instead
-// of the process dying with the ftp script (and its password) still on the disk. A signal
-// handler can reach nothing but a flag of its own.
-volatile std::sig_atomic_t stopSignal = 0;
+// of the process dying with the ftp script (and its password) still on the disk. A lock-free
+// atomic store is all a signal handler may safely do here.
+std::atomic<bool> gStopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
-void NoteStop(int signal) { stopSignal = signal; }
+extern "C" void RequestStop(int) { gStopRequested.store(true); }
 
-void CatchStopSignals() {
+void InstallStopHandler() {
   struct sigaction action {};
-  action.sa_handler = NoteStop;
+  action.sa_handler = RequestStop;
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: the wait at a pause must return when the person breaks off. A program the
   // batch starts gets the signals' default actions back.
@@ -50,13 +52,16 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   };
   // Ctrl-C at a pause stops the batch; without a terminal the pause goes on at once.
-  CatchStopSignals();
+  InstallStopHandler();
   console.pause = [] {
-    return stopSignal == 0 && platform::wait_for_key(0) != 3 && stopSignal == 0;
+    return !gStopRequested && platform::wait_for_key(0) != 3 && !gStopRequested;
   };
-  console.interrupted = [] { return stopSignal != 0; };
+  console.interrupted = [] { return gStopRequested.load(); };
   const platform::BatchResult result = platform::run_batch(argv[1], tools, console);
   if (!result.error.empty()) std::fprintf(stderr, "runbatch: %s\n", result.error.c_str());
-  if (result.stopped) std::fputs("runbatch: stopped at a pause\n", stderr);
+  if (result.stopped)
+    std::fputs(gStopRequested ? "runbatch: broken off by Ctrl-C or a signal\n"
+                              : "runbatch: stopped at a pause\n",
+               stderr);
   return result.exit_code;
 }
