@@ -223,10 +223,10 @@ class TerminalProgram {
   const std::string& Output() const { return output_; }
 
   // Waits until the program has written `text` `count` times and waits for a key in raw mode.
-  // A generous guard, not a measure: false only when that never comes.
+  // A generous guard, not a measure: false when that never comes or the program has ended.
   bool WaitForKeyWait(const std::string& text, int count) {
     for (int round = 0; round < 1200; ++round) {
-      Read(50);
+      if (!Read(50)) return false;
       termios mode{};
       if (Count(text) >= count && ::tcgetattr(master_, &mode) == 0 && (mode.c_lflag & ICANON) == 0)
         return true;
@@ -242,9 +242,10 @@ class TerminalProgram {
   // one that goes on past the pause shows it in the files.
   std::optional<int> WaitForEnd() {
     for (int round = 0; round < 600; ++round) {
-      Read(100);
+      // A terminal nobody holds any more belongs to a program that is ending: wait for it.
+      const bool open = Read(100);
       int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      if (::waitpid(pid_, &status, open ? WNOHANG : 0) == pid_) {
         ended_ = true;
         Read(0);
         return status;
@@ -255,15 +256,18 @@ class TerminalProgram {
   }
 
  private:
-  void Read(int timeoutMs) {
+  // Takes what the program wrote; false once the program's side of the terminal is closed.
+  bool Read(int timeoutMs) {
     pollfd p{master_, POLLIN, 0};
-    while (::poll(&p, 1, timeoutMs) > 0 && (p.revents & POLLIN)) {
+    while (::poll(&p, 1, timeoutMs) > 0) {
+      if ((p.revents & POLLIN) == 0) return false;
       char buffer[4096];
       const ssize_t n = ::read(master_, buffer, sizeof buffer);
-      if (n <= 0) break;
+      if (n <= 0) return false;
       output_.append(buffer, static_cast<std::size_t>(n));
       timeoutMs = 0;
     }
+    return true;
   }
   int Count(const std::string& text) const {
     int n = 0;
