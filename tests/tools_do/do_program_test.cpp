@@ -19,8 +19,6 @@
 
 #include "tests/support/test_support.h"
 
-extern char** environ;
-
 namespace {
 
 struct Started {
@@ -30,22 +28,14 @@ struct Started {
 // Starts `do` with the words and CORVINA_DRIVES set; its output goes to the file.
 Started Start(const std::vector<std::string>& words, const std::string& drives,
               const std::string& outFile) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("CORVINA_DRIVES=", 0) != 0) env.emplace_back(*e);
-  env.push_back("CORVINA_DRIVES=" + drives);
-  std::vector<char*> envp, argv{const_cast<char*>(DO_PROGRAM)};
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> copy = words;
-  for (std::string& w : copy) argv.push_back(w.data());
-  argv.push_back(nullptr);
+  corvina_test::ExecVectors exec(DO_PROGRAM, words, {"CORVINA_DRIVES"},
+                                 {"CORVINA_DRIVES=" + drives});
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   Started s;
-  EXPECT_EQ(::posix_spawn(&s.Pid, DO_PROGRAM, &actions, nullptr, argv.data(), envp.data()), 0);
+  EXPECT_EQ(::posix_spawn(&s.Pid, DO_PROGRAM, &actions, nullptr, exec.Argv(), exec.Envp()), 0);
   posix_spawn_file_actions_destroy(&actions);
   return s;
 }
@@ -76,16 +66,8 @@ struct GuardedOptions {
 Guarded RunGuarded(const corvina_test::TempDir& scratch, const GuardedOptions& o) {
   const std::string out = o.OutFile == "/dev/null" ? scratch / "guarded.out" : o.OutFile;
   const std::string err = scratch / "guarded.err";
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("CORVINA_DRIVES=", 0) != 0) env.emplace_back(*e);
-  env.push_back("CORVINA_DRIVES=" + o.Drives);
-  std::vector<char*> envp, argv{const_cast<char*>(DO_PROGRAM)};
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> copy = o.Words;
-  for (std::string& w : copy) argv.push_back(w.data());
-  argv.push_back(nullptr);
+  corvina_test::ExecVectors exec(DO_PROGRAM, o.Words, {"CORVINA_DRIVES"},
+                                 {"CORVINA_DRIVES=" + o.Drives});
   pid_t child = ::fork();
   if (child == 0) {
     int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
@@ -97,7 +79,7 @@ Guarded RunGuarded(const corvina_test::TempDir& scratch, const GuardedOptions& o
     if (o.RemoveFolder && ::rmdir(o.Folder.c_str()) != 0) ::_exit(93);
     if (o.AsNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(95);
     ::alarm(30);
-    ::execve(DO_PROGRAM, argv.data(), envp.data());
+    ::execve(DO_PROGRAM, exec.Argv(), exec.Envp());
     ::_exit(94);
   }
   Guarded g;
