@@ -1,7 +1,9 @@
 #include "platform/drives.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -81,8 +83,24 @@ std::vector<Drive> drives_from_mount_table(std::string_view mounts_text) {
   return drives;
 }
 
-std::vector<Drive> drives_from_mapping(std::string_view mapping_text) {
-  DriveTable table = parse_drive_table(mapping_text);
+std::vector<Drive> drives_from_mapping(std::string_view mapping_text,
+                                       std::vector<std::string>* bad_entries) {
+  // A relative folder would change with the current folder; "C:" or "C" alone maps nothing.
+  std::string good;
+  for (std::string_view rest = mapping_text; !rest.empty();) {
+    std::size_t semi = rest.find(';');
+    std::string_view item = rest.substr(0, semi);
+    rest = semi == std::string_view::npos ? std::string_view() : rest.substr(semi + 1);
+    DriveTable one = parse_drive_table(item);
+    bool ok = false;
+    for (char letter = 'A'; letter <= 'Z' && !ok; ++letter)
+      if (const std::string* root = one.root(letter)) ok = (*root)[0] == '/';
+    if (ok)
+      good.append(item).push_back(';');
+    else if (item.find_first_not_of(" \t") != std::string_view::npos && bad_entries)
+      bad_entries->emplace_back(item);
+  }
+  DriveTable table = parse_drive_table(good);
   std::vector<Drive> drives;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     if (const std::string* root = table.root(letter))
@@ -91,9 +109,12 @@ std::vector<Drive> drives_from_mapping(std::string_view mapping_text) {
   return drives;
 }
 
-std::vector<Drive> system_drives() {
+std::vector<Drive> system_drives(std::vector<std::string>* bad_entries) {
   const char* mapping = std::getenv("CORVINA_DRIVES");
-  if (mapping && *mapping) return drives_from_mapping(mapping);
+  if (mapping && *mapping) {
+    std::vector<Drive> drives = drives_from_mapping(mapping, bad_entries);
+    if (!drives.empty()) return drives;
+  }
   std::ifstream mounts("/proc/self/mounts");
   std::string text((std::istreambuf_iterator<char>(mounts)), std::istreambuf_iterator<char>());
   return drives_from_mount_table(text);
@@ -119,6 +140,8 @@ const Drive* drive_of_path(const std::vector<Drive>& drives, std::string_view ab
 bool drive_ready(const Drive& drive) {
   struct stat root;
   if (::stat(drive.root.c_str(), &root) != 0 || !S_ISDIR(root.st_mode)) return false;
+  // A folder the user may not search cannot be made the current folder.
+  if (::faccessat(AT_FDCWD, drive.root.c_str(), X_OK, AT_EACCESS) != 0) return false;
   if (!drive.must_be_mount_point || drive.root == "/") return true;
   // A mount point lies on another device than its parent folder.
   struct stat parent;

@@ -24,17 +24,22 @@ struct Drive {
 // order of their mount points, leaving out pseudo file systems and the system's own folders
 // (/proc, /sys, /dev, /run). At most up to Z:.
 std::vector<Drive> drives_from_mount_table(std::string_view mounts_text);
-// Drives from CORVINA_DRIVES-style text ("C=/;D=/mnt/d"), in letter order.
-std::vector<Drive> drives_from_mapping(std::string_view mapping_text);
-// The drives of this machine: CORVINA_DRIVES when it is set and not empty, else the mounts.
-std::vector<Drive> system_drives();
+// Drives from CORVINA_DRIVES-style text ("C=/;D=/mnt/d"), in letter order. An entry that is
+// not a letter, "=" and an absolute folder is left out and, with bad_entries, handed back as
+// written.
+std::vector<Drive> drives_from_mapping(std::string_view mapping_text,
+                                       std::vector<std::string>* bad_entries = nullptr);
+// The drives of this machine: CORVINA_DRIVES when it is set and maps a drive, else the
+// mounts; the mapping's bad entries as above.
+std::vector<Drive> system_drives(std::vector<std::string>* bad_entries = nullptr);
 
 // The drive of a letter (either case), nullptr when no drive has it.
 const Drive* find_drive(const std::vector<Drive>& drives, char letter);
 // The drive whose root is the longest folder prefix of an absolute path, nullptr when none.
 const Drive* drive_of_path(const std::vector<Drive>& drives, std::string_view absolute_path);
 
-// Whether the drive can be used now (see Drive::must_be_mount_point).
+// Whether the drive can be used now: its folder can be made the current folder (see also
+// Drive::must_be_mount_point).
 bool drive_ready(const Drive& drive);
 
 struct DiskSpace {

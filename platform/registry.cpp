@@ -120,7 +120,9 @@ RegistryError RegistryStore::open() {
   std::string folder = extract_file_dir(path_);
   // The folder may be missing on a fresh account.
   for (std::size_t at = 1; at <= folder.size(); ++at) {
-    if (at == folder.size() || folder[at] == '/') ::mkdir(folder.substr(0, at).c_str(), 0700);
+    if ((at == folder.size() || folder[at] == '/') &&
+        ::mkdir(folder.substr(0, at).c_str(), 0700) == 0)
+      made_folders_.push_back(folder.substr(0, at));
   }
   if (lock_fd_ < 0) {
     lock_fd_ = ::open((path_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -133,7 +135,9 @@ RegistryError RegistryStore::open() {
   }
   keys_.clear();
   ReadTextResult file = read_text_file(path_);
-  if (file.error == FileError::missing) return RegistryError::none;
+  // Damaged until the whole file has been read.
+  damaged_ = file.error != FileError::missing;
+  if (!damaged_) return RegistryError::none;
   if (file.error != FileError::none) return RegistryError::damaged;
   std::istringstream lines(file.text);
   std::string line;
@@ -157,10 +161,42 @@ RegistryError RegistryStore::open() {
     read[fold(key.name)] = std::move(key);
   }
   keys_ = std::move(read);
+  damaged_ = false;
   return RegistryError::none;
 }
 
+std::string RegistryStore::set_aside() {
+  if (!damaged_) return "";
+  for (int n = 1; n < 1000; ++n) {
+    std::string aside = path_ + ".damaged" + (n == 1 ? "" : "-" + std::to_string(n));
+    // A hard link never replaces a file that is there: no earlier copy is lost.
+    if (::link(path_.c_str(), aside.c_str()) == 0) {
+      if (::unlink(path_.c_str()) != 0) return "";
+      damaged_ = false;
+      keys_.clear();
+      return aside;
+    }
+    if (errno != EEXIST) return "";
+  }
+  return "";
+}
+
+bool RegistryStore::discard_if_empty() {
+  if (!keys_.empty() || damaged_) return false;
+  ::unlink(path_.c_str());
+  if (lock_fd_ >= 0) {
+    ::unlink((path_ + ".lock").c_str());
+    ::close(lock_fd_);
+    lock_fd_ = -1;
+  }
+  // Only the folders this store made, and only while empty.
+  for (auto it = made_folders_.rbegin(); it != made_folders_.rend(); ++it) ::rmdir(it->c_str());
+  made_folders_.clear();
+  return true;
+}
+
 RegistryError RegistryStore::save() {
+  if (damaged_) return RegistryError::damaged;
   std::string text(kHeader);
   text += '\n';
   for (const auto& [folded, key] : keys_) {

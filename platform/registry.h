@@ -30,6 +30,7 @@ class RegistryStore {
 
   // $XDG_CONFIG_HOME/corvina/registry (~/.config when XDG_CONFIG_HOME is unset).
   static std::string default_path();
+  const std::string& path() const { return path_; }
 
   explicit RegistryStore(std::string path);
   ~RegistryStore();
@@ -41,6 +42,15 @@ class RegistryStore {
   RegistryError open();
   // Writes the store back (temporary file and rename).
   RegistryError save();
+  // After open() found the file damaged: renames it to a name not yet taken beside it
+  // ("registry.damaged", "registry.damaged-2", ...) and goes on as an empty store. The new
+  // name, empty when the file could not be moved (then nothing may be saved over it).
+  std::string set_aside();
+  // A store with no keys leaves nothing behind: its file, its lock file and the folders that
+  // open() made go. False when the store holds keys.
+  bool discard_if_empty();
+  // The folders that open() made because they were missing, outermost first.
+  const std::vector<std::string>& made_folders() const { return made_folders_; }
 
   bool exists(std::string_view key) const;
   // RegCreateKeyEx: opens or creates the key and its parents; a new key gets the class.
@@ -57,7 +67,9 @@ class RegistryStore {
   static std::string fold(std::string_view key);
   std::string path_;
   int lock_fd_ = -1;
-  std::map<std::string, Key> keys_;  // by folded name
+  bool damaged_ = false;
+  std::vector<std::string> made_folders_;  // by open(), outermost first
+  std::map<std::string, Key> keys_;        // by folded name
 };
 
 }  // namespace platform

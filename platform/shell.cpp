@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "platform/files.h"
@@ -156,6 +158,7 @@ bool is_suite_entry(const std::string& file) { return holds_suite_mark(file); }
 LinkResult create_link(const std::string& link_file, const ShellLink& link) {
   struct stat st;
   if (::stat(link.target.c_str(), &st) != 0) return LinkResult::target_missing;
+  if (link.program && !executable_file(link.target)) return LinkResult::target_missing;
   if (::lstat(link_file.c_str(), &st) == 0 && !holds_suite_mark(link_file))
     return LinkResult::foreign_file;
   std::string text = "[Desktop Entry]\n";
@@ -221,6 +224,24 @@ bool remove_submenu(const ShellFolders& folders, const std::string& name) {
   return menu || directory;
 }
 
+bool has_submenu(const ShellFolders& folders, const std::string& name) {
+  struct stat st;
+  return ::lstat(menu_file(folders, name).c_str(), &st) == 0;
+}
+
+std::vector<std::string> suite_folders(const ShellFolders& folders) {
+  return {folders.programs, extract_file_dir(menu_file(folders, "x")),
+          extract_file_dir(directory_file(folders, "x")), folders.data_home + "/mime/packages",
+          folders.config_home};
+}
+
+void make_folder_path(const std::string& folder, std::vector<std::string>& made) {
+  for (std::size_t at = 1; at <= folder.size(); ++at)
+    if ((at == folder.size() || folder[at] == '/') &&
+        ::mkdir(folder.substr(0, at).c_str(), 0755) == 0)
+      made.push_back(folder.substr(0, at));
+}
+
 bool write_mime_package(const ShellFolders& folders, const std::string& name,
                         const std::string& xml) {
   std::string mime = folders.data_home + "/mime";
@@ -232,6 +253,63 @@ bool write_mime_package(const ShellFolders& folders, const std::string& name,
   }
   SpawnResult r = start_program("update-mime-database", {mime}, true);
   return r.ok() && wait_program(r.pid) == 0;
+}
+
+bool remove_mime_database(const ShellFolders& folders) {
+  const std::filesystem::path mime = folders.data_home + "/mime";
+  std::error_code ec;
+  if (!std::filesystem::is_empty(mime / "packages", ec) && !ec) return false;
+  // Everything but the packages folder is generated from the packages.
+  bool ok = true;
+  for (const auto& entry : std::filesystem::directory_iterator(mime, ec)) {
+    if (entry.path().filename() == "packages") continue;
+    std::error_code one;
+    std::filesystem::remove_all(entry.path(), one);
+    ok = ok && !one;
+  }
+  return ok && !ec;
+}
+
+std::string mime_type_of_glob(const ShellFolders& folders, const std::string& glob,
+                              const std::string& except_type) {
+  std::vector<std::string> dirs{folders.data_home};
+  std::string list = environment("XDG_DATA_DIRS");
+  if (list.empty()) list = "/usr/local/share:/usr/share";
+  for (std::size_t at = 0; at <= list.size();) {
+    std::size_t end = std::min(list.find(':', at), list.size());
+    if (end > at) dirs.push_back(list.substr(at, end - at));
+    at = end + 1;
+  }
+  auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return text;
+  };
+  const std::string wanted = lower(glob);
+  std::string best;
+  int bestWeight = -1;
+  // globs2: "weight:type:pattern[:flags]", the earlier folder first among equal weights.
+  for (const std::string& dir : dirs) {
+    ReadTextResult file = read_text_file(dir + "/mime/globs2");
+    if (file.error != FileError::none) continue;
+    std::istringstream lines(file.text);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.empty() || line[0] == '#') continue;
+      std::size_t a = line.find(':'), b = a == std::string::npos ? a : line.find(':', a + 1);
+      if (b == std::string::npos) continue;
+      std::size_t c = line.find(':', b + 1);
+      std::string type = line.substr(a + 1, b - a - 1);
+      std::string pattern = line.substr(b + 1, c == std::string::npos ? c : c - b - 1);
+      bool caseSensitive = c != std::string::npos && line.find("cs", c) != std::string::npos;
+      if ((caseSensitive ? pattern != glob : lower(pattern) != wanted) || type == except_type)
+        continue;
+      int weight = std::atoi(line.substr(0, a).c_str());
+      if (weight > bestWeight) {
+        bestWeight = weight;
+        best = type;
+      }
+    }
+  }
+  return best;
 }
 
 namespace {
@@ -283,19 +361,55 @@ bool set_default_application(const ShellFolders& folders, const std::string& mim
   return write_text(mimeapps_file(folders), join_lines(lines));
 }
 
-bool remove_default_applications(const ShellFolders& folders, const std::string& desktop_id) {
+bool restore_default_application(const ShellFolders& folders, const std::string& mime_type,
+                                 const std::string& desktop_id, const std::string& previous) {
   std::vector<std::string> lines = read_lines(mimeapps_file(folders));
-  std::vector<std::string> kept;
-  bool removed = false;
-  for (const std::string& l : lines) {
-    std::size_t eq = l.find('=');
-    if (eq != std::string::npos && l[0] != '[' && l.substr(eq + 1) == desktop_id) {
-      removed = true;
-      continue;
+  bool inGroup = false, changed = false;
+  for (auto it = lines.begin(); it != lines.end();) {
+    if (!it->empty() && (*it)[0] == '[') {
+      inGroup = *it == "[Default Applications]";
+    } else if (inGroup && *it == mime_type + "=" + desktop_id) {
+      changed = true;
+      if (previous.empty()) {
+        it = lines.erase(it);
+        continue;
+      }
+      *it = mime_type + "=" + previous;
     }
-    kept.push_back(l);
+    ++it;
   }
-  return removed && write_text(mimeapps_file(folders), join_lines(kept));
+  return changed && write_text(mimeapps_file(folders), join_lines(lines));
+}
+
+bool mimeapps_exists(const ShellFolders& folders) {
+  struct stat st;
+  return ::lstat(mimeapps_file(folders).c_str(), &st) == 0;
+}
+
+bool has_default_applications_section(const ShellFolders& folders) {
+  for (const std::string& l : read_lines(mimeapps_file(folders)))
+    if (l == "[Default Applications]") return true;
+  return false;
+}
+
+void drop_empty_default_applications(const ShellFolders& folders, bool remove_empty_file) {
+  std::vector<std::string> lines = read_lines(mimeapps_file(folders));
+  bool changed = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] != "[Default Applications]") continue;
+    std::size_t end = i + 1;
+    while (end < lines.size() && lines[end].empty()) ++end;
+    if (end == lines.size() || lines[end][0] == '[') {
+      lines.erase(lines.begin() + static_cast<long>(i), lines.begin() + static_cast<long>(end));
+      changed = true;
+      break;
+    }
+  }
+  if (remove_empty_file && lines.empty()) {
+    ::unlink(mimeapps_file(folders).c_str());
+    return;
+  }
+  if (changed) write_text(mimeapps_file(folders), join_lines(lines));
 }
 
 std::string default_application(const ShellFolders& folders, const std::string& mime_type) {

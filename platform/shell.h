@@ -32,11 +32,13 @@ struct ShellLink {
   std::vector<std::string> arguments;
   // For a program that opens documents of these types: its Exec line takes the file (%f).
   std::vector<std::string> mime_types;
+  // A launcher: made only when the target is a program that can be run.
+  bool program = false;
 };
 
 enum class LinkResult {
   created,
-  target_missing,  // nothing to link to: no entry is made
+  target_missing,  // nothing to link to (or, for a launcher, no program): no entry is made
   foreign_file,    // an entry of that name exists that the suite did not make: left alone
   unwritable,
 };
@@ -59,18 +61,42 @@ bool write_submenu(const ShellFolders& folders, const std::string& name,
                    const std::vector<std::string>& desktop_ids);
 // Removes both files when they are the suite's; false when nothing was removed.
 bool remove_submenu(const ShellFolders& folders, const std::string& name);
+// Whether the submenu's menu file is there.
+bool has_submenu(const ShellFolders& folders, const std::string& name);
+
+// The folders the suite writes into (the desktop's aside), for making them beforehand.
+std::vector<std::string> suite_folders(const ShellFolders& folders);
+// Makes a folder and its parents; the ones it made are added to `made`, outermost first.
+void make_folder_path(const std::string& folder, std::vector<std::string>& made);
 
 // A shared-mime-info package data_home/mime/packages/<name>.xml, then update-mime-database.
 // An empty xml removes the package. False when the file or the database update fails.
 bool write_mime_package(const ShellFolders& folders, const std::string& name,
                         const std::string& xml);
+// Removes the database that update-mime-database generated in data_home/mime (all but the
+// packages folder), when no package is left; false when packages remain or the removal failed.
+bool remove_mime_database(const ShellFolders& folders);
+// The type that the desktop's MIME database (data_home, then XDG_DATA_DIRS) gives a file name
+// pattern such as "*.toc": the one of the highest weight other than except_type; empty when
+// none.
+std::string mime_type_of_glob(const ShellFolders& folders, const std::string& glob,
+                              const std::string& except_type);
 
 // mimeapps.list in config_home: the default application of a MIME type, keeping every other
-// line; and the removal of the defaults that name desktop_id (no other line changes).
+// line (a default that was there is replaced on its own line).
 bool set_default_application(const ShellFolders& folders, const std::string& mime_type,
                              const std::string& desktop_id);
-bool remove_default_applications(const ShellFolders& folders, const std::string& desktop_id);
+// Undoes set_default_application: a default of the type that names desktop_id gets `previous`
+// back on its line, or goes when previous is empty. No other line changes. False when there
+// was no such default or the file could not be written.
+bool restore_default_application(const ShellFolders& folders, const std::string& mime_type,
+                                 const std::string& desktop_id, const std::string& previous);
 // The default application of a type in mimeapps.list, empty when none.
 std::string default_application(const ShellFolders& folders, const std::string& mime_type);
+bool mimeapps_exists(const ShellFolders& folders);
+bool has_default_applications_section(const ShellFolders& folders);
+// Takes out a [Default Applications] section that holds no line any more, and then removes
+// the file when remove_empty_file and nothing is left in it.
+void drop_empty_default_applications(const ShellFolders& folders, bool remove_empty_file);
 
 }  // namespace platform

@@ -14,6 +14,9 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+extern "C" char** environ;
 
 namespace corvina_test {
 
@@ -97,5 +100,35 @@ inline int DarkPixels(const std::string& png, int x0, int y0, int x1, int y1, in
   cairo_surface_destroy(s);
   return dark;
 }
+
+// The argument and environment vectors to start a program with: this process's environment
+// less the variables named in `drop`, then the "NAME=value" entries of `add`.
+class ExecVectors {
+ public:
+  ExecVectors(const std::string& program, const std::vector<std::string>& words,
+              const std::vector<std::string>& drop, const std::vector<std::string>& add)
+      : args_(words) {
+    args_.insert(args_.begin(), program);
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      bool dropped = false;
+      for (const std::string& name : drop) dropped = dropped || entry.rfind(name + "=", 0) == 0;
+      if (!dropped) env_.push_back(entry);
+    }
+    env_.insert(env_.end(), add.begin(), add.end());
+    for (std::string& a : args_) argv_.push_back(a.data());
+    for (std::string& e : env_) envp_.push_back(e.data());
+    argv_.push_back(nullptr);
+    envp_.push_back(nullptr);
+  }
+  ExecVectors(const ExecVectors&) = delete;
+  ExecVectors& operator=(const ExecVectors&) = delete;
+  char** Argv() { return argv_.data(); }
+  char** Envp() { return envp_.data(); }
+
+ private:
+  std::vector<std::string> args_, env_;
+  std::vector<char*> argv_, envp_;
+};
 
 }  // namespace corvina_test

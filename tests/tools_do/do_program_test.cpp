@@ -2,8 +2,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <chrono>
 #include <filesystem>
@@ -12,8 +18,6 @@
 #include <vector>
 
 #include "tests/support/test_support.h"
-
-extern char** environ;
 
 namespace {
 
@@ -24,22 +28,14 @@ struct Started {
 // Starts `do` with the words and CORVINA_DRIVES set; its output goes to the file.
 Started Start(const std::vector<std::string>& words, const std::string& drives,
               const std::string& outFile) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("CORVINA_DRIVES=", 0) != 0) env.emplace_back(*e);
-  env.push_back("CORVINA_DRIVES=" + drives);
-  std::vector<char*> envp, argv{const_cast<char*>(DO_PROGRAM)};
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> copy = words;
-  for (std::string& w : copy) argv.push_back(w.data());
-  argv.push_back(nullptr);
+  corvina_test::ExecVectors exec(DO_PROGRAM, words, {"CORVINA_DRIVES"},
+                                 {"CORVINA_DRIVES=" + drives});
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   Started s;
-  EXPECT_EQ(::posix_spawn(&s.Pid, DO_PROGRAM, &actions, nullptr, argv.data(), envp.data()), 0);
+  EXPECT_EQ(::posix_spawn(&s.Pid, DO_PROGRAM, &actions, nullptr, exec.Argv(), exec.Envp()), 0);
   posix_spawn_file_actions_destroy(&actions);
   return s;
 }
@@ -48,6 +44,51 @@ int Wait(const Started& s) {
   int status = 0;
   ::waitpid(s.Pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// One run of the program in a child process: its folder, drives and user chosen, the output
+// in files, and a guard (30 s, 20 MB of output) so that a run that would never end fails the
+// test instead of holding it.
+struct Guarded {
+  int Code = -1;  // -1 when a signal ended it (the guard among them)
+  std::string Out, Err;
+};
+
+struct GuardedOptions {
+  std::vector<std::string> Words;
+  std::string Folder;  // empty: the test's own current folder
+  std::string Drives;
+  std::string OutFile = "/dev/null";  // where standard output goes; read back unless /dev/*
+  bool AsNobody = false;
+  bool RemoveFolder = false;  // the folder is deleted once the child stands in it
+};
+
+Guarded RunGuarded(const corvina_test::TempDir& scratch, const GuardedOptions& o) {
+  const std::string out = o.OutFile == "/dev/null" ? scratch / "guarded.out" : o.OutFile;
+  const std::string err = scratch / "guarded.err";
+  corvina_test::ExecVectors exec(DO_PROGRAM, o.Words, {"CORVINA_DRIVES"},
+                                 {"CORVINA_DRIVES=" + o.Drives});
+  pid_t child = ::fork();
+  if (child == 0) {
+    int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (outFd < 0 || errFd < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0) ::_exit(97);
+    struct rlimit size = {20u << 20, 20u << 20};
+    ::setrlimit(RLIMIT_FSIZE, &size);
+    if (!o.Folder.empty() && ::chdir(o.Folder.c_str()) != 0) ::_exit(96);
+    if (o.RemoveFolder && ::rmdir(o.Folder.c_str()) != 0) ::_exit(93);
+    if (o.AsNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(95);
+    ::alarm(30);
+    ::execve(DO_PROGRAM, exec.Argv(), exec.Envp());
+    ::_exit(94);
+  }
+  Guarded g;
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  g.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (out.rfind("/dev/", 0) != 0) g.Out = corvina_test::ReadFile(out);
+  g.Err = corvina_test::ReadFile(err);
+  return g;
 }
 
 TEST(DoProgramTest, IsDriveReadyGivesTheExitCode) {
@@ -80,6 +121,123 @@ TEST(DoProgramTest, ListsTheCurrentFolderOfTheProcess) {
   corvina_test::WriteFile(dir / "one.txt", "1");
   EXPECT_EQ(Wait(Start({"list", "*.TXT"}, "", dir / "out")), 0);
   EXPECT_EQ(corvina_test::ReadFile(dir / "out"), dir.Path().string() + "/one.txt\n");
+}
+
+// Only regular files are read: a named pipe among the files would block the search for
+// ever, a link to a device would be typed without end. They are passed by, as grep -r does,
+// with a note each.
+TEST(DoProgramTest, SearchAndTypePassByWhatIsNotARegularFile) {
+  corvina_test::TempDir dir{"do-program"};
+  const std::string tree = dir / "tree";
+  std::filesystem::create_directory(tree);
+  corvina_test::WriteFile(tree + "/a.txt", "hello\r\n");
+  ASSERT_EQ(::mkfifo((tree + "/pipe.txt").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", tree + "/zero.txt");
+  int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string sockPath = tree + "/sock.txt";
+  ASSERT_LT(sockPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, sockPath.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(sock);
+
+  const std::string notes = "DO NOTE: " + tree +
+                            "/pipe.txt is a named pipe, not a file: skipped\n" +
+                            "DO NOTE: " + tree + "/sock.txt is a socket, not a file: skipped\n" +
+                            "DO NOTE: " + tree + "/zero.txt is a device, not a file: skipped\n";
+  const std::string head = std::string(64, '=') + "\n" + tree + "/a.txt\n" + std::string(64, '-');
+  struct Case {
+    std::vector<std::string> Words;
+    std::string Out;
+  } cases[] = {
+      {{"searchlist", "hello"}, tree + "/a.txt\n"},
+      {{"search", "hello"}, head + "\n(1) hello\n"},
+      {{"type", "*.txt", "."}, "\n" + head + "\nhello\r\n"},
+  };
+  for (const Case& c : cases) {
+    Guarded g = RunGuarded(dir, {c.Words, tree, "", dir / "out"});
+    EXPECT_EQ(g.Code, 0) << c.Words[0];
+    EXPECT_EQ(g.Out, c.Out) << c.Words[0];
+    EXPECT_EQ(g.Err, notes) << c.Words[0];
+  }
+}
+
+// A batch file must learn that the output it redirected was not written.
+TEST(DoProgramTest, AFailedOutputWriteIsAnError) {
+  corvina_test::TempDir dir{"do-program"};
+  corvina_test::WriteFile(dir / "one.txt", "1");
+  const std::vector<std::vector<std::string>> commands = {
+      {"list"}, {"size"}, {"diskfree", "c:"}, {}, {"set"}};
+  for (const auto& words : commands) {
+    Guarded g =
+        RunGuarded(dir, {words, dir.Path().string(), "C=" + dir.Path().string(), "/dev/full"});
+    EXPECT_EQ(g.Code, 2) << (words.empty() ? "help" : words[0]);
+    EXPECT_EQ(g.Err, "DO ERROR: could not write the output: No space left on device\n")
+        << (words.empty() ? "help" : words[0]);
+  }
+}
+
+// In a folder that was deleted every command that needs the folder says why it stops; the
+// help, which needs none, is still shown.
+TEST(DoProgramTest, ADeletedWorkingFolderIsNamedAsTheReason) {
+  corvina_test::TempDir dir{"do-program"};
+  const std::string gone = dir / "gone";
+  for (const bool help : {false, true}) {
+    std::filesystem::create_directory(gone);
+    GuardedOptions o{help ? std::vector<std::string>{} : std::vector<std::string>{"list"}, gone, "",
+                     dir / "out"};
+    o.RemoveFolder = true;
+    Guarded g = RunGuarded(dir, o);
+    if (help) {
+      EXPECT_EQ(g.Code, 0);
+      EXPECT_EQ(g.Out.rfind("DO 1.03 for Windows", 0), 0u) << g.Out;
+    } else {
+      EXPECT_EQ(g.Code, 2);
+      EXPECT_EQ(g.Out,
+                "DO ERROR: the current folder cannot be read (was it deleted?): No such file or "
+                "directory\n");
+    }
+  }
+}
+
+// Ready means that the drive's folder can be made the current folder: a folder the user may
+// not enter is not ready.
+TEST(DoProgramTest, IsDriveReadyAsksWhetherTheUserCanEnterTheFolder) {
+  corvina_test::TempDir dir{"do-program"};
+  std::filesystem::create_directory(dir / "closed");
+  std::filesystem::create_directory(dir / "open");
+  ::chmod((dir / "closed").c_str(), 0700);
+  ::chmod((dir / "open").c_str(), 0755);
+  ::chmod(dir.Path().c_str(), 0755);
+  const std::string drives = "D=" + (dir / "closed") + ";E=" + (dir / "open");
+  GuardedOptions o{{"isdriveready", "d:"}, "", drives, dir / "out"};
+  o.AsNobody = ::geteuid() == 0;  // root enters every folder
+  if (!o.AsNobody) ::chmod((dir / "closed").c_str(), 0);
+  EXPECT_EQ(RunGuarded(dir, o).Code, 1);
+  o.Words = {"isdriveready", "e:"};
+  EXPECT_EQ(RunGuarded(dir, o).Code, 0);
+  ::chmod((dir / "closed").c_str(), 0700);
+}
+
+// A bad entry of CORVINA_DRIVES is named once; the good ones still count, and a mapping with
+// no good entry leaves the drives of the mount table.
+TEST(DoProgramTest, BadDriveMappingsAreReportedAndTheRestKept) {
+  corvina_test::TempDir dir{"do-program"};
+  corvina_test::WriteFile(dir / "e/one.txt", "1");
+  const std::string mapping = "C:/;D=relative/folder;;E=" + (dir / "e") + ";Q;XY=/tmp; F = /tmp ";
+  Guarded g = RunGuarded(dir, {{"list", "E:\\", "*.TXT"}, "", mapping, dir / "out"});
+  EXPECT_EQ(g.Code, 0);
+  EXPECT_EQ(g.Out, (dir / "e") + "/one.txt\n");
+  EXPECT_EQ(g.Err,
+            "DO NOTE: CORVINA_DRIVES: \"C:/\" is not LETTER=/folder; left out\n"
+            "DO NOTE: CORVINA_DRIVES: \"D=relative/folder\" is not LETTER=/folder; left out\n"
+            "DO NOTE: CORVINA_DRIVES: \"Q\" is not LETTER=/folder; left out\n"
+            "DO NOTE: CORVINA_DRIVES: \"XY=/tmp\" is not LETTER=/folder; left out\n");
+  g = RunGuarded(dir, {{"list", "C:" + (dir / "e"), "*.TXT"}, "", "C:\\", dir / "out"});
+  EXPECT_EQ(g.Code, 0);
+  EXPECT_EQ(g.Out, (dir / "e") + "/one.txt\n");
+  EXPECT_EQ(g.Err, "DO NOTE: CORVINA_DRIVES: \"C:\\\" is not LETTER=/folder; left out\n");
 }
 
 }  // namespace

@@ -415,6 +415,11 @@ TEST_F(DoTest, DriveTestsAndWaits) {
       {"-1", "-1 is out of range (0 to 2147483 seconds)\n", 2, 0},
       {"1e10", "1e10 is out of range (0 to 2147483 seconds)\n", 2, 0},
       {"nan", "nan is not a number\n", 2, 0},
+      // Decimal only, as the usage says: no hexadecimal, no infinity.
+      {"0x10", "0x10 is not a number\n", 2, 0},
+      {"0X1p4", "0X1p4 is not a number\n", 2, 0},
+      {"inf", "inf is not a number\n", 2, 0},
+      {" 2", " 2 is not a number\n", 2, 0},
   };
   for (const Case& c : waits) {
     system_.clear();
@@ -460,6 +465,64 @@ TEST_F(DoTest, SetWritesAQuotedBatchLine) {
   r = Run({"set", "LONG"}, std::string(256, 'v') + "\n");
   EXPECT_EQ(r.Code, 2);
   EXPECT_EQ(ReadFile(Path("temp.cmd")), "@set \"GREETING=hello & world 100%% |x|\"\r\n");
+}
+
+// A quote would end the quoting of the batch line and make the rest a command of its own.
+TEST_F(DoTest, SetRefusesAValueWithAQuote) {
+  Put("temp.cmd", "@set \"OLD=1\"\r\n");
+  Result r = Run({"set", "X"}, "a\" & del /q *.* & rem \"\n");
+  EXPECT_EQ(r.Code, 2);
+  EXPECT_EQ(r.Out, "DO ERROR: the value holds a \"; temp.cmd is not written\n");
+  EXPECT_EQ(ReadFile(Path("temp.cmd")), "@set \"OLD=1\"\r\n");
+}
+
+// The hour skipped when the clocks go forward does not exist: the file keeps its time rather
+// than getting another one.
+TEST_F(DoTest, ATimeThatDoesNotExistThatDayChangesNothing) {
+  const char* zone = std::getenv("TZ");
+  const std::string savedZone = zone ? zone : "";
+  ::setenv("TZ", "Europe/Berlin", 1);
+  ::tzset();
+  struct Case {
+    platform::LocalDateTime Before;
+    std::string Word;
+  } cases[] = {
+      {{2004, 3, 28, 10, 20, 30, 0}, "TIME:02.30"},
+      {{2004, 3, 27, 2, 30, 0, 0}, "DATE:03-28-04"},
+      {{2004, 3, 27, 2, 30, 0, 0}, "DATE:28.03.04"},
+  };
+  for (const Case& c : cases) {
+    SetTimes(Path("a.txt"), c.Before, kAccess);
+    struct stat before, after;
+    ASSERT_EQ(::stat(Path("a.txt").c_str(), &before), 0);
+    Result r = Run({c.Word, Path("a.txt")});
+    ASSERT_EQ(::stat(Path("a.txt").c_str(), &after), 0);
+    EXPECT_EQ(r.Out, "T/a.txt (not changed: no such time)\n") << c.Word;
+    EXPECT_EQ(r.Code, 2) << c.Word;
+    EXPECT_EQ(after.st_mtime, before.st_mtime) << c.Word;
+  }
+  // The hour after the gap is there.
+  Result r = Run({"TIME:03.30", Path("a.txt")});
+  EXPECT_EQ(r.Out, "T/a.txt (changed)\n");
+  if (zone)
+    ::setenv("TZ", savedZone.c_str(), 1);
+  else
+    ::unsetenv("TZ");
+  ::tzset();
+}
+
+// A drive letter's folder is the top of that drive: ".." above it stays there.
+TEST_F(DoTest, DotDotStopsAtTheRootOfADrive) {
+  Put("sub/deep/b.txt", "deep");
+  context_.Drives = {{'E', Path("sub/deep"), false}};
+  for (const char* word : {"E:\\..\\..\\b.txt", "e:\\x\\..\\..\\..\\b.txt", "E:/./../b.txt"}) {
+    Result r = Run({"list", word});
+    EXPECT_EQ(r.Out, "T/sub/deep/b.txt\n") << word;
+    EXPECT_EQ(r.Code, 0) << word;
+  }
+  // Inside the drive ".." still goes up.
+  Put("sub/deep/in/c.txt", "c");
+  EXPECT_EQ(Run({"list", "E:\\in\\..\\in\\c.txt"}).Out, "T/sub/deep/in/c.txt\n");
 }
 
 TEST_F(DoTest, BadCommandLinesGetTheHelpOrAClearRefusal) {

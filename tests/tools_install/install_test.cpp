@@ -1,7 +1,10 @@
 // The installer on a temporary home with its own XDG folders: the dialog driven on Qt's
 // offscreen platform, the entries read back by the desktop's own tools.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -10,9 +13,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,21 +73,91 @@ std::string Output(const std::vector<std::string>& words, int* status = nullptr)
   return out;
 }
 
+// Every file and folder below root, with each file's bytes: two listings are equal only when
+// nothing was added, taken away or changed.
+std::string Listing(const std::string& root) {
+  std::vector<std::string> rows;
+  if (!fs::exists(root)) return "(no folder)";
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    std::string row = e.path().string().substr(root.size());
+    if (e.is_symlink())
+      row += " -> " + fs::read_symlink(e.path()).string();
+    else if (e.is_directory())
+      row += "/";
+    else
+      row += " = [" + ReadFile(e.path()) + "]";
+    rows.push_back(row);
+  }
+  std::sort(rows.begin(), rows.end());
+  std::string out;
+  for (const std::string& r : rows) out += r + "\n";
+  return out;
+}
+
+struct ProgramRun {
+  int Code = -1;  // -1 when a signal ended it (the guard among them)
+  std::string Out;
+};
+
+// The install program without a display (no DISPLAY, no WAYLAND_DISPLAY; with `platform` Qt's
+// platform named as well), its standard output in a file. `answers` are typed on a terminal when
+// given; else the standard input is no terminal. The guard: a run that waits on a box for a minute
+// is ended, and the test fails.
+ProgramRun RunHeadless(const std::vector<std::string>& words, const std::string& platform,
+                       const std::string& outFile, const std::string& answers = "") {
+  std::vector<std::string> add;
+  if (!platform.empty()) add.push_back("QT_QPA_PLATFORM=" + platform);
+  corvina_test::ExecVectors exec(INSTALL_PROGRAM, words,
+                                 {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, add);
+  int master = -1, slave = -1;
+  if (!answers.empty()) {
+    EXPECT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(::write(master, answers.data(), answers.size()),
+              static_cast<ssize_t>(answers.size()));
+  }
+  pid_t child = ::fork();
+  if (child == 0) {
+    int in = answers.empty() ? ::open("/dev/null", O_RDONLY) : slave;
+    // Qt's own warnings (no runtime folder) go to the standard error, which is left aside.
+    int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = ::open("/dev/null", O_WRONLY);
+    if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+        ::dup2(err, 2) < 0)
+      ::_exit(97);
+    ::alarm(60);
+    ::execve(INSTALL_PROGRAM, exec.Argv(), exec.Envp());
+    ::_exit(96);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (master >= 0) ::close(master);
+  if (slave >= 0) ::close(slave);
+  ProgramRun r;
+  r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.Out = ReadFile(outFile);
+  return r;
+}
+
 class InstallTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    NewHome();
+    // The unpacked suite, in a folder whose name has blanks, a quote and an umlaut.
+    MakeSuite("Corvina Suite 'ä'");
+  }
+
+  void NewHome() {
     home_ = std::make_unique<TempDir>("install-home");
     ::setenv("HOME", home_->Path().c_str(), 1);
     ::setenv("XDG_DATA_HOME", (*home_ / "data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (*home_ / "config").c_str(), 1);
     ::setenv("XDG_DATA_DIRS", ((*home_ / "data") + ":/usr/share").c_str(), 1);
     ::setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);  // xdg-mime asks gio then
-    // The unpacked suite, in a folder whose name has blanks, a quote and an umlaut.
-    MakeSuite("Corvina Suite 'ä'");
   }
 
-  void MakeSuite(const std::string& name) {
-    dir_ = *home_ / name;
+  // The suite unpacked in the home, or in a folder of its own when `outside` is given.
+  void MakeSuite(const std::string& name, const TempDir* outside = nullptr) {
+    dir_ = outside ? *outside / name : *home_ / name;
     Program(dir_ + "/Tavrel/tavrel");
     Program(dir_ + "/install");
     WriteFile(dir_ + "/Readme.txt", "read me");
@@ -118,8 +193,9 @@ class InstallTest : public ::testing::Test {
   // button clicked (or a change made first by `before`).
   int Install(bool german, const std::function<void(QDialog&)>& before = {}) {
     install_tool::InstallRun& run = NewRun();
-    boxes_.Answers.push_back(german);
-    boxes_.Answers.push_back(true);
+    // The last answer takes *.toc from the desktop's own type for it when that is asked (not
+    // again once the suite has it).
+    boxes_.Answers = {german, true, true};
     return install_tool::RunInstaller("", run, [&] {
       install_tool::InstallDialog dialog(
           run, [](auto&, auto&) { return std::nullopt; }, [](auto&) { return std::nullopt; });
@@ -162,6 +238,8 @@ TEST_F(InstallTest, EnglishInstallMakesTheGroupLinksAndAssociations) {
   // xdg-mime's own script cannot read an Exec line whose program path has a blank (the
   // desktops' libraries can): this run uses a plain folder name.
   MakeSuite("corvina");
+  // The help that the build compiles next to the program: its contents page.
+  WriteFile(dir_ + "/Tavrel/help/tavhelp-e/topic11.html", "<html></html>");
   EXPECT_EQ(Install(false), 0);
   registry_.reset();  // the program ends: its hold on the store goes
 
@@ -170,24 +248,29 @@ TEST_F(InstallTest, EnglishInstallMakesTheGroupLinksAndAssociations) {
   EXPECT_FALSE(fs::exists(dir_ + "/Deutsch.txt"));
   EXPECT_EQ(ReadFile(dir_ + "/Tavrel/dunname.tmp"), dir_ + "/Dunmoor/dunmoor");
 
-  // The group: what exists is linked; the editor and the help files are not in the suite.
-  for (const char* made : {"tavrel", "readme", "tutorial", "program-folder", "deinstallation"})
-    EXPECT_TRUE(fs::exists(Apps(std::string("corvina/") + made + ".desktop"))) << made;
-  for (const char* missing : {"dunmoor", "dunmoor-documentation", "tavrel-documentation"})
-    EXPECT_FALSE(fs::exists(Apps(std::string("corvina/") + missing + ".desktop"))) << missing;
+  // The group: what exists is linked; the editor and its help are not in the suite.
+  for (const char* made :
+       {"tavrel", "tavrel-documentation", "readme", "tutorial", "program-folder", "deinstallation"})
+    EXPECT_TRUE(fs::exists(Apps(std::string("corvina-") + made + ".desktop"))) << made;
+  for (const char* missing : {"dunmoor", "dunmoor-documentation"})
+    EXPECT_FALSE(fs::exists(Apps(std::string("corvina-") + missing + ".desktop"))) << missing;
+  EXPECT_NE(ReadFile(Apps("corvina-tavrel-documentation.desktop"))
+                .find("\nURL=file://" + dir_ + "/Tavrel/help/tavhelp-e/topic11.html\n"),
+            std::string::npos)
+      << ReadFile(Apps("corvina-tavrel-documentation.desktop"));
   EXPECT_TRUE(fs::exists(Desktop("tavrel.desktop")));
   EXPECT_FALSE(fs::exists(Desktop("dunmoor.desktop")));
   EXPECT_FALSE(fs::exists(Apps("tavrel.desktop")));  // the start-menu box was off
 
-  const std::string tavrel = ReadFile(Apps("corvina/tavrel.desktop"));
+  const std::string tavrel = ReadFile(Apps("corvina-tavrel.desktop"));
   EXPECT_NE(tavrel.find("Exec=" + dir_ + "/Tavrel/tavrel %f\n"), std::string::npos) << tavrel;
   EXPECT_NE(
       tavrel.find("MimeType=application/x-wordstar-unformatted;application/x-wordstar-formatted;"),
       std::string::npos);
-  const std::string removal = ReadFile(Apps("corvina/deinstallation.desktop"));
+  const std::string removal = ReadFile(Apps("corvina-deinstallation.desktop"));
   EXPECT_NE(removal.find("Exec=" + dir_ + "/install /deinstal_e " + dir_ + "\n"), std::string::npos)
       << removal;
-  EXPECT_NE(ReadFile(Apps("corvina/program-folder.desktop")).find("Type=Link\nName=Program Folder"),
+  EXPECT_NE(ReadFile(Apps("corvina-program-folder.desktop")).find("Type=Link\nName=Program Folder"),
             std::string::npos);
 
   for (const auto& e : fs::recursive_directory_iterator(*home_ / "data/applications")) {
@@ -238,8 +321,16 @@ TEST_F(InstallTest, EnglishInstallMakesTheGroupLinksAndAssociations) {
             "application/x-wordstar-unformatted");
   EXPECT_EQ(Output({"xdg-mime", "query", "filetype", *home_ / "doc.fmt"}),
             "application/x-wordstar-formatted");
-  EXPECT_EQ(Output({"xdg-mime", "query", "default", "application/x-wordstar-formatted"}),
-            "corvina-tavrel.desktop");
+  // Every tool finds Tavrel's entry by its id: xdg-mime through the desktop's library (gio)
+  // and through its own script (no desktop named), for both types.
+  for (const char* desktop : {"GNOME", ""}) {
+    ::setenv("XDG_CURRENT_DESKTOP", desktop, 1);
+    for (const char* type :
+         {"application/x-wordstar-formatted", "application/x-wordstar-unformatted"})
+      EXPECT_EQ(Output({"xdg-mime", "query", "default", type}), "corvina-tavrel.desktop")
+          << desktop << " " << type;
+  }
+  ::setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
 
   ASSERT_FALSE(boxes_.Told.empty());
   const std::string& last = boxes_.Told.back();
@@ -258,21 +349,21 @@ TEST_F(InstallTest, GermanInstallUsesTheGermanNames) {
   EXPECT_EQ(ReadFile(dir_ + "/Deutsch.txt"),
             "Bei der Installation wurde die Sprache DEUTSCH gewaehlt.");
   for (const char* made : {"liesmich", "programmordner", "deinstallation", "tutorial"})
-    EXPECT_TRUE(fs::exists(Apps(std::string("corvina/") + made + ".desktop"))) << made;
+    EXPECT_TRUE(fs::exists(Apps(std::string("corvina-") + made + ".desktop"))) << made;
   // The folder's blanks and quote are quoted on the Exec lines; the desktop's own library reads
   // them back.
-  const std::string removal = ReadFile(Apps("corvina/deinstallation.desktop"));
+  const std::string removal = ReadFile(Apps("corvina-deinstallation.desktop"));
   EXPECT_NE(removal.find("Exec=\"" + dir_ + "/install\" /deinstal_g \"" + dir_ + "\"\n"),
             std::string::npos)
       << removal;
   EXPECT_NE(
-      ReadFile(Apps("corvina/tavrel.desktop")).find("Exec=\"" + dir_ + "/Tavrel/tavrel\" %f\n"),
+      ReadFile(Apps("corvina-tavrel.desktop")).find("Exec=\"" + dir_ + "/Tavrel/tavrel\" %f\n"),
       std::string::npos);
   const std::string gio = Output({"gio", "mime", "application/x-wordstar-unformatted"});
   EXPECT_EQ(
       gio.substr(0, gio.find('\n')),
       "Default application for \u201capplication/x-wordstar-unformatted\u201d: corvina-tavrel.desktop");
-  EXPECT_NE(ReadFile(Apps("corvina/tutorial.desktop")).find("Tutorial_Deutsch"), std::string::npos);
+  EXPECT_NE(ReadFile(Apps("corvina-tutorial.desktop")).find("Tutorial_Deutsch"), std::string::npos);
   EXPECT_TRUE(fs::exists(Apps("tavrel.desktop")));  // start menu, top level
   EXPECT_FALSE(fs::exists(Desktop("tavrel.desktop")));
   EXPECT_EQ(boxes_.Told.back().rfind("Erfolg: Dunmoor und Tavrel", 0), 0u) << boxes_.Told.back();
@@ -287,7 +378,7 @@ TEST_F(InstallTest, ReinstallKeepsOneGroupAndAsksBeforeTakingAnExtension) {
     store.set_default_value("HKEY_CLASSES_ROOT\\.fun", "OtherApp.Document");
     ASSERT_EQ(store.save(), platform::RegistryError::none);
   }
-  const auto groupBefore = fs::last_write_time(Apps("corvina/tavrel.desktop"));
+  const auto groupBefore = fs::last_write_time(Apps("corvina-tavrel.desktop"));
   boxes_.Asked.clear();
   install_tool::InstallRun& run = NewRun();
   boxes_.Answers = {false, true, false};  // English, continue, keep .fun
@@ -301,7 +392,7 @@ TEST_F(InstallTest, ReinstallKeepsOneGroupAndAsksBeforeTakingAnExtension) {
   EXPECT_EQ(boxes_.Asked[2],
             "Corvina Installation: .fun file associaton is already used by 'OtherApp.Document'. "
             "Remove the old association?");
-  EXPECT_EQ(fs::last_write_time(Apps("corvina/tavrel.desktop")), groupBefore);
+  EXPECT_EQ(fs::last_write_time(Apps("corvina-tavrel.desktop")), groupBefore);
   EXPECT_NE(RegistryDump().find(".fun [Wordstar footnotes file] = \"OtherApp.Document\""),
             std::string::npos)
       << RegistryDump();
@@ -327,11 +418,11 @@ TEST_F(InstallTest, RemovalTakesAwayExactlyWhatTheInstallerMade) {
   EXPECT_EQ(Remove("/deinstal_e " + dir_), 0);
   EXPECT_EQ(boxes_.Told.size(), 1u);  // no failure box for the .ws that is someone else's
   registry_.reset();
-  EXPECT_EQ(run_->RemovedCount, 7);  // 5 group links, the group folder, the desktop link
+  EXPECT_EQ(run_->RemovedCount, 6);  // 5 group links, the desktop link
   ASSERT_FALSE(boxes_.Told.empty());
   EXPECT_NE(boxes_.Told.back().find("The directory is: " + dir_), std::string::npos)
       << boxes_.Told.back();
-  EXPECT_FALSE(fs::exists(Apps("corvina")));
+  EXPECT_FALSE(fs::exists(Apps("corvina-tavrel.desktop")));
   EXPECT_FALSE(fs::exists(Desktop("tavrel.desktop")));
   EXPECT_FALSE(fs::exists(*home_ / "data/mime/packages/corvina-wordstar.xml"));
   EXPECT_FALSE(fs::exists(*home_ / "config/menus/applications-merged/corvina.menu"));
@@ -353,7 +444,7 @@ TEST_F(InstallTest, RemovalInGermanKeepsTheFolderCaseAndNoChangesNothing) {
   install_tool::InstallRun& run = NewRun();
   boxes_.Answers = {false};
   EXPECT_EQ(install_tool::RunInstaller("/DEINSTAL_G " + dir_, run, [] {}), 0);
-  EXPECT_TRUE(fs::exists(Apps("corvina/liesmich.desktop")));
+  EXPECT_TRUE(fs::exists(Apps("corvina-liesmich.desktop")));
   registry_.reset();
   EXPECT_EQ(Remove("/DEINSTAL_G " + dir_), 0);
   EXPECT_NE(boxes_.Told.back().find("Das Verzeichnis lautet: " + dir_), std::string::npos)
@@ -371,7 +462,7 @@ TEST_F(InstallTest, OthersEntriesAndOverlongPathsAreLeftAlone) {
                 QTest::mouseClick(d.findChild<QPushButton*>("1"), Qt::LeftButton);
                 // Refused: the dialog stays open and nothing was written.
                 EXPECT_TRUE(d.isVisible());
-                EXPECT_FALSE(fs::exists(Apps("corvina")));
+                EXPECT_FALSE(fs::exists(Apps("corvina-tavrel.desktop")));
                 d.findChild<QLineEdit*>("811")->setText(QString::fromStdString(dir_ + "/Tavrel"));
               }),
       0);
@@ -407,6 +498,7 @@ TEST_F(InstallTest, ExploreButtonsFillTheFieldsAndTheDosEditorGetsItsVerbs) {
   EXPECT_EQ(dialog.findChild<QLineEdit*>("811")->text().toStdString(), dir_ + "/Elsewhere/");
   EXPECT_EQ(dialog.findChild<QLineEdit*>("819")->text().toStdString(), "/opt/ws/WS.EXE");
   fs::rename(dir_ + "/Tavrel", dir_ + "/Elsewhere");
+  boxes_.Answers.push_back(true);  // *.toc
   QTest::mouseClick(dialog.findChild<QPushButton*>("1"), Qt::LeftButton);
   registry_.reset();
   EXPECT_EQ(ReadFile(dir_ + "/Elsewhere/dunname.tmp"), dir_ + "/Dunmoor/dunmoor");
@@ -419,6 +511,216 @@ TEST_F(InstallTest, ExploreButtonsFillTheFieldsAndTheDosEditorGetsItsVerbs) {
       << dump;
   EXPECT_NE(dump.find("Wordstar formatted\\Shell\\Wordstar DOS\\command [] = \"\"/opt/ws/WS.EXE\""),
             std::string::npos);
+}
+
+// Without a display nobody can answer a box: the installer refuses to open its dialog and
+// the removal asks on the console, taking the default No when no terminal can answer. Both
+// end at once (the guard of a minute only catches a run that waits on a box).
+TEST_F(InstallTest, WithoutADisplayNoBoxIsWaitedOn) {
+  const std::string before = Listing(home_->Path().string());
+  TempDir scratch{"install-out"};
+  for (const char* platform : {"", "offscreen"}) {
+    ProgramRun install = RunHeadless({}, platform, scratch / "out");
+    EXPECT_EQ(install.Code, 1) << platform;
+    EXPECT_EQ(install.Out,
+              "Corvina Installation: The installation dialog needs a display (DISPLAY or "
+              "WAYLAND_DISPLAY is not set, or Qt runs offscreen); nothing was changed.\n")
+        << platform;
+    ProgramRun removal = RunHeadless({"/deinstal_e", dir_}, platform, scratch / "out");
+    EXPECT_EQ(removal.Code, 0) << platform;
+    EXPECT_NE(removal.Out.find("Corvina Deinstallation: Do you really want to remove the Corvina "
+                               "Startmenu entries? [y/n] -> n (no terminal to answer)\n"),
+              std::string::npos)
+        << platform << ": " << removal.Out;
+    // Nothing was made, not even the registry's lock.
+    EXPECT_EQ(Listing(home_->Path().string()), before) << platform;
+  }
+}
+
+// A damaged registry file does not block the removal: it is kept under a new name, and what
+// carries the suite's mark goes all the same (answered Yes on a terminal, without a display).
+TEST_F(InstallTest, ADamagedRegistryIsKeptAsideAndTheRemovalGoesOn) {
+  EXPECT_EQ(Install(false), 0);
+  registry_.reset();
+  const std::string store = platform::RegistryStore::default_path();
+  WriteFile(store, "not a registry\n");
+  WriteFile(store + ".damaged", "an earlier one\n");
+  TempDir scratch{"install-out"};
+  ProgramRun r = RunHeadless({"/deinstal_e", dir_}, "", scratch / "out", "y\n");
+  EXPECT_EQ(r.Code, 0) << r.Out;
+  EXPECT_NE(r.Out.find("Corvina Installation: The registry file " + store +
+                       " is damaged. It was kept as " + store +
+                       ".damaged-2; the installer goes on without it.\n"),
+            std::string::npos)
+      << r.Out;
+  EXPECT_NE(r.Out.find("Removing the Corvina startmenu entries succeeded."), std::string::npos)
+      << r.Out;
+  EXPECT_EQ(ReadFile(store + ".damaged-2"), "not a registry\n");
+  EXPECT_EQ(ReadFile(store + ".damaged"), "an earlier one\n");
+  for (const char* entry : {"corvina-tavrel.desktop", "corvina-readme.desktop"})
+    EXPECT_FALSE(fs::exists(Apps(entry))) << entry;
+  EXPECT_FALSE(fs::exists(Desktop("tavrel.desktop")));
+  EXPECT_EQ(ReadFile(*home_ / "config/mimeapps.list").find("corvina-tavrel"), std::string::npos);
+  EXPECT_FALSE(fs::exists(*home_ / "data/mime/packages/corvina-wordstar.xml"));
+}
+
+// Install and removal on a home leave it as it was: what the installer made is gone (entries,
+// menu, MIME package and the database generated from it, defaults, registry and lock, the
+// folders it made), and what was there is byte for byte the same, another program's default
+// for a WordStar type among it. A Cancel leaves nothing either.
+TEST_F(InstallTest, InstallAndRemovalLeaveTheHomeAsItWas) {
+  struct Case {
+    const char* Name;
+    std::vector<std::pair<std::string, std::string>> Files;  // a name ending "/" is a folder
+    bool Cancel;
+  } cases[] = {
+      {"empty home", {}, false},
+      {"a home in use",
+       {{"config/mimeapps.list",
+         "[Added Associations]\ntext/plain=other-editor.desktop;\n\n[Default Applications]\n"
+         "application/x-wordstar-formatted=other-viewer.desktop\n"
+         "text/plain=other-editor.desktop\n"},
+        {"Desktop/", ""},
+        {"data/applications/other.desktop", "[Desktop Entry]\nType=Application\nName=O\nExec=o\n"},
+        {"data/mime/packages/", ""}},
+       false},
+      {"empty home, Cancel", {}, true},
+  };
+  TempDir suite{"install-suite"};
+  for (const Case& c : cases) {
+    NewHome();
+    MakeSuite("corvina", &suite);
+    for (const auto& [name, bytes] : c.Files) {
+      if (name.back() == '/')
+        fs::create_directories(*home_ / name);
+      else
+        WriteFile(*home_ / name, bytes);
+    }
+    const std::string before = Listing(home_->Path().string());
+    if (c.Cancel) {
+      install_tool::InstallRun& run = NewRun();
+      boxes_.Answers = {false, true};
+      EXPECT_EQ(install_tool::RunInstaller("", run,
+                                           [&] {
+                                             install_tool::InstallDialog dialog(
+                                                 run, [](auto&, auto&) { return std::nullopt; },
+                                                 [](auto&) { return std::nullopt; });
+                                             dialog.show();
+                                             QTest::mouseClick(dialog.findChild<QPushButton*>("2"),
+                                                               Qt::LeftButton);
+                                           }),
+                0);
+      registry_.reset();
+    } else {
+      EXPECT_EQ(Install(false), 0) << c.Name;
+      registry_.reset();
+      EXPECT_EQ(platform::default_application(platform::shell_folders(),
+                                              "application/x-wordstar-formatted"),
+                "corvina-tavrel.desktop")
+          << c.Name;
+      EXPECT_EQ(Remove("/deinstal_e " + dir_), 0) << c.Name << ": " << boxes_.Told.back();
+      registry_.reset();
+    }
+    EXPECT_EQ(Listing(home_->Path().string()), before) << c.Name;
+  }
+}
+
+// The "already used" question asks the desktop's own file types: here shared-mime-info gives
+// *.toc to CD images. Taken, the desktop then reports the suite's type for such a file; left,
+// the suite neither claims nor exports the extension.
+TEST_F(InstallTest, TheDesktopsOwnTypeOfAnExtensionIsAskedAbout) {
+  struct Case {
+    bool Take;
+    const char* Type;
+  } cases[] = {{true, "application/x-wordstar-formatted"}, {false, "application/x-cdrdao-toc"}};
+  for (const Case& c : cases) {
+    NewHome();
+    MakeSuite("corvina");
+    boxes_.Asked.clear();
+    install_tool::InstallRun& run = NewRun();
+    boxes_.Answers = {false, true, c.Take};
+    install_tool::RunInstaller("", run, [&] {
+      install_tool::InstallDialog dialog(
+          run, [](auto&, auto&) { return std::nullopt; }, [](auto&) { return std::nullopt; });
+      QTest::mouseClick(dialog.findChild<QPushButton*>("1"), Qt::LeftButton);
+    });
+    registry_.reset();
+    ASSERT_EQ(boxes_.Asked.size(), 3u) << c.Take;
+    EXPECT_EQ(boxes_.Asked[2],
+              "Corvina Installation: .toc file associaton is already used by "
+              "'application/x-cdrdao-toc'. Remove the old association?");
+    WriteFile(*home_ / "doc.toc", "text\n");
+    const std::string info =
+        Output({"gio", "info", "-a", "standard::content-type", *home_ / "doc.toc"});
+    EXPECT_NE(info.find(std::string("standard::content-type: ") + c.Type), std::string::npos)
+        << c.Take << "\n"
+        << info;
+    EXPECT_EQ(RegistryDump().find(".toc ") != std::string::npos, c.Take);
+  }
+}
+
+// A folder typed without its start is taken in the suite's folder; a launcher whose program
+// is not there (or cannot be run) is not made, and the final box names it.
+TEST_F(InstallTest, LaunchersAreMadeOnlyForProgramsThatAreThere) {
+  WriteFile(dir_ + "/Plain/tavrel", "not a program");
+  struct Case {
+    const char* Field;
+    bool Made;
+  } cases[] = {{"Tavrel", true}, {"Elsewhere", false}, {"Plain/", false}};
+  for (const Case& c : cases) {
+    for (const char* f : {"corvina-tavrel.desktop", "tavrel.desktop"}) fs::remove(Apps(f));
+    fs::remove(Desktop("tavrel.desktop"));
+    fs::remove(*home_ / "config/menus/applications-merged/corvina.menu");
+    boxes_.Told.clear();
+    EXPECT_EQ(Install(false,
+                      [&](QDialog& d) {
+                        d.findChild<QLineEdit*>("811")->setText(c.Field);
+                        d.findChild<QCheckBox*>("804")->setChecked(true);
+                      }),
+              0);
+    registry_.reset();
+    std::string folder = dir_ + "/" + c.Field;
+    if (folder.back() == '/') folder.pop_back();
+    for (const std::string& entry :
+         {Apps("corvina-tavrel.desktop"), Apps("tavrel.desktop"), Desktop("tavrel.desktop")}) {
+      EXPECT_EQ(fs::exists(entry), c.Made) << c.Field << " " << entry;
+      if (c.Made)
+        EXPECT_NE(ReadFile(entry).find("Exec=\"" + folder + "/tavrel\""), std::string::npos)
+            << ReadFile(entry);
+    }
+    ASSERT_FALSE(boxes_.Told.empty()) << c.Field;
+    const std::string& last = boxes_.Told.back();
+    EXPECT_EQ(last.find("Tavrel (not found: " + folder + "/tavrel)") != std::string::npos, !c.Made)
+        << c.Field << ": " << last;
+  }
+}
+
+// No default application names Tavrel's entry when it was not written (its folder cannot
+// hold files) or when the entry of that name is another program's.
+TEST_F(InstallTest, NoDefaultNamesAnEntryThatIsNotThere) {
+  struct Case {
+    const char* Name;
+    std::function<void()> Prepare;
+  } cases[] = {
+      {"applications is a file", [&] { WriteFile(*home_ / "data/applications", "a file"); }},
+      {"another's entry",
+       [&] {
+         WriteFile(Apps("corvina-tavrel.desktop"),
+                   "[Desktop Entry]\nType=Application\nName=Other\nExec=other\n");
+       }},
+  };
+  for (const Case& c : cases) {
+    NewHome();
+    MakeSuite("corvina");
+    c.Prepare();
+    Install(false);
+    registry_.reset();
+    EXPECT_EQ(ReadFile(*home_ / "config/mimeapps.list").find("corvina-tavrel.desktop"),
+              std::string::npos)
+        << c.Name << ": " << ReadFile(*home_ / "config/mimeapps.list");
+  }
+  EXPECT_EQ(ReadFile(Apps("corvina-tavrel.desktop")),
+            "[Desktop Entry]\nType=Application\nName=Other\nExec=other\n");
 }
 
 // Snapshots of the dialog in both languages, to look at (build/*/tests/snapshots).
@@ -442,7 +744,7 @@ TEST_F(InstallTest, DialogSnapshotsInBothLanguages) {
   }
   // Cancel wrote nothing but the marker file.
   EXPECT_FALSE(fs::exists(dir_ + "/Tavrel/dunname.tmp"));
-  EXPECT_FALSE(fs::exists(Apps("corvina")));
+  EXPECT_FALSE(fs::exists(Apps("corvina-tavrel.desktop")));
 }
 
 TEST(RegistryStoreTest, KeysIgnoreCaseAndOnlyLeavesAreDeleted) {

@@ -1,8 +1,10 @@
 #include "tools/do/command_line.h"
 
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "tools/do/drive_commands.h"
 #include "tools/do/file_walk.h"
@@ -229,7 +231,12 @@ const std::string& DoRun::Word(std::size_t i) const {
 }
 
 void DoRun::Write(std::string_view text) const {
-  std::fwrite(text.data(), 1, text.size(), Context.Out);
+  if (std::fwrite(text.data(), 1, text.size(), Context.Out) != text.size() && !OutputError)
+    OutputError = errno ? errno : EIO;
+}
+
+void DoRun::Note(std::string_view text) const {
+  std::fprintf(Context.Err, "DO NOTE: %.*s\n", static_cast<int>(text.size()), text.data());
 }
 
 void DoRun::WriteLine(std::string_view text) const {
@@ -296,12 +303,18 @@ void ShowSearchHelp(const DoRun& run) {
   run.WriteLine("DO SEARCHLIST writes only the filename, not the occurences of the string");
 }
 
-int RunDoCommand(const std::vector<std::string>& words, const DoContext& context) {
-  DoRun run(context);
-  run.Words = words;
+namespace {
+
+int RunWords(DoRun& run) {
   if (run.ParamCount() == 0) {
     ShowDoHelp(run);
     return kExitDone;
+  }
+  if (run.Context.CurrentDirectory.empty()) {
+    // Every command but the help starts from the current folder.
+    run.WriteLine("DO ERROR: the current folder cannot be read (was it deleted?): " +
+                  run.Context.CurrentDirectoryError);
+    return kExitFailed;
   }
   run.CommandWord = UpperCaseText(run.Word(1));
   for (std::size_t i = 2; i <= run.ParamCount(); ++i) {
@@ -327,6 +340,24 @@ int RunDoCommand(const std::vector<std::string>& words, const DoContext& context
   }
   ShowDoHelp(run);
   return kExitDone;
+}
+
+}  // namespace
+
+int RunDoCommand(const std::vector<std::string>& words, const DoContext& context) {
+  DoRun run(context);
+  run.Words = words;
+  for (const std::string& note : context.DriveNotes) run.Note(note);
+  int code = RunWords(run);
+  // Output that a batch file redirected and that was not written is a failed run.
+  errno = 0;
+  if (std::fflush(context.Out) != 0 && !run.OutputError) run.OutputError = errno ? errno : EIO;
+  if (run.OutputError) {
+    std::fprintf(context.Err, "DO ERROR: could not write the output: %s\n",
+                 std::strerror(run.OutputError));
+    return kExitFailed;
+  }
+  return code;
 }
 
 }  // namespace do_tool

@@ -1,8 +1,10 @@
 // do: one file chore per call (see the README's usage text).
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,12 +17,21 @@ int main(int argc, char** argv) {
   do_tool::DoContext context;
   std::vector<char> cwd(4096);
   while (!::getcwd(cwd.data(), cwd.size())) {
-    if (cwd.size() > (1u << 20)) return do_tool::kExitFailed;
+    // A folder deleted under the process has no name any more: the run says so.
+    if (errno != ERANGE || cwd.size() > (1u << 20)) {
+      context.CurrentDirectoryError = std::strerror(errno);
+      cwd.assign(1, '\0');
+      break;
+    }
     cwd.resize(cwd.size() * 2);
   }
   context.CurrentDirectory = cwd.data();
   if (const char* path = std::getenv("PATH")) context.PathVariable = path;
-  context.Drives = platform::system_drives();
+  std::vector<std::string> badDrives;
+  context.Drives = platform::system_drives(&badDrives);
+  for (const std::string& entry : badDrives)
+    context.DriveNotes.push_back("CORVINA_DRIVES: \"" + entry +
+                                 "\" is not LETTER=/folder; left out");
   context.DiskSpace = [](const platform::Drive& d) { return platform::disk_space(d.root); };
   context.DriveReady = [](const platform::Drive& d) { return platform::drive_ready(d); };
   context.System = &system;

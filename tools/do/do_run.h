@@ -45,7 +45,11 @@ enum ExitCode : int { kExitDone = 0, kExitNotReady = 1, kExitFailed = 2 };
 struct DoContext {
   std::FILE* Out = stdout;
   std::FILE* In = stdin;
-  std::string CurrentDirectory;             // absolute, no trailing "/" unless it is "/"
+  std::FILE* Err = stderr;       // notes, and the failure of Out itself
+  std::string CurrentDirectory;  // absolute, no trailing "/" unless it is "/"
+  // Why CurrentDirectory is empty: the folder could not be read (deleted under the process).
+  std::string CurrentDirectoryError;
+  std::vector<std::string> DriveNotes;      // entries of the drive mapping that were left out
   std::optional<std::string> PathVariable;  // PATH; empty when unset
   std::vector<platform::Drive> Drives;
   std::function<std::optional<platform::DiskSpace>(const platform::Drive&)> DiskSpace;
@@ -82,12 +86,15 @@ struct DoRun {
   long double DriveFree = 0, DriveSize = 0, FreeSum = 0, SizeSum = 0;
   int RuleWidth = 0;
   int ExitCode = kExitDone;
+  mutable int OutputError = 0;  // errno of the first failed write of Out
 
   std::size_t ParamCount() const { return Words.empty() ? 0 : Words.size() - 1; }
   // Word i as typed (1-based), empty beyond the last.
   const std::string& Word(std::size_t i) const;
   void Write(std::string_view text) const;
   void WriteLine(std::string_view text) const;
+  // "DO NOTE: " + text on Err: what was passed by, without making the run fail.
+  void Note(std::string_view text) const;
 };
 
 }  // namespace do_tool

@@ -37,6 +37,30 @@ int DriveNumberOfWord(const std::string& word) {
   return c >= 'A' && c <= 'Z' ? c - 'A' + 1 : 0;
 }
 
+// A decimal number as the usage shows it ("2", "0.5", "-1", "1e3"): the reader of numbers
+// would also take hexadecimal ("0x10" is 16), infinity and leading blanks.
+bool IsDecimalNumber(const std::string& word) {
+  std::size_t i = word.empty() || (word[0] != '+' && word[0] != '-') ? 0 : 1;
+  std::size_t digits = 0;
+  auto run = [&] {
+    std::size_t from = i;
+    while (i < word.size() && word[i] >= '0' && word[i] <= '9') ++i;
+    return i - from;
+  };
+  digits += run();
+  if (i < word.size() && word[i] == '.') {
+    ++i;
+    digits += run();
+  }
+  if (digits == 0) return false;
+  if (i < word.size() && (word[i] == 'e' || word[i] == 'E')) {
+    ++i;
+    if (i < word.size() && (word[i] == '+' || word[i] == '-')) ++i;
+    if (run() == 0) return false;
+  }
+  return i == word.size();
+}
+
 long double Percent(long double part, long double whole) {
   // A file system that reports no size has no share to show.
   return whole > 0 ? std::round(part / whole * 100) : 0;
@@ -138,7 +162,7 @@ void WaitSeconds(DoRun& run, std::size_t wordIndex) {
   char* end = nullptr;
   errno = 0;
   double value = std::strtod(word.c_str(), &end);
-  if (word.empty() || *end != '\0' || errno != 0 || std::isnan(value)) {
+  if (!IsDecimalNumber(word) || *end != '\0' || errno != 0 || std::isnan(value)) {
     run.WriteLine(run.Word(2) + " is not a number");
     run.ExitCode = kExitFailed;
     return;
@@ -189,6 +213,12 @@ void WriteSetFile(DoRun& run) {
   int c;
   while ((c = std::fgetc(run.Context.In)) != EOF && c != '\n') value += static_cast<char>(c);
   if (!value.empty() && value.back() == '\r') value.pop_back();
+  // A quote would end the quoting below and make the rest of the value a command.
+  if (value.find('"') != std::string::npos) {
+    run.WriteLine("DO ERROR: the value holds a \"; temp.cmd is not written");
+    run.ExitCode = kExitFailed;
+    return;
+  }
   if (value.size() > kMaxSetValue) {
     run.WriteLine("DO ERROR: the value has more than 255 characters; temp.cmd is not written");
     run.ExitCode = kExitFailed;

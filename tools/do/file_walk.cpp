@@ -153,6 +153,13 @@ void ChangeTime(DoRun& run, const std::string& fullName, const std::string& disk
     t.year = run.NewYear;
   }
   std::optional<std::time_t> stamp = platform::time_t_from_local(t);
+  // A time the clocks skip that day comes back as another time: it does not exist.
+  if (stamp) {
+    platform::LocalDateTime back = platform::local_from_time_t(*stamp);
+    if (back.year != t.year || back.month != t.month || back.day != t.day || back.hour != t.hour ||
+        back.minute != t.minute)
+      stamp.reset();
+  }
   // Only the last-write time changes; the access time stays.
   struct timespec times[2] = {{0, UTIME_OMIT}, {stamp ? *stamp : 0, 0}};
   if (!facts.Known || !stamp) {
@@ -223,14 +230,9 @@ std::string TreeName(const std::string& path) {
 // mapping), big ones mapped, so files of any size are searched without filling the memory.
 class FileContents {
  public:
-  // False with the reason when the file cannot be opened or read; true with an empty view
-  // for an empty file or a folder.
-  bool Load(const std::string& path, std::string& buffer, std::string& reason) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      reason = std::strerror(errno);
-      return false;
-    }
+  // Reads the regular file open on fd and closes it. False with the reason when it cannot be
+  // read; true with an empty view for an empty file.
+  bool Load(int fd, std::string& buffer, std::string& reason) {
     bool ok = true;
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
@@ -281,6 +283,58 @@ class FileContents {
   std::size_t size_ = 0;
 };
 
+enum class Opened { kFile, kPassedBy, kFailed };
+
+// Opens a file for reading only when it is a regular file: a named pipe would block the run,
+// a device would be read without end. Anything else gets a note and is passed by, as grep -r
+// does. The kind is asked before the open (opening a pipe or a device may wait or act) and
+// again of what was opened, in case the name changed in between.
+Opened OpenRegularFile(const DoRun& run, const std::string& name, int& fd, std::string& reason) {
+  const std::string path = DiskPath(run, name);
+  auto regular = [&](const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return true;
+    const char* kind = S_ISFIFO(st.st_mode)                         ? "a named pipe"
+                       : S_ISSOCK(st.st_mode)                       ? "a socket"
+                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                       : S_ISDIR(st.st_mode)                        ? "a folder"
+                                                                    : "something else";
+    run.Note(name + " is " + kind + ", not a file: skipped");
+    return false;
+  };
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && !regular(st)) return Opened::kPassedBy;
+  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return Opened::kFailed;
+  }
+  if (::fstat(fd, &st) != 0 || !regular(st)) {
+    ::close(fd);
+    return Opened::kPassedBy;
+  }
+  return Opened::kFile;
+}
+
+// The folder part of a path below a drive's folder with "." and ".." taken out; ".." at the
+// top stays at the top, so that no path leaves the drive. The last part (the mask) stays.
+std::string WithinDrive(const std::string& rest) {
+  std::size_t slash = rest.find_last_of('/');
+  std::vector<std::string> parts;
+  for (std::size_t at = 0; slash != std::string::npos && at < slash;) {
+    std::size_t end = rest.find('/', at);
+    std::string part = rest.substr(at, end - at);
+    at = end + 1;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+  }
+  std::string out;
+  for (const std::string& part : parts) out += "/" + part;
+  return out + "/" + (slash == std::string::npos ? rest : rest.substr(slash + 1));
+}
+
 }  // namespace
 
 void WalkStartPath(DoRun& run) {
@@ -292,9 +346,7 @@ void WalkStartPath(DoRun& run) {
     if (!d)
       return Fail(run, std::string("Drive ") + UpperCaseText(path.substr(0, 1)) +
                            ": is not mapped (see CORVINA_DRIVES)");
-    std::string rest = path.substr(2);
-    if (rest.empty() || rest[0] != '/') rest = "/" + rest;
-    path = (d->root == "/" ? "" : d->root) + rest;
+    path = (d->root == "/" ? "" : d->root) + WithinDrive(path.substr(2));
   }
   ProcessMatchingFiles(run, path);
 }
@@ -409,7 +461,10 @@ void SearchFileText(DoRun& run, const std::string& name) {
   if (run.HasSecondText && !run.Finder2) run.Finder2.emplace(run.SearchText2);
   FileContents file;
   std::string reason;
-  if (!file.Load(DiskPath(run, name), run.ReadBuffer, reason))
+  int fd = -1;
+  Opened opened = OpenRegularFile(run, name, fd, reason);
+  if (opened == Opened::kPassedBy) return;
+  if (opened == Opened::kFailed || !file.Load(fd, run.ReadBuffer, reason))
     return Fail(run, "Could not read file " + name + ": " + reason);
   std::string_view data = file.View();
   if (data.empty()) return;
@@ -460,12 +515,15 @@ void SearchFileText(DoRun& run, const std::string& name) {
 }
 
 void TypeFile(DoRun& run, const std::string& name) {
+  int fd = -1;
+  std::string reason;
+  Opened opened = OpenRegularFile(run, name, fd, reason);
+  if (opened == Opened::kPassedBy) return;
   run.WriteLine("");
   run.WriteLine(std::string(64, '='));
   run.WriteLine(name);
   run.WriteLine(std::string(64, '-'));
-  int fd = ::open(DiskPath(run, name).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  if (opened == Opened::kFailed) {
     run.WriteLine("DO ERROR: Could not open file");
     run.ExitCode = kExitFailed;
     return;

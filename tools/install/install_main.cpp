@@ -3,35 +3,50 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/registry.h"
 #include "platform/shell.h"
+#include "tools/install/console_boxes.h"
 #include "tools/install/install_dialog.h"
 #include "tools/install/installer.h"
 
 int main(int argc, char** argv) {
-  // Without a display the dialog still runs, on Qt's offscreen platform.
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+  // Without a display Qt runs on its offscreen platform, where no box can be answered.
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!(display && *display) && !(wayland && *wayland) && !std::getenv("QT_QPA_PLATFORM"))
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
+  const bool headless = QGuiApplication::platformName() == "offscreen" ||
+                        QGuiApplication::platformName() == "minimal";
   std::string commandLine;
   for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
 
-  install_tool::QtInstallerBoxes boxes;
+  std::unique_ptr<install_tool::InstallerBoxes> boxes;
+  if (headless)
+    boxes = std::make_unique<install_tool::ConsoleInstallerBoxes>(stdout, stdin, ::isatty(0));
+  else
+    boxes = std::make_unique<install_tool::QtInstallerBoxes>();
   install_tool::InstallRun run;
-  run.Boxes = &boxes;
+  run.Boxes = boxes.get();
+  const bool removal = commandLine.size() >= 9 &&
+                       QString::fromStdString(commandLine.substr(0, 9)).toLower() == "/deinstal";
+  if (headless && !removal) {
+    // The install dialog cannot be used without a display: nothing is touched.
+    boxes->Tell(run.DialogCaption,
+                "The installation dialog needs a display (DISPLAY or WAYLAND_DISPLAY is not set, "
+                "or Qt runs offscreen); nothing was changed.");
+    return 1;
+  }
   run.Folders = platform::shell_folders();
   char cwd[4096];
   run.CurrentDirectory = ::getcwd(cwd, sizeof cwd) ? cwd : ".";
   platform::RegistryStore registry(platform::RegistryStore::default_path());
-  if (platform::RegistryError e = registry.open(); e != platform::RegistryError::none) {
-    boxes.Tell("Corvina Installation", std::string(platform::registry_error_text(e)) + ": " +
-                                           platform::RegistryStore::default_path());
-    return 1;
-  }
-  run.Registry = &registry;
+  if (!install_tool::OpenRegistry(run, registry)) return 1;
   return install_tool::RunInstaller(commandLine, run, [&] {
     install_tool::InstallDialog dialog(
         run,

@@ -31,6 +31,7 @@ struct InstallRun {
   std::string RemovalDirectory;
   std::string WorkPath;
   int RemovedCount = 0;
+  int LeftCount = 0;  // entries of the suite that could not be removed
 
   // The dialog.
   std::string InstallDir, InstallProgram;
@@ -38,7 +39,7 @@ struct InstallRun {
   std::string EditorProgram, FormatterProgram, DosEditorProgram;
   bool DesktopLinks = true;
   bool StartMenuLink = false;
-  std::string LinkBaseDir, GroupFolder;
+  std::string LinkBaseDir;
   std::vector<std::string> NotMade;  // links that were not made, with the reason
   std::vector<std::string> Failed;   // steps that failed
 

@@ -46,29 +46,24 @@ constexpr std::array<GroupLink, 8> kGroupLinks = {{
     {"editor", "Dunmoor Documentation", "Dunmoor Dokumentation", "/Dunmoor-e.hlp",
      "/Dunmoor-g.hlp"},
     {"formatter", "Tavrel", "Tavrel", kFormatterFile, kFormatterFile},
-    {"formatter", "Tavrel Documentation", "Tavrel Dokumentation", "/Tavdoc-e.hlp", "/Tavdoc-g.hlp"},
+    // The help that the build compiles next to the program; its contents page is topic 11.
+    {"formatter", "Tavrel Documentation", "Tavrel Dokumentation", "/help/tavhelp-e/topic11.html",
+     "/help/tavhelp-g/topic11.html"},
     {"install", "Readme", "Liesmich", "/Readme.txt", "/Liesmich.txt"},
     {"install", "Tutorial", "Tutorial", "/Tutorial_English", "/Tutorial_Deutsch"},
     {"install", "Program Folder", "Programmordner", "", ""},
     {"install", "Deinstallation", "Deinstallation", kInstallerFile, kInstallerFile},
 }};
 
-void RecordLink(InstallRun& run, const std::string& file) {
-  for (int n = 1;; ++n) {
-    std::string key = std::string(kMadeLinksKey) + "\\" + std::to_string(n);
-    std::optional<std::string> value = run.Registry->default_value(key);
-    if (value == file) return;
-    if (!value) {
-      run.Registry->set_default_value(key, file);
-      return;
-    }
-  }
+bool IsProgram(const char* suffix) {
+  return std::string_view(suffix) == kEditorFile || std::string_view(suffix) == kFormatterFile ||
+         std::string_view(suffix) == kInstallerFile;
 }
 
 void MakeLink(InstallRun& run, const std::string& file, const platform::ShellLink& link) {
   switch (platform::create_link(file, link)) {
     case platform::LinkResult::created:
-      RecordLink(run, file);
+      Record(run, kMadeLinksKey, file);
       break;
     case platform::LinkResult::target_missing:
       run.NotMade.push_back(link.name + run.Text(" (not found: ", " (nicht gefunden: ") +
@@ -97,6 +92,7 @@ void MakeGroupLinks(InstallRun& run) {
     std::string name = run.GermanLanguage ? g.German : g.English;
     platform::ShellLink link;
     link.target = base + (run.GermanLanguage ? g.GermanSuffix : g.EnglishSuffix);
+    link.program = IsProgram(g.EnglishSuffix);
     link.working_dir = base;
     link.name = name;
     link.description = run.GroupName;
@@ -108,10 +104,9 @@ void MakeGroupLinks(InstallRun& run) {
       link.icon = IconFile(run, 0);
       link.mime_types = {kUnformattedType, kFormattedType};
     }
-    std::string file = run.GroupFolder + "/" + LinkFileName(name);
+    std::string file = GroupEntryFile(run, name);
     MakeLink(run, file, link);
-    if (platform::is_suite_entry(file))
-      ids.push_back(std::string(kGroupFolderName) + "-" + LinkFileName(name));
+    if (platform::is_suite_entry(file)) ids.push_back(kGroupEntryPrefix + LinkFileName(name));
   }
   if (!platform::write_submenu(run.Folders, run.GroupName, ids))
     run.Failed.push_back(run.Text("the menu file of the group", "die Menüdatei der Gruppe"));
@@ -125,6 +120,7 @@ void MakeProgramLink(InstallRun& run, const std::string& folder, const std::stri
   link.name = name;
   link.description = name;
   link.icon = IconFile(run, 0);
+  link.program = true;
   MakeLink(run, folder + "/" + LinkFileName(name), link);
 }
 
@@ -154,10 +150,17 @@ void SetKey(InstallRun& run, const std::string& name, const std::string& classNa
 void RegisterFormattedExtension(InstallRun& run, const std::string& ext,
                                 const std::string& className) {
   std::optional<std::string> old = run.Registry->default_value(Key(ext));
-  if (run.Registry->exists(Key(ext)) && old.value_or("") != "Wordstar formatted") {
-    bool take = run.Boxes->Ask("Corvina Installation",
-                               ext + " file associaton is already used by '" + old.value_or("") +
-                                   "'. Remove the old association?");
+  bool used = run.Registry->exists(Key(ext)) && old.value_or("") != "Wordstar formatted";
+  std::string owner = old.value_or("");
+  // Not taken before: the desktop's own file types may give the extension to another type.
+  if (!run.Registry->exists(Key(ext))) {
+    owner = platform::mime_type_of_glob(run.Folders, "*" + ext, kFormattedType);
+    used = !owner.empty();
+  }
+  if (used) {
+    bool take =
+        run.Boxes->Ask("Corvina Installation", ext + " file associaton is already used by '" +
+                                                   owner + "'. Remove the old association?");
     if (!take) return;
   }
   SetKey(run, ext, className, "Wordstar formatted");
@@ -195,7 +198,68 @@ void WriteAssociations(InstallRun& run) {
             Command(run.DosEditorProgram));
 }
 
+std::string ListItemKey(const std::string& listKey, int n) {
+  return listKey + "\\" + std::to_string(n);
+}
+
+// The folders the entries go into are made first, so that the removal knows which ones were
+// not there before (the registry's own among them).
+void MakeFolders(InstallRun& run) {
+  std::vector<std::string> made = run.Registry->made_folders();
+  for (const std::string& folder : platform::suite_folders(run.Folders))
+    platform::make_folder_path(folder, made);
+  if (run.DesktopLinks) platform::make_folder_path(run.Folders.desktop, made);
+  for (const std::string& folder : made) Record(run, kMadeFoldersKey, folder);
+}
+
+// The default application of one type in mimeapps.list: set when the suite owns the type and
+// Tavrel's entry is there, with another program's default kept aside; else given back.
+bool ExportDefault(InstallRun& run, const char* type, bool owned) {
+  const std::string keptPrefix = std::string(type) + "=";
+  std::string kept;
+  for (const std::string& v : Recorded(run, kKeptDefaultsKey))
+    if (v.rfind(keptPrefix, 0) == 0) kept = v.substr(keptPrefix.size());
+  if (!owned) {
+    platform::restore_default_application(run.Folders, type, kTavrelDesktopId, kept);
+    return true;
+  }
+  std::string old = platform::default_application(run.Folders, type);
+  if (!old.empty() && old != kTavrelDesktopId && kept.empty())
+    Record(run, kKeptDefaultsKey, keptPrefix + old);
+  if (!platform::mimeapps_exists(run.Folders))
+    Record(run, kMimeappsKey, "file");
+  else if (!platform::has_default_applications_section(run.Folders))
+    Record(run, kMimeappsKey, "section");
+  return platform::set_default_application(run.Folders, type, kTavrelDesktopId);
+}
+
 }  // namespace
+
+void Record(InstallRun& run, const std::string& listKey, const std::string& value) {
+  for (int n = 1;; ++n) {
+    std::optional<std::string> v = run.Registry->default_value(ListItemKey(listKey, n));
+    if (v == value) return;
+    if (!v) return run.Registry->set_default_value(ListItemKey(listKey, n), value);
+  }
+}
+
+std::vector<std::string> Recorded(const InstallRun& run, const std::string& listKey) {
+  std::vector<std::string> values;
+  for (int n = 1;; ++n) {
+    std::optional<std::string> v = run.Registry->default_value(ListItemKey(listKey, n));
+    if (!v) return values;
+    values.push_back(*v);
+  }
+}
+
+void ForgetRecorded(InstallRun& run, const std::string& listKey) {
+  for (int n = 1; run.Registry->remove(ListItemKey(listKey, n)); ++n) {}
+  run.Registry->remove(listKey);
+}
+
+std::string GroupEntryFile(const InstallRun& run, const std::string& linkName) {
+  return run.Folders.programs + "/" + kGroupEntryPrefix + LinkFileName(linkName);
+}
 
 std::string LinkFileName(const std::string& linkName) {
   std::string file;
@@ -221,19 +285,22 @@ void WriteLanguageMarker(InstallRun& run) {
 
 bool ReadDirectoryFields(InstallRun& run, const std::string& editorField,
                          const std::string& formatterField) {
-  for (const std::string& field : {editorField, formatterField}) {
-    if (field.size() > kMaxPath) {
-      run.Boxes->Tell(run.DialogCaption,
-                      run.Text("The directory name is longer than 199 characters:\n",
-                               "Der Verzeichnisname ist länger als 199 Zeichen:\n") +
-                          field);
-      return false;
-    }
-  }
-  auto strip = [](std::string dir) {
+  // A relative folder is taken in the suite's folder: launchers start from anywhere.
+  const std::string& base = run.InstallDir.empty() ? run.CurrentDirectory : run.InstallDir;
+  auto strip = [&](std::string dir) {
+    if (dir.empty() || dir[0] != '/') dir = base + (dir.empty() ? "" : "/" + dir);
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     return dir;
   };
+  for (const std::string& field : {editorField, formatterField}) {
+    if (strip(field).size() > kMaxPath) {
+      run.Boxes->Tell(run.DialogCaption,
+                      run.Text("The directory name is longer than 199 characters:\n",
+                               "Der Verzeichnisname ist länger als 199 Zeichen:\n") +
+                          strip(field));
+      return false;
+    }
+  }
   run.EditorDir = strip(editorField);
   run.FormatterDir = strip(formatterField);
   run.EditorParent = CutAtLastSeparator(run.EditorDir);
@@ -251,14 +318,10 @@ void RunInstallSteps(InstallRun& run) {
   run.EditorProgram = run.EditorDir + kEditorFile;
   run.FormatterProgram = run.FormatterDir + kFormatterFile;
   WriteEditorNameFile(run);
-  run.GroupFolder = run.Folders.programs + "/" + kGroupFolderName;
   run.InstallProgram = run.InstallDir + kInstallerFile;
-  struct stat st;
-  bool newGroup = ::stat(run.GroupFolder.c_str(), &st) != 0;
-  if (newGroup) {
-    platform::create_directory(run.GroupFolder);
-    MakeGroupLinks(run);
-  }
+  MakeFolders(run);
+  // A group that is there already keeps its entries (a second installation adds no second).
+  if (!platform::has_submenu(run.Folders, run.GroupName)) MakeGroupLinks(run);
   if (run.StartMenuLink)
     MakeProgramLink(run, run.Folders.start_menu, run.FormatterProgram, "Tavrel");
   if (run.DesktopLinks) {
@@ -267,11 +330,12 @@ void RunInstallSteps(InstallRun& run) {
   }
   RemoveHandMadeAssociation(run);
   WriteAssociations(run);
+  if (!ExportAssociations(run))
+    run.Failed.push_back(run.Text("the desktop's file types", "die Dateitypen des Desktops"));
+  // Saved last: the export records what it set aside for the removal.
   if (run.Registry->save() != platform::RegistryError::none)
     run.Failed.push_back(run.Text("the registry file ", "die Registry-Datei ") +
                          platform::RegistryStore::default_path());
-  if (!ExportAssociations(run))
-    run.Failed.push_back(run.Text("the desktop's file types", "die Dateitypen des Desktops"));
 
   // Told last, and only as far as it is true.
   std::string text =
@@ -310,8 +374,11 @@ bool ExportAssociations(InstallRun& run) {
              "    <sub-class-of type=\"text/plain\"/>\n    <glob pattern=\"*.ws\"/>\n"
              "  </mime-type>\n";
     if (formatted) {
+      // As text, a file of both types is told by its name also where another type claims the
+      // extension: the desktop then prefers the type that the content fits.
       xml += std::string("  <mime-type type=\"") + kFormattedType +
-             "\">\n    <comment>Wordstar file formatted</comment>\n";
+             "\">\n    <comment>Wordstar file formatted</comment>\n"
+             "    <sub-class-of type=\"text/plain\"/>\n";
       for (const std::string& g : formattedGlobs) xml += "    <glob pattern=\"" + g + "\"/>\n";
       xml += "  </mime-type>\n";
     }
@@ -320,13 +387,27 @@ bool ExportAssociations(InstallRun& run) {
   std::string package = run.Folders.data_home + "/mime/packages/" + kMimePackage + ".xml";
   struct stat st;
   bool ok = true;
-  if (!xml.empty() || ::stat(package.c_str(), &st) == 0)
+  if (!xml.empty() || ::stat(package.c_str(), &st) == 0) {
+    // The database update-mime-database generates is the suite's when there was none.
+    if (!xml.empty() && ::stat((run.Folders.data_home + "/mime/mime.cache").c_str(), &st) != 0)
+      Record(run, kMimeappsKey, "database");
     ok = platform::write_mime_package(run.Folders, kMimePackage, xml);
-  platform::remove_default_applications(run.Folders, kTavrelDesktopId);
-  if (unformatted)
-    ok = platform::set_default_application(run.Folders, kUnformattedType, kTavrelDesktopId) && ok;
-  if (formatted)
-    ok = platform::set_default_application(run.Folders, kFormattedType, kTavrelDesktopId) && ok;
+  }
+  // No default may name an entry that is not there (not written, or another's file).
+  const bool entry = platform::is_suite_entry(run.Folders.programs + "/" + kTavrelDesktopId);
+  ok = ExportDefault(run, kUnformattedType, unformatted && entry) && ok;
+  ok = ExportDefault(run, kFormattedType, formatted && entry) && ok;
+  if (!(unformatted && entry) && !(formatted && entry)) {
+    // Nothing of the suite's is left in mimeapps.list: neither is what it added.
+    for (const std::string& what : Recorded(run, kMimeappsKey)) {
+      if (what == "database")
+        platform::remove_mime_database(run.Folders);
+      else
+        platform::drop_empty_default_applications(run.Folders, what == "file");
+    }
+    ForgetRecorded(run, kMimeappsKey);
+    ForgetRecorded(run, kKeptDefaultsKey);
+  }
   return ok;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tools/install/install_run.h"
 
@@ -20,6 +21,14 @@ void RunInstallSteps(InstallRun& run);
 
 // The desktop file name of a link ("Tavrel Documentation" -> "tavrel-documentation.desktop").
 std::string LinkFileName(const std::string& linkName);
+// The file of a group entry: directly in the programs folder with the group's prefix
+// ("corvina-tavrel.desktop"), a desktop id that every tool resolves.
+std::string GroupEntryFile(const InstallRun& run, const std::string& linkName);
+
+// Lists of values kept in the registry for the removal (below listKey, numbered from 1).
+void Record(InstallRun& run, const std::string& listKey, const std::string& value);
+std::vector<std::string> Recorded(const InstallRun& run, const std::string& listKey);
+void ForgetRecorded(InstallRun& run, const std::string& listKey);
 // The desktop's file types and default application from the associations in the registry:
 // called after the associations were written or removed.
 bool ExportAssociations(InstallRun& run);
@@ -28,10 +37,19 @@ bool ExportAssociations(InstallRun& run);
 inline constexpr const char* kUnformattedType = "application/x-wordstar-unformatted";
 inline constexpr const char* kFormattedType = "application/x-wordstar-formatted";
 inline constexpr const char* kMimePackage = "corvina-wordstar";
+// The group's folder of earlier installations (applications/corvina/), still removed.
 inline constexpr const char* kGroupFolderName = "corvina";
-// Desktop file id of Tavrel's entry in the group (applications/corvina/tavrel.desktop).
+inline constexpr const char* kGroupEntryPrefix = "corvina-";
+// Desktop file id of Tavrel's entry in the group (applications/corvina-tavrel.desktop).
 inline constexpr const char* kTavrelDesktopId = "corvina-tavrel.desktop";
-// Where the links that an installation made are recorded for the removal.
+// What an installation made or set aside, recorded for the removal: the links, the folders
+// it made, the defaults of other programs it replaced in mimeapps.list ("type=value"), and
+// whether it made mimeapps.list ("file") or its defaults section ("section"), and the
+// generated MIME database ("database").
+inline constexpr const char* kSuiteKey = "HKEY_CURRENT_USER\\Software\\Corvina";
 inline constexpr const char* kMadeLinksKey = "HKEY_CURRENT_USER\\Software\\Corvina\\Links";
+inline constexpr const char* kMadeFoldersKey = "HKEY_CURRENT_USER\\Software\\Corvina\\Folders";
+inline constexpr const char* kKeptDefaultsKey = "HKEY_CURRENT_USER\\Software\\Corvina\\Defaults";
+inline constexpr const char* kMimeappsKey = "HKEY_CURRENT_USER\\Software\\Corvina\\Mimeapps";
 
 }  // namespace install_tool

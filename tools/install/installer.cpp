@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 
 #include "platform/files.h"
@@ -64,10 +65,23 @@ void RemoveAssociation(InstallRun& run, const std::string& type,
   run.Registry->remove(assoc);
 }
 
-bool DeleteMenuLink(InstallRun& run, const std::string& name) {
-  bool removed = platform::remove_link(run.WorkPath + "/" + LinkFileName(name));
-  if (removed) ++run.RemovedCount;
-  return removed;
+void DeleteEntry(InstallRun& run, const std::string& file) {
+  if (!platform::is_suite_entry(file)) return;  // not there, or someone else's
+  if (platform::remove_link(file))
+    ++run.RemovedCount;
+  else
+    ++run.LeftCount;
+}
+
+void DeleteMenuLink(InstallRun& run, const std::string& name) {
+  DeleteEntry(run, run.WorkPath + "/" + LinkFileName(name));
+}
+
+// Keys that only held what was removed go too, so that an empty store is left empty.
+void RemoveEmptyParents(InstallRun& run) {
+  for (const char* key :
+       {"HKEY_CLASSES_ROOT", kSuiteKey, "HKEY_CURRENT_USER\\Software", "HKEY_CURRENT_USER"})
+    run.Registry->remove(key);
 }
 
 }  // namespace
@@ -94,13 +108,27 @@ int RemoveInstallation(const std::string& commandLine, InstallRun& run) {
   RemoveAssociation(run, "Wordstar formatted", {".fmt", ".toc", ".taf", ".fun"},
                     {"open", "Tavrel", "preview/print", "Wordstar DOS"});
 
-  run.WorkPath = run.Folders.programs + "/" + kGroupFolderName;
   run.RemovedCount = 0;
-  DeleteMenuLink(run, "Dunmoor");
-  for (const char* name : {"Dunmoor Documentation", "Dunmoor Dokumentation", "Tavrel",
-                           "Tavrel Documentation", "Tavrel Dokumentation", "Readme", "Liesmich",
-                           "Deinstallation", "Tutorial", "Program Folder", "Programmordner"})
+  run.LeftCount = 0;
+  // The group's entries by name, in today's place and in the folder of earlier installations:
+  // found by the suite's mark, so that a removal without the registry's records still works.
+  constexpr const char* kGroupNames[] = {"Dunmoor",
+                                         "Dunmoor Documentation",
+                                         "Dunmoor Dokumentation",
+                                         "Tavrel",
+                                         "Tavrel Documentation",
+                                         "Tavrel Dokumentation",
+                                         "Readme",
+                                         "Liesmich",
+                                         "Deinstallation",
+                                         "Tutorial",
+                                         "Program Folder",
+                                         "Programmordner"};
+  run.WorkPath = run.Folders.programs + "/" + kGroupFolderName;
+  for (const char* name : kGroupNames) {
     DeleteMenuLink(run, name);
+    DeleteEntry(run, GroupEntryFile(run, name));
+  }
   if (platform::remove_directory(run.WorkPath)) ++run.RemovedCount;
   run.WorkPath = run.Folders.start_menu;
   DeleteMenuLink(run, "Tavrel");
@@ -108,23 +136,25 @@ int RemoveInstallation(const std::string& commandLine, InstallRun& run) {
   DeleteMenuLink(run, "Tavrel");
   DeleteMenuLink(run, "Dunmoor");
 
-  // The links the installation recorded: a removal that took every one of them succeeded,
-  // also when fewer than the full set were made (the editor is not part of the suite).
-  bool allRecordedGone = false;
-  for (int n = 1;; ++n) {
-    std::string key = std::string(kMadeLinksKey) + "\\" + std::to_string(n);
-    std::optional<std::string> file = run.Registry->default_value(key);
-    if (!file) break;
-    if (n == 1) allRecordedGone = true;
-    if (::access(file->c_str(), F_OK) == 0) allRecordedGone = false;
-    run.Registry->remove(key);
-  }
-  run.Registry->remove(kMadeLinksKey);
+  // The links the installation recorded: a removal that took every one of them succeeded.
+  std::vector<std::string> recorded = Recorded(run, kMadeLinksKey);
+  bool allRecordedGone = !recorded.empty();
+  for (const std::string& file : recorded)
+    if (::access(file.c_str(), F_OK) == 0) allRecordedGone = false;
+  ForgetRecorded(run, kMadeLinksKey);
   platform::remove_submenu(run.Folders, run.GroupName);
+  bool exported = ExportAssociations(run);
+  // The folders the installation made: what is empty of anything else goes.
+  std::vector<std::string> folders = Recorded(run, kMadeFoldersKey);
+  ForgetRecorded(run, kMadeFoldersKey);
+  RemoveEmptyParents(run);
   bool saved = run.Registry->save() == platform::RegistryError::none;
-  ExportAssociations(run);
+  run.Registry->discard_if_empty();
+  std::sort(folders.begin(), folders.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (const std::string& folder : folders) ::rmdir(folder.c_str());
 
-  if (saved && (run.RemovedCount >= 7 || allRecordedGone)) {
+  if (saved && exported && run.LeftCount == 0 && (run.RemovedCount > 0 || allRecordedGone)) {
     run.Boxes->Tell(
         run.DialogCaption,
         run.Text("Removing the Corvina startmenu entries succeeded.\n\n If you want to remove "
@@ -140,10 +170,41 @@ int RemoveInstallation(const std::string& commandLine, InstallRun& run) {
   return 1;
 }
 
+bool OpenRegistry(InstallRun& run, platform::RegistryStore& store) {
+  run.Registry = &store;
+  platform::RegistryError e = store.open();
+  if (e == platform::RegistryError::damaged) {
+    // Kept for whoever wants to look at it; the run goes on as on a fresh account.
+    std::string aside = store.set_aside();
+    if (!aside.empty()) {
+      run.Boxes->Tell(
+          run.DialogCaption,
+          run.Text("The registry file " + store.path() + " is damaged. It was kept as " + aside +
+                       "; the installer goes on without it.",
+                   "Die Registry-Datei " + store.path() + " ist beschädigt. Sie wurde als " +
+                       aside +
+                       " aufbewahrt; das Installationsprogramm arbeitet ohne sie "
+                       "weiter."));
+      return true;
+    }
+  }
+  if (e == platform::RegistryError::none) return true;
+  run.Boxes->Tell(run.DialogCaption,
+                  std::string(platform::registry_error_text(e)) + ": " + store.path());
+  return false;
+}
+
 int RunInstaller(const std::string& commandLine, InstallRun& run,
                  const std::function<void()>& runDialog) {
-  if (LowerCase(commandLine).rfind("/deinstal", 0) == 0)
-    return RemoveInstallation(commandLine, run);
+  int code = LowerCase(commandLine).rfind("/deinstal", 0) == 0
+                 ? RemoveInstallation(commandLine, run)
+                 : InstallAfterQuestions(run, runDialog);
+  // A run that changed nothing (a No, a Cancel) leaves no empty store nor its lock behind.
+  run.Registry->discard_if_empty();
+  return code;
+}
+
+int InstallAfterQuestions(InstallRun& run, const std::function<void()>& runDialog) {
   run.DialogCaption = "Corvina Installation";
   run.GermanLanguage = false;
   run.GermanLanguage = run.Boxes->Ask(run.DialogCaption, "German language (Deutsche Sprache) ?");

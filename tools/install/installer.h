@@ -17,5 +17,12 @@ int RunInstaller(const std::string& commandLine, InstallRun& run,
 
 // The removal path ("/deinstal_e DIR", "/deinstal_g DIR").
 int RemoveInstallation(const std::string& commandLine, InstallRun& run);
+// The two questions, then the dialog.
+int InstallAfterQuestions(InstallRun& run, const std::function<void()>& runDialog);
+
+// Opens the store for the run (run.Registry). A damaged file is set aside under a new name,
+// with a box that says so, and the run goes on with an empty store. False (after a box) when
+// the store cannot be used at all.
+bool OpenRegistry(InstallRun& run, platform::RegistryStore& store);
 
 }  // namespace install_tool
