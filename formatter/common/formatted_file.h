@@ -23,6 +23,7 @@
 // The index volumes (".IX1" ...) write extended characters with the same ESC pair.
 
 #include <cstdint>
+#include <string_view>
 
 namespace tavrel {
 
@@ -34,6 +35,12 @@ inline constexpr std::uint8_t kEndOfFileMark = 0x1A;    // after the last line (
 inline constexpr std::uint8_t kDotLineMark = '.';       // first byte: a dot command line
 inline constexpr std::uint8_t kCommentMark = '.';       // second byte of a dot line: a comment
 inline constexpr std::uint8_t kTextLineMark = ':';      // second byte of a dot line: text follows
+
+// A dot line of the file: "." first, but not a text line kept apart by ".:".
+inline bool IsDotLine(std::string_view line) {
+  return !line.empty() && line[0] == kDotLineMark &&
+         !(line.size() >= 2 && line[1] == kTextLineMark);
+}
 
 // ---- Encoding ----
 inline constexpr std::uint8_t kEscape = 0x1B;            // ESC c FS: the byte c, bit 7 kept

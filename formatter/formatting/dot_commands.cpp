@@ -1408,8 +1408,20 @@ IndexMarkResult ApplyIndexMarks(FormatRun& run) {
     d.IndexMarkStart = chars_now;
     return marker;
   }
+  const bool afterLineEnd = d.IndexAfterLineEnd;
+  d.IndexAfterLineEnd = false;
   if (recording) {
-    if (!d.IndexPhrase && run.Writer.Classes.BreakTable[c]) {
+    if (c == kSoftLineEnd && !d.IndexPhrase) {
+      EndIndexMark(run, false);
+    } else if (c == kSoftLineEnd || (c == ' ' && afterLineEnd)) {
+      // The line end of a phrase is no character of it: it stands for the one blank between
+      // the words on its two sides, however the document kept that blank.
+      for (int v = 0; v < iv.Count && v < kMaxIndexVolumes; ++v) {
+        std::string& text = d.IndexText[v];
+        if (d.IndexRecording[v] && !text.empty() && text.back() != ' ') text += ' ';
+      }
+      d.IndexAfterLineEnd = true;
+    } else if (!d.IndexPhrase && run.Writer.Classes.BreakTable[c]) {
       EndIndexMark(run, false);
     } else if (c > 31 || c == kNoBreakBlank) {
       for (int v = 0; v < iv.Count && v < kMaxIndexVolumes; ++v) {
