@@ -22,6 +22,7 @@
 // writer translates; the page engine's reader translates the file bytes to codes of its own.
 // The index volumes (".IX1" ...) write extended characters with the same ESC pair.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -41,6 +42,13 @@ inline bool IsDotLine(std::string_view line) {
   return !line.empty() && line[0] == kDotLineMark &&
          !(line.size() >= 2 && line[1] == kTextLineMark);
 }
+
+// Where the printer puts a text line of the file: the offset of its first byte and the number
+// printed on its page. The index job names the pages of its marks by these.
+struct PrintedLinePage {
+  std::size_t Offset = 0;
+  std::int32_t Page = 0;
+};
 
 // ---- Encoding ----
 inline constexpr std::uint8_t kEscape = 0x1B;            // ESC c FS: the byte c, bit 7 kept

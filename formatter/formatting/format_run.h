@@ -42,6 +42,11 @@ struct PendingIndexMark {
   int Stream = 0;
   bool Resolved = false;
   int32_t Page = 0;
+  // The input offset where the mark ended (or of its dot line) and whether it was in the
+  // document itself, not in an included file.
+  size_t SourceOffset = 0;
+  bool InDocument = false;
+  bool FromDotLine = false;
   std::array<std::string, 4> Lines;  // per volume: the entry and its form, before the page
 };
 
@@ -220,6 +225,9 @@ struct RunState {
   std::string InputName, OutputName, NotesName, IndexName;
   bool ContentsMode = false;
   bool IndexScan = false;
+  // An index scan of a formatted file: the page on which the printer puts each of its text
+  // lines (by offset, in file order). Its marks take these pages instead of the run's own count.
+  const std::vector<PrintedLinePage>* PrintedPages = nullptr;
   bool SameName = false;
   std::string ConditionText;
   std::vector<std::string> ConditionWords;
