@@ -390,7 +390,7 @@ void JobControl::RunJobF(const JobInput& job) {
 }
 
 bool JobControl::RunFormatting(const JobInput& job, const std::string& file, bool contentsMode,
-                               bool indexScan) {
+                               bool indexScan, const std::vector<PrintedLinePage>* printedPages) {
   FormatRun run(job.Snapshot, *formatSetup_.PrinterData,
                 RunOutlets{*outlets_.List, *outlets_.Boxes, *outlets_.Notifier});
   run.Files.CurrentDocument = job.Document;
@@ -401,6 +401,7 @@ bool JobControl::RunFormatting(const JobInput& job, const std::string& file, boo
   run.Run.ConditionText = job.Conditions;
   run.Run.ContentsMode = contentsMode;
   run.Run.IndexScan = indexScan;
+  run.Run.PrintedPages = printedPages;
   {
     std::lock_guard<std::mutex> lock(runMutex_);
     currentRun_ = &run;
@@ -470,7 +471,17 @@ void JobControl::RunJobS(const JobInput& job) {
   files.CurrentDocument = job.Document;
   files.Settings = &job.Snapshot;
   SyncEditorFile("taf,fmt", files);
-  bool ok = RunFormatting(job, ChooseFileExtension(job.Document, "taf,fmt", files), false, true);
+  const std::string printed = ChooseFileExtension(job.Document, "taf,fmt", files);
+  // The marks take the pages the printer makes of the file, not those of formatting it again:
+  // the two count pages apart wherever their rules differ (line heights, kept lines).
+  PageEngineContext setup;
+  setup.Settings = &job.Snapshot;
+  setup.Fonts = {formatSetup_.Fonts.PrinterFonts.get(), formatSetup_.Fonts.PreviewFonts.get(),
+                 formatSetup_.PrinterData.get(), &formatSetup_.Fonts.AutoVariant};
+  setup.Files = files;
+  const std::vector<PrintedLinePage> pages =
+      PrintedLinePages(setup, platform::resolve_path(printed));
+  bool ok = RunFormatting(job, printed, false, true, &pages);
   if (ok) {
     RunMessages messages(job.Snapshot, *outlets_.List, *outlets_.Boxes, *outlets_.Notifier);
     BindJobMessages(&messages);

@@ -18,6 +18,7 @@
 #include "formatter/app/command_line_jobs.h"
 #include "formatter/app/console_notifier.h"
 #include "formatter/app/preview_control.h"
+#include "formatter/common/formatted_file.h"
 #include "formatter/common/help_lookup.h"
 #include "formatter/common/message_boxes.h"
 #include "formatter/common/messages.h"
@@ -210,7 +211,7 @@ class JobControl {
   FileContext JobFiles(const JobInput& job) const;
   // A formatting run over `file`; true when it ended without errors or a stop.
   bool RunFormatting(const JobInput& job, const std::string& file, bool contentsMode,
-                     bool indexScan);
+                     bool indexScan, const std::vector<PrintedLinePage>* printedPages = nullptr);
   // Job I's or Z's derived document; true when made whole.
   bool RunDerivedJob(char mode, const JobInput& job, DerivedJobResult& made);
   // Binds a job's own messages (derived jobs, job R) so that "stop f" reaches them.

@@ -22,7 +22,9 @@
 // writer translates; the page engine's reader translates the file bytes to codes of its own.
 // The index volumes (".IX1" ...) write extended characters with the same ESC pair.
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace tavrel {
 
@@ -34,6 +36,19 @@ inline constexpr std::uint8_t kEndOfFileMark = 0x1A;    // after the last line (
 inline constexpr std::uint8_t kDotLineMark = '.';       // first byte: a dot command line
 inline constexpr std::uint8_t kCommentMark = '.';       // second byte of a dot line: a comment
 inline constexpr std::uint8_t kTextLineMark = ':';      // second byte of a dot line: text follows
+
+// A dot line of the file: "." first, but not a text line kept apart by ".:".
+inline bool IsDotLine(std::string_view line) {
+  return !line.empty() && line[0] == kDotLineMark &&
+         !(line.size() >= 2 && line[1] == kTextLineMark);
+}
+
+// Where the printer puts a text line of the file: the offset of its first byte and the number
+// printed on its page. The index job names the pages of its marks by these.
+struct PrintedLinePage {
+  std::size_t Offset = 0;
+  std::int32_t Page = 0;
+};
 
 // ---- Encoding ----
 inline constexpr std::uint8_t kEscape = 0x1B;            // ESC c FS: the byte c, bit 7 kept

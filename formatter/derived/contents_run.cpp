@@ -5,6 +5,7 @@
 #include "formatter/common/bilingual_texts.h"
 #include "formatter/common/file_services.h"
 #include "formatter/common/font_numbers.h"
+#include "formatter/common/formatted_file.h"
 #include "formatter/common/messages.h"
 #include "formatter/common/notifications.h"
 #include "formatter/common/run_messages.h"
@@ -327,7 +328,7 @@ DerivedJobResult ContentsRun(const DerivedJobInput& input, RunMessages& messages
     } else if (!settings.ContentsCtOnly) {
       heading = AnalyseHeadingLine(line).Heading;
     }
-    const bool dotLine = line.size() >= 3 && line[0] == '.';
+    const bool dotLine = line.size() >= 3 && IsDotLine(line);
     if (dotLine) {
       ContentsSwitches(c, line);
     } else if (s.Collecting && ((s.CollectEveryLine && !line.empty()) || heading)) {

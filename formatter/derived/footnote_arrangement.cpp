@@ -5,6 +5,7 @@
 #include "formatter/common/bilingual_texts.h"
 #include "formatter/common/file_services.h"
 #include "formatter/common/font_numbers.h"
+#include "formatter/common/formatted_file.h"
 #include "formatter/common/notifications.h"
 #include "formatter/common/run_messages.h"
 #include "formatter/common/settings_record.h"
@@ -127,7 +128,7 @@ class Arrangement {
       bool ctrlZ = false;
       ArrangedLine l;
       l.Bytes = notes_.NextLine(ctrlZ);
-      l.Dot = !l.Bytes.empty() && l.Bytes[0] == '.';
+      l.Dot = IsDotLine(l.Bytes);
       const bool hard = ctrlZ || EndsWithCrLf(l.Bytes);
       if (!l.Dot) {
         l.Kind = hard ? 0 : 2;
@@ -135,8 +136,7 @@ class Arrangement {
         s_.NotesUsed += l.Height;
       }
       const bool ends = hard && (ctrlZ || notes_.AtEnd() || notes_.DigitAhead(s_.NoteNumberWidth));
-      const bool dotAtEnd = l.Dot && l.Bytes.rfind(".:", 0) != 0;
-      if (ends && dotAtEnd) continue;  // a dot line does not close a note
+      if (ends && l.Dot) continue;  // a dot line does not close a note
       into.push_back(std::move(l));
       if (ends) break;
     }
@@ -155,7 +155,7 @@ class Arrangement {
         const auto b = static_cast<std::uint8_t>(line.Bytes[i]);
         if ((b & 0x7F) == assign && line.Bytes[i - 1] != '\x1B') ReadNote(line.Notes);
       }
-      if (!line.Bytes.empty() && line.Bytes[0] == '.') {
+      if (IsDotLine(line.Bytes)) {
         line.Dot = true;
         const bool ok = DotLine(line.Bytes);
         s_.Text.push_back(std::move(line));
@@ -312,8 +312,7 @@ class Arrangement {
     // lines stay dot lines.
     std::size_t first = notes.size(), final = notes.size();
     for (std::size_t i = 0; i < notes.size(); ++i) {
-      const bool text = !notes[i].Dot || notes[i].Bytes.rfind(".:", 0) == 0;
-      if (!text) continue;
+      if (notes[i].Dot) continue;
       if (first == notes.size()) first = i;
       final = i;
     }

@@ -26,6 +26,7 @@ namespace {
 
 // Defined with the index marks of running text, below.
 void WriteResolvedIndexMarks(FormatRun& run);
+void NoteSourceOffset(const FormatRun& run, PendingIndexMark& m);
 
 constexpr int kMaxIncludeDepth = 8;
 constexpr int32_t kMaxDotNumber = 100000;
@@ -477,6 +478,8 @@ void WriteIndexEntry(Cmd& c, bool turned) {
   PendingIndexMark entry;
   entry.Resolved = true;
   entry.Page = run.Pages.Streams[kTextStream].PageCount;
+  entry.FromDotLine = true;
+  NoteSourceOffset(run, entry);
   entry.Number = ++c.d.LastIndexMark;
   for (int v = 0; v < iv.Count && v < kMaxIndexVolumes; ++v) {
     if (!selected[v] || !iv.Files[v].IsOpen()) continue;
@@ -1294,13 +1297,34 @@ void ApplyFontControl(FormatRun& run) {
 
 namespace {
 
+// Where in the input a mark was met (the byte read last), for the printed page of its word.
+void NoteSourceOffset(const FormatRun& run, PendingIndexMark& m) {
+  const ReaderState& r = run.Reader;
+  m.InDocument = r.IncludeDepth == 0;
+  m.SourceOffset = r.InputPos > 0 ? r.InputPos - 1 : 0;
+}
+
+// The page the printer puts a mark's word on: that of the line holding it, for an entry of a
+// dot line that of the next text line, as the entry names what follows it.
+int32_t PrintedPageOf(const std::vector<PrintedLinePage>& lines, const PendingIndexMark& m) {
+  auto at = std::upper_bound(
+      lines.begin(), lines.end(), m.SourceOffset,
+      [](size_t offset, const PrintedLinePage& line) { return offset < line.Offset; });
+  if (m.FromDotLine && at != lines.end()) return at->Page;
+  if (at != lines.begin()) --at;
+  return at != lines.end() ? at->Page : m.Page;
+}
+
 // The index entries whose pages are known go to their volumes, in the order of the text.
 void WriteResolvedIndexMarks(FormatRun& run) {
   auto& queue = run.Dot.PendingIndexMarks;
   IndexVolumes& iv = run.IndexVolumes;
+  const std::vector<PrintedLinePage>* printed = run.Run.PrintedPages;
   while (!queue.empty() && queue.front().Resolved) {
     const PendingIndexMark& m = queue.front();
-    const std::string page = std::to_string(m.Page) + "\r\n";
+    const int32_t pageNumber =
+        printed && m.InDocument && !printed->empty() ? PrintedPageOf(*printed, m) : m.Page;
+    const std::string page = std::to_string(pageNumber) + "\r\n";
     for (int v = 0; v < iv.Count && v < kMaxIndexVolumes; ++v) {
       if (m.Lines[v].empty() || !iv.Files[v].IsOpen()) continue;
       iv.Files[v].Write(m.Lines[v]);
@@ -1336,6 +1360,7 @@ void EndIndexMark(FormatRun& run, bool turned) {
   LineStream& s = run.Cur();
   mark.Number = ++d.LastIndexMark;
   mark.Stream = run.CurrentStream;
+  NoteSourceOffset(run, mark);
   if (s.HeldLen > 0) {
     s.index_mark_end[s.HeldLen] = mark.Number;
   } else {
@@ -1408,8 +1433,20 @@ IndexMarkResult ApplyIndexMarks(FormatRun& run) {
     d.IndexMarkStart = chars_now;
     return marker;
   }
+  const bool afterLineEnd = d.IndexAfterLineEnd;
+  d.IndexAfterLineEnd = false;
   if (recording) {
-    if (!d.IndexPhrase && run.Writer.Classes.BreakTable[c]) {
+    if (c == kSoftLineEnd && !d.IndexPhrase) {
+      EndIndexMark(run, false);
+    } else if (c == kSoftLineEnd || (c == ' ' && afterLineEnd)) {
+      // The line end of a phrase is no character of it: it stands for the one blank between
+      // the words on its two sides, however the document kept that blank.
+      for (int v = 0; v < iv.Count && v < kMaxIndexVolumes; ++v) {
+        std::string& text = d.IndexText[v];
+        if (d.IndexRecording[v] && !text.empty() && text.back() != ' ') text += ' ';
+      }
+      d.IndexAfterLineEnd = true;
+    } else if (!d.IndexPhrase && run.Writer.Classes.BreakTable[c]) {
       EndIndexMark(run, false);
     } else if (c > 31 || c == kNoBreakBlank) {
       for (int v = 0; v < iv.Count && v < kMaxIndexVolumes; ++v) {

@@ -42,6 +42,11 @@ struct PendingIndexMark {
   int Stream = 0;
   bool Resolved = false;
   int32_t Page = 0;
+  // The input offset where the mark ended (or of its dot line) and whether it was in the
+  // document itself, not in an included file.
+  size_t SourceOffset = 0;
+  bool InDocument = false;
+  bool FromDotLine = false;
   std::array<std::string, 4> Lines;  // per volume: the entry and its form, before the page
 };
 
@@ -71,6 +76,8 @@ struct LineStream {
 
   int PendingCount = 0;  // hard line ends held back while the line overflowed
   int PendingPos = 0;    // held-text position after which they fall
+  // Which of them are kept soft line ends of the document (bit k: the k-th line end).
+  uint32_t PendingSoft = 0;
 
   int TypedIndentCount = 0;    // column marks typed at the start of the source line
   int32_t TypedIndentPos = 0;  // the same as a position
@@ -132,6 +139,9 @@ struct ReaderState {
   bool DropNextBlank = false;   // soft hyphen seen with formatting on
   int RightJustifyCount = 0;    // control 0 in this line
   bool LineStartFlag = true;    // set at CR, cleared by every character except LF
+  // Text of the current source line has been read: a "." that follows is text, even where the
+  // run's own line break has left its output line empty.
+  bool InSourceLine = false;
   bool HyphenationCancelled = false;
   int IncludeDepth = 0;
 };
@@ -189,7 +199,8 @@ struct DotState {
   std::array<bool, 4> IndexRecording{};
   std::array<bool, 4> IndexCapital{};
   bool IndexPhrase = false;
-  int IndexMarkStart = 0;  // line character count where the marks began
+  bool IndexAfterLineEnd = false;  // the last character of a phrase mark was a soft line end
+  int IndexMarkStart = 0;          // line character count where the marks began
   std::array<int, 4> IndexEntries{};
   std::array<std::string, 4> IndexText;            // the entry recorded so far
   std::deque<PendingIndexMark> PendingIndexMarks;  // in the order of the text
@@ -214,6 +225,9 @@ struct RunState {
   std::string InputName, OutputName, NotesName, IndexName;
   bool ContentsMode = false;
   bool IndexScan = false;
+  // An index scan of a formatted file: the page on which the printer puts each of its text
+  // lines (by offset, in file order). Its marks take these pages instead of the run's own count.
+  const std::vector<PrintedLinePage>* PrintedPages = nullptr;
   bool SameName = false;
   std::string ConditionText;
   std::vector<std::string> ConditionWords;

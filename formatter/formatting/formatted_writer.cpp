@@ -163,6 +163,7 @@ void FrameState::Clear() {
 void NoteLineBuffer::Clear() {
   Chars.clear();
   LeadChar = 0;
+  TextLine = false;
   Prefix.clear();
   HasPageNote = false;
   TrailChar = 0;
@@ -258,6 +259,7 @@ void FormattedWriter::ResetForFile() {
   for (WriterStream& s : Streams) {
     s.Underline = s.Bold = s.Italic = s.Superscript = 0;
     s.Column = 0;
+    s.AtLineStart = true;
   }
   Frame.On = false;
   Frame.Clear();
@@ -268,10 +270,14 @@ void FormattedWriter::ResetForFile() {
   AdjustCharacterClassesForFile(Classes);
 }
 
-void FormattedWriter::PutOutputChar(std::uint8_t c) {
+void FormattedWriter::PutOutputChar(std::uint8_t c) { PutChar(c, false); }
+
+void FormattedWriter::PutTextChar(std::uint8_t c) { PutChar(c, true); }
+
+void FormattedWriter::PutChar(std::uint8_t c, bool text) {
   if (Messages && Messages->IndexScanRun) return;
   if (!(Frame.On && CurrentStream == kTextStream)) {
-    WriteOutputChar(c);
+    WriteOutputChar(c, text);
     return;
   }
   if (Classes.WidthTable[c] == 1) ++Frame.Column;
@@ -284,7 +290,7 @@ void FormattedWriter::PutOutputChar(std::uint8_t c) {
   }
   const bool marker = Frame.DoubleMarker != 0 && c == Frame.DoubleMarker;
   const std::uint8_t converted = ConvertFrameChar(Frame, c, Classes);
-  if (!marker) WriteOutputChar(converted);
+  if (!marker) WriteOutputChar(converted, text);
 }
 
 void FormattedWriter::WriteOutputLine(std::string_view text) {
@@ -293,7 +299,7 @@ void FormattedWriter::WriteOutputLine(std::string_view text) {
   PutOutputChar(kLineFeed);
 }
 
-void FormattedWriter::WriteOutputChar(std::uint8_t c) {
+void FormattedWriter::WriteOutputChar(std::uint8_t c, bool text) {
   WriterStream& s = Current();
   const bool textStream = CurrentStream == kTextStream;
   const bool buffering = textStream && LineBuffer.Active;
@@ -317,7 +323,7 @@ void FormattedWriter::WriteOutputChar(std::uint8_t c) {
         s.Column = 0;
         break;
       case kCarriageReturn:
-        if (!buffering) {
+        if (!buffering && !SoftLineEndKept) {
           if (Messages) {
             if (s.Underline)
               Messages->ReportFormatError(Messages->Text(MessageId::kUnderlineNotEnded));
@@ -340,9 +346,17 @@ void FormattedWriter::WriteOutputChar(std::uint8_t c) {
     }
   }
 
+  // A text "." that would stand first in its line: the page engine would take the line for a
+  // dot command and print nothing of it.
+  const bool textDot = text && c == kDotLineMark;
   if (!buffering) {
+    if (textDot && s.AtLineStart) {
+      WriteRawChar(kDotLineMark);
+      WriteRawChar(kTextLineMark);
+    }
     WriteRawChar(c);
   } else if (c != kPageNoteMark) {
+    if (textDot && LineBuffer.Chars.empty()) LineBuffer.TextLine = true;
     LineBuffer.Chars.push_back(static_cast<char>(c));
   } else {
     if (LineBuffer.HasPageNote) {
@@ -363,13 +377,15 @@ void FormattedWriter::WriteOutputChar(std::uint8_t c) {
 
   if (textStream) {
     if (c == kLineFeed) DotLine = 0;
-    if (c == kDotLineMark && LastChar == kLineFeed) DotLine = 1;
+    if (c == kDotLineMark && LastChar == kLineFeed && !text) DotLine = 1;
     LastChar = c;
   }
 }
 
 void FormattedWriter::WriteRawChar(std::uint8_t c) {
-  OutputFile& file = Current().File;
+  WriterStream& s = Current();
+  s.AtLineStart = c == kLineFeed;
+  OutputFile& file = s.File;
   if (c >= 128 && c != kSoftLineEnd) {
     file.Put(kEscape);
     file.Put(Classes.OutputTable[c]);
@@ -397,8 +413,16 @@ void FormattedWriter::WriteLineStart() {
 }
 
 void FormattedWriter::FlushBufferedLine() {
-  if (LineBuffer.Chars.empty() || LineBuffer.Chars[0] != kDotLineMark) WriteLineStart();
-  for (char c : LineBuffer.Chars) WriteRawChar(static_cast<std::uint8_t>(c));
+  const std::string& chars = LineBuffer.Chars;
+  if (LineBuffer.TextLine || chars.empty() || chars[0] != kDotLineMark) {
+    WriteLineStart();
+    // Text whose first written byte is "." is kept apart from a dot line.
+    if (LineBuffer.TextLine && Current().AtLineStart) {
+      WriteRawChar(kDotLineMark);
+      WriteRawChar(kTextLineMark);
+    }
+  }
+  for (char c : chars) WriteRawChar(static_cast<std::uint8_t>(c));
   LineBuffer.Clear();
 }
 

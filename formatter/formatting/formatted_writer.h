@@ -78,6 +78,7 @@ struct WriterStream {
   std::uint8_t Italic = 0;
   std::uint8_t Superscript = 0;
   std::int32_t Column = 0;
+  bool AtLineStart = true;  // nothing of the current line is in the file yet
 };
 
 // Frame drawing of the text stream (the frame dot command).
@@ -103,6 +104,7 @@ struct NoteLineBuffer {
   bool HasPageNote = false;
   std::uint8_t TrailChar = 0;  // 0: none
   std::int32_t IndentColumn = 0;
+  bool TextLine = false;        // the line begins with text, which may be a "."
   std::string PendingPageNote;  // text waiting for the next page-note mark (at most 40)
   // The characters put around an attached page note (the margin-note settings); 0: none.
   std::uint8_t NoteLeadChar = 0;
@@ -131,8 +133,11 @@ class FormattedWriter {
   explicit FormattedWriter(RunMessages* messages) : Messages(messages) {}
 
   void PutOutputChar(std::uint8_t c);
+  // A character of the document's text: a text line that begins with "." gets the text-line
+  // mark in front, so that no reader of the file takes it for a dot line.
+  void PutTextChar(std::uint8_t c);
   void WriteOutputLine(std::string_view text);
-  void WriteOutputChar(std::uint8_t c);
+  void WriteOutputChar(std::uint8_t c, bool text = false);
   void WriteRawChar(std::uint8_t c);
   void WriteLineStart();
   void FlushBufferedLine();
@@ -149,7 +154,12 @@ class FormattedWriter {
   std::uint8_t ParagraphCounting = 1;
   std::uint8_t LastChar = kLineFeed;  // last character through WriteOutputChar on the text stream
   std::uint8_t DotLine = 0;           // the current text line is a dot line
-  RunMessages* Messages = nullptr;    // where the writer's errors go; must be set before writing
+  // The CR being written ends a kept soft line end: attributes that are on are no error.
+  bool SoftLineEndKept = false;
+  RunMessages* Messages = nullptr;  // where the writer's errors go; must be set before writing
+
+ private:
+  void PutChar(std::uint8_t c, bool text);
 };
 
 // The notes settings that the notes control (FU, FF) sets.

@@ -168,8 +168,21 @@ void EmitChar(FormatRun& run, uint8_t c) {
   run.Run.LastWritten = c;
 }
 
+void EmitTextChar(FormatRun& run, uint8_t c) {
+  run.Writer.CurrentStream = static_cast<uint8_t>(run.CurrentStream);
+  run.Writer.PutTextChar(c);
+  run.Run.LastWritten = c;
+}
+
+void EmitKeptSoftLineEnd(FormatRun& run) {
+  run.Writer.SoftLineEndKept = true;
+  EmitChar(run, kCarriageReturn);
+  run.Writer.SoftLineEndKept = false;
+  EmitChar(run, kLineFeed);
+}
+
 void EmitHeldChar(FormatRun& run, uint8_t c, uint32_t indexMark) {
-  EmitChar(run, c);
+  EmitTextChar(run, c);
   if (indexMark != 0) ResolveIndexMarks(run, indexMark);
 }
 

@@ -29,6 +29,11 @@ void WriteHeldAsIs(FormatRun& run);
 // One character to the current stream through the formatted-file writer; remembers it as
 // the last written character.
 void EmitChar(FormatRun& run, uint8_t c);
+// As EmitChar, for a character of the document's text (never the start of a dot line).
+void EmitTextChar(FormatRun& run, uint8_t c);
+// CR LF for a soft line end of the document that the run keeps: print attributes that are on
+// carry on to the next line, as they do at the run's own line breaks.
+void EmitKeptSoftLineEnd(FormatRun& run);
 // Writes a held character; the index marks that end at it (indexMark, 0 for none) take the
 // page it is written on.
 void EmitHeldChar(FormatRun& run, uint8_t c, uint32_t indexMark);

@@ -36,6 +36,16 @@ bool IsBreakChar(uint8_t c) {
 
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
+// A run of punctuation ("...", ".)", ",.") is one piece: a break after its first character
+// would start the next line with the rest.
+bool IsPunctuationBreak(uint8_t c) {
+  return c != ' ' && c != kCarriageReturn && c != kColumnMark && IsBreakChar(c);
+}
+
+bool InsidePunctuationRun(const LineStream& s, int i) {
+  return i < s.HeldLen && IsPunctuationBreak(s.held[i]) && IsPunctuationBreak(s.held[i + 1]);
+}
+
 // Letters and digits that the last-resort search does not break after.
 bool IsWordChar(uint8_t c) {
   if (IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
@@ -59,13 +69,18 @@ void ClearHeld(LineStream& s) {
   s.NoBreak = false;
   s.PendingPos = 0;
   s.PendingCount = 0;
+  s.PendingSoft = 0;
 }
 
-// Writes the hard line ends that were held back while the line overflowed.
-void WritePendingLineEnds(FormatRun& run, int count) {
+// Writes the line ends that were held back while the line overflowed.
+void WritePendingLineEnds(FormatRun& run, int count, uint32_t soft) {
   for (int i = 0; i < count; ++i) {
-    EmitChar(run, kCarriageReturn);
-    EmitChar(run, kLineFeed);
+    if (i < 32 && (soft >> i & 1u) != 0) {
+      EmitKeptSoftLineEnd(run);
+    } else {
+      EmitChar(run, kCarriageReturn);
+      EmitChar(run, kLineFeed);
+    }
     AdvanceLineBy(run, 0);
     if (run.CurrentStream == kTextStream) {
       run.Dot.ParagraphStart = true;
@@ -122,11 +137,12 @@ void PlaceOnNewLine(FormatRun& run, const LineStream& was, int from, int to, boo
       if (s.HeldLen > 0 && s.Line.Position > s.RightMargin) {
         s.PendingPos = s.HeldLen;
         s.PendingCount = was.PendingCount;
+        s.PendingSoft = was.PendingSoft;
         continue;
       }
       if (s.HeldLen > 0) WriteHeldAsIs(run);
       s.Overflow = 0;
-      WritePendingLineEnds(run, was.PendingCount);
+      WritePendingLineEnds(run, was.PendingCount, was.PendingSoft);
     }
   }
 }
@@ -171,7 +187,7 @@ void AssembleWordChar(FormatRun& run) {
     if (s.Line.Position > s.RightMargin) ++s.Overflow;
     return;
   }
-  EmitChar(run, c);
+  EmitTextChar(run, c);
   if (c == ' ') {
     ++s.BlankRun;
     if (run.CurrentStream == kTextStream && s.BlankRun >= 4) {
@@ -233,7 +249,7 @@ void BreakWord(FormatRun& run, bool table_error) {
     if (p <= 2) break;
     const int cand = p + 1;
     if (IsBreakChar(s.held[cand])) {
-      if (!s.no_break_mark[cand]) {
+      if (!s.no_break_mark[cand] && !InsidePunctuationRun(s, cand)) {
         q = cand;
         separator = true;
         break;
@@ -262,7 +278,7 @@ void BreakWord(FormatRun& run, bool table_error) {
     // Last resort: after the last character that is not part of a word, among those that
     // still end inside the margin (a break further right leaves the line too long).
     for (int i = len - s.Overflow; i >= 3; --i) {
-      if (!IsWordChar(s.held[i]) && !s.no_break_mark[i]) {
+      if (!IsWordChar(s.held[i]) && !s.no_break_mark[i] && !InsidePunctuationRun(s, i)) {
         q = i;
         separator = true;
         break;
@@ -278,7 +294,7 @@ void BreakWord(FormatRun& run, bool table_error) {
     const LineStream rest = s;
     for (int i = 1; i <= at; ++i) EmitHeldChar(run, rest.held[i], rest.index_mark_end[i]);
     ClearHeld(s);
-    WritePendingLineEnds(run, count);
+    WritePendingLineEnds(run, count, rest.PendingSoft);
     PlaceOnNewLine(run, rest, at + 1, len, false);
     return;
   }

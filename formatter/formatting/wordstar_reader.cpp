@@ -178,7 +178,8 @@ void SetCurrentStream(FormatRun& run, int stream) {
 bool AtLineStart(const FormatRun& run) {
   const LineStream& s = run.Streams[run.CurrentStream];
   if (run.Reader.LineStartFlag) return true;
-  return s.HeldLen == 0 && s.Line.Characters <= s.IndentChars && s.Line.AtLineStart;
+  return !run.Reader.InSourceLine && s.HeldLen == 0 && s.Line.Characters <= s.IndentChars &&
+         s.Line.AtLineStart;
 }
 
 // A soft line end while formatting is on ends the line after the text held in the zone,
@@ -194,11 +195,22 @@ bool SoftLineEndHeldBack(FormatRun& run) {
       if (next != kLineFeed && !run.Reader.EofRead) PushBack(run, next);
     }
     s.PendingPos = s.HeldLen;
+    if (s.PendingCount < 32) s.PendingSoft |= 1u << s.PendingCount;
     ++s.PendingCount;
     return true;
   }
   WriteHeldAsIs(run);
   return false;
+}
+
+// A line that begins ".:" is a text line of a formatted file read again: the ":" is taken
+// from the input, and the text follows the mark.
+bool TextLineMarkTaken(FormatRun& run) {
+  ReaderState& r = run.Reader;
+  if (r.Pushed || !QueueEmpty(r) || r.HavePushedByte || r.PendingLf) return false;
+  if (r.Input.Peek(r.InputPos) != kTextLineMark) return false;
+  ReadInputChar(run);
+  return true;
 }
 
 }  // namespace
@@ -347,6 +359,12 @@ void DispatchCharacter(FormatRun& run) {
   uint8_t c = r.Current;
   LineStream& s = run.Cur();
   const bool at_start = AtLineStart(run);
+  if (c == kDotLineMark && !r.CollectingDot && at_start && TextLineMarkTaken(run)) {
+    // The mark takes no room: the text after it starts the line.
+    r.LineStartFlag = false;
+    r.InSourceLine = true;
+    return;
+  }
 
   if (d.ConditionalOutput && !r.CollectingDot) {
     if (ApplyIndexMarks(run) == IndexMarkResult::kNormal) AdvanceCharPosition(run, c);
@@ -384,6 +402,7 @@ void DispatchCharacter(FormatRun& run) {
         AbortFormatting(run, 100);
       }
       r.LineStartFlag = true;
+      r.InSourceLine = false;
       r.RightJustifyCount = 0;
       return;
     }
@@ -409,8 +428,12 @@ void DispatchCharacter(FormatRun& run) {
             const uint8_t next = NextSourceChar(run);
             if (next != kLineFeed && !r.EofRead) PushBack(run, next);
           }
-          EmitChar(run, s.FormattingOn ? kCarriageReturn : kSoftLineEnd);
-          EmitChar(run, kLineFeed);
+          if (s.FormattingOn) {
+            EmitKeptSoftLineEnd(run);
+          } else {
+            EmitChar(run, kSoftLineEnd);
+            EmitChar(run, kLineFeed);
+          }
           AdvanceLineBy(run, 0);
           ResetLineCounters(run);
           s.Line.Position = 0;
@@ -442,11 +465,15 @@ void DispatchCharacter(FormatRun& run) {
         if (s.FormattingOn)
           AssembleWordChar(run);
         else
-          EmitChar(run, c);
+          EmitTextChar(run, c);
       }
       break;
   }
   if (c != kLineFeed) r.LineStartFlag = false;
+  if (c == kSoftLineEnd)
+    r.InSourceLine = false;
+  else if (c != kLineFeed && c != kColumnMark && c != ' ')
+    r.InSourceLine = true;
 }
 
 void ProcessCharacter(FormatRun& run) {

@@ -327,6 +327,7 @@ bool ProcessLine(PageRun& run, FormattedLine& line) {
     StartPage(run);
     if (run.Stopped) return false;
   }
+  if (run.Ctx->LinePages) run.Ctx->LinePages->push_back({run.LineStart, st.PageNumber});
   // Lines of pages that are not drawn still switch fonts and attributes for the next ones.
   DrawTextLine(run, text, line.SoftReturn);
   if (run.Stopped) return false;
@@ -357,6 +358,7 @@ LoopEnd RunLines(PageRun& run, bool stopAtPageEnd) {
       run.Stopped = true;
       return LoopEnd::Stopped;
     }
+    run.LineStart = run.State.Cursor;
     if (!ReadFormattedLine(data.data(), run.End, run.State.Cursor, run.Translation, line)) {
       if (run.State.PageStarted) EndPage(run);
       return LoopEnd::EndOfInput;
@@ -741,6 +743,25 @@ void RenderFormattedData(PageEngineContext& ctx, const std::string& fileName,
   slot.Date = 0;
   slot.Loaded = false;  // not from disk: the next load from the file reads it again
   Render(ctx, fileName, slot.Buffer, preview, postScript);
+}
+
+std::vector<PrintedLinePage> PrintedLinePages(const PageEngineContext& setup,
+                                              const std::string& fileName) {
+  std::vector<PrintedLinePage> pages;
+  PageEngineContext ctx;
+  ctx.Settings = setup.Settings;
+  ctx.Fonts = setup.Fonts;
+  ctx.Files = setup.Files;
+  // Pages of neither parity: the engine pages the whole file and draws none of it.
+  ctx.Selection.OddPages = ctx.Selection.EvenPages = false;
+  RecordingPrintSurface surface(setup.Fonts.PrinterData ? setup.Fonts.PrinterData->PrinterDpi
+                                                        : 300);
+  PrintControl control;
+  ctx.Printer = &surface;
+  ctx.Print = &control;
+  ctx.LinePages = &pages;
+  RenderFormattedPages(ctx, fileName, false, false);
+  return pages;
 }
 
 void FreeFormattedFileBuffers(FormattedFileCache& cache) {

@@ -19,6 +19,10 @@ void RenderFormattedPages(PageEngineContext& ctx, const std::string& fileName, b
 // The same for bytes already in memory (they take the mode's cache slot under that name).
 void RenderFormattedData(PageEngineContext& ctx, const std::string& fileName,
                          std::vector<std::uint8_t> data, bool preview, bool postScript);
+// The page printed for every text line of a formatted file, as the printer pages it with the
+// settings and fonts of `setup`; nothing is drawn. Empty when the file cannot be read.
+std::vector<PrintedLinePage> PrintedLinePages(const PageEngineContext& setup,
+                                              const std::string& fileName);
 void FreeFormattedFileBuffers(FormattedFileCache& cache);
 // True when the file's date differs from the date kept in either cache slot for it.
 bool FormattedFileDateChanged(const FormattedFileCache& cache, const std::string& fileName);

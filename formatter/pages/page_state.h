@@ -19,6 +19,7 @@
 
 #include "formatter/common/file_services.h"
 #include "formatter/common/font_numbers.h"
+#include "formatter/common/formatted_file.h"
 #include "formatter/common/notifications.h"
 #include "formatter/common/picture_files.h"
 #include "formatter/common/settings_record.h"
@@ -203,6 +204,9 @@ struct PageEngineContext {
 
   // The fatal error text the main window shows on code 3 or 13 with value 2.
   std::string ThreadErrorText;
+
+  // When set, every text line of the file is listed with the page it is printed on.
+  std::vector<PrintedLinePage>* LinePages = nullptr;
 };
 
 // The device and its scale for one call.
@@ -225,7 +229,8 @@ struct PageRun {
   bool Fatal = false;
 
   const std::vector<std::uint8_t>* File = nullptr;
-  std::size_t End = 0;  // bytes of the file that are read
+  std::size_t End = 0;        // bytes of the file that are read
+  std::size_t LineStart = 0;  // offset of the line being processed
   std::string FileName;
 
   platform::Canvas* Canvas = nullptr;             // null in printer mode until the first drawn page

@@ -412,6 +412,33 @@ TEST_F(IndexCharacterTest, AMarkOpenAtALineEndEndsThere) {
     EXPECT_EQ(ScanVolume(std::string(".IC*\r\n") + c.text), c.volume) << c.text;
 }
 
+// A phrase mark that meets a soft line end of the document (0x8D LF) keeps its words and one
+// blank between them, whether the blank was typed before the line end, after it or not at all;
+// the line-end byte never enters the entry (it was refused when first, else shown as a stray
+// character). A word mark ends at the line end.
+TEST_F(IndexCharacterTest, APhraseAcrossASoftLineEndKeepsOneBlankAndNoLineEnd) {
+  struct Case {
+    const char* text;
+    const char* volume;
+  };
+  const Case cases[] = {
+      {"see *:Alpha Beta \x8D\nGamma: here\r\n", "Alpha Beta Gamma*n1\r\n"},
+      {"see *:Alpha Beta\x8D\nGamma: here\r\n", "Alpha Beta Gamma*n1\r\n"},
+      {"see *:Alpha Beta \x8D\n Gamma; here\r\n", "Alpha Beta Gamma*t1\r\n"},
+      {"see *:\x8D\nAlpha Beta: here\r\n", "Alpha Beta*n1\r\n"},
+      {"see *:Alpha \x8D\nBeta \x8D\nGamma: here\r\n", "Alpha Beta Gamma*n1\r\n"},
+      {"see *word\x8D\nnext words\r\n", "word*n1\r\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ScanVolume(std::string(".IC*\r\n") + c.text), c.volume) << Readable(c.text);
+}
+
+// The index job scans the formatted file: a text line kept apart by the text-line mark is text
+// there too, and its marks are found.
+TEST_F(IndexCharacterTest, AMarkInAMarkedTextLineOfAFormattedFileIsFound) {
+  EXPECT_EQ(ScanVolume(".IC*\r\n.:... and *word here\r\n"), "word*n1\r\n");
+}
+
 // Every mark in running text names the page its word is printed on: also the first word of a
 // page, which is still held for line breaking when its mark ends and only then goes to the
 // new page with the line end before it; and the index scan breaks lines as the formatting

@@ -147,6 +147,53 @@ TEST_F(WriterFixture, PageNoteGoesToTheStartOfItsBufferedLine) {
   EXPECT_EQ(Out().substr(35), "\xA0\xA0\xA0\xA0\xA0\xA0r\r\n") << Shown(Out());
 }
 
+// A "." of the document's text that comes first in its line gets the text-line mark, so that
+// the page engine prints the line instead of taking it for a command; a dot line and a "."
+// inside a line stay as they are. A buffered line is marked only where its line start (page
+// note, indentation) leaves the "." first.
+TEST_F(WriterFixture, ATextLineThatBeginsWithADotIsMarkedAsText) {
+  auto text = [this](const std::string& s) {
+    for (char c : s) writer.PutTextChar(static_cast<unsigned char>(c));
+  };
+  Put(".PA\r\n");
+  text("... end");
+  Put("\r\n");
+  text("a. b.");
+  Put("\xA5\n\x1C");
+  text(".x");
+  Put("\r\n");
+  EXPECT_EQ(Out(), ".PA\r\n.:... end\r\na. b.\x8D\n\xA0.x\r\n") << Shown(Out());
+  EXPECT_EQ(messages.ParagraphNumber, 2);  // the marked line is text, not a dot line
+
+  writer.Streams[kTextStream].File.OpenInMemory();
+  writer.LineBuffer.Active = true;
+  text("..a");
+  Put("\r\n");
+  writer.LineBuffer.IndentColumn = 2;
+  text(".b");
+  Put("\r\n");
+  writer.LineBuffer.IndentColumn = 0;
+  writer.LineBuffer.PendingPageNote = "n";
+  text(".c");
+  Put("\xA8\r\n");
+  EXPECT_EQ(Out(), ".:..a\r\n\xA0\xA0.b\r\nn.c\r\n") << Shown(Out());
+}
+
+// A soft line end of the document kept as a line end carries bold, underline and italic on
+// to the next line without a message; the paragraph's end still reports what is open.
+TEST_F(WriterFixture, AttributesCarryOnAcrossAKeptSoftLineEnd) {
+  Put("\x02\x13\x19on");
+  writer.SoftLineEndKept = true;
+  Put("\r");
+  writer.SoftLineEndKept = false;
+  Put("\n");
+  EXPECT_TRUE(Texts().empty());
+  const WriterStream& s = writer.Streams[kTextStream];
+  EXPECT_EQ(s.Bold + s.Underline + s.Italic, 3);
+  Put("more\r\n");
+  EXPECT_EQ(Texts().size(), 3u);
+}
+
 TEST_F(WriterFixture, FrameModeDrawsABox) {
   writer.Frame.On = true;
   writer.Frame.Clear();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "formatter/common/help_lookup.h"
 #include "formatter/common/messages.h"
 #include "formatter/windows/dot_command_outline.h"
 #include "formatter/windows/form_captions.h"
@@ -592,6 +593,51 @@ TEST_F(DotCommandDialogTest, HelpTextComesFromTheHelpList) {
   QTest::mouseClick(dialog.Button2, Qt::LeftButton);
   EXPECT_EQ(number, 301);
   EXPECT_EQ(topics, std::vector<int>{301});
+}
+
+// The help texts installed with the program: every command of the outline shows its own entry
+// in both languages, and each entry names a help page. The switches of the English outline
+// (".OC ON", ".OC OFF") share the entry of their command.
+TEST_F(DotCommandDialogTest, EveryCommandShowsItsInstalledHelpInBothLanguages) {
+  HelpFiles helpOf[2];  // the dialog keeps the last one
+  for (const std::uint8_t language : {0, 1}) {
+    settings.Language = language;
+    notifier.language = language;
+    HelpFiles& help = helpOf[language];
+    help.ProgramDirectory = TAVREL_BUILD_DIR;
+    help.Language = language;
+    dialog.Help = &help;
+    dialog.OpenFromMenu();
+    int commands = 0;
+    for (QTreeWidgetItem* item : dialog.OutlineItems()) {
+      const auto command = BracketCommand(CaptionBytes(item->text(0)));
+      if (!command || command->rfind('.', 0) != 0) continue;  // a category
+      ++commands;
+      dialog.Outline1->setCurrentItem(item);
+      const std::string shown = CaptionBytes(dialog.Label1->text());
+      const std::string head = shown.substr(0, shown.find(" = "));
+      const std::string word = command->substr(0, command->find(' '));
+      const bool sharedSwitch = language == 0 && (head == word) &&
+                                (*command == word + " ON" || *command == word + " OFF");
+      EXPECT_TRUE(head == *command || sharedSwitch)
+          << int(language) << " " << *command << ": " << shown;
+      EXPECT_GT(shown.size(), head.size() + 20) << *command;
+      std::int16_t panel = 0;
+      std::string text;
+      LookUpDotCommandHelp(help, *command, panel, text);
+      EXPECT_GT(panel, 0) << int(language) << " " << *command;
+    }
+    // Every command of the outline was met.
+    int outlined = 0;
+    for (const DotCommandEntry& entry : DotCommandOutline())
+      outlined += entry.Code < kFirstCategoryCode ? 1 : 0;
+    EXPECT_EQ(commands, outlined) << int(language);
+    if (language == 0) dialog.close();  // opened again, it is built in the other language
+  }
+  // The German texts are read in code page 850 and shown with their umlauts.
+  choose("LH");
+  EXPECT_EQ(dialog.Label1->text().toStdString().rfind(".LH = Zeilenhöhe in 1/48 Zoll", 0), 0u)
+      << dialog.Label1->text().toStdString();
 }
 
 TEST_F(DotCommandDialogTest, GermanCaptionsAndSnapshots) {

@@ -1,0 +1,209 @@
+// The whole road from document to printed page: documents formatted by the formatting run and
+// the formatted file printed by the page engine onto the recording printer. What the reader
+// gets is what the printer draws, so the checks read the draw log.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "formatter/common/formatted_file.h"
+#include "tests/support/format_run_fixture.h"
+#include "tests/support/page_test_support.h"
+
+namespace tavrel::testing {
+namespace {
+
+bool IsPunctuation(char c) { return std::string_view(".,;:!?)\"/>").find(c) != std::string::npos; }
+
+// The characters drawn as text, in drawing order; the page numbers of the footer (digits) are
+// left out, as the generated text has none.
+std::string DrawnCharacters(const std::vector<std::string>& textOps) {
+  std::string out;
+  for (const std::string& op : textOps) {
+    const std::size_t open = op.find('"');
+    for (std::size_t i = open + 1; i + 1 < op.size(); ++i) {
+      char c = op[i];
+      if (c == '\\') c = op[++i];
+      if (c != ' ' && !(c >= '0' && c <= '9')) out += c;
+    }
+  }
+  return out;
+}
+
+std::string NonBlank(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ') out += c;
+  return out;
+}
+
+// Random prose whose words carry punctuation runs, and runs standing alone between blanks.
+std::string RandomProse(std::mt19937& rng, std::size_t size) {
+  auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  static const char* const kRuns[] = {"...", ".)",  ",.", ". .", ".",  ",", "?!",
+                                      "!..", ".\"", ";.", ":.",  "..", ")."};
+  const std::string letters = "abcdefghijklmnopqrstuvwxyzeeeaaiioonnttss";
+  std::string text;
+  while (text.size() < size) {
+    const int words = pick(3, 120);
+    for (int w = 0; w < words; ++w) {
+      if (w > 0) text += ' ';
+      // A paragraph starts with a word: a "." first in a source line is a dot command.
+      if (w > 0 && pick(0, 9) == 0) {
+        text += kRuns[pick(0, std::size(kRuns) - 1)];
+        continue;
+      }
+      if (pick(0, 15) == 0) text += '(';
+      for (int i = pick(1, 11); i > 0; --i) text += letters[pick(0, int(letters.size()) - 1)];
+      if (pick(0, 3) == 0) text += kRuns[pick(0, std::size(kRuns) - 1)];
+    }
+    text += "\r\n";
+    if (pick(0, 4) == 0) text += "\r\n";
+  }
+  return text;
+}
+
+class FormattedRoad : public RunFixture {
+ protected:
+  // Formats the document text with the right margin, prints the formatted file and returns the
+  // drawn characters; the formatted file is kept in fmt_.
+  std::string FormatAndPrint(const std::string& text, int margin) {
+    fmt_ = Format("road.ws", ".RM" + std::to_string(margin) + "\r\n" + text);
+    page_test::PrinterWorld world;
+    world.Print(fmt_, "road.fmt");
+    return DrawnCharacters(world.Ops("text"));
+  }
+
+  // The breaks of the formatted file that fall inside a punctuation run of the input (between
+  // two punctuation characters with no blank between them), with the input around them.
+  std::vector<std::string> BreaksInsidePunctuation(const std::string& input) const {
+    std::string chars;              // the input's characters without blanks and line ends
+    std::vector<bool> blankBefore;  // per character: a blank or line end stood before it
+    bool blank = true;
+    for (char c : input) {
+      if (c == ' ' || c == '\r' || c == '\n') {
+        blank = true;
+        continue;
+      }
+      chars += c;
+      blankBefore.push_back(blank);
+      blank = false;
+    }
+    std::vector<std::string> found;
+    std::size_t count = 0, start = 0;
+    for (std::size_t eol; (eol = fmt_.find('\n', start)) != std::string::npos; start = eol + 1) {
+      std::string_view line(fmt_.data() + start, eol - start);
+      if (line.substr(0, 2) == ".:")
+        line.remove_prefix(2);
+      else if (!line.empty() && line[0] == '.')
+        continue;  // a dot line
+      for (char c : line)
+        if (c != ' ' && static_cast<std::uint8_t>(c) >= 0x20 && static_cast<std::uint8_t>(c) < 0x80)
+          ++count;
+      const bool soft = !line.empty() && static_cast<std::uint8_t>(line.back()) == kSoftLineEndByte;
+      if (soft && count > 0 && count < chars.size() && !blankBefore[count] &&
+          IsPunctuation(chars[count - 1]) && IsPunctuation(chars[count]))
+        found.push_back(chars.substr(count > 20 ? count - 20 : 0, 20) + "|" +
+                        chars.substr(count, 20));
+    }
+    return found;
+  }
+
+  std::string fmt_;
+};
+
+// The first place where the drawn text leaves the input, with some context of both.
+std::string FirstDifference(const std::string& expected, const std::string& drawn) {
+  std::size_t i = 0;
+  while (i < expected.size() && i < drawn.size() && expected[i] == drawn[i]) ++i;
+  const std::size_t from = i > 40 ? i - 40 : 0;
+  return "at " + std::to_string(i) + "\n  input: " + expected.substr(from, 80) +
+         "\n  drawn: " + drawn.substr(from, 80);
+}
+
+TEST_F(FormattedRoad, ALineBrokenBeforeAPeriodRunIsPrintedWhole) {
+  std::string paragraph;
+  for (int i = 0; i < 94; ++i) paragraph += "x ";
+  paragraph += "... end of paragraph. And (the next one.) follows ,. here . . too\r\n";
+  for (int margin = 20; margin <= 65; ++margin) {
+    const std::string drawn = FormatAndPrint(paragraph, margin);
+    EXPECT_EQ(NonBlank(paragraph.substr(0, paragraph.size() - 2)), drawn)
+        << "margin " << margin << "\n"
+        << Readable(fmt_);
+    EXPECT_EQ(BreaksInsidePunctuation(paragraph), std::vector<std::string>{})
+        << "margin " << margin;
+  }
+}
+
+// Over several megabytes of prose with punctuation runs, at every margin from 8 to 77 columns:
+// every word of the input is drawn, in order, and no line breaks inside a punctuation run
+// where the line has room for the whole word.
+TEST_F(FormattedRoad, EveryWordOfRandomProseIsPrintedInOrderAtEveryMargin) {
+  std::mt19937 rng(3507);
+  std::size_t total = 0;
+  for (int margin = 8; margin <= 77; ++margin) {
+    const std::string prose = RandomProse(rng, 60000);
+    total += prose.size();
+    const std::string drawn = FormatAndPrint(prose, margin);
+    std::string expected;
+    for (char c : prose)
+      if (c != ' ' && c != '\r' && c != '\n') expected += c;
+    ASSERT_EQ(expected.size(), drawn.size())
+        << "margin " << margin << ": " << FirstDifference(expected, drawn);
+    ASSERT_EQ(expected, drawn) << "margin " << margin << ": " << FirstDifference(expected, drawn);
+    // Below 20 columns a word with its punctuation may not fit on a line at all, and is split
+    // wherever the line ends.
+    const std::vector<std::string> inside =
+        margin >= 20 ? BreaksInsidePunctuation(prose) : std::vector<std::string>{};
+    ASSERT_TRUE(inside.empty()) << "margin " << margin << ": " << inside.front();
+  }
+  EXPECT_GT(total, 4000000u);
+}
+
+// A WordStar paragraph keeps its soft line ends (0x8D 0x0A): bold, underline or italic open
+// across one carries on to the next line, with no message, and is printed so; one still open
+// at the paragraph's end is reported.
+TEST_F(FormattedRoad, PrintAttributesCarryOnAcrossAKeptSoftLineEnd) {
+  struct Case {
+    char toggle;
+    const char* font;  // what the printer's font line says while the attribute is on
+    const char* missing;
+  };
+  const Case cases[] = {{'\x02', " bold", "end of bold print missing"},
+                        {'\x13', " underline", "end of underlined missing"},
+                        {'\x19', " italic", "end of italic print missing"}};
+  for (const Case& c : cases) {
+    const std::string t(1, c.toggle);
+    for (const bool closed : {true, false}) {
+      const std::string paragraph =
+          "Start " + t + "word0 word1 \x8D\nwrd0 wrd1" + (closed ? t : "") + " end.\r\n";
+      fmt_ = Format("soft.ws", paragraph);
+      const std::vector<std::string> messages = MessageLines();
+      const bool reported = std::any_of(messages.begin(), messages.end(), [&](const auto& l) {
+        return l.find(c.missing) != std::string::npos;
+      });
+      EXPECT_EQ(reported, !closed) << c.missing << (closed ? " (closed)" : " (open)");
+      if (!closed) continue;
+      EXPECT_EQ(run_->Messages.ErrorCount, 0) << c.missing;
+      page_test::PrinterWorld world;
+      world.Print(fmt_, "soft.fmt");
+      // The font each word is drawn in: the last font line before it.
+      std::string font;
+      std::map<std::string, std::string> fontOf;
+      for (const std::string& l : world.Lines()) {
+        if (l.rfind("font ", 0) == 0) font = l;
+        for (const char* w : {"word1", "wrd0", "wrd1", "end."})
+          if (l.rfind("text ", 0) == 0 && l.find(w) != std::string::npos) fontOf[w] = font;
+      }
+      for (const char* w : {"word1", "wrd0", "wrd1"})
+        EXPECT_NE(fontOf[w].find(c.font), std::string::npos) << w << ": " << fontOf[w];
+      EXPECT_EQ(fontOf["end."].find(c.font), std::string::npos) << fontOf["end."];
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavrel::testing
