@@ -473,7 +473,7 @@ bool WaitForRequest(PageRun& run) {
     if (ctl.Idle)
       ctl.Idle();
     else
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ctl.WaitForSignal(ctl.SignalCount());
   }
   return ctl.Stop.load() == 0;
 }

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QObject>
+#include <QTest>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -52,8 +53,7 @@ class WindowNotifierTest : public ::testing::Test {
       job();
       done = true;
     });
-    const bool served =
-        platform::gui::wait_serving_messages([&] { return done.load(); }, std::chrono::seconds(60));
+    const bool served = QTest::qWaitFor([&] { return done.load(); }, 60000);
     thread.join();
     QCoreApplication::processEvents();
     ASSERT_TRUE(served);
