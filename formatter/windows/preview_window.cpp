@@ -1,6 +1,6 @@
 #include "formatter/windows/preview_window.h"
 
-#include <QHBoxLayout>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -156,6 +156,25 @@ class PreviewForm::LockedCanvas final : public platform::Canvas {
   platform::ImageCanvas& c_;
 };
 
+namespace {
+
+// The pages from the top left corner, the scroll bar along the right edge.
+class PreviewClient final : public QWidget {
+ public:
+  using QWidget::QWidget;
+  QWidget* Area = nullptr;
+  QScrollBar* Bar = nullptr;
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    const int bar = Bar->sizeHint().width();
+    Bar->setGeometry(width() - bar, 0, bar, height());
+    Area->setGeometry(0, 0, std::max(1, width() - bar), height());
+  }
+};
+
+}  // namespace
+
 PreviewArea::PreviewArea(PreviewForm* form) : QWidget(form), form_(form) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -222,18 +241,15 @@ PreviewForm::PreviewForm(MainNotifier& notifier, PreviewControl& control, Previe
   setWindowTitle("Preview");
   locked_ = std::make_unique<LockedCanvas>(canvasMutex_, image_);
   gui_ = std::make_unique<platform::gui::CallQueue>(this);
-  auto* client = new QWidget(this);
+  auto* client = new PreviewClient(this);
   client->setObjectName("Form3Client");
   Area = new PreviewArea(this);
   Area->setParent(client);
   VertScrollBar = new QScrollBar(Qt::Vertical, client);
   VertScrollBar->setObjectName("VertScrollBar");
   VertScrollBar->setEnabled(false);
-  auto* layout = new QHBoxLayout(client);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->addWidget(Area, 1);
-  layout->addWidget(VertScrollBar);
+  client->Area = Area;
+  client->Bar = VertScrollBar;
   setCentralWidget(client);
   // Dragging the bar moves the view as the keys and the wheel do.
   connect(VertScrollBar, &QScrollBar::valueChanged, this, [this](int value) {
@@ -345,7 +361,8 @@ QString PreviewForm::CaptionWithHint() const {
 }
 
 void PreviewForm::AreaLeft() {
-  if (HintText().empty()) return;
+  // A leave while the pointer is still over the pages (a popup, a resize) keeps the hint.
+  if (HintText().empty() || Area->rect().contains(Area->mapFromGlobal(QCursor::pos()))) return;
   SetHint("");
   Post(MN_PREVIEW_CAPTION, 0);
 }
