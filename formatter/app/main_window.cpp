@@ -637,7 +637,8 @@ void MainWindow::OnPreviewRefresh(std::int32_t) {
   if (jobs_->PreviewOpen.load()) port_.post(WM_MAIN_NOTIFY, MN_PREVIEW_REDRAW, 0);
 }
 
-void MainWindow::OnPreviewPageDone(std::int32_t value) {
+void MainWindow::OnPreviewPageDone(std::int32_t posted) {
+  const std::int32_t value = notifier_.TakePreviewPage(posted);
   PreviewSession* s = jobs_->Preview();
   if (!s || !s->ThreadExists()) return;
   FileContext files;

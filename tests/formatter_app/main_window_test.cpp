@@ -1109,7 +1109,11 @@ TEST_F(MainWindowTest, SelectCreatesANewDocumentAfterAskingInTheUsersLanguage) {
     QStringList filters;
     QTimer::singleShot(0, &w, [&] {
       auto* dialog = w.findChild<QFileDialog*>("SelectDocumentFile");
-      ASSERT_NE(dialog, nullptr);
+      if (!dialog) {
+        // Some other dialog: it is closed, so that the check fails instead of waiting.
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        FAIL() << "no document dialog";
+      }
       filters = dialog->nameFilters();
       dialog->selectFile(QString::fromStdString((docs_ / c.name).string()));
       static_cast<QDialog*>(dialog)->accept();

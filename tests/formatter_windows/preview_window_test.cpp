@@ -492,8 +492,7 @@ TEST(PreviewCaption, TheHintIsSetApartAndClearedWhenItNoLongerHolds) {
   const int ch = w.form.Area->height() / 2;
   QTest::mouseMove(w.form.Area, {2 * cw + cw / 2, ch + ch / 2});  // page 7
   EXPECT_EQ(w.form.CaptionWithHint().toStdString(), "Page 7  |  1 to 8 of 24  doc.fmt");
-  QEvent leave(QEvent::Leave);
-  QApplication::sendEvent(w.form.Area, &leave);
+  QTest::mouseMove(w.form.VertScrollBar, {2, 10});  // off the pages
   EXPECT_EQ(w.form.HintText(), "");
   EXPECT_EQ(w.form.CaptionWithHint().toStdString(), "1 to 8 of 24  doc.fmt");
   // A hint over the last screen is gone with the next one.
