@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <iterator>
-#include <thread>
 #include <utility>
 
 #include "formatter/common/bilingual_texts.h"
