@@ -1127,7 +1127,9 @@ TEST_F(MainWindowTest, SelectCreatesANewDocumentAfterAskingInTheUsersLanguage) {
     EXPECT_EQ(fs::exists(docs_ / c.name), made);
     EXPECT_EQ(w.Jobs().CurrentDocument() == (docs_ / c.name).string(), made)
         << w.Jobs().CurrentDocument();
-    if (made) EXPECT_TRUE(w.Buttons[1]->isEnabled());
+    if (made) {
+      EXPECT_TRUE(w.Buttons[1]->isEnabled());
+    }
   }
 }
 

@@ -599,15 +599,18 @@ TEST(SettingsNotebook, EveryTabAndFieldIsReadableInBothLanguages) {
           continue;
         EXPECT_GE(edit->width(), minimumField) << edit->objectName().toStdString();
       }
-      for (QComboBox* box : shown->findChildren<QComboBox*>())
-        if (box->isVisible())
-          EXPECT_GE(box->width(), minimumField) << box->objectName().toStdString();
-      for (QLabel* label : shown->findChildren<QLabel*>())
-        if (label->isVisible() && !label->wordWrap())
-          EXPECT_GE(label->width(), label->sizeHint().width()) << label->objectName().toStdString();
-      for (QCheckBox* box : shown->findChildren<QCheckBox*>())
-        if (box->isVisible())
-          EXPECT_GE(box->width(), box->sizeHint().width()) << box->objectName().toStdString();
+      for (QComboBox* box : shown->findChildren<QComboBox*>()) {
+        if (!box->isVisible()) continue;
+        EXPECT_GE(box->width(), minimumField) << box->objectName().toStdString();
+      }
+      for (QLabel* label : shown->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->wordWrap()) continue;
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->objectName().toStdString();
+      }
+      for (QCheckBox* box : shown->findChildren<QCheckBox*>()) {
+        if (!box->isVisible()) continue;
+        EXPECT_GE(box->width(), box->sizeHint().width()) << box->objectName().toStdString();
+      }
     }
   }
 }
