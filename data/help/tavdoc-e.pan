@@ -11,6 +11,7 @@
   PDF = 19;
   Dot commands = 20;
   Preview = 21;
+  Print pages = 22;
   Graphics file = 23;
   Info and Error Messages = 24;
   Fonts = 31;

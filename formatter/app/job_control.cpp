@@ -84,6 +84,7 @@ JobControl::JobControl(const TavrelEnvironment& env, const JobOutlets& outlets)
       printControl_(std::make_unique<PrintControl>()),
       preview_(std::make_unique<PreviewSession>(*outlets_.Notifier, store_.Settings)) {
   editor_.State = &EditorState;
+  preview_->ShowHelp = [this](int topic) { ShowHelpTopic(topic); };
 }
 
 JobControl::~JobControl() {
@@ -202,6 +203,22 @@ void JobControl::WriteFontDefinitionIfMissing() {
 
 std::string JobControl::FontDefinitionPath() const {
   return FontDefinitionFilePath(settingsEnv_.SettingsDirectory);
+}
+
+bool JobControl::OpenFontDemoFile() {
+  // The format fonts are prepared anew: not under a running job.
+  if (FormatJobBusy.load() || PrintBusy.load() || PreviewOpen.load()) {
+    Inform(ShellMessage(Language(), ShellText::kTerminateJobsFirst));
+    return false;
+  }
+  WriteFontDefinitionIfMissing();
+  if (!Prepare(false, formatSetup_) || !formatSetup_.Fonts.PrinterFonts) return false;
+  const std::string& folder = settingsEnv_.SettingsDirectory;
+  if (!WriteFontDemoFile(folder, *formatSetup_.Fonts.PrinterFonts, Language())) {
+    Fail(Text(MessageId::kFileCannotBeWritten, {JoinPath(folder, "Fontdemo.fmt")}));
+    return false;
+  }
+  return OpenDocument(JoinPath(folder, "Fontdemo.fmt"));
 }
 
 void JobControl::PrepareFormatFonts() {
@@ -353,6 +370,7 @@ void JobControl::RunJob(const JobInput& job) {
   if (job.Letter == 'F') outlets_.Notifier->Post(MN_PREVIEW_REFRESH, 0);
   outlets_.Notifier->Post(MN_FORMAT_JOB_DONE, row.DoneValue);
   formatThreadDone_ = true;
+  platform::gui::wake_gui_thread();  // the close may be waiting for this thread
 }
 
 void JobControl::SetOpenAfterMake(const std::string& file) {
@@ -419,6 +437,7 @@ bool JobControl::RunFormatting(const JobInput& job, const std::string& file, boo
   {
     std::lock_guard<std::mutex> lock(runMutex_);
     currentRun_ = nullptr;
+    lastRunFiles_ = {run.Run.InputName, run.Run.OutputName};
     if (outlets_.ConsoleView) outlets_.ConsoleView->Run = nullptr;
   }
   const bool failed = run.Messages.ErrorCount > 0 || run.Messages.AbortRequested.load() != 0 ||
@@ -543,7 +562,8 @@ std::string JobControl::OpenAfterMake() const {
 
 std::pair<std::string, std::string> JobControl::RunFileNames() const {
   std::lock_guard<std::mutex> lock(runMutex_);
-  if (!currentRun_) return {};
+  // The index merge follows the scan's run: it names the files that run read and wrote.
+  if (!currentRun_) return lastRunFiles_;
   return {currentRun_->Run.InputName, currentRun_->Run.OutputName};
 }
 
@@ -641,7 +661,7 @@ void ClearOldPageImages(const std::string& folder) {
 }
 
 // Where one copy goes: the first copy keeps the plain name, later copies get "_N" so that no
-// copy overwrites another.
+// copy overwrites another (the PostScript file holds every copy and takes the plain name).
 std::string CopyOutput(platform::PrinterKind kind, const std::string& file, int copy,
                        const FileContext& files) {
   const std::string ps = ChangeFileExtension(file, "ps");
@@ -700,6 +720,7 @@ void JobControl::RunPdfPrintJob(PrintJob& job) {
   PrintExitCode = fatal || !made.ok() ? kExitJobFailed : kExitOk;
   if (!fatal) outlets_.Notifier->Send(MN_PRINT_DONE, 0);
   printThreadDone_ = true;
+  platform::gui::wake_gui_thread();
 }
 
 void JobControl::RunPrintJob(PrintJob& job) {
@@ -712,23 +733,49 @@ void JobControl::RunPrintJob(PrintJob& job) {
   selection.OddPages = job.Options.PrintOddPages;
   selection.EvenPages = job.Options.PrintEvenPages;
   const int copies = PrintCopies.load();
+  // The file printer has one file to write: every copy goes into the one document.
+  const bool oneDocument = printer.kind() == platform::PrinterKind::postscript_file;
   bool fatal = false;
   int pages = 0;
   std::vector<std::string> written;
   std::string error;
+  std::string shownOutput;
+  // Ends the document and reports what it delivered.
+  auto deliver = [&](int documentPages) {
+    std::string printerError;
+    if (!printer.end_document(&printerError)) {
+      error = Text(MessageId::kPrinterError, {printer.name(), printerError});
+      return;
+    }
+    for (const std::string& f : printer.written_files()) written.push_back(f);
+    const std::string count = std::to_string(documentPages);
+    switch (printer.kind()) {
+      case platform::PrinterKind::postscript_file:
+        Say(Text(MessageId::kPostScriptFilePages, {shownOutput, count}));
+        break;
+      case platform::PrinterKind::png_folder:
+        Say(Text(MessageId::kPngPages, {count, shownOutput}));
+        break;
+      case platform::PrinterKind::cups:
+        Say(Text(MessageId::kPagesSentToPrinter, {count, printer.name()}));
+        break;
+    }
+  };
   // A stop pressed before the first copy began still lets its current page (the first) print.
   for (int copy = 1; copy <= copies && !printControl_->Abort.load() &&
                      (copy == 1 || !printStopRequested_.load()) && error.empty();
        ++copy) {
     PrintCurrentCopy = copy;
-    std::string output = CopyOutput(printer.kind(), job.File, copy, job.Files);
-    if (printer.kind() == platform::PrinterKind::png_folder) ClearOldPageImages(output);
-    // The printer opens files by their names on disk (UTF-8); messages show the suite's name.
-    const std::string shownOutput = output;
-    if (!output.empty()) output = platform::resolve_path(output);
-    if (copy == 1) result_.PrintOutput = output;
-    printer.set_output(output);
-    printer.set_title(job.Title);
+    if (copy == 1 || !oneDocument) {
+      std::string output = CopyOutput(printer.kind(), job.File, copy, job.Files);
+      if (printer.kind() == platform::PrinterKind::png_folder) ClearOldPageImages(output);
+      // The printer opens files by their names on disk (UTF-8); messages show the suite's name.
+      shownOutput = output;
+      if (!output.empty()) output = platform::resolve_path(output);
+      if (copy == 1) result_.PrintOutput = output;
+      printer.set_output(output);
+      printer.set_title(job.Title);
+    }
 
     PrinterPrintSurface surface(printer);
     FormattedFileCache cache;
@@ -746,25 +793,14 @@ void JobControl::RunPrintJob(PrintJob& job) {
       if (!fatal) error = Text(MessageId::kNoPagePrinted, {job.File});
       break;
     }
-    std::string printerError;
-    if (!printer.end_document(&printerError)) {
-      error = Text(MessageId::kPrinterError, {printer.name(), printerError});
-      break;
-    }
     pages += surface.Pages();
-    for (const std::string& f : printer.written_files()) written.push_back(f);
-    const std::string count = std::to_string(surface.Pages());
-    switch (printer.kind()) {
-      case platform::PrinterKind::postscript_file:
-        Say(Text(MessageId::kPostScriptFilePages, {shownOutput, count}));
-        break;
-      case platform::PrinterKind::png_folder:
-        Say(Text(MessageId::kPngPages, {count, shownOutput}));
-        break;
-      case platform::PrinterKind::cups:
-        Say(Text(MessageId::kPagesSentToPrinter, {count, printer.name()}));
-        break;
-    }
+    if (!oneDocument) deliver(surface.Pages());
+  }
+  if (oneDocument && printer.printing()) {
+    if (error.empty() && !fatal)
+      deliver(pages);
+    else
+      printer.abort_document();
   }
   result_.PrintedPages = pages;
   result_.PrintedFiles = written;
@@ -772,6 +808,7 @@ void JobControl::RunPrintJob(PrintJob& job) {
   PrintExitCode = fatal || !error.empty() || pages == 0 ? kExitJobFailed : kExitOk;
   if (!fatal) outlets_.Notifier->Send(MN_PRINT_DONE, 0);
   printThreadDone_ = true;
+  platform::gui::wake_gui_thread();
 }
 
 void JobControl::JoinFormatThread() {
@@ -810,7 +847,7 @@ void JobControl::OpenInEditor(const std::string& name) {
   if (FindEditorWindow(editor_, name, kEditorShowAndJump)) return;
   const std::string editor = store_.Settings.EditorFileName.Str();
   if (editor.empty() || !FileExistsByOpen(editor)) {
-    Fail(Text(MessageId::kEditorNotFound));
+    Fail(ShellMessage(Language(), ShellText::kEditorNotFound));
     return;
   }
   std::vector<std::string> args{name};

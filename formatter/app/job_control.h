@@ -111,8 +111,8 @@ class JobControl {
   // threads have ended; false when the limit passed first.
   bool StopAndJoinThreads(std::chrono::milliseconds limit);
 
-  // The formatting run's current input and output names (code 29); only while the job
-  // thread waits on a sent code.
+  // The formatting run's current input and output names (code 29), those of the last run
+  // once it has ended (code 59); only while the job thread waits on a sent code.
   std::pair<std::string, std::string> RunFileNames() const;
   // The print thread's file and whether it writes PostScript (code 19).
   std::string PrintFileName() const;
@@ -162,6 +162,9 @@ class JobControl {
   void WriteFontDefinition();
   void WriteFontDefinitionIfMissing();
   std::string FontDefinitionPath() const;
+  // Settings > Font Demo File: "Fonts.ini" made sure of, "Fontdemo.fmt" written beside it
+  // from the formatting fonts and opened as the current document; false when it is not.
+  bool OpenFontDemoFile();
   // Code 85: the fonts as a format job prepares them (not while one runs).
   void PrepareFormatFonts();
   // The index document of an index number, as the index job writes it (code 86).
@@ -255,7 +258,8 @@ class JobControl {
 
   mutable std::mutex runMutex_;  // guards the pointers below and OpenAfterMake
   FormatRun* currentRun_ = nullptr;
-  RunMessages* currentMessages_ = nullptr;  // the running job's stop flags
+  std::pair<std::string, std::string> lastRunFiles_;  // the ended run's input and output
+  RunMessages* currentMessages_ = nullptr;            // the running job's stop flags
   std::string indexDirectory_;
   PageEngineContext* currentPrint_ = nullptr;
   std::string openAfterMake_;

@@ -45,6 +45,8 @@ constexpr const char* kVersion = "0.99a";
 // Lamp colours, 0x00BBGGRR: lit and dark per lamp.
 constexpr std::uint32_t kLampLit[3] = {0x0000FF, 0x00FFFF, 0x00FF00};
 constexpr std::uint32_t kLampDark[3] = {0x000080, 0x009090, 0x007000};
+// The help topic of the print range dialog.
+constexpr int kPrintRangeHelpTopic = 22;
 // How long the close waits for the threads to stop before it gives up.
 constexpr std::chrono::milliseconds kCloseWait{10000};
 
@@ -252,6 +254,7 @@ MainWindow::MainWindow(std::vector<std::string> args, const TavrelEnvironment& e
   };
   Form8->ShowHelp = [this] { jobs_->ShowHelpTopic(24); };
   Form4->Boxes = &boxes_;
+  Form4->ShowHelp = [this] { jobs_->ShowHelpTopic(kPrintRangeHelpTopic); };
   Form4->Language = jobs_->Language();
   Form4->ParsePageList = [](const std::string& list) {
     PageSelection selection;
@@ -634,7 +637,8 @@ void MainWindow::OnPreviewRefresh(std::int32_t) {
   if (jobs_->PreviewOpen.load()) port_.post(WM_MAIN_NOTIFY, MN_PREVIEW_REDRAW, 0);
 }
 
-void MainWindow::OnPreviewPageDone(std::int32_t value) {
+void MainWindow::OnPreviewPageDone(std::int32_t posted) {
+  const std::int32_t value = notifier_.TakePreviewPage(posted);
   PreviewSession* s = jobs_->Preview();
   if (!s || !s->ThreadExists()) return;
   FileContext files;
@@ -919,15 +923,41 @@ void MainWindow::OpenSourceInEditor(const char* kind) {
   jobs_->OpenInEditor(name);
 }
 
-void MainWindow::MenuSelect() {
-  const QString start = CaptionText(jobs_->Settings().LastOpenDirectory.Str());
-  const QString chosen = QFileDialog::getOpenFileName(
-      this, CaptionText(Say(ShellText::kSelectFile)), start,
-      "Wordstar unformatted file (*.WS *.ws);;ASCII file with dot commands (*.TXT *.txt);;"
-      "Wordstar formatted file (*.FMT *.fmt);;Rich Text Format (*.RTF *.rtf)");
-  if (chosen.isEmpty()) return;
-  jobs_->OpenDocument(ArgumentText(chosen.toStdString()));
+// The dialog takes names of files that do not exist yet: the user is asked whether to create
+// the new document.
+void MainWindow::SelectDocumentFile(bool tutorial) {
+  QFileDialog dialog(this, CaptionText(Say(ShellText::kSelectFile)));
+  dialog.setObjectName("SelectDocumentFile");
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDefaultSuffix("ws");
+  const std::string last = jobs_->Settings().LastOpenDirectory.Str();
+  const std::string start = tutorial ? GetTutorialDirectory(jobs_->Store()) : last;
+  if (!start.empty()) dialog.setDirectory(CaptionText(start));
+  auto filter = [this](ShellText description, const char* mask) {
+    return CaptionText(Say(description)) + " (" + mask + ")";
+  };
+  dialog.setNameFilters({filter(ShellText::kFilterUnformatted, "*.WS *.ws"),
+                         filter(ShellText::kFilterDotCommands, "*.TXT *.txt"),
+                         filter(ShellText::kFilterFormatted, "*.FMT *.fmt"),
+                         "Rich Text Format (*.RTF *.rtf)"});
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const std::string chosen = ArgumentText(dialog.selectedFiles().front().toStdString());
+  if (!FileExistsByOpen(chosen)) {
+    const int answer = boxes_.AskMessageBox(Say(ShellText::kCreateFileQuestion, {NameOf(chosen)}),
+                                            kBoxConfirmation, BoxButtons::YesNo);
+    if (answer != kAnswerYes) return;
+    if (platform::replace_file_atomic(platform::resolve_path(chosen), "") !=
+        platform::FileError::none) {
+      boxes_.ShowMessageBox(jobs_->Text(MessageId::kFileCannotBeWritten, {chosen}), kBoxError);
+      return;
+    }
+  }
+  if (jobs_->OpenDocument(chosen) && tutorial) OpenSourceInEditor("ws");
 }
+
+void MainWindow::MenuSelect() { SelectDocumentFile(false); }
 
 void MainWindow::MenuPreview() { jobs_->StartPreview(); }
 
@@ -1016,9 +1046,7 @@ void MainWindow::MenuFontDefinition() {
   jobs_->OpenInEditor(jobs_->FontDefinitionPath());
 }
 
-void MainWindow::MenuFontDemo() {
-  boxes_.ShowMessageBox(Say(ShellText::kJobNotAvailable, {"Font Demo File"}), kBoxError);
-}
+void MainWindow::MenuFontDemo() { jobs_->OpenFontDemoFile(); }
 
 void MainWindow::MenuHeadingsTemplate() {
   std::string name = jobs_->Language() == kLanguageGerman ? "Gliform.ws" : "Headings.ws";
@@ -1066,13 +1094,7 @@ void MainWindow::MenuHelpIntroduction() { jobs_->ShowHelpTopic(3); }
 void MainWindow::MenuHelpMainWindow() { jobs_->ShowHelpTopic(10); }
 void MainWindow::MenuHelpContents() { jobs_->ShowHelpTopic(11); }
 
-void MainWindow::MenuStartTutorial() {
-  const QString chosen = QFileDialog::getOpenFileName(
-      this, CaptionText(Say(ShellText::kSelectFile)),
-      CaptionText(GetTutorialDirectory(jobs_->Store())), "Wordstar (*.WS *.ws)");
-  if (chosen.isEmpty()) return;
-  if (jobs_->OpenDocument(ArgumentText(chosen.toStdString()))) OpenSourceInEditor("ws");
-}
+void MainWindow::MenuStartTutorial() { SelectDocumentFile(true); }
 
 void MainWindow::MenuAbout() {
   boxes_.ShowMessageBox(std::string("Tavrel ") + kVersion, kBoxInformation);

@@ -137,6 +137,8 @@ class MainWindow : public QMainWindow, private JobWindow {
   void LampOff(std::int32_t value);
   void RestartPreviewRendering(std::int32_t gotoPage, bool back, bool same);
   void OpenSourceInEditor(const char* kind);
+  // File > Select and Help > Start Tutorial (opened in the tutorial folder).
+  void SelectDocumentFile(bool tutorial);
   void FinishCommandLineStart(bool started, bool closeRequested);
 
   // Code handlers.

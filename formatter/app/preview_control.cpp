@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 #include "formatter/common/file_services.h"
@@ -11,12 +10,7 @@
 
 namespace tavrel {
 
-namespace {
-
-// How long the engine's idle call sleeps between its looks at the request slot.
-constexpr auto kIdleStep = std::chrono::milliseconds(20);
-
-}  // namespace
+namespace {}  // namespace
 
 PreviewSession::PreviewSession(MainNotifier& notifier, TSettingsRecord& settings)
     : notifier_(notifier), settings_(settings) {
@@ -27,9 +21,13 @@ PreviewSession::PreviewSession(MainNotifier& notifier, TSettingsRecord& settings
 PreviewSession::~PreviewSession() { StopAndJoin(std::chrono::milliseconds(5000)); }
 
 PreviewForm& PreviewSession::Form() {
-  if (!form_)
+  if (!form_) {
     form_ =
         std::make_unique<PreviewForm>(notifier_, Control, Flags, &settings_, settings_.Language);
+    form_->ShowHelp = [this](int topic) {
+      if (ShowHelp) ShowHelp(topic);
+    };
+  }
   return *form_;
 }
 
@@ -68,7 +66,9 @@ void PreviewSession::Start(PreviewStart start, PrinterSetup& setup) {
   Control.SameFlag = 0;
   Control.PageCount = 0;
   Control.ScreenFirstPage = 1;
-  Control.SetCaption("");
+  // Until the engine has counted the pages of this file the window names it alone: neither
+  // the last file's name and count nor its page stay on screen.
+  Control.SetCaption("  " + ExtractFileNamePart(start.File));
   // Busy until the engine first waits: a request made before then waits in the slot.
   Control.RenderRequest = 1;
   engineWaiting_ = false;
@@ -83,6 +83,9 @@ void PreviewSession::Start(PreviewStart start, PrinterSetup& setup) {
   Flags.Busy = 0;
   Flags.Restart = 0;
 
+  PreviewForm& form = Form();
+  form.setWindowTitle(form.CaptionWithHint());
+  form.ClearWholeArea();
   Raise();
   thread_ = std::make_unique<PreviewThread>(ctx_, Flags, std::move(start.File),
                                             std::move(start.SyncEditor));
@@ -92,6 +95,8 @@ void PreviewSession::Start(PreviewStart start, PrinterSetup& setup) {
 // Runs on the preview thread while the engine waits for a request: a request that reached
 // the slot just as the engine finished its screen is re-sent, so it is not left there.
 void PreviewSession::Idle() {
+  // Taken first: a change made while this looks at the slot and the settings still wakes it.
+  const std::uint64_t seen = Control.SignalCount();
   {
     std::lock_guard<std::mutex> lock(settingsMutex_);
     if (pending_) {
@@ -122,7 +127,7 @@ void PreviewSession::Idle() {
   // The screen is done: clicks count again, and a new paint asks for its own area only.
   Flags.Restart = 0;
   engineWaiting_ = true;
-  std::this_thread::sleep_for(kIdleStep);
+  Control.WaitForSignal(seen);
 }
 
 bool PreviewSession::CanHandleRequest(std::int32_t code, std::int32_t value) {
@@ -137,14 +142,18 @@ bool PreviewSession::CanHandleRequest(std::int32_t code, std::int32_t value) {
   Control.PendingUsed = true;
   Control.PendingCode = code;
   Control.PendingValue = value;
+  Control.Signal();
   return false;
 }
 
 void PreviewSession::ApplySettings(const TSettingsRecord& settings) {
   shown_ = settings;
   if (!thread_) return;
-  std::lock_guard<std::mutex> lock(settingsMutex_);
-  pending_ = settings;
+  {
+    std::lock_guard<std::mutex> lock(settingsMutex_);
+    pending_ = settings;
+  }
+  Control.Signal();
 }
 
 bool PreviewSession::WaitsForWork() {
@@ -159,6 +168,7 @@ void PreviewSession::Request(std::int32_t gotoPage, bool back, bool same) {
   Flags.Restart = 1;
   engineWaiting_ = false;
   Control.RenderRequest = 1;
+  Control.Signal();
 }
 
 bool PreviewSession::NextPageAvailable() const {
@@ -171,6 +181,7 @@ bool PreviewSession::NextPageAvailable() const {
 void PreviewSession::Stop() {
   Control.Stop = 1;
   Flags.Stopped = 1;
+  Control.Signal();
 }
 
 void PreviewSession::CloseWindow() {
@@ -186,11 +197,12 @@ void PreviewSession::CheckFileChanged() {
   Control.Reread = 1;
   Control.Stop = 1;
   Flags.Restart = 1;
+  Control.Signal();
 }
 
 void PreviewSession::ShowCaption() {
   if (!form_) return;
-  form_->setWindowTitle(QString::fromStdString(form_->HintText() + Control.GetCaption()));
+  form_->setWindowTitle(form_->CaptionWithHint());
 }
 
 void PreviewSession::ThreadEnded() {

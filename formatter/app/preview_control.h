@@ -84,6 +84,8 @@ class PreviewSession {
 
   PreviewControl Control;
   PreviewFlags Flags;
+  // The window's Help item.
+  std::function<void(int topic)> ShowHelp;
 
  private:
   void Idle();

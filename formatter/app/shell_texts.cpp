@@ -65,8 +65,6 @@ constexpr ShellTextRow kRows[] = {
      "Kein PDF-Drucker definiert. F\x81llen Sie bitte die Seite PDF des Einstellungen-Buches "
      "zuerst aus!",
      "No PDF printer selected. Please edit the page PDF of the settings notebook first!"},
-    {T::kJobNotAvailable, "Dieser Job ist in dieser Version nicht vorhanden: %1",
-     "This job is not available in this version: %1"},
     {T::kGraphicsDialogNotAvailable,
      "Der Grafikdatei-Dialog ist in dieser Version nicht vorhanden: %1",
      "The graphics file dialog is not available in this version: %1"},
@@ -81,6 +79,13 @@ constexpr ShellTextRow kRows[] = {
     {T::kEditorNotAvailable, "Der Editor kann nicht gestartet werden: %1",
      "The editor cannot be started: %1"},
     {T::kSelectFile, "W\x84hlen Sie eine WS-, TXT- oder RTF-Datei", "Select a WS, TXT or RTF file"},
+    {T::kEditorNotFound,
+     "Editor nicht gefunden. Geben Sie zuerst den Dateinamen Ihres Editors auf der \"program\" "
+     "Seite des Einstellungen-Buches ein!",
+     "Editor not found. Make your entry on the \"program\" page in the settings notebook first!"},
+    {T::kFilterUnformatted, "unformatierte Wordstar-Datei", "Wordstar unformatted file"},
+    {T::kFilterDotCommands, "ASCII-Datei mit Punktbefehlen", "ASCII file with dot commands"},
+    {T::kFilterFormatted, "formatierte Wordstar-Datei", "Wordstar formatted file"},
     {T::kCreateFileQuestion, "Die Datei %1 gibt es noch nicht. Wollen Sie sie neu anlegen?",
      "The file %1 does not exist. Do you want to create it?"},
 };

@@ -40,7 +40,6 @@ enum class ShellText : std::uint8_t {
   kWaitUntilPrintingIdle,
   kCompilerNotFound,
   kNoPdfPrinter,
-  kJobNotAvailable,
   kGraphicsDialogNotAvailable,
   kNotFound,
   kPageListPrefix,
@@ -48,6 +47,10 @@ enum class ShellText : std::uint8_t {
   kCloseTimedOut,
   kEditorNotAvailable,
   kSelectFile,
+  kEditorNotFound,
+  kFilterUnformatted,  // the document dialog's filters
+  kFilterDotCommands,
+  kFilterFormatted,
   kCreateFileQuestion,
   kCount
 };

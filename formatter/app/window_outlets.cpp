@@ -68,6 +68,28 @@ void WindowNotifier::Send(std::int32_t code, std::int32_t value) {
   port_.send(WM_MAIN_NOTIFY, code, value);
 }
 
+// The preview counts its pages first and posts each one; a long file posted 100,000 codes that
+// the window then served one by one long after the user had closed the preview. One code at a
+// time waits in the queue, and the window takes the newest page when it serves it.
+void WindowNotifier::Post(std::int32_t code, std::int32_t value) {
+  if (code == MN_PREVIEW_PAGE_DONE && !port_.on_window_thread()) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    previewPage_ = value;
+    if (previewPagePosted_) return;
+    previewPagePosted_ = true;
+  }
+  if (port_.post(WM_MAIN_NOTIFY, code, value) || code != MN_PREVIEW_PAGE_DONE) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  previewPagePosted_ = false;  // a closed window: nothing waits in its queue
+}
+
+std::int32_t WindowNotifier::TakePreviewPage(std::int32_t posted) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!previewPagePosted_) return posted;
+  previewPagePosted_ = false;
+  return previewPage_;
+}
+
 void WindowNotifier::Flush() {
   std::int32_t code = 0, value = 0;
   {

@@ -30,10 +30,11 @@ class WindowNotifier final : public MainNotifier {
       Clock clock = [] { return std::chrono::steady_clock::now(); })
       : port_(port), clock_(std::move(clock)) {}
   void Send(std::int32_t code, std::int32_t value) override;
-  void Post(std::int32_t code, std::int32_t value) override {
-    port_.post(WM_MAIN_NOTIFY, code, value);
-  }
+  void Post(std::int32_t code, std::int32_t value) override;
   void Flush() override;
+  // The window's side of a preview page (code 9): the newest page posted since, and the next
+  // one goes out again.
+  std::int32_t TakePreviewPage(std::int32_t posted);
 
   // How often at most a job thread sends the window a new page count.
   static constexpr std::chrono::milliseconds kPageCountInterval{20};
@@ -45,6 +46,8 @@ class WindowNotifier final : public MainNotifier {
   std::chrono::steady_clock::time_point lastPageCount_{};
   std::int32_t heldCode_ = 0;  // 0: no page count held back
   std::int32_t heldValue_ = 0;
+  bool previewPagePosted_ = false;  // a code 9 waits in the window's queue
+  std::int32_t previewPage_ = 0;    // the newest page for it
 };
 
 class WindowMessageBoxes final : public MessageBoxes {

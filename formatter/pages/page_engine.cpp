@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <iterator>
-#include <thread>
 #include <utility>
 
 #include "formatter/common/bilingual_texts.h"
@@ -475,7 +474,7 @@ bool WaitForRequest(PageRun& run) {
     if (ctl.Idle)
       ctl.Idle();
     else
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ctl.WaitForSignal(ctl.SignalCount());
   }
   return ctl.Stop.load() == 0;
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -163,9 +164,29 @@ struct PreviewControl {
   std::int32_t PendingCode = 0;
   std::int32_t PendingValue = 0;
 
-  // Called each 50 ms while the engine waits for a request; sleeps when empty. Tests make
-  // their requests from here instead of from another thread.
+  // Called again and again while the engine waits for a request; it returns after a signal
+  // (WaitForSignal), and the engine waits for one itself when it is empty. Tests make their
+  // requests from here instead of from another thread.
   std::function<void()> Idle;
+
+  // Whoever sets a request, a stop or anything else the waiting engine looks at signals after
+  // the change, so the engine wakes at once instead of looking again after a while.
+  void Signal() {
+    {
+      std::lock_guard<std::mutex> lock(WakeMutex);
+      ++Signals;
+    }
+    Wake.notify_all();
+  }
+  std::uint64_t SignalCount() const {
+    std::lock_guard<std::mutex> lock(WakeMutex);
+    return Signals;
+  }
+  // Returns once a signal after `seen` came, or a request or a stop is set.
+  void WaitForSignal(std::uint64_t seen) {
+    std::unique_lock<std::mutex> lock(WakeMutex);
+    Wake.wait(lock, [&] { return Signals != seen || RenderRequest.load() || Stop.load(); });
+  }
 
   // The page text the main window shows on MN_PREVIEW_CAPTION; it reads it from its own
   // thread while the engine may prepare the next one.
@@ -181,6 +202,9 @@ struct PreviewControl {
  private:
   mutable std::mutex CaptionMutex;
   std::string Caption;
+  mutable std::mutex WakeMutex;
+  std::condition_variable Wake;
+  std::uint64_t Signals = 0;
 };
 
 // What the caller (preview or print thread) gives the engine for one call.

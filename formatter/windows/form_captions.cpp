@@ -267,6 +267,25 @@ QList<QRadioButton*> RadioItems(QObject* group) {
   return group->findChildren<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+bool IsRadioGroup(const QObject* o) {
+  auto* g = qobject_cast<const QGroupBox*>(o);
+  return g && g->property("controlClass") == "TRadioGroup";
+}
+
+// A control belongs to the form when no other form lies between them: the main window is the
+// parent of the dialogs, whose controls may carry the same names.
+bool OwnControl(const QObject* form, const QObject* control) {
+  for (const QObject* o = control->parent(); o && o != form; o = o->parent())
+    if (FormNumber(o) != 0) return false;
+  return true;
+}
+
+QObject* FindOwnControl(QObject* form, const char* name) {
+  for (QObject* o : form->findChildren<QObject*>(name))
+    if (OwnControl(form, o)) return o;
+  return nullptr;
+}
+
 void ConvertMenu(QMenu* menu) {
   for (QAction* a : menu->actions()) {
     ConvertCaption(a, a->text(), false, &SetCaption);
@@ -333,8 +352,11 @@ std::string ConvertCaptionBytes(std::string_view bytes, bool keepWindowsUmlauts)
 void TranslateFormCaptions(QWidget* form) {
   if (!form) return;
   ConvertCaption(form, form->windowTitle(), false, &SetWindowTitle);
+  // The items of a radio group are the group's strings, not controls of their own: they are
+  // set as display text and not converted again.
   for (QWidget* w : form->findChildren<QWidget*>())
-    if (IsConvertedControl(w)) ConvertCaption(w, GetCaption(w), true, &SetCaption);
+    if (IsConvertedControl(w) && OwnControl(form, w) && !IsRadioGroup(w->parent()))
+      ConvertCaption(w, GetCaption(w), true, &SetCaption);
 }
 
 void TranslateMenuCaptions(QMenuBar* menu) {
@@ -357,7 +379,7 @@ void ApplyGermanCaptions(QWidget* form, std::uint8_t language, QWidget* mainWind
         form->setWindowTitle(stored);
         continue;
       }
-      QObject* control = form->findChild<QObject*>(row.Control);
+      QObject* control = FindOwnControl(form, row.Control);
       if (!control) continue;
       // Notebook pages and radio-group items are not among the converted controls: they get
       // their display text at once.
@@ -418,15 +440,15 @@ std::vector<std::string> CaptionDump(QWidget* form) {
   out.push_back("\t" + form->windowTitle().toStdString());
   for (QObject* o : form->findChildren<QObject*>()) {
     const std::string name = o->objectName().toStdString();
-    if (name.empty() || name.rfind("qt_", 0) == 0) continue;
+    if (name.empty() || name.rfind("qt_", 0) == 0 || !OwnControl(form, o)) continue;
     if (auto* tabs = qobject_cast<QTabWidget*>(o)) {
       for (int i = 0; i < tabs->count(); ++i)
         out.push_back(name + " page " + std::to_string(i) + "\t" + tabs->tabText(i).toStdString());
       continue;
     }
     if (IsConvertedControl(o)) out.push_back(name + "\t" + GetCaption(o).toStdString());
-    if (auto* g = qobject_cast<QGroupBox*>(o); g && g->property("controlClass") == "TRadioGroup") {
-      const QList<QRadioButton*> items = RadioItems(g);
+    if (IsRadioGroup(o)) {
+      const QList<QRadioButton*> items = RadioItems(o);
       for (int i = 0; i < items.size(); ++i)
         out.push_back(name + " item " + std::to_string(i) + "\t" + items[i]->text().toStdString());
     }

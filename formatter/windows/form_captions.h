@@ -66,7 +66,8 @@ void KeepFormOnScreen(QWidget* form, int screenHeight = -1);
 bool WriteLanguageTemplate(QWidget* mainWindow, const std::string& folder);
 
 // "control<TAB>caption" (UTF-8) for the form's own caption (control "") and every captioned
-// control, menu item, notebook page ("name page N") and radio-group item ("name item N").
+// control of its own (not those of the forms it is the parent of), menu item, notebook page ("name
+// page N") and radio-group item ("name item N").
 std::vector<std::string> CaptionDump(QWidget* form);
 
 }  // namespace tavrel

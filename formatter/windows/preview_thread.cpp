@@ -4,6 +4,7 @@
 
 #include "formatter/common/notifications.h"
 #include "formatter/pages/page_engine.h"
+#include "platform/gui/window_messages.h"
 
 namespace tavrel {
 
@@ -38,6 +39,9 @@ void PreviewThread::Execute() {
     if (ctl.Stop.load() == 0) break;
   }
   finished_ = true;
+  // The post is dropped once the main window has closed its port: the wake still ends a wait
+  // for this thread.
+  platform::gui::wake_gui_thread();
   if (ctx_.Notifier) ctx_.Notifier->Post(MN_PREVIEW_THREAD_DONE, 0);
 }
 

@@ -1,9 +1,11 @@
 #include "formatter/windows/preview_window.h"
 
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QThread>
 #include <QWheelEvent>
 #include <algorithm>
@@ -154,6 +156,25 @@ class PreviewForm::LockedCanvas final : public platform::Canvas {
   platform::ImageCanvas& c_;
 };
 
+namespace {
+
+// The pages from the top left corner, the scroll bar along the right edge.
+class PreviewClient final : public QWidget {
+ public:
+  using QWidget::QWidget;
+  QWidget* Area = nullptr;
+  QScrollBar* Bar = nullptr;
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    const int bar = Bar->sizeHint().width();
+    Bar->setGeometry(width() - bar, 0, bar, height());
+    Area->setGeometry(0, 0, std::max(1, width() - bar), height());
+  }
+};
+
+}  // namespace
+
 PreviewArea::PreviewArea(PreviewForm* form) : QWidget(form), form_(form) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -205,6 +226,8 @@ void PreviewArea::mouseReleaseEvent(QMouseEvent* e) {
 
 void PreviewArea::wheelEvent(QWheelEvent* e) { form_->AreaWheel(e->angleDelta().y()); }
 
+void PreviewArea::leaveEvent(QEvent*) { form_->AreaLeft(); }
+
 PreviewForm::PreviewForm(MainNotifier& notifier, PreviewControl& control, PreviewFlags& flags,
                          TSettingsRecord* settings, std::uint8_t language, QWidget* parent)
     : QMainWindow(parent),
@@ -218,8 +241,22 @@ PreviewForm::PreviewForm(MainNotifier& notifier, PreviewControl& control, Previe
   setWindowTitle("Preview");
   locked_ = std::make_unique<LockedCanvas>(canvasMutex_, image_);
   gui_ = std::make_unique<platform::gui::CallQueue>(this);
+  auto* client = new PreviewClient(this);
+  client->setObjectName("Form3Client");
   Area = new PreviewArea(this);
-  setCentralWidget(Area);
+  Area->setParent(client);
+  VertScrollBar = new QScrollBar(Qt::Vertical, client);
+  VertScrollBar->setObjectName("VertScrollBar");
+  VertScrollBar->setEnabled(false);
+  client->Area = Area;
+  client->Bar = VertScrollBar;
+  setCentralWidget(client);
+  // Dragging the bar moves the view as the keys and the wheel do.
+  connect(VertScrollBar, &QScrollBar::valueChanged, this, [this](int value) {
+    if (value == scroll_.load()) return;
+    SetScroll(value);
+    Post(MN_PREVIEW_REDRAW, 0);
+  });
   Timer1 = new QTimer(this);
   Timer1->setInterval(250);
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1OnTimer(); });
@@ -249,7 +286,10 @@ void PreviewForm::SetMenuState(const PreviewMenuState& state) {
     MenuAction(PreviewMenuItem::Next)->setEnabled(state.Next);
     MenuAction(PreviewMenuItem::Last)->setEnabled(state.Last);
     MenuAction(PreviewMenuItem::AutoPaging)->setEnabled(state.AutoPaging);
-    setWindowTitle(QString::fromStdString(HintText() + control_.GetCaption()));
+    // A new screen: the hint named a page of the last one.
+    SetHint("");
+    setWindowTitle(CaptionWithHint());
+    SyncScrollBar();
     Area->ShowDrawn();
   });
 }
@@ -269,6 +309,14 @@ void PreviewForm::ClearPreviewArea() {
   std::lock_guard<std::mutex> lock(canvasMutex_);
   const platform::Rect all{0, 0, image_.width(), image_.height()};
   ClearArea(flags_.Busy.load() && !pending_.empty() ? pending_ : all);
+}
+
+void PreviewForm::ClearWholeArea() {
+  {
+    std::lock_guard<std::mutex> lock(canvasMutex_);
+    ClearArea({0, 0, image_.width(), image_.height()});
+  }
+  Area->ShowDrawn();
 }
 
 void PreviewForm::DrawPageMatrixGrid() {
@@ -299,6 +347,24 @@ QImage PreviewForm::ShownImage() const { return Area->grab().toImage(); }
 std::string PreviewForm::HintText() const {
   std::lock_guard<std::mutex> lock(canvasMutex_);
   return hint_;
+}
+
+void PreviewForm::SetHint(const std::string& hint) {
+  std::lock_guard<std::mutex> lock(canvasMutex_);
+  hint_ = hint;
+}
+
+QString PreviewForm::CaptionWithHint() const {
+  const std::string hint = HintText();
+  const std::string page = control_.GetCaption();
+  return QString::fromStdString(hint.empty() ? page : hint + "  |  " + page);
+}
+
+void PreviewForm::AreaLeft() {
+  // A leave while the pointer is still over the pages (a popup, a resize) keeps the hint.
+  if (HintText().empty() || Area->rect().contains(Area->mapFromGlobal(QCursor::pos()))) return;
+  SetHint("");
+  Post(MN_PREVIEW_CAPTION, 0);
 }
 
 void PreviewForm::BuildPreviewMenu() {
@@ -383,6 +449,7 @@ void PreviewForm::AreaResized(int width, int height) {
     std::lock_guard<std::mutex> lock(canvasMutex_);
     image_.clear(std::max(1, width), std::max(1, height));
   }
+  SyncScrollBar();
   if (EngineAdjusting.load()) return;
   flags_.Rescan = 1;
   Post(MN_PREVIEW_RESIZED, 0);
@@ -440,10 +507,7 @@ void PreviewForm::AreaMouseMove(int x, int y) {
     hoveredPage_ = MauszeigerSeite(x, y);
     hint = (language_ == 1 ? "Seite " : "Page ") + std::to_string(hoveredPage_);
   }
-  {
-    std::lock_guard<std::mutex> lock(canvasMutex_);
-    hint_ = hint;
-  }
+  SetHint(hint);
   Post(MN_PREVIEW_CAPTION, 0);
 }
 
@@ -500,7 +564,21 @@ bool PreviewForm::LastScreen() const {
              count;
 }
 
-void PreviewForm::SetScroll(int position) { scroll_ = std::clamp(position, 0, ScrollRange()); }
+void PreviewForm::SetScroll(int position) {
+  scroll_ = std::clamp(position, 0, ScrollRange());
+  SyncScrollBar();
+}
+
+void PreviewForm::SyncScrollBar() {
+  const QSignalBlocker quiet(VertScrollBar);
+  const int range = ScrollRange();
+  VertScrollBar->setRange(0, range);
+  VertScrollBar->setPageStep(std::max(1, Area->height()));
+  VertScrollBar->setSingleStep(std::max(1, Area->height() / 10));
+  VertScrollBar->setEnabled(range > 0);
+  if (scroll_.load() > range) scroll_ = range;
+  VertScrollBar->setValue(scroll_.load());
+}
 
 void PreviewForm::Scrolle(double factor) {
   if (NewMatrixColumns.load() * NewMatrixRows.load() > 1) return;

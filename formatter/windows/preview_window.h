@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QMainWindow>
+#include <QScrollBar>
 #include <QTimer>
 #include <array>
 #include <atomic>
@@ -71,6 +72,7 @@ class PreviewArea final : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   PreviewForm* form_;
@@ -99,6 +101,8 @@ class PreviewForm : public QMainWindow, public PreviewWindow {
   void SetMenuState(const PreviewMenuState& state) override;
   int ScrollPosition() const override { return scroll_.load(); }
   void ClearPreviewArea() override;
+  // White over the whole client area, shown at once (before a new file is drawn).
+  void ClearWholeArea();
   void DrawPageMatrixGrid() override;
   void Repaint() override;
 
@@ -118,6 +122,8 @@ class PreviewForm : public QMainWindow, public PreviewWindow {
   // The whole client area as now shown (for snapshots).
   QImage ShownImage() const;
   std::string HintText() const;
+  // The caption: the hint, when there is one, set apart from the engine's page text.
+  QString CaptionWithHint() const;
   int TickCounter() const { return ticks_; }
   bool AutoPaging() const { return autoPaging_; }
   // Help topic 21.
@@ -131,6 +137,8 @@ class PreviewForm : public QMainWindow, public PreviewWindow {
 
   QTimer* Timer1;
   PreviewArea* Area;
+  // The position on a page taller than the window (disabled when the page fits).
+  QScrollBar* VertScrollBar;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -149,6 +157,9 @@ class PreviewForm : public QMainWindow, public PreviewWindow {
   bool FirstScreen() const;
   bool LastScreen() const;
   void SetScroll(int position);
+  // The scroll bar follows the range, the window's height and the position.
+  void SyncScrollBar();
+  void SetHint(const std::string& hint);
   void ClearArea(const platform::Rect& r);
   // Area events.
   void AreaResized(int width, int height);
@@ -156,6 +167,7 @@ class PreviewForm : public QMainWindow, public PreviewWindow {
   void AreaMouseMove(int x, int y);
   void AreaMouseUp(Qt::MouseButton button, int x, int y);
   void AreaWheel(int delta);
+  void AreaLeft();
 
   MainNotifier& notifier_;
   PreviewControl& control_;

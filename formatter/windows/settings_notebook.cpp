@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QShowEvent>
 #include <QStyle>
+#include <QTabBar>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -35,6 +36,8 @@ namespace {
 
 constexpr const char* kSearchServer = "https://duckduckgo.com";
 constexpr int kTemplateNameLength = 25;
+// The least width of a text field or list, in average characters of the window's font.
+constexpr int kFieldCharacters = 28;
 
 template <typename T>
 T* Named(T* object, const char* name) {
@@ -164,6 +167,15 @@ SettingsNotebook::SettingsNotebook(TSettingsRecord* settings, MainNotifier* main
   BuildNotesPage();
   BuildIndexPage();
   BuildPdfPage();
+  // Every tab in sight (no arrows hiding the last ones), and fields wide enough to read a
+  // file name: a long German label then goes above its field instead of squeezing it.
+  TabbedNotebook1->tabBar()->setUsesScrollButtons(false);
+  const int fieldWidth = fontMetrics().averageCharWidth() * kFieldCharacters;
+  for (QLineEdit* edit : findChildren<QLineEdit*>())
+    if (!qobject_cast<QAbstractSpinBox*>(edit->parent()) &&
+        !qobject_cast<QComboBox*>(edit->parent()))
+      edit->setMinimumWidth(fieldWidth);
+  for (QComboBox* box : findChildren<QComboBox*>()) box->setMinimumWidth(fieldWidth);
 
   Timer1 = Named(new QTimer(this), "Timer1");
   Timer1->setInterval(300);
@@ -407,7 +419,7 @@ void SettingsNotebook::BuildLayoutPage() {
   CheckBox14 = AddCheck(p, "CheckBox14", "write default dot commands");
   AddRow(p, CheckBox14, AddLabel(p, "Label47", "into the FMT file"));
   RadioGroup2 = AddRadioGroup(p, "RadioGroup2", "Codepage",
-                              {"437 (thin/thick .LI)", "850 (multilingual + \u00C7)"});
+                              {"437: small and wide .LI", "850: multi-lingual + \u20AC"});
   AddRow(p, RadioGroup2);
   RadioGroup3 = AddRadioGroup(p, "RadioGroup3", "bubble help scale", {"cm", "inches"});
   AddRow(p, RadioGroup3);
@@ -569,7 +581,7 @@ void SettingsNotebook::FormatPage(BookDirection d) {
   const auto lh = static_cast<std::uint8_t>(SpinEdit18->value());
   if (lh != s.DefaultLH)
     Inform(
-        "Wenn Sie den Standardwert f\x81r .LH hier \x84ndern, m\x81ssen Sie dieselbe \x84nderung "
+        "Wenn Sie den Standardwert f\x81r .LH hier \x84ndern, m\x81ssen Sie dieselbe \x8Enderung "
         "auch in Dunmoor vornehmen (Einstellungen-Buch Ctrl-OO, Seite \"WS\")",
         "If you change the default value for .LH here, you have to make the same modification "
         "in the Dunmoor settings notebook (Ctrl-OO), Page \"WS\")");

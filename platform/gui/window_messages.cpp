@@ -7,11 +7,11 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
 
 namespace platform::gui {
 
@@ -169,13 +169,23 @@ bool on_gui_thread() {
 }
 
 bool wait_serving_messages(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
+  if (done()) return true;
+  // The thread sleeps in the event loop until something arrives: a message, the wake of a
+  // worker that changed what done() reads, or the timer at the limit.
+  bool timedOut = false;
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, [&timedOut] { timedOut = true; });
+  timer.start(limit);
   while (!done()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (timedOut) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
   return true;
+}
+
+void wake_gui_thread() {
+  if (CallQueue* queue = gui_queue.load()) queue->post([] {});
 }
 
 void run_on_gui_thread(const std::function<void()>& fn) {

@@ -72,8 +72,12 @@ bool on_gui_thread();
 
 // Serves the window messages of the calling (GUI) thread until done() holds or the time is
 // up; true when done() held. Used where the GUI thread must wait for a worker that may be
-// sending to it.
+// sending to it. done() is asked again after each event only: a worker that changes what it
+// reads without a message to the thread calls wake_gui_thread after the change.
 bool wait_serving_messages(const std::function<bool()>& done, std::chrono::milliseconds limit);
+
+// Wakes the GUI thread's wait_serving_messages (from any thread).
+void wake_gui_thread();
 
 // Runs fn on the GUI thread and waits for it (at once when already there).
 void run_on_gui_thread(const std::function<void()>& fn);

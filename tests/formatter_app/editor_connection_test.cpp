@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTest>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -37,7 +38,7 @@ using corvina_test::StandInEditor;
 using corvina_test::WriteFile;
 
 bool WaitFor(const std::function<bool()>& done, int ms = 60000) {
-  return gui::wait_serving_messages(done, std::chrono::milliseconds(ms));
+  return QTest::qWaitFor(done, ms);
 }
 
 bool Has(const std::vector<std::string>& lines, const std::string& line) {

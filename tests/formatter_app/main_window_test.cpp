@@ -10,14 +10,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QImage>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,7 +34,9 @@
 #include "formatter/windows/graphics_file_dialog.h"
 #include "formatter/windows/index_progress_window.h"
 #include "formatter/windows/message_list_window.h"
+#include "formatter/windows/preview_window.h"
 #include "formatter/windows/print_range_dialog.h"
+#include "formatter/windows/settings_notebook.h"
 #include "platform/gui/message_boxes.h"
 #include "platform/gui/window_messages.h"
 #include "platform/printers.h"
@@ -105,7 +112,7 @@ class MainWindowTest : public window_test::WindowFixture {
       idle();
       if (!hold->wanted.load()) return;
       hold->inside = true;
-      while (s.Control.Stop.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      while (s.Control.Stop.load() == 0) s.Control.WaitForSignal(s.Control.SignalCount());
     };
     Format(w);
     EXPECT_TRUE(w.Jobs().StartPreview());
@@ -114,6 +121,7 @@ class MainWindowTest : public window_test::WindowFixture {
     Serve();
     EXPECT_TRUE(WaitFor([&] { return s.WaitsForWork(); }));
     hold->wanted = true;
+    s.Control.Signal();  // the engine's wait ends and it comes round to the hold
     EXPECT_TRUE(WaitFor([&] { return hold->inside.load() && s.WaitsForWork(); }));
     return s;
   }
@@ -443,8 +451,10 @@ TEST_F(MainWindowTest, SlashFClosesAfterTheJobUnlessMessagesWereShown) {
   // An unclosed bold mark gives an error line: the message list opens and the window stays.
   WriteFile(docs_ / "bad.ws", "Text \x02 bold never ends.\r\n");
   MainWindow& v = Open({"bad.ws", "/f"});
+  // The job's end (code 23) has been handled once the busy flag is down: the close after it
+  // is only scheduled while the close request still stands.
   ASSERT_TRUE(WaitFor([&] { return v.Jobs().FormatJobBusy.load() == 0 && v.Form8->isVisible(); }));
-  QTest::qWait(700);  // longer than the close delay after a job
+  EXPECT_FALSE(v.CloseAfterFormat);
   EXPECT_FALSE(closed_);
   EXPECT_TRUE(v.isVisible());
 }
@@ -958,6 +968,382 @@ TEST_F(MainWindowTest, TheGraphicFileMenuAndTheEditorOpenTheGraphicsDialog) {
   EXPECT_TRUE(w.Form11->CalledFromEditor);
   EXPECT_EQ(w.Form11->Edit1->text().toStdString(), (docs_ / "doc_gra01.bmp").string());
   EXPECT_TRUE(boxes_.Shown.empty()) << boxes_.All();
+}
+
+}  // namespace
+}  // namespace tavrel
+
+namespace tavrel {
+namespace {
+
+// A stand-in for the desktop's opener: each address it is asked to open becomes a line of
+// `record`. The program folder gets the help pages the topics lead to.
+class WindowsOnTheDesktopTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    const fs::path opener = dir_.Path() / "bin" / "xdg-open";
+    fs::create_directories(opener.parent_path());
+    WriteFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + record_.string() + "\"\n");
+    fs::permissions(opener, fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    savedPath_ = path ? path : "";
+    const char* display = std::getenv("DISPLAY");
+    savedDisplay_ = display ? std::optional<std::string>(display) : std::nullopt;
+    ::setenv("PATH", (opener.parent_path().string() + ":" + savedPath_).c_str(), 1);
+    ::setenv("DISPLAY", ":99", 1);
+    for (const char* folder : {"tavhelp-e", "tavhelp-g"})
+      for (int topic : {21, 22}) {
+        fs::create_directories(program_ / "help" / folder);
+        WriteFile(program_ / "help" / folder / ("topic" + std::to_string(topic) + ".html"), "x");
+      }
+  }
+  void TearDown() override {
+    ::setenv("PATH", savedPath_.c_str(), 1);
+    if (savedDisplay_)
+      ::setenv("DISPLAY", savedDisplay_->c_str(), 1);
+    else
+      ::unsetenv("DISPLAY");
+    MainWindowTest::TearDown();
+  }
+  std::string Opened() const { return fs::exists(record_) ? ReadFile(record_) : std::string(); }
+
+  fs::path record_ = dir_.Path() / "opened";
+  std::string savedPath_;
+  std::optional<std::string> savedDisplay_;
+};
+
+TEST_F(WindowsOnTheDesktopTest, ThePreviewsHelpAndThePrintRangesQuestionMarkOpenTheirTopics) {
+  WriteFile(docs_ / "doc.ws", Pages(2));
+  MainWindow& w = Open({"doc.ws"});
+  Format(w);
+  ASSERT_TRUE(w.Jobs().StartPreview());
+  w.Jobs().Preview()->Form().MenuAction(PreviewMenuItem::Help)->trigger();
+  ASSERT_TRUE(WaitFor([&] { return Opened().find("topic21.html") != std::string::npos; }, 20000))
+      << Opened();
+  w.ShowPrintRange();
+  QTest::mouseClick(w.Form4->Button3, Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return Opened().find("topic22.html") != std::string::npos; }, 20000))
+      << Opened();
+  EXPECT_NE(Opened().find((program_ / "help/tavhelp-e/topic22.html").string()), std::string::npos);
+}
+
+// Settings > Font Demo File writes the demonstration file beside "Fonts.ini", makes it the
+// current document, and every defined font prints its sample line.
+TEST_F(MainWindowTest, TheFontDemoFileIsWrittenOpenedAndPrintsEveryFont) {
+  MainWindow& w = Open({});
+  fs::remove(program_ / "Fonts.ini");
+  boxes_.Shown.clear();
+  w.findChild<QAction*>("Menuitem22")->trigger();
+  Serve();
+  EXPECT_FALSE(boxes_.Contains("not available")) << boxes_.All();
+  EXPECT_FALSE(boxes_.Contains("Error")) << boxes_.All();
+  ASSERT_TRUE(fs::exists(program_ / "Fonts.ini"));
+  ASSERT_TRUE(fs::exists(program_ / "Fontdemo.fmt"));
+  EXPECT_EQ(fs::path(w.Jobs().CurrentDocument()).filename().string().substr(0, 9), "Fontdemo.");
+  EXPECT_EQ(w.windowTitle().toStdString().rfind("Tavrel - Fontdemo.", 0), 0u)
+      << w.windowTitle().toStdString();
+  EXPECT_TRUE(w.Buttons[3]->isEnabled());
+  SelectPrinter(platform::kPostScriptPrinterName);
+  ASSERT_TRUE(w.Jobs().StartPrintJob(false));
+  ASSERT_TRUE(JobIdle(w));
+  Serve();
+  const std::string ps = w.Jobs().Result().PrintOutput;
+  ASSERT_TRUE(fs::exists(ps)) << ps;
+  const std::string pdf = (dir_.Path() / "Fontdemo.pdf").string();
+  ASSERT_EQ(platform::run_program({"ps2pdf", ps, pdf}), 0);
+  std::string text;
+  ASSERT_EQ(platform::run_program({"pdftotext", "-enc", "UTF-8", "-layout", pdf, "-"}, &text), 0);
+  std::size_t at = 0;
+  for (const char* line : {"Font A: Times New Roman bold italic bold+italic",
+                           "Font E: Helvetica bold italic bold+italic",
+                           "Font K: Courier New bold italic bold+italic"}) {
+    const std::size_t found = text.find(line, at);
+    EXPECT_NE(found, std::string::npos) << line << "\n" << text;
+    if (found != std::string::npos) at = found;
+  }
+}
+
+// The lamp labels are the main window's own: the dialogs it is the parent of have labels of
+// the same names, which keep their own captions.
+TEST_F(MainWindowTest, GermanCaptionsReachTheWindowTheyName) {
+  MainWindow& w = Open({}, true);
+  ASSERT_EQ(w.Jobs().Language(), 1);
+  EXPECT_EQ(w.Labels[0]->text().toStdString(), "formatieren...");
+  EXPECT_EQ(w.Labels[1]->text().toStdString(), "Druckvorschau...");
+  EXPECT_EQ(w.Labels[2]->text().toStdString(), "drucken...");
+  EXPECT_NE(w.Form4->Label1->text().toStdString(), "formatieren...");
+  EXPECT_NE(w.Form4->Label2->text().toStdString(), "Druckvorschau...");
+  w.ShowPrintRange();
+  Serve();
+  EXPECT_EQ(w.Form4->Label1->text().toStdString(), "Eingabebeispiel:   7,9,12-16,21");
+  EXPECT_EQ(w.Form4->Label2->text().toStdString(), "Anzahl Kopien");
+  EXPECT_EQ(w.Labels[0]->text().toStdString(), "formatieren...");
+}
+
+// File > Select takes the name of a file that is not there yet and asks to create it; the
+// dialog's filters are in the user's language.
+TEST_F(MainWindowTest, SelectCreatesANewDocumentAfterAskingInTheUsersLanguage) {
+  struct Case {
+    bool german;
+    const char* name;
+    int answer;
+    const char* question;
+    const char* filter;
+  } cases[] = {
+      {false, "new.ws", gui::kBoxYes, "The file new.ws does not exist. Do you want to create it?",
+       "Wordstar unformatted file (*.WS *.ws)"},
+      {true, "neu.ws", gui::kBoxYes,
+       "Die Datei neu.ws gibt es noch nicht. Wollen Sie sie neu anlegen?",
+       "unformatierte Wordstar-Datei (*.WS *.ws)"},
+      {false, "refused.ws", gui::kBoxNo, "The file refused.ws does not exist.",
+       "ASCII file with dot commands (*.TXT *.txt)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(program_ / "Tavrel.dta");
+    MainWindow& w = Open({}, c.german);
+    w.Jobs().Settings().LastOpenDirectory.Assign(docs_.string() + "/");
+    boxes_.Shown.clear();
+    boxes_.Answers.push_back(c.answer);
+    QStringList filters;
+    QTimer::singleShot(0, &w, [&] {
+      auto* dialog = w.findChild<QFileDialog*>("SelectDocumentFile");
+      if (!dialog) {
+        // Some other dialog: it is closed, so that the check fails instead of waiting.
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        FAIL() << "no document dialog";
+      }
+      filters = dialog->nameFilters();
+      dialog->selectFile(QString::fromStdString((docs_ / c.name).string()));
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    w.findChild<QAction*>("MenuItem3")->trigger();
+    Serve();
+    EXPECT_TRUE(filters.contains(QString::fromUtf8(c.filter))) << filters.join("|").toStdString();
+    EXPECT_TRUE(filters.contains("Rich Text Format (*.RTF *.rtf)"));
+    EXPECT_TRUE(boxes_.Contains(c.question)) << boxes_.All();
+    const bool made = c.answer == gui::kBoxYes;
+    EXPECT_EQ(fs::exists(docs_ / c.name), made);
+    EXPECT_EQ(w.Jobs().CurrentDocument() == (docs_ / c.name).string(), made)
+        << w.Jobs().CurrentDocument();
+    if (made) {
+      EXPECT_TRUE(w.Buttons[1]->isEnabled());
+    }
+  }
+}
+
+TEST_F(MainWindowTest, WithoutAnEditorTheJobControlSaysWhereToEnterIt) {
+  WriteFile(docs_ / "doc.ws", Pages(1));
+  for (bool german : {false, true}) {
+    fs::remove(program_ / "Tavrel.dta");
+    MainWindow& w = Open({"doc.ws"}, german);
+    w.Jobs().Settings().EditorFileName.Assign("");
+    boxes_.Shown.clear();
+    QTest::mouseClick(w.Buttons[0], Qt::LeftButton);
+    EXPECT_EQ(boxes_.All(),
+              german ? "Editor nicht gefunden. Geben Sie zuerst den Dateinamen Ihres Editors auf "
+                       "der \"program\" Seite des Einstellungen-Buches ein!\n"
+                     : "Editor not found. Make your entry on the \"program\" page in the settings "
+                       "notebook first!\n");
+  }
+}
+
+// Two copies to the file printer: the one file holds both.
+TEST_F(MainWindowTest, EveryCopyToThePostScriptFileIsInTheFile) {
+  WriteFile(docs_ / "doc.ws", Pages(2));
+  MainWindow& w = Open({"doc.ws"});
+  Format(w);
+  SelectPrinter(platform::kPostScriptPrinterName);
+  boxes_.Shown.clear();
+  w.Jobs().PrintOptions = PrintRangeChoice{};
+  w.Jobs().PrintOptions.PrintCopies = 2;
+  ASSERT_TRUE(w.Jobs().StartPrintThread("", false));
+  ASSERT_TRUE(JobIdle(w));
+  Serve();
+  EXPECT_EQ(boxes_.All(), "");
+  const std::string ps = ReadFile(docs_ / "doc.ps");
+  std::size_t pages = 0;
+  for (std::size_t at = ps.find("%%Page: "); at != std::string::npos;
+       at = ps.find("%%Page: ", at + 1))
+    ++pages;
+  EXPECT_EQ(pages, 4u);
+  EXPECT_EQ(w.Jobs().Result().PrintedPages, 4);
+  std::string text;
+  const std::string pdf = (dir_.Path() / "copies.pdf").string();
+  ASSERT_EQ(platform::run_program({"ps2pdf", (docs_ / "doc.ps").string(), pdf}), 0);
+  ASSERT_EQ(platform::run_program({"pdftotext", "-enc", "UTF-8", pdf, "-"}, &text), 0);
+  std::size_t firstPages = 0;
+  for (std::size_t at = text.find("Page 1 line 0"); at != std::string::npos;
+       at = text.find("Page 1 line 0", at + 1))
+    ++firstPages;
+  EXPECT_EQ(firstPages, 2u) << text;
+  EXPECT_FALSE(fs::exists(docs_ / "doc_2.ps"));
+}
+
+TEST_F(MainWindowJobsTest, TheIndexStatusLineNamesTheFileItReads) {
+  fs::copy_file(DerivedData("book01.ws"), docs_ / "book01.ws");
+  for (bool german : {false, true}) {
+    fs::remove(program_ / "Tavrel.dta");
+    MainWindow& w = Open({"book01.ws"}, german);
+    RunFromMenu(w, "MenuItem10");
+    RunFromMenu(w, "MenuItem13");
+    // Code 59 as the index builder sends it, after the scan's run has ended.
+    w.BearbeiteUserMessage(MN_INDEX_MERGE, 0);
+    EXPECT_EQ(w.Labels[0]->text().toStdString(), german ? "einlesen book01.fmt und Index sortieren"
+                                                        : "reading book01.fmt and merging index");
+  }
+}
+
+}  // namespace
+}  // namespace tavrel
+
+namespace tavrel {
+namespace {
+
+// Every caption with a character beyond ASCII, as the user reads it in each language (English
+// given only where the English caption has one too), on the windows the main window opens;
+// and the reminder the notebook shows for .LH.
+TEST_F(MainWindowTest, CaptionsWithCodePageCharactersReadRightInBothLanguages) {
+  struct Row {
+    const char* form;
+    const char* control;  // as the caption dump names it
+    const char* english;  // UTF-8; empty: the English caption is plain ASCII
+    const char* german;
+  };
+  const Row rows[] = {
+      {"Form1", "MenuItem16", "", "Fuß/Endnoten"},
+      {"Form1", "MenuItem17", "", "Text und Fußnoten"},
+      {"Form1", "MenuItem5", "", "Editoren schließen"},
+      {"Form1", "MenuItem11", "", "Text und Fußnoten"},
+      {"Form1", "MenuItem26", "", "Einführung"},
+      {"Form1", "MenuItem32", "", "Hilfe für Hilfe"},
+      {"Form2", "Title_Hyphenation", "", "wählen Sie den Silbentrennungsalgorithmus"},
+      {"Form2", "Title_Notes", "", "Endnoten, Fußnoten, Randnoten"},
+      {"Form2", "Label32", "", "Suchverzeichnisse für Dateien (z. B. Grafiken)"},
+      {"Form2", "Label35", "", "Priorität des Druckvorgangs"},
+      {"Form2", "Label70", "", "Auflösung für Metafile ->"},
+      {"Form2", "CheckBox12", "", "nach Erzeugen Editor gleich öffnen"},
+      {"Form2", "Label36", "", "Reduzierung von Wortzwischenräumen bei Blocksatz"},
+      {"Form2", "Label44", "", "Stretch-Faktor bei Tabulator-Sprüngen"},
+      {"Form2", "CheckBox16", "", "alle .LH Zeilenabstände beziehen sich auf die Standard-Schrift"},
+      {"Form2", "RadioButton2", "", "Jede Silbentrennung rückfragen"},
+      {"Form2", "Label3", "", "Minimale Länge ungetrennter Wortteile"},
+      {"Form2", "CheckBox4", "", "nicht Bereiche von Wörtern mit Großbuchstaben trennen"},
+      {"Form2", "Label25", "", "Seiten- länge"},
+      {"Form2", "GroupBox12", "", "Fußtext"},
+      {"Form2", "Label58", "", "Fuß Abst."},
+      {"Form2", "RadioGroup2 item 1", "850: multi-lingual + €", "850 (vielsprachig + Ç)"},
+      {"Form2", "RadioGroup3", "", "Maßeinheit Sprechblasenhilfe"},
+      {"Form2", "Label48", "", "Anzahl Leerzeilen zwischen Text- und Fußnotenbereich"},
+      {"Form2", "Label49", "", "Sonderzeichen für Fußnotenzuordnung"},
+      {"Form2", "Label50", "", "Fußnotenverweis im Textbereich"},
+      {"Form2", "Label51", "", "Fußnoten-Numerierung im Fußnotenbereich"},
+      {"Form2", "Label52", "", "Zeichen im Fußnoten-Text, das für ein Return steht"},
+      {"Form2", "Label60", "", "Betreff Erzeugen von Text und Fußnoten"},
+      {"Form2", "CheckBox22", "", "nur markierte Absätze (.CT) schreiben"},
+      {"Form2", "CheckBox8", "", "Hauptüberschriften hervorheben (mit Fettdruck)"},
+      {"Form2", "CheckBox10", "sort ä as ae instead of ä as a", "sortiere ä wie ae statt ä wie a"},
+      {"Form2", "CheckBox18", "", "Automatisch Dateiname *.PS wählen"},
+      {"Form4", "CheckBox1", "", "angegebene Seiten ausschließen"},
+      {"Form10", "", "", "Punktbefehle einfügen"},
+      {"Form10", "RadioGroup1", "", "Maßstab"},
+      {"Form10", "Button1", "", "einfügen"},
+      {"Form10", "Button3", "", "Schließen"},
+      {"Form10", "Label3", "", "Wählen Sie eine Schrift:"},
+      {"Form10", "Button4", "", "Datei wählen"},
+  };
+  for (bool german : {false, true}) {
+    SCOPED_TRACE(german ? "German" : "English");
+    fs::remove(program_ / "Tavrel.dta");
+    MainWindow& w = Open({}, german);
+    w.findChild<QAction*>("MenuItem20")->trigger();
+    w.ShowPrintRange();
+    w.findChild<QAction*>("MenuItem23")->trigger();
+    Serve();
+    std::map<std::string, std::vector<std::string>> dumps;
+    for (QWidget* form : std::initializer_list<QWidget*>{&w, w.Form2, w.Form4, w.Form10})
+      dumps[form->objectName().toStdString()] = CaptionDump(form);
+    for (const Row& row : rows) {
+      const char* expected = german ? row.german : row.english;
+      if (!*expected) continue;
+      const std::vector<std::string>& dump = dumps.at(row.form);
+      const std::string line = std::string(row.control) + "\t" + expected;
+      EXPECT_NE(std::find(dump.begin(), dump.end(), line), dump.end())
+          << row.form << " lacks " << line;
+    }
+    boxes_.Shown.clear();
+    w.Form2->SpinEdit18->setValue(w.Form2->SpinEdit18->value() == 14 ? 12 : 14);
+    w.Form2->close();  // the notebook is read as it closes
+    EXPECT_TRUE(boxes_.Contains(german ? "müssen Sie dieselbe Änderung auch in Dunmoor"
+                                       : "you have to make the same modification"))
+        << boxes_.All();
+  }
+}
+
+}  // namespace
+}  // namespace tavrel
+
+namespace tavrel {
+namespace {
+
+// The preview of a second document names that document from its first moment, not the first
+// one with its page count.
+TEST_F(MainWindowTest, ASecondDocumentsPreviewNeverShowsTheFirstOne) {
+  WriteFile(docs_ / "first.ws", Pages(3));
+  WriteFile(docs_ / "second.ws", Pages(2));
+  MainWindow& w = Open({"first.ws"});
+  Format(w);
+  ASSERT_TRUE(w.Jobs().StartPreview());
+  PreviewSession& s = *w.Jobs().Preview();
+  ASSERT_TRUE(WaitFor([&] { return s.Form().windowTitle().contains("of 3"); }));
+  ASSERT_TRUE(WaitFor([&] { return window_test::InkedPixels(s.Form().ShownImage()) > 0; }));
+  s.CloseWindow();
+  ASSERT_TRUE(WaitFor([&] { return w.Jobs().PreviewOpen.load() == 0; }));
+  ASSERT_TRUE(w.Jobs().OpenDocument("second.ws"));
+  Format(w);
+  // Read before any event is served: what the window shows until the engine's first screen.
+  ASSERT_TRUE(w.Jobs().StartPreview());
+  const std::string title = s.Form().windowTitle().toStdString();
+  EXPECT_EQ(title.find("first"), std::string::npos) << title;
+  EXPECT_EQ(title.find("of 3"), std::string::npos) << title;
+  EXPECT_NE(title.find("second."), std::string::npos) << title;
+  ASSERT_TRUE(WaitFor([&] { return s.Form().windowTitle().contains("of 2"); }));
+}
+
+}  // namespace
+}  // namespace tavrel
+
+namespace tavrel {
+namespace {
+
+TEST_F(MainWindowTest, SnapshotsOfThePreviewAndTheNotebooksPdfPageInEnglishAndGerman) {
+  fs::create_directories("snapshots");
+  WriteFile(docs_ / "held.ws", ReadFile(fs::path(CORVINA_SOURCE_DIR) / "examples/held.ws"));
+  for (bool german : {false, true}) {
+    const std::string language = german ? "de" : "en";
+    fs::remove(program_ / "Tavrel.dta");
+    MainWindow& w = Open({"held.ws"}, german);
+    Format(w);
+    ASSERT_TRUE(w.Jobs().StartPreview());
+    PreviewForm& preview = w.Jobs().Preview()->Form();
+    preview.resize(520, 560);
+    ASSERT_TRUE(WaitFor([&] { return preview.windowTitle().contains("held."); }));
+    ASSERT_TRUE(WaitFor([&] { return window_test::InkedPixels(preview.ShownImage()) > 500; }));
+    Serve();
+    EXPECT_TRUE(preview.VertScrollBar->isEnabled());
+    ASSERT_TRUE(preview.grab().save(
+        QString::fromStdString("snapshots/tavrel-preview-" + language + ".png")));
+    preview.close();
+    ASSERT_TRUE(WaitFor([&] { return w.Jobs().PreviewOpen.load() == 0; }));
+
+    w.findChild<QAction*>("MenuItem20")->trigger();
+    w.Form2->TabbedNotebook1->setCurrentIndex(w.Form2->TabbedNotebook1->count() - 1);
+    Serve();
+    ASSERT_TRUE(w.Form2->grab().save(
+        QString::fromStdString("snapshots/tavrel-notebook-pdf-" + language + ".png")));
+    w.Form2->close();
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QTest>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -27,7 +28,7 @@ namespace fs = std::filesystem;
 namespace gui = platform::gui;
 
 inline bool WaitFor(const std::function<bool()>& done, int ms = 60000) {
-  return gui::wait_serving_messages(done, std::chrono::milliseconds(ms));
+  return QTest::qWaitFor(done, ms);
 }
 
 // A document of `pages` pages, each with `lines` lines of text.

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QObject>
+#include <QTest>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -52,8 +53,7 @@ class WindowNotifierTest : public ::testing::Test {
       job();
       done = true;
     });
-    const bool served =
-        platform::gui::wait_serving_messages([&] { return done.load(); }, std::chrono::seconds(60));
+    const bool served = QTest::qWaitFor([&] { return done.load(); }, 60000);
     thread.join();
     QCoreApplication::processEvents();
     ASSERT_TRUE(served);
@@ -94,6 +94,41 @@ TEST_F(WindowNotifierTest, OnTheWindowsThreadEveryCountIsHandledAtOnce) {
   notifier_.Send(MN_FORMAT_PAGE, 8);
   notifier_.Flush();
   EXPECT_EQ(Received(), (Got{{MN_FORMAT_PAGE, 7}, {MN_FORMAT_PAGE, 8}}));
+}
+
+}  // namespace
+}  // namespace tavrel
+
+namespace tavrel {
+namespace {
+
+// A long preview counts 100,000 pages before its first screen: the window's queue holds one of
+// its page codes at a time, and the window shows the newest page when it serves it.
+TEST(PreviewPageCodes, OneWaitsInTheQueueAndTheWindowTakesTheNewest) {
+  QObject window;
+  Got got;
+  WindowNotifier* notifier = nullptr;
+  platform::gui::MessagePort port(&window,
+                                  [&](std::uint32_t, std::int32_t code, std::int32_t value) {
+                                    if (code == MN_PREVIEW_PAGE_DONE)
+                                      value = notifier->TakePreviewPage(value);
+                                    got.emplace_back(code, value);
+                                    return std::intptr_t{0};
+                                  });
+  WindowNotifier shared(port);
+  notifier = &shared;
+  std::thread engine([&] {
+    for (std::int32_t page = 1; page <= 1000; ++page) shared.Post(MN_PREVIEW_PAGE_DONE, page);
+    shared.Post(MN_PREVIEW_CAPTION, 0);
+  });
+  engine.join();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(got, (Got{{MN_PREVIEW_PAGE_DONE, 1000}, {MN_PREVIEW_CAPTION, 0}}));
+  // The next page goes out again.
+  std::thread(&WindowNotifier::Post, &shared, MN_PREVIEW_PAGE_DONE, 1001).join();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got.back(), (std::pair<std::int32_t, std::int32_t>{MN_PREVIEW_PAGE_DONE, 1001}));
 }
 
 }  // namespace

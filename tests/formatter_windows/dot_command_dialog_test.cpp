@@ -492,8 +492,7 @@ TEST_F(DotCommandDialogTest, TheEditorsCode62OpensTheDialogOnItsCommand) {
   for (const char c : std::string("her sfc")) script += ",61:" + std::to_string(c);
   script += ",62:3";
   auto editor = start({"--reply-to", std::to_string(port.handle()), "--send", script});
-  ASSERT_TRUE(platform::gui::wait_serving_messages([this] { return dialog.isVisible(); },
-                                                   std::chrono::seconds(10)));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return dialog.isVisible(); }, 10000));
   EXPECT_TRUE(dialog.OpenedByEditor());
   EXPECT_EQ(dialog.WindowSelector(), 3);
   EXPECT_EQ(dialog.SelectedCode(), 29);
@@ -520,8 +519,7 @@ TEST_F(DotCommandDialogTest, UnusedCharactersArriveFromTheEditor) {
   dialog.OpenFromMenu();
   choose("DT");
   EXPECT_EQ(dialog.ComboBox1->currentText().toStdString(), "run Dunmoor first!");
-  ASSERT_TRUE(platform::gui::wait_serving_messages(
-      [this] { return dialog.ComboBox1->count() == 2; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return dialog.ComboBox1->count() == 2; }, 10000));
   EXPECT_EQ(dialog.ComboBox1->itemText(0).toStdString(), "#126: ~");
   // Code page 850's a umlaut is shown as the display code page's.
   EXPECT_EQ(dialog.ComboBox1->itemText(1).toStdString(), "#132: \xC3\xA4");
@@ -551,8 +549,7 @@ TEST_F(DotCommandDialogTest, FontChoiceShowsTheSample) {
   EXPECT_EQ(dialog.Label3->text().toStdString(), "Select a Font:");
   dialog.ComboBox1OnItemSelect(2);
   dialog.ComboBox1OnItemSelect(1);
-  ASSERT_TRUE(platform::gui::wait_serving_messages([&] { return samples.size() == 2; },
-                                                   std::chrono::seconds(10)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return samples.size() == 2; }, 10000));
   const auto decoded = DecodeFontSample(samples[0], "");
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->Caption, "Select  Font C'");

@@ -3,6 +3,7 @@
 // codes, and a document in the folder.
 #pragma once
 
+#include <QTest>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -31,9 +32,7 @@ class EditorLinkSide {
     return std::make_unique<corvina_test::StandInEditor>(dir, work.Path().string(), arguments);
   }
   // Serves our window's messages until done or 10 s passed (a bound, not a timed assertion).
-  bool serve_until(const std::function<bool()>& done) {
-    return platform::gui::wait_serving_messages(done, std::chrono::seconds(10));
-  }
+  bool serve_until(const std::function<bool()>& done) { return QTest::qWaitFor(done, 10000); }
   // Ends the editor and returns what it received.
   std::vector<std::string> finish(corvina_test::StandInEditor& editor) {
     return editor.finish(registry);

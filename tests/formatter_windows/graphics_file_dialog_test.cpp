@@ -400,9 +400,14 @@ TEST_F(GraphicsDialogTest, AFailedSaveSendsNothing) {
     EXPECT_TRUE(LastBoxSays("Could not save the graphics file"));
     EXPECT_EQ(Listing(dir.Path()), before);
   }
-  QTest::qWait(50);
-  EXPECT_TRUE(insertions.empty());
-  EXPECT_TRUE(done.empty());
+  // A save that works afterwards sends its line and, later, its end: by then an end that a
+  // failed save had wrongly scheduled would have come first.
+  dialog.Edit1->setText("report_gra01.bmp");
+  dialog.Button2OnClick();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !done.empty(); }));
+  ASSERT_EQ(insertions.size(), 1u);
+  EXPECT_EQ(insertions[0].Text, ".BM report_gra01.bmp");
+  EXPECT_EQ(done, std::vector<std::uint8_t>{0});
 }
 
 TEST_F(GraphicsDialogTest, FileNamesAndFormats) {

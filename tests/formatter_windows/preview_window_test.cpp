@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 #include <chrono>
 #include <filesystem>
@@ -81,9 +82,7 @@ struct PreviewWorld {
   }
   ~PreviewWorld() { notifier.OnSend = nullptr; }
 
-  bool Wait(const std::function<bool()>& done) {
-    return platform::gui::wait_serving_messages(done, std::chrono::seconds(20));
-  }
+  bool Wait(const std::function<bool()>& done) { return QTest::qWaitFor(done, 20000); }
   // As the main window does once the engine waits: show the screen from this page.
   bool GoTo(std::int32_t page) {
     if (!Wait([this] { return engineWaiting.load(); })) return false;
@@ -474,6 +473,61 @@ TEST(PreviewThread, ReReadRequestRendersTheFileAgainOnTheSameScreen) {
   w.control.Stop = 1;
   thread.Join();
   EXPECT_TRUE(thread.Finished());
+}
+
+}  // namespace
+}  // namespace tavrel
+
+namespace tavrel {
+namespace {
+
+// The hint stands apart from the page text, so the numbers the user reads are those of the
+// screen; it goes when the mouse leaves the pages and when a new screen is shown.
+TEST(PreviewCaption, TheHintIsSetApartAndClearedWhenItNoLongerHolds) {
+  PreviewWorld w;
+  w.form.SeitenMatrixEvent(PreviewMenuItem::M4x2);
+  w.control.ScreenFirstPage = 1;
+  w.control.SetCaption("1 to 8 of 24  doc.fmt");
+  const int cw = w.form.Area->width() / 4;
+  const int ch = w.form.Area->height() / 2;
+  QTest::mouseMove(w.form.Area, {2 * cw + cw / 2, ch + ch / 2});  // page 7
+  EXPECT_EQ(w.form.CaptionWithHint().toStdString(), "Page 7  |  1 to 8 of 24  doc.fmt");
+  QTest::mouseMove(w.form.VertScrollBar, {2, 10});  // off the pages
+  EXPECT_EQ(w.form.HintText(), "");
+  EXPECT_EQ(w.form.CaptionWithHint().toStdString(), "1 to 8 of 24  doc.fmt");
+  // A hint over the last screen is gone with the next one.
+  QTest::mouseMove(w.form.Area, {cw / 2, ch / 2});
+  EXPECT_EQ(w.form.HintText(), "Page 1");
+  w.control.SetCaption("9 to 16 of 24  doc.fmt");
+  w.form.SetMenuState(PreviewMenuState{});
+  EXPECT_TRUE(w.Wait([&] { return w.form.windowTitle() == "9 to 16 of 24  doc.fmt"; }))
+      << w.form.windowTitle().toStdString();
+  EXPECT_EQ(w.form.HintText(), "");
+}
+
+// A page taller than the window has a vertical scroll bar: the keys move it, and dragging it
+// moves the view and asks for the screen again.
+TEST(PreviewScrollBar, FollowsThePositionAndMovesTheView) {
+  PreviewWorld w;
+  w.form.resize(400, 360);
+  ASSERT_TRUE(w.Wait([&] { return w.form.Area->height() < 360; }));
+  QScrollBar* bar = w.form.VertScrollBar;
+  ASSERT_TRUE(bar->isVisible());
+  EXPECT_TRUE(bar->isEnabled());
+  EXPECT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->pageStep(), w.form.Area->height());
+  QTest::keyClick(&w.form, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_GT(w.form.ScrollPosition(), 0);
+  EXPECT_EQ(bar->value(), w.form.ScrollPosition());
+  w.notifier.Clear();
+  bar->setValue(bar->maximum());  // as a drag of the slider to the end
+  EXPECT_EQ(w.form.ScrollPosition(), bar->maximum());
+  EXPECT_EQ(w.notifier.WithCode(MN_PREVIEW_REDRAW), std::vector<Entry>{Posted(2, 0)});
+  // In a matrix the pages fit their cells: nothing to scroll.
+  w.form.SeitenMatrixEvent(PreviewMenuItem::M2x1);
+  w.form.SetMenuState(PreviewMenuState{});
+  EXPECT_TRUE(w.Wait([&] { return !bar->isEnabled(); }));
+  EXPECT_EQ(bar->maximum(), 0);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTabBar>
+
 #include <QApplication>
 #include <QTest>
 #include <chrono>
@@ -564,6 +566,53 @@ TEST(SettingsNotebook, FontButtonsShowTheNamedFontAndPrinterChoiceIsPassedOn) {
   nb.book->SelectPrinter = [&](int i) { selected = i; };
   Q_EMIT nb.book->ComboBox1->activated(1);
   EXPECT_EQ(selected, 1);
+}
+
+}  // namespace
+}  // namespace tavrel
+
+namespace tavrel {
+namespace {
+
+// At its first show the notebook shows every tab, and on every page each caption whole and
+// each text field or list wide enough for a file name, in both languages.
+TEST(SettingsNotebook, EveryTabAndFieldIsReadableInBothLanguages) {
+  for (std::uint8_t language : {0, 1}) {
+    SCOPED_TRACE(language == 1 ? "German" : "English");
+    Notebook nb(FixtureBytes());
+    if (language == 1) ApplyGermanCaptions(nb.book.get(), 1, nullptr);
+    nb.book->adjustSize();
+    QTabWidget* tabs = nb.book->TabbedNotebook1;
+    QTabBar* bar = tabs->tabBar();
+    const int minimumField = nb.book->fontMetrics().averageCharWidth() * 20;
+    for (int page = 0; page < tabs->count(); ++page) {
+      SCOPED_TRACE(tabs->tabText(page).toStdString());
+      tabs->setCurrentIndex(page);
+      QApplication::processEvents();
+      EXPECT_LE(bar->tabRect(page).right(), bar->width());
+      EXPECT_GE(bar->tabRect(page).width(),
+                bar->fontMetrics().horizontalAdvance(tabs->tabText(page)));
+      QWidget* shown = tabs->widget(page);
+      for (QLineEdit* edit : shown->findChildren<QLineEdit*>()) {
+        if (qobject_cast<QAbstractSpinBox*>(edit->parent()) ||
+            qobject_cast<QComboBox*>(edit->parent()) || !edit->isVisible())
+          continue;
+        EXPECT_GE(edit->width(), minimumField) << edit->objectName().toStdString();
+      }
+      for (QComboBox* box : shown->findChildren<QComboBox*>()) {
+        if (!box->isVisible()) continue;
+        EXPECT_GE(box->width(), minimumField) << box->objectName().toStdString();
+      }
+      for (QLabel* label : shown->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->wordWrap()) continue;
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->objectName().toStdString();
+      }
+      for (QCheckBox* box : shown->findChildren<QCheckBox*>()) {
+        if (!box->isVisible()) continue;
+        EXPECT_GE(box->width(), box->sizeHint().width()) << box->objectName().toStdString();
+      }
+    }
+  }
 }
 
 }  // namespace

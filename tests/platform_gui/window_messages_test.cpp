@@ -65,6 +65,7 @@ TEST_F(PortFixture, SendFromAWorkerWaitsForTheHandlerAndGetsItsResult) {
   std::thread worker([&] {
     result = port.send(7771, 40, 2);
     returned = true;
+    platform::gui::wake_gui_thread();
   });
   // The worker can only come back once this thread has served the message.
   const bool done = platform::gui::wait_serving_messages([&] { return returned.load(); },
@@ -116,6 +117,7 @@ TEST(Boxes, AQuestionFromAWorkerIsAnsweredOnTheGuiThread) {
     r.text = "Overwrite file a.ws ?";
     r.choice = platform::gui::BoxChoice::yes_no;
     answer = platform::gui::show_box(r);
+    platform::gui::wake_gui_thread();
   });
   platform::gui::wait_serving_messages([&] { return answer.load() != 0; },
                                        std::chrono::seconds(20));
