@@ -50,7 +50,7 @@ void StoreOutputFile(CompilerRun& run, const std::string& name, std::string&& te
     return;
   }
   if (HandOverOutputFile(run, name, text)) return;
-  if (WriteOutputFileNow(name, text) != TOutputFailure::None) {
+  if (WriteOutputFileNow(name, text, PageJournal(run)) != TOutputFailure::None) {
     WriteMessage(run, {MessageId::TargetFileNotWritten, name}, true);
     run.Reporter.Terminate(ExitCode::RunFailed);
   }

@@ -88,6 +88,12 @@ std::string CreateFile(CompilerRun& run, std::string_view directory, std::string
 
 }  // namespace
 
+platform::WriteJournal* PageJournal(CompilerRun& run) {
+  std::shared_ptr<platform::WriteJournal>& journal = run.OutputFiles.Journal;
+  if (!journal) journal = std::make_shared<platform::WriteJournal>(kPageJournalName);
+  return journal.get();
+}
+
 void AppendCreatedFileName(CompilerRun& run, std::string_view name) {
   run.OutputFiles.CreatedFiles.emplace_back(name);
 }
@@ -166,8 +172,10 @@ void StopOnWriterFailure(CompilerRun& run) {
 }  // namespace
 
 void StartOutputWriter(CompilerRun& run) {
-  if (!run.Passes.StoreFile && !run.Passes.Writer)
-    run.Passes.Writer = std::make_shared<TOutputWriter>();
+  if (!run.Passes.StoreFile && !run.Passes.Writer) {
+    PageJournal(run);
+    run.Passes.Writer = std::make_shared<TOutputWriter>(run.OutputFiles.Journal);
+  }
 }
 
 void FinishOutputWriter(CompilerRun& run) {
@@ -175,6 +183,7 @@ void FinishOutputWriter(CompilerRun& run) {
   run.Passes.Writer->Drain();
   StopOnWriterFailure(run);
   run.Passes.Writer.reset();
+  run.OutputFiles.Journal.reset();  // every page is whole: the journal goes
 }
 
 bool HandOverOutputFile(CompilerRun& run, const std::string& name, std::string& text) {

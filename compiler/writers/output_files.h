@@ -5,13 +5,22 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+namespace platform {
+class WriteJournal;
+}
+
 namespace skeldon {
 
 struct CompilerRun;
+
+// The hidden file in each output folder that names the page being written, while a run writes
+// there (and after a kill, until the next run repairs that page).
+inline constexpr const char* kPageJournalName = ".skeldon-journal";
 
 // A text file of the run other than the output file: its text is kept until it is closed.
 struct TTextFile {
@@ -25,6 +34,8 @@ struct TOutputFileState {
   bool OutputFileOpen = false;
   bool FirstOutputFilePending = true;
   std::vector<std::string> CreatedFiles;  // names in creation order, for the HTML Help project
+  // Names the page being written; shared with the background writer, removed with the run.
+  std::shared_ptr<platform::WriteJournal> Journal;
   // Whether a file of that path can be created; tests replace it to refuse a drive.
   std::function<bool(CompilerRun&, const std::string&)> CanCreate;
   // Creates a directory (result ignored); tests replace it.
@@ -42,6 +53,8 @@ void CreateTextFile(CompilerRun& run, TTextFile& file, std::string_view director
 // The single output file of an IPF or RTF run, created under the given path.
 void RewriteOutputFile(CompilerRun& run, std::string_view path);
 void AppendCreatedFileName(CompilerRun& run, std::string_view name);
+// The run's page journal, made at its first use.
+platform::WriteJournal* PageJournal(CompilerRun& run);
 
 // Writes the text to disk (replacing an older file atomically) and empties it; a write or close
 // failure stops the run with exit code 2. Nothing happens when no file is open.

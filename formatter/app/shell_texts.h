@@ -49,6 +49,8 @@ enum class ShellText : std::uint8_t {
   kEditorNotAvailable,
   kSelectFile,
   kCreateFileQuestion,
+  kDocumentUnreadable,
+  kDocumentNotAFile,
   kCount
 };
 
