@@ -880,7 +880,10 @@ WriteJournal::~WriteJournal() {
   }
 }
 
-bool WriteJournal::begin(const std::string& disk_path) {
+bool WriteJournal::begin(const std::string& name) {
+  // The journal names the file whatever folder the next run starts in.
+  if (!name.empty() && name[0] != '/' && base_.empty()) base_ = current_directory();
+  const std::string disk_path = name.empty() || name[0] == '/' ? name : join_disk(base_, name);
   const std::string folder = folder_of(disk_path);
   auto at = std::find_if(folders_.begin(), folders_.end(),
                          [&](const Folder& f) { return f.path == folder; });

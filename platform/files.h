@@ -239,6 +239,7 @@ class WriteJournal {
     int fd = -1;
   };
   std::string file_name_;
+  std::string base_;  // the current folder, for relative names
   std::vector<Folder> folders_;
   std::vector<std::string> repaired_;
   bool keep_ = false;

@@ -88,12 +88,6 @@ std::string CreateFile(CompilerRun& run, std::string_view directory, std::string
 
 }  // namespace
 
-platform::WriteJournal* PageJournal(CompilerRun& run) {
-  std::shared_ptr<platform::WriteJournal>& journal = run.OutputFiles.Journal;
-  if (!journal) journal = std::make_shared<platform::WriteJournal>(kPageJournalName);
-  return journal.get();
-}
-
 void AppendCreatedFileName(CompilerRun& run, std::string_view name) {
   run.OutputFiles.CreatedFiles.emplace_back(name);
 }
@@ -173,7 +167,7 @@ void StopOnWriterFailure(CompilerRun& run) {
 
 void StartOutputWriter(CompilerRun& run) {
   if (!run.Passes.StoreFile && !run.Passes.Writer) {
-    PageJournal(run);
+    run.OutputFiles.Journal = std::make_shared<platform::WriteJournal>(kPageJournalName);
     run.Passes.Writer = std::make_shared<TOutputWriter>(run.OutputFiles.Journal);
   }
 }

@@ -34,7 +34,7 @@ struct TOutputFileState {
   bool OutputFileOpen = false;
   bool FirstOutputFilePending = true;
   std::vector<std::string> CreatedFiles;  // names in creation order, for the HTML Help project
-  // Names the page being written; shared with the background writer, removed with the run.
+  // Names the page being written while the background writer runs; shared with it.
   std::shared_ptr<platform::WriteJournal> Journal;
   // Whether a file of that path can be created; tests replace it to refuse a drive.
   std::function<bool(CompilerRun&, const std::string&)> CanCreate;
@@ -53,8 +53,6 @@ void CreateTextFile(CompilerRun& run, TTextFile& file, std::string_view director
 // The single output file of an IPF or RTF run, created under the given path.
 void RewriteOutputFile(CompilerRun& run, std::string_view path);
 void AppendCreatedFileName(CompilerRun& run, std::string_view name);
-// The run's page journal, made at its first use.
-platform::WriteJournal* PageJournal(CompilerRun& run);
 
 // Writes the text to disk (replacing an older file atomically) and empties it; a write or close
 // failure stops the run with exit code 2. Nothing happens when no file is open.

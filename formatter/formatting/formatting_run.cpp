@@ -274,7 +274,8 @@ void FormatOneFile(FormatRun& run) {
   }
   run.Reader.Input = InputSource{};  // closed before the backup is deleted
 
-  if (!rs.IndexScan && !rs.OutputInMemory && !rs.InputFromMemory) {
+  // The older file kept by a failed run keeps its own date: it must not look up to date.
+  if (!rs.IndexScan && !rs.OutputInMemory && !rs.InputFromMemory && !writeFailed) {
     if (const auto date = GetFileDate(rs.InputName)) SetFileDate(rs.OutputName, *date);
   }
 

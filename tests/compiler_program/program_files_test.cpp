@@ -127,9 +127,12 @@ TEST_F(SkeldonFiles, KilledRunIsRepairedByTheNext) {
     ASSERT_EQ(Run(run, {"manual.skj"}), 0) << Said();
     const Pages olderPages = OutputSet(run);
     WriteManual(run, 3000);
-    const bool killed = corvina_test::RunProgramKilledAt(
+    const corvina_test::KillOutcome outcome = corvina_test::RunProgramKilledAt(
         run.string(), Skeldon({"manual.skj"}, false), (run / "manual").string(), part, moment);
-    ASSERT_TRUE(killed) << "the run ended before " << at;
+    ASSERT_NE(outcome, corvina_test::KillOutcome::no_watch) << "no inotify watch to be had";
+    // The later moments may come too late in a run on a busy machine; the first cannot.
+    if (moment == IN_MODIFY && part == std::string(".htm"))
+      ASSERT_EQ(outcome, corvina_test::KillOutcome::killed) << "the run ended before " << at;
     std::string journal;
     if (fs::exists(run / "manual" / kJournal)) journal = ReadFile(run / "manual" / kJournal);
     for (const auto& [name, text] : OutputSet(run)) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -28,9 +29,10 @@ class TavrelFiles : public ::testing::Test {
     for (const auto& entry : fs::directory_iterator(fs::path(CORVINA_SOURCE_DIR) / "data"))
       if (entry.is_regular_file()) fs::copy_file(entry.path(), program_ / entry.path().filename());
     WriteFile(dir_.Path() / "English.txt", "");
-    // A document with two index volumes whose formatted file is some hundred kilobytes.
+    // A document with two index volumes whose formatted file is over a megabyte: long enough to
+    // be written that a kill lands while it is.
     std::string text = ".IC#\r\n.IZ$\r\n";
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 20000; ++i)
       text += "Line " + std::to_string(i) + " has a #marked word and a $second one, and more.\r\n";
     WriteFile(dir_.Path() / "big.ws", text);
   }
@@ -76,6 +78,10 @@ TEST_F(TavrelFiles, FullDiskKeepsTheOlderFilesWhole) {
   const std::string olderFormatted = "older formatted file\r\n\x1a";
   WriteFile(dir_.Path() / "big.fmt", olderFormatted);
   WriteFile(dir_.Path() / "big.IX1", "older volume");
+  // Older than the document: the kept file must not be dated as if it were made from it.
+  fs::last_write_time(dir_.Path() / "big.fmt",
+                      fs::last_write_time(dir_.Path() / "big.ws") - std::chrono::hours(1));
+  const auto olderDate = fs::last_write_time(dir_.Path() / "big.fmt");
   const std::set<std::string> before = Names();
 
   // Small enough that the index volumes cannot be written either.
@@ -85,6 +91,7 @@ TEST_F(TavrelFiles, FullDiskKeepsTheOlderFilesWhole) {
   const std::string formatted = ReadFile(dir_.Path() / "big.fmt");
   EXPECT_TRUE(formatted == olderFormatted) << "big.fmt holds " << formatted.size() << " bytes";
   EXPECT_TRUE(ReadFile(dir_.Path() / "big.IX1") == "older volume");
+  EXPECT_EQ(fs::last_write_time(dir_.Path() / "big.fmt"), olderDate);
   std::set<std::string> after = Names();
   after.erase("out.log");
   EXPECT_EQ(after, before) << "files made or removed by the failed run";
@@ -100,9 +107,17 @@ TEST_F(TavrelFiles, KilledWhileFormattingLeavesTheOlderOrTheNewFileWhole) {
   const std::string older = "older formatted file\r\n\x1a";
   for (const std::uint32_t moment : {IN_MODIFY, IN_CLOSE_WRITE, IN_MOVED_TO}) {
     WriteFile(dir_.Path() / "big.fmt", older);
-    const bool killed = corvina_test::RunProgramKilledAt(
-        dir_.Path().string(), Tavrel({"big.ws", "/F"}, false), dir_.Path().string(), "fmt", moment);
-    EXPECT_TRUE(killed) << "the program ended before event " << moment;
+    // Older than the document, or the program asks whether to format over changes made by hand.
+    fs::last_write_time(dir_.Path() / "big.fmt",
+                        fs::last_write_time(dir_.Path() / "big.ws") - std::chrono::hours(1));
+    const corvina_test::KillOutcome outcome =
+        corvina_test::RunProgramKilledAt(dir_.Path().string(), Tavrel({"big.ws", "/F"}, false),
+                                         dir_.Path().string(), "fmt", moment, Log());
+    ASSERT_NE(outcome, corvina_test::KillOutcome::no_watch) << "no inotify watch to be had";
+    const bool killed = outcome == corvina_test::KillOutcome::killed;
+    // The later moments come at the end of the run, which may be over before the kill lands.
+    if (moment == IN_MODIFY)
+      EXPECT_TRUE(killed) << "the program ended before its first write\n" << Said();
     const std::string left = ReadFile(dir_.Path() / "big.fmt");
     EXPECT_TRUE(left == older || left == newer)
         << "event " << moment << (killed ? ", killed: " : ", ended: ") << left.size() << " bytes";

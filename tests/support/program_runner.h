@@ -62,13 +62,18 @@ inline int RunProgramIn(const std::string& folder, const std::vector<std::string
 // Runs the program and kills it (SIGKILL) when the file system reports the first event of the
 // kind given (IN_MODIFY: a write; IN_CLOSE_WRITE: closed after writing; IN_MOVED_TO: renamed
 // into place) in the folder `watched` for a name that holds `part`; a program that ends earlier
-// is not killed. True when it was killed. (Events of one kind are counted no further: the
-// kernel merges a write with the one before while neither has been read.)
-inline bool RunProgramKilledAt(const std::string& folder, const std::vector<std::string>& argv,
-                               const std::string& watched, const std::string& part,
-                               std::uint32_t event, const std::string& log = "") {
+// is not killed. (Events of one kind are counted no further: the kernel merges a write with the
+// one before while neither has been read.)
+enum class KillOutcome { killed, ended, no_watch };
+inline KillOutcome RunProgramKilledAt(const std::string& folder,
+                                      const std::vector<std::string>& argv,
+                                      const std::string& watched, const std::string& part,
+                                      std::uint32_t event, const std::string& log = "") {
   const int events = ::inotify_init1(IN_CLOEXEC);
-  if (events < 0 || ::inotify_add_watch(events, watched.c_str(), event) < 0) return false;
+  if (events < 0 || ::inotify_add_watch(events, watched.c_str(), event) < 0) {
+    if (events >= 0) ::close(events);
+    return KillOutcome::no_watch;
+  }
   const pid_t pid = StartProgramIn(folder, argv, log);
   const int ended = pid > 0 ? static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)) : -1;
   bool killed = false;
@@ -76,19 +81,27 @@ inline bool RunProgramKilledAt(const std::string& folder, const std::vector<std:
   while (ended >= 0 && !killed) {
     pollfd waits[2] = {{events, POLLIN, 0}, {ended, POLLIN, 0}};
     if (::poll(waits, 2, -1) < 0) break;
-    if (waits[1].revents) break;  // the program ended by itself
+    // Events are taken first: a program that ended meanwhile may have left one unread.
+    if (!waits[0].revents) break;  // the program ended by itself
     const ssize_t n = ::read(events, buffer, sizeof buffer);
     for (ssize_t at = 0; at < n && !killed;) {
       const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-      if (e->len > 0 && std::string(e->name).find(part) != std::string::npos)
+      if (e->len > 0 && std::string(e->name).find(part) != std::string::npos) {
+        pollfd exited{ended, POLLIN, 0};
+        if (::poll(&exited, 1, 0) == 1) break;  // too late: it has ended already
         killed = ::kill(pid, SIGKILL) == 0;
+      }
       at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+    }
+    if (!killed && n > 0) {
+      pollfd exited{ended, POLLIN, 0};
+      if (::poll(&exited, 1, 0) == 1) break;
     }
   }
   if (pid > 0) ::waitpid(pid, nullptr, 0);
   if (ended >= 0) ::close(ended);
   ::close(events);
-  return killed;
+  return killed ? KillOutcome::killed : KillOutcome::ended;
 }
 
 }  // namespace corvina_test
