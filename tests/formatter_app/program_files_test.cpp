@@ -86,7 +86,7 @@ TEST_F(TavrelFiles, FullDiskKeepsTheOlderFilesWhole) {
 
   // Small enough that the index volumes cannot be written either.
   const int status = Run({"big.ws", "/F"}, 8000);
-  EXPECT_GT(status, 0) << "exit code " << status << " (an abort is negative)\n" << Said();
+  EXPECT_EQ(status, 1) << "exit code " << status << " (an abort is negative)\n" << Said();
   EXPECT_NE(Said().find("Write error: cannot write"), std::string::npos) << Said();
   const std::string formatted = ReadFile(dir_.Path() / "big.fmt");
   EXPECT_TRUE(formatted == olderFormatted) << "big.fmt holds " << formatted.size() << " bytes";
