@@ -934,19 +934,23 @@ FileError write_derived_file(std::string_view name, std::string_view bytes,
     if (made) ::unlink(p.c_str());
     return e;
   };
-  if (!bytes.empty() && ::fallocate(fd, 0, 0, static_cast<off_t>(bytes.size())) != 0) {
+  // Only an older file needs its room taken ahead: a new one is removed when its write fails,
+  // and taking room ahead would cost it the file system's delayed allocation.
+  if (!made && !bytes.empty() && ::fallocate(fd, 0, 0, static_cast<off_t>(bytes.size())) != 0) {
     if (errno != EOPNOTSUPP) return untouched(FileError::io_error);
     // No room can be taken ahead here: the whole file is replaced instead.
     ::close(fd);
-    const FileError e = replace_file_atomic(p, bytes, no_drives(), ReplaceOptions{false, false});
-    if (e != FileError::none && made) ::unlink(p.c_str());
-    return e;
+    return replace_file_atomic(p, bytes, no_drives(), ReplaceOptions{false, false});
   }
   if (journal && !journal->begin(p)) return untouched(FileError::unwritable);
   bool ok = write_all(fd, bytes);
   ok = ok && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
   ok = ::close(fd) == 0 && ok;
   if (ok) return FileError::none;
+  if (made) {
+    ::unlink(p.c_str());  // nothing older was there: no page is left cut
+    return FileError::io_error;
+  }
   if (journal) journal->keep_for_repair();
   return FileError::io_error;
 }
