@@ -254,10 +254,19 @@ class Runner {
     if (echo.file.empty()) return Say(echo.text);
     const std::string target = Local(echo.file);
     // Echo files here are ftp scripts, which hold a password: only the owner reads them.
-    const int fd = ::open(
-        target.c_str(),
-        O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (echo.append ? O_APPEND : O_TRUNC), 0600);
+    // Non-blocking: a pipe under the name would hold the batch; only plain files are written.
+    const int fd = ::open(target.c_str(),
+                          O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK |
+                              (echo.append ? O_APPEND : O_TRUNC),
+                          0600);
+    // ENXIO: a pipe that no one reads.
+    if (fd < 0 && errno == ENXIO) throw LineError{"cannot write " + target + ": not a file"};
     if (fd < 0) throw LineError{"cannot write " + target + ": " + std::strerror(errno)};
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      throw LineError{"cannot write " + target + ": not a file"};
+    }
     const bool script =
         std::find(ftpScripts_.begin(), ftpScripts_.end(), echo.file) != ftpScripts_.end();
     if (script && std::find(scriptFiles_.begin(), scriptFiles_.end(), target) == scriptFiles_.end())
@@ -551,8 +560,14 @@ ToolMap ToolMap::from_config(std::vector<std::string>* errors) {
   else if (const char* home = std::getenv("HOME"); home && *home)
     folder = std::string(home) + "/.config";
   if (folder.empty()) return {};
-  const ReadTextResult file = read_text_file(folder + "/corvina/tools.conf");
-  if (!file.ok()) return {};
+  const std::string name = folder + "/corvina/tools.conf";
+  const ReadTextResult file = read_text_file(name);
+  if (!file.ok()) {
+    // No map is usual; one that is there and cannot be read is said.
+    if (errors && file.error != FileError::missing)
+      errors->push_back("cannot read " + name + ": " + file_error_text(file.error));
+    return {};
+  }
   return parse(file.text, errors);
 }
 

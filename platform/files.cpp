@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -541,6 +542,8 @@ const char* file_error_text(FileError error) {
       return "file cannot be written";
     case FileError::io_error:
       return "read or write error";
+    case FileError::not_a_file:
+      return "not a file";
   }
   return "unknown error";
 }
@@ -548,13 +551,14 @@ const char* file_error_text(FileError error) {
 // ---- Files ----------------------------------------------------------------------------
 
 bool file_exists(std::string_view name, const DriveTable& drives) {
-  std::string p = resolve_path(name, drives);
-  struct stat st;
-  if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
+  return input_file_error(name, drives) == FileError::none;
+}
+
+FileError input_file_error(std::string_view name, const DriveTable& drives) {
+  FileError error = FileError::none;
+  const int fd = open_input_descriptor(resolve_path(name, drives), error);
+  if (fd >= 0) ::close(fd);
+  return error;
 }
 
 bool directory_exists(std::string_view name, const DriveTable& drives) {
@@ -584,27 +588,16 @@ ReadIntoResult read_whole_into(const std::string& path, Room&& room) {
     ~Descriptor() {
       if (fd >= 0) ::close(fd);
     }
-  } file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (file.fd < 0) {
-    const int error = errno;
-    struct stat st;  // a folder that cannot be opened is still told as a folder
-    r.error = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
-                  ? FileError::is_directory
-                  : error_from_errno(error, false);
-    return r;
-  }
+  } file{open_input_descriptor(path, r.error)};
+  if (file.fd < 0) return r;
   struct stat st;
   if (::fstat(file.fd, &st) != 0) {
     r.error = FileError::io_error;
     return r;
   }
-  if (S_ISDIR(st.st_mode)) {
-    r.error = FileError::is_directory;
-    return r;
-  }
   // Read to the end rather than trusting the size: one more byte than the size, so that a file
   // that grew meanwhile shows it.
-  std::size_t capacity = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) + 1 : 65536;
+  std::size_t capacity = static_cast<std::size_t>(st.st_size) + 1;
   std::size_t used = 0;
   std::uint8_t* out = room(capacity, used);
   while (out != nullptr) {
@@ -677,10 +670,51 @@ ReadTextResult read_text_file(std::string_view name, const DriveTable& drives) {
   return r;
 }
 
+int open_input_descriptor(const std::string& disk_path, FileError& error) {
+  error = FileError::none;
+  struct stat named;
+  // Opening a device at all may act on it (a tape, a terminal): its kind is asked first.
+  if (::stat(disk_path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+    error = S_ISDIR(named.st_mode) ? FileError::is_directory : FileError::not_a_file;
+    return -1;
+  }
+  const int fd = ::open(disk_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int e = errno;
+    struct stat st;  // a folder that cannot be opened is still told as a folder
+    error = ::stat(disk_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? FileError::is_directory
+                                                                       : error_from_errno(e, false);
+    return -1;
+  }
+  struct stat st;
+  const bool known = ::fstat(fd, &st) == 0;
+  if (!known || !S_ISREG(st.st_mode)) {
+    error = !known                ? FileError::io_error
+            : S_ISDIR(st.st_mode) ? FileError::is_directory
+                                  : FileError::not_a_file;
+    ::close(fd);
+    return -1;
+  }
+  // Reading a regular file never waits anyway; blocking again keeps stdio's reads plain.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 FilePtr open_file(std::string_view name, const char* mode, FileError* error,
                   const DriveTable& drives) {
   bool writing = std::strpbrk(mode, "wa+") != nullptr;
   std::string p = resolve_path(name, drives);
+  if (!writing) {
+    FileError e = FileError::none;
+    const int fd = open_input_descriptor(p, e);
+    FilePtr f(fd < 0 ? nullptr : ::fdopen(fd, "rb"));
+    if (fd >= 0 && !f) {
+      ::close(fd);
+      e = FileError::unreadable;
+    }
+    if (error) *error = e;
+    return f;
+  }
   FilePtr f(std::fopen(p.c_str(), mode));
   FileError e = FileError::none;
   if (!f) {
@@ -705,31 +739,6 @@ FileError write_file(std::string_view name, std::string_view bytes, const DriveT
     return FileError::io_error;
   if (std::fclose(f.release()) != 0) return FileError::io_error;
   return FileError::none;
-}
-
-FileError write_derived_file(std::string_view name, std::string_view bytes,
-                             const DriveTable& drives) {
-  const std::string p = resolve_path(name, drives);
-  // Non-blocking so that a pipe under the name cannot hang the run; only plain files are written.
-  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
-  if (fd < 0) return error_from_errno(errno, true);
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return FileError::io_error;
-  }
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
-  ok = ok && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) return FileError::none;
-  ::unlink(p.c_str());
-  return FileError::io_error;
 }
 
 namespace {
@@ -763,6 +772,15 @@ FileError replace_file_atomic(std::string_view name, std::string_view bytes,
 
 FileError replace_file_atomic(std::string_view name, const std::function<bool(std::FILE*)>& writer,
                               const DriveTable& drives, ReplaceOptions options) {
+  ReplacingFile file;
+  if (const FileError e = file.open(name, drives, options); e != FileError::none) return e;
+  if (!writer(file.stream())) return FileError::io_error;  // the temporary file goes with `file`
+  return file.commit();
+}
+
+FileError ReplacingFile::open(std::string_view name, const DriveTable& drives,
+                              ReplaceOptions options) {
+  abandon();
   std::string p = resolve_path(name, drives);
   struct stat st;
   bool exists = ::lstat(p.c_str(), &st) == 0;
@@ -773,6 +791,8 @@ FileError replace_file_atomic(std::string_view name, const std::function<bool(st
     exists = ::stat(p.c_str(), &st) == 0;
   }
   if (exists && S_ISDIR(st.st_mode)) return FileError::is_directory;
+  // A pipe or device under the name (or a link to one) is not replaced by a file.
+  if (exists && !S_ISREG(st.st_mode)) return FileError::not_a_file;
 
   std::size_t slash = p.find_last_of('/');
   std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
@@ -790,29 +810,149 @@ FileError replace_file_atomic(std::string_view name, const std::function<bool(st
     ::unlink(tmp.c_str());
     return FileError::unwritable;
   }
-  bool ok = writer(f);
-  ok = ok && std::fflush(f) == 0 && !std::ferror(f);
-  ok = ok && (!options.flush || ::fsync(fileno(f)) == 0);
+  file_ = f;
+  target_ = std::move(p);
+  folder_ = std::move(dir);
+  temporary_ = std::move(tmp);
+  options_ = options;
+  return FileError::none;
+}
+
+void ReplacingFile::abandon() {
+  if (!file_) return;
+  std::fclose(file_);
+  file_ = nullptr;
+  ::unlink(temporary_.c_str());
+}
+
+FileError ReplacingFile::commit() {
+  if (!file_) return FileError::io_error;
+  std::FILE* f = file_;
+  file_ = nullptr;
+  bool ok = std::fflush(f) == 0 && !std::ferror(f);
+  ok = ok && (!options_.flush || ::fsync(fileno(f)) == 0);
   ok = (std::fclose(f) == 0) && ok;
   if (!ok) {
-    ::unlink(tmp.c_str());
+    ::unlink(temporary_.c_str());
     return FileError::io_error;
   }
-  if (::rename(tmp.c_str(), p.c_str()) != 0) {
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
     // The temporary file was made, so the folder takes files: the replacement failed
     // part-way, unless the name has become a folder meanwhile.
     const FileError e = errno == EISDIR ? FileError::is_directory : FileError::io_error;
-    ::unlink(tmp.c_str());
+    ::unlink(temporary_.c_str());
     return e;
   }
-  if (!options.flush) return FileError::none;
+  if (!options_.flush) return FileError::none;
   // Make the rename itself durable.
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dfd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);
   }
   return FileError::none;
+}
+
+namespace {
+
+// The folder part of a path on disk ("." when it has none).
+std::string folder_of(const std::string& p) {
+  const std::size_t slash = p.find_last_of('/');
+  return slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+WriteJournal::~WriteJournal() {
+  for (Folder& f : folders_) {
+    ::close(f.fd);
+    if (!keep_) ::unlink(join_disk(f.path, file_name_).c_str());
+  }
+}
+
+bool WriteJournal::begin(const std::string& name) {
+  // The journal names the file whatever folder the next run starts in.
+  if (!name.empty() && name[0] != '/' && base_.empty()) base_ = current_directory();
+  const std::string disk_path = name.empty() || name[0] == '/' ? name : join_disk(base_, name);
+  const std::string folder = folder_of(disk_path);
+  auto at = std::find_if(folders_.begin(), folders_.end(),
+                         [&](const Folder& f) { return f.path == folder; });
+  if (at == folders_.end()) {
+    const std::string journal = join_disk(folder, file_name_);
+    const int fd = ::open(journal.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return false;
+    // A journal left behind: "process number LF path NUL". A live writer's is left alone.
+    char text[PATH_MAX + 32] = {};
+    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+    char* end = nullptr;
+    const long pid = n > 0 ? std::strtol(text, &end, 10) : 0;
+    if (pid > 0 && end && *end == '\n' && end[1] != '\0' &&
+        (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)) {
+      // The file about to be written is made whole by this writer; it stays where it is.
+      const std::string cut = end + 1;
+      if (cut != disk_path && folder_of(cut) == folder && ::unlink(cut.c_str()) == 0)
+        repaired_.push_back(cut);
+    }
+    folders_.push_back({folder, fd});
+    at = folders_.end() - 1;
+  }
+  // One write, so that a kill leaves the old record or the new one; nothing needs to reach the
+  // disk for that.
+  std::string record = std::to_string(process_id()) + "\n" + disk_path;
+  record.push_back('\0');
+  return ::pwrite(at->fd, record.data(), record.size(), 0) == static_cast<ssize_t>(record.size());
+}
+
+FileError write_derived_file(std::string_view name, std::string_view bytes,
+                             const DriveTable& drives, WriteJournal* journal) {
+  const std::string p = resolve_path(name, drives);
+  // Non-blocking so that a pipe under the name cannot hang the run; only plain files are written.
+  bool made = false;
+  int fd = ::open(p.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0644);
+    made = fd >= 0;
+  }
+  if (fd < 0) return error_from_errno(errno, true);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return FileError::io_error;
+  }
+  const auto untouched = [&](FileError e) {
+    ::close(fd);
+    if (made) ::unlink(p.c_str());
+    return e;
+  };
+  // Only an older file needs its room taken ahead: a new one is removed when its write fails,
+  // and taking room ahead would cost it the file system's delayed allocation.
+  if (!made && !bytes.empty() && ::fallocate(fd, 0, 0, static_cast<off_t>(bytes.size())) != 0) {
+    if (errno != EOPNOTSUPP) return untouched(FileError::io_error);
+    // No room can be taken ahead here: the whole file is replaced instead.
+    ::close(fd);
+    return replace_file_atomic(p, bytes, no_drives(), ReplaceOptions{false, false});
+  }
+  if (journal && !journal->begin(p)) return untouched(FileError::unwritable);
+  bool ok = write_all(fd, bytes);
+  ok = ok && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (ok) return FileError::none;
+  if (made) {
+    ::unlink(p.c_str());  // nothing older was there: no page is left cut
+    return FileError::io_error;
+  }
+  if (journal) journal->keep_for_repair();
+  return FileError::io_error;
 }
 
 CopyResult copy_file_keeping_time(std::string_view from, std::string_view to,

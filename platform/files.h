@@ -90,6 +90,7 @@ enum class FileError {
   unreadable,    // exists but cannot be opened for reading (permission)
   unwritable,    // cannot be created or written
   io_error,      // a read or write failed part-way
+  not_a_file,    // a pipe, device or socket: not read (it may never end, or never start)
 };
 // Short English text of the error ("file not found", ...), for logs and messages.
 const char* file_error_text(FileError error);
@@ -99,6 +100,9 @@ const char* file_error_text(FileError error);
 // Exists-by-open: true when name is a file that can be opened for reading; folders are not
 // files.
 bool file_exists(std::string_view name, const DriveTable& drives = no_drives());
+// Why name cannot be read as a file (the rule of open_input_descriptor below): none when it
+// can, else missing, unreadable, is_directory, not_a_file. For messages that say what happened.
+FileError input_file_error(std::string_view name, const DriveTable& drives = no_drives());
 bool directory_exists(std::string_view name, const DriveTable& drives = no_drives());
 
 std::optional<std::uint64_t> file_size(std::string_view name,
@@ -140,8 +144,14 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
+// The rule of every reader: an input is opened only when it is a regular file. The open does
+// not block (a FIFO with no writer would hold it forever) and the kind is checked on the open
+// descriptor before a byte is read (a device such as /dev/zero never ends). Returns the
+// descriptor, blocking again, or -1 with error set (not_a_file for a pipe, device or socket).
+int open_input_descriptor(const std::string& disk_path, FileError& error);
+
 // fopen with the name rules above (mode as for fopen; "b" is implied). nullptr on failure;
-// error (when given) tells why.
+// error (when given) tells why. A mode that only reads follows open_input_descriptor's rule.
 FilePtr open_file(std::string_view name, const char* mode, FileError* error = nullptr,
                   const DriveTable& drives = no_drives());
 
@@ -173,13 +183,79 @@ FileError replace_file_atomic(std::string_view name, std::string_view bytes,
 FileError replace_file_atomic(std::string_view name, const std::function<bool(std::FILE*)>& writer,
                               const DriveTable& drives = no_drives(), ReplaceOptions options = {});
 
+// A file being replaced: written under a temporary name beside it and renamed over it by
+// commit(), so that a failure or a kill at any moment leaves the old file whole or the new one.
+// Dropped without commit() (a failed run), the temporary file is removed and the old file stays.
+// No member throws.
+class ReplacingFile {
+ public:
+  ReplacingFile() = default;
+  ~ReplacingFile() { abandon(); }
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // Makes the temporary file for name; errors as replace_file_atomic's.
+  FileError open(std::string_view name, const DriveTable& drives = no_drives(),
+                 ReplaceOptions options = {});
+  std::FILE* stream() const { return file_; }
+  bool is_open() const { return file_ != nullptr; }
+  // Flushes and renames into place; io_error (the old file kept) when any write failed.
+  FileError commit();
+  // Removes the temporary file; the old file stays as it was.
+  void abandon();
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string target_;
+  std::string folder_;
+  std::string temporary_;
+  ReplaceOptions options_;
+};
+
+// Names, in each folder, the derived file being written in place, so that the run after a kill
+// finds the page it cut part-way. The journal is a hidden file of the given name in the
+// folder, holding the writer's process number and the path; it is removed when the journal
+// ends, unless a file was left cut. One writer at a time.
+class WriteJournal {
+ public:
+  explicit WriteJournal(std::string file_name) : file_name_(std::move(file_name)) {}
+  ~WriteJournal();
+  WriteJournal(const WriteJournal&) = delete;
+  WriteJournal& operator=(const WriteJournal&) = delete;
+
+  // Records that the file at disk_path is about to be written. The first time in a folder, a
+  // journal that a killed run left there is read first and the file it names is removed (it
+  // was cut part-way; the run writes it anew if it still makes it). False when the journal
+  // cannot be written: the file must then not be written in place.
+  bool begin(const std::string& disk_path);
+  // The file begun last was left cut: its journal stays for the next run to repair.
+  void keep_for_repair() { keep_ = true; }
+  // Files removed as cut by an earlier run, for tests and messages.
+  const std::vector<std::string>& repaired() const { return repaired_; }
+
+ private:
+  struct Folder {
+    std::string path;
+    int fd = -1;
+  };
+  std::string file_name_;
+  std::string base_;  // the current folder, for relative names
+  std::vector<Folder> folders_;
+  std::vector<std::string> repaired_;
+  bool keep_ = false;
+};
+
 // Writes a file that a run derives from others and makes again on the next run (pages of a
 // compile run): into the file in place, then cut to the new length. Replacing through a
 // temporary file, or truncating to nothing first, makes ext4 push every such file to disk at
-// once, which costs a hundred times the write. When writing fails the file is removed, so no
-// page cut short is left behind; the caller reports the error. Errors as write_file's.
+// once, which costs a hundred times the write. The room for the new text is taken before a
+// byte changes (fallocate), so that a full disk leaves the old file as it was (a file this call
+// made is removed again); where the file system cannot take room ahead, the file is replaced
+// through a temporary one. With a journal, the file is named there before it is touched, and a
+// write that fails after that keeps the journal. Errors as write_file's.
 FileError write_derived_file(std::string_view name, std::string_view bytes,
-                             const DriveTable& drives = no_drives());
+                             const DriveTable& drives = no_drives(),
+                             WriteJournal* journal = nullptr);
 
 // rename: false when from is missing or the rename fails. Replaces an existing file `to`
 // (POSIX rename); callers wanting Windows' "fails when target exists" check file_exists.

@@ -70,12 +70,6 @@ class TerminalConsole : public TReporterConsole {
 // Log files are Windows text files: CR LF line ends.
 constexpr std::string_view kLogLineEnd = "\r\n";
 
-void WriteFile(LogFileHandle& handle, std::string_view text, bool lineEnd) {
-  if (!handle.IsOpen()) return;
-  std::fwrite(text.data(), 1, text.size(), handle.File);
-  if (lineEnd) std::fwrite(kLogLineEnd.data(), 1, kLogLineEnd.size(), handle.File);
-}
-
 // Whether two log-file names lead to one file. Other spellings ("./log.txt", "sub/../log.txt",
 // an absolute name) are compared by the file system: the file named first exists already.
 bool SameLogFile(const std::string& a, const std::string& b) {
@@ -131,11 +125,18 @@ std::unique_ptr<TReporterConsole> MakePlatformConsole(platform::Console console)
   return std::make_unique<TerminalConsole>(std::move(console));
 }
 
-void LogFileHandle::Close() {
-  if (File) {
-    std::fclose(File);
-    File = nullptr;
-  }
+bool LogFileHandle::Close() {
+  if (!File) return true;
+  const bool written = !std::ferror(File);
+  const bool closed = std::fclose(File) == 0;
+  File = nullptr;
+  return written && closed;
+}
+
+int LogExitCode(const ReporterState& state, int code) {
+  return state.LogWriteFailed && code == ProcessExitCode(ExitCode::Success)
+             ? ProcessExitCode(ExitCode::RunFailed)
+             : code;
 }
 
 TConsoleReporter::TConsoleReporter(FoundationRun& run) : run_(run) {}
@@ -189,11 +190,42 @@ void TConsoleReporter::EndProgressLine() {
 
 void TConsoleReporter::WriteToLogs(std::string_view text, bool alsoToErrorFile, bool lineEnd) {
   ReporterState& st = run_.ReporterState;
-  if (!st.MessageFileName.empty()) WriteFile(st.MessageFile, text, lineEnd);
+  if (!st.MessageFileName.empty()) WriteLog(st.MessageFile, text, lineEnd);
   // A shared file already got the text as the message file.
   const bool sharedAndWritten = st.LogFilesShared && !st.MessageFileName.empty();
   if (alsoToErrorFile && !st.ErrorFileName.empty() && !sharedAndWritten)
-    WriteFile(st.ErrorFile, text, lineEnd);
+    WriteLog(st.ErrorFile, text, lineEnd);
+}
+
+void TConsoleReporter::WriteLog(LogFileHandle& handle, std::string_view text, bool lineEnd) {
+  if (!handle.IsOpen()) return;
+  bool written = std::fwrite(text.data(), 1, text.size(), handle.File) == text.size();
+  if (lineEnd)
+    written =
+        std::fwrite(kLogLineEnd.data(), 1, kLogLineEnd.size(), handle.File) == kLogLineEnd.size() &&
+        written;
+  if (!written) {
+    // Nothing more goes into a log that has lost text.
+    handle.Close();
+    ReportLogFailure(handle);
+  }
+}
+
+void TConsoleReporter::CloseLog(LogFileHandle& handle) {
+  if (!handle.Close()) ReportLogFailure(handle);
+}
+
+void TConsoleReporter::ReportLogFailure(const LogFileHandle& handle) {
+  ReporterState& st = run_.ReporterState;
+  const bool first = !st.LogWriteFailed;
+  st.LogWriteFailed = true;
+  if (!first || !LanguageHasMessages(run_.Language)) return;
+  const bool messages = &handle == &st.MessageFile;
+  const std::string text = MessageText(
+      run_.Language, {messages ? MessageId::MessageFileNotCreated : MessageId::ErrorFileNotCreated,
+                      messages ? st.MessageFileName : st.ErrorFileName});
+  EndProgressLine();
+  WriteConsole("\n" + text + "\n");
 }
 
 void TConsoleReporter::WriteText(std::string_view text, bool alsoToErrorFile) {
@@ -266,8 +298,8 @@ void TConsoleReporter::OpenLogFiles() {
 
 void TConsoleReporter::CloseLogFiles() {
   ReporterState& st = run_.ReporterState;
-  if (!st.MessageFileName.empty()) st.MessageFile.Close();
-  if (!st.ErrorFileName.empty()) st.ErrorFile.Close();
+  if (!st.MessageFileName.empty()) CloseLog(st.MessageFile);
+  if (!st.ErrorFileName.empty()) CloseLog(st.ErrorFile);
 }
 
 void TConsoleReporter::ShowUsage() {

@@ -78,7 +78,8 @@ struct LogFileHandle {
   LogFileHandle(const LogFileHandle&) = delete;
   LogFileHandle& operator=(const LogFileHandle&) = delete;
   ~LogFileHandle() { Close(); }
-  void Close();
+  // False when the file's last text could not be written.
+  bool Close();
   bool IsOpen() const { return File != nullptr; }
   std::FILE* File = nullptr;
 };
@@ -97,7 +98,14 @@ struct ReporterState {
   LogFileHandle ErrorFile;
   // True when both names lead to the same file: it is opened once and every line written once.
   bool LogFilesShared = false;
+  // A log file could not be written (a full disk): said once on the console, and the run does
+  // not count as completed (LogExitCode).
+  bool LogWriteFailed = false;
 };
+
+// The exit code of a run that would end with code, once its log files are closed: a run whose
+// log could not be written whole did not complete.
+int LogExitCode(const ReporterState& state, int code);
 
 // Line bookkeeping of the source reader, read by ReportSourceError.
 struct SourceLineState {
@@ -160,6 +168,9 @@ class TConsoleReporter : public TReporterBase {
 
  private:
   void WriteToLogs(std::string_view text, bool alsoToErrorFile, bool lineEnd);
+  void WriteLog(LogFileHandle& handle, std::string_view text, bool lineEnd);
+  void CloseLog(LogFileHandle& handle);
+  void ReportLogFailure(const LogFileHandle& handle);
   FoundationRun& run_;
   std::unique_ptr<TReporterConsole> console_;
 };

@@ -123,6 +123,8 @@ constexpr MessageTexts kMessages[] = {
      "SKJ file %1 is a directory."},
     {MessageId::ProjectFileUnreadable, "SKJ-Datei %1 kann nicht gelesen werden.",
      "SKJ file %1 cannot be read."},
+    {MessageId::ProjectFileNotAFile, "SKJ-Datei %1 ist keine Datei (ein Ger\x84t oder eine Pipe).",
+     "SKJ file %1 is not a file (a device or a pipe)."},
     {MessageId::ReadingProjectFile, "Lese SKJ-Datei...", "Reading SKJ file"},
     // Sources, file names, characters and toggles
     {MessageId::UnknownParameter, "Parameter \"%1\" nicht bekannt.",
@@ -131,6 +133,9 @@ constexpr MessageTexts kMessages[] = {
      "Quelldatei \"%1\" nicht gefunden oder schon ge\x94"
      "ffnet.",
      "Source file \"%1\" not found or open."},
+    {MessageId::SourceFileNotAFile,
+     "Quelldatei \"%1\" ist keine Datei (ein Ger\x84t oder eine Pipe).",
+     "Source file \"%1\" is not a file (a device or a pipe)."},
     {MessageId::SourceFileEmpty, "Quelldatei ist leer!", "source file is empty!"},
     {MessageId::SourceTooLarge,
      "Quelltext zu gro\xe1 (h\x94"

@@ -70,10 +70,12 @@ enum class MessageId : std::uint16_t {
   ProjectFileNotFound,
   ProjectFileIsDirectory,
   ProjectFileUnreadable,
+  ProjectFileNotAFile,
   ReadingProjectFile,
   // Sources, file names, characters and toggles
   UnknownParameter,
   SourceFileNotFound,
+  SourceFileNotAFile,
   SourceFileEmpty,
   SourceTooLarge,
   CharNotAllowedWithWinHelp,

@@ -221,6 +221,8 @@ void ReadProjectFile(FoundationRun& run) {
         WriteMessage(run, {MessageId::ProjectFileNotFound, name}, false);
       else if (file.error == platform::FileError::is_directory)
         WriteMessage(run, {MessageId::ProjectFileIsDirectory, name}, false);
+      else if (file.error == platform::FileError::not_a_file)
+        WriteMessage(run, {MessageId::ProjectFileNotAFile, name}, false);
       else
         WriteMessage(run, {MessageId::ProjectFileUnreadable, name}, false);
       run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::InputFailed));

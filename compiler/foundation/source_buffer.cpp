@@ -48,8 +48,11 @@ bool LooksLikeSwitch(std::string_view name) {
          name.find_first_of("/\\", 1) == std::string_view::npos;
 }
 
-void ReportUnreadableSource(FoundationRun& run, const std::string& name) {
-  if (LooksLikeSwitch(name))
+void ReportUnreadableSource(FoundationRun& run, const std::string& name,
+                            platform::FileError error) {
+  if (error == platform::FileError::not_a_file)
+    WriteMessage(run, {MessageId::SourceFileNotAFile, name}, true);
+  else if (LooksLikeSwitch(name))
     WriteMessage(run, {MessageId::UnknownParameter, name}, true);
   else
     WriteMessage(run, {MessageId::SourceFileNotFound, name}, true);
@@ -98,7 +101,7 @@ void LoadSourceFiles(FoundationRun& run) {
   texts.reserve(names.size());
   for (const std::string& name : names) {
     platform::ReadTextResult file = platform::read_text_file(name);
-    if (!file.ok()) ReportUnreadableSource(run, name);
+    if (!file.ok()) ReportUnreadableSource(run, name, file.error);
     texts.push_back(NormalizeLineEnds(std::move(file.text), run.Switches.WordStarInput));
   }
   std::vector<const std::string*> pointers;

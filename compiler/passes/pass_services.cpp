@@ -5,6 +5,7 @@
 #include "compiler/passes/compiler_run.h"
 #include "compiler/writers/output_files.h"
 #include "compiler/writers/output_writer.h"
+#include "platform/files.h"
 
 namespace skeldon {
 
@@ -50,7 +51,9 @@ void StoreOutputFile(CompilerRun& run, const std::string& name, std::string&& te
     return;
   }
   if (HandOverOutputFile(run, name, text)) return;
-  if (WriteOutputFileNow(name, text) != TOutputFailure::None) {
+  // A journal of its own, gone again once the file is whole.
+  platform::WriteJournal journal(kPageJournalName);
+  if (WriteOutputFileNow(name, text, &journal) != TOutputFailure::None) {
     WriteMessage(run, {MessageId::TargetFileNotWritten, name}, true);
     run.Reporter.Terminate(ExitCode::RunFailed);
   }

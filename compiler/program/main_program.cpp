@@ -95,7 +95,9 @@ int CompilerMain(const std::vector<std::string>& argvWords, CompilerRun& run) {
   return ProcessExitCode(ExitCode::Success);
 }
 
-int RunCompiler(const std::vector<std::string>& argvWords, CompilerRun& run) {
+namespace {
+
+int RunCompilerMain(const std::vector<std::string>& argvWords, CompilerRun& run) {
   try {
     return CompilerMain(argvWords, run);
   } catch (const TerminateRun& stop) {
@@ -108,6 +110,15 @@ int RunCompiler(const std::vector<std::string>& argvWords, CompilerRun& run) {
     run.Reporter.WriteLine(std::string("Skeldon: internal error: ") + fault.what(), false);
     return ProcessExitCode(ExitCode::RunFailed);
   }
+}
+
+}  // namespace
+
+int RunCompiler(const std::vector<std::string>& argvWords, CompilerRun& run) {
+  const int code = RunCompilerMain(argvWords, run);
+  // The logs' last text is written out here at the latest: a log cut short fails the run.
+  run.Reporter.CloseLogFiles();
+  return LogExitCode(run.ReporterState, code);
 }
 
 }  // namespace skeldon

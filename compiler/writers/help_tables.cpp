@@ -25,15 +25,15 @@ void Line(std::string& out, std::string_view text) {
   out += kLineEnd;
 }
 
-// "*." + extension names the file after the first source; any other "*" is refused.
+// "*." + extension names the file after the first source; any other "*" is refused, and so is
+// a name with a folder or drive: an ini file must not write outside the project's folder.
 std::string SettingFileName(CompilerRun& run, const std::string& setting, MessageId wrongName) {
-  if (setting.rfind("*.", 0) == 0)
-    return SetFileExtension(run.Switches.SourceFileName, setting.substr(2));
-  if (setting.find('*') != std::string::npos) {
+  const bool named = setting.rfind("*.", 0) == 0;
+  if (!IsUsablePageName(named ? std::string_view(setting).substr(2) : setting)) {
     run.Reporter.ReportSourceError(wrongName, 0);
     run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::HelpFileNameWrong));
   }
-  return setting;
+  return named ? SetFileExtension(run.Switches.SourceFileName, setting.substr(2)) : setting;
 }
 
 // A panel: the heading number and its title as the IPF output writes it.

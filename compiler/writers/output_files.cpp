@@ -166,8 +166,10 @@ void StopOnWriterFailure(CompilerRun& run) {
 }  // namespace
 
 void StartOutputWriter(CompilerRun& run) {
-  if (!run.Passes.StoreFile && !run.Passes.Writer)
-    run.Passes.Writer = std::make_shared<TOutputWriter>();
+  if (!run.Passes.StoreFile && !run.Passes.Writer) {
+    run.OutputFiles.Journal = std::make_shared<platform::WriteJournal>(kPageJournalName);
+    run.Passes.Writer = std::make_shared<TOutputWriter>(run.OutputFiles.Journal);
+  }
 }
 
 void FinishOutputWriter(CompilerRun& run) {
@@ -175,6 +177,7 @@ void FinishOutputWriter(CompilerRun& run) {
   run.Passes.Writer->Drain();
   StopOnWriterFailure(run);
   run.Passes.Writer.reset();
+  run.OutputFiles.Journal.reset();  // every page is whole: the journal goes
 }
 
 bool HandOverOutputFile(CompilerRun& run, const std::string& name, std::string& text) {

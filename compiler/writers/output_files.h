@@ -5,13 +5,22 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+namespace platform {
+class WriteJournal;
+}
+
 namespace skeldon {
 
 struct CompilerRun;
+
+// The hidden file in each output folder that names the page being written, while a run writes
+// there (and after a kill, until the next run repairs that page).
+inline constexpr const char* kPageJournalName = ".skeldon-journal";
 
 // A text file of the run other than the output file: its text is kept until it is closed.
 struct TTextFile {
@@ -25,6 +34,8 @@ struct TOutputFileState {
   bool OutputFileOpen = false;
   bool FirstOutputFilePending = true;
   std::vector<std::string> CreatedFiles;  // names in creation order, for the HTML Help project
+  // Names the page being written while the background writer runs; shared with it.
+  std::shared_ptr<platform::WriteJournal> Journal;
   // Whether a file of that path can be created; tests replace it to refuse a drive.
   std::function<bool(CompilerRun&, const std::string&)> CanCreate;
   // Creates a directory (result ignored); tests replace it.

@@ -20,10 +20,11 @@ constexpr std::size_t kMaxWrittenRoomInAll = std::size_t{8} << 20;
 
 }  // namespace
 
-TOutputFailure WriteOutputFileNow(const std::string& name, const std::string& text) {
+TOutputFailure WriteOutputFileNow(const std::string& name, const std::string& text,
+                                  platform::WriteJournal* journal) {
   // Pages are made again by the next run: they are written in place, without a temporary file
-  // or a flush; a page that could not be written whole is removed and the run fails.
-  switch (platform::write_derived_file(name, text)) {
+  // or a flush.
+  switch (platform::write_derived_file(name, text, platform::no_drives(), journal)) {
     case platform::FileError::none:
       return TOutputFailure::None;
     // The file could not be opened: the folder is gone or takes no new files.
@@ -35,7 +36,8 @@ TOutputFailure WriteOutputFileNow(const std::string& name, const std::string& te
   }
 }
 
-TOutputWriter::TOutputWriter() : Thread([this] { Work(); }) {}
+TOutputWriter::TOutputWriter(std::shared_ptr<platform::WriteJournal> journal)
+    : Journal(std::move(journal)), Thread([this] { Work(); }) {}
 
 TOutputWriter::~TOutputWriter() {
   {
@@ -95,7 +97,7 @@ void TOutputWriter::Work() {
     const bool skip = FirstFailure != TOutputFailure::None;
     guard.unlock();
     const TOutputFailure result =
-        skip ? TOutputFailure::None : WriteOutputFileNow(job.Name, job.Text);
+        skip ? TOutputFailure::None : WriteOutputFileNow(job.Name, job.Text, Journal.get());
     const std::size_t written = job.Text.size();
     std::string text = std::move(job.Text);
     std::string name = std::move(job.Name);

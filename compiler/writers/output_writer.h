@@ -8,22 +8,30 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+
+namespace platform {
+class WriteJournal;
+}
 
 namespace skeldon {
 
 enum class TOutputFailure { None, Create, Write };
 
-// Writes one file at once, in place and without a flush to disk; a file that could not be
-// written whole is removed, so a failed run leaves no page cut short. `name` is resolved like
-// every file name of the run. Create: the file could not be made; Write: writing it failed.
-TOutputFailure WriteOutputFileNow(const std::string& name, const std::string& text);
+// Writes one file at once, in place and without a flush to disk. A file that cannot be written
+// (a full disk) is left as it was, so a failed run never cuts or removes an older page; the
+// journal (when given) names the file while it is written, for the run after a kill to repair.
+// `name` is resolved like every file name of the run. Create: the file could not be made;
+// Write: writing it failed.
+TOutputFailure WriteOutputFileNow(const std::string& name, const std::string& text,
+                                  platform::WriteJournal* journal = nullptr);
 
 class TOutputWriter {
  public:
-  TOutputWriter();
+  explicit TOutputWriter(std::shared_ptr<platform::WriteJournal> journal = nullptr);
   // Writes what is still waiting, then ends the thread.
   ~TOutputWriter();
   TOutputWriter(const TOutputWriter&) = delete;
@@ -61,6 +69,7 @@ class TOutputWriter {
   TOutputFailure FirstFailure = TOutputFailure::None;
   std::atomic<bool> Failed{false};  // FirstFailure is set, for a look without the lock
   std::string FailedName;
+  std::shared_ptr<platform::WriteJournal> Journal;  // used by the writer thread only
   std::thread Thread;
 };
 

@@ -54,6 +54,21 @@ bool Contains(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
 }
 
+// What the box says of a document that cannot be opened: a file that is there but cannot be
+// read is not called missing.
+ShellText DocumentErrorText(const std::string& name) {
+  switch (platform::input_file_error(name)) {
+    case platform::FileError::unreadable:
+    case platform::FileError::io_error:
+      return ShellText::kDocumentUnreadable;
+    case platform::FileError::not_a_file:
+    case platform::FileError::is_directory:
+      return ShellText::kDocumentNotAFile;
+    default:
+      return ShellText::kWrongParameter;
+  }
+}
+
 }  // namespace
 
 // The font measuring shows its progress in Form6.
@@ -493,7 +508,7 @@ void MainWindow::CaptionRegister() {
   } else if (!line.Document.empty()) {
     const std::string full = jobs_->AbsoluteName(line.Document);
     if (!FileExistsByOpen(full))
-      boxes_.ShowMessageBox(Say(ShellText::kWrongParameter, {line.Document}), kBoxError);
+      boxes_.ShowMessageBox(Say(DocumentErrorText(full), {line.Document}), kBoxError);
     else if (IsGraphicsFileName(line.Document))
       GrafikLaden(full);
     else

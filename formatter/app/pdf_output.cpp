@@ -110,20 +110,18 @@ PdfMarkResult AppendPdfMarks(const std::string& documentFileName, const PdfDocum
     if (!outline.ok()) return fail(2);
     text += outline.text;
   }
-  platform::FilePtr file = platform::open_file(psName, "ab");
-  if (!file) return fail(1);
-  std::FILE* f = file.get();
-  std::fseek(f, 0, SEEK_END);
-  const long oldLength = std::ftell(f);
-  const bool written =
-      std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
-  if (!written) {
-    // Half a pdfmark would make the converter fail on the whole file.
-    // When even that fails, the box still tells the user that the file is not usable.
-    static_cast<void>(oldLength >= 0 && ::ftruncate(fileno(f), oldLength) == 0);
+  // The marked file replaces the old one whole: a full disk or a kill leaves the PostScript as
+  // it was, never with half a pdfmark that would make the converter fail on the whole file.
+  const platform::ReadResult old = platform::read_file(psName);
+  if (!old.ok()) return fail(1);
+  const auto write = [&](std::FILE* f) {
+    return std::fwrite(old.bytes.data(), 1, old.bytes.size(), f) == old.bytes.size() &&
+           std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  };
+  if (platform::replace_file_atomic(psName, write, platform::no_drives(),
+                                    platform::ReplaceOptions{false, false}) !=
+      platform::FileError::none)
     return fail(3);
-  }
-  if (std::fclose(file.release()) != 0) return fail(3);
   result.Appended = true;
   return result;
 }

@@ -88,6 +88,10 @@ constexpr ShellTextRow kRows[] = {
     {T::kFilterFormatted, "formatierte Wordstar-Datei", "Wordstar formatted file"},
     {T::kCreateFileQuestion, "Die Datei %1 gibt es noch nicht. Wollen Sie sie neu anlegen?",
      "The file %1 does not exist. Do you want to create it?"},
+    {T::kDocumentUnreadable, "Falscher Programmparameter: Die Datei %1 kann nicht gelesen werden.",
+     "Wrong program parameter: The file %1 cannot be read."},
+    {T::kDocumentNotAFile, "Falscher Programmparameter: %1 ist keine Datei.",
+     "Wrong program parameter: %1 is not a file."},
 };
 static_assert(std::size(kRows) == static_cast<std::size_t>(T::kCount));
 

@@ -52,6 +52,8 @@ enum class ShellText : std::uint8_t {
   kFilterDotCommands,
   kFilterFormatted,
   kCreateFileQuestion,
+  kDocumentUnreadable,
+  kDocumentNotAFile,
   kCount
 };
 

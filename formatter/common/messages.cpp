@@ -32,6 +32,10 @@ constexpr MessageRow kRows[] = {
      "berschrieben. Bitte l\x94schen oder benennen Sie %1 um.",
      "%1 is a link to the document %2 (the same file): the document is not overwritten. Please "
      "delete or rename %1."},
+    {M::kFileNameTooLong, "Der Dateiname ist l\x84nger als 255 Zeichen: %1",
+     "The file name is longer than 255 characters: %1"},
+    {M::kInputNotAFile, "%1 ist keine Datei (ein Ger\x84t oder eine Pipe) und wird nicht gelesen.",
+     "%1 is not a file (a device or a pipe) and is not read."},
     // help, settings
     {M::kFileNotFound, "Datei %1 nicht gefunden.", "File %1 not found."},
     {M::kDotHelpLanguageLetter, "g", "e"},

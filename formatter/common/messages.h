@@ -27,6 +27,8 @@ enum class MessageId : std::uint16_t {
   kFormatJobInterrupted,
   kErrorOpeningOutputFile,
   kOutputIsInput,
+  kFileNameTooLong,
+  kInputNotAFile,
   // help, settings
   kFileNotFound,
   kDotHelpLanguageLetter,

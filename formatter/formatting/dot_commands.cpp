@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 #include "formatter/common/bilingual_texts.h"
 #include "formatter/common/file_services.h"
@@ -1077,20 +1076,22 @@ void IncludeFile(FormatRun& run, const std::string& typed, const std::string& as
   if (name.size() > 2 && name[0] == '*' && name[1] == '.')
     name = ChangeFileExtension(run.Run.InputName, name.substr(2));
   if (name.empty()) return;
+  const std::string upper = UpperAscii(name);
+  // The notes file is there to be found only once it is finished and put in place.
+  if (upper.find(".FUN") != std::string::npos) FinishNotesStream(run);
   std::string located;
   if (!LocateIncludeFile(run, name, as_written, located)) {
-    if (report_missing) ReportError(run, MessageId::kFileNotFound, {name});
+    // A pipe or device is there but no file: said as such, and not read (it could hold the run
+    // or never end).
+    const bool device = platform::input_file_error(name) == platform::FileError::not_a_file;
+    if (report_missing || device)
+      ReportError(run, device ? MessageId::kInputNotAFile : MessageId::kFileNotFound, {name});
     return;
   }
   if (run.Reader.IncludeDepth >= kMaxIncludeDepth) {
     ReportError(run, MessageId::kTooManyNestedIncludeFiles, {name});
     return;
   }
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(platform::resolve_path(located), ec)) return;  // no devices
-  const std::string upper = UpperAscii(name);
-  if (upper.find(".FUN") != std::string::npos) FinishNotesStream(run);
-
   InputSource source;
   platform::FileError open_error = platform::FileError::none;
   if (!source.OpenFile(located, open_error)) {

@@ -36,6 +36,7 @@ int OpenErrorCode(platform::FileError error) {
     case platform::FileError::unwritable:
     case platform::FileError::unreadable:
     case platform::FileError::is_directory:
+    case platform::FileError::not_a_file:
       return 5;  // access denied
     default:
       return 101;  // disk write error
@@ -78,33 +79,29 @@ void AdjustCharacterClassesForFile(CharacterClasses& classes) {
 // ---- OutputFile ----
 
 OutputFile::~OutputFile() {
-  try {
-    Close();
-  } catch (const OutputWriteError&) {
-    // A destructor cannot report; the run has reported or is being unwound already.
-  }
+  // Still open here means the run did not finish the file: the old one stays.
+  Abandon();
 }
 
 bool OutputFile::Create(const std::string& path) {
-  Close();
+  Abandon();
   path_ = path;
   inMemory_ = false;
   memory_.clear();
   buffer_.clear();
-  platform::FileError error = platform::FileError::none;
-  platform::FilePtr file = platform::open_file(path, "wb", &error);
-  if (!file) {
+  const platform::FileError error =
+      file_.open(path, platform::no_drives(), platform::ReplaceOptions{false, false});
+  if (error != platform::FileError::none) {
     error_ = OpenErrorCode(error);
     return false;
   }
-  file_ = file.release();
   error_ = 0;
   open_ = true;
   return true;
 }
 
 void OutputFile::OpenInMemory() {
-  Close();
+  Abandon();
   path_.clear();
   memory_.clear();
   inMemory_ = true;
@@ -127,9 +124,9 @@ void OutputFile::Write(std::string_view bytes) {
 }
 
 void OutputFile::FlushBuffer() {
-  if (!file_ || buffer_.empty()) return;
+  if (!file_.is_open() || buffer_.empty()) return;
   const std::size_t size = buffer_.size();
-  const std::size_t written = std::fwrite(buffer_.data(), 1, size, file_);
+  const std::size_t written = std::fwrite(buffer_.data(), 1, size, file_.stream());
   buffer_.clear();
   if (written != size) throw OutputWriteError("cannot write " + path_);
 }
@@ -137,17 +134,21 @@ void OutputFile::FlushBuffer() {
 void OutputFile::Close() {
   if (!open_) return;
   open_ = false;
-  if (file_) {
-    std::FILE* f = file_;
-    file_ = nullptr;
-    bool failed = false;
-    if (!buffer_.empty()) {
-      failed = std::fwrite(buffer_.data(), 1, buffer_.size(), f) != buffer_.size();
-      buffer_.clear();
-    }
-    failed = std::fclose(f) != 0 || failed;
-    if (failed) throw OutputWriteError("cannot write " + path_);
+  if (!file_.is_open()) return;
+  bool failed = false;
+  if (!buffer_.empty()) {
+    failed = std::fwrite(buffer_.data(), 1, buffer_.size(), file_.stream()) != buffer_.size();
+    buffer_.clear();
   }
+  if (failed) file_.abandon();
+  if (failed || file_.commit() != platform::FileError::none)
+    throw OutputWriteError("cannot write " + path_);
+}
+
+void OutputFile::Abandon() noexcept {
+  open_ = false;
+  buffer_.clear();
+  file_.abandon();
 }
 
 // ---- Frame mode ----
@@ -524,7 +525,7 @@ void NotesControl(int form, DotLineReader& dot, FormattedWriter& writer, NotesSt
 // ---- Index volumes ----
 
 void IndexVolumes::Reset() {
-  CloseAll();
+  AbandonAll();  // volumes still open belong to a run that did not finish
   Count = 0;
   Chars.clear();
   Open = false;
@@ -532,6 +533,10 @@ void IndexVolumes::Reset() {
 
 void IndexVolumes::CloseAll() {
   for (OutputFile& f : Files) f.Close();
+}
+
+void IndexVolumes::AbandonAll() noexcept {
+  for (OutputFile& f : Files) f.Abandon();
 }
 
 bool OpenIndexVolume(DotLineReader& dot, IndexVolumes& volumes, const std::string& indexName,

@@ -13,6 +13,7 @@
 #include "formatter/common/bilingual_texts.h"
 #include "formatter/common/font_numbers.h"
 #include "formatter/common/formatted_file.h"
+#include "platform/files.h"
 
 namespace tavrel {
 
@@ -47,7 +48,9 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Creates the file anew; false with ErrorCode() set when it cannot be created.
+  // Starts the file anew under a temporary name beside path; false with ErrorCode() set when it
+  // cannot be created. An older file of that name stays until Close() puts the new one in its
+  // place.
   bool Create(const std::string& path);
   void OpenInMemory();
   bool IsOpen() const { return open_; }
@@ -56,13 +59,17 @@ class OutputFile {
   // Throw OutputWriteError when the file cannot be written.
   void Put(std::uint8_t byte);
   void Write(std::string_view bytes);
+  // Puts the finished file in place of the old one; throws OutputWriteError (the old file
+  // kept) when it cannot be written whole.
   void Close();
+  // Drops what was written without a word: the old file stays. For a run that failed.
+  void Abandon() noexcept;
   // Everything written, for a file in memory.
   const std::string& Memory() const { return memory_; }
 
  private:
   void FlushBuffer();
-  std::FILE* file_ = nullptr;
+  platform::ReplacingFile file_;
   std::string path_;
   std::string buffer_;
   std::string memory_;
@@ -196,6 +203,7 @@ struct IndexVolumes {
   OutputFile Files[kMaxIndexVolumes];
   void Reset();  // per file
   void CloseAll();
+  void AbandonAll() noexcept;  // a failed run: the old volumes stay
 };
 
 // IC, IZ, ST: opens the next volume "<indexName><n>" (in index-scan runs too: they fill the

@@ -23,6 +23,8 @@ namespace tavrel {
 
 namespace {
 
+constexpr std::size_t kMaxJobFileName = 255;
+
 std::string Upper(std::string s) { return MakeUpperCase(s); }
 
 bool Stopped(const FormatRun& run) {
@@ -30,21 +32,21 @@ bool Stopped(const FormatRun& run) {
          run.Messages.RunStop.load() != 0 || run.Messages.UserStop.load() != 0;
 }
 
-bool OpenInputFile(const std::string& name, InputSource& input, int& error) {
-  const std::string path = platform::resolve_path(name);
-  std::error_code ec;
-  // A device or pipe is no document (and /dev/zero would never end).
-  if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
-    error = 5;
-    return false;
+// Error numbers as the run-time library reports them for a file that cannot be opened.
+int InputErrorCode(platform::FileError error) {
+  switch (error) {
+    case platform::FileError::missing:
+      return 2;  // file not found
+    case platform::FileError::io_error:
+      return 100;  // disk read error
+    default:
+      return 5;  // access denied
   }
-  platform::FileError e = platform::FileError::none;
-  if (!input.OpenFile(name, e)) {
-    error = static_cast<int>(e);
-    return false;
-  }
-  error = 0;
-  return true;
+}
+
+bool OpenInputFile(const std::string& name, InputSource& input, platform::FileError& error) {
+  error = platform::FileError::none;
+  return input.OpenFile(name, error);
 }
 
 // The output would overwrite the input being read (a link, or another name for the same file):
@@ -83,8 +85,15 @@ void AppendConditionWord(FormatRun& run, const std::string& word) {
 }
 
 void FormatFile(FormatRun& run, const std::string& file_name) {
+  if (file_name.size() > kMaxJobFileName) {
+    // Cut, the name would name another file, or none.
+    run.Messages.ReportFormatError(run.Messages.Text(MessageId::kFileNameTooLong, {file_name}));
+    run.Messages.InterruptFormatJob();
+    run.Run.Stop = true;
+    return;
+  }
   if (!run.Run.Jobs) run.Run.Jobs = std::make_unique<TJobListNode>();
-  run.Run.Jobs->FileName = file_name.substr(0, 255);
+  run.Run.Jobs->FileName = file_name;
   run.Run.Jobs->Next.reset();
   RunFormattingJob(run);
 }
@@ -194,13 +203,20 @@ void FormatOneFile(FormatRun& run) {
 
   run.Messages.Notifier()->Send(MN_FORMAT_PAGE, run.Pages.Streams[kTextStream].PageCount);
 
-  int error = 0;
+  platform::FileError error = platform::FileError::none;
   bool read_ok = true;
   if (rs.InputFromMemory)
     run.Reader.Input.OpenView(rs.InputBytes);
   else
     read_ok = OpenInputFile(rs.InputName, run.Reader.Input, error);
-  if (!run.Messages.CheckOutputOpened(1, rs.InputName, !read_ok, error)) {
+  // A device or pipe is no document (and /dev/zero would never end): said as such.
+  if (error == platform::FileError::not_a_file) {
+    run.Messages.ReportFormatError(run.Messages.Text(MessageId::kInputNotAFile, {rs.InputName}));
+    run.Messages.InterruptFormatJob();
+    rs.Stop = true;
+    return;
+  }
+  if (!run.Messages.CheckOutputOpened(1, rs.InputName, !read_ok, InputErrorCode(error))) {
     rs.Stop = true;
     return;
   }
@@ -236,15 +252,18 @@ void FormatOneFile(FormatRun& run) {
       (upper.find(".TXT") != std::string::npos || upper.find(".SKT") != std::string::npos) ? 2 : 0;
   StartInput(run);
 
+  bool writeFailed = false;
   try {
     FormatLineLoop(run, true);
     FinishFormattingRun(run);
   } catch (const OutputWriteError& e) {
+    writeFailed = true;
     ReportError(run, MessageId::kWriteError, {e.what()});
     rs.Stop = true;
-    run.Writer.Streams[kTextStream].File.Close();
-    run.Writer.Streams[kNotesStream].File.Close();
-    run.IndexVolumes.CloseAll();
+    // Nothing of a failed run replaces the old files, and nothing here may throw again.
+    run.Writer.Streams[kTextStream].File.Abandon();
+    run.Writer.Streams[kNotesStream].File.Abandon();
+    run.IndexVolumes.AbandonAll();
   }
 
   // The rest of the document could not be read: the output lacks it, and the run says so.
@@ -255,7 +274,8 @@ void FormatOneFile(FormatRun& run) {
   }
   run.Reader.Input = InputSource{};  // closed before the backup is deleted
 
-  if (!rs.IndexScan && !rs.OutputInMemory && !rs.InputFromMemory) {
+  // The older file kept by a failed run keeps its own date: it must not look up to date.
+  if (!rs.IndexScan && !rs.OutputInMemory && !rs.InputFromMemory && !writeFailed) {
     if (const auto date = GetFileDate(rs.InputName)) SetFileDate(rs.OutputName, *date);
   }
 
@@ -268,7 +288,7 @@ void FormatOneFile(FormatRun& run) {
     if (rs.IndexScan) {
       const std::string count = std::to_string(run.Dot.IndexEntries[v - 1]);
       ReportInfo(run, MessageId::kIndexEntryCount, {count, volume});
-    } else {
+    } else if (!writeFailed) {  // a failed run leaves the older volumes as they were
       platform::erase_file(volume);
     }
   }

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "formatter/common/bilingual_texts.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace tavrel {
@@ -419,20 +420,20 @@ void KeepFormOnScreen(QWidget* form, int screenHeight) {
 bool WriteLanguageTemplate(QWidget* mainWindow, const std::string& folder) {
   const std::string path =
       folder.empty() ? "language_template.pas" : folder + "/language_template.pas";
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!f) return false;
-  std::fprintf(f.get(), "\n{Tavrel language file. Name of Language:    }\n\n");
-  const std::string name = mainWindow->objectName().toStdString();
-  std::fprintf(f.get(), "    if Form.Name = '%s' then with %s do begin\n", name.c_str(),
-               name.c_str());
-  if (QMenuBar* bar = MenuOf(mainWindow))
-    for (QAction* a : bar->actions()) {
-      std::fprintf(f.get(), "      %s.Caption := ''; {%s}\n", a->objectName().toStdString().c_str(),
-                   CaptionBytes(a->text()).c_str());
-      if (a->menu()) WriteMenuLines(f.get(), a->menu(), 2);
-    }
-  std::fprintf(f.get(), "    end;\n\n");
-  return std::ferror(f.get()) == 0;
+  const auto write = [&](std::FILE* f) {
+    std::fprintf(f, "\n{Tavrel language file. Name of Language:    }\n\n");
+    const std::string name = mainWindow->objectName().toStdString();
+    std::fprintf(f, "    if Form.Name = '%s' then with %s do begin\n", name.c_str(), name.c_str());
+    if (QMenuBar* bar = MenuOf(mainWindow))
+      for (QAction* a : bar->actions()) {
+        std::fprintf(f, "      %s.Caption := ''; {%s}\n", a->objectName().toStdString().c_str(),
+                     CaptionBytes(a->text()).c_str());
+        if (a->menu()) WriteMenuLines(f, a->menu(), 2);
+      }
+    std::fprintf(f, "    end;\n\n");
+    return std::ferror(f) == 0;
+  };
+  return platform::replace_file_atomic(path, write) == platform::FileError::none;
 }
 
 std::vector<std::string> CaptionDump(QWidget* form) {

@@ -17,6 +17,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/files.h"
+
 namespace platform::gui {
 
 namespace {
@@ -116,7 +118,12 @@ std::string WindowRegistry::socket_path(WindowHandle window) const {
 
 std::optional<WindowRegistry::Entry> WindowRegistry::read_entry(WindowHandle window) const {
   if (!ok() || window <= 0) return std::nullopt;
-  const int fd = ::open(entry_path(window).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // Only a plain file is an entry: anything else under its name would hold the walk.
+  FileError error = FileError::none;
+  const std::string path = entry_path(window);
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  const int fd = open_input_descriptor(path, error);
   if (fd < 0) return std::nullopt;
   std::string text;
   char buffer[4096];
@@ -173,7 +180,7 @@ std::int64_t WindowRegistry::next_stamp() const {
   const std::string path = directory_ + "/sequence";
   std::int64_t stamp = 0;
   {
-    std::ifstream in(path);
+    std::istringstream in(read_text_file(path).text);
     in >> stamp;
   }
   ++stamp;

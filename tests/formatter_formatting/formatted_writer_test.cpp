@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -222,12 +226,43 @@ TEST(OutputFileTest, UnwritableFileThrowsAndUnopenedFileTakesNothing) {
   file.Put('x');  // never opened: dropped
   EXPECT_FALSE(file.Create("/nonexistent-folder/x.fmt"));
   EXPECT_EQ(file.ErrorCode(), 3);
-  if (std::filesystem::exists("/dev/full")) {
-    OutputFile full;
-    ASSERT_TRUE(full.Create("/dev/full"));
-    full.Write("abc");
-    EXPECT_THROW(full.Close(), OutputWriteError);
+  // A device is no output file: it is not opened (and not replaced by a file).
+  OutputFile device;
+  EXPECT_FALSE(device.Create("/dev/full"));
+  EXPECT_EQ(device.ErrorCode(), 5);
+}
+
+// A write that fails (a file size limit stands in for a full disk) throws at the latest when the
+// file is closed, and the older file of that name stays as it was, with nothing left beside it.
+TEST(OutputFileTest, FailedWriteThrowsAndKeepsTheOlderFile) {
+  TempDir tmp;
+  const std::string name = tmp / "doc.fmt";
+  corvina_test::WriteFile(name, "older");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{2, 2};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    OutputFile file;
+    bool thrown = false;
+    if (file.Create(name)) {
+      file.Write("abc");
+      try {
+        file.Close();
+      } catch (const OutputWriteError&) {
+        thrown = true;
+      }
+    }
+    ::_exit(thrown ? 0 : 1);
   }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no write error thrown";
+  EXPECT_EQ(ReadAll(name), "older");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.Path()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 struct NotesFixture : WriterFixture {
@@ -335,7 +370,7 @@ TEST_F(NotesFixture, IndexVolumesAreNumberedAndAFifthIsRefused) {
   EXPECT_FALSE(OpenIndexVolume(dot, volumes, index, false, messages));
   EXPECT_EQ(volumes.Count, 4);
   volumes.Files[0].Write("entry\r\n");
-  volumes.Reset();
+  volumes.CloseAll();
   EXPECT_EQ(ReadAll(index + "1"), "entry\r\n");
   EXPECT_TRUE(std::filesystem::exists(index + "4"));
   EXPECT_FALSE(std::filesystem::exists(index + "5"));

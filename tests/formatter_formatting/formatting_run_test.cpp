@@ -206,9 +206,10 @@ INSTANTIATE_TEST_SUITE_P(
         MendedCase{"long_dot_line", ".." + std::string(300, 'c') + "\r\n",
                    ".." + std::string(246, 'c') + "\r\n",
                    "ERROR: Dot line too long (more than 248 characters), the rest is ignored"},
-        // A device is never read as an include (it might never end); it is no file to include.
+        // A device is never read as an include (it might never end); it is no file to include,
+        // and the message says so.
         MendedCase{"device_include", ".FI /dev/zero\r\nafter\r\n", "after\r\n",
-                   "ERROR: File /dev/zero not found."}),
+                   "ERROR: /dev/zero is not a file (a device or a pipe) and is not read."}),
     [](const ::testing::TestParamInfo<MendedCase>& info) { return std::string(info.param.what); });
 
 }  // namespace

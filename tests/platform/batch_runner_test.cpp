@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -260,3 +262,34 @@ TEST(BatchRunnerTest, PathsAreQuotedAndTextEscapedSoTheRunnerReadsThemBack) {
 }
 
 }  // namespace
+
+// A pipe in place of the batch file, of tools.conf or of a file echo writes to is refused at
+// once with its name, instead of waiting for a writer or a reader that never comes.
+TEST(BatchRunnerTest, PipesInPlaceOfItsFilesAreRefusedWithoutWaiting) {
+  TempDir dir("batch-pipes");
+  for (const char* name : {"pipe.cmd", "corvina/tools.conf", "pipe.tmp"}) {
+    std::filesystem::create_directories((dir.Path() / name).parent_path());
+    ASSERT_EQ(::mkfifo((dir / name).c_str(), 0600), 0);
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(30);  // a hang ends the child, and the test fails
+    int wrong = 0;
+    Console console;
+    platform::BatchResult r = platform::run_batch(dir / "pipe.cmd", {}, console.hooks());
+    wrong += r.error != "cannot read " + (dir / "pipe.cmd") + ": not a file";
+    ::setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
+    std::vector<std::string> errors;
+    platform::ToolMap::from_config(&errors);
+    wrong += errors != std::vector<std::string>{"cannot read " + (dir / "corvina/tools.conf") +
+                                                ": not a file"};
+    r = RunBatch(dir, "cd " + dir.Path().string() + "\r\necho open>pipe.tmp\r\n", console);
+    wrong += r.ok() || r.error.find("pipe.tmp: not a file") == std::string::npos;
+    ::_exit(wrong);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the runner hung on a pipe";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}

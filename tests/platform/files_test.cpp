@@ -526,10 +526,10 @@ TEST_F(FilesTest, AtomicReplaceKeepsOldFileWhenWritingFails) {
   }
 }
 
-// A derived file is written in place: a shorter text leaves nothing of the longer one, the name
-// is found whatever its case, and a write that fails part-way removes the file instead of
-// leaving it cut short.
-TEST_F(FilesTest, DerivedFileWrittenInPlaceOrRemoved) {
+// A derived file is written in place: a shorter text leaves nothing of the longer one, and the
+// name is found whatever its case. A write that cannot be done (a full disk, here a file size
+// limit) leaves an older file as it was and removes only a file it made itself.
+TEST_F(FilesTest, DerivedFileWrittenInPlaceOrLeftAsItWas) {
   const fs::path dir = root_ / "derived";
   fs::create_directories(dir);
   const std::string in = dir.string() + "/";
@@ -549,21 +549,155 @@ TEST_F(FilesTest, DerivedFileWrittenInPlaceOrRemoved) {
   EXPECT_NE(platform::write_derived_file(in + "pipe", "x"), platform::FileError::none);
   EXPECT_TRUE(fs::exists(dir / "pipe")) << "only a file it wrote is removed";
 
-  // A file size limit makes the write stop part-way, as a full disk would.
+  const std::string older = "an older page of twenty-nine";
+  WriteFile(dir / "page.html", older);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{10, 10};
+    const rlimit limit{40, 40};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     const bool failed = platform::write_derived_file(in + "page.html", std::string(100, 'y')) ==
-                        platform::FileError::io_error;
+                            platform::FileError::io_error &&
+                        platform::write_derived_file(in + "new.html", std::string(100, 'y')) ==
+                            platform::FileError::io_error;
     ::_exit(failed ? 0 : 1);
   }
   int status = 0;
   ::waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write did not fail";
-  EXPECT_FALSE(fs::exists(dir / "page.html")) << "a page cut short was left";
+  EXPECT_EQ(ReadFile(dir / "page.html"), older) << "the older page was cut or removed";
+  EXPECT_FALSE(fs::exists(dir / "new.html")) << "a page it could not write was left";
+}
+
+// A run killed while it writes a page in place leaves its journal; the next writer in that
+// folder removes the page named there (cut part-way), but not while the writer still runs.
+TEST_F(FilesTest, WriteJournalOfAKilledRunIsRepairedByTheNext) {
+  const fs::path dir = root_ / "pages";
+  fs::create_directories(dir);
+  const std::string in = dir.string() + "/";
+  WriteFile(dir / "whole.html", "whole");
+  // A process that has ended stands for the killed run.
+  const pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const auto leave_journal = [&](pid_t writer, const std::string& page) {
+    WriteFile(dir / ".journal", std::to_string(writer) + "\n" + in + page + std::string(1, '\0'));
+    WriteFile(dir / page, "half a pa");
+  };
+
+  leave_journal(::getppid(), "live.html");  // the writer still runs
+  {
+    platform::WriteJournal journal(".journal");
+    EXPECT_EQ(platform::write_derived_file(in + "other.html", "o", platform::no_drives(), &journal),
+              platform::FileError::none);
+    EXPECT_TRUE(journal.repaired().empty());
+    EXPECT_TRUE(fs::exists(dir / "live.html"));
+    EXPECT_TRUE(fs::exists(dir / ".journal")) << "the journal is there while pages are written";
+  }
+  EXPECT_FALSE(fs::exists(dir / ".journal")) << "a run that ends well removes its journal";
+
+  leave_journal(gone, "cut.html");
+  {
+    platform::WriteJournal journal(".journal");
+    EXPECT_EQ(platform::write_derived_file(in + "other.html", "o", platform::no_drives(), &journal),
+              platform::FileError::none);
+    EXPECT_EQ(journal.repaired(), std::vector<std::string>{in + "cut.html"});
+  }
+  EXPECT_FALSE(fs::exists(dir / "cut.html")) << "the page cut by the killed run was left";
+  EXPECT_EQ(ReadFile(dir / "whole.html"), "whole");
+  EXPECT_FALSE(fs::exists(dir / ".journal"));
+
+  // The page that the next writer writes first is the one the killed run cut: it is written.
+  leave_journal(gone, "cut.html");
+  {
+    platform::WriteJournal journal(".journal");
+    EXPECT_EQ(platform::write_derived_file(in + "cut.html", "new", platform::no_drives(), &journal),
+              platform::FileError::none);
+  }
+  EXPECT_EQ(ReadFile(dir / "cut.html"), "new");
+}
+
+// A file replaced through ReplacingFile by a process killed at any moment is the old file or the
+// new one, whole. The child tells through a pipe how far it got; it is killed at each point.
+TEST_F(FilesTest, ReplacementKilledAtAnyMomentLeavesOldOrNewWhole) {
+  const std::string older(300000, 'o');
+  const std::string newer(500000, 'n');
+  constexpr int kChunks = 50;
+  // Moments by the child's count of signs: before anything, at the open, after the first,
+  // half and every piece, and after the rename.
+  for (const int killAt : {0, 1, 2, kChunks / 2 + 1, kChunks + 1, kChunks + 2}) {
+    WriteFile(root_ / "kept.dat", older);
+    int progress[2];
+    ASSERT_EQ(::pipe(progress), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(progress[0]);
+      const auto tell = [&] { (void)!::write(progress[1], "x", 1); };
+      platform::ReplacingFile file;
+      tell();  // 1: about to open
+      if (file.open(at("kept.dat"), platform::no_drives(), {.flush = false}) !=
+          platform::FileError::none)
+        ::_exit(1);
+      const std::size_t piece = newer.size() / kChunks;
+      for (int i = 0; i < kChunks; ++i) {
+        std::fwrite(newer.data() + i * piece, 1, piece, file.stream());
+        std::fflush(file.stream());
+        tell();
+      }
+      if (file.commit() != platform::FileError::none) ::_exit(1);
+      tell();
+      ::pause();
+      ::_exit(0);
+    }
+    ::close(progress[1]);
+    char c;
+    for (int told = 0; told < killAt && ::read(progress[0], &c, 1) == 1;) ++told;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(progress[0]);
+    const std::string left = ReadFile(root_ / "kept.dat");
+    EXPECT_TRUE(left == older || left == newer) << "killed at " << killAt << ": " << left.size();
+    if (killAt == kChunks + 2) EXPECT_EQ(left, newer);
+    // The killed writer's temporary file is all that may stay beside it.
+    for (const auto& e : fs::directory_iterator(root_))
+      if (e.path().filename() != "kept.dat") fs::remove(e.path());
+  }
+}
+
+// Pipes, devices and sockets are no input: every reader refuses them at once with not_a_file,
+// instead of waiting for a writer or reading without end.
+TEST_F(FilesTest, InputsThatAreNotFilesAreRefusedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo((root_ / "pipe").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", root_ / "zero");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(30);  // a reader that hangs ends the child, and the test fails
+    int wrong = 0;
+    for (const char* name : {"pipe", "zero"}) {
+      const std::string path = (root_ / name).string();
+      platform::FileError e = platform::FileError::none;
+      wrong += platform::read_file(path).error != platform::FileError::not_a_file;
+      wrong += platform::read_text_file(path).error != platform::FileError::not_a_file;
+      wrong += platform::read_file_into(path, [](std::size_t) { return nullptr; }).error !=
+               platform::FileError::not_a_file;
+      wrong +=
+          platform::open_file(path, "rb", &e) != nullptr || e != platform::FileError::not_a_file;
+      wrong += platform::input_file_error(path) != platform::FileError::not_a_file;
+      wrong += platform::file_exists(path);
+      // Nor is a pipe or device replaced by a file.
+      wrong += platform::replace_file_atomic(path, "x") != platform::FileError::not_a_file;
+    }
+    ::_exit(wrong);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "a reader hung on a pipe or device";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "readers that did not refuse";
+  EXPECT_EQ(fs::status(root_ / "pipe").type(), fs::file_type::fifo);
 }
 
 // Writers replacing one file at the same time each use a temporary file of their own: every

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -214,6 +215,30 @@ TEST_F(RegistryTest, PortWithoutUsableRegistryIsInert) {
   EXPECT_EQ(port.handle(), 0);
   port.set_title("still fine");
   port.activate();
+}
+
+}  // namespace
+
+namespace {
+
+// A pipe under an entry's name is no entry: the walk and the lookups pass it by instead of
+// waiting for a writer.
+TEST_F(RegistryTest, APipeInPlaceOfAnEntryIsPassedBy) {
+  ASSERT_TRUE(registry.ok());
+  const std::string pipe = dir + "/4242.entry";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(30);  // a hang ends the child, and the test fails
+    WindowRegistry own{dir};
+    const bool passed = own.z_order().empty() && own.window_title(4242).empty();
+    ::_exit(passed ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the walk hung on a pipe";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

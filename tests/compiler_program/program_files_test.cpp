@@ -1,0 +1,212 @@
+// The skeldon program and the files around a run: what a full disk and a kill leave of the
+// pages, a log that cannot be written, pipes and devices in place of inputs, and names from the
+// ini file that would lead out of the project's folder.
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/program_runner.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using corvina_test::ReadFile;
+using corvina_test::WriteFile;
+
+using Pages = std::map<std::string, std::string>;  // name -> contents
+
+// The example manual with a chapter of `words` words at its end, in a folder of its own.
+void WriteManual(const fs::path& folder, int words) {
+  fs::create_directories(folder);
+  const fs::path example = fs::path(CORVINA_SOURCE_DIR) / "examples/manual";
+  for (const char* name : {"manual.skj", "manual.ini"})
+    fs::copy_file(example / name, folder / name, fs::copy_options::overwrite_existing);
+  std::string text = ReadFile(example / "manual.txt");
+  text += "\r\n.1 Long chapter\r\n";
+  for (int i = 0; i < words; ++i) text += (i % 12 == 11) ? "word\r\n" : "word ";
+  text += "\r\n";
+  WriteFile(folder / "manual.txt", text);
+}
+
+constexpr const char* kJournal = ".skeldon-journal";
+
+// Every file the runs write into the folder but the summary page, which holds the time and the
+// folder of its run; the inputs are left out, and so are the journals.
+Pages OutputSet(const fs::path& folder) {
+  Pages pages;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    if (!e.is_regular_file() || e.path().filename() == kJournal) continue;
+    const std::string name = fs::relative(e.path(), folder).string();
+    if (name == "manual.txt" || name == "manual.skj" || name == "manual.ini" ||
+        name == "manual.html")
+      continue;
+    pages[name] = ReadFile(e.path());
+  }
+  return pages;
+}
+
+bool HasJournal(const fs::path& folder) {
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    if (e.path().filename() == kJournal) return true;
+  return false;
+}
+
+// The program's words; at most a minute, so that a hang fails (without that limit the program
+// itself is the child, for a test that kills it).
+std::vector<std::string> Skeldon(const std::vector<std::string>& args, bool limited = true) {
+  std::vector<std::string> argv = {SKELDON_PROGRAM};
+  if (limited) argv.insert(argv.begin(), {"timeout", "-s", "KILL", "60"});
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+class SkeldonFiles : public ::testing::Test {
+ protected:
+  int Run(const fs::path& folder, const std::vector<std::string>& args,
+          std::uint64_t fileSizeLimit = 0) {
+    return corvina_test::RunProgramIn(folder.string(), Skeldon(args), Log(), "", fileSizeLimit);
+  }
+  std::string Log() const { return (dir_.Path() / "out.log").string(); }
+  std::string Said() const { return ReadFile(Log()); }
+  corvina_test::TempDir dir_{"skeldon-files"};
+};
+
+// A run on a full disk fails, and every page of the run before is still there, each the older
+// page or the new one, whole; the journal goes with the run.
+TEST_F(SkeldonFiles, FullDiskLeavesEveryEarlierPageWhole) {
+  const fs::path older = dir_.Path() / "older", newer = dir_.Path() / "newer";
+  const fs::path run = dir_.Path() / "run";
+  WriteManual(older, 10);
+  WriteManual(newer, 40000);
+  ASSERT_EQ(Run(older, {"manual.skj"}), 0) << Said();
+  ASSERT_EQ(Run(newer, {"manual.skj"}), 0) << Said();
+  const Pages olderPages = OutputSet(older), newerPages = OutputSet(newer);
+  ASSERT_GT(olderPages.size(), 5u);
+  fs::copy(older, run, fs::copy_options::recursive);
+  WriteManual(run, 40000);
+
+  const int status = Run(run, {"manual.skj"}, 100000);
+  EXPECT_GT(status, 0) << Said();
+  const Pages left = OutputSet(run);
+  for (const auto& [name, text] : olderPages) {
+    const auto it = left.find(name);
+    ASSERT_NE(it, left.end()) << name << " was removed";
+    const auto made = newerPages.find(name);
+    EXPECT_TRUE(it->second == text || (made != newerPages.end() && it->second == made->second))
+        << name << " is neither the older page nor the new one: " << it->second.size() << " bytes";
+  }
+  for (const auto& [name, text] : left) {
+    if (!olderPages.count(name))
+      EXPECT_TRUE(newerPages.count(name) && newerPages.at(name) == text) << name << " is cut";
+  }
+  EXPECT_FALSE(HasJournal(run));
+}
+
+// Killed at several moments while it writes pages, a run leaves every page whole but the one it
+// was writing, which its journal names; the next run leaves the whole new set and no journal.
+TEST_F(SkeldonFiles, KilledRunIsRepairedByTheNext) {
+  const fs::path newer = dir_.Path() / "newer", run = dir_.Path() / "run";
+  WriteManual(newer, 3000);
+  ASSERT_EQ(Run(newer, {"manual.skj"}), 0) << Said();
+  const Pages newerPages = OutputSet(newer);
+  // Moments: a page's first write, a page written whole, the index page's first write.
+  const std::pair<const char*, std::uint32_t> moments[] = {
+      {".htm", IN_MODIFY}, {".htm", IN_CLOSE_WRITE}, {"idx", IN_MODIFY}};
+  for (const auto& [part, moment] : moments) {
+    const std::string at = std::string(part) + " event " + std::to_string(moment);
+    fs::remove_all(run);
+    WriteManual(run, 10);
+    ASSERT_EQ(Run(run, {"manual.skj"}), 0) << Said();
+    const Pages olderPages = OutputSet(run);
+    WriteManual(run, 3000);
+    const corvina_test::KillOutcome outcome = corvina_test::RunProgramKilledAt(
+        run.string(), Skeldon({"manual.skj"}, false), (run / "manual").string(), part, moment);
+    ASSERT_NE(outcome, corvina_test::KillOutcome::no_watch) << "no inotify watch to be had";
+    // The later moments may come too late in a run on a busy machine; the first cannot.
+    if (moment == IN_MODIFY && part == std::string(".htm"))
+      ASSERT_EQ(outcome, corvina_test::KillOutcome::killed) << "the run ended before " << at;
+    std::string journal;
+    if (fs::exists(run / "manual" / kJournal)) journal = ReadFile(run / "manual" / kJournal);
+    for (const auto& [name, text] : OutputSet(run)) {
+      if (journal.find("/" + name) != std::string::npos) continue;
+      const bool whole = (olderPages.count(name) && olderPages.at(name) == text) ||
+                         (newerPages.count(name) && newerPages.at(name) == text);
+      EXPECT_TRUE(whole) << "killed at " << at << ": " << name << " is cut";
+    }
+    ASSERT_EQ(Run(run, {"manual.skj"}), 0) << Said();
+    Pages after = OutputSet(run);
+    EXPECT_FALSE(HasJournal(run)) << at;
+    for (const auto& [name, text] : newerPages)
+      EXPECT_TRUE(after[name] == text) << "killed at " << at << ": " << name;
+  }
+}
+
+// A message log that cannot be written (here on a full device) is said once on the console, and
+// the exit code tells that the run did not complete.
+TEST_F(SkeldonFiles, AMessageLogThatCannotBeWrittenFailsTheRun) {
+  const fs::path project = dir_.Path() / "project";
+  WriteManual(project, 10);
+  EXPECT_EQ(Run(project, {"manual.skj", "/MESSAGES:/dev/full"}), 2) << Said();
+  const std::string said = Said();
+  const std::string line = "error writing Message file /dev/full";
+  ASSERT_NE(said.find(line), std::string::npos) << said;
+  EXPECT_EQ(said.find(line), said.rfind(line)) << "said more than once:\n" << said;
+}
+
+// Pipes and devices in place of the inputs are refused at once with their name.
+TEST_F(SkeldonFiles, PipesAndDevicesInPlaceOfInputsAreRefused) {
+  const fs::path project = dir_.Path() / "project";
+  WriteManual(project, 10);
+  ASSERT_EQ(::mkfifo((project / "pipe.txt").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((project / "pipe.skj").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((project / "pipe.rtf").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", project / "zero.txt");
+  fs::create_symlink("/dev/zero", project / "zero.skj");
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{"pipe.txt", "manual.ini"}, "Source file \"pipe.txt\" is not a file"},
+      {{"zero.txt", "manual.ini"}, "Source file \"zero.txt\" is not a file"},
+      {{"pipe.skj"}, "SKJ file pipe.skj is not a file"},
+      {{"zero.skj"}, "SKJ file zero.skj is not a file"},
+      {{"pipe.rtf", "manual.ini"}, "RTF file not found."},
+  };
+  for (const Case& c : cases) {
+    const int status = Run(project, c.args);
+    EXPECT_GT(status, 0) << c.args.front() << ": exit code " << status << "\n" << Said();
+    EXPECT_NE(Said().find(c.said), std::string::npos) << c.args.front() << "\n" << Said();
+  }
+}
+
+// Names of written files in the ini file stay inside the project's folder.
+TEST_F(SkeldonFiles, IniFileNamesDoNotLeadOutOfTheProject) {
+  const fs::path project = dir_.Path() / "a" / "b" / "project";
+  WriteManual(project, 10);
+  std::string ini = ReadFile(project / "manual.ini");
+  const std::string line = "panel id filename = *.PAN", target = "target = html";
+  ASSERT_NE(ini.find(line), std::string::npos);
+  ASSERT_NE(ini.find(target), std::string::npos);
+  ini.replace(ini.find(target), target.size(), "target = ipf");  // a target with panel IDs
+  for (const char* wrong : {"../../X.PAN", "/tmp/X.PAN", "sub\\..\\..\\X.PAN"}) {
+    std::string text = ini;
+    text.replace(text.find(line), line.size(), std::string("panel id filename = ") + wrong);
+    WriteFile(project / "manual.ini", text);
+    WriteFile(project / "manual.txt", ".1 First\r\n.ID FIRST\r\ntext\r\n");
+    EXPECT_EQ(Run(project, {"manual.skj"}), 2) << wrong << "\n" << Said();
+    EXPECT_NE(Said().find("wrong Panel ID filename in Ini file"), std::string::npos) << Said();
+    EXPECT_FALSE(fs::exists(dir_.Path() / "X.PAN")) << wrong;
+    EXPECT_FALSE(fs::exists(dir_.Path() / "a" / "X.PAN")) << wrong;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+// The tavrel program and the files around a job: what a full disk, a kill, a pipe or a device in
+// place of a file, and names it cannot read leave behind and what it says of them.
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/program_runner.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using corvina_test::ReadFile;
+using corvina_test::WriteFile;
+
+class TavrelFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program_ = dir_.Path() / "program";
+    fs::create_directories(program_);
+    for (const auto& entry : fs::directory_iterator(fs::path(CORVINA_SOURCE_DIR) / "data"))
+      if (entry.is_regular_file()) fs::copy_file(entry.path(), program_ / entry.path().filename());
+    WriteFile(dir_.Path() / "English.txt", "");
+    // A document with two index volumes whose formatted file is over a megabyte: long enough to
+    // be written that a kill lands while it is.
+    std::string text = ".IC#\r\n.IZ$\r\n";
+    for (int i = 0; i < 20000; ++i)
+      text += "Line " + std::to_string(i) + " has a #marked word and a $second one, and more.\r\n";
+    WriteFile(dir_.Path() / "big.ws", text);
+  }
+
+  // The program's words, run without a display; at most a minute, so that a hang fails
+  // (without that limit the program itself is the child, for a test that kills it).
+  std::vector<std::string> Tavrel(const std::vector<std::string>& args, bool limited = true) const {
+    std::vector<std::string> argv = {"env",
+                                     "-u",
+                                     "DISPLAY",
+                                     "-u",
+                                     "WAYLAND_DISPLAY",
+                                     "-u",
+                                     "QT_QPA_PLATFORM",
+                                     "TAVREL_PROGRAM_DIR=" + program_.string(),
+                                     TAVREL_PROGRAM};
+    if (limited) argv.insert(argv.begin(), {"timeout", "-s", "KILL", "60"});
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+  }
+
+  int Run(const std::vector<std::string>& args, std::uint64_t fileSizeLimit = 0) {
+    return corvina_test::RunProgramIn(dir_.Path().string(), Tavrel(args), Log(), "", fileSizeLimit);
+  }
+  std::string Log() const { return (dir_.Path() / "out.log").string(); }
+  std::string Said() const { return ReadFile(Log()); }
+
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_.Path()))
+      names.insert(e.path().filename().string());
+    return names;
+  }
+
+  corvina_test::TempDir dir_{"tavrel-files"};
+  fs::path program_;
+};
+
+// A full disk while the formatted file and the index volumes are written: the run ends with a
+// message and an exit code that says so, and the files of the last run stay whole, with no
+// temporary file left. (The write failure used to be thrown again from the handler: abort.)
+TEST_F(TavrelFiles, FullDiskKeepsTheOlderFilesWhole) {
+  const std::string olderFormatted = "older formatted file\r\n\x1a";
+  WriteFile(dir_.Path() / "big.fmt", olderFormatted);
+  WriteFile(dir_.Path() / "big.IX1", "older volume");
+  // Older than the document: the kept file must not be dated as if it were made from it.
+  fs::last_write_time(dir_.Path() / "big.fmt",
+                      fs::last_write_time(dir_.Path() / "big.ws") - std::chrono::hours(1));
+  const auto olderDate = fs::last_write_time(dir_.Path() / "big.fmt");
+  const std::set<std::string> before = Names();
+
+  // Small enough that the index volumes cannot be written either.
+  const int status = Run({"big.ws", "/F"}, 8000);
+  EXPECT_EQ(status, 1) << "exit code " << status << " (an abort is negative)\n" << Said();
+  EXPECT_NE(Said().find("Write error: cannot write"), std::string::npos) << Said();
+  const std::string formatted = ReadFile(dir_.Path() / "big.fmt");
+  EXPECT_TRUE(formatted == olderFormatted) << "big.fmt holds " << formatted.size() << " bytes";
+  EXPECT_TRUE(ReadFile(dir_.Path() / "big.IX1") == "older volume");
+  EXPECT_EQ(fs::last_write_time(dir_.Path() / "big.fmt"), olderDate);
+  std::set<std::string> after = Names();
+  after.erase("out.log");
+  EXPECT_EQ(after, before) << "files made or removed by the failed run";
+}
+
+// Killed while it writes the formatted file, at several moments (its first write, the file
+// written whole, the file renamed into place), the program leaves the older formatted file or the
+// new one, whole.
+TEST_F(TavrelFiles, KilledWhileFormattingLeavesTheOlderOrTheNewFileWhole) {
+  ASSERT_EQ(Run({"big.ws", "/F"}), 0) << Said();
+  const std::string newer = ReadFile(dir_.Path() / "big.fmt");
+  ASSERT_GT(newer.size(), 150000u);
+  const std::string older = "older formatted file\r\n\x1a";
+  for (const std::uint32_t moment : {IN_MODIFY, IN_CLOSE_WRITE, IN_MOVED_TO}) {
+    WriteFile(dir_.Path() / "big.fmt", older);
+    // Older than the document, or the program asks whether to format over changes made by hand.
+    fs::last_write_time(dir_.Path() / "big.fmt",
+                        fs::last_write_time(dir_.Path() / "big.ws") - std::chrono::hours(1));
+    const corvina_test::KillOutcome outcome =
+        corvina_test::RunProgramKilledAt(dir_.Path().string(), Tavrel({"big.ws", "/F"}, false),
+                                         dir_.Path().string(), "fmt", moment, Log());
+    ASSERT_NE(outcome, corvina_test::KillOutcome::no_watch) << "no inotify watch to be had";
+    const bool killed = outcome == corvina_test::KillOutcome::killed;
+    // The later moments come at the end of the run, which may be over before the kill lands.
+    if (moment == IN_MODIFY)
+      EXPECT_TRUE(killed) << "the program ended before its first write\n" << Said();
+    const std::string left = ReadFile(dir_.Path() / "big.fmt");
+    EXPECT_TRUE(left == older || left == newer)
+        << "event " << moment << (killed ? ", killed: " : ", ended: ") << left.size() << " bytes";
+  }
+}
+
+// A pipe or a device in place of the formatted file: printing it and formatting into it end at
+// once with the file's name instead of waiting or reading without end.
+TEST_F(TavrelFiles, PipesAndDevicesInPlaceOfTheFormattedFileAreNotWaitedFor) {
+  WriteFile(dir_.Path() / "doc.ws", "A short document.\r\n");
+  struct Case {
+    const char* title;
+    std::vector<std::string> args;
+    bool pipe;  // else a link to /dev/zero
+  };
+  const Case cases[] = {
+      {"print a pipe", {"doc.ws", "/P"}, true},
+      {"format into a pipe", {"doc.ws", "/F"}, true},
+      {"print /dev/zero", {"doc.ws", "/P"}, false},
+  };
+  for (const Case& c : cases) {
+    fs::remove(dir_.Path() / "doc.fmt");
+    if (c.pipe)
+      ASSERT_EQ(::mkfifo((dir_.Path() / "doc.fmt").c_str(), 0600), 0);
+    else
+      fs::create_symlink("/dev/zero", dir_.Path() / "doc.fmt");
+    const int status = Run(c.args);
+    EXPECT_GT(status, 0) << c.title << ": exit code " << status << "\n" << Said();
+    EXPECT_NE(Said().find("doc.fmt"), std::string::npos) << c.title << "\n" << Said();
+    EXPECT_EQ(fs::symlink_status(dir_.Path() / "doc.fmt").type(),
+              c.pipe ? fs::file_type::fifo : fs::file_type::symlink)
+        << c.title;
+  }
+}
+
+// What the program says of a document it cannot open: each case by what happened, with the name.
+TEST_F(TavrelFiles, DocumentsThatCannotBeOpenedAreNamedWithWhatHappened) {
+  ASSERT_EQ(::mkfifo((dir_.Path() / "pipe.ws").c_str(), 0600), 0);
+  // A name longer than 255 characters, of a document that is there.
+  fs::path deep = dir_.Path();
+  for (int i = 0; i < 6; ++i) deep /= std::string(50, static_cast<char>('a' + i));
+  fs::create_directories(deep);
+  WriteFile(deep / "long.ws", "A document deep down.\r\n");
+  const std::string longName = (deep / "long.ws").string();
+  ASSERT_GT(longName.size(), 255u);
+
+  struct Case {
+    const char* title;
+    std::string document;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"pipe", "pipe.ws", "Wrong program parameter: pipe.ws is not a file."},
+      {"device", "/dev/zero", "Wrong program parameter: /dev/zero is not a file."},
+      {"long name", longName, "ERROR: The file name is longer than 255 characters: " + longName},
+  };
+  for (const Case& c : cases) {
+    const int status = Run({c.document, "/F"});
+    EXPECT_GT(status, 0) << c.title << ": exit code " << status;
+    EXPECT_NE(Said().find(c.said), std::string::npos) << c.title << "\n" << Said();
+  }
+}
+
+// A document that is there but cannot be read is not called missing. Root reads every file, so
+// the program runs as an ordinary user.
+TEST_F(TavrelFiles, AnUnreadableDocumentIsNotCalledMissing) {
+  if (::geteuid() != 0 && ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv";
+  WriteFile(dir_.Path() / "secret.ws", "A secret.\r\n");
+  fs::permissions(dir_.Path() / "secret.ws", fs::perms::none);
+  fs::permissions(dir_.Path(), fs::perms::all);
+  fs::permissions(program_, fs::perms::all);
+  std::vector<std::string> argv = Tavrel({"secret.ws", "/F"});
+  if (::geteuid() == 0)
+    argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "env",
+                               "HOME=" + dir_.Path().string()});
+  const int status = corvina_test::RunProgramIn(dir_.Path().string(), argv, Log());
+  EXPECT_GT(status, 0);
+  EXPECT_NE(Said().find("Wrong program parameter: The file secret.ws cannot be read."),
+            std::string::npos)
+      << Said();
+}
+
+}  // namespace
