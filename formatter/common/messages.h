@@ -134,6 +134,8 @@ enum class MessageId : std::uint16_t {
   kOutputError,
   kMeasuringPrinterFonts,
   kPrinterNotFound,
+  kPrinterNotReached,
+  kPrinterListIncomplete,
   kPrinterTaken,
   kFormattingRefersToPrinter,
   kRtfNotAvailable,
