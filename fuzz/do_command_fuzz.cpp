@@ -2,8 +2,9 @@
 // folder whose files and standard input hold the rest of the bytes: every command ends with an
 // exit code of 0, 1 or 2. The search texts are also looked for directly: the fast finder must
 // agree with a plain comparison, letter case aside. Words that could leave the folder ("/",
-// "\", "..", a drive) are left out, as the commands rename and date files; the walks take
-// relative start paths from the process's folder, so the run stands in the private one.
+// "\", "..", a drive, and an empty word: an empty start path is the root folder) are left out,
+// as the commands rename and date files; the walks take relative start paths from the
+// process's folder, so the run stands in the private one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -49,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (words.size() < 9) words.emplace_back(word);
   for (std::size_t i = 1; i < words.size(); ++i) {
     const std::string& w = words[i];
-    if (w.find_first_of("/\\") != std::string::npos || w.find("..") != std::string::npos) return 0;
+    if (w.empty() || w.find_first_of("/\\") != std::string::npos ||
+        w.find("..") != std::string::npos)
+      return 0;
     if (i > 1 && w.find(':') != std::string::npos) return 0;
   }
   for (std::size_t i = 1; i < words.size(); ++i) {
