@@ -53,6 +53,11 @@ MetafileResult read_wmf(std::string bytes) {
   const std::uint16_t type = read_u16(bytes, kPlaceableSize);
   if ((type != 1 && type != 2) || read_u16(bytes, kPlaceableSize + 2) != 9)
     return metafile_error("damaged Windows metafile header");
+  // The drawing library allocates room for the largest record the header names: a record
+  // larger than the whole file can only be a damaged header.
+  const std::uint64_t largestRecord = 2ull * read_u32(bytes, kPlaceableSize + 12);
+  if (largestRecord > bytes.size() - kPlaceableSize)
+    return metafile_error("damaged Windows metafile header");
   const auto left = static_cast<std::int16_t>(read_u16(bytes, 6));
   const auto top = static_cast<std::int16_t>(read_u16(bytes, 8));
   const auto right = static_cast<std::int16_t>(read_u16(bytes, 10));

@@ -182,6 +182,9 @@ TEST(MetafilesOnDisk, DamagedOrSizelessHeaders) {
 
   std::string wmf = platform::metafile_from_bitmap(Halves(10, 10), PictureFormat::wmf).bytes;
   EXPECT_FALSE(platform::read_metafile(wmf.substr(0, 30)).ok());
+  std::string huge = wmf;
+  huge[37] = '\x57';  // a largest record of over a billion words, which libwmf would allocate
+  EXPECT_FALSE(platform::read_metafile(huge).ok());
   wmf[14] = wmf[15] = 0;  // no units per inch
   EXPECT_EQ(platform::read_metafile(wmf).metafile.width, 0);
   EXPECT_FALSE(platform::read_metafile("BM not a metafile").ok());
