@@ -6,6 +6,7 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <utility>
 
 #include "platform/metafile_loader.h"
 #include "platform/picture_encoders.h"
@@ -182,6 +183,15 @@ TEST(MetafilesOnDisk, DamagedOrSizelessHeaders) {
 
   std::string wmf = platform::metafile_from_bitmap(Halves(10, 10), PictureFormat::wmf).bytes;
   EXPECT_FALSE(platform::read_metafile(wmf.substr(0, 30)).ok());
+  // Bitmaps in records that name more pixels than the record holds, or no header the drawing
+  // library knows: it would loop over every pixel named.
+  const std::size_t dib = wmf.find(std::string("\x28\0\0\0", 4), 40);
+  ASSERT_NE(dib, std::string::npos);
+  for (const auto& [at, byte] : {std::pair<std::size_t, char>{dib + 10, '\x03'}, {dib, '\0'}}) {
+    std::string damaged = wmf;
+    damaged[at] = byte;
+    EXPECT_FALSE(platform::read_metafile(damaged).ok()) << at - dib;
+  }
   std::string huge = wmf;
   huge[37] = '\x57';  // a largest record of over a billion words, which libwmf would allocate
   EXPECT_FALSE(platform::read_metafile(huge).ok());
