@@ -68,14 +68,14 @@ std::size_t dib_offset(std::uint16_t function) {
   }
 }
 
-// A bitmap in a record: a header the drawing library knows, and no more pixels than the record
-// holds (or, compressed, than any picture we draw). The library loops over every pixel a header
-// names, however few bytes follow it.
+// A bitmap in a record: a header the drawing library knows, no more colours and pixels than the
+// record holds (or, compressed, pixels than any picture we draw). The library loops over every
+// pixel a header names, however few bytes follow it.
 bool dib_fits(std::string_view dib) {
   if (dib.size() < 12) return true;  // a record of the kind without a bitmap
   const std::uint32_t headerSize = read_u32(dib, 0);
   std::int64_t width = 0, height = 0;
-  std::uint32_t bitCount = 0, compression = 0;
+  std::uint32_t bitCount = 0, compression = 0, colours = 0;
   if (headerSize == 12) {
     width = read_u16(dib, 4);
     height = read_u16(dib, 6);
@@ -87,10 +87,12 @@ bool dib_fits(std::string_view dib) {
     height = std::abs(static_cast<std::int64_t>(static_cast<std::int32_t>(read_u32(dib, 8))));
     bitCount = read_u16(dib, 14);
     compression = read_u32(dib, 16);
+    if (dib.size() >= 36) colours = read_u32(dib, 32);
   } else {
     return false;
   }
   if (width <= 0 || height <= 0 || bitCount == 0 || bitCount > 32) return false;
+  if (std::uint64_t{colours} * 4 > dib.size()) return false;  // a colour table larger than all
   const PictureLimits limits;
   if (width * height > limits.max_pixels) return false;
   if (compression != 0 && compression != 3) return true;  // run-length: the count above bounds it

@@ -183,11 +183,16 @@ TEST(MetafilesOnDisk, DamagedOrSizelessHeaders) {
 
   std::string wmf = platform::metafile_from_bitmap(Halves(10, 10), PictureFormat::wmf).bytes;
   EXPECT_FALSE(platform::read_metafile(wmf.substr(0, 30)).ok());
-  // Bitmaps in records that name more pixels than the record holds, or no header the drawing
-  // library knows: it would loop over every pixel named.
+  // Bitmaps in records that name more pixels or colours than the record holds, or no header the
+  // drawing library knows: it would allocate or loop over all it is told.
   const std::size_t dib = wmf.find(std::string("\x28\0\0\0", 4), 40);
   ASSERT_NE(dib, std::string::npos);
-  for (const auto& [at, byte] : {std::pair<std::size_t, char>{dib + 10, '\x03'}, {dib, '\0'}}) {
+  const std::pair<std::size_t, char> damages[] = {
+      {dib + 10, '\x03'},  // 50 million rows
+      {dib, '\0'},         // a header of no known size
+      {dib + 35, '\x40'},  // a billion colours
+  };
+  for (const auto& [at, byte] : damages) {
     std::string damaged = wmf;
     damaged[at] = byte;
     EXPECT_FALSE(platform::read_metafile(damaged).ok()) << at - dib;
