@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "compiler/passes/compiler_run.h"
 #include "platform/system.h"
@@ -41,12 +42,51 @@ inline std::string RecordSizedBytes(const std::uint8_t* data, std::size_t size,
   return bytes;
 }
 
+// The input split at its first NUL byte: the bytes before it, and after it when there is one.
+struct TwoParts {
+  std::string_view first;
+  std::string_view second;
+  bool split = false;
+};
+
+inline TwoParts SplitAtFirstNul(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::size_t cut = bytes.find('\0');
+  if (cut == std::string_view::npos) return {bytes, {}, false};
+  return {bytes.substr(0, cut), bytes.substr(cut + 1), true};
+}
+
+// The lines of the text, split at LF (an empty text is one empty line).
+inline std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) return lines;
+    start = end + 1;
+  }
+}
+
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
   if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
   }
 }
+
+// The process's current folder changed to folder while the object lives: readers that take
+// names relative to it stay in the target's own folder.
+struct InFolder {
+  explicit InFolder(const std::string& folder) {
+    if (!::getcwd(back, sizeof back) || ::chdir(folder.c_str()) != 0) std::abort();
+  }
+  ~InFolder() {
+    if (::chdir(back) != 0) std::abort();
+  }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+  char back[4096];
+};
 
 // True when the text holds a log-file switch, which would create files on disk. Quotes are
 // dropped when words are split, so they cannot hide such a switch.

@@ -7,15 +7,7 @@
 
 #include "compiler/reverse/from_rtf.h"
 #include "fuzz/fuzz_support.h"
-
-namespace {
-
-class QuietSink : public skeldon::RtfConversionSink {
- public:
-  void ReportConversionMessage(std::string_view, std::string_view, bool) override {}
-};
-
-}  // namespace
+#include "fuzz/rtf_conversion_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string folder = fuzz_support::MakeTempFolder("rtf-reverse-fuzz");
@@ -30,11 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Most inputs start like RTF, so that the reader gets past the first check.
   std::string rtf = (data[0] & 32) ? "{\\rtf1 " : "";
   rtf.append(reinterpret_cast<const char*>(data + 1), size - 1);
-  QuietSink sink;
-  const skeldon::TRtfConversionResult r =
-      skeldon::ConvertRtfBytes(rtf, folder + "/input.rtf", settings, sink);
-  if (r.Succeeded != (r.StopCode == 0)) std::abort();
-  if (!r.Succeeded && r.StopCode != 12 && r.StopCode != 31) std::abort();
-  if (!r.Succeeded && !r.Output.empty()) std::abort();
+  fuzz_support::ConvertRtfAndCheck(rtf, folder + "/input.rtf", settings);
   return 0;
 }

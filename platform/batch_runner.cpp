@@ -539,7 +539,10 @@ ToolMap ToolMap::parse(std::string_view text, std::vector<std::string>* errors) 
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    const std::string line = Trim(text.substr(start, end - start));
+    std::string_view raw = text.substr(start, end - start);
+    // A file saved with Windows line ends: the CR is no part of the command.
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    const std::string line = Trim(raw);
     start = end + 1;
     ++number;
     if (line.empty() || line[0] == '#' || line[0] == ';') continue;

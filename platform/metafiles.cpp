@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <string_view>
 #include <utility>
 
 #include "platform/files.h"
@@ -47,12 +49,77 @@ MetafileResult read_emf(std::string bytes) {
   return {std::move(m), {}};
 }
 
+// Where the bitmap starts in the parameters of the records that carry one (after the record's
+// size and function), or 0 for other records.
+std::size_t dib_offset(std::uint16_t function) {
+  switch (function) {
+    case 0x0f43:
+      return 22;  // StretchDIB
+    case 0x0b41:
+      return 20;  // DIBStretchBlt
+    case 0x0940:
+      return 16;  // DIBBitBlt
+    case 0x0d33:
+      return 18;  // SetDIBitsToDevice
+    case 0x0142:
+      return 4;  // DIBCreatePatternBrush
+    default:
+      return 0;
+  }
+}
+
+// A bitmap in a record: a header the drawing library knows, no more colours and pixels than the
+// record holds (or, compressed, pixels than any picture we draw). The library loops over every
+// pixel a header names, however few bytes follow it.
+bool dib_fits(std::string_view dib) {
+  if (dib.size() < 12) return true;  // a record of the kind without a bitmap
+  const std::uint32_t headerSize = read_u32(dib, 0);
+  std::int64_t width = 0, height = 0;
+  std::uint32_t bitCount = 0, compression = 0, colours = 0;
+  if (headerSize == 12) {
+    width = read_u16(dib, 4);
+    height = read_u16(dib, 6);
+    bitCount = read_u16(dib, 10);
+  } else if ((headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108 ||
+              headerSize == 124) &&
+             dib.size() >= 20) {
+    width = static_cast<std::int32_t>(read_u32(dib, 4));
+    height = std::abs(static_cast<std::int64_t>(static_cast<std::int32_t>(read_u32(dib, 8))));
+    bitCount = read_u16(dib, 14);
+    compression = read_u32(dib, 16);
+    if (dib.size() >= 36) colours = read_u32(dib, 32);
+  } else {
+    return false;
+  }
+  if (width <= 0 || height <= 0 || bitCount == 0 || bitCount > 32) return false;
+  if (std::uint64_t{colours} * 4 > dib.size()) return false;  // a colour table larger than all
+  const PictureLimits limits;
+  if (width * height > limits.max_pixels) return false;
+  if (compression != 0 && compression != 3) return true;  // run-length: the count above bounds it
+  const std::int64_t rowBytes = (width * bitCount + 31) / 32 * 4;
+  return rowBytes * height <= static_cast<std::int64_t>(dib.size());
+}
+
 MetafileResult read_wmf(std::string bytes) {
   if (bytes.size() < kPlaceableSize + kWmfHeaderSize || read_u32(bytes, 0) != kPlaceableKey)
     return metafile_error("not a Windows metafile with a placeable header");
   const std::uint16_t type = read_u16(bytes, kPlaceableSize);
   if ((type != 1 && type != 2) || read_u16(bytes, kPlaceableSize + 2) != 9)
     return metafile_error("damaged Windows metafile header");
+  // The drawing library allocates room for the largest record the header names: a record
+  // larger than the whole file can only be a damaged header.
+  const std::uint64_t largestRecord = 2ull * read_u32(bytes, kPlaceableSize + 12);
+  if (largestRecord > bytes.size() - kPlaceableSize)
+    return metafile_error("damaged Windows metafile header");
+  for (std::size_t at = kPlaceableSize + kWmfHeaderSize; at + 6 <= bytes.size();) {
+    const std::uint64_t size = 2ull * read_u32(bytes, at);
+    if (size < 6 || size > bytes.size() - at) break;  // the end record, or a cut one
+    const std::size_t dib = dib_offset(read_u16(bytes, at + 4));
+    if (dib && 6 + dib < size &&
+        !dib_fits(std::string_view(bytes).substr(at + 6 + dib, size - 6 - dib)))
+      return metafile_error("damaged bitmap in a Windows metafile");
+    at += size;
+  }
   const auto left = static_cast<std::int16_t>(read_u16(bytes, 6));
   const auto top = static_cast<std::int16_t>(read_u16(bytes, 8));
   const auto right = static_cast<std::int16_t>(read_u16(bytes, 10));

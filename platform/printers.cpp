@@ -1,6 +1,7 @@
 #include "platform/printers.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,8 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,51 +37,135 @@ void set_error(std::string* error, const std::string& text) {
   if (error) *error = text;
 }
 
+// Text without the blanks and line ends around it; inner line ends become "; ".
+std::string trimmed(std::string text) {
+  for (char& c : text)
+    if (c == '\r') c = ' ';
+  std::string out;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    line.erase(0, line.find_first_not_of(" \t"));
+    line.erase(line.find_last_not_of(" \t") + 1);
+    if (!line.empty()) out += (out.empty() ? "" : "; ") + line;
+    start = end + 1;
+  }
+  return out;
+}
+
+// What a program that failed said about it, or its exit status when it said nothing.
+std::string program_words(const ProgramResult& run, const std::string& what) {
+  std::string words = trimmed(run.errors);
+  if (words.empty()) words = trimmed(run.output);
+  if (words.empty()) words = what + " ended with status " + std::to_string(run.status);
+  return words;
+}
+
 }  // namespace
 
-int run_program(const std::vector<std::string>& argv, std::string* output) {
-  if (argv.empty()) return -1;
-  int pipe_fd[2] = {-1, -1};
-  if (output && pipe(pipe_fd) != 0) return -1;
+ProgramResult run_program_bounded(const std::vector<std::string>& argv, int timeout_ms) {
+  ProgramResult result;
+  if (argv.empty()) return result;
+  int out_fd[2] = {-1, -1};
+  int err_fd[2] = {-1, -1};
+  if (pipe(out_fd) != 0) return result;
+  if (pipe(err_fd) != 0) {
+    close(out_fd[0]);
+    close(out_fd[1]);
+    return result;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (output) {
-    posix_spawn_file_actions_adddup2(&actions, pipe_fd[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipe_fd[0]);
-    posix_spawn_file_actions_addclose(&actions, pipe_fd[1]);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  }
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out_fd[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err_fd[1], 2);
+  for (int fd : {out_fd[0], out_fd[1], err_fd[0], err_fd[1]})
+    posix_spawn_file_actions_addclose(&actions, fd);
+  // Its own process group, so that a program that does not end is stopped with its children.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  const int rc = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (output) {
-    close(pipe_fd[1]);
-    if (rc == 0) {
-      char buf[4096];
-      ssize_t n;
-      while ((n = read(pipe_fd[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0) output->append(buf, static_cast<std::size_t>(n));
+  posix_spawnattr_destroy(&attributes);
+  close(out_fd[1]);
+  close(err_fd[1]);
+  if (rc == 0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    pollfd fds[2] = {{out_fd[0], POLLIN, 0}, {err_fd[0], POLLIN, 0}};
+    std::string* sinks[2] = {&result.output, &result.errors};
+    while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+      int wait_ms = -1;
+      if (timeout_ms > 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+          result.timed_out = true;
+          break;
+        }
+        wait_ms = static_cast<int>(left.count());
+      }
+      const int ready = poll(fds, 2, wait_ms);
+      if (ready < 0 && errno != EINTR) break;
+      for (int i = 0; i < 2 && ready > 0; ++i) {
+        if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+        char buf[4096];
+        const ssize_t n = read(fds[i].fd, buf, sizeof buf);
+        if (n > 0) {
+          sinks[i]->append(buf, static_cast<std::size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+          fds[i].fd = -1;
+        }
+      }
     }
-    close(pipe_fd[0]);
+    if (result.timed_out) kill(-pid, SIGKILL);
   }
-  if (rc != 0) return -1;
+  close(out_fd[0]);
+  close(err_fd[0]);
+  if (rc != 0) return result;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+    if (errno != EINTR) return result;
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (!result.timed_out && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  return result;
 }
 
-std::vector<std::string> list_cups_queues() {
-  std::string out;
-  if (run_program({"lpstat", "-e"}, &out) != 0) return {};
-  return parse_cups_queue_listing(out);
+int run_program(const std::vector<std::string>& argv, std::string* output) {
+  ProgramResult result = run_program_bounded(argv, 0);
+  if (output) output->append(result.output);
+  return result.status;
+}
+
+CupsQueues list_cups_queues() {
+  CupsQueues queues;
+  const ProgramResult listing = run_program_bounded({"lpstat", "-e"}, kCupsAnswerMs);
+  if (listing.timed_out) {
+    queues.timed_out = true;
+    queues.problem = "CUPS did not answer within " + std::to_string(kCupsAnswerMs / 1000) +
+                     " seconds (lpstat -e)";
+  } else if (listing.status < 0) {
+    queues.problem = "lpstat cannot be started: no CUPS client is installed";
+  } else if (listing.status != 0) {
+    queues.problem = program_words(listing, "lpstat -e");
+  } else {
+    queues.names = parse_cups_queue_listing(listing.output);
+    // lpstat lists nothing, and says nothing, when the scheduler is not running; its state
+    // tells that apart from a CUPS without queues.
+    if (queues.names.empty()) {
+      const ProgramResult state = run_program_bounded({"lpstat", "-r"}, kCupsAnswerMs);
+      const std::string words = trimmed(state.output + state.errors);
+      queues.problem = "no CUPS queue" + (words.empty() ? std::string() : " (" + words + ")");
+    }
+  }
+  return queues;
 }
 
 std::vector<std::string> parse_cups_queue_listing(std::string_view out) {
@@ -234,11 +321,18 @@ bool Printer::end_document(std::string* error) {
   canvas_.reset();
   if (kind_ == PrinterKind::cups && !temp_file_.empty()) {
     if (ok) {
-      const int rc =
-          run_program({"lp", "-d", name_, "-t", title_.empty() ? std::string("Corvina") : title_,
-                       "--", temp_file_});
-      if (rc != 0) {
-        set_error(error, rc < 0 ? "lp cannot be started" : "lp refused the document for " + name_);
+      const ProgramResult lp =
+          run_program_bounded({"lp", "-d", name_, "-t",
+                               title_.empty() ? std::string("Corvina") : title_, "--", temp_file_},
+                              kLpAnswerMs);
+      if (lp.timed_out) {
+        set_error(error, "CUPS did not take the document for " + name_ + " within " +
+                             std::to_string(kLpAnswerMs / 1000) + " seconds");
+        ok = false;
+      } else if (lp.status != 0) {
+        set_error(error, lp.status < 0 ? "lp cannot be started"
+                                       : "lp refused the document for " + name_ + ": " +
+                                             program_words(lp, "lp"));
         ok = false;
       }
     }
@@ -271,7 +365,10 @@ PrinterList PrinterList::virtual_only() {
 
 PrinterList PrinterList::from_machine() {
   PrinterList list = virtual_only();
-  for (const auto& q : list_cups_queues())
+  CupsQueues queues = list_cups_queues();
+  list.cups_problem_ = queues.problem;
+  list.cups_timed_out_ = queues.timed_out;
+  for (const auto& q : queues.names)
     if (list.index_of(q) < 0)
       list.printers_.push_back(std::make_unique<Printer>(q, PrinterKind::cups, 300));
   return list;

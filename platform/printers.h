@@ -121,14 +121,33 @@ class PrinterList {
   // Adds a printer (for tests and for queues found later).
   void add(std::unique_ptr<Printer> printer);
 
+  // Why the machine's queues may be missing from the list (see CupsQueues); empty when CUPS
+  // listed them.
+  const std::string& cups_problem() const { return cups_problem_; }
+  bool cups_timed_out() const { return cups_timed_out_; }
+
  private:
   PrinterList() = default;
   std::vector<std::unique_ptr<Printer>> printers_;
   int selected_ = 0;
+  std::string cups_problem_;
+  bool cups_timed_out_ = false;
 };
 
-// Names of the CUPS queues as `lpstat -e` lists them; empty when there is no CUPS.
-std::vector<std::string> list_cups_queues();
+// How long CUPS may take to list its queues, and to take a document, before we give up.
+inline constexpr int kCupsAnswerMs = 5000;
+inline constexpr int kLpAnswerMs = 60000;
+
+struct CupsQueues {
+  std::vector<std::string> names;
+  // Empty when CUPS listed its queues; else why there are none, in lpstat's words where it
+  // gave any (no client, no answer in time, no scheduler, no queue).
+  std::string problem;
+  bool timed_out = false;
+};
+
+// The CUPS queues as `lpstat -e` lists them, waiting kCupsAnswerMs at most.
+CupsQueues list_cups_queues();
 // The queue names of such a listing: one a line, trailing blanks and CR dropped, empty lines
 // skipped.
 std::vector<std::string> parse_cups_queue_listing(std::string_view listing);
@@ -137,5 +156,16 @@ std::vector<std::string> parse_cups_queue_listing(std::string_view listing);
 // exit status, or -1 when it could not be started. Its standard output is collected into
 // *output when given.
 int run_program(const std::vector<std::string>& argv, std::string* output = nullptr);
+
+struct ProgramResult {
+  int status = -1;  // the exit status; -1 when it could not be started, was killed or timed out
+  bool timed_out = false;
+  std::string output;  // standard output
+  std::string errors;  // standard error
+};
+
+// run_program with both outputs kept; a program still running after timeout_ms (0: no
+// bound) is killed with its children.
+ProgramResult run_program_bounded(const std::vector<std::string>& argv, int timeout_ms);
 
 }  // namespace platform

@@ -145,13 +145,27 @@ void JobControl::SetMeasureProgress(FontMeasureProgress* progress) {
 bool JobControl::SaveSettings() { return tavrel::SaveSettings(store_, settingsEnv_); }
 
 // The system's default printer has no twin here: the PRINTER variable names it, else the
-// virtual PostScript printer stands in.
+// virtual PostScript printer stands in. A named printer that is not there is said at once and
+// refused at the print, so that its pages never go elsewhere unasked.
 void JobControl::SelectDefaultPrinter() {
-  int index = env_.DefaultPrinter.empty() ? -1 : printers_->index_of(env_.DefaultPrinter);
-  if (index < 0 && !env_.DefaultPrinter.empty())
-    Say(Text(MessageId::kPrinterNotFound, {env_.DefaultPrinter}));
+  const std::string& named = env_.DefaultPrinter;
+  const std::string& problem = printers_->cups_problem();
+  int index = named.empty() ? -1 : printers_->index_of(named);
+  if (index < 0 && !named.empty()) {
+    namedPrinterMissing_ = problem.empty() ? Text(MessageId::kPrinterNotFound, {named})
+                                           : Text(MessageId::kPrinterNotReached, {named, problem});
+    Say(namedPrinterMissing_);
+  } else if (printers_->cups_timed_out()) {
+    Say(Text(MessageId::kPrinterListIncomplete, {problem}));
+  }
   if (index < 0) index = printers_->index_of(platform::kPostScriptPrinterName);
   if (index >= 0) printers_->select(index);
+  if (!namedPrinterMissing_.empty() && printers_->count()) standInPrinter_ = &printers_->selected();
+}
+
+void JobControl::ChoosePrinter(int index) {
+  printers_->select(index);
+  namedPrinterMissing_.clear();
 }
 
 void JobControl::WriteFontDefinition() {
@@ -609,6 +623,11 @@ bool JobControl::StartPrintThread(const std::string& pageList, bool postScript) 
   // over its options: it is refused.
   if (PrintBusy.load()) {
     Inform(ShellMessage(Language(), ShellText::kRefusedWhilePrinting));
+    return false;
+  }
+  if (!postScript && !namedPrinterMissing_.empty() && &printers_->selected() == standInPrinter_) {
+    Fail(namedPrinterMissing_);
+    PrintExitCode = kExitNotStarted;
     return false;
   }
   if (ReadOpenNotebook) ReadOpenNotebook();

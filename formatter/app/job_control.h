@@ -76,6 +76,8 @@ class JobControl {
   SettingsStore& Store() { return store_; }
   std::uint8_t Language() const { return store_.Settings.Language; }
   platform::PrinterList& Printers() { return *printers_; }
+  // The user's choice of printer; it stands in for a named printer that was not found.
+  void ChoosePrinter(int index);
   std::string Text(MessageId id, MessageArgs args = {}) const;
 
   const std::string& CurrentDocument() const { return currentDocument_; }
@@ -236,6 +238,10 @@ class JobControl {
   SettingsEnvironment settingsEnv_;
   std::optional<platform::PrinterList> ownPrinters_;
   platform::PrinterList* printers_ = nullptr;
+  // Why the printer named at the start is not there, and the printer taken in its place; a
+  // print to that stand-in is refused until the user chooses a printer.
+  std::string namedPrinterMissing_;
+  const platform::Printer* standInPrinter_ = nullptr;
   // Each thread has its own fonts and printer data, prepared before it starts, so preparing
   // one job never changes what a running one reads.
   // Each setup holds three records of 70 kB: the ones a run may never need are made when

@@ -421,7 +421,7 @@ void MainWindow::BuildControls() {
   connect(Buttons[3], &QPushButton::clicked, this, [this] { jobs_->StartPreview(); });
   connect(Buttons[4], &QPushButton::clicked, this, [this] { PrintButton(); });
   connect(ComboBox1, &QComboBox::activated, this,
-          [this](int index) { jobs_->Printers().select(index); });
+          [this](int index) { jobs_->ChoosePrinter(index); });
   resize(430, 260);
 }
 
@@ -995,7 +995,7 @@ void MainWindow::MenuPrintSetup() {
   layout->addWidget(list);
   layout->addWidget(buttons);
   if (dialog.exec() != QDialog::Accepted) return;
-  jobs_->Printers().select(list->currentRow());
+  jobs_->ChoosePrinter(list->currentRow());
   ComboBox1->setCurrentIndex(jobs_->Printers().selected_index());
 }
 
@@ -1048,7 +1048,7 @@ void MainWindow::MenuSettingsNotebook() {
     Form2->ProgramDirectory = env_.ProgramDirectory;
     forms_[2] = Form2;
     ConnectNotebook(*Form2, *jobs_, boxes_, [this](int index) {
-      jobs_->Printers().select(index);
+      jobs_->ChoosePrinter(index);
       ComboBox1->setCurrentIndex(jobs_->Printers().selected_index());
     });
   }

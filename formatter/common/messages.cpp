@@ -280,6 +280,8 @@ constexpr MessageRow kRows[] = {
     {M::kMeasuringPrinterFonts, "Tavrel: Schriften des Druckers werden vermessen: %1",
      "Tavrel: measuring the printer's fonts: %1"},
     {M::kPrinterNotFound, "Drucker nicht gefunden: %1", "printer not found: %1"},
+    {M::kPrinterNotReached, "Drucker %1 nicht erreichbar: %2", "printer %1 cannot be reached: %2"},
+    {M::kPrinterListIncomplete, "Druckerliste unvollst\x84ndig: %1", "printer list incomplete: %1"},
     {M::kPrinterTaken, "Drucker: %1", "printer: %1"},
     {M::kFormattingRefersToPrinter, "Formatierung bezieht sich auf den Drucker %1",
      "formatting refers to the printer %1"},

@@ -136,6 +136,8 @@ enum class MessageId : std::uint16_t {
   kOutputError,
   kMeasuringPrinterFonts,
   kPrinterNotFound,
+  kPrinterNotReached,
+  kPrinterListIncomplete,
   kPrinterTaken,
   kFormattingRefersToPrinter,
   kRtfNotAvailable,

@@ -288,8 +288,10 @@ class Arrangement {
       if (to[k] != from[k]) Write(names[k] + std::to_string(to[k]) + "\r\n");
   }
 
-  // Empty lines, so that the notes (and the separator line) stand at the foot of the page.
+  // Empty lines, so that the notes (and the separator line) stand at the foot of the page. A
+  // line height of 0 takes no room: no number of lines would get there.
   void Fill() {
+    if (Slot(1) <= 0) return;
     while (s_.TextUsed + s_.NotesUsed + Slot(0) + Slot(1) < s_.Page.TextHeight) {
       Write("\r\n");
       s_.TextUsed += Slot(1);

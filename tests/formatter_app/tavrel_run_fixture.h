@@ -59,7 +59,7 @@ class TavrelRunFixture : public ::testing::Test {
     env.ProgramDirectory = program_.string();
     // Empty: relative names start from the process's current folder, as in the program.
     env.CurrentDirectory = processFolder_ ? "" : docs_.string();
-    env.Printers = &printers_;
+    env.Printers = machinePrinters_ ? nullptr : &printers_;
     env.DefaultPrinter = printer;
     env.FontFamilies = {"Arial", "Courier New", "Helvetica", "Times New Roman"};
     env.Console = &console;
@@ -76,6 +76,7 @@ class TavrelRunFixture : public ::testing::Test {
   fs::path dir_, program_, docs_;
   bool processFolder_ = false;
   platform::PrinterList printers_ = platform::PrinterList::virtual_only();
+  bool machinePrinters_ = false;  // the printers the machine lists, as the program finds them
   std::string output_;
   std::deque<int> answers_;
   std::vector<std::string> questions_;

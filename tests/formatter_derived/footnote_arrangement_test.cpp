@@ -166,6 +166,18 @@ TEST_F(ArrangementTest, PageWithoutRoomTakesOneLineEach) {
   EXPECT_EQ(Taf(), ".PL 4\r\n.MT 2\r\n.MB 2\r\none\r\n.PA\r\ntwo\r\n");
 }
 
+// A line height of 0 takes no room: no filling lines can bring the notes to the foot, so none
+// are written, and the job ends with the note placed.
+TEST_F(ArrangementTest, LineHeightZeroWritesNoFillingLines) {
+  for (const char* heights : {".EH0\r\n", ".LH 0\r\n"}) {
+    const DerivedJobResult r = Arrange(kPage + heights + Marked("text"), NoteLine(1, "the note"));
+    EXPECT_FALSE(r.Failed) << heights;
+    EXPECT_EQ(r.Entries, 1) << heights;
+    EXPECT_NE(Taf().find(Marked("text") + "_____\r\n"), std::string::npos) << Readable(Taf());
+    EXPECT_NE(Taf().find("1)\xA0the note\r\n"), std::string::npos) << Readable(Taf());
+  }
+}
+
 TEST_F(ArrangementTest, LongLinesAreKeptWhole) {
   const std::string longLine(1000, 'x');
   const std::string fmt = kPage + Marked(longLine) + longLine + "\r\n";

@@ -187,6 +187,18 @@ TEST(BatchRunnerTest, StartRunsTheMappedToolWithEachArgumentWhole) {
   EXPECT_NE(console.text.find("program not found: NOSUCH.EXE"), std::string::npos);
 }
 
+// A tools.conf saved with Windows line ends maps its tools as one with plain line ends does:
+// the CR is no part of the command.
+TEST(BatchRunnerTest, AToolsFileWithWindowsLineEndsMapsItsTools) {
+  TempDir dir("batch-crlf");
+  const platform::ToolMap tools = platform::ToolMap::parse(
+      "# comment\r\nhcw.exe = " + StandIn(dir, "ok.sh", 0) + " --first\r\n\r\n");
+  Console console;
+  const platform::BatchResult r = RunBatch(dir, "START /W HCW.EXE x\r\nEXIT\r\n", console, tools);
+  EXPECT_TRUE(r.ok()) << r.error << console.text;
+  EXPECT_EQ(ReadFile(dir / "log"), "--first\nx\n");
+}
+
 TEST(BatchRunnerTest, PauseWaitsAndABreakEndsTheBatch) {
   TempDir dir("batch-pause");
   Console console;

@@ -6,6 +6,7 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <utility>
 
 #include "platform/metafile_loader.h"
 #include "platform/picture_encoders.h"
@@ -182,6 +183,23 @@ TEST(MetafilesOnDisk, DamagedOrSizelessHeaders) {
 
   std::string wmf = platform::metafile_from_bitmap(Halves(10, 10), PictureFormat::wmf).bytes;
   EXPECT_FALSE(platform::read_metafile(wmf.substr(0, 30)).ok());
+  // Bitmaps in records that name more pixels or colours than the record holds, or no header the
+  // drawing library knows: it would allocate or loop over all it is told.
+  const std::size_t dib = wmf.find(std::string("\x28\0\0\0", 4), 40);
+  ASSERT_NE(dib, std::string::npos);
+  const std::pair<std::size_t, char> damages[] = {
+      {dib + 10, '\x03'},  // 50 million rows
+      {dib, '\0'},         // a header of no known size
+      {dib + 35, '\x40'},  // a billion colours
+  };
+  for (const auto& [at, byte] : damages) {
+    std::string damaged = wmf;
+    damaged[at] = byte;
+    EXPECT_FALSE(platform::read_metafile(damaged).ok()) << at - dib;
+  }
+  std::string huge = wmf;
+  huge[37] = '\x57';  // a largest record of over a billion words, which libwmf would allocate
+  EXPECT_FALSE(platform::read_metafile(huge).ok());
   wmf[14] = wmf[15] = 0;  // no units per inch
   EXPECT_EQ(platform::read_metafile(wmf).metafile.width, 0);
   EXPECT_FALSE(platform::read_metafile("BM not a metafile").ok());

@@ -1,0 +1,250 @@
+// "/P" to a printer named in PRINTER, with stand-in lpstat and lp programs on PATH that answer
+// as CUPS does when it has the queue, lacks it, is stopped, hangs or refuses the document:
+// what the user reads, the exit code, and that nothing is printed elsewhere in its place.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "formatter/app/command_line_jobs.h"
+#include "platform/printers.h"
+#include "platform/process.h"
+#include "tests/formatter_app/tavrel_run_fixture.h"
+#include "tests/support/test_support.h"
+
+namespace tavrel {
+namespace {
+
+namespace fs = std::filesystem;
+using corvina_test::ReadFile;
+using corvina_test::WriteFile;
+
+// PATH with a folder of stand-in programs in front, for the lifetime of the object.
+class StandInPrograms {
+ public:
+  explicit StandInPrograms(fs::path folder) : folder_(std::move(folder)) {
+    fs::create_directories(folder_);
+    const char* path = std::getenv("PATH");
+    oldPath_ = path ? path : "";
+    ::setenv("PATH", (folder_.string() + ":" + oldPath_).c_str(), 1);
+  }
+  ~StandInPrograms() { ::setenv("PATH", oldPath_.c_str(), 1); }
+  StandInPrograms(const StandInPrograms&) = delete;
+  StandInPrograms& operator=(const StandInPrograms&) = delete;
+
+  void Add(const std::string& name, const std::string& script) {
+    const fs::path file = folder_ / name;
+    WriteFile(file, "#!/bin/sh\n" + script + "\n");
+    ::chmod(file.c_str(), 0755);
+  }
+
+ private:
+  fs::path folder_;
+  std::string oldPath_;
+};
+
+struct CupsCase {
+  const char* title;
+  const char* printer;  // PRINTER
+  const char* lpstat;   // the stand-in's script
+  const char* lp;
+  int exitCode;
+  const char* message;  // what the console says
+};
+
+// lp's stand-in keeps what it is given where the test finds it ($SPOOL).
+const char kAcceptingLp[] =
+    "for a; do last=$a; done; cp \"$last\" \"$SPOOL/job.ps\"; echo \"$*\" > \"$SPOOL/args\"";
+const char kListsOffice[] =
+    "case $1 in -e) printf 'PDF\\nOffice\\n';; -r) echo 'scheduler is running';; esac";
+
+const CupsCase kCases[] = {
+    {"no such queue", "Laser", kListsOffice, kAcceptingLp, kExitNotStarted,
+     "printer not found: Laser"},
+    {"stopped scheduler", "Office", "case $1 in -r) echo 'scheduler is not running';; esac",
+     kAcceptingLp, kExitNotStarted,
+     "printer Office cannot be reached: no CUPS queue (scheduler is not running)"},
+    {"lpstat fails with its reason", "Office",
+     "echo 'lpstat: Unable to connect to server' >&2; exit 1", kAcceptingLp, kExitNotStarted,
+     "printer Office cannot be reached: lpstat: Unable to connect to server"},
+    {"scheduler does not answer", "Office", "exec sleep 600", kAcceptingLp, kExitNotStarted,
+     "printer Office cannot be reached: CUPS did not answer within 5 seconds"},
+    {"lp refuses", "Office", kListsOffice,
+     "echo 'lp: Destination \"Office\" is not accepting jobs.' >&2; exit 1", kExitJobFailed,
+     "lp refused the document for Office: lp: Destination \"Office\" is not accepting jobs."},
+    {"queue takes the document", "Office", kListsOffice, kAcceptingLp, kExitOk, ""},
+};
+
+using CupsPrintingTest = TavrelRunFixture;
+
+TEST_F(CupsPrintingTest, ANamedPrinterThatCannotBeReachedIsAnErrorWithItsReason) {
+  CopyExample("held.ws");
+  ASSERT_EQ(Run({"held.ws", "/F"}).ExitCode, kExitOk) << output_;
+  machinePrinters_ = true;
+  const fs::path spool = dir_ / "spool";
+  fs::create_directories(spool);
+  ::setenv("SPOOL", spool.c_str(), 1);
+  for (const CupsCase& c : kCases) {
+    StandInPrograms programs(dir_ / "bin");
+    programs.Add("lpstat", c.lpstat);
+    programs.Add("lp", c.lp);
+    fs::remove(spool / "job.ps");
+    const TavrelRunResult r = Run({"held.ws", "/P"}, c.printer);
+    EXPECT_EQ(r.ExitCode, c.exitCode) << c.title << "\n" << output_;
+    EXPECT_NE(output_.find(c.message), std::string::npos) << c.title << "\n" << output_;
+    // Never printed elsewhere in the named printer's place.
+    EXPECT_FALSE(fs::exists(docs_ / "held.ps")) << c.title;
+    if (c.exitCode == kExitOk) {
+      EXPECT_EQ(ReadFile(spool / "job.ps").rfind("%!PS", 0), 0u) << c.title;
+      EXPECT_NE(ReadFile(spool / "job.ps").find("klmnopqrstuv"), std::string::npos) << c.title;
+      EXPECT_EQ(ReadFile(spool / "args").rfind("-d Office", 0), 0u) << ReadFile(spool / "args");
+    } else {
+      EXPECT_FALSE(fs::exists(spool / "job.ps")) << c.title;
+    }
+  }
+  ::unsetenv("SPOOL");
+}
+
+// Without a named printer a hanging scheduler costs the start a few seconds and a message; the
+// print then goes to the PostScript file as on a machine without CUPS.
+TEST_F(CupsPrintingTest, AQueueListingThatHangsIsCutShortWithAMessage) {
+  CopyExample("held.ws");
+  ASSERT_EQ(Run({"held.ws", "/F"}).ExitCode, kExitOk) << output_;
+  machinePrinters_ = true;
+  StandInPrograms programs(dir_ / "bin");
+  programs.Add("lpstat", "exec sleep 600");
+  const TavrelRunResult r = Run({"held.ws", "/P"});
+  EXPECT_EQ(r.ExitCode, kExitOk) << output_;
+  EXPECT_NE(output_.find("printer list incomplete: CUPS did not answer within 5 seconds"),
+            std::string::npos)
+      << output_;
+  EXPECT_EQ(ReadFile(docs_ / "held.ps").rfind("%!PS", 0), 0u);
+}
+
+// A CUPS scheduler of its own for one test: its folders and configuration under the test's
+// folder, listening on a free port of 127.0.0.1 only, reached through CUPS_SERVER.
+class CupsScheduler {
+ public:
+  explicit CupsScheduler(const fs::path& root) : root_(root) {
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return;
+    port_ = ntohs(address.sin_port);
+    ::close(probe);
+    for (const char* folder : {"spool", "cache", "state", "log", "conf"})
+      fs::create_directories(root_ / folder);
+    // The scheduler drops root for an unprivileged user, which writes into these folders.
+    for (const auto& entry : fs::recursive_directory_iterator(root_))
+      fs::permissions(entry.path(), fs::perms::all);
+    fs::permissions(root_, fs::perms::all);
+    WriteFile(root_ / "conf/cupsd.conf", "Listen 127.0.0.1:" + std::to_string(port_) +
+                                             "\nLogLevel warn\nWebInterface No\nBrowsing No\n"
+                                             "DefaultAuthType None\n<Location />\n"
+                                             "  Order allow,deny\n  Allow all\n</Location>\n");
+    const std::string r = root_.string();
+    WriteFile(root_ / "conf/cups-files.conf",
+              "ServerRoot " + r + "/conf\nRequestRoot " + r + "/spool\nCacheDir " + r +
+                  "/cache\nStateDir " + r + "/state\nTempDir " + r + "/spool\nErrorLog " + r +
+                  "/log/error_log\nAccessLog " + r + "/log/access_log\nPageLog " + r +
+                  "/log/page_log\nFileDevice Yes\n" +
+                  (::getuid() == 0 ? "User nobody\nGroup nogroup\n" : ""));
+    const platform::SpawnResult started = platform::start_program(
+        "/usr/sbin/cupsd", {"-f", "-c", r + "/conf/cupsd.conf", "-s", r + "/conf/cups-files.conf"},
+        platform::SpawnOptions{.output_file = r + "/log/cupsd.out"}, true);
+    if (!started.ok()) return;
+    pid_ = started.pid;
+    server_ = "127.0.0.1:" + std::to_string(port_);
+    ::setenv("CUPS_SERVER", server_.c_str(), 1);
+    // Readiness, not timing: the scheduler takes connections once it has read its files.
+    for (int i = 0; i < 200 && !Answers(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ~CupsScheduler() {
+    Stop();
+    ::unsetenv("CUPS_SERVER");
+  }
+  CupsScheduler(const CupsScheduler&) = delete;
+  CupsScheduler& operator=(const CupsScheduler&) = delete;
+
+  bool Answers() const {
+    if (port_ == 0) return false;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port_));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected =
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+  }
+  // The scheduler ends; CUPS_SERVER still names its address, as after a stop of the service.
+  void Stop() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      platform::wait_program(pid_);
+      pid_ = 0;
+    }
+  }
+  // Runs a CUPS administration program; its exit code.
+  static int Admin(const std::vector<std::string>& argv) { return platform::run_program(argv); }
+
+ private:
+  fs::path root_;
+  int port_ = 0;
+  int pid_ = 0;
+  std::string server_;
+};
+
+// The same road against a real scheduler: a queue that is there takes the job, one that is not
+// is named, a queue that rejects jobs gives lp's own words, a stopped scheduler is the reason.
+TEST_F(CupsPrintingTest, ARealSchedulerTakesRefusesAndIsMissed) {
+  if (!fs::exists("/usr/sbin/cupsd") || platform::run_program({"lpadmin", "-h"}) == -1)
+    GTEST_SKIP() << "the CUPS scheduler and its client programs are not installed";
+  CopyExample("held.ws");
+  ASSERT_EQ(Run({"held.ws", "/F"}).ExitCode, kExitOk) << output_;
+  machinePrinters_ = true;
+  // lp's words in the language the assertions read.
+  ::setenv("LC_ALL", "C", 1);
+  CupsScheduler cups(dir_ / "cups");
+  ASSERT_TRUE(cups.Answers()) << ReadFile(dir_ / "cups/log/error_log");
+  ASSERT_EQ(CupsScheduler::Admin({"lpadmin", "-p", "Office", "-E", "-v", "file:///dev/null"}), 0);
+
+  // Prints to the printer; the exit code and a part of what the console says.
+  const auto print = [this](const char* printer, int exitCode, const std::string& says) {
+    const TavrelRunResult r = Run({"held.ws", "/P"}, printer);
+    EXPECT_EQ(r.ExitCode, exitCode) << printer << "\n" << output_;
+    EXPECT_NE(output_.find(says), std::string::npos) << output_;
+  };
+  print("Laser", kExitNotStarted, "printer not found: Laser");
+  print("Office", kExitOk, "");
+  std::string jobs;
+  platform::run_program({"lpstat", "-W", "all", "-o", "Office"}, &jobs);
+  EXPECT_NE(jobs.find("Office-1"), std::string::npos) << jobs;
+
+  ASSERT_EQ(CupsScheduler::Admin({"cupsreject", "Office"}), 0);
+  print("Office", kExitJobFailed,
+        "lp refused the document for Office: lp: Destination \"Office\" is not accepting jobs.");
+  cups.Stop();
+  print("Office", kExitNotStarted,
+        "printer Office cannot be reached: no CUPS queue (scheduler is not running)");
+  EXPECT_FALSE(fs::exists(docs_ / "held.ps"));
+  ::unsetenv("LC_ALL");
+}
+
+}  // namespace
+}  // namespace tavrel
