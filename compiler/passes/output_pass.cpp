@@ -453,7 +453,8 @@ void RunOutputPass(CompilerRun& run) {
           // A soft line end joins two lines, and a line end is no word space in RTF: the
           // blank goes out at the end of the line, before any markup of the next one.
           FilterOutputChar(run, ' ');
-        } else if (run.IniValues.IsWordChar[p]) {
+        } else if (run.IniValues.IsWordChar[p] || run.LinkWriter.CollectingUrl) {
+          // An address that ends in a point takes no word of the next line into itself.
           FilterOutputChar(run, 0);
         }
       }

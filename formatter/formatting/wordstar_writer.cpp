@@ -46,13 +46,15 @@ class WordStarWriter {
       if (hasIndentChar_ && line_.size() < width_ && c == indent_) indentPos_ = line_.size();
       if (c == ' ' && k + 1 < n && text[k + 1] == kCr) noWrap_ = true;
       if (line_.size() > width_ && !dotLine_ && !noWrap_) {
-        const std::size_t b = line_.rfind(' ');
+        const bool dotNext = k + 1 < n && text[k + 1] == '.';
+        const std::size_t b = BreakBlank(dotNext);
         if (b != std::string::npos) {
           std::string rest = line_.substr(b + 1);
           line_.resize(b);
           WriteLine(false, line_);
           line_ = indentPos_ > 0 ? std::string(indentPos_, indent_) + rest : rest;
-        } else {
+          searchedTo_ = 0;
+        } else if (line_.find(' ') == std::string::npos && !dotNext) {
           WriteLine(false, line_);
           line_.clear();
         }
@@ -62,6 +64,7 @@ class WordStarWriter {
         WriteLine(true, line_);
         indentPos_ = 0;
         line_.clear();
+        searchedTo_ = 0;
         noWrap_ = false;
       }
     }
@@ -73,6 +76,21 @@ class WordStarWriter {
   }
 
  private:
+  // The last blank the line may be broken at: none that a "." follows (dotNext: the character
+  // after the line's last one is one), as a soft line that began with "." would be read as a
+  // dot line and its text lost; npos while there is none. Blanks searched in vain are not
+  // searched again.
+  std::size_t BreakBlank(bool dotNext) {
+    std::size_t found = std::string::npos;
+    for (std::size_t i = line_.size(); i-- > searchedTo_;)
+      if (line_[i] == ' ' && (i + 1 == line_.size() ? !dotNext : line_[i + 1] != '.')) {
+        found = i;
+        break;
+      }
+    if (found == std::string::npos) searchedTo_ = line_.size();
+    return found;
+  }
+
   void WriteLine(bool hardEnd, std::string& line) {
     if (!line.empty() && line[0] == '.' && !wide_ && line.size() >= 5 &&
         (line[1] == 'R' || line[1] == 'r') && (line[2] == 'M' || line[2] == 'm')) {
@@ -132,6 +150,7 @@ class WordStarWriter {
   std::string line_;
   std::string out_;
   std::size_t indentPos_ = 0;
+  std::size_t searchedTo_ = 0;
   bool dotLine_ = false;
   bool noWrap_ = false;
   bool commentContinues_ = false;

@@ -73,6 +73,11 @@ TEST(SoftLineEnds, WordsOfJoinedLinesStayApart) {
       {"list item continued", "- item one\ncontinued here\n\nEnd of list",
        "item one continued here"},
       {"font change between", "one\n.SN C\ntwo\n.SN\nthree", "one two three"},
+      // An address takes a point into itself, but never the word after the line end.
+      {"address ending in a point", "see http://example.org/a.\nnext",
+       "http://example.org/a. next"},
+      {"address ending a paragraph", "see http://example.org/a.\n\nnext",
+       "http://example.org/a. next"},
   };
   for (const char* target : {"html", "ipf", "rtftext"}) {
     for (bool soft : {false, true}) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,53 @@ TEST(WordStarWriterTest, WrappedCommentStaysOneLine) {
   ASSERT_EQ(lines.size(), 2u) << Shown(out);
   EXPECT_EQ(lines[0].find('\x8D'), std::string::npos);
   EXPECT_EQ(lines[1], "next\r\n");
+}
+
+// A soft line that began with "." would be read as a dot line and its text lost: for random
+// paragraphs full of words that start with "." (".profile", "...", ".)"), at several widths and
+// with indentation, no line after a soft line end begins with ".", and every word comes back.
+TEST(WordStarWriterTest, NoSoftLineStartsWithADot) {
+  const std::vector<std::string> vocabulary = {"the", ".profile",      "...", ".)",   "word",
+                                               "a",   "configuration", ".d",  "end.", "x"};
+  std::mt19937 random(38);
+  for (int run = 0; run < 200; ++run) {
+    const int width = 35 + static_cast<int>(random() % 50);
+    const bool indented = run % 3 == 0;
+    std::vector<std::string> words;
+    std::string text = indented ? "\xB0\xB0" : "";
+    const int count = 20 + static_cast<int>(random() % 80);
+    for (int i = 0; i < count; ++i) {
+      // The first word is no dot word: a paragraph that starts with "." is a dot line anyway.
+      words.push_back(i == 0 ? "first" : vocabulary[random() % vocabulary.size()]);
+      text += (i ? " " : "") + words.back();
+    }
+    const std::string out = ConvertToWordStar(
+        ".RM " + std::to_string(width) + "\r\n" + text + "\r\n", false, kConvertedIndentChar);
+    const auto lines = Lines(out);
+    std::vector<std::string> back;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      const std::string& l = lines[i];
+      const std::size_t start = l.find_first_not_of('\xA0');
+      EXPECT_FALSE(start != std::string::npos && l[start] == '.')
+          << "width " << width << ": " << Shown(l);
+      std::string word;
+      for (char c : l + " ") {
+        if (c == ' ' || c == '\xA0' || c == '\x8D' || c == '\r' || c == '\n') {
+          if (!word.empty()) back.push_back(word);
+          word.clear();
+        } else {
+          word.push_back(c);
+        }
+      }
+    }
+    EXPECT_EQ(back, words) << "width " << width;
+  }
+  // A word longer than the line is cut at the margin, but never right before a "." of it.
+  std::string dotted;
+  for (int i = 0; i < 200; ++i) dotted += i % 2 ? '.' : 'w';
+  const auto lines = Lines(ConvertToWordStar(dotted + "\r\n", false, 0));
+  ASSERT_GE(lines.size(), 2u);
+  for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_NE(lines[i][0], '.') << Shown(lines[i]);
 }
 
 TEST(WordStarWriterTest, WideLinesKeepBlanksAndEndThemSoft) {
