@@ -61,3 +61,28 @@ function(corvina_link_included target)
   list(REMOVE_DUPLICATES libs)
   target_link_libraries(${target} PRIVATE ${libs})
 endfunction()
+
+# corvina_add_tests(TARGET [THREADED suite...]): the GoogleTest tests of TARGET as CTest tests.
+# The tests of the suites named THREADED (those that start threads or drive a unit that does) get
+# the label "threaded": the ThreadSanitizer stage of scripts/test runs exactly the tests with that
+# label, and builds only the binaries in the target threaded_tests, so naming a suite here is all
+# it takes for its tests to run under ThreadSanitizer.
+function(corvina_add_tests target)
+  cmake_parse_arguments(arg "" "" "THREADED" ${ARGN})
+  set(options DISCOVERY_TIMEOUT 60)
+  set(environment ENVIRONMENT "CORVINA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  if(NOT arg_THREADED)
+    gtest_discover_tests(${target} ${options} PROPERTIES ${environment})
+    return()
+  endif()
+  # A value-parameterized suite is named with its instantiation's prefix (Examples/EveryTarget).
+  list(TRANSFORM arg_THREADED APPEND ".*" OUTPUT_VARIABLE patterns)
+  list(JOIN patterns ":" filter)
+  gtest_discover_tests(${target} ${options} TEST_FILTER "${filter}" TEST_LIST ${target}_threaded
+                       PROPERTIES ${environment} LABELS threaded)
+  gtest_discover_tests(${target} ${options} TEST_FILTER "-${filter}" PROPERTIES ${environment})
+  if(NOT TARGET threaded_tests)
+    add_custom_target(threaded_tests)
+  endif()
+  add_dependencies(threaded_tests ${target})
+endfunction()

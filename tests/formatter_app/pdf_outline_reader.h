@@ -14,6 +14,9 @@ struct Json {
   std::string text;  // string, or the number's digits, or "true"/"false"
   std::vector<Json> items;
   std::vector<std::pair<std::string, Json>> fields;
+  // A constructor of its own: else clang asks whether the pair can be made by default while
+  // Json is still incomplete.
+  Json() {}
   const Json* Field(const std::string& name) const {
     for (const auto& [key, value] : fields)
       if (key == name) return &value;

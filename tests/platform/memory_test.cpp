@@ -17,6 +17,16 @@
 #include <string>
 #include <vector>
 
+// The sanitizers bring an allocator of their own, which keeps no [heap]. gcc names them with
+// __SANITIZE_ADDRESS__ and __SANITIZE_THREAD__, clang only through __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define SANITIZER_ALLOCATOR 1
+#endif
+#endif
+
 namespace {
 
 // The mapping of /proc/self/smaps that holds `address`: its first line (which ends with
@@ -47,7 +57,7 @@ Mapping MappingAt(const void* address) {
 }
 
 TEST(KeepHeapForRun, LargeBlocksComeFromAHeapThatMayTakeLargePages) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef SANITIZER_ALLOCATOR
   GTEST_SKIP() << "the sanitizers bring an allocator of their own, which keeps no [heap]";
 #endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -80,7 +90,7 @@ bool LargePagesOnRequest() {
 }
 
 TEST(KeepHeapForRun, TheRunsFirstSmallBlockTakesA2MbPage) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef SANITIZER_ALLOCATOR
   GTEST_SKIP() << "the sanitizers bring an allocator of their own, which keeps no [heap]";
 #endif
   if (!LargePagesOnRequest()) GTEST_SKIP() << "this system gives no 2 MB pages";
