@@ -65,6 +65,9 @@ struct LineStream {
   // the page on which the character is written.
   std::array<uint32_t, kHeldTextRoom + 1> index_mark_end{};
   int HeldLen = 0;
+  // Held characters in front of the zone: the blank before the word that runs into the zone
+  // and that word's start, so that a word fitting on a line can go to the next one whole.
+  int HeldBeforeZone = 0;
 
   LinePosition Line;        // horizontal position of the next character (layout units)
   int32_t RightMargin = 0;  // layout units

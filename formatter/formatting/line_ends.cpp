@@ -60,6 +60,7 @@ void HardLineEnd(FormatRun& run) {
 void CloseLine(FormatRun& run) {
   LineStream& s = run.Cur();
   s.HeldLen = 0;
+  s.HeldBeforeZone = 0;
   s.Overflow = 0;
   s.NoBreak = false;
   ResetLineCounters(run);
@@ -157,6 +158,7 @@ void WriteHeldAsIs(FormatRun& run) {
   const auto held = s.held;
   const auto marks = s.index_mark_end;
   s.HeldLen = 0;
+  s.HeldBeforeZone = 0;
   for (int i = 1; i <= len; ++i) EmitHeldChar(run, held[i], marks[i]);
 }
 

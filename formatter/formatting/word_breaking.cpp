@@ -65,6 +65,7 @@ bool IsWordChar(uint8_t c) {
 
 void ClearHeld(LineStream& s) {
   s.HeldLen = 0;
+  s.HeldBeforeZone = 0;
   s.Overflow = 0;
   s.NoBreak = false;
   s.PendingPos = 0;
@@ -102,6 +103,48 @@ void WriteOlderHeldHalf(FormatRun& run, LineStream& s) {
     s.index_mark_end[i] = s.index_mark_end[out + i];
   }
   s.HeldLen = keep;
+  s.HeldBeforeZone = std::max(0, s.HeldBeforeZone - out);
+}
+
+void Hold(LineStream& s, uint8_t c, uint8_t no_break, uint32_t mark) {
+  ++s.HeldLen;
+  s.held[s.HeldLen] = c;
+  s.no_break_mark[s.HeldLen] = no_break;
+  s.index_mark_end[s.HeldLen] = mark;
+}
+
+// In front of the zone a word is held from the blank before it: should it run into the zone
+// and past the margin, the line can still be broken at that blank and the word go whole.
+// Called while only such text is held, after what c ends has been written; false: write c.
+bool HoldInFrontOfZone(LineStream& s, uint8_t c, uint8_t no_break, uint32_t mark) {
+  // A blank that starts the line's text is no place to break.
+  if (c == ' ' ? !s.ZoneOn || s.Line.Characters <= s.IndentChars + 1 : s.HeldLen == 0) return false;
+  Hold(s, c, no_break, mark);
+  s.HeldBeforeZone = s.HeldLen;
+  return true;
+}
+
+// Whether the text held in front of the zone is to be written before c.
+bool EndsHeldInFrontOfZone(const LineStream& s, uint8_t c) {
+  return s.HeldLen > 0 && s.HeldLen == s.HeldBeforeZone && (c == ' ' || s.HeldLen >= kHeldTextRoom);
+}
+
+bool BreakableBlank(const LineStream& s, int i) {
+  return i >= 1 && i <= s.HeldLen && s.held[i] == ' ' && !s.no_break_mark[i];
+}
+
+// The last blank among held positions from down to to, or 0.
+int LastBlank(const LineStream& s, int from, int to) {
+  for (int i = from; i >= to; --i)
+    if (BreakableBlank(s, i)) return i;
+  return 0;
+}
+
+// The first blank among held positions from up to to, or 0.
+int FirstBlank(const LineStream& s, int from, int to) {
+  for (int i = from; i <= to; ++i)
+    if (BreakableBlank(s, i)) return i;
+  return 0;
 }
 
 // Puts the held characters from..to of `was` (the stream before the break) on the new line.
@@ -122,14 +165,13 @@ void PlaceOnNewLine(FormatRun& run, const LineStream& was, int from, int to, boo
       at_break = false;
       AdvanceCharPosition(run, c);
       if (s.ZoneOn && s.Line.Position > s.ZoneStart() && s.HeldLen < kHeldTextRoom) {
-        ++s.HeldLen;
-        s.held[s.HeldLen] = c;
-        s.no_break_mark[s.HeldLen] = was.no_break_mark[i];
-        s.index_mark_end[s.HeldLen] = mark;
+        Hold(s, c, was.no_break_mark[i], mark);
         if (s.Line.Position > s.RightMargin) ++s.Overflow;
       } else {
-        if (s.HeldLen > 0) WriteHeldAsIs(run);
-        EmitHeldChar(run, c, mark);
+        const bool in_front = s.HeldLen == s.HeldBeforeZone;
+        if (s.HeldLen > 0 && (!in_front || EndsHeldInFrontOfZone(s, c))) WriteHeldAsIs(run);
+        if (!in_front || !HoldInFrontOfZone(s, c, was.no_break_mark[i], mark))
+          EmitHeldChar(run, c, mark);
       }
     }
     if (was.PendingCount > 0 && i == was.PendingPos) {
@@ -179,15 +221,14 @@ void AssembleWordChar(FormatRun& run) {
       AdvanceCharPosition(run, c);
     }
   }
+  const uint8_t no_break = s.NoBreak ? 1 : 0;
   if (s.ZoneOn && s.Line.Position > s.ZoneStart() && s.HeldLen < kHeldTextRoom) {
-    ++s.HeldLen;
-    s.held[s.HeldLen] = c;
-    s.no_break_mark[s.HeldLen] = s.NoBreak ? 1 : 0;
-    s.index_mark_end[s.HeldLen] = 0;
+    Hold(s, c, no_break, 0);
     if (s.Line.Position > s.RightMargin) ++s.Overflow;
     return;
   }
-  EmitTextChar(run, c);
+  const bool in_front = s.HeldLen == s.HeldBeforeZone;
+  if (EndsHeldInFrontOfZone(s, c)) WriteHeldAsIs(run);
   if (c == ' ') {
     ++s.BlankRun;
     if (run.CurrentStream == kTextStream && s.BlankRun >= 4) {
@@ -198,6 +239,8 @@ void AssembleWordChar(FormatRun& run) {
   } else {
     s.BlankRun = 0;
   }
+  if (in_front && HoldInFrontOfZone(s, c, no_break, 0)) return;
+  EmitTextChar(run, c);
 }
 
 void WriteBreakAttributes(FormatRun& run, bool underline, bool italic, bool bold) {
@@ -215,9 +258,14 @@ void WriteBreakAttributes(FormatRun& run, bool underline, bool italic, bool bold
 void BreakWord(FormatRun& run, bool table_error) {
   LineStream& s = run.Cur();
   const int len = s.HeldLen;
-  int p = len - 6;
+  // The search for a break (hyphenation among it) looks at the zone's text only; the
+  // positions below are those of the zone's text, zone[1] being its first character.
+  const int base = s.HeldBeforeZone;
+  const int zone_len = len - base;
+  const uint8_t* zone = s.held.data() + base;
+  int p = zone_len - 6;
 
-  if (len < 9) {
+  if (zone_len < 9) {
     // Too little held text to search in: the line ends hard where it is.
     for (int i = 1; i <= len; ++i) EmitHeldChar(run, s.held[i], s.index_mark_end[i]);
     const int pending = s.PendingCount;
@@ -248,23 +296,23 @@ void BreakWord(FormatRun& run, bool table_error) {
     --p;
     if (p <= 2) break;
     const int cand = p + 1;
-    if (IsBreakChar(s.held[cand])) {
-      if (!s.no_break_mark[cand] && !InsidePunctuationRun(s, cand)) {
-        q = cand;
+    if (IsBreakChar(zone[cand])) {
+      if (!s.no_break_mark[base + cand] && !InsidePunctuationRun(s, base + cand)) {
+        q = base + cand;
         separator = true;
         break;
       }
       continue;
     }
-    const MayBreakResult r = hyph->MayBreakAt(run, s.held.data(), len, cand);
+    const MayBreakResult r = hyph->MayBreakAt(run, zone, zone_len, cand);
     if (run.Run.Stop) return;
     // The verdict may be for a position the rules moved the break to; one outside the held
     // text breaks nowhere.
-    const bool inside = r.Position == 0 || (r.Position >= 1 && r.Position < len);
+    const bool inside = r.Position == 0 || (r.Position >= 1 && r.Position < zone_len);
     const int at = r.Position > 0 && inside ? r.Position : cand;
     const bool found = r.ExplicitBreak || (inside && r.MayBreak && at - 1 < limit);
-    if (found && !s.no_break_mark[at]) {
-      q = at;
+    if (found && !s.no_break_mark[base + at]) {
+      q = base + at;
       separator = r.ExplicitBreak;
       hyphen = !r.ExplicitBreak;
       ck = r.Ck && hyphen;
@@ -274,10 +322,17 @@ void BreakWord(FormatRun& run, bool table_error) {
     // Moved back: the search goes on below the moved position, never above where it was.
     if (at < cand) p = at - 1;
   }
+  // A blank right after the margin, or the one before the word that runs into the zone: the
+  // word before it, or after it, still fits on a line and stays whole.
+  if (q == 0) {
+    const int past = len - s.Overflow + 1;
+    q = BreakableBlank(s, past) ? past : LastBlank(s, base + 3, 1);
+    separator = q != 0;
+  }
   if (q == 0) {
     // Last resort: after the last character that is not part of a word, among those that
     // still end inside the margin (a break further right leaves the line too long).
-    for (int i = len - s.Overflow; i >= 3; --i) {
+    for (int i = len - s.Overflow; i >= base + 3; --i) {
       if (!IsWordChar(s.held[i]) && !s.no_break_mark[i] && !InsidePunctuationRun(s, i)) {
         q = i;
         separator = true;
@@ -285,6 +340,9 @@ void BreakWord(FormatRun& run, bool table_error) {
       }
     }
   }
+  // A blank past the margin: the line runs over by less than when it is ended where it is,
+  // and the word after the blank stays whole.
+  if (q == 0 && (q = FirstBlank(s, len - s.Overflow + 1, len)) != 0) separator = true;
   if (q == 0) q = len;  // ended without a split
 
   // Hard line ends held back before the break point end the line there instead.

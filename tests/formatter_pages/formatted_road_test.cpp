@@ -33,6 +33,72 @@ std::string DrawnCharacters(const std::vector<std::string>& textOps) {
   return out;
 }
 
+// The words as the reader sees them: a blank or the end of a drawn string ends a word. The page
+// numbers of the footer (digits only) are left out.
+std::vector<std::string> DrawnWords(const std::vector<std::string>& textOps) {
+  std::vector<std::string> words;
+  for (const std::string& op : textOps) {
+    const std::size_t open = op.find('"');
+    std::string word;
+    auto end = [&] {
+      if (!word.empty() && word.find_first_not_of("0123456789") != std::string::npos)
+        words.push_back(word);
+      word.clear();
+    };
+    for (std::size_t i = open + 1; i + 1 < op.size(); ++i) {
+      char c = op[i];
+      if (c == '\\') c = op[++i];
+      if (c == ' ')
+        end();
+      else
+        word += c;
+    }
+    end();
+  }
+  return words;
+}
+
+std::vector<std::string> InputWords(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text + " ") {
+    if (c != ' ' && c != '\r' && c != '\n') {
+      word += c;
+    } else if (!word.empty()) {
+      words.push_back(word);
+      word.clear();
+    }
+  }
+  return words;
+}
+
+// Compares the drawn words with the input's. A word drawn in pieces is allowed only where
+// `may_split` says so; the first fault found is returned with the words around it.
+template <typename MaySplit>
+std::string WordFault(const std::vector<std::string>& input, const std::vector<std::string>& drawn,
+                      MaySplit may_split) {
+  auto around = [](const std::vector<std::string>& w, std::size_t at) {
+    std::string out;
+    for (std::size_t i = at > 6 ? at - 6 : 0; i < w.size() && i < at + 6; ++i)
+      out += (i == at ? " [" : " ") + w[i] + (i == at ? "]" : "");
+    return out;
+  };
+  std::size_t d = 0;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    const std::size_t first = d;
+    std::string joined;
+    while (d < drawn.size() && joined.size() < input[i].size()) joined += drawn[d++];
+    if (joined != input[i])
+      return "word " + std::to_string(i) + " lost\n  input:" + around(input, i) +
+             "\n  drawn:" + around(drawn, first);
+    if (d - first > 1 && !may_split(input[i]))
+      return "word " + std::to_string(i) + " split\n  input:" + around(input, i) +
+             "\n  drawn:" + around(drawn, first);
+  }
+  if (d != drawn.size()) return "stray words\n  drawn:" + around(drawn, d);
+  return "";
+}
+
 std::string NonBlank(const std::string& text) {
   std::string out;
   for (char c : text)
@@ -40,8 +106,9 @@ std::string NonBlank(const std::string& text) {
   return out;
 }
 
-// Random prose whose words carry punctuation runs, and runs standing alone between blanks.
-std::string RandomProse(std::mt19937& rng, std::size_t size) {
+// Random prose whose words carry punctuation runs, and runs standing alone between blanks;
+// with long_words, one word in eight is a long one of 20 to 60 letters.
+std::string RandomProse(std::mt19937& rng, std::size_t size, bool long_words = false) {
   auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   static const char* const kRuns[] = {"...", ".)",  ",.", ". .", ".",  ",", "?!",
                                       "!..", ".\"", ";.", ":.",  "..", ")."};
@@ -54,6 +121,10 @@ std::string RandomProse(std::mt19937& rng, std::size_t size) {
       // A paragraph starts with a word: a "." first in a source line is a dot command.
       if (w > 0 && pick(0, 9) == 0) {
         text += kRuns[pick(0, std::size(kRuns) - 1)];
+        continue;
+      }
+      if (long_words && pick(0, 7) == 0) {
+        for (int i = pick(20, 60); i > 0; --i) text += letters[pick(0, int(letters.size()) - 1)];
         continue;
       }
       if (pick(0, 15) == 0) text += '(';
@@ -74,6 +145,7 @@ class FormattedRoad : public RunFixture {
     fmt_ = Format("road.ws", ".RM" + std::to_string(margin) + "\r\n" + text);
     page_test::PrinterWorld world;
     world.Print(fmt_, "road.fmt");
+    drawnWords_ = DrawnWords(world.Ops("text"));
     return DrawnCharacters(world.Ops("text"));
   }
 
@@ -113,6 +185,7 @@ class FormattedRoad : public RunFixture {
   }
 
   std::string fmt_;
+  std::vector<std::string> drawnWords_;
 };
 
 // The first place where the drawn text leaves the input, with some context of both.
@@ -161,6 +234,44 @@ TEST_F(FormattedRoad, EveryWordOfRandomProseIsPrintedInOrderAtEveryMargin) {
     ASSERT_TRUE(inside.empty()) << "margin " << margin << ": " << inside.front();
   }
   EXPECT_GT(total, 4000000u);
+}
+
+// A word after a long one goes to the next line whole, and so does a long word that fits on a
+// line: the line is broken at the blank before it, never inside it.
+TEST_F(FormattedRoad, AWordThatFitsOnALineIsNeverSplit) {
+  const auto whole = [](const std::string&) { return false; };
+  for (const int length : {30, 31, 32, 33, 34, 35, 36, 40, 45}) {
+    const std::string paragraph = "aaaaa bb ccccc ddddddd eeeee " + std::string(length, 'p') +
+                                  " Dxyzwordlongerstill ../ end.\r\n";
+    FormatAndPrint(paragraph, 60);
+    EXPECT_EQ(WordFault(InputWords(paragraph), drawnWords_, whole), "") << length << " letters\n"
+                                                                        << Readable(fmt_);
+  }
+  const std::string options =
+      "cmake -S . -DBENCHMARKDOWNLOADDEPENDENCIES=on -DCMAKEBUILDTYPE=Release -B build\r\n";
+  for (int margin = 20; margin <= 77; ++margin) {
+    FormatAndPrint(options, margin);
+    const auto longer = [margin](const std::string& word) { return int(word.size()) > margin; };
+    EXPECT_EQ(WordFault(InputWords(options), drawnWords_, longer), "")
+        << "margin " << margin << "\n"
+        << Readable(fmt_);
+  }
+}
+
+// Prose with long words, at every margin from 8 to 77 columns: every word is drawn whole,
+// unless it is longer than the line or than what the formatter holds for breaking (the blank
+// before it takes a place there too).
+TEST_F(FormattedRoad, WordsOfProseWithLongWordsAreDrawnWholeAtEveryMargin) {
+  std::mt19937 rng(3808);
+  for (int margin = 8; margin <= 77; ++margin) {
+    const std::string prose = RandomProse(rng, 20000, true);
+    FormatAndPrint(prose, margin);
+    const auto may_split = [margin](const std::string& word) {
+      return int(word.size()) > std::min(margin, kHeldTextRoom - 1);
+    };
+    const std::string fault = WordFault(InputWords(prose), drawnWords_, may_split);
+    ASSERT_EQ(fault, "") << "margin " << margin;
+  }
 }
 
 // A WordStar paragraph keeps its soft line ends (0x8D 0x0A): bold, underline or italic open
