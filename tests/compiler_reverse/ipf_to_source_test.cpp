@@ -94,6 +94,24 @@ TEST(IpfToSource, LineEndsAfterInlineTagsAndBlanksAroundHeadings) {
   ExpectConversions(cases);
 }
 
+// An index entry runs to the end of its line. After text that line end is a blank like any
+// other, also when the next line starts with a tag, in a lines block and in a heading line; an
+// entry on a line of its own adds nothing between the lines around it.
+TEST(IpfToSource, LineEndsAfterIndexEntries) {
+  const IpfCase cases[] = {
+      {"next line starts with a link",
+       "request) are:i1.are\r\n\r\n:link reftype=hd res=290.considered:elink. when",
+       "request) are  considered when\r\n.IN are\r\n"},
+      {"text on the next line", "one:i1.one\r\ntwo", "one two\r\n.IN one\r\n"},
+      {"entry on a line of its own", "end.\r\n:i1.cache\r\nnext", "end. next\r\n.IN cache\r\n"},
+      {"lines block", ":xmp.a:i1.a\r\nb\r\n:exmp.",
+       "\r\n.FM OFF\r\na\r\n.IN a\r\nb\r\n\r\n.FM ON\r\n"},
+      {"heading line", ":h1.Start:i1.start\r\nText",
+       "\r\n\r\n.1\r\nStart\r\n.IN start\r\n\r\nText"},
+  };
+  ExpectConversions(cases);
+}
+
 // Bytes that are not IPF are refused when nothing in them is a heading and most of their markup
 // cannot be read; a few bad bytes in a help text with headings are not.
 TEST(IpfToSource, InputThatIsNotIpfIsRefused) {
