@@ -73,6 +73,11 @@ class IpfConversion {
     out_ += "\r\n";
   }
 
+  // A source line that starts with a point is a dot command: no soft line end goes before one.
+  bool NextTextStartsWithPoint() const {
+    const std::string_view rest = in_.substr(std::min(pos_, in_.size()));
+    return rest.starts_with('.') || rest.starts_with("&per.");
+  }
   void WriteConvertedChar(char ch);
   void WriteConvertedText(std::string_view text) {
     for (char c : text) WriteConvertedChar(c);
@@ -157,7 +162,7 @@ void IpfConversion::WriteConvertedChar(char ch) {
     }
   }
   if (settings_.SoftLineEnds && ch == ' ' && column_ > 60 && !IsSentenceEnd(lastWritten_) &&
-      !flushing_) {
+      !flushing_ && !NextTextStartsWithPoint()) {
     FlushIndexEntries();
     column_ = 0;
   }

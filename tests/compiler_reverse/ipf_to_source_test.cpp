@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "platform/text.h"
@@ -176,6 +177,25 @@ TEST(IpfToSource, SoftLineEndsBreakAfterColumnSixty) {
   // Every word stands in the output once.
   for (int k = 0; k < 20; ++k)
     EXPECT_NE(out.find("word" + std::to_string(k) + " "), std::string::npos) << k;
+}
+
+// A soft line end never puts a word that starts with a point at a line start, where the
+// compiler would read the line as a dot command and lose its text.
+TEST(IpfToSource, NoSoftLineStartsWithAPoint) {
+  for (const char* point : {".", "&per."}) {
+    std::string ipf, words;
+    for (int k = 0; k < 30; ++k) {
+      const std::string word =
+          (k % 2 ? std::string(point) + point + "word" : "word") + std::to_string(k);
+      ipf += word + (k % 6 == 5 ? "\r\n" : " ");  // no input line starts with a point
+      words += (k % 2 ? "..word" : "word") + std::to_string(k) + " ";
+    }
+    RecordingSink sink;
+    const std::string out = ConvertIpfText(ipf, SampleSettings(), sink).Output;
+    EXPECT_EQ(out.find("\r\n."), std::string::npos) << point << "\n" << Shown(out);
+    std::string joined = std::regex_replace(out, std::regex(R"(\s+)"), " ");
+    EXPECT_EQ(joined, words) << point;
+  }
 }
 
 TEST(IpfToSource, LimitsOfTheIndexListTheSymbolAndTheListDepth) {
