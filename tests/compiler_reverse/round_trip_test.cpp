@@ -320,10 +320,11 @@ TEST_F(ReverseRoad, ListsAndIndexMarksComeBackWithEveryWord) {
                                                    << Shown(back) << "\n"
                                                    << words;
     // IPF's list end does not come back yet: the text after the list goes on its last item.
-    if (target[0] != 'I')
+    if (target[0] != 'I') {
       EXPECT_TRUE(std::regex_search(pages, items)) << target << "\n"
                                                    << Shown(back) << "\n"
                                                    << pages;
+    }
   }
 }
 
