@@ -27,6 +27,7 @@
 #include "compiler/writers/help_tables.h"
 #include "compiler/writers/html_page.h"
 #include "compiler/writers/html_start.h"
+#include "compiler/writers/index_markers.h"
 #include "compiler/writers/line_blocks.h"
 #include "compiler/writers/link_writer.h"
 #include "compiler/writers/lists_and_blocks.h"
@@ -182,6 +183,7 @@ void PrepareOutputPass(CompilerRun& run) {
   run.LinkPass.CaseFreeIndex = false;
   run.LinkWriter.OpenLinkEnd = 0;
   run.LinkWriter.AnchorRests.clear();
+  run.LinkWriter.HeldIpfIndexTags.clear();
   run.Reader.PrePassRunning = false;
   run.Markup.RunningFontLetter = '@';
   run.Markup.AlternateFontLetter = '@';
@@ -341,6 +343,7 @@ void RunCompile(CompilerRun& run, const std::string* givenText) {
     WriteTopicEnd(run);
     run.Passes.OutputFile += "}}";
   } else if (t.Ipf) {
+    PlaceHeldIpfIndexTags(run, true);
     if (!run.Markup.FormatMode) run.Passes.OutputFile += ":elines.\r\n";
     run.Passes.OutputFile += ".br\r\n:euserdoc.\r\n";
   }

@@ -15,6 +15,7 @@
 #include "compiler/passes/source_char_output.h"
 #include "compiler/passes/source_reader.h"
 #include "compiler/passes/table_scanner.h"
+#include "compiler/writers/index_markers.h"
 #include "compiler/writers/link_writer.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/source_text_output.h"
@@ -422,6 +423,7 @@ void RunOutputPass(CompilerRun& run) {
   TSourceBuffer& sb = run.Source;
   const bool wordStar = run.Switches.WordStarInput;
   while (!SourceEof(run)) {
+    PlaceHeldIpfIndexTags(run, false);
     if (cx.RawHtmlBlock) {
       RawHtmlStep(run);
       continue;

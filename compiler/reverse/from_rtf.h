@@ -32,7 +32,11 @@ struct TRtfConversionSettings {
   bool FormatterVariant = false;   // Tavrel: always IsText, CharUsed starts with 0..31 used
   // Six or twelve characters in toggle order (alternate, italic, bold, underlined, ...).
   std::string ToggleChars;
-  std::string ExtendedLetters;   // "extended letters": never given to a picture
+  std::string ExtendedLetters;  // "extended letters": never given to a picture
+  // "list chars" and "printed listchars": an item marker the compiler printed before a tab
+  // comes back as the list character of its level. Empty (Tavrel): no list items.
+  std::string ListChars;
+  std::string PrintedListChars;
   char FootnoteBeginSwitch = 0;  // "/fu" pair; 0: choose one
   char FootnoteEndSwitch = 0;
   // The step applied to a picture name before it is looked up or added (Skeldon's

@@ -73,6 +73,11 @@ class IpfConversion {
     out_ += "\r\n";
   }
 
+  // A source line that starts with a point is a dot command: no soft line end goes before one.
+  bool NextTextStartsWithPoint() const {
+    const std::string_view rest = in_.substr(std::min(pos_, in_.size()));
+    return rest.starts_with('.') || rest.starts_with("&per.");
+  }
   void WriteConvertedChar(char ch);
   void WriteConvertedText(std::string_view text) {
     for (char c : text) WriteConvertedChar(c);
@@ -91,7 +96,7 @@ class IpfConversion {
   void UnknownSymbol();
   void HandleTag();
   void HandleControlLine();
-  void HandleIndexTag();
+  void HandleIndexTag(bool ownLine);
   void WriteToggles(char digit);
   void HandleListItem();
   void HandleArtwork();
@@ -118,6 +123,7 @@ class IpfConversion {
   bool flushing_ = false;
   // The last tag began a block: the line end after it adds no blank.
   bool blockTag_ = true;
+  bool tagAtLineStart_ = false;   // the tag being read began its input line
   std::size_t headingStart_ = 0;  // where the text of the open heading or title line begins
   // What tells IPF from other bytes: headings read, tags understood, markup and bytes refused.
   int headings_ = 0;
@@ -147,14 +153,16 @@ void IpfConversion::WriteConvertedChar(char ch) {
     } else if (lineMode_) {
       FlushIndexEntries();
       column_ = 0;
-    } else if (lineEnd == 0 ? !blockTag_ && !out_.empty() && out_.back() != ' ' : lineEnd != ' ') {
+    } else if (lineEnd == 0
+                   ? !blockTag_ && !out_.empty() && out_.back() != ' ' && out_.back() != kLf
+                   : lineEnd != ' ') {
       // After a tag the blank is dropped only where the tag began a block: after an inline
       // tag (a highlight's or a link's end) the next line's word is a word of its own.
       out_ += ' ';
     }
   }
   if (settings_.SoftLineEnds && ch == ' ' && column_ > 60 && !IsSentenceEnd(lastWritten_) &&
-      !flushing_) {
+      !flushing_ && !NextTextStartsWithPoint()) {
     FlushIndexEntries();
     column_ = 0;
   }
@@ -239,11 +247,16 @@ void IpfConversion::HandleArtwork() {
   column_ = 0;
 }
 
-void IpfConversion::HandleIndexTag() {
+// The entry runs to the line end. A tag on a line of its own takes that line end with it; after
+// text the line end stays, a blank between the words on either side like any other.
+void IpfConversion::HandleIndexTag(bool ownLine) {
   if (AtEnd()) return;
   std::string entry;
   while (!AtEnd()) {
-    const char c = Next();
+    const char c = in_[pos_];
+    if (!ownLine && (c == kLf || (c == kCr && pos_ + 1 < in_.size() && in_[pos_ + 1] == kLf)))
+      break;
+    ++pos_;
     if (c == kLf) break;
     if (c != kCr && entry.size() < kIndexEntryMax) entry += c;
   }
@@ -268,6 +281,7 @@ void IpfConversion::EndTag() {
 
 void IpfConversion::HandleTag() {
   const std::string& t = tagText_;
+  const bool blockTagBefore = blockTag_;
   blockTag_ = true;
   const auto starts = [&](std::string_view lead) { return t.compare(0, lead.size(), lead) == 0; };
   const auto isDigit = [](char c, char low) { return c >= low && c <= '9'; };
@@ -322,7 +336,9 @@ void IpfConversion::HandleTag() {
   } else if (t == "TITLE") {
     OpenHeadingLine(".TI");
   } else if (starts("I1")) {
-    HandleIndexTag();
+    // No block: the line end after an entry that follows text separates words.
+    blockTag_ = tagAtLineStart_ && blockTagBefore;
+    HandleIndexTag(tagAtLineStart_);
   } else {
     // Links, fonts and every other tag not taken here stand inside the running text.
     blockTag_ = false;
@@ -386,6 +402,7 @@ TIpfConversionResult IpfConversion::Run() {
         HandleControlLine();
       } else if (c == ':') {
         inTag_ = true;
+        tagAtLineStart_ = pos_ == 1 || in_[pos_ - 2] == kLf;
         tagText_.clear();
       } else {
         if (IsBinaryByte(c)) ++rejected_;

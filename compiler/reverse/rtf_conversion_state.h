@@ -99,7 +99,8 @@ struct TRtfConversionState {
   bool NoToggleDoubling = false;
   char PendingChar = 0;
   bool AtLineStart = true;
-  std::string ReopenToggles;  // toggles closed at a line end, switched on before the next text
+  bool ListItemWritten = false;  // an item marker came back as a list item (see "\li0")
+  std::string ReopenToggles;     // toggles closed at a line end, switched on before the next text
   bool HeadingLineOpen = false;
   bool InTable = false;
   bool TableEndPending = false;   // "\\pard" in a table: it ends unless "\\intbl" follows

@@ -254,6 +254,14 @@ const KeywordRow kWritingKeywords[] = {
        s.ParagraphInTable = false;
        s.HeadingLineOpen = false;
      }},
+    // The indent set back after list items ends the list: in the source an empty line does,
+    // else the next paragraph would go on the last item.
+    {"LI0", false,
+     [](TRtfConversionState& s) {
+       if (!s.ListItemWritten) return;
+       WriteOutputChar(s, kCr);
+       s.ListItemWritten = false;
+     }},
     {"INTBL", false,
      [](TRtfConversionState& s) {
        s.TableEndPending = false;

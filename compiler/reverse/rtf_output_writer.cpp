@@ -54,6 +54,26 @@ void AlignRows(std::vector<std::string>& lines, std::size_t first, std::size_t e
   }
 }
 
+// The list character of the source for the item marker the compiler printed; 0 when the
+// character marks no list item.
+char SourceListChar(const TRtfConversionSettings& settings, char marker) {
+  std::size_t level = settings.PrintedListChars.find(marker);
+  // Levels beyond the printed characters are printed "o": the first of them is the likely one.
+  if (level == std::string::npos && marker == 'o') level = settings.PrintedListChars.size();
+  if (level == std::string::npos) level = settings.ListChars.find(marker);
+  return level < settings.ListChars.size() ? settings.ListChars[level] : 0;
+}
+
+// The source's list character when the line written so far holds only a list item's marker, else
+// 0. The compiler writes an item as the marker, a tab and the text, the source has the list
+// character, a blank and the text: split onto two lines, the marker would be read as a word and
+// the items would join.
+char ListItemMarkerLine(const TRtfConversionState& s, const std::string& out) {
+  const std::size_t n = out.size();
+  if (n == 0 || (n > 1 && out[n - 2] != '\n')) return 0;
+  return SourceListChar(s.Settings, out[n - 1]);
+}
+
 void WriteToCurrentOutput(TRtfConversionState& s, char ch) {
   std::string& out = s.OutputFiles[s.CurrentOutput];
   std::int32_t& count = s.OutputCharCounts[s.CurrentOutput];
@@ -66,6 +86,12 @@ void WriteToCurrentOutput(TRtfConversionState& s, char ch) {
     // A cell boundary of the source: AlignTableColumns makes the cells stand in columns.
     out += kCellMark;
     count += 3;
+  } else if (const char listChar =
+                 ch == kTabMark && !s.InTable && !s.AtLineStart ? ListItemMarkerLine(s, out) : 0) {
+    out.back() = listChar;
+    out += ' ';
+    ++count;
+    s.ListItemWritten = true;
   } else if (ch == kTabMark) {
     const char* blanks = s.InTable ? "   " : (s.AtLineStart ? "    " : "\r\n    ");
     const std::string_view text(blanks);

@@ -23,6 +23,8 @@ TRtfConversionSettings RtfSettingsOf(CompilerRun& run) {
   settings.IsoSourceCodePage = run.Ini.SourceIsIso;
   settings.ToggleChars = run.Ini.ToggleChars;
   settings.ExtendedLetters = run.Ini.ExtendedLetters;
+  settings.ListChars = run.Ini.ListChars;
+  settings.PrintedListChars = run.Ini.PrintedListChars;
   settings.FootnoteBeginSwitch = run.Switches.FootnoteStartChar;
   settings.FootnoteEndSwitch = run.Switches.FootnoteEndChar;
   settings.NormalizeName = [&run](std::string_view name) { return NormalizeFileName(run, name); };

@@ -1,5 +1,6 @@
 #include "compiler/writers/index_markers.h"
 
+#include <algorithm>
 #include <string>
 
 #include "compiler/foundation/console_reporter.h"
@@ -17,29 +18,28 @@ namespace {
 constexpr std::size_t kPartMax = 199;
 constexpr std::size_t kKeywordRestMax = 99;
 
-void WritePart(CompilerRun& run, std::string_view text) {
-  WriteSourceText(run, RemoveIndexFilterChars(run, text), run.Passes.OutputFile);
+void WritePart(CompilerRun& run, std::string_view text, std::string& out) {
+  WriteSourceText(run, RemoveIndexFilterChars(run, text), out);
 }
 
-void WriteIpfMarker(CompilerRun& run, TIndexEntry& e, bool several, bool inverted,
-                    const std::string& first, const std::string& second) {
-  std::string& out = run.Passes.OutputFile;
+void WriteIpfTags(CompilerRun& run, TIndexEntry& e, bool several, bool inverted,
+                  const std::string& first, const std::string& second, std::string& out) {
   const std::string n = std::to_string(e.EntryNumber);
   if (several) {
     if (e.IpfIdWritten) {
       out += ":i2 refid=i" + n + ".";
     } else if (HasLaterIndexEntry(run, e, first)) {
       out += ":i1 id=i" + n + ".";
-      WritePart(run, first);
+      WritePart(run, first, out);
       out += "\r\n";
       e.IpfIdWritten = 1;
       out += ":i2 refid=i" + n + ".";
     } else {
       out += ":i1.";
-      WritePart(run, first);
+      WritePart(run, first, out);
       out += inverted ? ", " : " ";
     }
-    WritePart(run, second);
+    WritePart(run, second, out);
     out += "\r\n";
     return;
   }
@@ -49,11 +49,45 @@ void WriteIpfMarker(CompilerRun& run, TIndexEntry& e, bool several, bool inverte
     out += ":i1 id=i" + n + ".";
     e.IpfIdWritten = 1;
   }
-  WritePart(run, first);
+  WritePart(run, first, out);
   out += "\r\n";
 }
 
+// An index tag starts a line and its text runs to the line end. Written right after the marked
+// word, that line end would stand between the word and the character after it, which a reader
+// of IPF takes for a blank ("word ,"): such tags wait for the next line end of the output.
+void WriteIpfMarker(CompilerRun& run, TIndexEntry& e, bool several, bool inverted,
+                    const std::string& first, const std::string& second) {
+  std::string& out = run.Passes.OutputFile;
+  TLinkWriterState& lw = run.LinkWriter;
+  PlaceHeldIpfIndexTags(run, false);
+  if (lw.HeldIpfIndexTags.empty() && (out.empty() || out.back() == '\n')) {
+    WriteIpfTags(run, e, several, inverted, first, second, out);
+    return;
+  }
+  if (lw.HeldIpfIndexTags.empty()) lw.HeldIpfIndexFrom = out.size();
+  WriteIpfTags(run, e, several, inverted, first, second, lw.HeldIpfIndexTags);
+}
+
 }  // namespace
+
+void PlaceHeldIpfIndexTags(CompilerRun& run, bool atEnd) {
+  TLinkWriterState& lw = run.LinkWriter;
+  if (lw.HeldIpfIndexTags.empty()) return;
+  std::string& out = run.Passes.OutputFile;
+  const std::size_t lineEnd = out.find('\n', std::min(lw.HeldIpfIndexFrom, out.size()));
+  if (lineEnd == std::string::npos) {
+    if (!atEnd) {
+      lw.HeldIpfIndexFrom = out.size();
+      return;
+    }
+    out += "\r\n";
+    out += lw.HeldIpfIndexTags;
+  } else {
+    out.insert(lineEnd + 1, lw.HeldIpfIndexTags);
+  }
+  lw.HeldIpfIndexTags.clear();
+}
 
 void WriteIndexMarker(CompilerRun& run, bool inverted, bool insertIfMissing) {
   TLinkWriterState& lw = run.LinkWriter;

@@ -11,6 +11,9 @@ namespace skeldon {
 struct CompilerRun;
 
 void WriteIndexMarker(CompilerRun& run, bool inverted, bool insertIfMissing);
+// Puts the IPF index tags held back by WriteIndexMarker after the first line end the output got
+// since; at the end of the text (atEnd) after a line end of their own when none came.
+void PlaceHeldIpfIndexTags(CompilerRun& run, bool atEnd);
 bool HasTopicKeywords(const CompilerRun& run, std::uint16_t headingNumber);
 void WriteTopicKeywords(CompilerRun& run, std::uint16_t headingNumber);
 void WriteKeywordWord(CompilerRun& run, std::uint8_t firstChar, std::string_view word);

@@ -47,6 +47,11 @@ struct TLinkWriterState {
   // more per link. Cleared before each output pass: the headings of another run may sit at the
   // same addresses.
   std::vector<TAnchorRest> AnchorRests;
+  // IPF index tags that wait for the next line end of the output: an ":i1" tag starts a line
+  // and its text runs to the line end, so written after a word it would put a blank between
+  // the word and what follows (see PlaceHeldIpfIndexTags). Searched from HeldIpfIndexFrom on.
+  std::string HeldIpfIndexTags;
+  std::size_t HeldIpfIndexFrom = 0;
 };
 
 void EmitLinkedChar(CompilerRun& run, std::uint8_t ch);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "platform/text.h"
@@ -94,6 +95,24 @@ TEST(IpfToSource, LineEndsAfterInlineTagsAndBlanksAroundHeadings) {
   ExpectConversions(cases);
 }
 
+// An index entry runs to the end of its line. After text that line end is a blank like any
+// other, also when the next line starts with a tag, in a lines block and in a heading line; an
+// entry on a line of its own adds nothing between the lines around it.
+TEST(IpfToSource, LineEndsAfterIndexEntries) {
+  const IpfCase cases[] = {
+      {"next line starts with a link",
+       "request) are:i1.are\r\n\r\n:link reftype=hd res=290.considered:elink. when",
+       "request) are  considered when\r\n.IN are\r\n"},
+      {"text on the next line", "one:i1.one\r\ntwo", "one two\r\n.IN one\r\n"},
+      {"entry on a line of its own", "end.\r\n:i1.cache\r\nnext", "end. next\r\n.IN cache\r\n"},
+      {"lines block", ":xmp.a:i1.a\r\nb\r\n:exmp.",
+       "\r\n.FM OFF\r\na\r\n.IN a\r\nb\r\n\r\n.FM ON\r\n"},
+      {"heading line", ":h1.Start:i1.start\r\nText",
+       "\r\n\r\n.1\r\nStart\r\n.IN start\r\n\r\nText"},
+  };
+  ExpectConversions(cases);
+}
+
 // Bytes that are not IPF are refused when nothing in them is a heading and most of their markup
 // cannot be read; a few bad bytes in a help text with headings are not.
 TEST(IpfToSource, InputThatIsNotIpfIsRefused) {
@@ -158,6 +177,25 @@ TEST(IpfToSource, SoftLineEndsBreakAfterColumnSixty) {
   // Every word stands in the output once.
   for (int k = 0; k < 20; ++k)
     EXPECT_NE(out.find("word" + std::to_string(k) + " "), std::string::npos) << k;
+}
+
+// A soft line end never puts a word that starts with a point at a line start, where the
+// compiler would read the line as a dot command and lose its text.
+TEST(IpfToSource, NoSoftLineStartsWithAPoint) {
+  for (const char* point : {".", "&per."}) {
+    std::string ipf, words;
+    for (int k = 0; k < 30; ++k) {
+      const std::string word =
+          (k % 2 ? std::string(point) + point + "word" : "word") + std::to_string(k);
+      ipf += word + (k % 6 == 5 ? "\r\n" : " ");  // no input line starts with a point
+      words += (k % 2 ? "..word" : "word") + std::to_string(k) + " ";
+    }
+    RecordingSink sink;
+    const std::string out = ConvertIpfText(ipf, SampleSettings(), sink).Output;
+    EXPECT_EQ(out.find("\r\n."), std::string::npos) << point << "\n" << Shown(out);
+    std::string joined = std::regex_replace(out, std::regex(R"(\s+)"), " ");
+    EXPECT_EQ(joined, words) << point;
+  }
 }
 
 TEST(IpfToSource, LimitsOfTheIndexListTheSymbolAndTheListDepth) {

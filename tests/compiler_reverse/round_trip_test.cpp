@@ -290,5 +290,43 @@ TEST_F(ReverseRoad, IpfHeadingsWithABlankAfterTheTagKeepTheirLevelsThroughWinHel
   EXPECT_NE(back.find(".2\r\nSecond one\r\n"), std::string::npos) << Shown(back);
 }
 
+// Lists and marked index words come back from each help file the compiler writes: converted
+// back to source and compiled again, the pages show every word as it stood, and each item of the
+// WinHelp files as a list item of its own.
+TEST_F(ReverseRoad, ListsAndIndexMarksComeBackWithEveryWord) {
+  const std::string source =
+      ".1\r\nTitle\r\n\r\nThe ^cache. and ^word, then ^compress/uncompress end.\r\n\r\n"
+      "- item one\r\n- item two\r\n\r\nAfter the list.\r\n";
+  const std::regex items(R"(<li>\s*item one\s*(</li>\s*)?<li>\s*item two\s*(</li>\s*)?</ul>)",
+                         std::regex::icase);
+  for (const char* target : {"WINHELP3", "WINHELP4", "IPF"}) {
+    ASSERT_EQ(Compile(source, {std::string("/") + target}), 0)
+        << target << "\n"
+        << corvina_test::ReadFile(dir / "compile.log");
+    const std::string back =
+        ConvertToSource(std::string("doc.") + (target[0] == 'I' ? "IPF" : "RTF"));
+    ASSERT_FALSE(back.empty()) << target;
+    ASSERT_EQ(Compile(back, {}), 0) << target << "\n"
+                                    << corvina_test::ReadFile(dir / "compile.log");
+    std::string pages;
+    for (const auto& entry : fs::directory_iterator(dir / "doc"))
+      if (entry.path().extension() == ".html") pages += corvina_test::ReadFile(entry.path());
+    // Links and highlights stand inside words: their tags go without a trace.
+    const std::string words = std::regex_replace(
+        std::regex_replace(pages, std::regex("<[^>]*>"), ""), std::regex(R"(\s+)"), " ");
+    const std::string text =
+        "The cache. and word, then compress/uncompress end. item one item two After the list.";
+    EXPECT_NE(words.find(text), std::string::npos) << target << "\n"
+                                                   << Shown(back) << "\n"
+                                                   << words;
+    // IPF's list end does not come back yet: the text after the list goes on its last item.
+    if (target[0] != 'I') {
+      EXPECT_TRUE(std::regex_search(pages, items)) << target << "\n"
+                                                   << Shown(back) << "\n"
+                                                   << pages;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace skeldon

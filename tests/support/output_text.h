@@ -205,7 +205,8 @@ inline std::string RtfText(std::string_view rtf) {
 
 // IPF: the text between the tags (":name attributes." at any place), with the symbols "&per.",
 // "&colon.", "&amp." and "&dot." decoded; paragraphs, items, rows and ".br" break lines, and so
-// does a line end inside a lines block; cells and other line ends separate words.
+// does a line end inside a lines block; cells and other line ends separate words; index
+// entries are not shown.
 inline std::string IpfText(std::string_view ipf) {
   std::string out;
   bool lines = false;
@@ -224,6 +225,12 @@ inline std::string IpfText(std::string_view ipf) {
           name == "exmp")
         Break(out);
       if (name == "c") Put(out, ' ');
+      // An index entry is not shown: its text runs to the line end, which stays a line end.
+      if (name == "i1" || name == "i2") {
+        const std::size_t lineEnd = ipf.find_first_of("\r\n", i);
+        i = lineEnd == std::string_view::npos ? ipf.size() : lineEnd;
+        continue;
+      }
       if (name == "lines" || name == "xmp") lines = true;
       if (name == "elines" || name == "exmp") lines = false;
       i = e == std::string_view::npos ? ipf.size() : e + 1;

@@ -125,6 +125,7 @@ inline void FakeOutputPass(CompilerRun& run) {
   run.Numbering.FileCounter = -1;
   ResetIndexChar(run);
   lw.MarkedExpression.clear();
+  lw.HeldIpfIndexTags.clear();
   lw.InIndexExpression = false;
   lw.OpenLinkEnd = 0;
   run.Passes.CurrentFrameGroupNumber = -1;
@@ -143,6 +144,7 @@ inline void FakeOutputPass(CompilerRun& run) {
   THeadingNode* node = nullptr;
   bool first = true;
   while (!SourceEof(run)) {
+    PlaceHeldIpfIndexTags(run, false);
     ReadSourceChar(run);
     if (lw.OpenLinkEnd != 0 && sb.Position == lw.OpenLinkEnd) CloseOpenLink(run);
     if (sb.NextChar == '.' && sb.CurChar == 0x0D) {
@@ -261,6 +263,7 @@ inline void FakeOutputPass(CompilerRun& run) {
   EmitLinkedChar(run, 0);
   if (lw.OpenLinkEnd != 0) CloseOpenLink(run);
   if (sb.LineEndCount > 0 && !out.empty() && out.back() != '\n') out += "\r\n";
+  PlaceHeldIpfIndexTags(run, true);
 }
 
 }  // namespace skeldon
