@@ -934,6 +934,8 @@ FileError write_derived_file(std::string_view name, std::string_view bytes,
     if (made) ::unlink(p.c_str());
     return e;
   };
+  // Named before the first change of an older file: taking room ahead already lengthens it.
+  if (journal && !journal->begin(p)) return untouched(FileError::unwritable);
   // Only an older file needs its room taken ahead: a new one is removed when its write fails,
   // and taking room ahead would cost it the file system's delayed allocation.
   if (!made && !bytes.empty() && ::fallocate(fd, 0, 0, static_cast<off_t>(bytes.size())) != 0) {
@@ -942,7 +944,6 @@ FileError write_derived_file(std::string_view name, std::string_view bytes,
     ::close(fd);
     return replace_file_atomic(p, bytes, no_drives(), ReplaceOptions{false, false});
   }
-  if (journal && !journal->begin(p)) return untouched(FileError::unwritable);
   bool ok = write_all(fd, bytes);
   ok = ok && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
   ok = ::close(fd) == 0 && ok;

@@ -122,17 +122,24 @@ TEST_F(SkeldonFiles, KilledRunIsRepairedByTheNext) {
       {".htm", IN_MODIFY}, {".htm", IN_CLOSE_WRITE}, {"idx", IN_MODIFY}};
   for (const auto& [part, moment] : moments) {
     const std::string at = std::string(part) + " event " + std::to_string(moment);
-    fs::remove_all(run);
-    WriteManual(run, 10);
-    ASSERT_EQ(Run(run, {"manual.skj"}), 0) << Said();
-    const Pages olderPages = OutputSet(run);
-    WriteManual(run, 3000);
-    const corvina_test::KillOutcome outcome = corvina_test::RunProgramKilledAt(
-        run.string(), Skeldon({"manual.skj"}, false), (run / "manual").string(), part, moment);
-    ASSERT_NE(outcome, corvina_test::KillOutcome::no_watch) << "no inotify watch to be had";
-    // The later moments may come too late in a run on a busy machine; the first cannot.
-    if (moment == IN_MODIFY && part == std::string(".htm"))
-      ASSERT_EQ(outcome, corvina_test::KillOutcome::killed) << "the run ended before " << at;
+    // The kill follows the event when this process is next scheduled, so on a busy machine the
+    // run may end first: the later moments may be missed, the first is tried until it is met.
+    const bool mustKill = moment == IN_MODIFY && part == std::string(".htm");
+    Pages olderPages;
+    corvina_test::KillOutcome outcome = corvina_test::KillOutcome::ended;
+    for (int attempt = 0; attempt < 10 && outcome != corvina_test::KillOutcome::killed; ++attempt) {
+      fs::remove_all(run);
+      WriteManual(run, 10);
+      ASSERT_EQ(Run(run, {"manual.skj"}), 0) << Said();
+      olderPages = OutputSet(run);
+      WriteManual(run, 3000);
+      outcome = corvina_test::RunProgramKilledAt(run.string(), Skeldon({"manual.skj"}, false),
+                                                 (run / "manual").string(), part, moment);
+      ASSERT_NE(outcome, corvina_test::KillOutcome::no_watch) << "no inotify watch to be had";
+      if (!mustKill) break;
+    }
+    if (mustKill)
+      ASSERT_EQ(outcome, corvina_test::KillOutcome::killed) << "the run always ended before " << at;
     std::string journal;
     if (fs::exists(run / "manual" / kJournal)) journal = ReadFile(run / "manual" / kJournal);
     for (const auto& [name, text] : OutputSet(run)) {
