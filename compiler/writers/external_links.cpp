@@ -86,7 +86,10 @@ void WriteExternalLink(CompilerRun& run, std::string_view url) {
     out += ">";
   } else if (t.Ipf) {
     MakeFileUrl(u);
-    out += ":link reftype=launch object='NETSCAPE.EXE' data='" + u + "'.";
+    // A quote would end the attribute and spill the rest of the address into the text.
+    std::string data;
+    for (const char c : u) data += c == '\'' ? std::string("%27") : std::string(1, c);
+    out += ":link reftype=launch object='NETSCAPE.EXE' data='" + data + "'.";
   } else if (t.RtfFamily) {
     const bool winHelp = t.WinHelp3 || t.WinHelp4;
     if (winHelp && run.Toggles.ToggleState[3]) out += "\\ul0 ";

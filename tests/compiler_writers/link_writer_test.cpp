@@ -151,6 +151,10 @@ TEST(LinkWriter, TypedUrls) {
        "<h1>A</h1>\r\n{\\cf1\\uldb http://x.org/a}{\\v !ExecFile(\"http://x.org/a\")} mailto:me@x\r\n"},
       {"IPF starts the browser", "ipf", nullptr, ".1\r\nA\r\nhttp://x.org/a\r\n",
        "<h1>A</h1>\r\n:link reftype=launch object='NETSCAPE.EXE' data='http://x.org/a'.http&colon.//x&per.org/a:elink.\r\n"},
+      {"a quote in a typed URL stays inside the IPF attribute", "ipf", nullptr,
+       ".1\r\nA\r\nsee 'ftp://x.org/a' end\r\n",
+       "<h1>A</h1>\r\nsee ':link reftype=launch object='NETSCAPE.EXE' data='ftp://x.org/a%27'."
+       "ftp&colon.//x&per.org/a':elink. end\r\n"},
   });
 }
 
