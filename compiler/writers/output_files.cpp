@@ -154,6 +154,8 @@ void StopOnWriterFailure(CompilerRun& run) {
   const TOutputFailure failure = run.Passes.Writer->Failure(name);
   if (failure == TOutputFailure::None) return;
   run.Passes.Writer.reset();
+  // The run's state outlives the run: the journal goes now, kept only if a page was left cut.
+  run.OutputFiles.Journal.reset();
   if (failure == TOutputFailure::Create) {
     // Named as the probe at creation names it: from the separator before the file name on.
     const std::size_t separator = name.find_last_of("\\/");
