@@ -699,7 +699,7 @@ std::string CopyOutput(platform::PrinterKind kind, const std::string& file, int 
 }  // namespace
 
 void JobControl::SetUpPrintContext(PageEngineContext& ctx, const PrintJob& job,
-                                   FormattedFileCache& cache) {
+                                   FormattedFileCache& cache, RunMessages& messages) {
   ctx.Settings = &job.Snapshot;
   ctx.Fonts = {printSetup_->Fonts.PrinterFonts.get(), printSetup_->Fonts.PreviewFonts.get(),
                printSetup_->PrinterData.get(), &printSetup_->Fonts.AutoVariant};
@@ -707,6 +707,7 @@ void JobControl::SetUpPrintContext(PageEngineContext& ctx, const PrintJob& job,
   ctx.Notifier = outlets_.Notifier;
   ctx.Files = job.Files;
   ctx.Print = printControl_.get();
+  ctx.Messages = &messages;
 }
 
 void JobControl::BindPrintContext(PageEngineContext* ctx) {
@@ -719,7 +720,8 @@ void JobControl::RunPdfPrintJob(PrintJob& job) {
   PrintCurrentCopy = 1;
   FormattedFileCache cache;
   PageEngineContext ctx;
-  SetUpPrintContext(ctx, job, cache);
+  RunMessages messages(job.Snapshot, *outlets_.List, *outlets_.Boxes, *outlets_.Notifier);
+  SetUpPrintContext(ctx, job, cache, messages);
   BindPrintContext(&ctx);
   PdfJob pdf;
   pdf.Engine = &ctx;
@@ -759,6 +761,7 @@ void JobControl::RunPrintJob(PrintJob& job) {
   std::vector<std::string> written;
   std::string error;
   std::string shownOutput;
+  RunMessages messages(job.Snapshot, *outlets_.List, *outlets_.Boxes, *outlets_.Notifier);
   // Ends the document and reports what it delivered.
   auto deliver = [&](int documentPages) {
     std::string printerError;
@@ -799,7 +802,7 @@ void JobControl::RunPrintJob(PrintJob& job) {
     PrinterPrintSurface surface(printer);
     FormattedFileCache cache;
     PageEngineContext ctx;
-    SetUpPrintContext(ctx, job, cache);
+    SetUpPrintContext(ctx, job, cache, messages);
     ctx.Printer = &surface;
     ctx.Selection = selection;
     BindPrintContext(&ctx);

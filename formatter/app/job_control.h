@@ -228,7 +228,8 @@ class JobControl {
   void RunPrintJob(PrintJob& job);
   // PDF output: the document into its PostScript file, the marks appended, the converter run.
   void RunPdfPrintJob(PrintJob& job);
-  void SetUpPrintContext(PageEngineContext& ctx, const PrintJob& job, FormattedFileCache& cache);
+  void SetUpPrintContext(PageEngineContext& ctx, const PrintJob& job, FormattedFileCache& cache,
+                         RunMessages& messages);
   // The context the window reads the error text and the console the page from.
   void BindPrintContext(PageEngineContext* ctx);
 

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/files.h"
+
 namespace tavrel {
 
 namespace {
@@ -20,6 +22,17 @@ bool EndsInExtension(const std::string& lower, const char* ext) {
   return lower.size() >= e.size() && lower.compare(lower.size() - e.size(), e.size(), e) == 0;
 }
 
+// Why a name that was not located cannot be read: a pipe or device beside the document is
+// "not a file", not "not found".
+std::string NotLocated(const std::string& name, const FileContext& files) {
+  platform::FileError error = platform::input_file_error(name);
+  if (error == platform::FileError::missing && !files.CurrentDocument.empty())
+    error = platform::input_file_error(
+        JoinPath(ExtractDirectoryPart(files.CurrentDocument), ExtractFileNamePart(name)));
+  if (error == platform::FileError::none) error = platform::FileError::missing;
+  return name + ": " + platform::file_error_text(error);
+}
+
 }  // namespace
 
 std::string PictureFileName(std::string name) {
@@ -32,15 +45,20 @@ std::string PictureFileName(std::string name) {
 }
 
 std::shared_ptr<const platform::Bitmap> LoadPictureFile(std::string name, const FileContext& files,
-                                                        PictureCache* cache) {
+                                                        PictureCache* cache, std::string* why) {
   name = PictureFileName(std::move(name));
   const std::string lower = Lower(name);
   static const char* const kAccepted[] = {"bmp", "gif", "jpg", "jpeg", "wmf", "emf"};
   if (std::none_of(std::begin(kAccepted), std::end(kAccepted),
-                   [&](const char* e) { return EndsInExtension(lower, e); }))
+                   [&](const char* e) { return EndsInExtension(lower, e); })) {
+    if (why) *why = name + ": not a graphics file (bmp, gif, jpg, jpeg, wmf, emf)";
     return nullptr;
+  }
   std::string found = name;
-  if (!LocateFile(found, files) && !FileExistsByOpen(found)) return nullptr;
+  if (!LocateFile(found, files) && !FileExistsByOpen(found)) {
+    if (why) *why = NotLocated(name, files);
+    return nullptr;
+  }
   if (cache) {
     if (auto it = cache->find(found); it != cache->end()) return it->second;
   }
@@ -48,6 +66,8 @@ std::shared_ptr<const platform::Bitmap> LoadPictureFile(std::string name, const 
   std::shared_ptr<const platform::Bitmap> picture;
   if (result.ok() && !result.bitmap.empty())
     picture = std::make_shared<platform::Bitmap>(std::move(result.bitmap));
+  else if (why)
+    *why = result.ok() ? found + ": empty picture" : result.error;
   if (cache) (*cache)[found] = picture;
   return picture;
 }

@@ -23,8 +23,10 @@ std::string PictureFileName(std::string name);
 
 // The name after PictureFileName; only "bmp", "gif", "jpg", "jpeg",
 // "wmf" and "emf" are tried; the file is found with LocateFile or by opening it. Null when the
-// picture cannot be had. A cache, when given, keeps every result, failures included.
+// picture cannot be had. A cache, when given, keeps every result, failures included. When why is
+// given and the picture was not had from the cache, it says what is wrong with the file.
 std::shared_ptr<const platform::Bitmap> LoadPictureFile(std::string name, const FileContext& files,
-                                                        PictureCache* cache);
+                                                        PictureCache* cache,
+                                                        std::string* why = nullptr);
 
 }  // namespace tavrel

@@ -116,10 +116,11 @@ void ResetOutputPictures(TDruckVar& state) {
   state.GraphicsDpi = 300;
 }
 
-std::shared_ptr<const platform::Bitmap> LoadGraphicsFile(PageRun& run, std::string name) {
+std::shared_ptr<const platform::Bitmap> LoadGraphicsFile(PageRun& run, std::string name,
+                                                         std::string* why) {
   FileContext files = run.Ctx->Files;
   if (!files.Settings) files.Settings = run.Ctx->Settings;
-  return LoadPictureFile(std::move(name), files, &run.Pictures);
+  return LoadPictureFile(std::move(name), files, &run.Pictures, why);
 }
 
 bool DefineGraphicsChar(PageRun& run, std::uint8_t character, std::string fileName) {
@@ -277,7 +278,11 @@ std::int32_t DrawGraphicsChar(PageRun& run, std::uint8_t character, std::int32_t
 
 void DrawBmPicture(PageRun& run, const std::string& fileName, BmAlignment alignment) {
   if (!run.Canvas) return;
-  const auto picture = LoadGraphicsFile(run, fileName);
+  std::string why;
+  const auto picture = LoadGraphicsFile(run, fileName, &why);
+  // The page prints without the picture; the user is told which one is missing and why.
+  if (!picture && run.PicturesReported.insert(fileName).second)
+    ReportOutputMessage(run, MessageId::kGraphicsFileUnusable, {fileName, why});
   // A picture without width has no aspect ratio: nothing to draw.
   if (!picture || picture->width <= 0 || picture->height <= 0) return;
   const TDruckVar& st = run.State;

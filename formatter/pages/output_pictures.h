@@ -31,7 +31,9 @@ std::int32_t DrawGraphicsChar(PageRun& run, std::uint8_t character, std::int32_t
 void DrawBmPicture(PageRun& run, const std::string& fileName, BmAlignment alignment);
 
 // Finds and loads a picture as the formatter's picture loader does (bmp, gif, jpg, jpeg;
-// "gra" is read as bmp; a name without "." gets ".bmp"); null when it cannot be loaded.
-std::shared_ptr<const platform::Bitmap> LoadGraphicsFile(PageRun& run, std::string name);
+// "gra" is read as bmp; a name without "." gets ".bmp"); null when it cannot be loaded, and
+// why (when given) says what is wrong with the file.
+std::shared_ptr<const platform::Bitmap> LoadGraphicsFile(PageRun& run, std::string name,
+                                                         std::string* why = nullptr);
 
 }  // namespace tavrel

@@ -10,6 +10,7 @@
 #include "formatter/common/file_services.h"
 #include "formatter/common/formatted_file.h"
 #include "formatter/common/messages.h"
+#include "formatter/common/run_messages.h"
 #include "formatter/pages/line_drawing.h"
 #include "formatter/pages/output_dot_commands.h"
 #include "formatter/pages/output_pictures.h"
@@ -676,6 +677,11 @@ void ReportOutputFatal(PageRun& run, const std::string& text) {
     if (ctx.Notifier) ctx.Notifier->Send(MN_PRINT_DONE, 2);
     if (ctx.Print) ctx.Print->Abort = 1;
   }
+}
+
+void ReportOutputMessage(PageRun& run, MessageId id, MessageArgs args) {
+  if (run.Ctx->Messages)
+    run.Ctx->Messages->ReportFormatInfo(MessageText(Language(run), id, std::move(args)));
 }
 
 void RebuildDefaultFooter(TDruckVar& state) {

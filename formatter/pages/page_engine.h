@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "formatter/common/messages.h"
 #include "formatter/pages/page_state.h"
 
 namespace tavrel {
@@ -58,6 +59,9 @@ std::int32_t UsableTextHeight(const TDruckVar& state);  // 1/48 inch
 // Stops the call: keeps the text for the main window and sends 3 (preview) or 13 (printer)
 // with value 2.
 void ReportOutputFatal(PageRun& run, const std::string& text);
+// A message in the run's language that does not stop the call: it goes to the caller's message
+// list.
+void ReportOutputMessage(PageRun& run, MessageId id, MessageArgs args);
 // The page-number footer of a fresh run or after "PC"/"PN"/"PG".
 void RebuildDefaultFooter(TDruckVar& state);
 // Device scale for the run's device (printer canvas or preview window).

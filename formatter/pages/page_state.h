@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@
 namespace tavrel {
 
 class PreviewWindow;
+class RunMessages;
 class PrintSurface;
 
 inline constexpr int kPageLineRoom = 254;        // bytes of one formatted line
@@ -228,6 +230,8 @@ struct PageEngineContext {
 
   // The fatal error text the main window shows on code 3 or 13 with value 2.
   std::string ThreadErrorText;
+  // Where the call's other messages go (the print job's message list); null: nowhere.
+  RunMessages* Messages = nullptr;
 
   // When set, every text line of the file is listed with the page it is printed on.
   std::vector<PrintedLinePage>* LinePages = nullptr;
@@ -271,6 +275,8 @@ struct PageRun {
 
   // Pictures loaded in this call, by the path found.
   std::map<std::string, std::shared_ptr<const platform::Bitmap>> Pictures;
+  // Pictures already reported as broken: a name is told once, however often it is used.
+  std::set<std::string> PicturesReported;
 
   std::string PdfCapture;  // "AU", "TI", "KY", "SU" waiting for the next text line
   // Widths of other fonts, for measuring lines that switch fonts; valid for one tab width.
