@@ -83,6 +83,12 @@ class IpfConversion {
     for (char c : text) WriteConvertedChar(c);
   }
   void FlushIndexEntries();
+  // Ends the line and writes an empty one: the text after it is a paragraph of its own.
+  void EndParagraph() {
+    FlushIndexEntries();
+    FlushIndexEntries();
+    column_ = 0;
+  }
   void TrimHeadingEnd() {
     while (out_.size() > headingStart_ && out_.back() == ' ') out_.pop_back();
   }
@@ -119,6 +125,7 @@ class IpfConversion {
   bool lineMode_ = false;
   bool ipfHeadingOpen_ = false;
   int listDepth_ = 0;
+  bool tableRowSeen_ = false;  // the open table has a row: the next one starts a paragraph
   bool orderedMode_ = false;
   bool flushing_ = false;
   // The last tag began a block: the line end after it adds no blank.
@@ -146,10 +153,8 @@ void IpfConversion::WriteConvertedChar(char ch) {
     const char lineEnd = prevChar_ == kCr ? prevPrevChar_ : prevChar_;
     if (ipfHeadingOpen_) {
       TrimHeadingEnd();
-      FlushIndexEntries();
-      FlushIndexEntries();
+      EndParagraph();
       ipfHeadingOpen_ = false;
-      column_ = 0;
     } else if (lineMode_) {
       FlushIndexEntries();
       column_ = 0;
@@ -286,13 +291,9 @@ void IpfConversion::HandleTag() {
   const auto starts = [&](std::string_view lead) { return t.compare(0, lead.size(), lead) == 0; };
   const auto isDigit = [](char c, char low) { return c >= low && c <= '9'; };
   if (t == "P") {
-    FlushIndexEntries();
-    FlushIndexEntries();
-    column_ = 0;
+    EndParagraph();
   } else if (t.size() >= 2 && t[0] == 'H' && t[1] >= '1' && t[1] <= '6') {
-    FlushIndexEntries();
-    FlushIndexEntries();
-    column_ = 0;
+    EndParagraph();
     OpenHeadingLine(std::string(".") + t[1]);
     ++headings_;
   } else if (t.size() == 3 && starts("HP") && isDigit(t[2], '0')) {
@@ -335,7 +336,20 @@ void IpfConversion::HandleTag() {
     HandleArtwork();
   } else if (t == "TITLE") {
     OpenHeadingLine(".TI");
-  } else if (starts("I1")) {
+  } else if (starts("TABLE")) {
+    // A table comes back as text, each row a paragraph, its cells apart by a blank.
+    EndParagraph();
+    tableRowSeen_ = false;
+  } else if (t == "ROW") {
+    if (tableRowSeen_) EndParagraph();
+    tableRowSeen_ = true;
+  } else if (t == "C") {
+    if (!out_.empty() && out_.back() != ' ' && out_.back() != kLf) WriteConvertedChar(' ');
+  } else if (t == "ETABLE") {
+    EndParagraph();
+    tableRowSeen_ = false;
+  } else if (starts("I1") || starts("I2")) {
+    // A second-level entry is an entry of its own; its text is no running text either.
     // No block: the line end after an entry that follows text separates words.
     blockTag_ = tagAtLineStart_ && blockTagBefore;
     HandleIndexTag(tagAtLineStart_);

@@ -113,6 +113,34 @@ TEST(IpfToSource, LineEndsAfterIndexEntries) {
   ExpectConversions(cases);
 }
 
+// A table's cells keep their words apart, each row a paragraph of its own and the table apart
+// from the text around it: the layout the compiler writes and the one typed by hand.
+TEST(IpfToSource, TableCellsKeepTheirWordsApart) {
+  const IpfCase cases[] = {
+      {"written by the compiler",
+       "Before\r\n:table cols='9 4 '.\r\n:row.:c.fs1:c.n1:row.:c.s2:c.n2:etable.\r\nAfter",
+       "Before \r\n\r\nfs1 n1\r\n\r\ns2 n2\r\n\r\nAfter"},
+      {"typed by hand",
+       ":table cols='10 20'.\r\n:row.\r\n:c.one\r\n:c.two\r\n:row.\r\n:c.three\r\n"
+       ":etable.\r\nnext",
+       "\r\n\r\none two \r\n\r\nthree \r\n\r\nnext"},
+      {"empty and spanned cells", ":table.:row.:c.:c.a:c.:c.:c.b:etable.", "\r\n\r\na b\r\n\r\n"},
+      {"highlight in a cell", ":table.:row.:c.:hp2.x:ehp2.:c.y:etable.", "\r\n\r\n!x! y\r\n\r\n"},
+  };
+  ExpectConversions(cases);
+}
+
+// Index entries of the second level are entries like those of the first: none of their text
+// turns up in the running text.
+TEST(IpfToSource, SecondLevelIndexEntries) {
+  const IpfCase cases[] = {
+      {"after a first level entry", "Text\r\n:i1 id=i7.whale\r\n:i2 refid=i7.gray\r\nmore",
+       "Text more\r\n.IN whale\r\n.IN gray\r\n"},
+      {"after text", "word:i2 refid=i7.gray\r\nnext:p.", "word next\r\n.IN gray\r\n\r\n"},
+  };
+  ExpectConversions(cases);
+}
+
 // Bytes that are not IPF are refused when nothing in them is a heading and most of their markup
 // cannot be read; a few bad bytes in a help text with headings are not.
 TEST(IpfToSource, InputThatIsNotIpfIsRefused) {
