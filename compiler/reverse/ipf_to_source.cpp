@@ -83,6 +83,14 @@ class IpfConversion {
     for (char c : text) WriteConvertedChar(c);
   }
   void FlushIndexEntries();
+  // After the empty line that ends a list, a list that follows needs no line end of its own.
+  void EndLine() {
+    if (!pendingIndexEntries_.empty() || !out_.ends_with("\r\n\r\n")) FlushIndexEntries();
+  }
+  // A blank unless the output already ends with one or a line end.
+  void SeparateWords() {
+    if (!out_.empty() && out_.back() != ' ' && out_.back() != kLf) WriteConvertedChar(' ');
+  }
   // Ends the line and writes an empty one: the text after it is a paragraph of its own.
   void EndParagraph() {
     FlushIndexEntries();
@@ -230,7 +238,7 @@ void IpfConversion::HandleListItem() {
         true);
     throw TIpfConversionResult{false, {}, 31};
   }
-  FlushIndexEntries();
+  EndLine();
   out_ += settings_.ListChars[static_cast<std::size_t>(level - 1)];
   out_ += ' ';
   column_ = 0;
@@ -318,18 +326,25 @@ void IpfConversion::HandleTag() {
     lineMode_ = false;
   } else if (starts("OL") || starts("UL")) {
     if (listDepth_ == 0) {
-      FlushIndexEntries();
+      EndLine();
       column_ = 0;
     }
     const bool ordered = starts("OL");
     if (ordered != orderedMode_) {
-      FlushIndexEntries();
+      EndLine();
       Line(ordered ? ".OL" : ".UL");
       orderedMode_ = ordered;
     }
     ++listDepth_;
   } else if (starts("EOL") || starts("EUL")) {
+    // The outer list's end ends its last item; after an inner one the outer item goes on.
     --listDepth_;
+    if (listDepth_ <= 0)
+      EndParagraph();
+    else
+      SeparateWords();
+  } else if (starts("ESL") || starts("EDL")) {
+    if (listDepth_ <= 0) EndParagraph();
   } else if (t == "LI") {
     HandleListItem();
   } else if (starts("ARTWORK")) {
@@ -344,7 +359,7 @@ void IpfConversion::HandleTag() {
     if (tableRowSeen_) EndParagraph();
     tableRowSeen_ = true;
   } else if (t == "C") {
-    if (!out_.empty() && out_.back() != ' ' && out_.back() != kLf) WriteConvertedChar(' ');
+    SeparateWords();
   } else if (t == "ETABLE") {
     EndParagraph();
     tableRowSeen_ = false;

@@ -59,8 +59,9 @@ TEST(IpfToSource, SymbolsTagsAndLines) {
       {"hp0", ":hp0.w", "w"},
       {"toggle in text", "a!b", "a!!b"},
       {"lists", ":ol.:li.one:eol.:ul.:li.two:ul.:li.three:eul.:eul.:ol.:li.four:eol.",
-       "\r\n\r\n.OL\r\n\r\n- one\r\n\r\n.UL\r\n\r\n- two\r\n* three\r\n\r\n.OL\r\n\r\n- four"},
-      {"second ordered list", ":ol.:li.a:eol.:ol.:li.b:eol.", "\r\n\r\n.OL\r\n\r\n- a\r\n\r\n- b"},
+       "\r\n\r\n.OL\r\n\r\n- one\r\n\r\n.UL\r\n\r\n- two\r\n* three \r\n\r\n.OL\r\n\r\n- four\r\n\r\n"},
+      {"second ordered list", ":ol.:li.a:eol.:ol.:li.b:eol.",
+       "\r\n\r\n.OL\r\n\r\n- a\r\n\r\n- b\r\n\r\n"},
       {"picture", ":artwork runin name='pic.bmp'.", "\r\n.BM PIC.BMP\r\n"},
       {"picture in double quotes", ":artwork name=\"x.bmp\" align=left.", "\r\n.BM X.BMP\r\n"},
       {"picture without name", "a:artwork runin.b", "ab", "no filename in command ARTWORK RUNIN"},
@@ -87,7 +88,7 @@ TEST(IpfToSource, LineEndsAfterInlineTagsAndBlanksAroundHeadings) {
       {"LF lines", ":hp1.a:ehp1.\nb", "_a_ b"},
       {"blank already there", "a :link reftype=hd res=5.\r\nb:elink.", "a b"},
       {"paragraph", "a\r\n:p.\r\nb", "a \r\n\r\nb"},
-      {"list item", ":ul.\r\n:li.\r\nitem\r\n:eul.", "\r\n\r\n- item "},
+      {"list item", ":ul.\r\n:li.\r\nitem\r\n:eul.", "\r\n\r\n- item \r\n\r\n"},
       {"heading", ":h1 res=5. Extended Help \r\nText", "\r\n\r\n.1\r\nExtended Help\r\n\r\nText"},
       {"heading at the end", ":h2.  Last  ", "\r\n\r\n.2\r\nLast"},
       {"title", ":title. My Help\r\n", ".TI\r\nMy Help\r\n\r\n"},
@@ -126,6 +127,24 @@ TEST(IpfToSource, TableCellsKeepTheirWordsApart) {
        "\r\n\r\none two \r\n\r\nthree \r\n\r\nnext"},
       {"empty and spanned cells", ":table.:row.:c.:c.a:c.:c.:c.b:etable.", "\r\n\r\na b\r\n\r\n"},
       {"highlight in a cell", ":table.:row.:c.:hp2.x:ehp2.:c.y:etable.", "\r\n\r\n!x! y\r\n\r\n"},
+  };
+  ExpectConversions(cases);
+}
+
+// The end of the outer list ends its last item with an empty line: the text after the list is
+// no part of that item. Ends inside a list leave the outer item open.
+TEST(IpfToSource, TextAfterAListIsAParagraphOfItsOwn) {
+  const IpfCase cases[] = {
+      {"written by the compiler", ":ul compact.\r\n:li.one\r\n:li.two\r\n:eul.\r\nAfter",
+       "\r\n\r\n- one \r\n- two \r\n\r\nAfter"},
+      {"text right after the end", ":ol.:li.item:eol.After",
+       "\r\n\r\n.OL\r\n\r\n- item\r\n\r\nAfter"},
+      {"nested", ":ul.:li.a:ul.:li.b:eul.more:eul.After", "\r\n\r\n- a\r\n* b more\r\n\r\nAfter"},
+      {"simple list", "Text:sl.:li.a:li.b:esl.After", "Text\r\n- a\r\n- b\r\n\r\nAfter",
+       "List item outside a list: level 1 taken"},
+      {"definition list", ":dl.:dt.term :dd.meaning:edl.After", "term meaning\r\n\r\nAfter"},
+      {"entry on the last item", ":ul.:li.item:i1.item\r\n:eul.After",
+       "\r\n\r\n- item \r\n.IN item\r\n\r\nAfter"},
   };
   ExpectConversions(cases);
 }
@@ -251,7 +270,7 @@ TEST(IpfToSource, LimitsOfTheIndexListTheSymbolAndTheListDepth) {
     const TIpfConversionResult r =
         ConvertIpfText(":li.loose:eol.:li.again", SampleSettings(), sink);
     ASSERT_TRUE(r.Succeeded);
-    EXPECT_EQ(Shown(r.Output), Shown("\r\n- loose\r\n- again"));
+    EXPECT_EQ(Shown(r.Output), Shown("\r\n- loose\r\n\r\n- again"));
     EXPECT_EQ(sink.CountOf("List item outside a list: level 1 taken"), 2);
   }
   {

@@ -291,8 +291,8 @@ TEST_F(ReverseRoad, IpfHeadingsWithABlankAfterTheTagKeepTheirLevelsThroughWinHel
 }
 
 // Lists and marked index words come back from each help file the compiler writes: converted
-// back to source and compiled again, the pages show every word as it stood, and each item of the
-// WinHelp files as a list item of its own.
+// back to source and compiled again, the pages show every word as it stood, and each item as a
+// list item of its own, the text after the list outside it.
 TEST_F(ReverseRoad, ListsAndIndexMarksComeBackWithEveryWord) {
   const std::string source =
       ".1\r\nTitle\r\n\r\nThe ^cache. and ^word, then ^compress/uncompress end.\r\n\r\n"
@@ -319,12 +319,7 @@ TEST_F(ReverseRoad, ListsAndIndexMarksComeBackWithEveryWord) {
     EXPECT_NE(words.find(text), std::string::npos) << target << "\n"
                                                    << Shown(back) << "\n"
                                                    << words;
-    // IPF's list end does not come back yet: the text after the list goes on its last item.
-    if (target[0] != 'I') {
-      EXPECT_TRUE(std::regex_search(pages, items)) << target << "\n"
-                                                   << Shown(back) << "\n"
-                                                   << pages;
-    }
+    EXPECT_TRUE(std::regex_search(pages, items)) << target << "\n" << Shown(back) << "\n" << pages;
   }
 }
 
