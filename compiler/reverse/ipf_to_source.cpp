@@ -74,8 +74,10 @@ class IpfConversion {
   }
 
   // A source line that starts with a point is a dot command: no soft line end goes before one.
+  // The input's line end may come first: it adds no blank after the one written here.
   bool NextTextStartsWithPoint() const {
-    const std::string_view rest = in_.substr(std::min(pos_, in_.size()));
+    std::string_view rest = in_.substr(std::min(pos_, in_.size()));
+    while (rest.starts_with(kCr) || rest.starts_with(kLf)) rest.remove_prefix(1);
     return rest.starts_with('.') || rest.starts_with("&per.");
   }
   void WriteConvertedChar(char ch);

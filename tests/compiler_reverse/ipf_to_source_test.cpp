@@ -243,6 +243,15 @@ TEST(IpfToSource, NoSoftLineStartsWithAPoint) {
     std::string joined = std::regex_replace(out, std::regex(R"(\s+)"), " ");
     EXPECT_EQ(joined, words) << point;
   }
+  // Nor where the word stands on the next input line, after the last blank of the line before.
+  RecordingSink sink;
+  const std::string out =
+      ConvertIpfText(std::string(58, 'x') + " redefines \r\n&per.PS and &per.PE\r\n",
+                     SampleSettings(), sink)
+          .Output;
+  EXPECT_EQ(out.find("\r\n."), std::string::npos) << Shown(out);
+  EXPECT_EQ(std::regex_replace(out, std::regex(R"(\s+)"), " "),
+            std::string(58, 'x') + " redefines .PS and .PE ");
 }
 
 TEST(IpfToSource, LimitsOfTheIndexListTheSymbolAndTheListDepth) {
