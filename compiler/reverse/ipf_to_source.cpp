@@ -141,6 +141,7 @@ class IpfConversion {
   // The last tag began a block: the line end after it adds no blank.
   bool blockTag_ = true;
   bool tagAtLineStart_ = false;   // the tag being read began its input line
+  bool indexLineTaken_ = false;   // an index entry took its line end: a new input line begins
   std::size_t headingStart_ = 0;  // where the text of the open heading or title line begins
   // What tells IPF from other bytes: headings read, tags understood, markup and bytes refused.
   int headings_ = 0;
@@ -272,7 +273,10 @@ void IpfConversion::HandleIndexTag(bool ownLine) {
     if (!ownLine && (c == kLf || (c == kCr && pos_ + 1 < in_.size() && in_[pos_ + 1] == kLf)))
       break;
     ++pos_;
-    if (c == kLf) break;
+    if (c == kLf) {
+      indexLineTaken_ = true;
+      break;
+    }
     if (c != kCr && entry.size() < kIndexEntryMax) entry += c;
   }
   // A full list is written out first rather than overrun.
@@ -399,6 +403,8 @@ TIpfConversionResult IpfConversion::Run() {
       prevChar_ = curChar_;
       curChar_ = Next();
       const char c = curChar_;
+      const bool lineStart = prevChar_ == kLf || indexLineTaken_;
+      indexLineTaken_ = false;
       if (inSymbol_) {
         if (c == '.') {
           inSymbol_ = false;
@@ -429,7 +435,7 @@ TIpfConversionResult IpfConversion::Run() {
       } else if (c == '&') {
         inSymbol_ = true;
         symbolName_.clear();
-      } else if (c == '.' && prevChar_ == kLf) {
+      } else if (c == '.' && lineStart) {
         HandleControlLine();
       } else if (c == ':') {
         inTag_ = true;

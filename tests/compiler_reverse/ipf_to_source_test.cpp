@@ -98,7 +98,8 @@ TEST(IpfToSource, LineEndsAfterInlineTagsAndBlanksAroundHeadings) {
 
 // An index entry runs to the end of its line. After text that line end is a blank like any
 // other, also when the next line starts with a tag, in a lines block and in a heading line; an
-// entry on a line of its own adds nothing between the lines around it.
+// entry on a line of its own adds nothing between the lines around it, and the line after it
+// may be a control line.
 TEST(IpfToSource, LineEndsAfterIndexEntries) {
   const IpfCase cases[] = {
       {"next line starts with a link",
@@ -110,6 +111,10 @@ TEST(IpfToSource, LineEndsAfterIndexEntries) {
        "\r\n.FM OFF\r\na\r\n.IN a\r\nb\r\n\r\n.FM ON\r\n"},
       {"heading line", ":h1.Start:i1.start\r\nText",
        "\r\n\r\n.1\r\nStart\r\n.IN start\r\n\r\nText"},
+      {"break after an entry's line", "end.\r\n:i1.cache\r\n.br\r\nnext",
+       "end. \r\n.IN cache\r\nnext"},
+      {"comment after an entry's line", "end.\r\n:i1.cache\r\n.* note\r\nnext",
+       "end. next\r\n.IN cache\r\n"},
   };
   ExpectConversions(cases);
 }
