@@ -73,12 +73,15 @@ class IpfConversion {
     out_ += "\r\n";
   }
 
-  // A source line that starts with a point is a dot command: no soft line end goes before one.
-  // The input's line end may come first: it adds no blank after the one written here.
-  bool NextTextStartsWithPoint() const {
+  // A source line that starts with a point is a dot command, one that starts with a list
+  // character and a blank a list item: no soft line end goes before either. The input's line
+  // end may come first: it adds no blank after the one written here.
+  bool NextTextStartsLikeACommand() const {
     std::string_view rest = in_.substr(std::min(pos_, in_.size()));
     while (rest.starts_with(kCr) || rest.starts_with(kLf)) rest.remove_prefix(1);
-    return rest.starts_with('.') || rest.starts_with("&per.");
+    if (rest.starts_with('.') || rest.starts_with("&per.")) return true;
+    return rest.size() >= 2 && settings_.ListChars.find(rest[0]) != std::string::npos &&
+           (rest[1] == ' ' || rest[1] == kCr || rest[1] == kLf);
   }
   void WriteConvertedChar(char ch);
   void WriteConvertedText(std::string_view text) {
@@ -178,7 +181,7 @@ void IpfConversion::WriteConvertedChar(char ch) {
     }
   }
   if (settings_.SoftLineEnds && ch == ' ' && column_ > 60 && !IsSentenceEnd(lastWritten_) &&
-      !flushing_ && !NextTextStartsWithPoint()) {
+      !flushing_ && !NextTextStartsLikeACommand()) {
     FlushIndexEntries();
     column_ = 0;
   }

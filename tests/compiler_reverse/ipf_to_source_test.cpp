@@ -259,6 +259,20 @@ TEST(IpfToSource, NoSoftLineStartsWithAPoint) {
             std::string(58, 'x') + " redefines .PS and .PE ");
 }
 
+// Nor does one put a list character and a blank at a line start, where the compiler would read
+// a list item and drop the character.
+TEST(IpfToSource, NoSoftLineStartsWithAListItem) {
+  const std::string head = std::string(58, 'x') + " sum ";
+  for (const char* rest : {"* b", "- b", "*\r\nb", "\r\n* b"}) {
+    RecordingSink sink;
+    const std::string out = ConvertIpfText(head + rest, SampleSettings(), sink).Output;
+    EXPECT_FALSE(std::regex_search(out, std::regex(R"(\n[-*]\s)"))) << Shown(out);
+    EXPECT_EQ(std::regex_replace(out, std::regex(R"(\s+)"), " "),
+              std::regex_replace(head + rest, std::regex(R"(\s+)"), " "))
+        << Shown(out);
+  }
+}
+
 TEST(IpfToSource, LimitsOfTheIndexListTheSymbolAndTheListDepth) {
   {
     std::string ipf;
