@@ -134,7 +134,7 @@ class IpfConversion {
   std::string symbolName_;
   bool inTag_ = false;
   std::string tagText_;
-  bool inQuotes_ = false;
+  char openQuote_ = 0;  // the quote that opened the tag's quoted value; the other one is text
   bool lineMode_ = false;
   bool ipfHeadingOpen_ = false;
   int listDepth_ = 0;
@@ -424,9 +424,11 @@ TIpfConversionResult IpfConversion::Run() {
         WriteConvertedText(symbolName_);
       }
       if (inTag_) {
-        if (c == '\'' || c == '"') inQuotes_ = !inQuotes_;
-        if (c == '.' && !inQuotes_) {
-          inQuotes_ = false;
+        if (openQuote_ == 0 && (c == '\'' || c == '"'))
+          openQuote_ = c;
+        else if (c == openQuote_)
+          openQuote_ = 0;
+        if (c == '.' && openQuote_ == 0) {
           EndTag();
           inTag_ = false;
           curChar_ = 0;
