@@ -73,16 +73,35 @@ class IpfConversion {
     out_ += "\r\n";
   }
 
-  // A source line that starts with a point is a dot command: no soft line end goes before one.
-  bool NextTextStartsWithPoint() const {
-    const std::string_view rest = in_.substr(std::min(pos_, in_.size()));
-    return rest.starts_with('.') || rest.starts_with("&per.");
+  // A source line that starts with a point is a dot command, one that starts with a list
+  // character and a blank a list item: no soft line end goes before either. The input's line
+  // end may come first: it adds no blank after the one written here.
+  bool NextTextStartsLikeACommand() const {
+    std::string_view rest = in_.substr(std::min(pos_, in_.size()));
+    while (rest.starts_with(kCr) || rest.starts_with(kLf)) rest.remove_prefix(1);
+    if (rest.starts_with('.') || rest.starts_with("&per.")) return true;
+    return rest.size() >= 2 && settings_.ListChars.find(rest[0]) != std::string::npos &&
+           (rest[1] == ' ' || rest[1] == kCr || rest[1] == kLf);
   }
   void WriteConvertedChar(char ch);
   void WriteConvertedText(std::string_view text) {
     for (char c : text) WriteConvertedChar(c);
   }
   void FlushIndexEntries();
+  // After the empty line that ends a list, a list that follows needs no line end of its own.
+  void EndLine() {
+    if (!pendingIndexEntries_.empty() || !out_.ends_with("\r\n\r\n")) FlushIndexEntries();
+  }
+  // A blank unless the output already ends with one or a line end.
+  void SeparateWords() {
+    if (!out_.empty() && out_.back() != ' ' && out_.back() != kLf) WriteConvertedChar(' ');
+  }
+  // Ends the line and writes an empty one: the text after it is a paragraph of its own.
+  void EndParagraph() {
+    FlushIndexEntries();
+    FlushIndexEntries();
+    column_ = 0;
+  }
   void TrimHeadingEnd() {
     while (out_.size() > headingStart_ && out_.back() == ' ') out_.pop_back();
   }
@@ -115,15 +134,17 @@ class IpfConversion {
   std::string symbolName_;
   bool inTag_ = false;
   std::string tagText_;
-  bool inQuotes_ = false;
+  char openQuote_ = 0;  // the quote that opened the tag's quoted value; the other one is text
   bool lineMode_ = false;
   bool ipfHeadingOpen_ = false;
   int listDepth_ = 0;
+  bool tableRowSeen_ = false;  // the open table has a row: the next one starts a paragraph
   bool orderedMode_ = false;
   bool flushing_ = false;
   // The last tag began a block: the line end after it adds no blank.
   bool blockTag_ = true;
   bool tagAtLineStart_ = false;   // the tag being read began its input line
+  bool indexLineTaken_ = false;   // an index entry took its line end: a new input line begins
   std::size_t headingStart_ = 0;  // where the text of the open heading or title line begins
   // What tells IPF from other bytes: headings read, tags understood, markup and bytes refused.
   int headings_ = 0;
@@ -146,10 +167,8 @@ void IpfConversion::WriteConvertedChar(char ch) {
     const char lineEnd = prevChar_ == kCr ? prevPrevChar_ : prevChar_;
     if (ipfHeadingOpen_) {
       TrimHeadingEnd();
-      FlushIndexEntries();
-      FlushIndexEntries();
+      EndParagraph();
       ipfHeadingOpen_ = false;
-      column_ = 0;
     } else if (lineMode_) {
       FlushIndexEntries();
       column_ = 0;
@@ -162,7 +181,7 @@ void IpfConversion::WriteConvertedChar(char ch) {
     }
   }
   if (settings_.SoftLineEnds && ch == ' ' && column_ > 60 && !IsSentenceEnd(lastWritten_) &&
-      !flushing_ && !NextTextStartsWithPoint()) {
+      !flushing_ && !NextTextStartsLikeACommand()) {
     FlushIndexEntries();
     column_ = 0;
   }
@@ -225,7 +244,7 @@ void IpfConversion::HandleListItem() {
         true);
     throw TIpfConversionResult{false, {}, 31};
   }
-  FlushIndexEntries();
+  EndLine();
   out_ += settings_.ListChars[static_cast<std::size_t>(level - 1)];
   out_ += ' ';
   column_ = 0;
@@ -257,7 +276,10 @@ void IpfConversion::HandleIndexTag(bool ownLine) {
     if (!ownLine && (c == kLf || (c == kCr && pos_ + 1 < in_.size() && in_[pos_ + 1] == kLf)))
       break;
     ++pos_;
-    if (c == kLf) break;
+    if (c == kLf) {
+      indexLineTaken_ = true;
+      break;
+    }
     if (c != kCr && entry.size() < kIndexEntryMax) entry += c;
   }
   // A full list is written out first rather than overrun.
@@ -286,13 +308,9 @@ void IpfConversion::HandleTag() {
   const auto starts = [&](std::string_view lead) { return t.compare(0, lead.size(), lead) == 0; };
   const auto isDigit = [](char c, char low) { return c >= low && c <= '9'; };
   if (t == "P") {
-    FlushIndexEntries();
-    FlushIndexEntries();
-    column_ = 0;
+    EndParagraph();
   } else if (t.size() >= 2 && t[0] == 'H' && t[1] >= '1' && t[1] <= '6') {
-    FlushIndexEntries();
-    FlushIndexEntries();
-    column_ = 0;
+    EndParagraph();
     OpenHeadingLine(std::string(".") + t[1]);
     ++headings_;
   } else if (t.size() == 3 && starts("HP") && isDigit(t[2], '0')) {
@@ -317,25 +335,45 @@ void IpfConversion::HandleTag() {
     lineMode_ = false;
   } else if (starts("OL") || starts("UL")) {
     if (listDepth_ == 0) {
-      FlushIndexEntries();
+      EndLine();
       column_ = 0;
     }
     const bool ordered = starts("OL");
     if (ordered != orderedMode_) {
-      FlushIndexEntries();
+      EndLine();
       Line(ordered ? ".OL" : ".UL");
       orderedMode_ = ordered;
     }
     ++listDepth_;
   } else if (starts("EOL") || starts("EUL")) {
+    // The outer list's end ends its last item; after an inner one the outer item goes on.
     --listDepth_;
+    if (listDepth_ <= 0)
+      EndParagraph();
+    else
+      SeparateWords();
+  } else if (starts("ESL") || starts("EDL")) {
+    if (listDepth_ <= 0) EndParagraph();
   } else if (t == "LI") {
     HandleListItem();
   } else if (starts("ARTWORK")) {
     HandleArtwork();
   } else if (t == "TITLE") {
     OpenHeadingLine(".TI");
-  } else if (starts("I1")) {
+  } else if (starts("TABLE")) {
+    // A table comes back as text, each row a paragraph, its cells apart by a blank.
+    EndParagraph();
+    tableRowSeen_ = false;
+  } else if (t == "ROW") {
+    if (tableRowSeen_) EndParagraph();
+    tableRowSeen_ = true;
+  } else if (t == "C") {
+    SeparateWords();
+  } else if (t == "ETABLE") {
+    EndParagraph();
+    tableRowSeen_ = false;
+  } else if (starts("I1") || starts("I2")) {
+    // A second-level entry is an entry of its own; its text is no running text either.
     // No block: the line end after an entry that follows text separates words.
     blockTag_ = tagAtLineStart_ && blockTagBefore;
     HandleIndexTag(tagAtLineStart_);
@@ -368,6 +406,8 @@ TIpfConversionResult IpfConversion::Run() {
       prevChar_ = curChar_;
       curChar_ = Next();
       const char c = curChar_;
+      const bool lineStart = prevChar_ == kLf || indexLineTaken_;
+      indexLineTaken_ = false;
       if (inSymbol_) {
         if (c == '.') {
           inSymbol_ = false;
@@ -384,9 +424,11 @@ TIpfConversionResult IpfConversion::Run() {
         WriteConvertedText(symbolName_);
       }
       if (inTag_) {
-        if (c == '\'' || c == '"') inQuotes_ = !inQuotes_;
-        if (c == '.' && !inQuotes_) {
-          inQuotes_ = false;
+        if (openQuote_ == 0 && (c == '\'' || c == '"'))
+          openQuote_ = c;
+        else if (c == openQuote_)
+          openQuote_ = 0;
+        if (c == '.' && openQuote_ == 0) {
           EndTag();
           inTag_ = false;
           curChar_ = 0;
@@ -398,7 +440,7 @@ TIpfConversionResult IpfConversion::Run() {
       } else if (c == '&') {
         inSymbol_ = true;
         symbolName_.clear();
-      } else if (c == '.' && prevChar_ == kLf) {
+      } else if (c == '.' && lineStart) {
         HandleControlLine();
       } else if (c == ':') {
         inTag_ = true;

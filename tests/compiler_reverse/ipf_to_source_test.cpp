@@ -59,8 +59,9 @@ TEST(IpfToSource, SymbolsTagsAndLines) {
       {"hp0", ":hp0.w", "w"},
       {"toggle in text", "a!b", "a!!b"},
       {"lists", ":ol.:li.one:eol.:ul.:li.two:ul.:li.three:eul.:eul.:ol.:li.four:eol.",
-       "\r\n\r\n.OL\r\n\r\n- one\r\n\r\n.UL\r\n\r\n- two\r\n* three\r\n\r\n.OL\r\n\r\n- four"},
-      {"second ordered list", ":ol.:li.a:eol.:ol.:li.b:eol.", "\r\n\r\n.OL\r\n\r\n- a\r\n\r\n- b"},
+       "\r\n\r\n.OL\r\n\r\n- one\r\n\r\n.UL\r\n\r\n- two\r\n* three \r\n\r\n.OL\r\n\r\n- four\r\n\r\n"},
+      {"second ordered list", ":ol.:li.a:eol.:ol.:li.b:eol.",
+       "\r\n\r\n.OL\r\n\r\n- a\r\n\r\n- b\r\n\r\n"},
       {"picture", ":artwork runin name='pic.bmp'.", "\r\n.BM PIC.BMP\r\n"},
       {"picture in double quotes", ":artwork name=\"x.bmp\" align=left.", "\r\n.BM X.BMP\r\n"},
       {"picture without name", "a:artwork runin.b", "ab", "no filename in command ARTWORK RUNIN"},
@@ -68,6 +69,9 @@ TEST(IpfToSource, SymbolsTagsAndLines) {
       {"comment line", "one\r\n.* note\r\n.* more\r\ntwo", "one two"},
       {"line after br", "a\r\n.br\r\n.* x\r\n", "a \r\n.* x "},
       {"dot in quotes", ":artwork name='a.b.bmp'.", "\r\n.BM A.B.BMP\r\n"},
+      {"other quote in quotes",
+       "see :link reftype=launch object='X.EXE' data='http://a.b/\"x'.page:elink. now",
+       "see page now"},
       {"colon in text", "Note: this. rest", "Note rest"},
       {"index", ":i1.alpha beta\r\nText:p.", "Text\r\n.IN alpha beta\r\n\r\n"},
       {"index flushed at the end", "Text\r\n:i1.last\r\n", "Text \r\n.IN last\r\n"},
@@ -87,7 +91,7 @@ TEST(IpfToSource, LineEndsAfterInlineTagsAndBlanksAroundHeadings) {
       {"LF lines", ":hp1.a:ehp1.\nb", "_a_ b"},
       {"blank already there", "a :link reftype=hd res=5.\r\nb:elink.", "a b"},
       {"paragraph", "a\r\n:p.\r\nb", "a \r\n\r\nb"},
-      {"list item", ":ul.\r\n:li.\r\nitem\r\n:eul.", "\r\n\r\n- item "},
+      {"list item", ":ul.\r\n:li.\r\nitem\r\n:eul.", "\r\n\r\n- item \r\n\r\n"},
       {"heading", ":h1 res=5. Extended Help \r\nText", "\r\n\r\n.1\r\nExtended Help\r\n\r\nText"},
       {"heading at the end", ":h2.  Last  ", "\r\n\r\n.2\r\nLast"},
       {"title", ":title. My Help\r\n", ".TI\r\nMy Help\r\n\r\n"},
@@ -97,7 +101,8 @@ TEST(IpfToSource, LineEndsAfterInlineTagsAndBlanksAroundHeadings) {
 
 // An index entry runs to the end of its line. After text that line end is a blank like any
 // other, also when the next line starts with a tag, in a lines block and in a heading line; an
-// entry on a line of its own adds nothing between the lines around it.
+// entry on a line of its own adds nothing between the lines around it, and the line after it
+// may be a control line.
 TEST(IpfToSource, LineEndsAfterIndexEntries) {
   const IpfCase cases[] = {
       {"next line starts with a link",
@@ -109,6 +114,56 @@ TEST(IpfToSource, LineEndsAfterIndexEntries) {
        "\r\n.FM OFF\r\na\r\n.IN a\r\nb\r\n\r\n.FM ON\r\n"},
       {"heading line", ":h1.Start:i1.start\r\nText",
        "\r\n\r\n.1\r\nStart\r\n.IN start\r\n\r\nText"},
+      {"break after an entry's line", "end.\r\n:i1.cache\r\n.br\r\nnext",
+       "end. \r\n.IN cache\r\nnext"},
+      {"comment after an entry's line", "end.\r\n:i1.cache\r\n.* note\r\nnext",
+       "end. next\r\n.IN cache\r\n"},
+  };
+  ExpectConversions(cases);
+}
+
+// A table's cells keep their words apart, each row a paragraph of its own and the table apart
+// from the text around it: the layout the compiler writes and the one typed by hand.
+TEST(IpfToSource, TableCellsKeepTheirWordsApart) {
+  const IpfCase cases[] = {
+      {"written by the compiler",
+       "Before\r\n:table cols='9 4 '.\r\n:row.:c.fs1:c.n1:row.:c.s2:c.n2:etable.\r\nAfter",
+       "Before \r\n\r\nfs1 n1\r\n\r\ns2 n2\r\n\r\nAfter"},
+      {"typed by hand",
+       ":table cols='10 20'.\r\n:row.\r\n:c.one\r\n:c.two\r\n:row.\r\n:c.three\r\n"
+       ":etable.\r\nnext",
+       "\r\n\r\none two \r\n\r\nthree \r\n\r\nnext"},
+      {"empty and spanned cells", ":table.:row.:c.:c.a:c.:c.:c.b:etable.", "\r\n\r\na b\r\n\r\n"},
+      {"highlight in a cell", ":table.:row.:c.:hp2.x:ehp2.:c.y:etable.", "\r\n\r\n!x! y\r\n\r\n"},
+  };
+  ExpectConversions(cases);
+}
+
+// The end of the outer list ends its last item with an empty line: the text after the list is
+// no part of that item. Ends inside a list leave the outer item open.
+TEST(IpfToSource, TextAfterAListIsAParagraphOfItsOwn) {
+  const IpfCase cases[] = {
+      {"written by the compiler", ":ul compact.\r\n:li.one\r\n:li.two\r\n:eul.\r\nAfter",
+       "\r\n\r\n- one \r\n- two \r\n\r\nAfter"},
+      {"text right after the end", ":ol.:li.item:eol.After",
+       "\r\n\r\n.OL\r\n\r\n- item\r\n\r\nAfter"},
+      {"nested", ":ul.:li.a:ul.:li.b:eul.more:eul.After", "\r\n\r\n- a\r\n* b more\r\n\r\nAfter"},
+      {"simple list", "Text:sl.:li.a:li.b:esl.After", "Text\r\n- a\r\n- b\r\n\r\nAfter",
+       "List item outside a list: level 1 taken"},
+      {"definition list", ":dl.:dt.term :dd.meaning:edl.After", "term meaning\r\n\r\nAfter"},
+      {"entry on the last item", ":ul.:li.item:i1.item\r\n:eul.After",
+       "\r\n\r\n- item \r\n.IN item\r\n\r\nAfter"},
+  };
+  ExpectConversions(cases);
+}
+
+// Index entries of the second level are entries like those of the first: none of their text
+// turns up in the running text.
+TEST(IpfToSource, SecondLevelIndexEntries) {
+  const IpfCase cases[] = {
+      {"after a first level entry", "Text\r\n:i1 id=i7.whale\r\n:i2 refid=i7.gray\r\nmore",
+       "Text more\r\n.IN whale\r\n.IN gray\r\n"},
+      {"after text", "word:i2 refid=i7.gray\r\nnext:p.", "word next\r\n.IN gray\r\n\r\n"},
   };
   ExpectConversions(cases);
 }
@@ -196,6 +251,29 @@ TEST(IpfToSource, NoSoftLineStartsWithAPoint) {
     std::string joined = std::regex_replace(out, std::regex(R"(\s+)"), " ");
     EXPECT_EQ(joined, words) << point;
   }
+  // Nor where the word stands on the next input line, after the last blank of the line before.
+  RecordingSink sink;
+  const std::string out =
+      ConvertIpfText(std::string(58, 'x') + " redefines \r\n&per.PS and &per.PE\r\n",
+                     SampleSettings(), sink)
+          .Output;
+  EXPECT_EQ(out.find("\r\n."), std::string::npos) << Shown(out);
+  EXPECT_EQ(std::regex_replace(out, std::regex(R"(\s+)"), " "),
+            std::string(58, 'x') + " redefines .PS and .PE ");
+}
+
+// Nor does one put a list character and a blank at a line start, where the compiler would read
+// a list item and drop the character.
+TEST(IpfToSource, NoSoftLineStartsWithAListItem) {
+  const std::string head = std::string(58, 'x') + " sum ";
+  for (const char* rest : {"* b", "- b", "*\r\nb", "\r\n* b"}) {
+    RecordingSink sink;
+    const std::string out = ConvertIpfText(head + rest, SampleSettings(), sink).Output;
+    EXPECT_FALSE(std::regex_search(out, std::regex(R"(\n[-*]\s)"))) << Shown(out);
+    EXPECT_EQ(std::regex_replace(out, std::regex(R"(\s+)"), " "),
+              std::regex_replace(head + rest, std::regex(R"(\s+)"), " "))
+        << Shown(out);
+  }
 }
 
 TEST(IpfToSource, LimitsOfTheIndexListTheSymbolAndTheListDepth) {
@@ -223,7 +301,7 @@ TEST(IpfToSource, LimitsOfTheIndexListTheSymbolAndTheListDepth) {
     const TIpfConversionResult r =
         ConvertIpfText(":li.loose:eol.:li.again", SampleSettings(), sink);
     ASSERT_TRUE(r.Succeeded);
-    EXPECT_EQ(Shown(r.Output), Shown("\r\n- loose\r\n- again"));
+    EXPECT_EQ(Shown(r.Output), Shown("\r\n- loose\r\n\r\n- again"));
     EXPECT_EQ(sink.CountOf("List item outside a list: level 1 taken"), 2);
   }
   {

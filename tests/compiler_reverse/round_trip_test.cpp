@@ -291,8 +291,8 @@ TEST_F(ReverseRoad, IpfHeadingsWithABlankAfterTheTagKeepTheirLevelsThroughWinHel
 }
 
 // Lists and marked index words come back from each help file the compiler writes: converted
-// back to source and compiled again, the pages show every word as it stood, and each item of the
-// WinHelp files as a list item of its own.
+// back to source and compiled again, the pages show every word as it stood, and each item as a
+// list item of its own, the text after the list outside it.
 TEST_F(ReverseRoad, ListsAndIndexMarksComeBackWithEveryWord) {
   const std::string source =
       ".1\r\nTitle\r\n\r\nThe ^cache. and ^word, then ^compress/uncompress end.\r\n\r\n"
@@ -319,13 +319,32 @@ TEST_F(ReverseRoad, ListsAndIndexMarksComeBackWithEveryWord) {
     EXPECT_NE(words.find(text), std::string::npos) << target << "\n"
                                                    << Shown(back) << "\n"
                                                    << words;
-    // IPF's list end does not come back yet: the text after the list goes on its last item.
-    if (target[0] != 'I') {
-      EXPECT_TRUE(std::regex_search(pages, items)) << target << "\n"
-                                                   << Shown(back) << "\n"
-                                                   << pages;
-    }
+    EXPECT_TRUE(std::regex_search(pages, items)) << target << "\n" << Shown(back) << "\n" << pages;
   }
+}
+
+// A table of the source comes back from IPF with every cell's words in their order, none glued
+// to its neighbour, and the text after the table stays apart from its last row.
+TEST_F(ReverseRoad, IpfTableCellsComeBackWithEveryWord) {
+  const std::string source =
+      ".1\r\nTitle\r\n\r\nBefore the table.\r\n\r\n.TA NO\r\n"
+      "fs1      n1\r\ns2 long  n2 wide\r\n.TA\r\n\r\nAfter the table.\r\n";
+  ASSERT_EQ(Compile(source, {"/IPF"}), 0) << corvina_test::ReadFile(dir / "compile.log");
+  const std::string back = ConvertToSource("doc.IPF");
+  ASSERT_FALSE(back.empty());
+  ASSERT_EQ(Compile(back, {}), 0) << corvina_test::ReadFile(dir / "compile.log");
+  std::string pages;
+  for (const auto& entry : fs::directory_iterator(dir / "doc"))
+    if (entry.path().extension() == ".html") pages += corvina_test::ReadFile(entry.path());
+  const std::string words = std::regex_replace(
+      std::regex_replace(pages, std::regex("<[^>]*>"), " "), std::regex(R"(\s+)"), " ");
+  EXPECT_NE(words.find(" Before the table. fs1 n1 s2 long n2 wide After the table. "),
+            std::string::npos)
+      << Shown(back) << "\n"
+      << words;
+  // The text after the table is a paragraph of its own.
+  EXPECT_TRUE(std::regex_search(pages, std::regex(R"(<p>\s*After the table\.)", std::regex::icase)))
+      << pages;
 }
 
 }  // namespace
