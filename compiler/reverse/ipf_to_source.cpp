@@ -37,6 +37,12 @@ bool IsSentenceEnd(char c) {
   return c == '.' || c == '!' || c == '?' || c == ':' || c == ';' || c == '\xE3' || c == kCr;
 }
 
+// ":i1." or ":i2 id=..." at the start of a line: an index entry, written as a line of its own.
+bool IsIndexTagLine(std::string_view text) {
+  if (text.size() < 4 || text[0] != ':' || (text[1] != 'i' && text[1] != 'I')) return false;
+  return (text[2] == '1' || text[2] == '2') && (text[3] == '.' || text[3] == ' ');
+}
+
 // Bytes no IPF text holds; the tab, the line ends, the form feed and the DOS end mark do occur.
 bool IsBinaryByte(char c) {
   const auto u = static_cast<unsigned char>(c);
@@ -78,7 +84,13 @@ class IpfConversion {
   // end may come first: it adds no blank after the one written here.
   bool NextTextStartsLikeACommand() const {
     std::string_view rest = in_.substr(std::min(pos_, in_.size()));
-    while (rest.starts_with(kCr) || rest.starts_with(kLf)) rest.remove_prefix(1);
+    for (;;) {
+      while (rest.starts_with(kCr) || rest.starts_with(kLf)) rest.remove_prefix(1);
+      // An index entry's line writes nothing here: the text after it is what follows.
+      if (!IsIndexTagLine(rest)) break;
+      const std::size_t end = rest.find(kLf);
+      rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
     if (rest.starts_with('.') || rest.starts_with("&per.")) return true;
     return rest.size() >= 2 && settings_.ListChars.find(rest[0]) != std::string::npos &&
            (rest[1] == ' ' || rest[1] == kCr || rest[1] == kLf);

@@ -274,6 +274,13 @@ TEST(IpfToSource, NoSoftLineStartsWithAListItem) {
               std::regex_replace(head + rest, std::regex(R"(\s+)"), " "))
         << Shown(out);
   }
+  // Nor where an index entry's line stands between the blank and the list character.
+  RecordingSink sink;
+  const std::string out =
+      ConvertIpfText(head + "\r\n:i1.sum\r\n-\r\nb", SampleSettings(), sink).Output;
+  EXPECT_FALSE(std::regex_search(out, std::regex(R"(\n[-*]\s)"))) << Shown(out);
+  const std::string text = std::regex_replace(out, std::regex(R"(\.IN sum\r\n)"), "");
+  EXPECT_EQ(std::regex_replace(text, std::regex(R"(\s+)"), " "), head + "- b ") << Shown(out);
 }
 
 TEST(IpfToSource, LimitsOfTheIndexListTheSymbolAndTheListDepth) {
