@@ -285,34 +285,27 @@ class FileContents {
 
 enum class Opened { kFile, kPassedBy, kFailed };
 
-// Opens a file for reading only when it is a regular file: a named pipe would block the run,
-// a device would be read without end. Anything else gets a note and is passed by, as grep -r
-// does. The kind is asked before the open (opening a pipe or a device may wait or act) and
-// again of what was opened, in case the name changed in between.
+// Opens a file for reading by the platform's rule (regular files only: a named pipe would block
+// the run, a device would be read without end). Anything else gets a note naming its kind and
+// is passed by, as grep -r does.
 Opened OpenRegularFile(const DoRun& run, const std::string& name, int& fd, std::string& reason) {
   const std::string path = DiskPath(run, name);
-  auto regular = [&](const struct stat& st) {
-    if (S_ISREG(st.st_mode)) return true;
-    const char* kind = S_ISFIFO(st.st_mode)                         ? "a named pipe"
-                       : S_ISSOCK(st.st_mode)                       ? "a socket"
-                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
-                       : S_ISDIR(st.st_mode)                        ? "a folder"
-                                                                    : "something else";
-    run.Note(name + " is " + kind + ", not a file: skipped");
-    return false;
-  };
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && !regular(st)) return Opened::kPassedBy;
-  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    reason = std::strerror(errno);
+  platform::FileError error = platform::FileError::none;
+  fd = platform::open_input_descriptor(path, error);
+  if (fd >= 0) return Opened::kFile;
+  if (error != platform::FileError::not_a_file && error != platform::FileError::is_directory) {
+    reason = platform::file_error_text(error);
     return Opened::kFailed;
   }
-  if (::fstat(fd, &st) != 0 || !regular(st)) {
-    ::close(fd);
-    return Opened::kPassedBy;
-  }
-  return Opened::kFile;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) st = {};
+  const char* kind = S_ISFIFO(st.st_mode)                         ? "a named pipe"
+                     : S_ISSOCK(st.st_mode)                       ? "a socket"
+                     : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                     : S_ISDIR(st.st_mode)                        ? "a folder"
+                                                                  : "something else";
+  run.Note(name + " is " + kind + ", not a file: skipped");
+  return Opened::kPassedBy;
 }
 
 // The folder part of a path below a drive's folder with "." and ".." taken out; ".." at the
