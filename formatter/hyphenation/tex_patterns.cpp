@@ -319,32 +319,21 @@ void TexPatternTable::Build(std::string_view bytes, TexLoadReport& report, Arena
   BuildIn(bytes, report, false, arena);
 }
 
-bool TexPatternTable::BuildIn(std::string_view bytes, TexLoadReport& report, bool file_order,
-                              Arena& arena) {
-  BuildTrie trie;
-  TexRawBuffer<BuildNode>& nodes = trie.nodes;
-  TexRawBuffer<PendingWeight>& pending = trie.pending;
-  // Grown ahead of need a line at a time, so that adding a node or a weight is a plain store.
-  // The nodes' room is taken last, so that the numbering can use what they leave.
-  pending.Start(arena.Take<PendingWeight>(TexWeightRoom(bytes.size())),
-                TexWeightRoom(bytes.size()));
-  pending.Reserve(TexWeightRoom(bytes.size()));
-  nodes.Start(arena.Take<BuildNode>(TexNodeRoom(bytes.size())), TexNodeRoom(bytes.size()));
-  nodes.Reserve(TexNodeRoom(bytes.size()));
-  nodes.data[0] = BuildNode{0, 0, 0, 0, 0, 0, 0};
-  // In file order: which letters must come before which, and after, a bit each, closed over
-  // the order's chains so that a cycle shows at the line that makes it (the file is then read
-  // again at once) rather than when codes are given at the end.
+// In file order: which letters must come before which, and after, a bit each, closed over the
+// order's chains so that a cycle shows at the line that makes it (the file is then read again at
+// once) rather than when codes are given at the end.
+struct TexPatternTable::LetterOrder {
   using LetterSet = std::array<std::uint64_t, 4>;
   std::array<LetterSet, 256> before{};
   std::array<LetterSet, 256> after{};
-  auto has = [](const LetterSet& set, std::uint8_t b) {
+
+  static bool Has(const LetterSet& set, std::uint8_t b) {
     return ((set[b >> 6] >> (b & 63)) & 1) != 0;
-  };
+  }
   // Takes prior < letter; false when the order already says otherwise.
-  auto order = [&](std::uint8_t prior, std::uint8_t letter) {
-    if (has(before[letter], prior)) return true;  // known: most lines of a sorted file
-    if (prior == letter || has(before[prior], letter)) return false;
+  bool Take(std::uint8_t prior, std::uint8_t letter) {
+    if (Has(before[letter], prior)) return true;  // known: most lines of a sorted file
+    if (prior == letter || Has(before[prior], letter)) return false;
     LetterSet earlier = before[prior];
     earlier[prior >> 6] |= std::uint64_t{1} << (prior & 63);
     LetterSet later = after[letter];
@@ -360,7 +349,19 @@ bool TexPatternTable::BuildIn(std::string_view bytes, TexLoadReport& report, boo
       }
     }
     return true;
-  };
+  }
+};
+
+// One reading of a file into the trie as read, a line at a time.
+struct TexPatternTable::TrieReading {
+  TrieReading(TexPatternTable& into, BuildTrie& as_read, bool in_file_order)
+      : table(into), trie(as_read), file_order(in_file_order) {}
+
+  TexPatternTable& table;
+  BuildTrie& trie;
+  // In file order until the file shows that its letters have none of their own.
+  bool file_order;
+  LetterOrder order;
   // Per depth, the parent of the node made last there.
   std::array<std::uint32_t, kTexMaxLetters + 1> last_parent{};
   std::uint32_t node_count = 1;
@@ -371,16 +372,34 @@ bool TexPatternTable::BuildIn(std::string_view bytes, TexLoadReport& report, boo
   std::array<std::uint8_t, kTexLetterBuffer> last_letters{};
   std::array<std::uint32_t, kTexMaxLetters + 1> last_path{};
   int last_count = 0;
-
   // In file order: two letters seen each before the other. A file sorted in byte order up to
   // there (pattern files often end in a few unsorted lines) goes on in byte order instead.
   bool no_order = false;
   bool byte_sorted = true;
+
   // Returns false, ending the reading, once the file shows it has no order of its own: it is
   // read again in byte order, and reading on would only cost.
-  ParseTexPatternLines(bytes, report, [&](const TexPatternLine& line) {
+  [[gnu::always_inline]] bool AddLine(const TexPatternLine& line) {
+    MakeRoomFor(line);
+    BuildNode* const n = trie.nodes.data;  // in locals: byte stores may alias anything
+    PendingWeight* const added = trie.pending.data;
+    const std::uint32_t kept = KeepWeights(line, added);
+    if (kept == 0) return true;
     const std::uint8_t* const letters = line.Letters;
     const int count = line.Count;
+    const std::uint32_t node = InsertLetters(n, letters, count);
+    if (no_order) return false;
+    std::memcpy(last_letters.data(), letters, kTexLetterBuffer);
+    last_count = count;
+    table.NoteBlanks(letters, count);
+    LinkWeights(n, added, node, kept);
+    return true;
+  }
+
+  // Grown ahead of need a line at a time, so that adding a node or a weight is a plain store.
+  [[gnu::always_inline]] void MakeRoomFor(const TexPatternLine& line) {
+    TexRawBuffer<BuildNode>& nodes = trie.nodes;
+    TexRawBuffer<PendingWeight>& pending = trie.pending;
     if (node_count + kTexMaxLetters > nodes.capacity ||
         pending_count + line.Digits > pending.capacity) {  // seldom: room for half the file's bytes
       nodes.size = node_count;
@@ -388,12 +407,16 @@ bool TexPatternTable::BuildIn(std::string_view bytes, TexLoadReport& report, boo
       pending.size = pending_count;
       pending.Reserve(pending_count + line.Digits);
     }
-    BuildNode* const n = nodes.data;  // in locals: byte stores may alias anything
-    PendingWeight* const added = pending.data;
-    // Only weights that a lookup can reach: a lookup never forms the line-edge class, and a
-    // weight inside the letters needs the letters around it to fall into its bucket. Each is
-    // written at added[pending_count + kept] and kept by counting it: whether it is taken is not
-    // predictable, and a branch on it costs more than the write.
+  }
+
+  // Only weights that a lookup can reach: a lookup never forms the line-edge class, and a weight
+  // inside the letters needs the letters around it to fall into its bucket. Each is written at
+  // added[pending_count + kept] and kept by counting it: whether it is taken is not predictable,
+  // and a branch on it costs more than the write. Returns how many are kept.
+  [[gnu::always_inline]] std::uint32_t KeepWeights(const TexPatternLine& line,
+                                                   PendingWeight* const added) const {
+    const std::uint8_t* const letters = line.Letters;
+    const int count = line.Count;
     const std::uint32_t* const digit_at = line.DigitAt;
     const std::size_t digits = line.Digits;
     std::uint32_t kept = 0;
@@ -420,7 +443,13 @@ bool TexPatternTable::BuildIn(std::string_view bytes, TexLoadReport& report, boo
       added[pending_count + kept] = weight;
       kept += taken;
     }
-    if (kept == 0) return true;
+    return kept;
+  }
+
+  // The node of the line's letters, made where missing; with no_order set, the reading ends.
+  [[gnu::always_inline]] std::uint32_t InsertLetters(BuildNode* const n,
+                                                     const std::uint8_t* const letters,
+                                                     const int count) {
     const int shared = std::min({SharedPrefix(last_letters.data(), letters), count, last_count});
     std::uint32_t node = last_path[static_cast<std::size_t>(shared)];
     for (int i = shared; i < count; ++i) {
@@ -432,123 +461,136 @@ bool TexPatternTable::BuildIn(std::string_view bytes, TexLoadReport& report, boo
         continue;
       }
       in_letters[letter] = true;
-      if (last != 0 && file_order) {
-        const std::uint8_t prior = n[last].byte;
-        if (order(prior, letter)) {
-          byte_sorted &= prior < letter;
-        } else if (byte_sorted) {
-          file_order = false;  // every sibling so far lies in byte order: go on in it
-        } else {
-          no_order = true;
-          return false;
-        }
-      }
-      if (last == 0 || file_order || n[last].byte < letter) {
-        const std::uint32_t fresh = node_count++;
-        n[fresh] = BuildNode{0, 0, 0, 0, node, letter, static_cast<std::uint8_t>(i + 1)};
-        ++trie.per_depth[static_cast<std::size_t>(i) + 1];
-        // Parents made in order make their children in order if each comes after the last.
-        trie.made_in_order &= node >= last_parent[static_cast<std::size_t>(i) + 1];
-        last_parent[static_cast<std::size_t>(i) + 1] = node;
-        if (last == 0) {
-          n[node].first_child = fresh;
-        } else {
-          n[last].next_sibling = fresh;
-        }
-        n[node].last_child = fresh;
-        node = fresh;
-        last_path[static_cast<std::size_t>(i) + 1] = node;
-        // The letters after a new node make new nodes, each the only child of the one before
-        // and made after every other: in order, with nothing to look up.
-        for (++i; i < count; ++i) {
-          const std::uint8_t next = letters[i];
-          const std::uint32_t chained = node_count++;
-          n[chained] = BuildNode{0, 0, 0, 0, node, next, static_cast<std::uint8_t>(i + 1)};
-          n[node].first_child = chained;
-          n[node].last_child = chained;
-          in_letters[next] = true;
-          ++trie.per_depth[static_cast<std::size_t>(i) + 1];
-          last_parent[static_cast<std::size_t>(i) + 1] = node;
-          node = chained;
-          last_path[static_cast<std::size_t>(i) + 1] = node;
-        }
-        break;
-      }
-      std::uint32_t child = n[node].first_child;
-      std::uint32_t prev = 0;
-      while (child != 0 && n[child].byte < letter) {
-        prev = child;
-        child = n[child].next_sibling;
-      }
-      if (child == 0 || n[child].byte != letter) {
-        const std::uint32_t fresh = node_count++;
-        n[fresh] = BuildNode{0, child, 0, 0, node, letter, static_cast<std::uint8_t>(i + 1)};
-        ++trie.per_depth[static_cast<std::size_t>(i) + 1];
-        trie.made_in_order = false;
-        if (prev == 0)
-          n[node].first_child = fresh;
-        else
-          n[prev].next_sibling = fresh;
-        child = fresh;
-      }
-      node = child;
+      if (last != 0 && file_order && !TakeOrder(n[last].byte, letter)) return node;
+      if (last == 0 || file_order || n[last].byte < letter)
+        return AppendLetters(n, node, last, letters, i, count);
+      node = InsertSorted(n, node, letter, i);
       last_path[static_cast<std::size_t>(i) + 1] = node;
     }
-    std::memcpy(last_letters.data(), letters, kTexLetterBuffer);
-    last_count = count;
-    if (count == 0 || letters[0] == ' ' || letters[count - 1] == ' ') {  // rare
-      int lead = 0;
-      while (lead < count && letters[lead] == ' ') ++lead;
-      int trail = 0;
-      while (trail < count && letters[count - 1 - trail] == ' ') ++trail;
-      max_lead_blanks_ = std::max(max_lead_blanks_, lead);
-      max_trail_blanks_ = std::max(max_trail_blanks_, trail);
-      if (lead == count) max_all_blanks_ = std::max(max_all_blanks_, count);
+    return node;
+  }
+
+  // In file order, a letter appended after its sibling `prior` comes after it; false, with
+  // no_order set, when the file has said otherwise before.
+  [[gnu::always_inline]] bool TakeOrder(std::uint8_t prior, std::uint8_t letter) {
+    if (order.Take(prior, letter)) {
+      byte_sorted &= prior < letter;
+    } else if (byte_sorted) {
+      file_order = false;  // every sibling so far lies in byte order: go on in it
+    } else {
+      no_order = true;
+      return false;
     }
-    // The weights kept join the node's list, newest first.
+    return true;
+  }
+
+  // Makes letters[i] the last child of `node` (after `last`, 0: none) and the rest of the line
+  // the nodes below it; the node of the last letter.
+  [[gnu::always_inline]] std::uint32_t AppendLetters(BuildNode* const n, std::uint32_t node,
+                                                     const std::uint32_t last,
+                                                     const std::uint8_t* const letters, int i,
+                                                     const int count) {
+    const std::uint32_t fresh = node_count++;
+    n[fresh] = BuildNode{0, 0, 0, 0, node, letters[i], static_cast<std::uint8_t>(i + 1)};
+    ++trie.per_depth[static_cast<std::size_t>(i) + 1];
+    // Parents made in order make their children in order if each comes after the last.
+    trie.made_in_order &= node >= last_parent[static_cast<std::size_t>(i) + 1];
+    last_parent[static_cast<std::size_t>(i) + 1] = node;
+    if (last == 0) {
+      n[node].first_child = fresh;
+    } else {
+      n[last].next_sibling = fresh;
+    }
+    n[node].last_child = fresh;
+    node = fresh;
+    last_path[static_cast<std::size_t>(i) + 1] = node;
+    // The letters after a new node make new nodes, each the only child of the one before and
+    // made after every other: in order, with nothing to look up.
+    for (++i; i < count; ++i) {
+      const std::uint8_t next = letters[i];
+      const std::uint32_t chained = node_count++;
+      n[chained] = BuildNode{0, 0, 0, 0, node, next, static_cast<std::uint8_t>(i + 1)};
+      n[node].first_child = chained;
+      n[node].last_child = chained;
+      in_letters[next] = true;
+      ++trie.per_depth[static_cast<std::size_t>(i) + 1];
+      last_parent[static_cast<std::size_t>(i) + 1] = node;
+      node = chained;
+      last_path[static_cast<std::size_t>(i) + 1] = node;
+    }
+    return node;
+  }
+
+  // In byte order, a letter before the last child's: found or made in the sorted sibling list.
+  [[gnu::always_inline]] std::uint32_t InsertSorted(BuildNode* const n, const std::uint32_t node,
+                                                    const std::uint8_t letter, const int i) {
+    std::uint32_t child = n[node].first_child;
+    std::uint32_t prev = 0;
+    while (child != 0 && n[child].byte < letter) {
+      prev = child;
+      child = n[child].next_sibling;
+    }
+    if (child == 0 || n[child].byte != letter) {
+      const std::uint32_t fresh = node_count++;
+      n[fresh] = BuildNode{0, child, 0, 0, node, letter, static_cast<std::uint8_t>(i + 1)};
+      ++trie.per_depth[static_cast<std::size_t>(i) + 1];
+      trie.made_in_order = false;
+      if (prev == 0)
+        n[node].first_child = fresh;
+      else
+        n[prev].next_sibling = fresh;
+      child = fresh;
+    }
+    return child;
+  }
+
+  // The weights kept join the node's list, newest first.
+  [[gnu::always_inline]] void LinkWeights(BuildNode* const n, PendingWeight* const added,
+                                          const std::uint32_t node, const std::uint32_t kept) {
     trie.found_bound += n[node].weights == 0 && node != 0 ? n[node].depth - 1u : 0u;
     added[pending_count].next = n[node].weights;
     for (std::uint32_t k = 1; k < kept; ++k) added[pending_count + k].next = pending_count + k;
     pending_count += kept;
     n[node].weights = pending_count;
-    return true;
-  });
-  if (no_order) return false;
-  report.Weights += pending_count;  // each weight taken is one pending
-  nodes.size = node_count;
-  pending.size = pending_count;
-
-  // Letter codes in sibling order, so that the rank of a code among a node's child bits is the
-  // child's place among its siblings: byte order, or the file's order, the lowest byte first
-  // among letters that nothing orders. A letter seen both before and after another (a letter
-  // appended twice to one node among them) leaves no order.
-  int codes = 0;
-  if (!file_order) {
-    for (int b = 0; b < 256; ++b)
-      code_[static_cast<std::size_t>(b)] =
-          in_letters[static_cast<std::size_t>(b)] ? static_cast<std::uint8_t>(++codes) : 0;
-  } else {
-    code_.fill(0);
-    std::array<std::uint64_t, 4> placed{};
-    std::array<std::uint8_t, 256> used;  // the letters, in byte order
-    int letters = 0;
-    for (int b = 0; b < 256; ++b)
-      if (in_letters[static_cast<std::size_t>(b)])
-        used[static_cast<std::size_t>(letters++)] = static_cast<std::uint8_t>(b);
-    while (codes < letters) {
-      int next = -1;
-      for (int k = 0; k < letters && next < 0; ++k) {
-        const std::uint8_t b = used[static_cast<std::size_t>(k)];
-        if (code_[b] != 0) continue;
-        bool free = true;
-        for (std::size_t w = 0; w < 4; ++w) free = free && (before[b][w] & ~placed[w]) == 0;
-        if (free) next = b;
-      }
-      if (next < 0) return false;
-      code_[static_cast<std::size_t>(next)] = static_cast<std::uint8_t>(++codes);
-      placed[static_cast<std::size_t>(next) >> 6] |= std::uint64_t{1} << (next & 63);
-    }
   }
+};
+
+void TexPatternTable::NoteBlanks(const std::uint8_t* letters, int count) {
+  if (count == 0 || letters[0] == ' ' || letters[count - 1] == ' ') {  // rare
+    int lead = 0;
+    while (lead < count && letters[lead] == ' ') ++lead;
+    int trail = 0;
+    while (trail < count && letters[count - 1 - trail] == ' ') ++trail;
+    max_lead_blanks_ = std::max(max_lead_blanks_, lead);
+    max_trail_blanks_ = std::max(max_trail_blanks_, trail);
+    if (lead == count) max_all_blanks_ = std::max(max_all_blanks_, count);
+  }
+}
+
+bool TexPatternTable::BuildIn(std::string_view bytes, TexLoadReport& report, bool file_order,
+                              Arena& arena) {
+  BuildTrie trie;
+  TexRawBuffer<BuildNode>& nodes = trie.nodes;
+  TexRawBuffer<PendingWeight>& pending = trie.pending;
+  // Grown ahead of need a line at a time, so that adding a node or a weight is a plain store.
+  // The nodes' room is taken last, so that the numbering can use what they leave.
+  pending.Start(arena.Take<PendingWeight>(TexWeightRoom(bytes.size())),
+                TexWeightRoom(bytes.size()));
+  pending.Reserve(TexWeightRoom(bytes.size()));
+  nodes.Start(arena.Take<BuildNode>(TexNodeRoom(bytes.size())), TexNodeRoom(bytes.size()));
+  nodes.Reserve(TexNodeRoom(bytes.size()));
+  nodes.data[0] = BuildNode{0, 0, 0, 0, 0, 0, 0};
+  TrieReading reading(*this, trie, file_order);
+  ParseTexPatternLines(bytes, report,
+                       [&](const TexPatternLine& line) { return reading.AddLine(line); });
+  if (reading.no_order) return false;
+  report.Weights += reading.pending_count;  // each weight taken is one pending
+  nodes.size = reading.node_count;
+  pending.size = reading.pending_count;
+
+  const int codes = reading.file_order ? CodesInFileOrder(reading.in_letters, reading.order)
+                                       : CodesInByteOrder(reading.in_letters);
+  if (codes < 0) return false;
   code_words_ = codes / 64 + 1;
   for (int b = 0; b < 256; ++b) word_code_[b] = code_[TexPatternMap(static_cast<std::uint8_t>(b))];
 
@@ -558,6 +600,45 @@ bool TexPatternTable::BuildIn(std::string_view bytes, TexLoadReport& report, boo
     Place<false>(trie, arena);
   ++generation_;
   return true;
+}
+
+// Letter codes in sibling order, so that the rank of a code among a node's child bits is the
+// child's place among its siblings: byte order, or the file's order, the lowest byte first among
+// letters that nothing orders. Each returns the number of codes given.
+int TexPatternTable::CodesInByteOrder(const std::array<bool, 256>& in_letters) {
+  int codes = 0;
+  for (int b = 0; b < 256; ++b)
+    code_[static_cast<std::size_t>(b)] =
+        in_letters[static_cast<std::size_t>(b)] ? static_cast<std::uint8_t>(++codes) : 0;
+  return codes;
+}
+
+// -1 when the order has a cycle: a letter seen both before and after another (a letter appended
+// twice to one node among them) leaves no order.
+int TexPatternTable::CodesInFileOrder(const std::array<bool, 256>& in_letters,
+                                      const LetterOrder& order) {
+  int codes = 0;
+  code_.fill(0);
+  std::array<std::uint64_t, 4> placed{};
+  std::array<std::uint8_t, 256> used;  // the letters, in byte order
+  int letters = 0;
+  for (int b = 0; b < 256; ++b)
+    if (in_letters[static_cast<std::size_t>(b)])
+      used[static_cast<std::size_t>(letters++)] = static_cast<std::uint8_t>(b);
+  while (codes < letters) {
+    int next = -1;
+    for (int k = 0; k < letters && next < 0; ++k) {
+      const std::uint8_t b = used[static_cast<std::size_t>(k)];
+      if (code_[b] != 0) continue;
+      bool free = true;
+      for (std::size_t w = 0; w < 4; ++w) free = free && (order.before[b][w] & ~placed[w]) == 0;
+      if (free) next = b;
+    }
+    if (next < 0) return -1;
+    code_[static_cast<std::size_t>(next)] = static_cast<std::uint8_t>(++codes);
+    placed[static_cast<std::size_t>(next) >> 6] |= std::uint64_t{1} << (next & 63);
+  }
+  return codes;
 }
 
 template <bool kCountInstruction>
@@ -589,98 +670,113 @@ template <bool kCountInstruction>
                                     node, code);
 }
 
+// One placing of the trie as read into the table's arrays, the steps in the order they need
+// each other. Its pointers are members of a local that every step is inlined into, so they stay
+// in registers: the byte stores would otherwise make every array be read anew.
 template <bool kCountInstruction>
-[[gnu::always_inline]] inline void TexPatternTable::Place(BuildTrie& trie, Arena& arena) {
-  // Breadth first, so that the children of a node are contiguous and sorted, the shallow nodes
-  // that every word passes lie together, and each node's suffix, being shallower, has its weights
-  // summed when the nodes are linked in number order.
+struct TexPatternTable::Placing {
+  Placing(TexPatternTable& into, BuildTrie& as_read) : table(into), trie(as_read) {}
+
+  TexPatternTable& table;
+  BuildTrie& trie;
   const BuildNode* const bn = trie.nodes.data;
   const PendingWeight* const pw = trie.pending.data;
-  const auto count = static_cast<std::uint32_t>(trie.nodes.size);
-  const std::size_t words = static_cast<std::size_t>(code_words_ - 1);
-  const std::uint32_t index_mask = (1u << kWeightIndexBits) - 1;
+  const std::uint32_t count = static_cast<std::uint32_t>(trie.nodes.size);
+  const std::size_t words = static_cast<std::size_t>(table.code_words_ - 1);
   // Each node's letter code, by number; its parent's number and its weights wait in the table's
-  // own arrays, fail_ and the found words, until the links and lists replace them.
+  // own arrays, fail and the found words, until the links and lists replace them.
   std::unique_ptr<std::uint8_t[]> codes_on_heap;  // when the load's memory has no room left
-  arena.GiveBackFrom(bn + count);  // the nodes' room, taken last, that they left unused
-  std::uint8_t* codes = arena.Take<std::uint8_t>(count);  // all written before read
-  if (codes == nullptr) {
-    codes_on_heap = std::make_unique_for_overwrite<std::uint8_t[]>(count);
-    codes = codes_on_heap.get();
+  std::uint8_t* codes = nullptr;
+  bool behind_build = false;
+  TrieNode* t = nullptr;
+  std::uint64_t* more = nullptr;
+  std::uint32_t* fail = nullptr;
+  std::uint8_t* depth = nullptr;
+  FoundWeight* found = nullptr;
+
+  [[gnu::always_inline]] void TakeCodes(Arena& arena) {
+    arena.GiveBackFrom(bn + count);           // the nodes' room, taken last, that they left unused
+    codes = arena.Take<std::uint8_t>(count);  // all written before read
+    if (codes == nullptr) {
+      codes_on_heap = std::make_unique_for_overwrite<std::uint8_t[]>(count);
+      codes = codes_on_heap.get();
+    }
   }
+
   // The table's arrays, behind the build's in the table's memory, or in a block of their own
   // where that has no room left.
-  auto line_up = [](std::size_t offset) { return (offset + 63) & ~std::size_t{63}; };
-  const std::size_t bits_at = line_up(count * sizeof(TrieNode));
-  const std::size_t fail_at = line_up(bits_at + count * words * sizeof(std::uint64_t));
-  const std::size_t depth_at = line_up(fail_at + count * sizeof(std::uint32_t));
-  const std::size_t found_at = line_up(depth_at + count);
-  // Four entries more: a node's merge writes four before it knows which it keeps.
-  const std::size_t total = found_at + (trie.found_bound + 4) * sizeof(FoundWeight);
-  std::byte* base = arena.Take<std::byte>(total);
-  const bool behind_build = base != nullptr;
-  if (!behind_build) {
-    if (spill_.size() < total) {
-      spill_ = platform::LargePageBlock();
-      spill_ = platform::LargePageBlock(total);
+  [[gnu::always_inline]] void TakeArrays(Arena& arena) {
+    auto line_up = [](std::size_t offset) { return (offset + 63) & ~std::size_t{63}; };
+    const std::size_t bits_at = line_up(count * sizeof(TrieNode));
+    const std::size_t fail_at = line_up(bits_at + count * words * sizeof(std::uint64_t));
+    const std::size_t depth_at = line_up(fail_at + count * sizeof(std::uint32_t));
+    const std::size_t found_at = line_up(depth_at + count);
+    // Four entries more: a node's merge writes four before it knows which it keeps.
+    const std::size_t total = found_at + (trie.found_bound + 4) * sizeof(FoundWeight);
+    std::byte* base = arena.Take<std::byte>(total);
+    behind_build = base != nullptr;
+    if (!behind_build) {
+      if (table.spill_.size() < total) {
+        table.spill_ = platform::LargePageBlock();
+        table.spill_ = platform::LargePageBlock(total);
+      }
+      base = table.spill_.data();
     }
-    base = spill_.data();
+    t = reinterpret_cast<TrieNode*>(base);
+    more = reinterpret_cast<std::uint64_t*>(base + bits_at);
+    fail = reinterpret_cast<std::uint32_t*>(base + fail_at);
+    depth = reinterpret_cast<std::uint8_t*>(base + depth_at);
+    found = reinterpret_cast<FoundWeight*>(base + found_at);
   }
-  // In locals: the byte stores below may alias anything, and would make every array be read anew.
-  TrieNode* const t = reinterpret_cast<TrieNode*>(base);
-  std::uint64_t* const more = reinterpret_cast<std::uint64_t*>(base + bits_at);
-  std::uint32_t* const fail = reinterpret_cast<std::uint32_t*>(base + fail_at);
-  std::uint8_t* const depth = reinterpret_cast<std::uint8_t*>(base + depth_at);
-  FoundWeight* const found = reinterpret_cast<FoundWeight*>(base + found_at);
+
   // Child bits are set one by one, so a node is set as it is numbered, before its children are:
   // no children, and in its found word its weights, as pending, until its list replaces them.
-  t[0] = TrieNode{};
-  std::memset(more, 0, count * words * sizeof(std::uint64_t));
-  fail[0] = 0;
-  depth[0] = 0;
-  root_next_.fill(0);
-  loose_.clear();
-  loose_refs_.clear();
-  root_loose_.clear();
-  for (std::uint32_t k = bn[0].weights; k != 0; k = pw[k - 1].next) {
-    const PendingWeight& w = pw[k - 1];  // an empty letter string has loose weights only
-    root_loose_.push_back(LooseWeight{w.offset, w.weight, w.class_before, w.class_after});
+  [[gnu::always_inline]] void StartArrays() {
+    t[0] = TrieNode{};
+    std::memset(more, 0, count * words * sizeof(std::uint64_t));
+    fail[0] = 0;
+    depth[0] = 0;
+    table.root_next_.fill(0);
+    table.loose_.clear();
+    table.loose_refs_.clear();
+    table.root_loose_.clear();
+    for (std::uint32_t k = bn[0].weights; k != 0; k = pw[k - 1].next) {
+      const PendingWeight& w = pw[k - 1];  // an empty letter string has loose weights only
+      table.root_loose_.push_back(LooseWeight{w.offset, w.weight, w.class_before, w.class_after});
+    }
+  }
+
+  // Sets node j, numbered, as the child of node i with the given letter code.
+  [[gnu::always_inline]] void SetChild(std::uint32_t i, std::uint32_t j, std::uint8_t code,
+                                       std::uint8_t d, std::uint32_t weights) {
+    std::uint64_t& bits = code < 64 ? t[i].child_bits : more[i * words + (code >> 6) - 1];
+    bits |= std::uint64_t{1} << (code & 63);
+    codes[j] = code;
+    fail[j] = i;
+    depth[j] = d;
+    t[j] = TrieNode{0, 0, weights};
   }
 
   // Numbering: breadth-first order is, depth by depth, the letter order of the nodes' letters,
   // which is the order in which a depth-first walk over sorted children meets them. One such
   // walk numbers every node from the count of nodes per depth, without a queue; as read, the
   // nodes lie mostly in that walk's order, so it runs along memory.
-  std::array<std::uint32_t, kTexMaxLetters + 2> next_at{};  // next free number by depth
-  next_at[1] = 1;
-  for (std::size_t d = 1; d <= static_cast<std::size_t>(kTexMaxLetters); ++d)
-    next_at[d + 1] = next_at[d] + trie.per_depth[d];
-  struct Frame {
-    std::uint32_t node, index;  // the next child to walk into: as read, as numbered
-  };
-  // Numbers the children of node b (numbered i, at depth d).
-  auto number_children = [&](std::uint32_t b, std::uint32_t i, int d) {
-    const std::uint32_t first = next_at[static_cast<std::size_t>(d) + 1];
-    std::uint32_t j = first;
-    t[i].first_child = first;
-    for (std::uint32_t c = bn[b].first_child; c != 0; c = bn[c].next_sibling, ++j) {
-      const std::uint8_t code = code_[bn[c].byte];
-      std::uint64_t& bits = code < 64 ? t[i].child_bits : more[i * words + (code >> 6) - 1];
-      bits |= std::uint64_t{1} << (code & 63);
-      codes[j] = code;
-      fail[j] = i;
-      depth[j] = static_cast<std::uint8_t>(d + 1);
-      t[j] = TrieNode{0, 0, bn[c].weights};
-    }
-    next_at[static_cast<std::size_t>(d) + 1] = j;
-    return Frame{bn[b].first_child, first};
-  };
-  std::array<Frame, kTexMaxLetters + 1> path;
-  int top = 0;
-  if (trie.made_in_order) {
-    // Each depth's nodes were made in breadth-first order: a node's number is the next free one
-    // of its depth, and its parent, made before it, is numbered already. The number is kept in
-    // the node's last_child, which only the insertion needed, rather than in an array of its own.
+  [[gnu::always_inline]] void Number() {
+    std::array<std::uint32_t, kTexMaxLetters + 2> next_at{};  // next free number by depth
+    next_at[1] = 1;
+    for (std::size_t d = 1; d <= static_cast<std::size_t>(kTexMaxLetters); ++d)
+      next_at[d + 1] = next_at[d] + trie.per_depth[d];
+    if (trie.made_in_order)
+      NumberInOrder(next_at);
+    else
+      NumberByWalk(next_at);
+  }
+
+  // Each depth's nodes were made in breadth-first order: a node's number is the next free one of
+  // its depth, and its parent, made before it, is numbered already. The number is kept in the
+  // node's last_child, which only the insertion needed, rather than in an array of its own.
+  [[gnu::always_inline]] void NumberInOrder(
+      std::array<std::uint32_t, kTexMaxLetters + 2>& next_at) {
     BuildNode* const numbered = trie.nodes.data;
     numbered[0].last_child = 0;
     for (std::uint32_t b = 1; b < count; ++b) {
@@ -690,70 +786,90 @@ template <bool kCountInstruction>
       const std::uint32_t i = bn[node.parent].last_child;
       std::uint32_t& first = t[i].first_child;  // children come in number order
       first = first == 0 ? j : first;
-      const std::uint8_t code = code_[node.byte];
-      std::uint64_t& bits = code < 64 ? t[i].child_bits : more[i * words + (code >> 6) - 1];
-      bits |= std::uint64_t{1} << (code & 63);
-      codes[j] = code;
-      fail[j] = i;
-      depth[j] = node.depth;
-      t[j] = TrieNode{0, 0, node.weights};
+      SetChild(i, j, table.code_[node.byte], node.depth, node.weights);
     }
-  } else {
-    path[static_cast<std::size_t>(top++)] = number_children(0, 0, 0);
   }
-  while (top > 0) {
-    Frame& f = path[static_cast<std::size_t>(top - 1)];
-    if (f.node == 0) {
-      --top;
-      continue;
-    }
-    const std::uint32_t b = f.node;
-    const std::uint32_t i = f.index;
-    f.node = bn[b].next_sibling;
-    ++f.index;
-    if (bn[b].first_child != 0) {
-      path[static_cast<std::size_t>(top)] = number_children(b, i, top);
-      ++top;
+
+  struct Frame {
+    std::uint32_t node, index;  // the next child to walk into: as read, as numbered
+  };
+
+  // Numbers the children of node b (numbered i, at depth d).
+  [[gnu::always_inline]] Frame NumberChildren(
+      std::array<std::uint32_t, kTexMaxLetters + 2>& next_at, std::uint32_t b, std::uint32_t i,
+      int d) {
+    const std::uint32_t first = next_at[static_cast<std::size_t>(d) + 1];
+    std::uint32_t j = first;
+    t[i].first_child = first;
+    for (std::uint32_t c = bn[b].first_child; c != 0; c = bn[c].next_sibling, ++j)
+      SetChild(i, j, table.code_[bn[c].byte], static_cast<std::uint8_t>(d + 1), bn[c].weights);
+    next_at[static_cast<std::size_t>(d) + 1] = j;
+    return Frame{bn[b].first_child, first};
+  }
+
+  [[gnu::always_inline]] void NumberByWalk(std::array<std::uint32_t, kTexMaxLetters + 2>& next_at) {
+    std::array<Frame, kTexMaxLetters + 1> path;
+    int top = 0;
+    path[static_cast<std::size_t>(top++)] = NumberChildren(next_at, 0, 0, 0);
+    while (top > 0) {
+      Frame& f = path[static_cast<std::size_t>(top - 1)];
+      if (f.node == 0) {
+        --top;
+        continue;
+      }
+      const std::uint32_t b = f.node;
+      const std::uint32_t i = f.index;
+      f.node = bn[b].next_sibling;
+      ++f.index;
+      if (bn[b].first_child != 0) {
+        path[static_cast<std::size_t>(top)] = NumberChildren(next_at, b, i, top);
+        ++top;
+      }
     }
   }
 
   // The root's children by letter, for steps from the root; numbered first, from 1. Set here
   // rather than as they are numbered, which would test every node for being one.
-  for (std::uint32_t j = 1; j <= trie.per_depth[1]; ++j) root_next_[codes[j]] = j;
+  [[gnu::always_inline]] void StepsFromRoot() {
+    for (std::uint32_t j = 1; j <= trie.per_depth[1]; ++j) table.root_next_[codes[j]] = j;
+  }
 
-  // Failure links in number order: a node's parent and its parent's suffixes come first. The
-  // root's children link to the root.
-  auto child_of = [&](std::uint32_t node, std::uint8_t code) {
+  [[gnu::always_inline]] std::uint32_t ChildOf(std::uint32_t node, std::uint8_t code) const {
     return ChildIn<kCountInstruction>(t, more, words, node, code);
-  };
+  }
   // A step without a branch on whether the child is there, which no processor can foresee.
-  auto child_or_none = [&](std::uint32_t node, std::uint8_t code) {
-    if (code >= 64) return child_of(node, code);
+  [[gnu::always_inline]] std::uint32_t ChildOrNone(std::uint32_t node, std::uint8_t code) const {
+    if (code >= 64) return ChildOf(node, code);
     const std::uint64_t bits = t[node].child_bits;
     const auto rank = static_cast<std::uint32_t>(
         CountBits<kCountInstruction>(bits & ((std::uint64_t{1} << code) - 1)));
     const auto there = static_cast<std::uint32_t>((bits >> code) & 1);
     return (t[node].first_child + rank) & (0u - there);
-  };
-  const std::uint32_t first_deep = 1 + trie.per_depth[1];
-  for (std::uint32_t child = 1; child < first_deep; ++child) fail[child] = 0;
-  for (std::uint32_t child = first_deep; child < count; ++child) {
-    // The first two suffixes tried at once: most links are found there.
-    const std::uint8_t code = codes[child];
-    const std::uint32_t f1 = fail[fail[child]];  // the parent's link: the parent comes first
-    const std::uint32_t f2 = fail[f1];
-    const std::uint32_t s1 = child_or_none(f1, code);
-    const std::uint32_t s2 = child_or_none(f2, code);
-    // s1, or s2 where s1 is none and f1 not the root; as a mask, which the compiler keeps free of
-    // branches.
-    std::uint32_t suffix = s1 | (s2 & (0u - static_cast<std::uint32_t>((s1 == 0) & (f1 != 0))));
-    if ((suffix == 0) & (f1 != 0) & (f2 != 0)) {
-      for (std::uint32_t f = fail[f2];; f = fail[f]) {
-        suffix = child_of(f, code);
-        if (suffix != 0 || f == 0) break;
+  }
+
+  // Failure links in number order: a node's parent and its parent's suffixes come first. The
+  // root's children link to the root.
+  [[gnu::always_inline]] void LinkSuffixes() {
+    const std::uint32_t first_deep = 1 + trie.per_depth[1];
+    for (std::uint32_t child = 1; child < first_deep; ++child) fail[child] = 0;
+    for (std::uint32_t child = first_deep; child < count; ++child) {
+      // The first two suffixes tried at once: most links are found there.
+      const std::uint8_t code = codes[child];
+      const std::uint32_t f1 = fail[fail[child]];  // the parent's link: the parent comes first
+      const std::uint32_t f2 = fail[f1];
+      const std::uint32_t s1 = ChildOrNone(f1, code);
+      const std::uint32_t s2 = ChildOrNone(f2, code);
+      // s1, or s2 where s1 is none and f1 not the root; as a mask, which the compiler keeps free
+      // of branches.
+      std::uint32_t suffix = s1 | (s2 & (0u - static_cast<std::uint32_t>((s1 == 0) & (f1 != 0))));
+      if ((suffix == 0) & (f1 != 0) & (f2 != 0)) {
+        for (std::uint32_t f = fail[f2];; f = fail[f]) {
+          suffix = ChildOf(f, code);
+          if (suffix != 0 || f == 0) break;
+        }
       }
+      fail[child] = suffix;
     }
-    fail[child] = suffix;
   }
 
   // Summed weights, depth by depth, as a node's suffix is shallower: first every node of a depth
@@ -761,137 +877,181 @@ template <bool kCountInstruction>
   // in the nodes' room, which the numbering was the last to need: one word a node, so that the
   // lists of the suffixes are looked up in a small array, and the nodes with weights, in number
   // order, so that the others cost no branch.
-  static_assert(sizeof(BuildNode) >= 2 * sizeof(std::uint32_t));
-  std::uint32_t* const summed = reinterpret_cast<std::uint32_t*>(trie.nodes.data);
-  std::uint32_t* const weighted = summed + count;
-  std::uint32_t weighted_count = 0;
-  for (std::uint32_t j = 1; j < count; ++j) {
-    weighted[weighted_count] = j;
-    weighted_count += t[j].found != 0;
-  }
-  summed[0] = 0;  // an empty letter string has loose weights only, kept apart
-  std::uint32_t found_end = 0;
-  found[0] = FoundWeight{0, 0};  // read by a merge for an entry its suffix does not have
-  // By distance from the last letter, 1..d-1; all zero between nodes.
-  std::array<std::int32_t, kTexMaxLetters + 1> sums{};
-  std::uint32_t next_weighted = 0;
-  std::uint32_t depth_start = 1;
-  for (std::size_t d_nodes = 1; d_nodes <= static_cast<std::size_t>(kTexMaxLetters); ++d_nodes) {
-    const std::uint32_t depth_end = depth_start + trie.per_depth[d_nodes];
-    for (std::uint32_t c = depth_start; c < depth_end; ++c) summed[c] = summed[fail[c]];
-    depth_start = depth_end;
-    for (; next_weighted < weighted_count && weighted[next_weighted] < depth_end; ++next_weighted) {
-      const std::uint32_t child = weighted[next_weighted];
-      // The weights lie in file order, the nodes in number order: those of a node a few ahead
-      // are fetched while this one is merged.
-      if (next_weighted + 8 < weighted_count)
-        __builtin_prefetch(pw + t[weighted[next_weighted + 8]].found - 1);
-      const int d = depth[child];
-      const std::uint32_t inherited = summed[child];
-      const std::uint32_t s_first = inherited & index_mask;
-      const std::uint32_t s_end = s_first + ((inherited >> kWeightIndexBits) & 31u);
-      const std::uint32_t own = t[child].found;
-      // Most nodes with weights have one or two, inside their letters, and a suffix with a list
-      // of two entries at most: these are merged without a branch, which way each test goes being
-      // unpredictable. Each own weight is added to the entry of its distance, or kept as an entry
-      // of its own; four entries are written and those that sum to nothing are not kept. A list
-      // holds each distance once at most, and the rating does not depend on its order.
-      const PendingWeight& own_a = pw[own - 1];
-      const std::uint32_t second = own_a.next;
-      const std::uint32_t two = 0u - static_cast<std::uint32_t>(second != 0);  // as a mask
-      // With one own weight, pw[0] is read in its place and its weight masked off below.
-      const PendingWeight& own_b = pw[(second - 1) & two];
-      const auto inside = static_cast<unsigned>(d - 1);
-      const std::uint32_t listed = (inherited >> kWeightIndexBits) & 31u;
-      if ((static_cast<unsigned>(own_a.offset) < inside) &
-          ((second == 0) | ((static_cast<unsigned>(own_b.offset) < inside) & (own_b.next == 0))) &
-          (listed <= 2)) {
-        const auto back_a = static_cast<std::uint32_t>(d - 1 - own_a.offset);
-        const auto back_b = static_cast<std::uint32_t>(d - 1 - own_b.offset);
-        auto add_a = static_cast<std::uint32_t>(static_cast<std::int32_t>(own_a.weight));
-        auto add_b = static_cast<std::uint32_t>(static_cast<std::int32_t>(own_b.weight)) & two;
-        const std::uint32_t same = 0u - static_cast<std::uint32_t>(back_a == back_b);
-        add_a += add_b & same;
-        add_b &= ~same;
-        // The suffix's entries, or found[0] read and dropped where it has fewer.
-        const std::uint32_t has_0 = 0u - static_cast<std::uint32_t>(listed >= 1);
-        const std::uint32_t has_1 = 0u - static_cast<std::uint32_t>(listed >= 2);
-        const FoundWeight entry_0 = found[s_first & has_0];
-        const FoundWeight entry_1 = found[(s_first + 1) & has_1];
-        std::uint32_t weight_0 = static_cast<std::uint32_t>(entry_0.weight) & has_0;
-        std::uint32_t weight_1 = static_cast<std::uint32_t>(entry_1.weight) & has_1;
-        const std::uint32_t back_0 = entry_0.back & has_0;
-        const std::uint32_t back_1 = entry_1.back & has_1;
-        auto is = [](std::uint32_t x, std::uint32_t y) {
-          return 0u - static_cast<std::uint32_t>(x == y);
-        };
-        weight_0 += (add_a & is(back_0, back_a)) + (add_b & is(back_0, back_b));
-        weight_1 += (add_a & is(back_1, back_a)) + (add_b & is(back_1, back_b));
-        add_a &= ~(is(back_0, back_a) | is(back_1, back_a));
-        add_b &= ~(is(back_0, back_b) | is(back_1, back_b));
-        const std::uint32_t start = found_end;
-        auto keep = [&](std::uint32_t weight, std::uint32_t back) {
-          found[found_end] =
-              FoundWeight{static_cast<std::int32_t>(weight), static_cast<std::uint8_t>(back)};
-          found_end += weight != 0;
-        };
-        keep(weight_0, back_0);
-        keep(weight_1, back_1);
-        keep(add_a, back_a);
-        keep(add_b, back_b);
-        summed[child] = start | ((found_end - start) << kWeightIndexBits) | (inherited & kHasLoose);
-        continue;
-      }
-      // Otherwise the node's own weights are summed with its suffix's list by distance from the
-      // last letter, 1..d-1, in a small array.
-      std::uint32_t touched = 0;  // the distances summed into, a bit each
-      const auto first_loose = static_cast<std::uint32_t>(loose_.size());
-      std::uint32_t own_loose = 0;
-      for (std::uint32_t k = own; k != 0; k = pw[k - 1].next) {
-        const PendingWeight& w = pw[k - 1];
-        if (w.offset < 0 || w.offset > d - 2) {  // outside the letters: loose
-          loose_.push_back(LooseWeight{w.offset, w.weight, w.class_before, w.class_after});
-          ++own_loose;
-          continue;
-        }
-        const int back = d - 1 - w.offset;
-        sums[static_cast<std::size_t>(back)] += w.weight;
-        touched |= 1u << back;
-      }
-      std::uint32_t loose_bit = inherited & kHasLoose;
-      if (own_loose != 0) {  // in number order, as the rating looks them up
-        loose_bit = kHasLoose;
-        loose_refs_.push_back(LooseRef{child, first_loose, own_loose});
-      }
-      if (touched == 0) {
-        summed[child] = (inherited & ~kHasLoose) | loose_bit;  // the suffix's list serves
-        continue;
-      }
-      // One entry per distance at most, so the lists together hold no more entries than the file
-      // has bytes; the distances summed into are written in order and only the nonzero kept.
-      for (std::uint32_t si = s_first; si < s_end; ++si) {
-        sums[found[si].back] += found[si].weight;
-        touched |= 1u << found[si].back;
-      }
-      const std::uint32_t start = found_end;
-      for (; touched != 0; touched &= touched - 1) {
-        const int back = std::countr_zero(touched);
-        const std::int32_t sum = sums[static_cast<std::size_t>(back)];
-        sums[static_cast<std::size_t>(back)] = 0;  // left clear for the next node
-        found[found_end] = FoundWeight{sum, static_cast<std::uint8_t>(back)};
-        found_end += sum != 0;
-      }
-      summed[child] = start | ((found_end - start) << kWeightIndexBits) | loose_bit;
+  [[gnu::always_inline]] void SumWeights() {
+    static_assert(sizeof(BuildNode) >= 2 * sizeof(std::uint32_t));
+    std::uint32_t* const summed = reinterpret_cast<std::uint32_t*>(trie.nodes.data);
+    std::uint32_t* const weighted = summed + count;
+    std::uint32_t weighted_count = 0;
+    for (std::uint32_t j = 1; j < count; ++j) {
+      weighted[weighted_count] = j;
+      weighted_count += t[j].found != 0;
     }
+    summed[0] = 0;  // an empty letter string has loose weights only, kept apart
+    std::uint32_t found_end = 0;
+    found[0] = FoundWeight{0, 0};  // read by a merge for an entry its suffix does not have
+    // By distance from the last letter, 1..d-1; all zero between nodes.
+    std::array<std::int32_t, kTexMaxLetters + 1> sums{};
+    std::uint32_t next_weighted = 0;
+    std::uint32_t depth_start = 1;
+    for (std::size_t d_nodes = 1; d_nodes <= static_cast<std::size_t>(kTexMaxLetters); ++d_nodes) {
+      const std::uint32_t depth_end = depth_start + trie.per_depth[d_nodes];
+      for (std::uint32_t c = depth_start; c < depth_end; ++c) summed[c] = summed[fail[c]];
+      depth_start = depth_end;
+      for (; next_weighted < weighted_count && weighted[next_weighted] < depth_end;
+           ++next_weighted) {
+        const std::uint32_t child = weighted[next_weighted];
+        // The weights lie in file order, the nodes in number order: those of a node a few ahead
+        // are fetched while this one is merged.
+        if (next_weighted + 8 < weighted_count)
+          __builtin_prefetch(pw + t[weighted[next_weighted + 8]].found - 1);
+        summed[child] = SumNode(child, summed[child], found_end, sums);
+      }
+    }
+    for (std::uint32_t j = 1; j < count; ++j) t[j].found = summed[j];
   }
-  for (std::uint32_t j = 1; j < count; ++j) t[j].found = summed[j];
-  if (behind_build) spill_ = platform::LargePageBlock();  // a last load's that needed it
-  node_count_ = count;
-  trie_ = t;
-  child_bits_ = more;
-  fail_ = fail;
-  depth_ = depth;
-  found_ = found;
+
+  // The summed list of a node with weights of its own, from its suffix's (inherited).
+  [[gnu::always_inline]] std::uint32_t SumNode(const std::uint32_t child,
+                                               const std::uint32_t inherited,
+                                               std::uint32_t& found_end,
+                                               std::array<std::int32_t, kTexMaxLetters + 1>& sums) {
+    const int d = depth[child];
+    const std::uint32_t own = t[child].found;
+    // Most nodes with weights have one or two, inside their letters, and a suffix with a list of
+    // two entries at most: these are merged without a branch, which way each test goes being
+    // unpredictable.
+    const PendingWeight& own_a = pw[own - 1];
+    const std::uint32_t second = own_a.next;
+    const std::uint32_t two = 0u - static_cast<std::uint32_t>(second != 0);  // as a mask
+    // With one own weight, pw[0] is read in its place and its weight masked off below.
+    const PendingWeight& own_b = pw[(second - 1) & two];
+    const auto inside = static_cast<unsigned>(d - 1);
+    const std::uint32_t listed = (inherited >> kWeightIndexBits) & 31u;
+    if ((static_cast<unsigned>(own_a.offset) < inside) &
+        ((second == 0) | ((static_cast<unsigned>(own_b.offset) < inside) & (own_b.next == 0))) &
+        (listed <= 2))
+      return MergeFew(d, own_a, own_b, two, inherited, found_end);
+    return MergeMany(child, d, own, inherited, found_end, sums);
+  }
+
+  // Each own weight is added to the entry of its distance, or kept as an entry of its own; four
+  // entries are written and those that sum to nothing are not kept. A list holds each distance
+  // once at most, and the rating does not depend on its order.
+  [[gnu::always_inline]] std::uint32_t MergeFew(const int d, const PendingWeight& own_a,
+                                                const PendingWeight& own_b, const std::uint32_t two,
+                                                const std::uint32_t inherited,
+                                                std::uint32_t& found_end) {
+    const std::uint32_t s_first = inherited & index_mask;
+    const std::uint32_t listed = (inherited >> kWeightIndexBits) & 31u;
+    const auto back_a = static_cast<std::uint32_t>(d - 1 - own_a.offset);
+    const auto back_b = static_cast<std::uint32_t>(d - 1 - own_b.offset);
+    auto add_a = static_cast<std::uint32_t>(static_cast<std::int32_t>(own_a.weight));
+    auto add_b = static_cast<std::uint32_t>(static_cast<std::int32_t>(own_b.weight)) & two;
+    const std::uint32_t same = 0u - static_cast<std::uint32_t>(back_a == back_b);
+    add_a += add_b & same;
+    add_b &= ~same;
+    // The suffix's entries, or found[0] read and dropped where it has fewer.
+    const std::uint32_t has_0 = 0u - static_cast<std::uint32_t>(listed >= 1);
+    const std::uint32_t has_1 = 0u - static_cast<std::uint32_t>(listed >= 2);
+    const FoundWeight entry_0 = found[s_first & has_0];
+    const FoundWeight entry_1 = found[(s_first + 1) & has_1];
+    std::uint32_t weight_0 = static_cast<std::uint32_t>(entry_0.weight) & has_0;
+    std::uint32_t weight_1 = static_cast<std::uint32_t>(entry_1.weight) & has_1;
+    const std::uint32_t back_0 = entry_0.back & has_0;
+    const std::uint32_t back_1 = entry_1.back & has_1;
+    auto is = [](std::uint32_t x, std::uint32_t y) {
+      return 0u - static_cast<std::uint32_t>(x == y);
+    };
+    weight_0 += (add_a & is(back_0, back_a)) + (add_b & is(back_0, back_b));
+    weight_1 += (add_a & is(back_1, back_a)) + (add_b & is(back_1, back_b));
+    add_a &= ~(is(back_0, back_a) | is(back_1, back_a));
+    add_b &= ~(is(back_0, back_b) | is(back_1, back_b));
+    const std::uint32_t start = found_end;
+    auto keep = [&](std::uint32_t weight, std::uint32_t back) {
+      found[found_end] =
+          FoundWeight{static_cast<std::int32_t>(weight), static_cast<std::uint8_t>(back)};
+      found_end += weight != 0;
+    };
+    keep(weight_0, back_0);
+    keep(weight_1, back_1);
+    keep(add_a, back_a);
+    keep(add_b, back_b);
+    return start | ((found_end - start) << kWeightIndexBits) | (inherited & kHasLoose);
+  }
+
+  // Otherwise the node's own weights are summed with its suffix's list by distance from the last
+  // letter, 1..d-1, in a small array; those outside its letters are kept as loose.
+  [[gnu::always_inline]] std::uint32_t MergeMany(
+      const std::uint32_t child, const int d, const std::uint32_t own,
+      const std::uint32_t inherited, std::uint32_t& found_end,
+      std::array<std::int32_t, kTexMaxLetters + 1>& sums) {
+    std::uint32_t touched = 0;  // the distances summed into, a bit each
+    const auto first_loose = static_cast<std::uint32_t>(table.loose_.size());
+    std::uint32_t own_loose = 0;
+    for (std::uint32_t k = own; k != 0; k = pw[k - 1].next) {
+      const PendingWeight& w = pw[k - 1];
+      if (w.offset < 0 || w.offset > d - 2) {  // outside the letters: loose
+        table.loose_.push_back(LooseWeight{w.offset, w.weight, w.class_before, w.class_after});
+        ++own_loose;
+        continue;
+      }
+      const int back = d - 1 - w.offset;
+      sums[static_cast<std::size_t>(back)] += w.weight;
+      touched |= 1u << back;
+    }
+    std::uint32_t loose_bit = inherited & kHasLoose;
+    if (own_loose != 0) {  // in number order, as the rating looks them up
+      loose_bit = kHasLoose;
+      table.loose_refs_.push_back(LooseRef{child, first_loose, own_loose});
+    }
+    if (touched == 0) return (inherited & ~kHasLoose) | loose_bit;  // the suffix's list serves
+    // One entry per distance at most, so the lists together hold no more entries than the file
+    // has bytes; the distances summed into are written in order and only the nonzero kept.
+    const std::uint32_t s_first = inherited & index_mask;
+    const std::uint32_t s_end = s_first + ((inherited >> kWeightIndexBits) & 31u);
+    for (std::uint32_t si = s_first; si < s_end; ++si) {
+      sums[found[si].back] += found[si].weight;
+      touched |= 1u << found[si].back;
+    }
+    const std::uint32_t start = found_end;
+    for (; touched != 0; touched &= touched - 1) {
+      const int back = std::countr_zero(touched);
+      const std::int32_t sum = sums[static_cast<std::size_t>(back)];
+      sums[static_cast<std::size_t>(back)] = 0;  // left clear for the next node
+      found[found_end] = FoundWeight{sum, static_cast<std::uint8_t>(back)};
+      found_end += sum != 0;
+    }
+    return start | ((found_end - start) << kWeightIndexBits) | loose_bit;
+  }
+
+  // The table takes the arrays; a spill block a last load needed goes.
+  [[gnu::always_inline]] void HandOver() {
+    if (behind_build) table.spill_ = platform::LargePageBlock();
+    table.node_count_ = count;
+    table.trie_ = t;
+    table.child_bits_ = more;
+    table.fail_ = fail;
+    table.depth_ = depth;
+    table.found_ = found;
+  }
+
+  static constexpr std::uint32_t index_mask = (1u << kWeightIndexBits) - 1;
+};
+
+template <bool kCountInstruction>
+[[gnu::always_inline]] inline void TexPatternTable::Place(BuildTrie& trie, Arena& arena) {
+  // Breadth first, so that the children of a node are contiguous and sorted, the shallow nodes
+  // that every word passes lie together, and each node's suffix, being shallower, has its weights
+  // summed when the nodes are linked in number order.
+  Placing<kCountInstruction> placing(*this, trie);
+  placing.TakeCodes(arena);
+  placing.TakeArrays(arena);
+  placing.StartArrays();
+  placing.Number();
+  placing.StepsFromRoot();
+  placing.LinkSuffixes();
+  placing.SumWeights();
+  placing.HandOver();
 }
 
 TAVREL_COUNT_INSTRUCTION void TexPatternTable::PlaceCounted(BuildTrie& trie, Arena& arena) {

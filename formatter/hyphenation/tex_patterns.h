@@ -247,9 +247,16 @@ class TexPatternTable {
   struct PendingWeight;
   struct BuildTrie;
   struct Arena;
+  struct LetterOrder;
+  struct TrieReading;
+  template <bool kCountInstruction>
+  struct Placing;
   Arena MakeRoom(std::size_t size);  // memory_, made larger if need be
   void Build(std::string_view bytes, TexLoadReport& report, Arena& arena);
   bool BuildIn(std::string_view bytes, TexLoadReport& report, bool file_order, Arena& arena);
+  void NoteBlanks(const std::uint8_t* letters, int count);
+  int CodesInByteOrder(const std::array<bool, 256>& in_letters);
+  int CodesInFileOrder(const std::array<bool, 256>& in_letters, const LetterOrder& order);
   template <bool kCountInstruction>
   void Place(BuildTrie& trie, Arena& arena);
   void PlaceCounted(BuildTrie& trie, Arena& arena);
