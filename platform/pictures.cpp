@@ -75,13 +75,12 @@ struct MaskChannel {
   }
 };
 
-PictureResult decode_bmp_impl(std::string_view b, const PictureLimits& limits) {
-  if (b.size() < 14 + 12) return fail("BMP file too short for its headers");
-  if (b[0] != 'B' || b[1] != 'M') return fail("not a BMP file (no \"BM\" signature)");
-  const std::uint32_t pixel_offset = read_u32(b, 10);
-  const std::uint32_t header_size = read_u32(b, 14);
-
+// What the file and info headers say about the pixels.
+struct BmpHeader {
+  std::uint32_t pixel_offset = 0;
+  std::uint32_t header_size = 0;
   std::int64_t width = 0, height = 0;
+  bool top_down = false;
   unsigned bpp = 0;
   std::uint32_t compression = 0;
   std::uint32_t colours_used = 0;
@@ -90,196 +89,238 @@ PictureResult decode_bmp_impl(std::string_view b, const PictureLimits& limits) {
   std::uint32_t masks[4] = {0, 0, 0, 0};
   bool has_alpha_mask = false;
 
-  if (header_size == 12) {
-    width = read_u16(b, 18);
-    height = static_cast<std::int16_t>(read_u16(b, 20));
-    bpp = read_u16(b, 24);
-    palette_at = 14 + 12;
-    palette_entry = 3;
-  } else if (header_size >= 40 && header_size <= 1024) {
-    if (b.size() < 14 + static_cast<std::size_t>(header_size))
-      return fail("BMP file too short for its headers");
-    width = static_cast<std::int32_t>(read_u32(b, 18));
-    height = static_cast<std::int32_t>(read_u32(b, 22));
-    bpp = read_u16(b, 28);
-    compression = read_u32(b, 30);
-    colours_used = read_u32(b, 46);
-    palette_at = 14 + header_size;
-    if (compression == 3 || compression == 6) {
-      if (header_size >= 52) {
-        masks[0] = read_u32(b, 54);
-        masks[1] = read_u32(b, 58);
-        masks[2] = read_u32(b, 62);
-        if (header_size >= 56) {
-          masks[3] = read_u32(b, 66);
-          has_alpha_mask = masks[3] != 0;
+  bool run_length() const { return compression == 1 || compression == 2; }
+  bool bit_fields() const { return compression == 3 || compression == 6; }
+};
+
+// Reads the headers, old (12 bytes) or new (40 and more); the error, or empty.
+std::string read_bmp_header(std::string_view b, BmpHeader& h) {
+  if (b.size() < 14 + 12) return "BMP file too short for its headers";
+  if (b[0] != 'B' || b[1] != 'M') return "not a BMP file (no \"BM\" signature)";
+  h.pixel_offset = read_u32(b, 10);
+  h.header_size = read_u32(b, 14);
+  if (h.header_size == 12) {
+    h.width = read_u16(b, 18);
+    h.height = static_cast<std::int16_t>(read_u16(b, 20));
+    h.bpp = read_u16(b, 24);
+    h.palette_at = 14 + 12;
+    h.palette_entry = 3;
+  } else if (h.header_size >= 40 && h.header_size <= 1024) {
+    if (b.size() < 14 + static_cast<std::size_t>(h.header_size))
+      return "BMP file too short for its headers";
+    h.width = static_cast<std::int32_t>(read_u32(b, 18));
+    h.height = static_cast<std::int32_t>(read_u32(b, 22));
+    h.bpp = read_u16(b, 28);
+    h.compression = read_u32(b, 30);
+    h.colours_used = read_u32(b, 46);
+    h.palette_at = 14 + h.header_size;
+    if (h.bit_fields()) {
+      if (h.header_size >= 52) {
+        h.masks[0] = read_u32(b, 54);
+        h.masks[1] = read_u32(b, 58);
+        h.masks[2] = read_u32(b, 62);
+        if (h.header_size >= 56) {
+          h.masks[3] = read_u32(b, 66);
+          h.has_alpha_mask = h.masks[3] != 0;
         }
       } else {
         // The plain 40-byte header keeps the masks right after it.
-        const std::size_t n = compression == 6 ? 4 : 3;
-        if (b.size() < palette_at + 4 * n) return fail("BMP file too short for its colour masks");
-        for (std::size_t i = 0; i < n; ++i) masks[i] = read_u32(b, palette_at + 4 * i);
-        has_alpha_mask = n == 4 && masks[3] != 0;
-        palette_at += 4 * n;
+        const std::size_t n = h.compression == 6 ? 4 : 3;
+        if (b.size() < h.palette_at + 4 * n) return "BMP file too short for its colour masks";
+        for (std::size_t i = 0; i < n; ++i) h.masks[i] = read_u32(b, h.palette_at + 4 * i);
+        h.has_alpha_mask = n == 4 && h.masks[3] != 0;
+        h.palette_at += 4 * n;
       }
     }
   } else {
-    return fail("BMP header of unknown size " + std::to_string(header_size));
+    return "BMP header of unknown size " + std::to_string(h.header_size);
   }
+  h.top_down = h.height < 0;
+  if (h.top_down) h.height = -h.height;
+  return {};
+}
 
-  const bool top_down = height < 0;
-  if (top_down) height = -height;
-  if (std::string e = check_size("BMP", width, height, limits); !e.empty()) return fail(e);
-  if (top_down && (compression == 1 || compression == 2))
-    return fail("BMP with run-length compression cannot be top-down");
-
+// Whether the size, depth and compression are ones this decoder draws; the error, or empty.
+std::string check_bmp_format(const BmpHeader& h, const PictureLimits& limits) {
+  if (std::string e = check_size("BMP", h.width, h.height, limits); !e.empty()) return e;
+  if (h.top_down && h.run_length()) return "BMP with run-length compression cannot be top-down";
+  const unsigned bpp = h.bpp;
   const bool known_depth = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
-  if (!known_depth) return fail("BMP bit depth " + std::to_string(bpp) + " not supported");
-  if (compression == 1 && bpp != 8) return fail("BMP RLE8 needs 8 bits per pixel");
-  if (compression == 2 && bpp != 4) return fail("BMP RLE4 needs 4 bits per pixel");
-  if ((compression == 3 || compression == 6) && bpp != 16 && bpp != 32)
-    return fail("BMP bit fields need 16 or 32 bits per pixel");
-  if (compression > 3 && compression != 6)
-    return fail("BMP compression " + std::to_string(compression) + " not supported");
+  if (!known_depth) return "BMP bit depth " + std::to_string(bpp) + " not supported";
+  if (h.compression == 1 && bpp != 8) return "BMP RLE8 needs 8 bits per pixel";
+  if (h.compression == 2 && bpp != 4) return "BMP RLE4 needs 4 bits per pixel";
+  if (h.bit_fields() && bpp != 16 && bpp != 32)
+    return "BMP bit fields need 16 or 32 bits per pixel";
+  if (h.compression > 3 && h.compression != 6)
+    return "BMP compression " + std::to_string(h.compression) + " not supported";
+  return {};
+}
 
-  // Palette: every index beyond the stored entries is black, as Windows draws it.
-  std::array<std::uint32_t, 256> palette;
+using BmpPalette = std::array<std::uint32_t, 256>;
+
+// Every index beyond the stored entries is black, as Windows draws it; the error, or empty.
+std::string read_bmp_palette(std::string_view b, const BmpHeader& h, BmpPalette& palette) {
   palette.fill(argb(255, 0, 0, 0));
-  if (bpp <= 8) {
-    std::size_t count =
-        colours_used == 0 || colours_used > (1u << bpp) ? (1u << bpp) : colours_used;
-    if (palette_at > b.size()) return fail("BMP file too short for its colour table");
-    count = std::min(count, (b.size() - palette_at) / palette_entry);
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t p = palette_at + i * palette_entry;
-      palette[i] = argb(255, static_cast<std::uint8_t>(b[p + 2]),
-                        static_cast<std::uint8_t>(b[p + 1]), static_cast<std::uint8_t>(b[p]));
+  if (h.bpp > 8) return {};
+  std::size_t count =
+      h.colours_used == 0 || h.colours_used > (1u << h.bpp) ? (1u << h.bpp) : h.colours_used;
+  if (h.palette_at > b.size()) return "BMP file too short for its colour table";
+  count = std::min(count, (b.size() - h.palette_at) / h.palette_entry);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t p = h.palette_at + i * h.palette_entry;
+    palette[i] = argb(255, static_cast<std::uint8_t>(b[p + 2]), static_cast<std::uint8_t>(b[p + 1]),
+                      static_cast<std::uint8_t>(b[p]));
+  }
+  return {};
+}
+
+// Rows are counted from the bottom, as stored, unless the picture is top-down.
+void put_bmp_pixel(Bitmap& bm, bool top_down, int x, int row, std::uint32_t c) {
+  const int y = top_down ? row : bm.height - 1 - row;
+  bm.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(bm.width) +
+            static_cast<std::size_t>(x)] = c;
+}
+
+// RLE8 and RLE4; the error, or empty.
+std::string draw_bmp_runs(std::string_view data, const BmpHeader& h, const BmpPalette& palette,
+                          Bitmap& bm) {
+  const int w = bm.width, height = bm.height;
+  // Rows run bottom-up (never top-down, checked before); row 0 here is the bottom row.
+  std::size_t p = 0;
+  int x = 0, row = 0;
+  const bool rle4 = h.compression == 2;
+  bool ended = false;
+  while (!ended) {
+    if (p + 2 > data.size()) {
+      if (row >= height - 1) break;  // a missing end marker after the last row is harmless
+      return "BMP run-length data truncated";
+    }
+    const unsigned count = static_cast<unsigned char>(data[p]);
+    const unsigned value = static_cast<unsigned char>(data[p + 1]);
+    p += 2;
+    if (count > 0) {
+      for (unsigned i = 0; i < count; ++i, ++x) {
+        if (x < w && row < height) {
+          unsigned idx = rle4 ? ((i & 1) ? (value & 0x0F) : (value >> 4)) : value;
+          put_bmp_pixel(bm, h.top_down, x, row, palette[idx]);
+        }
+      }
+    } else if (value == 0) {
+      x = 0;
+      ++row;
+    } else if (value == 1) {
+      ended = true;
+    } else if (value == 2) {
+      if (p + 2 > data.size()) return "BMP run-length data truncated";
+      x += static_cast<unsigned char>(data[p]);
+      row += static_cast<unsigned char>(data[p + 1]);
+      p += 2;
+    } else {
+      const unsigned n = value;
+      const std::size_t bytes = rle4 ? (n + 1) / 2 : n;
+      const std::size_t padded = (bytes + 1) & ~static_cast<std::size_t>(1);
+      if (p + bytes > data.size()) return "BMP run-length data truncated";
+      for (unsigned i = 0; i < n; ++i, ++x) {
+        if (x < w && row < height) {
+          unsigned char byte = static_cast<unsigned char>(data[p + (rle4 ? i / 2 : i)]);
+          unsigned idx = rle4 ? ((i & 1) ? (byte & 0x0F) : (byte >> 4)) : byte;
+          put_bmp_pixel(bm, h.top_down, x, row, palette[idx]);
+        }
+      }
+      p = std::min(data.size(), p + padded);
+    }
+    if (row >= height) ended = true;
+  }
+  return {};
+}
+
+// The channels of 16- and 32-bit pixels: the file's masks, or 5-5-5 for plain 16 bits.
+struct BmpChannels {
+  MaskChannel red, green, blue, alpha;
+  bool has_alpha = false;
+
+  explicit BmpChannels(const BmpHeader& h) : has_alpha(h.has_alpha_mask) {
+    if (h.bit_fields()) {
+      red = MaskChannel(h.masks[0]);
+      green = MaskChannel(h.masks[1]);
+      blue = MaskChannel(h.masks[2]);
+      if (h.has_alpha_mask) alpha = MaskChannel(h.masks[3]);
+    } else if (h.bpp == 16) {
+      red = MaskChannel(0x7C00);
+      green = MaskChannel(0x03E0);
+      blue = MaskChannel(0x001F);
     }
   }
+  std::uint32_t colour(std::uint32_t v) const {
+    return argb(has_alpha ? alpha.get(v) : 255, red.get(v), green.get(v), blue.get(v));
+  }
+};
 
-  if (pixel_offset >= b.size() || pixel_offset < 14 + std::min<std::uint32_t>(header_size, 40))
-    return fail("BMP pixel data offset " + std::to_string(pixel_offset) + " lies outside the file");
-  std::string_view data = b.substr(pixel_offset);
+// The colour of pixel x of the uncompressed row that starts at base.
+std::uint32_t bmp_pixel(std::string_view data, std::size_t base, int x, const BmpHeader& h,
+                        const BmpPalette& palette, const BmpChannels& channels) {
+  const unsigned bpp = h.bpp;
+  switch (bpp) {
+    case 1:
+    case 4:
+    case 8: {
+      const std::size_t bit = static_cast<std::size_t>(x) * bpp;
+      const unsigned byte = static_cast<unsigned char>(data[base + bit / 8]);
+      const unsigned shift = 8 - bpp - static_cast<unsigned>(bit % 8);
+      return palette[(byte >> shift) & ((1u << bpp) - 1u)];
+    }
+    case 16:
+      return channels.colour(read_u16(data, base + static_cast<std::size_t>(x) * 2));
+    case 24: {
+      const std::size_t q = base + static_cast<std::size_t>(x) * 3;
+      return argb(255, static_cast<std::uint8_t>(data[q + 2]),
+                  static_cast<std::uint8_t>(data[q + 1]), static_cast<std::uint8_t>(data[q]));
+    }
+    case 32: {
+      const std::size_t q = base + static_cast<std::size_t>(x) * 4;
+      if (h.bit_fields()) return channels.colour(read_u32(data, q));
+      // The fourth byte of plain 32-bit pixels is unused by Windows.
+      return argb(255, static_cast<std::uint8_t>(data[q + 2]),
+                  static_cast<std::uint8_t>(data[q + 1]), static_cast<std::uint8_t>(data[q]));
+    }
+  }
+  return 0;
+}
+
+// Uncompressed rows, each padded to four bytes; the error, or empty.
+std::string draw_bmp_rows(std::string_view data, const BmpHeader& h, const BmpPalette& palette,
+                          Bitmap& bm) {
+  const int w = bm.width, height = bm.height;
+  const std::uint64_t stride = ((static_cast<std::uint64_t>(w) * h.bpp + 31) / 32) * 4;
+  if (stride * static_cast<std::uint64_t>(height) > data.size())
+    return "BMP pixel data truncated (" + std::to_string(data.size()) + " of " +
+           std::to_string(stride * static_cast<std::uint64_t>(height)) + " bytes)";
+  const BmpChannels channels(h);
+  for (int row = 0; row < height; ++row) {
+    const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(stride);
+    for (int x = 0; x < w; ++x)
+      put_bmp_pixel(bm, h.top_down, x, row, bmp_pixel(data, base, x, h, palette, channels));
+  }
+  return {};
+}
+
+PictureResult decode_bmp_impl(std::string_view b, const PictureLimits& limits) {
+  BmpHeader h;
+  if (std::string e = read_bmp_header(b, h); !e.empty()) return fail(e);
+  if (std::string e = check_bmp_format(h, limits); !e.empty()) return fail(e);
+  BmpPalette palette;
+  if (std::string e = read_bmp_palette(b, h, palette); !e.empty()) return fail(e);
+  if (h.pixel_offset >= b.size() ||
+      h.pixel_offset < 14 + std::min<std::uint32_t>(h.header_size, 40))
+    return fail("BMP pixel data offset " + std::to_string(h.pixel_offset) +
+                " lies outside the file");
+  const std::string_view data = b.substr(h.pixel_offset);
 
   Bitmap bm;
-  allocate(bm, static_cast<int>(width), static_cast<int>(height), palette[0]);
-  const int w = bm.width, h = bm.height;
-  auto put = [&](int x, int row, std::uint32_t c) {
-    const int y = top_down ? row : h - 1 - row;
-    bm.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
-              static_cast<std::size_t>(x)] = c;
-  };
-
-  if (compression == 1 || compression == 2) {
-    // Rows run bottom-up; row 0 here is the bottom row.
-    std::size_t p = 0;
-    int x = 0, row = 0;
-    const bool rle4 = compression == 2;
-    bool ended = false;
-    while (!ended) {
-      if (p + 2 > data.size()) {
-        if (row >= h - 1) break;  // a missing end marker after the last row is harmless
-        return fail("BMP run-length data truncated");
-      }
-      const unsigned count = static_cast<unsigned char>(data[p]);
-      const unsigned value = static_cast<unsigned char>(data[p + 1]);
-      p += 2;
-      if (count > 0) {
-        for (unsigned i = 0; i < count; ++i, ++x) {
-          if (x < w && row < h) {
-            unsigned idx = rle4 ? ((i & 1) ? (value & 0x0F) : (value >> 4)) : value;
-            put(x, row, palette[idx]);
-          }
-        }
-      } else if (value == 0) {
-        x = 0;
-        ++row;
-      } else if (value == 1) {
-        ended = true;
-      } else if (value == 2) {
-        if (p + 2 > data.size()) return fail("BMP run-length data truncated");
-        x += static_cast<unsigned char>(data[p]);
-        row += static_cast<unsigned char>(data[p + 1]);
-        p += 2;
-      } else {
-        const unsigned n = value;
-        const std::size_t bytes = rle4 ? (n + 1) / 2 : n;
-        const std::size_t padded = (bytes + 1) & ~static_cast<std::size_t>(1);
-        if (p + bytes > data.size()) return fail("BMP run-length data truncated");
-        for (unsigned i = 0; i < n; ++i, ++x) {
-          if (x < w && row < h) {
-            unsigned char byte = static_cast<unsigned char>(data[p + (rle4 ? i / 2 : i)]);
-            unsigned idx = rle4 ? ((i & 1) ? (byte & 0x0F) : (byte >> 4)) : byte;
-            put(x, row, palette[idx]);
-          }
-        }
-        p = std::min(data.size(), p + padded);
-      }
-      if (row >= h) ended = true;
-    }
-    PictureResult r;
-    r.bitmap = std::move(bm);
-    return r;
-  }
-
-  const std::uint64_t stride = ((static_cast<std::uint64_t>(w) * bpp + 31) / 32) * 4;
-  if (stride * static_cast<std::uint64_t>(h) > data.size())
-    return fail("BMP pixel data truncated (" + std::to_string(data.size()) + " of " +
-                std::to_string(stride * static_cast<std::uint64_t>(h)) + " bytes)");
-
-  MaskChannel red, green, blue, alpha;
-  if (compression == 3 || compression == 6) {
-    red = MaskChannel(masks[0]);
-    green = MaskChannel(masks[1]);
-    blue = MaskChannel(masks[2]);
-    if (has_alpha_mask) alpha = MaskChannel(masks[3]);
-  } else if (bpp == 16) {
-    red = MaskChannel(0x7C00);
-    green = MaskChannel(0x03E0);
-    blue = MaskChannel(0x001F);
-  }
-
-  for (int row = 0; row < h; ++row) {
-    const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(stride);
-    for (int x = 0; x < w; ++x) {
-      std::uint32_t c = 0;
-      switch (bpp) {
-        case 1:
-        case 4:
-        case 8: {
-          const std::size_t bit = static_cast<std::size_t>(x) * bpp;
-          const unsigned byte = static_cast<unsigned char>(data[base + bit / 8]);
-          const unsigned shift = 8 - bpp - static_cast<unsigned>(bit % 8);
-          c = palette[(byte >> shift) & ((1u << bpp) - 1u)];
-          break;
-        }
-        case 16: {
-          const std::uint32_t v = read_u16(data, base + static_cast<std::size_t>(x) * 2);
-          c = argb(has_alpha_mask ? alpha.get(v) : 255, red.get(v), green.get(v), blue.get(v));
-          break;
-        }
-        case 24: {
-          const std::size_t q = base + static_cast<std::size_t>(x) * 3;
-          c = argb(255, static_cast<std::uint8_t>(data[q + 2]),
-                   static_cast<std::uint8_t>(data[q + 1]), static_cast<std::uint8_t>(data[q]));
-          break;
-        }
-        case 32: {
-          const std::size_t q = base + static_cast<std::size_t>(x) * 4;
-          if (compression == 3 || compression == 6) {
-            const std::uint32_t v = read_u32(data, q);
-            c = argb(has_alpha_mask ? alpha.get(v) : 255, red.get(v), green.get(v), blue.get(v));
-          } else {
-            // The fourth byte of plain 32-bit pixels is unused by Windows.
-            c = argb(255, static_cast<std::uint8_t>(data[q + 2]),
-                     static_cast<std::uint8_t>(data[q + 1]), static_cast<std::uint8_t>(data[q]));
-          }
-          break;
-        }
-      }
-      put(x, row, c);
-    }
-  }
+  allocate(bm, static_cast<int>(h.width), static_cast<int>(h.height), palette[0]);
+  const std::string e =
+      h.run_length() ? draw_bmp_runs(data, h, palette, bm) : draw_bmp_rows(data, h, palette, bm);
+  if (!e.empty()) return fail(e);
   PictureResult r;
   r.bitmap = std::move(bm);
   return r;

@@ -223,6 +223,36 @@ TEST(DamagedPictures, SizesThatLieAreErrors) {
   }
 }
 
+// Headers this reader cannot draw are refused by name, each before any pixel is read.
+TEST(DamagedPictures, BmpFormatsItCannotDrawAreRefused) {
+  struct Case {
+    const char* what;
+    const char* fixture;
+    std::size_t at;  // a 32-bit field of the headers, set to value
+    std::uint32_t value;
+    std::size_t cut;  // the file cut to this many bytes; 0: whole
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"header of 20 bytes", "bmp_8bit.bmp", 14, 20, 0, "header of unknown size 20"},
+      {"bit-field masks cut off", "bmp_24bit.bmp", 30, 3, 14 + 40 + 8, "colour masks"},
+      {"run lengths top-down", "bmp_rle8.bmp", 22, static_cast<std::uint32_t>(-3), 0,
+       "cannot be top-down"},
+      {"RLE8 of 24 bits", "bmp_24bit.bmp", 30, 1, 0, "RLE8 needs 8 bits"},
+      {"RLE4 of 8 bits", "bmp_8bit.bmp", 30, 2, 0, "RLE4 needs 4 bits"},
+      {"bit fields of 8 bits", "bmp_8bit.bmp", 30, 3, 0, "bit fields need 16 or 32"},
+      {"compression 4", "bmp_24bit.bmp", 30, 4, 0, "compression 4 not supported"},
+  };
+  for (const Case& c : cases) {
+    std::string b = read_fixture(c.fixture);
+    put_u32(b, c.at, c.value);
+    if (c.cut != 0) b.resize(c.cut);
+    PictureResult r = platform::decode_bmp(b);
+    EXPECT_FALSE(r.ok()) << c.what;
+    EXPECT_NE(r.error.find(c.expect), std::string::npos) << c.what << ": " << r.error;
+  }
+}
+
 TEST(DamagedPictures, MissingFileNamesThePath) {
   PictureResult r = platform::load_picture(kDir + "no_such_picture.bmp");
   EXPECT_FALSE(r.ok());
