@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "compiler/reverse/from_rtf.h"
+#include "compiler/rtf_reader/from_rtf.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/rtf_conversion_check.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "compiler/reverse/from_rtf.h"
+#include "compiler/rtf_reader/from_rtf.h"
 
 namespace skeldon {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "compiler/reverse/from_rtf.h"
+#include "compiler/rtf_reader/from_rtf.h"
 #include "formatter/common/message_boxes.h"
 #include "formatter/common/messages.h"
 #include "formatter/common/run_messages.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/reverse/from_rtf.h"
+#include "compiler/rtf_reader/from_rtf.h"
 #include "tests/support/program_runner.h"
 
 namespace skeldon {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/reverse/from_rtf.h"
+#include "compiler/rtf_reader/from_rtf.h"
 
 namespace skeldon {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "compiler/reverse/rtf_conversion_state.h"
+#include "compiler/rtf_reader/rtf_conversion_state.h"
 #include "platform/text.h"
 
 namespace skeldon {

@@ -4,7 +4,7 @@
 // character that stands for each picture.
 #include <string>
 
-#include "compiler/reverse/rtf_conversion_state.h"
+#include "compiler/rtf_reader/rtf_conversion_state.h"
 
 namespace skeldon {
 

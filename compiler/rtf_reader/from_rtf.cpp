@@ -1,12 +1,12 @@
 // The driver of the RTF conversion: two passes over the input (analysis, then writing), the
 // heading levels of the help contents file, the header of the generated text and the closing
 // messages.
-#include "compiler/reverse/from_rtf.h"
+#include "compiler/rtf_reader/from_rtf.h"
 
 #include <algorithm>
 #include <string>
 
-#include "compiler/reverse/rtf_conversion_state.h"
+#include "compiler/rtf_reader/rtf_conversion_state.h"
 #include "platform/files.h"
 #include "platform/text.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/reverse/rtf_conversion_state.h"
+#include "compiler/rtf_reader/rtf_conversion_state.h"
 
 namespace skeldon {
 

@@ -1,4 +1,4 @@
-#include "compiler/reverse/from_rtf.h"
+#include "compiler/rtf_reader/from_rtf.h"
 
 #include <gtest/gtest.h>
 
