@@ -22,19 +22,62 @@ function(corvina_library name)
   endif()
 endfunction()
 
-# The library of each folder, for corvina_link_included.
-set(CORVINA_FOLDER_LIBRARIES
-    platform=corvina_platform platform/gui=corvina_gui
-    formatter/common=tavrel_common formatter/fonts=tavrel_fonts
-    formatter/formatting=tavrel_formatting formatter/hyphenation=tavrel_hyphenation
-    formatter/pages=tavrel_pages formatter/derived=tavrel_derived
-    formatter/windows=tavrel_windows formatter/app=tavrel_app
-    compiler/foundation=skeldon_foundation compiler/passes=skeldon_compile
-    compiler/writers=skeldon_compile compiler/reverse=skeldon_reverse
-    compiler/rtf_reader=skeldon_rtf_reader
-    compiler/publish=skeldon_publish
-    compiler/program=skeldon_program tools/do=do_tool
-    tools/install=install_tool)
+# The order of the layers (cmake/layers.txt), read once: CORVINA_LAYER_FOLDERS, the folders in the
+# table's order; per folder (as a C identifier), CORVINA_LAYER_LIBRARY_<id>, its library or "-",
+# and CORVINA_LAYER_BENEATH_<id>, the folders beneath it; CORVINA_FOLDER_LIBRARIES, folder=library
+# for each folder with a library, for corvina_link_included.
+set(CORVINA_LAYERS_FILE "${CMAKE_CURRENT_LIST_DIR}/layers.txt")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CORVINA_LAYERS_FILE}")
+file(STRINGS "${CORVINA_LAYERS_FILE}" corvina_layer_rows REGEX "^[^# \t]")
+set(CORVINA_LAYER_FOLDERS)
+set(CORVINA_FOLDER_LIBRARIES)
+foreach(row IN LISTS corvina_layer_rows)
+  string(STRIP "${row}" row)
+  string(REGEX REPLACE "[ \t]+" ";" fields "${row}")
+  list(POP_FRONT fields folder library)
+  if(NOT library)
+    message(FATAL_ERROR "${CORVINA_LAYERS_FILE}: the row of ${folder} names no library (\"-\": none)")
+  endif()
+  string(MAKE_C_IDENTIFIER "${folder}" id)
+  list(APPEND CORVINA_LAYER_FOLDERS "${folder}")
+  set(CORVINA_LAYER_LIBRARY_${id} "${library}")
+  set(CORVINA_LAYER_BENEATH_${id} ${fields})
+  if(NOT library STREQUAL "-")
+    list(APPEND CORVINA_FOLDER_LIBRARIES "${folder}=${library}")
+  endif()
+endforeach()
+
+# corvina_layer_libraries(): the library of each row of the table, made of its folders and linked
+# to the libraries of the folders beneath them (its own left out), in the table's order.
+function(corvina_layer_libraries)
+  set(libraries)
+  foreach(folder IN LISTS CORVINA_LAYER_FOLDERS)
+    string(MAKE_C_IDENTIFIER "${folder}" id)
+    set(library "${CORVINA_LAYER_LIBRARY_${id}}")
+    if(library STREQUAL "-")
+      continue()
+    endif()
+    list(APPEND libraries "${library}")
+    list(APPEND folders_of_${library} "${folder}")
+    foreach(below IN LISTS CORVINA_LAYER_BENEATH_${id})
+      string(MAKE_C_IDENTIFIER "${below}" below_id)
+      if(NOT DEFINED CORVINA_LAYER_LIBRARY_${below_id})
+        message(FATAL_ERROR "${CORVINA_LAYERS_FILE}: ${folder} stands on ${below}, which has no row")
+      endif()
+      set(below_library "${CORVINA_LAYER_LIBRARY_${below_id}}")
+      if(NOT below_library STREQUAL "-" AND NOT below_library STREQUAL library)
+        list(APPEND depends_of_${library} "${below_library}")
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES libraries)
+  foreach(library IN LISTS libraries)
+    if(depends_of_${library})
+      list(REMOVE_DUPLICATES depends_of_${library})
+    endif()
+    corvina_library(${library} FOLDERS ${folders_of_${library}} DEPENDS ${depends_of_${library}})
+  endforeach()
+endfunction()
 
 # corvina_link_included(TARGET FILE...): links TARGET (a test, benchmark or fuzz target) to the
 # libraries whose headers the files include, and to nothing else. Included test helpers
