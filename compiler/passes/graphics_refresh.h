@@ -16,8 +16,6 @@ struct CompilerRun;
 void RefreshGraphicsFileName(CompilerRun& run, std::string& name);
 // Installs the refresh as the pass services' graphics refresh of the run.
 void InstallGraphicsRefresh(CompilerRun& run);
-// The background picture named by a "body tags" or "contents tags" value.
-void RefreshBackgroundGraphic(CompilerRun& run, std::string_view tags);
 // The recorded size in thousands of bytes (rounded), 0 for a missing file, 0xFFFF when unknown.
 std::uint16_t GetGraphicSizeKb(CompilerRun& run, std::string_view name);
 

@@ -1,6 +1,5 @@
 #include "compiler/passes/link_pass.h"
 
-#include "compiler/foundation/command_line.h"
 #include "compiler/foundation/console_reporter.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/source_buffer.h"
@@ -11,9 +10,9 @@
 #include "compiler/passes/pass_services.h"
 #include "compiler/passes/reservations.h"
 #include "compiler/passes/source_reader.h"
-#include "compiler/writers/frame_layout.h"
 #include "compiler/writers/index_pages.h"
 #include "compiler/writers/link_writer.h"
+#include "compiler/writers/target_writer.h"
 
 namespace skeldon {
 
@@ -179,7 +178,7 @@ void UrlBlockCommand(CompilerRun& run) {
 
 void ExternalBlockCommand(CompilerRun& run) {
   TLinkPassState& lp = run.LinkPass;
-  const TTargetFlags& target = run.Ini.TargetFlags;
+  const TTargetWriter& target = Target(run);
   ReadDotCommandLine(run);
   const std::string name = run.Reader.DotLine;
   lp.ExternalContextId.clear();
@@ -191,21 +190,17 @@ void ExternalBlockCommand(CompilerRun& run) {
   }
   const bool program = IsProgramFileName(run, name);
   const bool help = IsHelpFileName(run, name);
-  if ((target.Ipf || target.RtfFamily) && (help || program)) {
+  if (target.LinksIntoHelpFiles(run) && (help || program)) {
     lp.ExternalBlock = true;
     lp.LocalLinks = false;
-    std::string copy = name;
-    if (target.RtfFamily)
-      for (char& c : copy)
-        if (c == '\\') c = '/';
-    lp.ExternalTarget = KeepExternalTarget(run, std::move(copy));
+    lp.ExternalTarget = KeepExternalTarget(run, target.ExternalFileName(run, name));
     if (!program) {
       const std::string& panelName = run.Ini.PanelIdFileName;
       if (panelName.rfind("*.", 0) != 0) {
         run.Reporter.ReportSourceError(MessageId::PanelIdFileNameWithoutWildcard, 0);
         run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::HelpFileNameWrong));
       }
-      if (target.Ipf)
+      if (target.NumbersExternalTopics(run))
         ReadPanelIdHeader(run, SetFileExtension(name, CutText(panelName.substr(2), 199)));
     }
   } else {
@@ -217,7 +212,7 @@ void ExternalBlockCommand(CompilerRun& run) {
 
 void IdCommand(CompilerRun& run) {
   TLinkPassState& lp = run.LinkPass;
-  const TTargetFlags& target = run.Ini.TargetFlags;
+  const TTargetWriter& target = Target(run);
   if (lp.UrlBlock) {
     if (!UrlBlocksAllowed(run)) return;
     ReadDotCommandLine(run);
@@ -234,19 +229,19 @@ void IdCommand(CompilerRun& run) {
     }
     return;
   }
-  if (!target.Ipf && !target.RtfFamily) return;
+  if (!target.LinksIntoHelpFiles(run)) return;
   if (lp.ExternalBlock) {
     ReadDotCommandLine(run);
     std::string name = run.Reader.DotLine;
     if (!name.empty() && name.back() == ' ') name.pop_back();
-    if (target.RtfFamily) {
-      lp.ExternalContextId = CutText(name, kExternalContextIdMax);
-    } else {
+    if (target.NumbersExternalTopics(run)) {
       const TPanelIdDefine* d = FindPanelIdDefine(run, name);
       if (!d)
         run.Reporter.ReportSourceError({MessageId::PanelIdNotFound, name}, 0);
       else
         lp.ExternalPanelNumber = d->Number;
+    } else {
+      lp.ExternalContextId = CutText(name, kExternalContextIdMax);
     }
   } else if (run.Ini.PanelIdFileName.rfind("*.", 0) == 0) {
     lp.PanelIdFileWanted = true;
@@ -347,12 +342,8 @@ void ResetFrameGroupState(CompilerRun& run) {
 }
 
 bool FrameCommandTaken(const CompilerRun& run, std::string_view argument) {
-  // As the dot dispatcher decides: nothing with frames off, WinHelp 4 whatever the words, no
-  // other target of the RTF family, elsewhere the words that the frame layout accepts.
-  if (run.Switches.NoFrames) return false;
-  const TTargetFlags& t = run.Ini.TargetFlags;
-  if (t.WinHelp4) return true;
-  return !t.RtfFamily && FrameWordsAccepted(run, SplitWords(argument));
+  // As the dot dispatcher decides.
+  return Target(run).TakesFrameCommand(run, argument);
 }
 
 void NoteFrameCommand(CompilerRun& run) {
@@ -374,7 +365,7 @@ void AdvanceHeadingNumber(CompilerRun& run, std::uint8_t level) {
   }
 }
 
-bool UrlBlocksAllowed(const CompilerRun& run) { return !run.Ini.TargetFlags.WinHelp3; }
+bool UrlBlocksAllowed(const CompilerRun& run) { return Target(run).AllowsUrlBlocks(run); }
 
 bool IsProgramFileName(const CompilerRun& run, std::string_view name) {
   return ContainsLowered(run, name, {".exe", ".com", ".cmd", ".bat"});
