@@ -1,6 +1,7 @@
 #include "compiler/writers/html_target.h"
 
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -8,7 +9,6 @@
 #include "compiler/foundation/file_names.h"
 #include "compiler/passes/compiler_run.h"
 #include "compiler/passes/index_store.h"
-#include "compiler/writers/markup.h"
 
 namespace skeldon {
 
@@ -94,15 +94,18 @@ void THtmlTarget::WriteLinkAddressRest(CompilerRun& run, const TIndexEntry& e, b
 }
 
 void THtmlTarget::WriteStatusTextStart(CompilerRun& run, bool leaving) const {
-  run.Passes.OutputFile +=
-      leaving ? " onMouseOut='window.status=\"" : " onMouseOver='window.status=\"";
+  // Two appends of literals: this runs for every link of the text.
+  if (leaving)
+    run.Passes.OutputFile += " onMouseOut='window.status=\"";
+  else
+    run.Passes.OutputFile += " onMouseOver='window.status=\"";
 }
 
 void THtmlTarget::WriteStatusTextEnd(CompilerRun& run) const {
   run.Passes.OutputFile += "\";return true;'";
 }
 
-void THtmlTarget::WriteLinkAddressEnd(CompilerRun& run) const { run.Passes.OutputFile += ">"; }
+void THtmlTarget::WriteLinkAddressEnd(CompilerRun& run) const { run.Passes.OutputFile += '>'; }
 
 const char* THtmlTarget::UrlIconExtension(const CompilerRun&) const { return ".GIF"; }
 
@@ -118,8 +121,7 @@ void THtmlTarget::WriteExternalLinkOpening(CompilerRun& run, const std::string& 
   out += ">";
 }
 
-std::string THtmlTarget::LinkCloseText(const CompilerRun&, const TIndexEntry&, const std::string&,
-                                       const std::string&) const {
+std::string THtmlTarget::LinkCloseText(const CompilerRun&, const TIndexEntry&, TTopicNamer) const {
   return "</a>";
 }
 

@@ -74,8 +74,7 @@ void TIpfTarget::WriteExternalLinkOpening(CompilerRun& run, const std::string& a
   run.Passes.OutputFile += ":link reftype=launch object='NETSCAPE.EXE' data='" + data + "'.";
 }
 
-std::string TIpfTarget::LinkCloseText(const CompilerRun&, const TIndexEntry&, const std::string&,
-                                      const std::string&) const {
+std::string TIpfTarget::LinkCloseText(const CompilerRun&, const TIndexEntry&, TTopicNamer) const {
   return ":elink.";
 }
 

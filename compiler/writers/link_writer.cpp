@@ -162,6 +162,10 @@ void WriteOpening(CompilerRun& run, const TTargetWriter& target, const TIndexEnt
   }
 }
 
+TTargetWriter::TTopicName NameTopic(const CompilerRun& run, const TIndexEntry& e) {
+  return {GetTopicId(e.ContextId, e.HeadingNumber), GetWindowSuffix(run, e.OpensFrameGroup != 0)};
+}
+
 void WriteUrlLink(CompilerRun& run) {
   TLinkWriterState& lw = run.LinkWriter;
   const std::string url = lw.MarkedExpression;
@@ -194,11 +198,12 @@ void WriteWordLink(CompilerRun& run) {
   const bool refused = !entry || (!entry->LinkTarget && entry->HeadingNumber == heading) ||
                        (entry->OpensFrameGroup && heading == entry->HeadingNumber + 1) ||
                        run.Markup.OmitLinksActive || run.SourceText.InHtmlCode ||
-                       WasLinkedInTopic(run, *entry) ||
-                       (!entry->LinkTarget && !Target(run).HasInternalLinks(run)) ||
-                       (entry->LinkTarget && entry->LinkTarget->rfind("mailto", 0) == 0 &&
-                        !Target(run).HasMailLinks(run));
-  if (refused) {
+                       WasLinkedInTopic(run, *entry);
+  // Asked only for a word that would link: the target is looked up once per link.
+  const TTargetWriter* const target = refused ? nullptr : &Target(run);
+  if (refused || (!entry->LinkTarget && !target->HasInternalLinks(run)) ||
+      (entry->LinkTarget && entry->LinkTarget->rfind("mailto", 0) == 0 &&
+       !target->HasMailLinks(run))) {
     lw.OpenLinkEnd = 0;
     WriteCollected(run, word);
     return;
@@ -207,18 +212,12 @@ void WriteWordLink(CompilerRun& run) {
     ++lw.ExternalLinkCount;
   else
     ++lw.InternalLinkCount;
-  const TTargetWriter& target = Target(run);
-  WriteOpening(run, target, *entry);
+  WriteOpening(run, *target, *entry);
   AddLinkedInTopic(run, *entry);
   WriteCollected(run, word);
   if (!run.CharConversion.Context.InLineDrawingBlock && !run.Passes.TableMode)
     run.Passes.OutputColumn += kLinkColumnWidth;
-  if (entry->LinkTarget)
-    lw.LinkCloseText = target.LinkCloseText(run, *entry, std::string(), std::string());
-  else
-    lw.LinkCloseText =
-        target.LinkCloseText(run, *entry, GetTopicId(entry->ContextId, entry->HeadingNumber),
-                             GetWindowSuffix(run, entry->OpensFrameGroup != 0));
+  lw.LinkCloseText = target->LinkCloseText(run, *entry, NameTopic);
   if (!several) run.Passes.OutputFile += lw.LinkCloseText;
 }
 

@@ -31,38 +31,40 @@ bool IsListChar(const CompilerRun& run, std::uint8_t ch) {
 
 void WriteSourceLineEnd(CompilerRun& run) {
   TMarkupState& m = run.Markup;
+  // The line ends of a heading's title are its own.
+  if (run.Compile.HeadingTextPending || m.CollectingHeading) {
+    run.Passes.OutputColumn = 0;
+    return;
+  }
   std::string& out = run.Passes.OutputFile;
   const TTargetWriter::TLineEndMarkup form = Target(run).LineEndMarkup(run, run.Compile.Centred);
-  const bool formatted = form.Breaks;
   const std::uint8_t count = m.PendingLineEnds;
   const char* const margin = form.MarginLineStart;
   if (form.PopupText) {
-    if (!run.Compile.HeadingTextPending && !m.CollectingHeading) out += form.PopupText;
-  } else if (!run.Compile.HeadingTextPending && !m.CollectingHeading) {
-    if (count == 1) {
-      out += "\r\n";
-      if (formatted) {
-        if (margin)
-          out += margin;
-        else if (!m.PreBlockActive)
-          WriteLineBreak(run);
-      }
-    } else if (count >= 2 && count <= 252) {
-      if (formatted) {
-        if (margin)
-          out += margin;
-        else
-          out += "\r\n";
-        WriteParagraphBreak(run);
-      } else {
-        out += "\r\n\r\n";
-      }
-      if (run.Ini.LinksPerParagraph && form.ParagraphClearsLinks) ClearLinkedInTopic(run);
-    } else if (!m.PreBlockActive) {
-      if (form.BlankBeforeLineEnd && !out.empty() && out.back() != ' ' && out.back() != '\n')
-        out += ' ';
-      out += "\r\n";
+    out += form.PopupText;
+  } else if (count == 1) {
+    out += "\r\n";
+    if (form.Breaks) {
+      if (margin)
+        out += margin;
+      else if (!m.PreBlockActive)
+        WriteLineBreak(run);
     }
+  } else if (count >= 2 && count <= 252) {
+    if (form.Breaks) {
+      if (margin)
+        out += margin;
+      else
+        out += "\r\n";
+      WriteParagraphBreak(run);
+    } else {
+      out += "\r\n\r\n";
+    }
+    if (run.Ini.LinksPerParagraph && form.ParagraphClearsLinks) ClearLinkedInTopic(run);
+  } else if (!m.PreBlockActive) {
+    if (form.BlankBeforeLineEnd && !out.empty() && out.back() != ' ' && out.back() != '\n')
+      out += ' ';
+    out += "\r\n";
   }
   run.Passes.OutputColumn = 0;
 }

@@ -83,14 +83,14 @@ void TRtfTarget::WriteExternalLinkOpening(CompilerRun& run, const std::string&) 
 }
 
 std::string TRtfTarget::LinkCloseText(const CompilerRun& run, const TIndexEntry& e,
-                                      const std::string& topicId,
-                                      const std::string& windowSuffix) const {
+                                      TTopicNamer nameTopic) const {
   const TTargetFlags& t = run.Ini.TargetFlags;
   const std::string q = "\"";
   std::string close;
   if (!e.LinkTarget) {
     if (t.RtfText) return "}";
-    close = "}{\\v " + RtfEscaped(topicId) + windowSuffix + "}";
+    const TTopicName topic = nameTopic(run, e);
+    close = "}{\\v " + RtfEscaped(topic.Id) + topic.WindowSuffix + "}";
   } else if (e.IsUrl) {
     if (t.RtfText)
       return "}{\\super \\chftn{\\*\\footnote \\chftn\\pard\\plain " + *e.LinkTarget + "}}";

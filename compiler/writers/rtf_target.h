@@ -38,8 +38,7 @@ class TRtfTarget final : public TTargetWriter {
   bool AddressesFilesAsUrls(const CompilerRun& run) const override;
   void WriteExternalLinkOpening(CompilerRun& run, const std::string& address) const override;
   std::string LinkCloseText(const CompilerRun& run, const TIndexEntry& e,
-                            const std::string& topicId,
-                            const std::string& windowSuffix) const override;
+                            TTopicNamer nameTopic) const override;
   void WriteUrlLinkEnd(CompilerRun& run, const std::string& url) const override;
   bool HasInternalLinks(const CompilerRun& run) const override;
   bool HasMailLinks(const CompilerRun& run) const override;

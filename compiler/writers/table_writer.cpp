@@ -26,6 +26,7 @@ using TTableWriting = TTargetWriter::TTableWriting;
 struct TTableWork {
   std::array<std::uint8_t, kTableLineMax + 1> ColumnMap{};  // position -> table column
   int ColumnCount = 1;
+  std::array<int, kTableColumnMax + 2> ColumnStart{};  // first position of each column
   bool RowSpans = true;  // the target's cells span rows (else a ditto mark is a cell)
 };
 
@@ -47,6 +48,7 @@ void FindColumns(CompilerRun& run, TTableWork& w) {
   int column = 1;
   bool falling = false, reported = false;
   w.ColumnMap[1] = 1;
+  w.ColumnStart[1] = 1;
   // Past the occupied width every count is 0: no column starts there.
   const int end = std::min(run.Tables.OccupiedWidth + 1, kTableLineMax);
   for (int p = 2; p <= end; ++p) {
@@ -56,6 +58,7 @@ void FindColumns(CompilerRun& run, TTableWork& w) {
       falling = false;
       if (column < kTableColumnMax) {
         ++column;
+        w.ColumnStart[column] = p;
       } else if (!reported) {
         // Further columns join the last one, so no cell is lost.
         reported = true;
@@ -97,9 +100,7 @@ void LinkContinuations(CompilerRun& run, const TTableWork& w) {
 void WriteTableHead(CompilerRun& run, const TTargetWriter& target, const TTableWork& w,
                     TTableWriting& tw) {
   TTableState& st = run.Tables;
-  // Start position of each column and the widest cell of the last column.
-  std::array<int, kTableColumnMax + 2> start{};
-  for (int p = kTableLineMax; p >= 1; --p) start[w.ColumnMap[p]] = p;
+  // The widest cell of the last column.
   const int n = w.ColumnCount;
   int widest = 0;
   bool lastHasCells = false;
@@ -108,7 +109,7 @@ void WriteTableHead(CompilerRun& run, const TTargetWriter& target, const TTableW
     lastHasCells = true;
     widest = std::max(widest, c.LastColumn - c.FirstColumn);
   }
-  const std::vector<int> starts(start.begin(), start.begin() + n + 1);
+  const std::vector<int> starts(w.ColumnStart.begin(), w.ColumnStart.begin() + n + 1);
   if (target.WriteTableStart(run, tw, st.TableAttributes, st.TableTitle, starts, widest,
                              lastHasCells)) {
     FilterOutputText(run, st.TableTitle);

@@ -57,11 +57,15 @@ class TTargetWriter {
   // scheme is taken off).
   virtual bool AddressesFilesAsUrls(const CompilerRun& run) const = 0;
   virtual void WriteExternalLinkOpening(CompilerRun& run, const std::string& address) const = 0;
-  // What closes the link to the entry just opened. topicId and windowSuffix name the topic an
-  // internal entry leads to (empty for an external one).
+  // What closes the link to the entry just opened. nameTopic names the topic an internal entry
+  // leads to (its ID and window suffix), for the targets whose close names it: only they pay.
+  struct TTopicName {
+    std::string Id;
+    std::string WindowSuffix;
+  };
+  using TTopicNamer = TTopicName (*)(const CompilerRun& run, const TIndexEntry& e);
   virtual std::string LinkCloseText(const CompilerRun& run, const TIndexEntry& e,
-                                    const std::string& topicId,
-                                    const std::string& windowSuffix) const = 0;
+                                    TTopicNamer nameTopic) const = 0;
   virtual void WriteUrlLinkEnd(CompilerRun& run, const std::string& url) const = 0;
   // Whether words link to the document's own topics, and whether "mailto:" addresses link.
   virtual bool HasInternalLinks(const CompilerRun& run) const = 0;
