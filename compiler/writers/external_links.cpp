@@ -1,7 +1,6 @@
 #include "compiler/writers/external_links.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/source_buffer.h"
@@ -12,6 +11,7 @@
 #include "compiler/passes/source_reader.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/source_text_output.h"
+#include "compiler/writers/target_writer.h"
 
 namespace skeldon {
 
@@ -20,29 +20,6 @@ namespace {
 constexpr int kTitleLimit = 50;
 
 bool IsQuote(std::uint8_t c) { return c == '"' || c == '\''; }
-
-bool ContainsHtmUpper(std::string_view u) {
-  std::string upper(u);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return upper.find(".HTM") != std::string::npos;
-}
-
-// A typed URL may hold characters that would end the attribute or the tag.
-std::string HrefText(std::string_view u) {
-  std::string r;
-  for (char c : u) {
-    if (c == '"')
-      r += "%22";
-    else if (c == '<')
-      r += "%3C";
-    else if (c == '>')
-      r += "%3E";
-    else
-      r.push_back(c);
-  }
-  return r;
-}
 
 void WriteTemplateChar(CompilerRun& run, std::string& f, std::uint8_t c, bool dropQuotes,
                        TExpansionRecord* record) {
@@ -73,29 +50,13 @@ void MakeFileUrl(std::string& url) {
 }
 
 void WriteExternalLink(CompilerRun& run, std::string_view url) {
-  const TTargetFlags& t = run.Ini.TargetFlags;
-  std::string& out = run.Passes.OutputFile;
+  const TTargetWriter& target = Target(run);
   std::string u(url);
-  if (t.Html) {
-    if (t.HtmlHelp)
-      MakeFileUrl(u);
-    else
-      StripFileScheme(u);
-    out += "<a href=\"" + HrefText(u) + "\"";
-    out += ContainsHtmUpper(u) ? " target=\"extern\"" : " target=\"" + run.Ini.DefaultFrame + "\"";
-    out += ">";
-  } else if (t.Ipf) {
+  if (target.AddressesFilesAsUrls(run))
     MakeFileUrl(u);
-    // A quote would end the attribute and spill the rest of the address into the text.
-    std::string data;
-    for (const char c : u) data += c == '\'' ? std::string("%27") : std::string(1, c);
-    out += ":link reftype=launch object='NETSCAPE.EXE' data='" + data + "'.";
-  } else if (t.RtfFamily) {
-    const bool winHelp = t.WinHelp3 || t.WinHelp4;
-    if (winHelp && run.Toggles.ToggleState[3]) out += "\\ul0 ";
-    out += "{";
-    if (winHelp) out += "\\cf1\\uldb ";
-  }
+  else
+    StripFileScheme(u);
+  target.WriteExternalLinkOpening(run, u);
 }
 
 std::string GetTopicId(const std::string* contextId, std::uint16_t number) {
@@ -294,34 +255,6 @@ void CopyHeadingTitle(CompilerRun& run, std::string& f, std::int32_t position, b
   run.Toggles.ToggleState = togglesAround;
 }
 
-void WriteExternalLinkList(CompilerRun& run) {
-  std::string& out = run.Passes.OutputFile;
-  // The address escaped as in the links themselves, so a typed quote or angle bracket cannot
-  // end the attribute or open a tag; the visible text keeps everything else unchanged.
-  auto line = [&](const std::string& target) {
-    std::string text;
-    for (char c : target) {
-      if (c == '<')
-        text += "&lt;";
-      else if (c == '>')
-        text += "&gt;";
-      else
-        text.push_back(c);
-    }
-    out += "<a href=\"" + HrefText(target) + "\">" + text + "</a><br>\r\n";
-  };
-  std::unordered_set<std::string> listed;
-  for (const TIndexEntry* head : run.IndexStore.IndexBuckets) {
-    for (const TIndexEntry* e = head; e; e = e->NextInBucket) {
-      if (!e->LinkTarget) continue;
-      const std::string& target = *e->LinkTarget;
-      if (listed.count(target)) continue;
-      if (!IsNetworkUrl(target) && !IsSpecialUrl(target)) continue;
-      line(target);
-      listed.insert(target);
-    }
-  }
-  for (const std::string& ref : run.Passes.ExternalReferences) line(ref);
-}
+void WriteExternalLinkList(CompilerRun& run) { Target(run).WriteExternalLinkList(run); }
 
 }  // namespace skeldon

@@ -12,6 +12,13 @@
 #include "compiler/writers/output_files.h"
 #include "compiler/writers/summary_page.h"
 #include "platform/files.h"
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "compiler/foundation/decimal_text.h"
+#include "compiler/passes/index_store.h"
 
 namespace skeldon {
 
@@ -136,6 +143,249 @@ bool THtmlTarget::AllowsUrlBlocks(const CompilerRun&) const { return true; }
 // ---- end of dot commands ----
 
 // ---- Links, lists, tables, line blocks, index and contents ----
+
+namespace {
+
+bool ContainsHtmUpper(std::string_view u) {
+  std::string upper(u);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return upper.find(".HTM") != std::string::npos;
+}
+
+// A typed URL may hold characters that would end the attribute or the tag.
+std::string HrefText(std::string_view u) {
+  std::string r;
+  for (char c : u) {
+    if (c == '"')
+      r += "%22";
+    else if (c == '<')
+      r += "%3C";
+    else if (c == '>')
+      r += "%3E";
+    else
+      r.push_back(c);
+  }
+  return r;
+}
+
+}  // namespace
+
+THtmlTarget::TLinkOpening THtmlTarget::WriteLinkOpening(CompilerRun&, const TIndexEntry& e,
+                                                        bool) const {
+  return e.LinkTarget == nullptr ? TLinkOpening::PageAnchor : TLinkOpening::ExternalLinkWithIcon;
+}
+
+bool THtmlTarget::HasStatusTexts(const CompilerRun& run) const {
+  return !run.Ini.TargetFlags.HtmlHelp;
+}
+
+void THtmlTarget::WriteLinkAddressStart(CompilerRun& run, const std::string& file) const {
+  std::string& out = run.Passes.OutputFile;
+  out += "<a href=\"";
+  out += file;
+}
+
+void THtmlTarget::WriteLinkAddressRest(CompilerRun& run, const TIndexEntry& e, bool headingAnchor,
+                                       bool groupTarget) const {
+  std::string& out = run.Passes.OutputFile;
+  if (headingAnchor) {
+    out += "#hd";
+    AppendDecimal(out, e.HeadingNumber);
+  }
+  out += '"';
+  if (groupTarget) {
+    const std::int32_t n =
+        e.HeadingNumber + 1 == e.GroupFileNumber ? e.GroupFileNumber : e.GroupFileNumber + 1;
+    out += " target=\"group";
+    AppendDecimal(out, n);
+    out += '"';
+  } else {
+    out += " target=\"";
+    out += run.Ini.DefaultFrame;
+    out += '"';
+  }
+}
+
+void THtmlTarget::WriteStatusTextStart(CompilerRun& run, bool leaving) const {
+  // Two appends of literals: this runs for every link of the text.
+  if (leaving)
+    run.Passes.OutputFile += " onMouseOut='window.status=\"";
+  else
+    run.Passes.OutputFile += " onMouseOver='window.status=\"";
+}
+
+void THtmlTarget::WriteStatusTextEnd(CompilerRun& run) const {
+  run.Passes.OutputFile += "\";return true;'";
+}
+
+void THtmlTarget::WriteLinkAddressEnd(CompilerRun& run) const { run.Passes.OutputFile += '>'; }
+
+const char* THtmlTarget::UrlIconExtension(const CompilerRun&) const { return ".GIF"; }
+
+bool THtmlTarget::AddressesFilesAsUrls(const CompilerRun& run) const {
+  return run.Ini.TargetFlags.HtmlHelp;
+}
+
+void THtmlTarget::WriteExternalLinkOpening(CompilerRun& run, const std::string& address) const {
+  std::string& out = run.Passes.OutputFile;
+  out += "<a href=\"" + HrefText(address) + "\"";
+  out +=
+      ContainsHtmUpper(address) ? " target=\"extern\"" : " target=\"" + run.Ini.DefaultFrame + "\"";
+  out += ">";
+}
+
+std::string THtmlTarget::LinkCloseText(const CompilerRun&, const TIndexEntry&, TTopicNamer) const {
+  return "</a>";
+}
+
+void THtmlTarget::WriteUrlLinkEnd(CompilerRun& run, const std::string&) const {
+  run.Passes.OutputFile += "</a>";
+}
+
+bool THtmlTarget::HasInternalLinks(const CompilerRun&) const { return true; }
+
+bool THtmlTarget::HasMailLinks(const CompilerRun&) const { return true; }
+
+void THtmlTarget::WriteExternalLinkList(CompilerRun& run) const {
+  std::string& out = run.Passes.OutputFile;
+  // The address escaped as in the links themselves, so a typed quote or angle bracket cannot
+  // end the attribute or open a tag; the visible text keeps everything else unchanged.
+  auto line = [&](const std::string& target) {
+    std::string text;
+    for (char c : target) {
+      if (c == '<')
+        text += "&lt;";
+      else if (c == '>')
+        text += "&gt;";
+      else
+        text.push_back(c);
+    }
+    out += "<a href=\"" + HrefText(target) + "\">" + text + "</a><br>\r\n";
+  };
+  std::unordered_set<std::string> listed;
+  for (const TIndexEntry* head : run.IndexStore.IndexBuckets) {
+    for (const TIndexEntry* e = head; e; e = e->NextInBucket) {
+      if (!e->LinkTarget) continue;
+      const std::string& target = *e->LinkTarget;
+      if (listed.count(target)) continue;
+      if (!IsNetworkUrl(target) && !IsSpecialUrl(target)) continue;
+      line(target);
+      listed.insert(target);
+    }
+  }
+  for (const std::string& ref : run.Passes.ExternalReferences) line(ref);
+}
+
+void THtmlTarget::WriteListEnd(CompilerRun& run, std::int32_t kind) const {
+  if (kind == 0)
+    run.Passes.OutputFile += "</ul>\r\n";
+  else if (kind == 1)
+    run.Passes.OutputFile += "</ol>\r\n";
+}
+
+THtmlTarget::TLineEndMarkup THtmlTarget::LineEndMarkup(const CompilerRun& run, bool) const {
+  TLineEndMarkup m;
+  // A popup's text is a script string inside an unquoted link address: a line end or a
+  // break's markup there would end the address and break the link. It reads as a blank.
+  if (run.CharConversion.Context.InTextPopup) m.PopupText = "&#32;";
+  if (run.HtmlPage.HtmlIndentDepth > 0) m.MarginLineStart = "<dd>";
+  return m;
+}
+
+void THtmlTarget::WriteIncludedFileStart(CompilerRun& run) const {
+  run.Passes.OutputFile += "<br>\r\n";
+}
+
+// A page keeps the line ends of a line block through the character output itself.
+void THtmlTarget::WriteLineBlockStart(CompilerRun&) const {}
+
+void THtmlTarget::WriteLineBlockEnd(CompilerRun&) const {}
+
+bool THtmlTarget::DrawsBoxCharacters(const CompilerRun&) const { return false; }
+
+void THtmlTarget::WriteLineDrawingStart(CompilerRun& run) const {
+  run.Passes.OutputFile += "<pre>";
+}
+
+void THtmlTarget::WriteLineDrawingEnd(CompilerRun& run) const {
+  run.Passes.OutputFile += "</pre>\r\n";
+}
+
+namespace {
+
+void WriteTableRowOpening(std::string& out, THtmlTarget::TTableWriting& tw) {
+  if (tw.RowPending) {
+    out += "<TR>";
+    tw.RowPending = false;
+  }
+}
+
+// A row of continued or ditto pieces alone is still a row: the row spans above count it, and
+// without it the cells below would slide right.
+void WriteTableRowClose(std::string& out, const THtmlTarget::TTableWriting& tw) {
+  out += tw.RowPending ? "<TR></TR>\r\n" : "</TR>\r\n";
+}
+
+}  // namespace
+
+bool THtmlTarget::HasRowSpans(const CompilerRun&) const { return true; }
+
+bool THtmlTarget::WriteTableStart(CompilerRun& run, TTableWriting&, const std::string& attributes,
+                                  const std::string& title, const std::vector<int>&, int,
+                                  bool) const {
+  std::string& out = run.Passes.OutputFile;
+  out += "\r\n<TABLE " + attributes + ">\r\n";
+  if (title == "no" || title == "NO" || title == "No") return false;
+  out += "<CAPTION>";
+  return true;
+}
+
+void THtmlTarget::WriteTableCaptionEnd(CompilerRun& run) const {
+  run.Passes.OutputFile += "</CAPTION>\r\n";
+}
+
+void THtmlTarget::WriteTableRowStart(CompilerRun& run, TTableWriting& tw,
+                                     const std::vector<int>&) const {
+  if (tw.RowOpen)
+    WriteTableRowClose(run.Passes.OutputFile, tw);
+  else
+    run.Passes.OutputFile += "\r\n";
+  tw.RowPending = true;
+}
+
+void THtmlTarget::WriteTableCellStart(CompilerRun& run, TTableWriting& tw,
+                                      const TTableCellFacts& cell) const {
+  std::string& out = run.Passes.OutputFile;
+  for (; tw.Column < cell.Column; ++tw.Column) {
+    WriteTableRowOpening(out, tw);
+    out += "<TD></TD>";
+  }
+  WriteTableRowOpening(out, tw);
+  out += "<TD";
+  if (cell.ColSpan > 1) out += " colspan=" + std::to_string(cell.ColSpan);
+  if (cell.RowSpan > 1) out += " rowspan=" + std::to_string(cell.RowSpan);
+  if (cell.Alignment != 1) {
+    if (cell.Numeric || cell.Alignment == 2)
+      out += " ALIGN=RIGHT";
+    else if (cell.ColSpan > 1 || cell.Alignment == 3)
+      out += " ALIGN=CENTER";
+  }
+  out += ">";
+}
+
+void THtmlTarget::WriteTableLineJoin(CompilerRun& run, bool withBlank) const {
+  run.Passes.OutputFile += withBlank ? " " : "<br>";
+}
+
+void THtmlTarget::WriteTableCellEnd(CompilerRun& run, TTableWriting&, int) const {
+  run.Passes.OutputFile += "</TD>";
+}
+
+void THtmlTarget::WriteTableEnd(CompilerRun& run, TTableWriting& tw) const {
+  if (tw.RowOpen) WriteTableRowClose(run.Passes.OutputFile, tw);
+  run.Passes.OutputFile += "</TABLE><BR>\r\n";
+}
 
 // ---- end of links, lists, tables, line blocks, index and contents ----
 

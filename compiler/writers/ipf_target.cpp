@@ -7,6 +7,12 @@
 #include "compiler/writers/frame_layout.h"
 #include "compiler/writers/index_markers.h"
 #include "compiler/writers/output_files.h"
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "compiler/passes/index_store.h"
+#include "compiler/writers/markup.h"
 
 namespace skeldon {
 
@@ -91,6 +97,162 @@ bool TIpfTarget::AllowsUrlBlocks(const CompilerRun&) const { return true; }
 // ---- end of dot commands ----
 
 // ---- Links, lists, tables, line blocks, index and contents ----
+
+TIpfTarget::TLinkOpening TIpfTarget::WriteLinkOpening(CompilerRun& run, const TIndexEntry& e,
+                                                      bool programFile) const {
+  std::string& out = run.Passes.OutputFile;
+  if (e.LinkTarget == nullptr) {
+    out += ":link reftype=hd res=" + std::to_string(e.HeadingNumber) + ".";
+  } else if (e.IsUrl) {
+    return TLinkOpening::ExternalLinkWithIcon;
+  } else if (programFile) {
+    const std::string& target = *e.LinkTarget;
+    const std::size_t blank = target.find(' ');
+    const std::string program = target.substr(0, blank);
+    const std::string rest = blank == std::string::npos ? std::string() : target.substr(blank + 1);
+    out += ":link reftype=launch object='" + program + "'";
+    if (!rest.empty()) out += " data='" + rest + "'";
+    out += ".";
+  } else {
+    out += ":link reftype=hd refid=h" + std::to_string(e.HeadingNumber) + " database='" +
+           *e.LinkTarget + "'.";
+  }
+  return TLinkOpening::Written;
+}
+
+// Links open in WriteLinkOpening: there are no page anchors.
+bool TIpfTarget::HasStatusTexts(const CompilerRun&) const { return false; }
+
+void TIpfTarget::WriteLinkAddressStart(CompilerRun&, const std::string&) const {}
+
+void TIpfTarget::WriteLinkAddressRest(CompilerRun&, const TIndexEntry&, bool, bool) const {}
+
+void TIpfTarget::WriteStatusTextStart(CompilerRun&, bool) const {}
+
+void TIpfTarget::WriteStatusTextEnd(CompilerRun&) const {}
+
+void TIpfTarget::WriteLinkAddressEnd(CompilerRun&) const {}
+
+const char* TIpfTarget::UrlIconExtension(const CompilerRun&) const { return ".BMP"; }
+
+bool TIpfTarget::AddressesFilesAsUrls(const CompilerRun&) const { return true; }
+
+void TIpfTarget::WriteExternalLinkOpening(CompilerRun& run, const std::string& address) const {
+  // A quote would end the attribute and spill the rest of the address into the text.
+  std::string data;
+  for (const char c : address) data += c == '\'' ? std::string("%27") : std::string(1, c);
+  run.Passes.OutputFile += ":link reftype=launch object='NETSCAPE.EXE' data='" + data + "'.";
+}
+
+std::string TIpfTarget::LinkCloseText(const CompilerRun&, const TIndexEntry&, TTopicNamer) const {
+  return ":elink.";
+}
+
+void TIpfTarget::WriteUrlLinkEnd(CompilerRun& run, const std::string&) const {
+  run.Passes.OutputFile += ":elink.";
+}
+
+bool TIpfTarget::HasInternalLinks(const CompilerRun&) const { return true; }
+
+bool TIpfTarget::HasMailLinks(const CompilerRun&) const { return true; }
+
+// The list of used links stands on the HTML summary page only.
+void TIpfTarget::WriteExternalLinkList(CompilerRun&) const {}
+
+void TIpfTarget::WriteListEnd(CompilerRun& run, std::int32_t kind) const {
+  if (kind == 0)
+    run.Passes.OutputFile += ":eul.\r\n";
+  else if (kind == 1)
+    run.Passes.OutputFile += ":eol.\r\n";
+}
+
+TIpfTarget::TLineEndMarkup TIpfTarget::LineEndMarkup(const CompilerRun& run, bool centred) const {
+  TLineEndMarkup m;
+  m.Breaks = !(!run.Markup.FormatMode || centred);
+  return m;
+}
+
+// Only pages take an HTML include file.
+void TIpfTarget::WriteIncludedFileStart(CompilerRun&) const {}
+
+void TIpfTarget::WriteLineBlockStart(CompilerRun& run) const {
+  if (!run.Markup.FormatMode) return;
+  run.Passes.OutputFile += ":lines.";
+  run.Markup.FormatMode = false;
+}
+
+void TIpfTarget::WriteLineBlockEnd(CompilerRun& run) const {
+  if (run.Markup.FormatMode) return;
+  run.Passes.OutputFile += ":elines.\r\n";
+  run.Markup.FormatMode = true;
+}
+
+bool TIpfTarget::DrawsBoxCharacters(const CompilerRun&) const { return true; }
+
+void TIpfTarget::WriteLineDrawingStart(CompilerRun& run) const {
+  std::string& out = run.Passes.OutputFile;
+  out += ":cgraphic.";
+  if (run.IniValues.LineStandardFont != 0)
+    WriteFontChange(run, out, run.IniValues.LineStandardFont, false);
+  else
+    out += ":font facename=Courier size=12x1.";
+}
+
+void TIpfTarget::WriteLineDrawingEnd(CompilerRun& run) const {
+  run.Passes.OutputFile += ":ecgraphic.\r\n";
+}
+
+bool TIpfTarget::HasRowSpans(const CompilerRun&) const { return false; }
+
+bool TIpfTarget::WriteTableStart(CompilerRun& run, TTableWriting&, const std::string&,
+                                 const std::string&, const std::vector<int>& columnStarts,
+                                 int widest, bool lastHasCells) const {
+  std::string& out = run.Passes.OutputFile;
+  const int n = static_cast<int>(columnStarts.size()) - 1;
+  // A last column of one-character cells still needs its width, or the cols list would
+  // name fewer columns than the rows hold.
+  if (lastHasCells && widest == 0) widest = 1;
+  out += "\r\n:table cols='";
+  for (int k = 1; k <= n; ++k) {
+    const int width = k < n ? columnStarts[k + 1] - columnStarts[k] - 1 : widest;
+    if (width == 0) break;
+    out += std::to_string(width) + " ";
+  }
+  out += "'.";
+  return false;
+}
+
+void TIpfTarget::WriteTableCaptionEnd(CompilerRun&) const {}
+
+void TIpfTarget::WriteTableRowStart(CompilerRun& run, TTableWriting& tw,
+                                    const std::vector<int>&) const {
+  if (!tw.RowOpen) run.Passes.OutputFile += "\r\n";
+  run.Passes.OutputFile += ":row.";
+}
+
+void TIpfTarget::WriteTableCellStart(CompilerRun& run, TTableWriting& tw,
+                                     const TTableCellFacts& cell) const {
+  std::string& out = run.Passes.OutputFile;
+  // A row's cells fill it from the left, so a row is filled by the cells written in it; after
+  // a continuation line the column count alone would put the next cell one column left.
+  for (; tw.CellsInRow < cell.Column - 1; ++tw.CellsInRow) out += ":c.";
+  tw.Column = std::max(tw.Column, cell.Column);
+  out += ":c.";
+  ++tw.CellsInRow;
+}
+
+void TIpfTarget::WriteTableLineJoin(CompilerRun& run, bool) const {
+  run.Passes.OutputFile += "\r\n";
+}
+
+void TIpfTarget::WriteTableCellEnd(CompilerRun& run, TTableWriting& tw, int colSpan) const {
+  for (int s = 1; s < colSpan; ++s) run.Passes.OutputFile += ":c.";
+  tw.CellsInRow += colSpan - 1;
+}
+
+void TIpfTarget::WriteTableEnd(CompilerRun& run, TTableWriting&) const {
+  run.Passes.OutputFile += ":etable.\r\n";
+}
 
 // ---- end of links, lists, tables, line blocks, index and contents ----
 

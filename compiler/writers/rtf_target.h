@@ -46,6 +46,44 @@ class TRtfTarget final : public TTargetWriter {
 
   // ---- Links, lists, tables, line blocks, index and contents ----
 
+  TLinkOpening WriteLinkOpening(CompilerRun& run, const TIndexEntry& e,
+                                bool programFile) const override;
+  bool HasStatusTexts(const CompilerRun& run) const override;
+  void WriteLinkAddressStart(CompilerRun& run, const std::string& file) const override;
+  void WriteLinkAddressRest(CompilerRun& run, const TIndexEntry& e, bool headingAnchor,
+                            bool groupTarget) const override;
+  void WriteStatusTextStart(CompilerRun& run, bool leaving) const override;
+  void WriteStatusTextEnd(CompilerRun& run) const override;
+  void WriteLinkAddressEnd(CompilerRun& run) const override;
+  const char* UrlIconExtension(const CompilerRun& run) const override;
+  bool AddressesFilesAsUrls(const CompilerRun& run) const override;
+  void WriteExternalLinkOpening(CompilerRun& run, const std::string& address) const override;
+  std::string LinkCloseText(const CompilerRun& run, const TIndexEntry& e,
+                            TTopicNamer nameTopic) const override;
+  void WriteUrlLinkEnd(CompilerRun& run, const std::string& url) const override;
+  bool HasInternalLinks(const CompilerRun& run) const override;
+  bool HasMailLinks(const CompilerRun& run) const override;
+  void WriteExternalLinkList(CompilerRun& run) const override;
+  void WriteListEnd(CompilerRun& run, std::int32_t kind) const override;
+  TLineEndMarkup LineEndMarkup(const CompilerRun& run, bool centred) const override;
+  void WriteIncludedFileStart(CompilerRun& run) const override;
+  void WriteLineBlockStart(CompilerRun& run) const override;
+  void WriteLineBlockEnd(CompilerRun& run) const override;
+  bool DrawsBoxCharacters(const CompilerRun& run) const override;
+  void WriteLineDrawingStart(CompilerRun& run) const override;
+  void WriteLineDrawingEnd(CompilerRun& run) const override;
+  bool HasRowSpans(const CompilerRun& run) const override;
+  bool WriteTableStart(CompilerRun& run, TTableWriting& tw, const std::string& attributes,
+                       const std::string& title, const std::vector<int>& columnStarts, int widest,
+                       bool lastHasCells) const override;
+  void WriteTableCaptionEnd(CompilerRun& run) const override;
+  void WriteTableRowStart(CompilerRun& run, TTableWriting& tw,
+                          const std::vector<int>& marks) const override;
+  void WriteTableCellStart(CompilerRun& run, TTableWriting& tw,
+                           const TTableCellFacts& cell) const override;
+  void WriteTableLineJoin(CompilerRun& run, bool withBlank) const override;
+  void WriteTableCellEnd(CompilerRun& run, TTableWriting& tw, int colSpan) const override;
+  void WriteTableEnd(CompilerRun& run, TTableWriting& tw) const override;
   // ---- end of links, lists, tables, line blocks, index and contents ----
 };
 

@@ -12,6 +12,7 @@
 namespace skeldon {
 
 struct CompilerRun;
+struct TIndexEntry;
 
 class TTargetWriter {
  public:
@@ -76,6 +77,105 @@ class TTargetWriter {
   // ---- end of dot commands ----
 
   // ---- Links, lists, tables, line blocks, index and contents ----
+
+  // What the opening of an automatic link leaves to the link writer, which keeps the link
+  // state and reads the source for the status-bar texts.
+  enum class TLinkOpening { Written, PageAnchor, ExternalLink, ExternalLinkWithIcon };
+  // programFile: the entry links to a program outside (a name ending ".exe", ".com", ...).
+  virtual TLinkOpening WriteLinkOpening(CompilerRun& run, const TIndexEntry& e,
+                                        bool programFile) const = 0;
+  // The pieces of a page anchor: the address, the heading and frame it opens, the status-bar
+  // texts on pointing at it and leaving it (between Start and End the text goes out as script),
+  // and the end of the opening.
+  virtual bool HasStatusTexts(const CompilerRun& run) const = 0;
+  virtual void WriteLinkAddressStart(CompilerRun& run, const std::string& file) const = 0;
+  virtual void WriteLinkAddressRest(CompilerRun& run, const TIndexEntry& e, bool headingAnchor,
+                                    bool groupTarget) const = 0;
+  virtual void WriteStatusTextStart(CompilerRun& run, bool leaving) const = 0;
+  virtual void WriteStatusTextEnd(CompilerRun& run) const = 0;
+  virtual void WriteLinkAddressEnd(CompilerRun& run) const = 0;
+  // The extension a URL icon's picture name takes when it names none; nullptr: no icons.
+  virtual const char* UrlIconExtension(const CompilerRun& run) const = 0;
+  // Whether a link to an external address names a local file as a "file:" URL (otherwise the
+  // scheme is taken off).
+  virtual bool AddressesFilesAsUrls(const CompilerRun& run) const = 0;
+  virtual void WriteExternalLinkOpening(CompilerRun& run, const std::string& address) const = 0;
+  // What closes the link to the entry just opened. nameTopic names the topic an internal entry
+  // leads to (its ID and window suffix), for the targets whose close names it: only they pay.
+  struct TTopicName {
+    std::string Id;
+    std::string WindowSuffix;
+  };
+  using TTopicNamer = TTopicName (*)(const CompilerRun& run, const TIndexEntry& e);
+  virtual std::string LinkCloseText(const CompilerRun& run, const TIndexEntry& e,
+                                    TTopicNamer nameTopic) const = 0;
+  virtual void WriteUrlLinkEnd(CompilerRun& run, const std::string& url) const = 0;
+  // Whether words link to the document's own topics, and whether "mailto:" addresses link.
+  virtual bool HasInternalLinks(const CompilerRun& run) const = 0;
+  virtual bool HasMailLinks(const CompilerRun& run) const = 0;
+  // The list of used external links on the summary page.
+  virtual void WriteExternalLinkList(CompilerRun& run) const = 0;
+
+  // kind: 0 bulleted, 1 numbered.
+  virtual void WriteListEnd(CompilerRun& run, std::int32_t kind) const = 0;
+  // How the breaks that source line ends stand for are written.
+  struct TLineEndMarkup {
+    const char* PopupText = nullptr;        // inside a popup's text: all a line end becomes
+    const char* MarginLineStart = nullptr;  // a line inside an indent margin starts with it
+    bool Breaks = true;                     // line and paragraph breaks are written
+    bool ParagraphClearsLinks = true;       // a paragraph may link a word again
+    bool BlankBeforeLineEnd = false;        // a line end is no word space
+  };
+  virtual TLineEndMarkup LineEndMarkup(const CompilerRun& run, bool centred) const = 0;
+  virtual void WriteIncludedFileStart(CompilerRun& run) const = 0;
+  // Blocks of unformatted lines (.BA/.BE, .FM OFF/ON).
+  virtual void WriteLineBlockStart(CompilerRun& run) const = 0;
+  virtual void WriteLineBlockEnd(CompilerRun& run) const = 0;
+
+  // Line-drawing blocks: whether boxes are drawn with box-drawing characters, and the block's
+  // opening and closing (the font change after the closing is common).
+  virtual bool DrawsBoxCharacters(const CompilerRun& run) const = 0;
+  virtual void WriteLineDrawingStart(CompilerRun& run) const = 0;
+  virtual void WriteLineDrawingEnd(CompilerRun& run) const = 0;
+
+  // Tables. TTableWriting is the state of one table being written, kept by the table writer
+  // for the target between the calls.
+  struct TTableWriting {
+    std::vector<long> ColumnEdges;  // right edge of each defined column, in twips
+    int Column = 0;                 // the last column a cell of the row filled
+    bool RowOpen = false;
+    bool RowPending = false;  // a row is started but its opening not yet written
+    int CellsInRow = 0;       // cells written in the row, spans counted
+    bool MergedRow = false;   // the previous row merged cells
+  };
+  // Whether a cell spans the rows of the ditto cells below it (otherwise a ditto mark is a cell
+  // of its own).
+  virtual bool HasRowSpans(const CompilerRun& run) const = 0;
+  // columnStarts: the start position of each column 1 .. n (index 0 unused); widest: the
+  // widest cell of the last column. True: a caption is opened, whose text the caller writes
+  // before WriteTableCaptionEnd.
+  virtual bool WriteTableStart(CompilerRun& run, TTableWriting& tw, const std::string& attributes,
+                               const std::string& title, const std::vector<int>& columnStarts,
+                               int widest, bool lastHasCells) const = 0;
+  virtual void WriteTableCaptionEnd(CompilerRun& run) const = 0;
+  // marks: the merge mark of each column of the new row (0 none, 1 first of a merge, 2 merged
+  // into the one before); empty where the target defines no column edges.
+  virtual void WriteTableRowStart(CompilerRun& run, TTableWriting& tw,
+                                  const std::vector<int>& marks) const = 0;
+  struct TTableCellFacts {
+    int Column = 0;
+    int ColSpan = 1;
+    int RowSpan = 1;
+    bool SameRow = false;  // the cell stands in the row of the cell before it
+    bool Numeric = false;  // mostly digits and separators
+    int Alignment = 0;     // the table's alignment setting
+  };
+  virtual void WriteTableCellStart(CompilerRun& run, TTableWriting& tw,
+                                   const TTableCellFacts& cell) const = 0;
+  // Between the lines of a cell continued on the next line.
+  virtual void WriteTableLineJoin(CompilerRun& run, bool withBlank) const = 0;
+  virtual void WriteTableCellEnd(CompilerRun& run, TTableWriting& tw, int colSpan) const = 0;
+  virtual void WriteTableEnd(CompilerRun& run, TTableWriting& tw) const = 0;
 
   // ---- end of links, lists, tables, line blocks, index and contents ----
 };
