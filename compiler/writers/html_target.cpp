@@ -23,7 +23,8 @@ namespace skeldon {
 namespace {
 
 // The anchor of a footnote mark: its text, or the picture of its graphics character.
-void WriteFootnoteAnchor(CompilerRun& run, const std::string& anchor, const std::string& picture) {
+void WriteFootnoteMarkAnchor(CompilerRun& run, const std::string& anchor,
+                             const std::string& picture) {
   std::string& out = run.Passes.OutputFile;
   if (picture.empty())
     out += anchor + "</a> ";
@@ -39,6 +40,8 @@ THtmlTarget::TFootnotePlace THtmlTarget::FootnotePlace(const CompilerRun& run) c
   return run.Ini.FootnotesPopup ? TFootnotePlace::RunningText : TFootnotePlace::NotesPage;
 }
 
+// The copy to the notes page reports a begin inside a footnote itself; a text popup takes it
+// as text.
 bool THtmlTarget::ReportsFootnoteInFootnote(const CompilerRun&) const { return false; }
 
 void THtmlTarget::WriteFootnoteBegin(CompilerRun& run, std::int32_t n, const std::string& anchor,
@@ -61,7 +64,7 @@ void THtmlTarget::WriteFootnoteBegin(CompilerRun& run, std::int32_t n, const std
     out += "<a href=\"" + MakeTopicFileName(run, static_cast<std::int16_t>(file), false, 2) +
            "#ft" + num + "\" target=\"grFoot" + std::to_string(file) + "\">";
     run.FileNames.LastPageIdName = keep;
-    WriteFootnoteAnchor(run, anchor, picture);
+    WriteFootnoteMarkAnchor(run, anchor, picture);
   }
   std::string& notes = run.HtmlPage.NotesFile.Text;
   notes += "<a name=\"ft" + num + "\">";
@@ -72,7 +75,7 @@ void THtmlTarget::WriteFootnoteEnd(CompilerRun& run, const std::string& anchor,
                                    const std::string& picture) const {
   if (!run.Ini.FootnotesPopup) return;  // the notes page took the text and its end
   run.Passes.OutputFile += "\",\"Arial,9\",9,9,-1,-1)>";
-  WriteFootnoteAnchor(run, anchor, picture);
+  WriteFootnoteMarkAnchor(run, anchor, picture);
   run.CharConversion.Context.InTextPopup = false;
 }
 
