@@ -228,12 +228,7 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
   target.WriteTopicLineBlockEnd(run);
   if (target.NestsIndentation(run)) {
     while (run.Markup.ListLevel > 0) CloseLists(run);
-    if (run.HtmlPage.HtmlIndentDepth > 0) {
-      run.Markup.IndentLevel = 0;
-      run.Markup.MarginLevel = 1;
-      SetHtmlIndentDepth(run, 0, 1);
-      cx.LastMargin = 1;
-    }
+    if (target.EndNestedIndentation(run)) cx.LastMargin = 1;
   }
   // The blank line after the topic; the placeholder page keeps exactly its two lines.
   if (target.WritesGapBreaks(run) && !run.HtmlPage.EmptyPageOpen) run.Passes.OutputFile += kCrLf;

@@ -55,6 +55,14 @@ bool THtmlTarget::ListsHaveEndTags(const CompilerRun&) const { return true; }
 
 bool THtmlTarget::NestsIndentation(const CompilerRun&) const { return true; }
 
+bool THtmlTarget::EndNestedIndentation(CompilerRun& run) const {
+  if (run.HtmlPage.HtmlIndentDepth == 0) return false;
+  run.Markup.IndentLevel = 0;
+  run.Markup.MarginLevel = 1;
+  SetHtmlIndentDepth(run, 0, 1);
+  return true;
+}
+
 bool THtmlTarget::IndentsInGroups(const CompilerRun&) const { return false; }
 
 bool THtmlTarget::LineEndIsWordSpace(const CompilerRun&) const { return true; }

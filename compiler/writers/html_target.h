@@ -17,6 +17,7 @@ class THtmlTarget final : public TTargetWriter {
   // topic switch and the output pass
   bool ListsHaveEndTags(const CompilerRun& run) const override;
   bool NestsIndentation(const CompilerRun& run) const override;
+  bool EndNestedIndentation(CompilerRun& run) const override;
   bool IndentsInGroups(const CompilerRun& run) const override;
   bool LineEndIsWordSpace(const CompilerRun& run) const override;
   bool WritesGapBreaks(const CompilerRun& run) const override;

@@ -23,6 +23,9 @@ bool TIpfTarget::ListsHaveEndTags(const CompilerRun&) const { return true; }
 
 bool TIpfTarget::NestsIndentation(const CompilerRun&) const { return false; }
 
+// No indentation of nested elements to end here (see NestsIndentation).
+bool TIpfTarget::EndNestedIndentation(CompilerRun&) const { return false; }
+
 bool TIpfTarget::IndentsInGroups(const CompilerRun&) const { return false; }
 
 bool TIpfTarget::LineEndIsWordSpace(const CompilerRun&) const { return true; }

@@ -34,6 +34,9 @@ bool TRtfTarget::ListsHaveEndTags(const CompilerRun&) const { return false; }
 
 bool TRtfTarget::NestsIndentation(const CompilerRun&) const { return false; }
 
+// No indentation of nested elements to end here (see NestsIndentation).
+bool TRtfTarget::EndNestedIndentation(CompilerRun&) const { return false; }
+
 bool TRtfTarget::IndentsInGroups(const CompilerRun&) const { return true; }
 
 bool TRtfTarget::LineEndIsWordSpace(const CompilerRun&) const { return false; }

@@ -45,6 +45,8 @@ class TTargetWriter {
   virtual bool ListsHaveEndTags(const CompilerRun& run) const = 0;
   // Whether indentation is nested elements that end with the topic.
   virtual bool NestsIndentation(const CompilerRun& run) const = 0;
+  // Ends the nested indentation of the topic; false where none was open.
+  virtual bool EndNestedIndentation(CompilerRun& run) const = 0;
   // Whether text after a break stands in an indent group of its own.
   virtual bool IndentsInGroups(const CompilerRun& run) const = 0;
   // Whether a line end of the source is a word space of the output.
