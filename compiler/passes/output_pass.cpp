@@ -430,8 +430,8 @@ void RunOutputPass(CompilerRun& run) {
         } else if (!lineEndIsSpace && sb.LineEndCount == 0 && !cx.HeadingTextPending &&
                    !run.LineDrawing.LineDrawingActive && p != ' ' && p != kCr &&
                    p != run.Reader.SoftSpaceChar) {
-          // A soft line end joins two lines, and a line end is no word space in RTF: the
-          // blank goes out at the end of the line, before any markup of the next one.
+          // A soft line end joins two lines; where a line end is no word space, the blank
+          // goes out at the end of the line, before any markup of the next one.
           FilterOutputChar(run, ' ');
         } else if (run.IniValues.IsWordChar[p] || run.LinkWriter.CollectingUrl) {
           // An address that ends in a point takes no word of the next line into itself.
