@@ -147,7 +147,7 @@ void WriteHeadingStart(CompilerRun& run, std::uint8_t level, THeadingNode* node,
   TCompileContext& cx = run.Compile;
   const TTargetWriter& target = Target(run);
   target.WriteTopicBodyEnd(run, previous > 0);
-  // Only WinHelp keeps footnote topics back; they follow the topic that ends.
+  // Footnote topics kept back (where the target keeps them) follow the topic that ends.
   WriteTopicEnd(run);
   TTargetWriter::THeadingStart heading;
   heading.Level = level;
