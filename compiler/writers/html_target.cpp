@@ -21,15 +21,6 @@ namespace skeldon {
 // ---- Topics and headings ----
 // heading lines and the heading pass
 
-namespace {
-
-// Each character as the running text writes it.
-void WriteCharsOf(CompilerRun& run, std::string_view text) {
-  for (char c : text) WriteSourceChar(run, static_cast<std::uint8_t>(c), run.Passes.OutputFile);
-}
-
-}  // namespace
-
 void THtmlTarget::WriteHeadingEnd(CompilerRun& run, char tagDigit, int) const {
   std::string& out = run.Passes.OutputFile;
   out += "</a>";
@@ -53,7 +44,7 @@ void THtmlTarget::WriteHeadingCopyText(CompilerRun& run, std::string_view text, 
                                        char letter) const {
   WriteLineBreak(run);
   WriteFontChange(run, run.Passes.OutputFile, letter, false);
-  WriteCharsOf(run, RemoveIndexFilterChars(run, text));
+  WriteSourceText(run, RemoveIndexFilterChars(run, text), run.Passes.OutputFile);
 }
 
 void THtmlTarget::WriteHeadingCopyEnd(CompilerRun& run) const { WriteParagraphBreak(run); }

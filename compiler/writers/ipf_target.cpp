@@ -21,15 +21,6 @@ namespace skeldon {
 // ---- Topics and headings ----
 // heading lines and the heading pass
 
-namespace {
-
-// Each character as the running text writes it.
-void WriteCharsOf(CompilerRun& run, std::string_view text) {
-  for (char c : text) WriteSourceChar(run, static_cast<std::uint8_t>(c), run.Passes.OutputFile);
-}
-
-}  // namespace
-
 void TIpfTarget::WriteHeadingEnd(CompilerRun& run, char, int lastLevel) const {
   // A frame group's main chapter opens its first subtopic in the group's window.
   const THeadingNode* node = run.Navigation.HeadingCursor[lastLevel];
@@ -54,7 +45,7 @@ void TIpfTarget::WriteHeadingCopyText(CompilerRun& run, std::string_view text, i
                                       char letter) const {
   WriteLineBreak(run);
   WriteFontChange(run, run.Passes.OutputFile, letter, false);
-  WriteCharsOf(run, RemoveIndexFilterChars(run, text));
+  WriteSourceText(run, RemoveIndexFilterChars(run, text), run.Passes.OutputFile);
 }
 
 void TIpfTarget::WriteHeadingCopyEnd(CompilerRun& run) const { WriteLineBreak(run); }

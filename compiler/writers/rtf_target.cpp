@@ -20,11 +20,6 @@ namespace skeldon {
 
 namespace {
 
-// Each character as the running text writes it.
-void WriteCharsOf(CompilerRun& run, std::string_view text) {
-  for (char c : text) WriteSourceChar(run, static_cast<std::uint8_t>(c), run.Passes.OutputFile);
-}
-
 char HeadingFont(const CompilerRun& run, int level) {
   const std::string& fonts = run.Ini.HeadingFonts;
   return level >= 1 && level <= static_cast<int>(fonts.size()) ? fonts[level - 1] : '@';
@@ -64,7 +59,7 @@ bool TRtfTarget::LinksGroupToMainChapter(const CompilerRun& run) const {
 void TRtfTarget::WriteHeadingCopyText(CompilerRun& run, std::string_view text, int level,
                                       char) const {
   WriteFontChange(run, run.Passes.OutputFile, HeadingFont(run, level), false);
-  WriteCharsOf(run, text);
+  WriteSourceText(run, text, run.Passes.OutputFile);
   if (run.Ini.KeepHeading) run.Passes.OutputFile += "\\par\\pard";
 }
 
