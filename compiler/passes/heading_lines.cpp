@@ -33,7 +33,8 @@ void WriteMainChapterLink(CompilerRun& run) {
   if (text == "NO") return;
   const char font = static_cast<char>(run.Ini.MainChapterLinkFont);
   const char remembered = run.Markup.RunningFontLetter;
-  const bool change = target.WriteMainChapterLinkFont(run, font);
+  const bool change = font != '@' || target.MainChapterLinkSetsFont();
+  if (change) WriteFontChange(run, run.Passes.OutputFile, font, false);
   EmitLabelText(run, text);
   EmitSourceChar(run, ' ');
   const int parentLevel = run.Navigation.SwitchLevel - 1;

@@ -4,9 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "compiler/foundation/command_line.h"
 #include "compiler/passes/compiler_run.h"
-#include "compiler/writers/frame_layout.h"
 #include "compiler/writers/help_tables.h"
 #include "compiler/writers/html_page.h"
 #include "compiler/writers/markup.h"
@@ -52,11 +50,7 @@ void THtmlTarget::WriteHeadingCopyEnd(CompilerRun& run) const { WriteParagraphBr
 // The running font follows the heading copy already.
 void THtmlTarget::WriteAfterHeading(CompilerRun&) const {}
 
-bool THtmlTarget::WriteMainChapterLinkFont(CompilerRun& run, char font) const {
-  if (font == '@') return false;
-  WriteFontChange(run, run.Passes.OutputFile, font, false);
-  return true;
-}
+bool THtmlTarget::MainChapterLinkSetsFont() const { return false; }
 
 void THtmlTarget::WriteMainChapterLinkEnd(CompilerRun& run) const { WriteLineBreak(run); }
 
@@ -116,12 +110,7 @@ void THtmlTarget::WriteAngleLine(CompilerRun& run, std::string_view line) const 
   WriteReflowLineEnd(run, out);
 }
 
-bool THtmlTarget::LayOutFrames(CompilerRun& run, std::string_view argument) const {
-  if (run.Switches.NoFrames) return false;
-  SplitWords(run, argument);
-  HandleFrameCommand(run);
-  return true;
-}
+bool THtmlTarget::StartFrameGroup(CompilerRun& run) const { return !run.Switches.NoFrames; }
 
 bool THtmlTarget::KeepsExternalBlocks() const { return false; }
 

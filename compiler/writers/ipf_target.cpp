@@ -4,10 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "compiler/foundation/command_line.h"
 #include "compiler/passes/compiler_run.h"
 #include "compiler/writers/contents_html.h"
-#include "compiler/writers/frame_layout.h"
 #include "compiler/writers/help_tables.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/source_text_output.h"
@@ -53,11 +51,7 @@ void TIpfTarget::WriteHeadingCopyEnd(CompilerRun& run) const { WriteLineBreak(ru
 // The running font follows the heading copy already.
 void TIpfTarget::WriteAfterHeading(CompilerRun&) const {}
 
-bool TIpfTarget::WriteMainChapterLinkFont(CompilerRun& run, char font) const {
-  if (font == '@') return false;
-  WriteFontChange(run, run.Passes.OutputFile, font, false);
-  return true;
-}
+bool TIpfTarget::MainChapterLinkSetsFont() const { return false; }
 
 void TIpfTarget::WriteMainChapterLinkEnd(CompilerRun& run) const { WriteLineBreak(run); }
 
@@ -133,12 +127,7 @@ void TIpfTarget::WriteColonLine(CompilerRun& run, std::string_view line) const {
 
 void TIpfTarget::WriteAngleLine(CompilerRun&, std::string_view) const {}
 
-bool TIpfTarget::LayOutFrames(CompilerRun& run, std::string_view argument) const {
-  if (run.Switches.NoFrames) return false;
-  SplitWords(run, argument);
-  HandleFrameCommand(run);
-  return true;
-}
+bool TIpfTarget::StartFrameGroup(CompilerRun& run) const { return !run.Switches.NoFrames; }
 
 bool TIpfTarget::KeepsExternalBlocks() const { return true; }
 

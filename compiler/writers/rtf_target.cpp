@@ -75,11 +75,7 @@ void TRtfTarget::WriteAfterHeading(CompilerRun& run) const {
     WriteFontChange(run, run.Passes.OutputFile, run.Markup.RunningFontLetter, false);
 }
 
-// The link's line always sets its font: the paragraph mark ends it.
-bool TRtfTarget::WriteMainChapterLinkFont(CompilerRun& run, char font) const {
-  WriteFontChange(run, run.Passes.OutputFile, font, false);
-  return true;
-}
+bool TRtfTarget::MainChapterLinkSetsFont() const { return true; }
 
 void TRtfTarget::WriteMainChapterLinkEnd(CompilerRun& run) const {
   run.Passes.OutputFile += "\\par\r\n";
@@ -132,7 +128,7 @@ void TRtfTarget::WriteAngleLine(CompilerRun&, std::string_view) const {}
 
 // WinHelp 4 has no frames of its own, but the topics of the group still link to their main
 // chapter.
-bool TRtfTarget::LayOutFrames(CompilerRun& run, std::string_view) const {
+bool TRtfTarget::StartFrameGroup(CompilerRun& run) const {
   if (run.Switches.NoFrames) return false;
   if (run.Ini.TargetFlags.WinHelp4) run.LinkPass.FramePending = true;
   return false;

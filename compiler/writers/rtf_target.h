@@ -24,7 +24,7 @@ class TRtfTarget final : public TTargetWriter {
                             char letter) const override;
   void WriteHeadingCopyEnd(CompilerRun& run) const override;
   void WriteAfterHeading(CompilerRun& run) const override;
-  bool WriteMainChapterLinkFont(CompilerRun& run, char font) const override;
+  bool MainChapterLinkSetsFont() const override;
   void WriteMainChapterLinkEnd(CompilerRun& run) const override;
   bool IdWordNamesPage() const override;
   bool IdWordNamesTopic() const override;
@@ -50,7 +50,7 @@ class TRtfTarget final : public TTargetWriter {
   bool IncludesMarkupFiles() const override;
   void WriteColonLine(CompilerRun& run, std::string_view line) const override;
   void WriteAngleLine(CompilerRun& run, std::string_view line) const override;
-  bool LayOutFrames(CompilerRun& run, std::string_view argument) const override;
+  bool StartFrameGroup(CompilerRun& run) const override;
   bool KeepsExternalBlocks() const override;
   bool UrlBlockEntriesExternal(const CompilerRun& run) const override;
   void WriteRawBlockStart(CompilerRun& run) const override;

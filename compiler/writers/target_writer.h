@@ -37,9 +37,9 @@ class TTargetWriter {
   virtual void WriteHeadingCopyEnd(CompilerRun& run) const = 0;
   // After the heading line and its copy.
   virtual void WriteAfterHeading(CompilerRun& run) const = 0;
-  // The link back to the main chapter: its font (returns whether it changed the font) and the
-  // end of its line.
-  virtual bool WriteMainChapterLinkFont(CompilerRun& run, char font) const = 0;
+  // The link back to the main chapter: whether its line sets its font even where none is
+  // given, and the end of its line.
+  virtual bool MainChapterLinkSetsFont() const = 0;
   virtual void WriteMainChapterLinkEnd(CompilerRun& run) const = 0;
   // What the word of an .ID line names in the heading pass: the topic's page, or the topic's
   // own context string.
@@ -75,8 +75,9 @@ class TTargetWriter {
   // A dot line of the target's own markup, starting with ":" or "<" (line: without the dot).
   virtual void WriteColonLine(CompilerRun& run, std::string_view line) const = 0;
   virtual void WriteAngleLine(CompilerRun& run, std::string_view line) const = 0;
-  // .FA/.WA; returns whether a frame page was laid out (it counts in the final total).
-  virtual bool LayOutFrames(CompilerRun& run, std::string_view argument) const = 0;
+  // .FA/.WA: notes the frame group; returns whether the pass lays out its frame page (it counts
+  // in the final total).
+  virtual bool StartFrameGroup(CompilerRun& run) const = 0;
   // Whether the index lines of an .EX block name entries of other files (else it is skipped).
   virtual bool KeepsExternalBlocks() const = 0;
   // Whether the index lines of a .URL block are looked up outside, where such blocks are allowed.
