@@ -94,7 +94,8 @@ void THtmlTarget::WriteBrowseButtons(CompilerRun&) const {}
 
 bool THtmlTarget::FontCommandEndsList() const { return false; }
 
-// Plain pages take their names from .ID in the heading pass; HTML Help keeps a map of ids.
+// Only HTML Help takes the id into the panel id file; plain pages are named by .ID in the
+// heading pass.
 void THtmlTarget::TakeTopicId(CompilerRun& run, std::string_view text) const {
   if (run.Ini.TargetFlags.HtmlHelp) HandleIdCommand(run, text);
 }
