@@ -10,6 +10,7 @@
 #include "compiler/passes/pass_services.h"
 #include "compiler/passes/reservations.h"
 #include "compiler/passes/source_reader.h"
+#include "compiler/writers/target_writer.h"
 
 namespace skeldon {
 
@@ -31,8 +32,8 @@ struct THeadingPassLocal {
 std::string FirstWord(const std::string& text) { return text.substr(0, text.find(' ')); }
 
 void IdLine(CompilerRun& run, THeadingPassLocal& local) {
-  const TTargetFlags& t = run.Ini.TargetFlags;
-  if (t.Html) {
+  const TTargetWriter& target = Target(run);
+  if (target.IdWordNamesPage()) {
     ReadDotCommandLine(run);
     const std::string word = FirstWord(run.Reader.DotLine);
     auto& marks = run.FileNames.IdMarkList;
@@ -49,7 +50,7 @@ void IdLine(CompilerRun& run, THeadingPassLocal& local) {
     for (const auto& group : run.IniValues.ButtonTable)
       for (const TButtonEntry& e : group)
         if (e.Key != 0 && e.Name == lower && e.Key < targets.size()) targets[e.Key] = local.Current;
-  } else if (t.RtfFamily && local.Current) {
+  } else if (target.IdWordNamesTopic() && local.Current) {
     ReadDotCommandLine(run);
     const std::string word = FirstWord(run.Reader.DotLine);
     // A word that names no file would also break the topic's context string and the panel ID
