@@ -44,7 +44,8 @@ class TTargetWriter {
   // toggle: the change comes from the alternate toggle inside running text.
   virtual void WriteFontMarkup(CompilerRun& run, std::string& f, char letter,
                                bool toggle) const = 0;
-  // A highlighting toggle (not the font toggle) switched on or off.
+  // A highlighting toggle (not the font toggle) switched on or off; toggle: its index in
+  // kToggleDefs.
   virtual void WriteToggleSwitch(CompilerRun& run, std::string& f, int toggle, bool on) const = 0;
   // The highlight of the toggles now on, for a target that writes it apart from each switch.
   virtual void WriteToggleHighlight(CompilerRun& run) const = 0;
