@@ -62,9 +62,7 @@ void WriteContentsList(CompilerRun& run, const THeadingNode* list, int& depth) {
 
 void WriteContentsLink(CompilerRun& run, const THeadingNode& node, bool windowPosition,
                        std::uint16_t group) {
-  std::string title;
-  CopyHeadingTitle(run, title, node.SourcePosition, false, false, false);
-  Target(run).WriteContentsLink(run, node, windowPosition, group, title);
+  Target(run).WriteContentsLink(run, node, windowPosition, group);
 }
 
 std::uint8_t GetGroupLevel(const CompilerRun& run, std::uint8_t level) {

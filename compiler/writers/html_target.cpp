@@ -9,6 +9,7 @@
 #include "compiler/foundation/toggles.h"
 #include "compiler/passes/compiler_run.h"
 #include "compiler/passes/pass_services.h"
+#include "compiler/writers/external_links.h"
 #include "compiler/writers/help_tables.h"
 #include "compiler/writers/index_markers.h"
 #include "compiler/writers/inline_graphics.h"
@@ -135,7 +136,7 @@ void THtmlTarget::WriteHelpTableFiles(CompilerRun& run) const {
 }
 
 void THtmlTarget::WriteContentsLink(CompilerRun& run, const THeadingNode& node, bool,
-                                    std::uint16_t group, const std::string& title) const {
+                                    std::uint16_t group) const {
   std::string& out = run.Passes.OutputFile;
   const bool otherFile = node.FileNumber != run.Numbering.FileCounter;
   const bool script = run.CharConversion.Context.InScriptString;
@@ -157,7 +158,7 @@ void THtmlTarget::WriteContentsLink(CompilerRun& run, const THeadingNode& node, 
     AppendDecimal(out, group);
   }
   out += script ? "\\\">" : "\">";
-  out += title;
+  CopyHeadingTitle(run, out, node.SourcePosition, false, false, false);
   if (!script) out += "</a>\r\n";
 }
 

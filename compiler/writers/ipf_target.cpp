@@ -8,6 +8,7 @@
 #include "compiler/passes/compiler_run.h"
 #include "compiler/passes/pass_services.h"
 #include "compiler/writers/contents_html.h"
+#include "compiler/writers/external_links.h"
 #include "compiler/writers/help_tables.h"
 #include "compiler/writers/index_markers.h"
 #include "compiler/writers/inline_graphics.h"
@@ -142,7 +143,7 @@ void TIpfTarget::WriteHelpTableFiles(CompilerRun& run) const {
 }
 
 void TIpfTarget::WriteContentsLink(CompilerRun& run, const THeadingNode& node, bool windowPosition,
-                                   std::uint16_t, const std::string& title) const {
+                                   std::uint16_t) const {
   std::string& out = run.Passes.OutputFile;
   out += ":link reftype=hd res=";
   AppendDecimal(out, node.HeadingNumber);
@@ -150,7 +151,7 @@ void TIpfTarget::WriteContentsLink(CompilerRun& run, const THeadingNode& node, b
   if (run.LinkPass.FrameGroupActive && windowPosition && level == run.Passes.GroupWindowCount)
     out += WriteIpfWindowPosition(run, false, level, node);
   out += ".";
-  out += title;
+  CopyHeadingTitle(run, out, node.SourcePosition, false, false, false);
   out += ":elink.\r\n";
 }
 

@@ -146,11 +146,11 @@ void TRtfTarget::WritePanelIdDefinition(CompilerRun& run, const std::string& wor
 
 void TRtfTarget::WriteHelpTableFiles(CompilerRun& run) const { StorePanelIdFile(run); }
 
-void TRtfTarget::WriteContentsLink(CompilerRun& run, const THeadingNode& node, bool, std::uint16_t,
-                                   const std::string& title) const {
+void TRtfTarget::WriteContentsLink(CompilerRun& run, const THeadingNode& node, bool,
+                                   std::uint16_t) const {
   std::string& out = run.Passes.OutputFile;
   out += "{\\cf1\\uldb ";
-  out += title;
+  CopyHeadingTitle(run, out, node.SourcePosition, false, false, false);
   out += "}{\\v " + RtfEscaped(GetTopicId(node.OwnString, node.HeadingNumber)) +
          GetWindowSuffix(run, node.GroupFlag != 0) + "}";
 }

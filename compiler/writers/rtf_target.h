@@ -48,7 +48,7 @@ class TRtfTarget final : public TTargetWriter {
                               const std::string& numberText) const override;
   void WriteHelpTableFiles(CompilerRun& run) const override;
   void WriteContentsLink(CompilerRun& run, const THeadingNode& node, bool windowPosition,
-                         std::uint16_t group, const std::string& title) const override;
+                         std::uint16_t group) const override;
 
   bool BareFrameNumberIsHori(const CompilerRun& run) const override;
 

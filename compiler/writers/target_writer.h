@@ -77,10 +77,10 @@ class TTargetWriter {
                                       const std::string& numberText) const = 0;
   virtual void WriteHelpTableFiles(CompilerRun& run) const = 0;
 
-  // A heading as a link to its topic in a contents list (title: its text as written);
-  // windowPosition: with the window of its frame group; group: the frame group's number or 0.
+  // A heading as a link to its topic in a contents list; windowPosition: with the window of its
+  // frame group; group: the frame group's number or 0.
   virtual void WriteContentsLink(CompilerRun& run, const THeadingNode& node, bool windowPosition,
-                                 std::uint16_t group, const std::string& title) const = 0;
+                                 std::uint16_t group) const = 0;
 
   // Whether a frame layout's number without "hori" or "verti" before it is the horizontal split.
   virtual bool BareFrameNumberIsHori(const CompilerRun& run) const = 0;
