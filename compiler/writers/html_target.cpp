@@ -95,8 +95,6 @@ void THtmlTarget::WriteParagraphBreak(CompilerRun& run) const {
 
 bool THtmlTarget::DropsLineEndsInCentredBlock() const { return false; }
 
-bool THtmlTarget::WritesBlankAsItStands() const { return true; }
-
 bool THtmlTarget::TakesLastToggleDefinition() const { return true; }
 
 bool THtmlTarget::DoublesBackslashInScripts() const { return true; }

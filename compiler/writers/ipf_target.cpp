@@ -106,8 +106,6 @@ void TIpfTarget::WriteParagraphBreak(CompilerRun& run) const { run.Passes.Output
 
 bool TIpfTarget::DropsLineEndsInCentredBlock() const { return true; }
 
-bool TIpfTarget::WritesBlankAsItStands() const { return false; }
-
 bool TIpfTarget::TakesLastToggleDefinition() const { return false; }
 
 bool TIpfTarget::DoublesBackslashInScripts() const { return false; }

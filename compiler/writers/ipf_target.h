@@ -35,7 +35,6 @@ class TIpfTarget final : public TTargetWriter {
   void WriteLineBreak(CompilerRun& run) const override;
   void WriteParagraphBreak(CompilerRun& run) const override;
   bool DropsLineEndsInCentredBlock() const override;
-  bool WritesBlankAsItStands() const override;
   bool TakesLastToggleDefinition() const override;
   bool DoublesBackslashInScripts() const override;
   void WriteInlineGraphic(CompilerRun& run, std::string_view name) const override;

@@ -97,8 +97,6 @@ void TRtfTarget::WriteParagraphBreak(CompilerRun& run) const {
 
 bool TRtfTarget::DropsLineEndsInCentredBlock() const { return false; }
 
-bool TRtfTarget::WritesBlankAsItStands() const { return true; }
-
 bool TRtfTarget::TakesLastToggleDefinition() const { return false; }
 
 bool TRtfTarget::DoublesBackslashInScripts() const { return false; }

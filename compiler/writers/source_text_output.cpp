@@ -28,8 +28,10 @@ namespace {
 
 bool WrittenAsItStands(const CompilerRun& run, std::uint8_t c) {
   if (run.Toggles.IsPlainOutputChar[c]) return true;
-  return c == ' ' && !run.Toggles.IsInternalToggleChar[c] &&
-         !run.CharConversion.Context.InTextPopup && Target(run).WritesBlankAsItStands();
+  // Asked for every character of the running text: the flag is read here instead of asking the
+  // target writer, whose lookup would cost more than the rest of this test.
+  return c == ' ' && !run.Toggles.IsInternalToggleChar[c] && !run.Ini.TargetFlags.Ipf &&
+         !run.CharConversion.Context.InTextPopup;
 }
 
 void WriteSourceChar(CompilerRun& run, std::uint8_t c, std::string& f) {
@@ -40,7 +42,6 @@ void WriteSourceChar(CompilerRun& run, std::uint8_t c, std::string& f) {
     if (!(st.HtmlCodeOn && st.InHtmlCode)) run.CharConversion.Context.AfterFontChange = false;
     return;
   }
-  const TTargetWriter& target = Target(run);
   if (st.HtmlCodeOn && c == '<') st.InHtmlCode = true;
   if (st.HtmlCodeOn && st.InHtmlCode) {
     f.push_back(static_cast<char>(c));
@@ -48,11 +49,11 @@ void WriteSourceChar(CompilerRun& run, std::uint8_t c, std::string& f) {
     const std::string& chars = run.Toggles.InternalToggleChars;
     std::size_t pos =
         run.Toggles.IsInternalToggleChar[c] ? chars.find(static_cast<char>(c)) : std::string::npos;
-    if (pos != std::string::npos && target.TakesLastToggleDefinition())
+    if (pos != std::string::npos && Target(run).TakesLastToggleDefinition())
       pos = chars.rfind(static_cast<char>(c));
     const TTextContext& ctx = run.CharConversion.Context;
-    if (pos == std::string::npos && c == '\\' && target.DoublesBackslashInScripts() &&
-        (ctx.InScriptString || ctx.InTextPopup)) {
+    if (pos == std::string::npos && c == '\\' && (ctx.InScriptString || ctx.InTextPopup) &&
+        Target(run).DoublesBackslashInScripts()) {
       // Inside a JavaScript string a lone backslash would escape the next character.
       f += "\\\\";
       run.CharConversion.Context.AfterFontChange = false;

@@ -53,8 +53,6 @@ class TTargetWriter {
   virtual void WriteParagraphBreak(CompilerRun& run) const = 0;
   // Whether layout line ends are left out inside a centred block.
   virtual bool DropsLineEndsInCentredBlock() const = 0;
-  // Whether a blank is written as it stands (not as a character of its own markup).
-  virtual bool WritesBlankAsItStands() const = 0;
   // Whether a toggle character defined twice takes its last definition.
   virtual bool TakesLastToggleDefinition() const = 0;
   // Whether a backslash inside a script string or a text popup is doubled.
