@@ -11,6 +11,7 @@
 #include "compiler/writers/index_markers.h"
 #include "compiler/writers/inline_graphics.h"
 #include "compiler/writers/source_text_output.h"
+#include "compiler/writers/target_writer.h"
 
 namespace skeldon {
 
@@ -61,47 +62,7 @@ void WriteContentsList(CompilerRun& run, const THeadingNode* list, int& depth) {
 
 void WriteContentsLink(CompilerRun& run, const THeadingNode& node, bool windowPosition,
                        std::uint16_t group) {
-  const TTargetFlags& t = run.Ini.TargetFlags;
-  std::string& out = run.Passes.OutputFile;
-  const std::int32_t fileCounter = run.Numbering.FileCounter;
-  const bool otherFile = node.FileNumber != fileCounter;
-  if (t.Html) {
-    const bool script = run.CharConversion.Context.InScriptString;
-    // Inside a JavaScript string the quotes are escaped and the tag's opening is the script's.
-    if (!script) out += "<a href=\"";
-    if (otherFile) out += MakeTopicFileName(run, node.FileNumber, false, 0);
-    const bool footnotePage = !run.Switches.NoFrames && otherFile && node.FileNumber >= 0 &&
-                              node.FileNumber < kFootnoteFileFlags &&
-                              run.Passes.FileHasFootnotes[node.FileNumber];
-    if (!node.GroupFlag && !footnotePage) {
-      out += "#hd";
-      AppendDecimal(out, node.HeadingNumber);
-    }
-    if (group == 0 && otherFile) {
-      out += script ? "\\\" target=\\\"" : "\" target=\"";
-      out += run.Ini.DefaultFrame;
-    } else if (group != 0) {
-      out += script ? "\\\" target=\\\"group" : "\" target=\"group";
-      AppendDecimal(out, group);
-    }
-    out += script ? "\\\">" : "\">";
-    CopyHeadingTitle(run, out, node.SourcePosition, false, false, false);
-    if (!script) out += "</a>\r\n";
-  } else if (t.Ipf) {
-    out += ":link reftype=hd res=";
-    AppendDecimal(out, node.HeadingNumber);
-    const std::uint8_t level = GetGroupLevel(run, run.LinkPass.CurrentLevel);
-    if (run.LinkPass.FrameGroupActive && windowPosition && level == run.Passes.GroupWindowCount)
-      out += WriteIpfWindowPosition(run, false, level, node);
-    out += ".";
-    CopyHeadingTitle(run, out, node.SourcePosition, false, false, false);
-    out += ":elink.\r\n";
-  } else if (t.RtfFamily) {
-    out += "{\\cf1\\uldb ";
-    CopyHeadingTitle(run, out, node.SourcePosition, false, false, false);
-    out += "}{\\v " + RtfEscaped(GetTopicId(node.OwnString, node.HeadingNumber)) +
-           GetWindowSuffix(run, node.GroupFlag != 0) + "}";
-  }
+  Target(run).WriteContentsLink(run, node, windowPosition, group);
 }
 
 std::uint8_t GetGroupLevel(const CompilerRun& run, std::uint8_t level) {

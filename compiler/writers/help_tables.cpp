@@ -12,6 +12,7 @@
 #include "compiler/passes/reservations.h"
 #include "compiler/writers/external_links.h"
 #include "compiler/writers/link_writer.h"
+#include "compiler/writers/target_writer.h"
 
 namespace skeldon {
 
@@ -106,7 +107,6 @@ void HandleRcCommand(CompilerRun& run, std::string_view text) {
 void HandleIdCommand(CompilerRun& run, std::string_view text) {
   THelpTableState& st = run.HelpTables;
   if (!run.LinkPass.LocalLinks) return;
-  const TTargetFlags& t = run.Ini.TargetFlags;
   const bool pascal = run.MainUnit.PascalForm;
   const std::size_t blank = text.find(' ');
   const std::string word(text.substr(0, blank));
@@ -136,25 +136,34 @@ void HandleIdCommand(CompilerRun& run, std::string_view text) {
     }
     st.PanelIdFileOpen = true;
   }
-  if (t.HtmlHelp) {
-    const std::string address = run.Passes.ChmFileName + "::/" + word + run.FileNames.PageExtension;
-    if (pascal)
-      Line(st.PanelIdFile, "  " + word + " = '" + address + "';");
-    else
-      Line(st.PanelIdFile, "#define " + word + "\t    \"" + address + "\"");
-    return;
-  }
+  Target(run).WritePanelIdDefinition(run, word, numberText);
+}
+
+void WritePanelIdAddress(CompilerRun& run, const std::string& word, const std::string& address) {
+  THelpTableState& st = run.HelpTables;
+  if (run.MainUnit.PascalForm)
+    Line(st.PanelIdFile, "  " + word + " = '" + address + "';");
+  else
+    Line(st.PanelIdFile, "#define " + word + "\t    \"" + address + "\"");
+}
+
+void WritePanelIdNumber(CompilerRun& run, const std::string& word, long value) {
+  THelpTableState& st = run.HelpTables;
+  if (run.MainUnit.PascalForm)
+    Line(st.PanelIdFile, "  " + word + " = " + std::to_string(value) + ";");
+  else
+    Line(st.PanelIdFile, "#define " + word + "\t    " + std::to_string(value));
+}
+
+long GivenPanelIdNumber(CompilerRun& run, const std::string& numberText) {
   long value = run.Numbering.HeadingCounter;
-  if (t.RtfFamily && !numberText.empty()) {
+  if (!numberText.empty()) {
     if (!ParseLong(numberText, value)) {
       run.Reporter.ReportSourceError(MessageId::WrongIdUsage, 0);
       value = 0;
     }
   }
-  if (pascal)
-    Line(st.PanelIdFile, "  " + word + " = " + std::to_string(value) + ";");
-  else
-    Line(st.PanelIdFile, "#define " + word + "\t    " + std::to_string(value));
+  return value;
 }
 
 void WriteHelpTableFile(CompilerRun& run) {
@@ -206,15 +215,14 @@ void WriteHelpTableFile(CompilerRun& run) {
   StoreOutputFile(run, name, f);
 }
 
-void WriteHelpTables(CompilerRun& run) {
+void StorePanelIdFile(CompilerRun& run) {
   THelpTableState& st = run.HelpTables;
-  const TTargetFlags& t = run.Ini.TargetFlags;
-  if ((t.Ipf || t.RtfFamily || t.HtmlHelp) && st.PanelIdFileOpen) {
-    WriteMessage(run, {MessageId::WritingPanelIds, st.PanelIdFileName}, false);
-    StoreOutputFile(run, st.PanelIdFileName, st.PanelIdFile);
-  }
-  if (t.Ipf && !st.HelpTableList.empty()) WriteHelpTableFile(run);
+  if (!st.PanelIdFileOpen) return;
+  WriteMessage(run, {MessageId::WritingPanelIds, st.PanelIdFileName}, false);
+  StoreOutputFile(run, st.PanelIdFileName, st.PanelIdFile);
 }
+
+void WriteHelpTables(CompilerRun& run) { Target(run).WriteHelpTableFiles(run); }
 
 void ResetLinkLists(CompilerRun& run) {
   run.IndexStore.PanelIdDefines.clear();

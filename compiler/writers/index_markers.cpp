@@ -10,6 +10,7 @@
 #include "compiler/passes/pass_services.h"
 #include "compiler/writers/link_writer.h"
 #include "compiler/writers/source_text_output.h"
+#include "compiler/writers/target_writer.h"
 
 namespace skeldon {
 
@@ -53,11 +54,13 @@ void WriteIpfTags(CompilerRun& run, TIndexEntry& e, bool several, bool inverted,
   out += "\r\n";
 }
 
+}  // namespace
+
 // An index tag starts a line and its text runs to the line end. Written right after the marked
 // word, that line end would stand between the word and the character after it, which a reader
 // of IPF takes for a blank ("word ,"): such tags wait for the next line end of the output.
-void WriteIpfMarker(CompilerRun& run, TIndexEntry& e, bool several, bool inverted,
-                    const std::string& first, const std::string& second) {
+void WriteIpfIndexMarker(CompilerRun& run, TIndexEntry& e, bool several, bool inverted,
+                         const std::string& first, const std::string& second) {
   std::string& out = run.Passes.OutputFile;
   TLinkWriterState& lw = run.LinkWriter;
   PlaceHeldIpfIndexTags(run, false);
@@ -68,8 +71,6 @@ void WriteIpfMarker(CompilerRun& run, TIndexEntry& e, bool several, bool inverte
   if (lw.HeldIpfIndexTags.empty()) lw.HeldIpfIndexFrom = out.size();
   WriteIpfTags(run, e, several, inverted, first, second, lw.HeldIpfIndexTags);
 }
-
-}  // namespace
 
 void PlaceHeldIpfIndexTags(CompilerRun& run, bool atEnd) {
   TLinkWriterState& lw = run.LinkWriter;
@@ -126,8 +127,8 @@ void WriteIndexMarker(CompilerRun& run, bool inverted, bool insertIfMissing) {
         }
       }
     }
-    if (ok && !lp.ExternalBlock && run.Ini.TargetFlags.Ipf)
-      WriteIpfMarker(run, *e, several, inverted, first, second);
+    if (ok && !lp.ExternalBlock)
+      Target(run).WriteIndexMarkerTags(run, *e, several, inverted, first, second);
   }
   lw.InIndexExpression = false;
   lw.MarkedExpression.clear();
@@ -149,42 +150,45 @@ void WriteKeywordWord(CompilerRun& run, std::uint8_t firstChar, std::string_view
   WriteSourceText(run, RemoveIndexFilterChars(run, rest), out);
 }
 
-void WriteTopicKeywords(CompilerRun& run, std::uint16_t headingNumber) {
-  const TTargetFlags& t = run.Ini.TargetFlags;
-  if (t.RtfText) return;
+void WriteEntryKeyword(CompilerRun& run, const TIndexEntry& e, bool invertedForm) {
+  std::string& out = run.Passes.OutputFile;
+  if (invertedForm) {
+    if (!e.WordLinks) {
+      WriteMessage(run, MessageId::IndexProgramFault, true);
+      run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::IndexFault));
+    }
+    const TIndexWordLink* last = e.WordLinks;
+    while (last->Next) last = last->Next;
+    WriteKeywordWord(run, last->OriginalFirstChar, last->Word);
+    out += ", ";
+    WriteKeywordWord(run, e.OriginalFirstChar, e.Word);
+    for (const TIndexWordLink* l = e.WordLinks; l != last; l = l->Next) {
+      out += " ";
+      WriteKeywordWord(run, l->OriginalFirstChar, l->Word);
+    }
+  } else {
+    WriteKeywordWord(run, e.OriginalFirstChar, e.Word);
+    for (const TIndexWordLink* l = e.WordLinks; l; l = l->Next) {
+      out += " ";
+      WriteKeywordWord(run, l->OriginalFirstChar, l->Word);
+    }
+  }
+}
+
+void WriteKeywordList(CompilerRun& run, std::uint16_t headingNumber) {
   std::string& out = run.Passes.OutputFile;
   bool any = false;
   for (const TIndexEntry* e = FirstEntryOfHeading(run, headingNumber);
        e && e->HeadingNumber == headingNumber; e = e->NextInserted) {
     if (e->Unlisted) continue;
-    if (t.RtfFamily)
-      out += any ? ";" : "K{\\footnote  ";
-    else if (any)
-      out += ", ";
-    if (t.RtfFamily && e->Inverted) {
-      if (!e->WordLinks) {
-        WriteMessage(run, MessageId::IndexProgramFault, true);
-        run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::IndexFault));
-      }
-      const TIndexWordLink* last = e->WordLinks;
-      while (last->Next) last = last->Next;
-      WriteKeywordWord(run, last->OriginalFirstChar, last->Word);
-      out += ", ";
-      WriteKeywordWord(run, e->OriginalFirstChar, e->Word);
-      for (const TIndexWordLink* l = e->WordLinks; l != last; l = l->Next) {
-        out += " ";
-        WriteKeywordWord(run, l->OriginalFirstChar, l->Word);
-      }
-    } else {
-      WriteKeywordWord(run, e->OriginalFirstChar, e->Word);
-      for (const TIndexWordLink* l = e->WordLinks; l; l = l->Next) {
-        out += " ";
-        WriteKeywordWord(run, l->OriginalFirstChar, l->Word);
-      }
-    }
+    if (any) out += ", ";
+    WriteEntryKeyword(run, *e, false);
     any = true;
   }
-  if (t.RtfFamily && any) out += "}\r\n";
+}
+
+void WriteTopicKeywords(CompilerRun& run, std::uint16_t headingNumber) {
+  Target(run).WriteTopicKeywords(run, headingNumber);
 }
 
 }  // namespace skeldon

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace skeldon {
 
 struct CompilerRun;
+struct TIndexEntry;
 
 void WriteIndexMarker(CompilerRun& run, bool inverted, bool insertIfMissing);
 // Puts the IPF index tags held back by WriteIndexMarker after the first line end the output got
@@ -17,5 +19,13 @@ void PlaceHeldIpfIndexTags(CompilerRun& run, bool atEnd);
 bool HasTopicKeywords(const CompilerRun& run, std::uint16_t headingNumber);
 void WriteTopicKeywords(CompilerRun& run, std::uint16_t headingNumber);
 void WriteKeywordWord(CompilerRun& run, std::uint8_t firstChar, std::string_view word);
+// One entry's keyword; the inverted form puts the last word first ("last, first others").
+void WriteEntryKeyword(CompilerRun& run, const TIndexEntry& e, bool invertedForm);
+// The listed keywords of a topic, parted by ", ".
+void WriteKeywordList(CompilerRun& run, std::uint16_t headingNumber);
+// The IPF index tags of a marked expression found or inserted as entry e; tags that would end
+// the line after the marked word wait for PlaceHeldIpfIndexTags.
+void WriteIpfIndexMarker(CompilerRun& run, TIndexEntry& e, bool several, bool inverted,
+                         const std::string& first, const std::string& second);
 
 }  // namespace skeldon

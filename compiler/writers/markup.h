@@ -11,6 +11,7 @@
 namespace skeldon {
 
 struct CompilerRun;
+struct TFontDef;
 
 inline constexpr std::int16_t kRtfIndentStep = 144;  // twips per indent or margin level
 
@@ -45,8 +46,9 @@ void WriteReflowLineEnd(CompilerRun& run, std::string& f);
 void WriteLineBreak(CompilerRun& run);
 void WriteParagraphBreak(CompilerRun& run);
 void WriteIpfHighlight(CompilerRun& run);
-void WriteIpfFontColor(CompilerRun& run, char letter);
 void CloseOpenToggles(CompilerRun& run);
+// The font definition of a font letter; an unknown letter takes the first font.
+const TFontDef& FontOfLetter(const CompilerRun& run, char letter);
 // Whether the line ends of the source are kept whatever the source format: inside a line
 // block, a PRE font or a line-drawing block.
 bool SourceLineEndsKept(const CompilerRun& run);

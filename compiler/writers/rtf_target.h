@@ -177,6 +177,32 @@ class TRtfTarget final : public TTargetWriter {
   void WriteTableCellEnd(CompilerRun& run, TTableWriting& tw, int colSpan) const override;
   void WriteTableEnd(CompilerRun& run, TTableWriting& tw) const override;
   // ---- end of links, lists, tables, line blocks, index and contents ----
+
+  // ---- Shared writers ----
+
+  void WriteFontMarkup(CompilerRun& run, std::string& f, char letter, bool toggle) const override;
+  void WriteToggleSwitch(CompilerRun& run, std::string& f, int toggle, bool on) const override;
+  void WriteToggleHighlight(CompilerRun& run) const override;
+  void WriteLineBreak(CompilerRun& run) const override;
+  void WriteParagraphBreak(CompilerRun& run) const override;
+  bool DropsLineEndsInCentredBlock() const override;
+  bool TakesLastToggleDefinition() const override;
+  bool DoublesBackslashInScripts() const override;
+  void WriteInlineGraphic(CompilerRun& run, std::string_view name) const override;
+  void WriteGraphicCharPicture(CompilerRun& run, std::string_view name) const override;
+  void WriteIndexMarkerTags(CompilerRun& run, TIndexEntry& e, bool several, bool inverted,
+                            const std::string& first, const std::string& second) const override;
+  void WriteTopicKeywords(CompilerRun& run, std::uint16_t headingNumber) const override;
+
+  void WritePanelIdDefinition(CompilerRun& run, const std::string& word,
+                              const std::string& numberText) const override;
+  void WriteHelpTableFiles(CompilerRun& run) const override;
+  void WriteContentsLink(CompilerRun& run, const THeadingNode& node, bool windowPosition,
+                         std::uint16_t group) const override;
+
+  bool BareFrameNumberIsHori(const CompilerRun& run) const override;
+
+  // ---- end of shared writers ----
 };
 
 }  // namespace skeldon
