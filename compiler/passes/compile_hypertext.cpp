@@ -4,14 +4,18 @@
 #include <ctime>
 #include <string>
 
+#include "compiler/document/index_store.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/foundation/toggles.h"
 #include "compiler/passes/compiler_run.h"
 #include "compiler/passes/graphics_refresh.h"
 #include "compiler/passes/heading_lines.h"
 #include "compiler/passes/heading_pass.h"
-#include "compiler/passes/index_store.h"
+#include "compiler/passes/index_entries.h"
+#include "compiler/passes/line_blocks.h"
 #include "compiler/passes/link_pass.h"
+#include "compiler/passes/link_writer.h"
+#include "compiler/passes/lists_and_blocks.h"
 #include "compiler/passes/output_filter.h"
 #include "compiler/passes/output_pass.h"
 #include "compiler/passes/run_preparation.h"
@@ -25,9 +29,6 @@
 #include "compiler/writers/help_tables.h"
 #include "compiler/writers/html_page.h"
 #include "compiler/writers/index_markers.h"
-#include "compiler/writers/line_blocks.h"
-#include "compiler/writers/link_writer.h"
-#include "compiler/writers/lists_and_blocks.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/output_files.h"
 #include "compiler/writers/summary_page.h"
@@ -83,8 +84,8 @@ void ResetPassState(CompilerRun& run, const TTargetWriter& target) {
   run.Markup.LineBlockOpen = false;
   run.Markup.PreFontBlock = false;
   cx.FootnoteAnchorText = target.FootnoteAnchorText(run);
-  run.LinkWriter.InternalLinkCount = 0;
-  run.LinkWriter.ExternalLinkCount = 0;
+  run.Document.InternalLinkCount = 0;
+  run.Document.ExternalLinkCount = 0;
   run.Markup.IndentLevel = 0;
   run.Markup.MarginLevel = 0;
   run.Passes.InFootnote = false;
@@ -119,16 +120,16 @@ void PrepareOutputPass(CompilerRun& run) {
   run.Numbering.ReservationList.clear();
   ResetFrameGroupState(run);
   run.LinkPass.ExternalBlock = false;
-  run.LinkPass.LocalLinks = true;
+  run.Document.LocalLinks = true;
   run.LinkPass.UrlBlock = false;
   cx.ExternalBlock = false;
   cx.LinkModeExternal = false;
   cx.LinkModeLocal = true;
   cx.LinkModeUrl = false;
-  run.LinkPass.CaseFreeIndex = false;
+  run.Document.CaseFreeIndex = false;
   run.LinkWriter.OpenLinkEnd = 0;
   run.LinkWriter.AnchorRests.clear();
-  run.LinkWriter.HeldIpfIndexTags.clear();
+  run.IndexMarkers.HeldIpfIndexTags.clear();
   run.Reader.PrePassRunning = false;
   run.Markup.RunningFontLetter = '@';
   run.Markup.AlternateFontLetter = '@';
@@ -259,7 +260,7 @@ void RunLinkPass(CompilerRun& run, bool footnotesUsed) {
   CollectIndexAndLinks(run);
   run.SummaryPage.BitmapDirectoryUsed = run.LinkPass.GraphicsDirGiven;
   run.HtmlPage.TextHasFootnotes = footnotesUsed;
-  if (!run.LinkPass.DocumentTitle.empty()) run.Compile.PageTitle = run.LinkPass.DocumentTitle;
+  if (!run.Document.DocumentTitle.empty()) run.Document.PageTitle = run.Document.DocumentTitle;
   run.Reporter.EndProgressLine();
 }
 

@@ -3,12 +3,14 @@
 // One line per member; units add their own state struct as a new line.
 #pragma once
 
+#include "compiler/document/index_store.h"
+#include "compiler/document/pass_services.h"
 #include "compiler/foundation/foundation_run.h"
-#include "compiler/passes/index_store.h"
+#include "compiler/passes/line_blocks.h"
 #include "compiler/passes/link_pass.h"
+#include "compiler/passes/link_writer.h"
 #include "compiler/passes/output_filter.h"
 #include "compiler/passes/output_pass.h"
-#include "compiler/passes/pass_services.h"
 #include "compiler/passes/reservations.h"
 #include "compiler/passes/source_reader.h"
 #include "compiler/passes/table_scanner.h"
@@ -16,8 +18,6 @@
 #include "compiler/writers/help_tables.h"
 #include "compiler/writers/html_page.h"
 #include "compiler/writers/index_pages.h"
-#include "compiler/writers/line_blocks.h"
-#include "compiler/writers/link_writer.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/navigation_buttons.h"
 #include "compiler/writers/output_files.h"

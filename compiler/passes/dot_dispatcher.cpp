@@ -11,7 +11,10 @@
 #include "compiler/passes/compiler_run.h"
 #include "compiler/passes/graphics_chars.h"
 #include "compiler/passes/heading_lines.h"
+#include "compiler/passes/index_entries.h"
+#include "compiler/passes/line_blocks.h"
 #include "compiler/passes/link_pass.h"
+#include "compiler/passes/lists_and_blocks.h"
 #include "compiler/passes/source_char_output.h"
 #include "compiler/passes/source_reader.h"
 #include "compiler/passes/table_scanner.h"
@@ -19,8 +22,6 @@
 #include "compiler/writers/frame_layout.h"
 #include "compiler/writers/help_tables.h"
 #include "compiler/writers/index_markers.h"
-#include "compiler/writers/line_blocks.h"
-#include "compiler/writers/lists_and_blocks.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/target_writer.h"
 
@@ -202,7 +203,7 @@ void FrameLayout(CompilerRun& run, const TDotArgs& a) {
 void PublishLinkMode(CompilerRun& run) {
   const TCompileContext& cx = run.Compile;
   TLinkPassState& lp = run.LinkPass;
-  lp.LocalLinks = cx.LinkModeLocal;
+  run.Document.LocalLinks = cx.LinkModeLocal;
   lp.ExternalBlock = cx.LinkModeExternal;
   lp.UrlBlock = cx.LinkModeUrl;
 }
@@ -287,7 +288,7 @@ const std::array<TDotRow, kDotRowCount>& DotRows() {
        [](CompilerRun& run, const TDotArgs&) { Target(run).WriteBrowseButtons(run); }},
       {"ST|IC", nullptr,
        [](CompilerRun& run, const TDotArgs&) { run.LinkPass.IndexChar = GetDotLineChar(run, 3); }},
-      {"IU", nullptr, [](CompilerRun& run, const TDotArgs&) { run.LinkPass.CaseFreeIndex = true; }},
+      {"IU", nullptr, [](CompilerRun& run, const TDotArgs&) { run.Document.CaseFreeIndex = true; }},
       {"AC", nullptr, [](CompilerRun&, const TDotArgs&) {}},
       {"SW|IN", nullptr, [](CompilerRun& run, const TDotArgs& a) { IndexLine(run, a, false); }},
       {"SV|IT|IV", nullptr, [](CompilerRun& run, const TDotArgs& a) { IndexLine(run, a, true); }},

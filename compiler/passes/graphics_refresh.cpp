@@ -1,8 +1,8 @@
 #include "compiler/passes/graphics_refresh.h"
 
+#include "compiler/document/pass_services.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/passes/compiler_run.h"
-#include "compiler/passes/pass_services.h"
 #include "compiler/writers/target_writer.h"
 #include "platform/files.h"
 
@@ -94,7 +94,7 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
 }
 
 void InstallGraphicsRefresh(CompilerRun& run) {
-  run.Passes.RefreshGraphicsFile = [](CompilerRun& r, std::string_view name) {
+  run.Passes.RefreshGraphicsFile = [](DocumentRun& r, std::string_view name) {
     std::string n(name);
     RefreshGraphicsFileName(r, n);
   };

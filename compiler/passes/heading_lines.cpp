@@ -1,10 +1,11 @@
 #include "compiler/passes/heading_lines.h"
 
 #include "compiler/passes/compiler_run.h"
+#include "compiler/passes/index_entries.h"
+#include "compiler/passes/link_writer.h"
 #include "compiler/passes/output_filter.h"
 #include "compiler/writers/contents_html.h"
 #include "compiler/writers/index_markers.h"
-#include "compiler/writers/link_writer.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/target_writer.h"
 
@@ -62,7 +63,7 @@ void WriteHeadingText(CompilerRun& run, bool cutLast) {
   const char letter = style.LetterGiven ? style.Letter : 0;
   if (!target.WritesHeadingCopy(run, letter)) return;
   target.WriteHeadingCopyStart(run);
-  if (target.LinksGroupToMainChapter(run) && run.LinkPass.FrameGroupActive &&
+  if (target.LinksGroupToMainChapter(run) && run.Document.FrameGroupActive &&
       !cx.PreviousGroupStart) {
     WriteMainChapterLink(run);
     run.Passes.OutputFile += "\r\n";

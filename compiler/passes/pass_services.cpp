@@ -1,4 +1,4 @@
-#include "compiler/passes/pass_services.h"
+#include "compiler/document/pass_services.h"
 
 #include "compiler/foundation/console_reporter.h"
 #include "compiler/foundation/file_names.h"

@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "compiler/document/index_store.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/passes/compiler_run.h"
 #include "compiler/passes/heading_lines.h"
-#include "compiler/passes/index_store.h"
 #include "compiler/passes/link_pass.h"
+#include "compiler/passes/link_writer.h"
+#include "compiler/passes/lists_and_blocks.h"
 #include "compiler/passes/output_filter.h"
 #include "compiler/passes/output_pass.h"
 #include "compiler/passes/reservations.h"
@@ -16,8 +18,6 @@
 #include "compiler/writers/contents_html.h"
 #include "compiler/writers/html_page.h"
 #include "compiler/writers/inline_graphics.h"
-#include "compiler/writers/link_writer.h"
-#include "compiler/writers/lists_and_blocks.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/navigation_buttons.h"
 #include "compiler/writers/output_files.h"
@@ -120,7 +120,7 @@ void StartTopicFile(CompilerRun& run, THeadingNode* node) {
   TCompileContext& cx = run.Compile;
   TNavigationState& nav = run.Navigation;
   const TTargetWriter& target = Target(run);
-  const bool pending = run.LinkPass.FramePending;
+  const bool pending = run.Document.FramePending;
   nav.NextHeadingNode = node ? (node->FirstChild ? node->FirstChild : node->NextSibling) : nullptr;
   WritePageEnd(run, false);
   NumberNextFile(run);
@@ -130,7 +130,7 @@ void StartTopicFile(CompilerRun& run, THeadingNode* node) {
   }
   CheckUserBreak(run);
   target.OpenTopicFile(run, node, pending, {cx.FootnoteFramePercent, cx.FootnoteFont});
-  if (run.LinkPass.FrameGroupActive && !pending) {
+  if (run.Document.FrameGroupActive && !pending) {
     cx.InGroupPage = true;
     run.HtmlPage.SubchapterListBarMark = true;
     WriteMainChapterLink(run);
@@ -197,7 +197,8 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
   }
   // A heading whose text is still open had no running text at all.
   const std::int32_t textCount = cx.HeadingTextPending ? 0 : cx.OutputCharCount;
-  if (previous > 0 && cursor[previous] && textCount < 3) cx.ShortTopics.insert(cursor[previous]);
+  if (previous > 0 && cursor[previous] && textCount < 3)
+    run.Document.ShortTopics.insert(cursor[previous]);
   // A footnote left open would swallow the next topic.
   if (run.Passes.InFootnote) {
     ReportMissingFootnoteEnd(run);
@@ -233,7 +234,7 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
   // The blank line after the topic; the placeholder page keeps exactly its two lines.
   if (target.WritesGapBreaks(run) && !run.HtmlPage.EmptyPageOpen) run.Passes.OutputFile += kCrLf;
   cx.LastHeadingLevel = level;
-  run.LinkPass.CurrentLevel = level;
+  run.Document.CurrentLevel = level;
   run.Reporter.ShowProgress();
   // Heading tree and automatic links. The nodes are met in the order the heading pass
   // made them, so a level jump never leaves the walk on a missing node.
@@ -276,8 +277,8 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
   cx.AfterHeadingLine = true;
   ResetListState(run);
   cx.PreviousLevelChar = static_cast<char>('0' + level);
-  cx.PreviousGroupStart = run.LinkPass.FramePending;
-  run.LinkPass.FramePending = false;
+  cx.PreviousGroupStart = run.Document.FramePending;
+  run.Document.FramePending = false;
 }
 
 void WriteTopicEnd(CompilerRun& run) {

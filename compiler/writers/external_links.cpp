@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
+#include "compiler/document/index_store.h"
+#include "compiler/document/pass_services.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/foundation/toggles.h"
-#include "compiler/passes/compiler_run.h"
-#include "compiler/passes/index_store.h"
-#include "compiler/passes/pass_services.h"
 #include "compiler/passes/source_reader.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/source_text_output.h"
 #include "compiler/writers/target_writer.h"
+#include "compiler/writers/writer_run.h"
 
 namespace skeldon {
 
@@ -21,7 +21,7 @@ constexpr int kTitleLimit = 50;
 
 bool IsQuote(std::uint8_t c) { return c == '"' || c == '\''; }
 
-void WriteTemplateChar(CompilerRun& run, std::string& f, std::uint8_t c, bool dropQuotes,
+void WriteTemplateChar(WriterRun& run, std::string& f, std::uint8_t c, bool dropQuotes,
                        TExpansionRecord* record) {
   if (dropQuotes && IsQuote(c)) return;
   if (record) {
@@ -31,7 +31,7 @@ void WriteTemplateChar(CompilerRun& run, std::string& f, std::uint8_t c, bool dr
   WriteSourceChar(run, c, f);
 }
 
-void WriteTemplateText(CompilerRun& run, std::string& f, std::string_view text, bool dropQuotes,
+void WriteTemplateText(WriterRun& run, std::string& f, std::string_view text, bool dropQuotes,
                        TExpansionRecord* record) {
   for (char c : text) WriteTemplateChar(run, f, static_cast<std::uint8_t>(c), dropQuotes, record);
 }
@@ -49,7 +49,7 @@ void MakeFileUrl(std::string& url) {
   if (!IsNetworkUrl(url) && !IsSpecialUrl(url)) url = "file:///" + url;
 }
 
-void WriteExternalLink(CompilerRun& run, std::string_view url) {
+void WriteExternalLink(WriterRun& run, std::string_view url) {
   const TTargetWriter& target = Target(run);
   std::string u(url);
   if (target.AddressesFilesAsUrls(run))
@@ -68,14 +68,14 @@ std::string GetTopicId(const std::string* contextId, std::uint16_t number) {
   return *contextId;
 }
 
-std::string GetWindowSuffix(const CompilerRun& run, bool groupFlag) {
+std::string GetWindowSuffix(const WriterRun& run, bool groupFlag) {
   if (!run.IndexStore.FrameGroupsUsed) return std::string();
   return groupFlag ? ">navi" : ">main";
 }
 
-void ResetIndexChar(CompilerRun& run) { run.LinkPass.IndexChar = run.Ini.IndexChar; }
+void ResetIndexChar(WriterRun& run) { run.LinkPass.IndexChar = run.Ini.IndexChar; }
 
-std::string FindButtonText(const CompilerRun& run, std::uint8_t code) {
+std::string FindButtonText(const WriterRun& run, std::uint8_t code) {
   std::string result;
   for (const auto& group : run.IniValues.ButtonTable) {
     for (const TButtonEntry& row : group) {
@@ -88,14 +88,14 @@ std::string FindButtonText(const CompilerRun& run, std::uint8_t code) {
   return result;
 }
 
-void ExpandTemplate(CompilerRun& run, std::string& f, const TTemplateText& templ,
+void ExpandTemplate(WriterRun& run, std::string& f, const TTemplateText& templ,
                     const THeadingNode* node, std::uint8_t pageKind, bool titleLimit,
                     bool dropQuotes, std::string_view fileName, TExpansionRecord* record) {
   const std::string& text = templ.Text;
   std::size_t i = 1;
   while (i <= text.size()) {
     if (i == templ.DocTitlePos) {
-      WriteTemplateText(run, f, run.LinkPass.DocumentTitle, dropQuotes, record);
+      WriteTemplateText(run, f, run.Document.DocumentTitle, dropQuotes, record);
       i += 8;
     } else if (i == templ.FileNamePos) {
       WriteTemplateText(run, f, fileName, dropQuotes, record);
@@ -116,7 +116,7 @@ void ExpandTemplate(CompilerRun& run, std::string& f, const TTemplateText& templ
   }
 }
 
-void RepeatExpansionEffects(CompilerRun& run, const TExpansionRecord& record) {
+void RepeatExpansionEffects(WriterRun& run, const TExpansionRecord& record) {
   const TSourceTextState& st = run.SourceText;
   if (record.Wrote && !(st.HtmlCodeOn && st.InHtmlCode))
     run.CharConversion.Context.AfterFontChange = false;
@@ -131,7 +131,7 @@ namespace {
 // and blanks that a line end closes. Those bytes go out unchanged, so they are appended at once,
 // with the effects the reading road below would have had. False (nothing done) for any other
 // title.
-bool CopyPlainHeadingTitle(CompilerRun& run, std::string& f, std::size_t position, bool titleLimit,
+bool CopyPlainHeadingTitle(WriterRun& run, std::string& f, std::size_t position, bool titleLimit,
                            TExpansionRecord* record) {
   const TSwitches& sw = run.Switches;
   if (sw.WordStarInput || sw.DebugEcho || sw.CountLines) return false;
@@ -173,7 +173,7 @@ bool CopyPlainHeadingTitle(CompilerRun& run, std::string& f, std::size_t positio
 
 }  // namespace
 
-void CopyHeadingTitle(CompilerRun& run, std::string& f, std::int32_t position, bool titleLimit,
+void CopyHeadingTitle(WriterRun& run, std::string& f, std::int32_t position, bool titleLimit,
                       bool raw, bool dropQuotes, TExpansionRecord* record) {
   if (!raw && CopyPlainHeadingTitle(run, f, position < 0 ? 0 : static_cast<std::size_t>(position),
                                     titleLimit, record))
@@ -255,6 +255,6 @@ void CopyHeadingTitle(CompilerRun& run, std::string& f, std::int32_t position, b
   run.Toggles.ToggleState = togglesAround;
 }
 
-void WriteExternalLinkList(CompilerRun& run) { Target(run).WriteExternalLinkList(run); }
+void WriteExternalLinkList(WriterRun& run) { Target(run).WriteExternalLinkList(run); }
 
 }  // namespace skeldon

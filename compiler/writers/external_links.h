@@ -10,17 +10,17 @@
 
 namespace skeldon {
 
-struct CompilerRun;
+struct WriterRun;
 struct THeadingNode;
 struct TTemplateText;
 
-void WriteExternalLink(CompilerRun& run, std::string_view url);
+void WriteExternalLink(WriterRun& run, std::string_view url);
 void MakeFileUrl(std::string& url);
 void StripFileScheme(std::string& url);
 std::string GetTopicId(const std::string* contextId, std::uint16_t number);
-std::string GetWindowSuffix(const CompilerRun& run, bool groupFlag);
-void ResetIndexChar(CompilerRun& run);
-std::string FindButtonText(const CompilerRun& run, std::uint8_t code);
+std::string GetWindowSuffix(const WriterRun& run, bool groupFlag);
+void ResetIndexChar(WriterRun& run);
+std::string FindButtonText(const WriterRun& run, std::uint8_t code);
 
 // What an expansion did besides adding its text, for a caller that keeps the text to write it
 // again: whether every piece went out as it stands (WrittenAsItStands, or a title copied by
@@ -33,13 +33,13 @@ struct TExpansionRecord {
   bool EmptyLineRead = false;
 };
 
-void ExpandTemplate(CompilerRun& run, std::string& f, const TTemplateText& templ,
+void ExpandTemplate(WriterRun& run, std::string& f, const TTemplateText& templ,
                     const THeadingNode* node, std::uint8_t pageKind, bool titleLimit,
                     bool dropQuotes, std::string_view fileName, TExpansionRecord* record = nullptr);
-void CopyHeadingTitle(CompilerRun& run, std::string& f, std::int32_t position, bool titleLimit,
+void CopyHeadingTitle(WriterRun& run, std::string& f, std::int32_t position, bool titleLimit,
                       bool raw, bool dropQuotes, TExpansionRecord* record = nullptr);
 // The effects of the expansions a record describes, for their text written again as it stands.
-void RepeatExpansionEffects(CompilerRun& run, const TExpansionRecord& record);
-void WriteExternalLinkList(CompilerRun& run);
+void RepeatExpansionEffects(WriterRun& run, const TExpansionRecord& record);
+void WriteExternalLinkList(WriterRun& run);
 
 }  // namespace skeldon

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/passes/compiler_run.h"
 #include "compiler/writers/target_writer.h"
+#include "compiler/writers/writer_run.h"
 
 namespace skeldon {
 
@@ -92,12 +92,12 @@ bool ReadFrameWords(const std::vector<std::string>& words, bool bareIsHori, TFra
 
 }  // namespace
 
-bool FrameWordsAccepted(const CompilerRun& run, const std::vector<std::string>& words) {
+bool FrameWordsAccepted(const WriterRun& run, const std::vector<std::string>& words) {
   TFrameWords w;
   return ReadFrameWords(words, Target(run).BareFrameNumberIsHori(run), w, nullptr);
 }
 
-void HandleFrameCommand(CompilerRun& run) {
+void HandleFrameCommand(WriterRun& run) {
   TFrameWords given;
   if (!ReadFrameWords(run.CommandLine.WordList, Target(run).BareFrameNumberIsHori(run), given,
                       &run.Reporter))
@@ -132,7 +132,7 @@ void HandleFrameCommand(CompilerRun& run) {
       ps.GroupWindowTable[4].HeightPercent = 100;
   }
   ps.GroupWindowCount = levels;
-  run.LinkPass.FramePending = true;
+  run.Document.FramePending = true;
 }
 
 }  // namespace skeldon

@@ -4,24 +4,24 @@
 #include <string_view>
 #include <unordered_set>
 #include <vector>
+#include "compiler/document/pass_services.h"
 #include "compiler/foundation/command_line.h"
 #include "compiler/foundation/console_reporter.h"
 #include "compiler/foundation/file_names.h"
-#include "compiler/passes/compiler_run.h"
-#include "compiler/passes/pass_services.h"
 #include "compiler/writers/frame_layout.h"
 #include "compiler/writers/help_project.h"
 #include "compiler/writers/html_page.h"
 #include "compiler/writers/html_start.h"
 #include "compiler/writers/output_files.h"
 #include "compiler/writers/summary_page.h"
+#include "compiler/writers/writer_run.h"
 #include "platform/files.h"
 
 #include <cstdint>
+#include "compiler/document/index_store.h"
 #include "compiler/foundation/decimal_text.h"
 #include "compiler/foundation/ini_values.h"
 #include "compiler/foundation/toggles.h"
-#include "compiler/passes/index_store.h"
 #include "compiler/writers/contents_html.h"
 #include "compiler/writers/external_links.h"
 #include "compiler/writers/help_tables.h"
@@ -37,12 +37,12 @@ namespace skeldon {
 
 namespace {
 
-std::string SummaryPageName(CompilerRun& run) {
+std::string SummaryPageName(WriterRun& run) {
   return NormalizeFileName(run, run.Switches.OutputDirectory + run.FileNames.PageExtension);
 }
 
 // A picture named by "background" in the page tags is copied like the pictures of the text.
-void RefreshBackgroundGraphic(CompilerRun& run, std::string_view tags) {
+void RefreshBackgroundGraphic(WriterRun& run, std::string_view tags) {
   std::string lower = LowerCaseText(run.FileNames.LowerCaseTable, tags.substr(0, 255));
   const std::size_t at = lower.find("background");
   if (at == std::string::npos) return;
@@ -55,38 +55,38 @@ void RefreshBackgroundGraphic(CompilerRun& run, std::string_view tags) {
 
 }  // namespace
 
-void THtmlTarget::ApplyTargetSwitches(CompilerRun&) const {}
+void THtmlTarget::ApplyTargetSwitches(WriterRun&) const {}
 
-std::vector<const char*> THtmlTarget::ConditionNames(const CompilerRun& run) const {
+std::vector<const char*> THtmlTarget::ConditionNames(const WriterRun& run) const {
   if (run.Ini.TargetFlags.HtmlHelp) return {"html", "htmlhelp"};
   return {"html"};
 }
 
-std::string THtmlTarget::OutputFilesText(const CompilerRun& run) const {
+std::string THtmlTarget::OutputFilesText(const WriterRun& run) const {
   const TSwitches& sw = run.Switches;
   return sw.OutputDirectory + "\\" + sw.PageNamePrefix + "*" + run.FileNames.PageExtension;
 }
 
-const char* THtmlTarget::FootnoteAnchorText(const CompilerRun&) const { return "**"; }
+const char* THtmlTarget::FootnoteAnchorText(const WriterRun&) const { return "**"; }
 
-void THtmlTarget::NameRunFiles(CompilerRun& run) const {
+void THtmlTarget::NameRunFiles(WriterRun& run) const {
   if (run.Ini.TargetFlags.HtmlHelp) SetChmFileName(run);
 }
 
-void THtmlTarget::WriteRunStart(CompilerRun& run) const {
+void THtmlTarget::WriteRunStart(WriterRun& run) const {
   StartHtmlOutput(run);
   RefreshBackgroundGraphic(run, run.Ini.BodyTags);
   RefreshBackgroundGraphic(run, run.Ini.ContentsTags);
 }
 
-bool THtmlTarget::ClosesListsWithEndMarkup(const CompilerRun&) const { return true; }
+bool THtmlTarget::ClosesListsWithEndMarkup(const WriterRun&) const { return true; }
 
-bool THtmlTarget::EndsTextWithTopicEnd(const CompilerRun&) const { return false; }
+bool THtmlTarget::EndsTextWithTopicEnd(const WriterRun&) const { return false; }
 
 // Pages open no indent groups.
-void THtmlTarget::WriteIndentGroupEnd(CompilerRun&) const {}
+void THtmlTarget::WriteIndentGroupEnd(WriterRun&) const {}
 
-void THtmlTarget::WriteRunEnd(CompilerRun& run) const {
+void THtmlTarget::WriteRunEnd(WriterRun& run) const {
   WritePageEnd(run, true);
   if (run.HtmlPage.NotesFile.Open) CloseNotesPage(run);
   CreateOutputFile(run, "", SummaryPageName(run), false);
@@ -95,11 +95,11 @@ void THtmlTarget::WriteRunEnd(CompilerRun& run) const {
 }
 
 // The pages closed their files as they ended; HTML Help adds its project file.
-void THtmlTarget::WriteProjectFiles(CompilerRun& run) const {
+void THtmlTarget::WriteProjectFiles(WriterRun& run) const {
   if (run.Ini.TargetFlags.HtmlHelp) WriteHhpFile(run);
 }
 
-void THtmlTarget::ReportCreatedFiles(CompilerRun& run, std::int64_t pageCount) const {
+void THtmlTarget::ReportCreatedFiles(WriterRun& run, std::int64_t pageCount) const {
   if (run.Ini.TargetFlags.HtmlHelp) WriteMessage(run, MessageId::HhpFileCreated, false);
   WriteMessage(run, {MessageId::HtmlFilesCreated, std::to_string(pageCount)}, false);
   // The name as the file system has it: the page name's casing may differ from the folder
@@ -112,39 +112,37 @@ void THtmlTarget::ReportCreatedFiles(CompilerRun& run, std::int64_t pageCount) c
 }
 
 // HTML Help pages are read once the help compiler has made its file of them.
-void THtmlTarget::AnnounceOutputReady(CompilerRun& run) const {
+void THtmlTarget::AnnounceOutputReady(WriterRun& run) const {
   if (!run.Ini.TargetFlags.HtmlHelp) run.Reporter.NotifyOutputReady();
 }
 
-std::string THtmlTarget::PictureCopyName(const CompilerRun& run, const std::string& name) const {
+std::string THtmlTarget::PictureCopyName(const WriterRun& run, const std::string& name) const {
   return run.Switches.OutputDirectory + "\\" + name;
 }
 
-void THtmlTarget::MakePictureDirectory(const CompilerRun& run) const {
+void THtmlTarget::MakePictureDirectory(const WriterRun& run) const {
   if (!platform::directory_exists(run.Switches.OutputDirectory))
     platform::create_directory(run.Switches.OutputDirectory);
 }
 
-bool THtmlTarget::LinksIntoHelpFiles(const CompilerRun&) const { return false; }
+bool THtmlTarget::LinksIntoHelpFiles(const WriterRun&) const { return false; }
 
-bool THtmlTarget::NumbersExternalTopics(const CompilerRun&) const { return false; }
+bool THtmlTarget::NumbersExternalTopics(const WriterRun&) const { return false; }
 
-std::string THtmlTarget::ExternalFileName(const CompilerRun&, std::string name) const {
-  return name;
-}
+std::string THtmlTarget::ExternalFileName(const WriterRun&, std::string name) const { return name; }
 
-bool THtmlTarget::TakesFrameCommand(const CompilerRun& run, std::string_view argument) const {
+bool THtmlTarget::TakesFrameCommand(const WriterRun& run, std::string_view argument) const {
   return !run.Switches.NoFrames && FrameWordsAccepted(run, SplitWords(argument));
 }
 
-bool THtmlTarget::AllowsUrlBlocks(const CompilerRun&) const { return true; }
+bool THtmlTarget::AllowsUrlBlocks(const WriterRun&) const { return true; }
 
 // ---- end of run, files and pages ----
 
 // ---- Topics and headings ----
 // heading lines and the heading pass
 
-void THtmlTarget::WriteHeadingEnd(CompilerRun& run, char tagDigit, int) const {
+void THtmlTarget::WriteHeadingEnd(WriterRun& run, char tagDigit, int) const {
   std::string& out = run.Passes.OutputFile;
   out += "</a>";
   if (run.Ini.WinhelpFontsForHtmlHeading) {
@@ -155,29 +153,29 @@ void THtmlTarget::WriteHeadingEnd(CompilerRun& run, char tagDigit, int) const {
   }
 }
 
-bool THtmlTarget::CopiesHeadingText(const CompilerRun&) const { return true; }
+bool THtmlTarget::CopiesHeadingText(const WriterRun&) const { return true; }
 
-bool THtmlTarget::WritesHeadingCopy(const CompilerRun&, char letter) const { return letter != 0; }
+bool THtmlTarget::WritesHeadingCopy(const WriterRun&, char letter) const { return letter != 0; }
 
-void THtmlTarget::WriteHeadingCopyStart(CompilerRun&) const {}
+void THtmlTarget::WriteHeadingCopyStart(WriterRun&) const {}
 
-bool THtmlTarget::LinksGroupToMainChapter(const CompilerRun&) const { return false; }
+bool THtmlTarget::LinksGroupToMainChapter(const WriterRun&) const { return false; }
 
-void THtmlTarget::WriteHeadingCopyText(CompilerRun& run, std::string_view text, int,
+void THtmlTarget::WriteHeadingCopyText(WriterRun& run, std::string_view text, int,
                                        char letter) const {
   WriteLineBreak(run);
   WriteFontChange(run, run.Passes.OutputFile, letter, false);
   WriteSourceText(run, RemoveIndexFilterChars(run, text), run.Passes.OutputFile);
 }
 
-void THtmlTarget::WriteHeadingCopyEnd(CompilerRun& run) const { WriteParagraphBreak(run); }
+void THtmlTarget::WriteHeadingCopyEnd(WriterRun& run) const { WriteParagraphBreak(run); }
 
 // The running font follows the heading copy already.
-void THtmlTarget::WriteAfterHeading(CompilerRun&) const {}
+void THtmlTarget::WriteAfterHeading(WriterRun&) const {}
 
 bool THtmlTarget::MainChapterLinkSetsFont() const { return false; }
 
-void THtmlTarget::WriteMainChapterLinkEnd(CompilerRun& run) const { WriteLineBreak(run); }
+void THtmlTarget::WriteMainChapterLinkEnd(WriterRun& run) const { WriteLineBreak(run); }
 
 bool THtmlTarget::IdWordNamesPage() const { return true; }
 
@@ -187,14 +185,14 @@ bool THtmlTarget::IdWordNamesTopic() const { return false; }
 
 namespace {
 
-std::string OutputDir(const CompilerRun& run) { return run.Switches.OutputDirectory + "\\"; }
+std::string OutputDir(const WriterRun& run) { return run.Switches.OutputDirectory + "\\"; }
 
-bool FileHasFootnotes(const CompilerRun& run, std::int32_t file) {
+bool FileHasFootnotes(const WriterRun& run, std::int32_t file) {
   return file >= 0 && file < kFootnoteFileFlags && run.Passes.FileHasFootnotes[file];
 }
 
 // A page name that does not change the page name the head include of the open page uses.
-std::string PageName(CompilerRun& run, std::int32_t number, bool frame, std::uint8_t kind) {
+std::string PageName(WriterRun& run, std::int32_t number, bool frame, std::uint8_t kind) {
   return MakeTopicFileName(run, static_cast<std::int16_t>(number), frame, kind);
 }
 
@@ -211,11 +209,11 @@ void WriteFrameTag(std::string& out, std::string_view page, std::string_view nam
 
 }  // namespace
 
-bool THtmlTarget::ListsHaveEndTags(const CompilerRun&) const { return true; }
+bool THtmlTarget::ListsHaveEndTags(const WriterRun&) const { return true; }
 
-bool THtmlTarget::NestsIndentation(const CompilerRun&) const { return true; }
+bool THtmlTarget::NestsIndentation(const WriterRun&) const { return true; }
 
-bool THtmlTarget::EndNestedIndentation(CompilerRun& run) const {
+bool THtmlTarget::EndNestedIndentation(WriterRun& run) const {
   if (run.HtmlPage.HtmlIndentDepth == 0) return false;
   run.Markup.IndentLevel = 0;
   run.Markup.MarginLevel = 1;
@@ -223,34 +221,29 @@ bool THtmlTarget::EndNestedIndentation(CompilerRun& run) const {
   return true;
 }
 
-bool THtmlTarget::IndentsInGroups(const CompilerRun&) const { return false; }
+bool THtmlTarget::IndentsInGroups(const WriterRun&) const { return false; }
 
-bool THtmlTarget::LineEndIsWordSpace(const CompilerRun&) const { return true; }
+bool THtmlTarget::LineEndIsWordSpace(const WriterRun&) const { return true; }
 
-bool THtmlTarget::WritesGapBreaks(const CompilerRun&) const { return true; }
+bool THtmlTarget::WritesGapBreaks(const WriterRun&) const { return true; }
 
-bool THtmlTarget::WritesChapterLinks(const CompilerRun&) const { return true; }
+bool THtmlTarget::WritesChapterLinks(const WriterRun&) const { return true; }
 
-bool THtmlTarget::HasSubchapterLists(const CompilerRun&) const { return true; }
+bool THtmlTarget::HasSubchapterLists(const WriterRun&) const { return true; }
 
-void THtmlTarget::WriteSubchapterListStart(CompilerRun& run) const {
+void THtmlTarget::WriteSubchapterListStart(WriterRun& run) const {
   run.Passes.OutputFile += "<UL>";
 }
 
-void THtmlTarget::WriteSubchapterListItem(CompilerRun& run) const {
-  run.Passes.OutputFile += "<LI>";
+void THtmlTarget::WriteSubchapterListItem(WriterRun& run) const { run.Passes.OutputFile += "<LI>"; }
+
+void THtmlTarget::WriteSubchapterListEnd(WriterRun& run) const { run.Passes.OutputFile += "</UL>"; }
+
+bool THtmlTarget::StartsFileAtHeading(const WriterRun& run, std::uint8_t level) const {
+  return level <= run.Ini.NewFileLevel || run.Document.FrameGroupActive;
 }
 
-void THtmlTarget::WriteSubchapterListEnd(CompilerRun& run) const {
-  run.Passes.OutputFile += "</UL>";
-}
-
-bool THtmlTarget::StartsFileAtHeading(const CompilerRun& run, std::uint8_t level) const {
-  return level <= run.Ini.NewFileLevel || run.LinkPass.FrameGroupActive;
-}
-
-void THtmlTarget::WriteGroupFrameset(CompilerRun& run, THeadingNode* node,
-                                     std::int32_t group) const {
+void THtmlTarget::WriteGroupFrameset(WriterRun& run, THeadingNode* node, std::int32_t group) const {
   std::string& out = run.Passes.OutputFile;
   const std::int32_t file = run.Numbering.FileCounter;
   run.HtmlPage.FramesetBarMark = true;
@@ -277,7 +270,7 @@ void THtmlTarget::WriteGroupFrameset(CompilerRun& run, THeadingNode* node,
   run.Passes.CurrentFrameGroupNumber = group + 1;
 }
 
-void THtmlTarget::OpenTopicFile(CompilerRun& run, THeadingNode* node, bool groupPage,
+void THtmlTarget::OpenTopicFile(WriterRun& run, THeadingNode* node, bool groupPage,
                                 const TFootnoteFrame& frame) const {
   const std::int32_t file = run.Numbering.FileCounter;
   const bool footnotes = FileHasFootnotes(run, file) && !run.Ini.FootnotesPopup;
@@ -313,11 +306,11 @@ void THtmlTarget::OpenTopicFile(CompilerRun& run, THeadingNode* node, bool group
   WritePageHead(run, run.Passes.OutputFile, false, node, kTopicPage, true);
 }
 
-void THtmlTarget::WriteTopicFileTitle(CompilerRun& run, bool groupPage) const {
+void THtmlTarget::WriteTopicFileTitle(WriterRun& run, bool groupPage) const {
   if (run.Ini.TitleInEveryFile) {
     const char font = static_cast<char>(run.Ini.TitleFont);
     if (font != '@') WriteFontChange(run, run.Passes.OutputFile, font, false);
-    WriteSourceText(run, run.LinkPass.DocumentTitle, run.Passes.OutputFile);
+    WriteSourceText(run, run.Document.DocumentTitle, run.Passes.OutputFile);
     if (font != '@') {
       if (run.Markup.PreBlockActive) run.Passes.OutputFile += "</pre>";
       run.Passes.OutputFile += "</font>";
@@ -328,21 +321,21 @@ void THtmlTarget::WriteTopicFileTitle(CompilerRun& run, bool groupPage) const {
   WriteNavBar(run, true, groupPage, 0);
 }
 
-void THtmlTarget::WriteTopicFileRule(CompilerRun& run) const {
+void THtmlTarget::WriteTopicFileRule(WriterRun& run) const {
   if (!run.Ini.ButtonsOn && !run.Ini.ButtonsJavaScript) run.Passes.OutputFile += "<hr>\r\n";
 }
 
-bool THtmlTarget::WriteHeadingRule(CompilerRun& run, std::uint8_t level) const {
+bool THtmlTarget::WriteHeadingRule(WriterRun& run, std::uint8_t level) const {
   if (level > run.Ini.HorizontalRuleLevel) return false;
   run.Passes.OutputFile += "<br><hr>\r\n";
   return true;
 }
 
-void THtmlTarget::WriteTopicLineBlockEnd(CompilerRun&) const {}
+void THtmlTarget::WriteTopicLineBlockEnd(WriterRun&) const {}
 
-void THtmlTarget::WriteTopicBodyEnd(CompilerRun&, bool) const {}
+void THtmlTarget::WriteTopicBodyEnd(WriterRun&, bool) const {}
 
-void THtmlTarget::WriteHeadingStart(CompilerRun& run, const THeadingStart& heading) const {
+void THtmlTarget::WriteHeadingStart(WriterRun& run, const THeadingStart& heading) const {
   std::string& out = run.Passes.OutputFile;
   const std::uint8_t level = heading.Level;
   if (run.Ini.WinhelpFontsForHtmlHeading) {
@@ -359,21 +352,21 @@ void THtmlTarget::WriteHeadingStart(CompilerRun& run, const THeadingStart& headi
   run.Passes.OutputFile += "\">";
 }
 
-void THtmlTarget::WriteHeadingTextEnd(CompilerRun&) const {}
+void THtmlTarget::WriteHeadingTextEnd(WriterRun&) const {}
 
-void THtmlTarget::WriteHeadingEndBeforeDotLine(CompilerRun&) const {}
+void THtmlTarget::WriteHeadingEndBeforeDotLine(WriterRun&) const {}
 
-bool THtmlTarget::WriteTextStartAfterHeading(CompilerRun& run, bool) const {
+bool THtmlTarget::WriteTextStartAfterHeading(WriterRun& run, bool) const {
   run.Markup.PendingLineEnds = 0;
   return false;
 }
 
 // Footnotes of HTML pages are written where they stand; no topic keeps them back.
-void THtmlTarget::WriteFootnoteTopicStart(CompilerRun&, std::uint16_t, char) const {}
+void THtmlTarget::WriteFootnoteTopicStart(WriterRun&, std::uint16_t, char) const {}
 
-void THtmlTarget::WriteFootnoteTopicEnd(CompilerRun&) const {}
+void THtmlTarget::WriteFootnoteTopicEnd(WriterRun&) const {}
 
-void THtmlTarget::WriteRawHtmlChar(CompilerRun& run, std::uint8_t c) const {
+void THtmlTarget::WriteRawHtmlChar(WriterRun& run, std::uint8_t c) const {
   // The source's toggle characters were replaced by internal ones; raw text gets its own back.
   if (run.Toggles.IsInternalToggleChar[c]) {
     const std::size_t i = run.Toggles.InternalToggleChars.find(static_cast<char>(c));
@@ -392,7 +385,7 @@ void THtmlTarget::WriteRawHtmlChar(CompilerRun& run, std::uint8_t c) const {
 namespace {
 
 // The anchor of a footnote mark: its text, or the picture of its graphics character.
-void WriteFootnoteMarkAnchor(CompilerRun& run, const std::string& anchor,
+void WriteFootnoteMarkAnchor(WriterRun& run, const std::string& anchor,
                              const std::string& picture) {
   std::string& out = run.Passes.OutputFile;
   if (picture.empty())
@@ -405,15 +398,15 @@ void WriteFootnoteMarkAnchor(CompilerRun& run, const std::string& anchor,
 }  // namespace
 
 // A text popup keeps the footnote's text in the link; the pages take it to the notes page.
-THtmlTarget::TFootnotePlace THtmlTarget::FootnotePlace(const CompilerRun& run) const {
+THtmlTarget::TFootnotePlace THtmlTarget::FootnotePlace(const WriterRun& run) const {
   return run.Ini.FootnotesPopup ? TFootnotePlace::RunningText : TFootnotePlace::NotesPage;
 }
 
 // The copy to the notes page reports a begin inside a footnote itself; a text popup takes it
 // as text.
-bool THtmlTarget::ReportsFootnoteInFootnote(const CompilerRun&) const { return false; }
+bool THtmlTarget::ReportsFootnoteInFootnote(const WriterRun&) const { return false; }
 
-void THtmlTarget::WriteFootnoteBegin(CompilerRun& run, std::int32_t n, const std::string& anchor,
+void THtmlTarget::WriteFootnoteBegin(WriterRun& run, std::int32_t n, const std::string& anchor,
                                      std::string picture) const {
   std::string& out = run.Passes.OutputFile;
   const std::string num = std::to_string(n);
@@ -440,7 +433,7 @@ void THtmlTarget::WriteFootnoteBegin(CompilerRun& run, std::int32_t n, const std
   if (run.Switches.NoFrames) notes += num + ") ";
 }
 
-void THtmlTarget::WriteFootnoteEnd(CompilerRun& run, const std::string& anchor,
+void THtmlTarget::WriteFootnoteEnd(WriterRun& run, const std::string& anchor,
                                    const std::string& picture) const {
   if (!run.Ini.FootnotesPopup) return;  // the notes page took the text and its end
   run.Passes.OutputFile += "\",\"Arial,9\",9,9,-1,-1)>";
@@ -448,11 +441,11 @@ void THtmlTarget::WriteFootnoteEnd(CompilerRun& run, const std::string& anchor,
   run.CharConversion.Context.InTextPopup = false;
 }
 
-void THtmlTarget::WriteFootnoteNoteChar(CompilerRun& run, std::uint8_t c) const {
+void THtmlTarget::WriteFootnoteNoteChar(WriterRun& run, std::uint8_t c) const {
   WriteSourceChar(run, c, run.HtmlPage.NotesFile.Text);
 }
 
-void THtmlTarget::WriteFootnoteNoteLineEnd(CompilerRun& run, bool lineBreak) const {
+void THtmlTarget::WriteFootnoteNoteLineEnd(WriterRun& run, bool lineBreak) const {
   // A line end inside a sentence still separates two words.
   if (lineBreak)
     run.HtmlPage.NotesFile.Text += "<br>\r\n";
@@ -460,45 +453,43 @@ void THtmlTarget::WriteFootnoteNoteLineEnd(CompilerRun& run, bool lineBreak) con
     run.HtmlPage.NotesFile.Text += ' ';
 }
 
-void THtmlTarget::WriteFootnoteNoteEnd(CompilerRun& run) const {
+void THtmlTarget::WriteFootnoteNoteEnd(WriterRun& run) const {
   run.HtmlPage.NotesFile.Text += "</a><p>\r\n";
 }
 
-bool THtmlTarget::KeepsBlankAfterFootnote(const CompilerRun&) const { return false; }
+bool THtmlTarget::KeepsBlankAfterFootnote(const WriterRun&) const { return false; }
 
-bool THtmlTarget::NestsListMarkup(const CompilerRun&) const { return true; }
+bool THtmlTarget::NestsListMarkup(const WriterRun&) const { return true; }
 
-bool THtmlTarget::ListItemRepeatsLinks(const CompilerRun&) const { return true; }
+bool THtmlTarget::ListItemRepeatsLinks(const WriterRun&) const { return true; }
 
-void THtmlTarget::WriteIndentMargin(CompilerRun& run) const {
+void THtmlTarget::WriteIndentMargin(WriterRun& run) const {
   SetHtmlIndentDepth(run, run.Markup.IndentLevel, run.Markup.MarginLevel);
 }
 
-void THtmlTarget::WriteListOpen(CompilerRun& run, std::int32_t listType) const {
+void THtmlTarget::WriteListOpen(WriterRun& run, std::int32_t listType) const {
   run.Passes.OutputFile += listType == 0 ? "<ul>\r\n" : "<ol>\r\n";
 }
 
-void THtmlTarget::WriteListItemStart(CompilerRun& run, int, std::int32_t, int) const {
+void THtmlTarget::WriteListItemStart(WriterRun& run, int, std::int32_t, int) const {
   run.Passes.OutputFile += "<li>\r\n";
 }
 
 // Items are no paragraphs of their own here (see NestsListMarkup).
-void THtmlTarget::WriteListItemTextStart(CompilerRun&) const {}
-void THtmlTarget::WriteListParagraphsEnd(CompilerRun&) const {}
-void THtmlTarget::WriteIndentGroupStart(CompilerRun&) const {}
+void THtmlTarget::WriteListItemTextStart(WriterRun&) const {}
+void THtmlTarget::WriteListParagraphsEnd(WriterRun&) const {}
+void THtmlTarget::WriteIndentGroupStart(WriterRun&) const {}
 
-void THtmlTarget::WriteLineDrawingLineEnd(CompilerRun& run) const {
-  run.Passes.OutputFile += "\r\n";
-}
+void THtmlTarget::WriteLineDrawingLineEnd(WriterRun& run) const { run.Passes.OutputFile += "\r\n"; }
 
-std::string THtmlTarget::PictureFileName(const CompilerRun&, const std::string& directory,
+std::string THtmlTarget::PictureFileName(const WriterRun&, const std::string& directory,
                                          std::string_view name) const {
   return directory + std::string(name);
 }
 
-const char* THtmlTarget::DefaultPictureExtension(const CompilerRun&) const { return ".GIF"; }
+const char* THtmlTarget::DefaultPictureExtension(const WriterRun&) const { return ".GIF"; }
 
-void THtmlTarget::WritePicture(CompilerRun& run, const std::string& name, std::uint8_t alignment,
+void THtmlTarget::WritePicture(WriterRun& run, const std::string& name, std::uint8_t alignment,
                                TPictureSizeKb sizeKb) const {
   const std::string word = alignment == 1 ? "bottom" : alignment == 3 ? "right" : "left";
   std::string& out = run.Passes.OutputFile;
@@ -515,13 +506,13 @@ void THtmlTarget::WritePicture(CompilerRun& run, const std::string& name, std::u
 
 bool THtmlTarget::CentringBreaksLine() const { return false; }
 
-void THtmlTarget::WriteCentreStart(CompilerRun& run) const {
+void THtmlTarget::WriteCentreStart(WriterRun& run) const {
   run.Passes.OutputFile += "<div align=center>";
 }
 
-void THtmlTarget::WriteCentreEnd(CompilerRun& run) const { run.Passes.OutputFile += "</div>"; }
+void THtmlTarget::WriteCentreEnd(WriterRun& run) const { run.Passes.OutputFile += "</div>"; }
 
-void THtmlTarget::SetLeftMargin(CompilerRun& run, int level) const {
+void THtmlTarget::SetLeftMargin(WriterRun& run, int level) const {
   TMarkupState& m = run.Markup;
   m.MarginLevel = static_cast<std::uint8_t>(level);
   SetHtmlIndentDepth(run, m.IndentLevel, m.MarginLevel);
@@ -529,50 +520,46 @@ void THtmlTarget::SetLeftMargin(CompilerRun& run, int level) const {
 
 bool THtmlTarget::HasHorizontalRule() const { return true; }
 
-void THtmlTarget::WriteHorizontalRule(CompilerRun& run) const {
-  run.Passes.OutputFile += "<HR>\r\n";
-}
+void THtmlTarget::WriteHorizontalRule(WriterRun& run) const { run.Passes.OutputFile += "<HR>\r\n"; }
 
 // The title stands in each page's head.
-void THtmlTarget::WriteTitle(CompilerRun&) const {}
+void THtmlTarget::WriteTitle(WriterRun&) const {}
 
 // The pages' buttons come from the ini file.
-void THtmlTarget::WriteBrowseButtons(CompilerRun&) const {}
+void THtmlTarget::WriteBrowseButtons(WriterRun&) const {}
 
 bool THtmlTarget::FontCommandEndsList() const { return false; }
 
 // Only HTML Help takes the id into the panel id file; plain pages are named by .ID in the
 // heading pass.
-void THtmlTarget::TakeTopicId(CompilerRun& run, std::string_view text) const {
+void THtmlTarget::TakeTopicId(WriterRun& run, std::string_view text) const {
   if (run.Ini.TargetFlags.HtmlHelp) HandleIdCommand(run, text);
 }
 
 bool THtmlTarget::IncludesMarkupFiles() const { return true; }
 
-void THtmlTarget::WriteColonLine(CompilerRun&, std::string_view) const {}
+void THtmlTarget::WriteColonLine(WriterRun&, std::string_view) const {}
 
-void THtmlTarget::WriteAngleLine(CompilerRun& run, std::string_view line) const {
+void THtmlTarget::WriteAngleLine(WriterRun& run, std::string_view line) const {
   std::string& out = run.Passes.OutputFile;
   out += "\r\n";
   out += line;
   WriteReflowLineEnd(run, out);
 }
 
-bool THtmlTarget::StartFrameGroup(CompilerRun& run) const { return !run.Switches.NoFrames; }
+bool THtmlTarget::StartFrameGroup(WriterRun& run) const { return !run.Switches.NoFrames; }
 
 bool THtmlTarget::KeepsExternalBlocks() const { return false; }
 
-bool THtmlTarget::UrlBlockEntriesExternal(const CompilerRun&) const { return true; }
+bool THtmlTarget::UrlBlockEntriesExternal(const WriterRun&) const { return true; }
 
-void THtmlTarget::WriteRawBlockStart(CompilerRun& run) const {
-  run.Passes.OutputFile += "<br>\r\n";
-}
+void THtmlTarget::WriteRawBlockStart(WriterRun& run) const { run.Passes.OutputFile += "<br>\r\n"; }
 
-bool THtmlTarget::HeadingEndStartsLineCount(const CompilerRun&) const { return false; }
+bool THtmlTarget::HeadingEndStartsLineCount(const WriterRun&) const { return false; }
 
 bool THtmlTarget::ReopensIndentAfterHeading() const { return false; }
 
-void THtmlTarget::WriteHeadingEndBeforeCommand(CompilerRun&) const {}
+void THtmlTarget::WriteHeadingEndBeforeCommand(WriterRun&) const {}
 
 bool THtmlTarget::ReservesNumbers() const { return true; }
 
@@ -607,22 +594,22 @@ std::string HrefText(std::string_view u) {
 
 }  // namespace
 
-THtmlTarget::TLinkOpening THtmlTarget::WriteLinkOpening(CompilerRun&, const TIndexEntry& e,
+THtmlTarget::TLinkOpening THtmlTarget::WriteLinkOpening(WriterRun&, const TIndexEntry& e,
                                                         bool) const {
   return e.LinkTarget == nullptr ? TLinkOpening::PageAnchor : TLinkOpening::ExternalLinkWithIcon;
 }
 
-bool THtmlTarget::HasStatusTexts(const CompilerRun& run) const {
+bool THtmlTarget::HasStatusTexts(const WriterRun& run) const {
   return !run.Ini.TargetFlags.HtmlHelp;
 }
 
-void THtmlTarget::WriteLinkAddressStart(CompilerRun& run, const std::string& file) const {
+void THtmlTarget::WriteLinkAddressStart(WriterRun& run, const std::string& file) const {
   std::string& out = run.Passes.OutputFile;
   out += "<a href=\"";
   out += file;
 }
 
-void THtmlTarget::WriteLinkAddressRest(CompilerRun& run, const TIndexEntry& e, bool headingAnchor,
+void THtmlTarget::WriteLinkAddressRest(WriterRun& run, const TIndexEntry& e, bool headingAnchor,
                                        bool groupTarget) const {
   std::string& out = run.Passes.OutputFile;
   if (headingAnchor) {
@@ -643,7 +630,7 @@ void THtmlTarget::WriteLinkAddressRest(CompilerRun& run, const TIndexEntry& e, b
   }
 }
 
-void THtmlTarget::WriteStatusTextStart(CompilerRun& run, bool leaving) const {
+void THtmlTarget::WriteStatusTextStart(WriterRun& run, bool leaving) const {
   // Two appends of literals: this runs for every link of the text.
   if (leaving)
     run.Passes.OutputFile += " onMouseOut='window.status=\"";
@@ -651,19 +638,19 @@ void THtmlTarget::WriteStatusTextStart(CompilerRun& run, bool leaving) const {
     run.Passes.OutputFile += " onMouseOver='window.status=\"";
 }
 
-void THtmlTarget::WriteStatusTextEnd(CompilerRun& run) const {
+void THtmlTarget::WriteStatusTextEnd(WriterRun& run) const {
   run.Passes.OutputFile += "\";return true;'";
 }
 
-void THtmlTarget::WriteLinkAddressEnd(CompilerRun& run) const { run.Passes.OutputFile += '>'; }
+void THtmlTarget::WriteLinkAddressEnd(WriterRun& run) const { run.Passes.OutputFile += '>'; }
 
-const char* THtmlTarget::UrlIconExtension(const CompilerRun&) const { return ".GIF"; }
+const char* THtmlTarget::UrlIconExtension(const WriterRun&) const { return ".GIF"; }
 
-bool THtmlTarget::AddressesFilesAsUrls(const CompilerRun& run) const {
+bool THtmlTarget::AddressesFilesAsUrls(const WriterRun& run) const {
   return run.Ini.TargetFlags.HtmlHelp;
 }
 
-void THtmlTarget::WriteExternalLinkOpening(CompilerRun& run, const std::string& address) const {
+void THtmlTarget::WriteExternalLinkOpening(WriterRun& run, const std::string& address) const {
   std::string& out = run.Passes.OutputFile;
   out += "<a href=\"" + HrefText(address) + "\"";
   out +=
@@ -671,19 +658,19 @@ void THtmlTarget::WriteExternalLinkOpening(CompilerRun& run, const std::string& 
   out += ">";
 }
 
-std::string THtmlTarget::LinkCloseText(const CompilerRun&, const TIndexEntry&, TTopicNamer) const {
+std::string THtmlTarget::LinkCloseText(const WriterRun&, const TIndexEntry&, TTopicNamer) const {
   return "</a>";
 }
 
-void THtmlTarget::WriteUrlLinkEnd(CompilerRun& run, const std::string&) const {
+void THtmlTarget::WriteUrlLinkEnd(WriterRun& run, const std::string&) const {
   run.Passes.OutputFile += "</a>";
 }
 
-bool THtmlTarget::HasInternalLinks(const CompilerRun&) const { return true; }
+bool THtmlTarget::HasInternalLinks(const WriterRun&) const { return true; }
 
-bool THtmlTarget::HasMailLinks(const CompilerRun&) const { return true; }
+bool THtmlTarget::HasMailLinks(const WriterRun&) const { return true; }
 
-void THtmlTarget::WriteExternalLinkList(CompilerRun& run) const {
+void THtmlTarget::WriteExternalLinkList(WriterRun& run) const {
   std::string& out = run.Passes.OutputFile;
   // The address escaped as in the links themselves, so a typed quote or angle bracket cannot
   // end the attribute or open a tag; the visible text keeps everything else unchanged.
@@ -713,14 +700,14 @@ void THtmlTarget::WriteExternalLinkList(CompilerRun& run) const {
   for (const std::string& ref : run.Passes.ExternalReferences) line(ref);
 }
 
-void THtmlTarget::WriteListEnd(CompilerRun& run, std::int32_t kind) const {
+void THtmlTarget::WriteListEnd(WriterRun& run, std::int32_t kind) const {
   if (kind == 0)
     run.Passes.OutputFile += "</ul>\r\n";
   else if (kind == 1)
     run.Passes.OutputFile += "</ol>\r\n";
 }
 
-THtmlTarget::TLineEndMarkup THtmlTarget::LineEndMarkup(const CompilerRun& run, bool) const {
+THtmlTarget::TLineEndMarkup THtmlTarget::LineEndMarkup(const WriterRun& run, bool) const {
   TLineEndMarkup m;
   // A popup's text is a script string inside an unquoted link address: a line end or a
   // break's markup there would end the address and break the link. It reads as a blank.
@@ -729,22 +716,20 @@ THtmlTarget::TLineEndMarkup THtmlTarget::LineEndMarkup(const CompilerRun& run, b
   return m;
 }
 
-void THtmlTarget::WriteIncludedFileStart(CompilerRun& run) const {
+void THtmlTarget::WriteIncludedFileStart(WriterRun& run) const {
   run.Passes.OutputFile += "<br>\r\n";
 }
 
 // A page keeps the line ends of a line block through the character output itself.
-void THtmlTarget::WriteLineBlockStart(CompilerRun&) const {}
+void THtmlTarget::WriteLineBlockStart(WriterRun&) const {}
 
-void THtmlTarget::WriteLineBlockEnd(CompilerRun&) const {}
+void THtmlTarget::WriteLineBlockEnd(WriterRun&) const {}
 
-bool THtmlTarget::DrawsBoxCharacters(const CompilerRun&) const { return false; }
+bool THtmlTarget::DrawsBoxCharacters(const WriterRun&) const { return false; }
 
-void THtmlTarget::WriteLineDrawingStart(CompilerRun& run) const {
-  run.Passes.OutputFile += "<pre>";
-}
+void THtmlTarget::WriteLineDrawingStart(WriterRun& run) const { run.Passes.OutputFile += "<pre>"; }
 
-void THtmlTarget::WriteLineDrawingEnd(CompilerRun& run) const {
+void THtmlTarget::WriteLineDrawingEnd(WriterRun& run) const {
   run.Passes.OutputFile += "</pre>\r\n";
 }
 
@@ -765,9 +750,9 @@ void WriteTableRowClose(std::string& out, const THtmlTarget::TTableWriting& tw) 
 
 }  // namespace
 
-bool THtmlTarget::HasRowSpans(const CompilerRun&) const { return true; }
+bool THtmlTarget::HasRowSpans(const WriterRun&) const { return true; }
 
-bool THtmlTarget::WriteTableStart(CompilerRun& run, TTableWriting&, const std::string& attributes,
+bool THtmlTarget::WriteTableStart(WriterRun& run, TTableWriting&, const std::string& attributes,
                                   const std::string& title, const std::vector<int>&, int,
                                   bool) const {
   std::string& out = run.Passes.OutputFile;
@@ -777,11 +762,11 @@ bool THtmlTarget::WriteTableStart(CompilerRun& run, TTableWriting&, const std::s
   return true;
 }
 
-void THtmlTarget::WriteTableCaptionEnd(CompilerRun& run) const {
+void THtmlTarget::WriteTableCaptionEnd(WriterRun& run) const {
   run.Passes.OutputFile += "</CAPTION>\r\n";
 }
 
-void THtmlTarget::WriteTableRowStart(CompilerRun& run, TTableWriting& tw,
+void THtmlTarget::WriteTableRowStart(WriterRun& run, TTableWriting& tw,
                                      const std::vector<int>&) const {
   if (tw.RowOpen)
     WriteTableRowClose(run.Passes.OutputFile, tw);
@@ -790,7 +775,7 @@ void THtmlTarget::WriteTableRowStart(CompilerRun& run, TTableWriting& tw,
   tw.RowPending = true;
 }
 
-void THtmlTarget::WriteTableCellStart(CompilerRun& run, TTableWriting& tw,
+void THtmlTarget::WriteTableCellStart(WriterRun& run, TTableWriting& tw,
                                       const TTableCellFacts& cell) const {
   std::string& out = run.Passes.OutputFile;
   for (; tw.Column < cell.Column; ++tw.Column) {
@@ -810,15 +795,15 @@ void THtmlTarget::WriteTableCellStart(CompilerRun& run, TTableWriting& tw,
   out += ">";
 }
 
-void THtmlTarget::WriteTableLineJoin(CompilerRun& run, bool withBlank) const {
+void THtmlTarget::WriteTableLineJoin(WriterRun& run, bool withBlank) const {
   run.Passes.OutputFile += withBlank ? " " : "<br>";
 }
 
-void THtmlTarget::WriteTableCellEnd(CompilerRun& run, TTableWriting&, int) const {
+void THtmlTarget::WriteTableCellEnd(WriterRun& run, TTableWriting&, int) const {
   run.Passes.OutputFile += "</TD>";
 }
 
-void THtmlTarget::WriteTableEnd(CompilerRun& run, TTableWriting& tw) const {
+void THtmlTarget::WriteTableEnd(WriterRun& run, TTableWriting& tw) const {
   if (tw.RowOpen) WriteTableRowClose(run.Passes.OutputFile, tw);
   run.Passes.OutputFile += "</TABLE><BR>\r\n";
 }
@@ -827,8 +812,7 @@ void THtmlTarget::WriteTableEnd(CompilerRun& run, TTableWriting& tw) const {
 
 // ---- Shared writers ----
 
-void THtmlTarget::WriteFontMarkup(CompilerRun& run, std::string& f, char letter,
-                                  bool toggle) const {
+void THtmlTarget::WriteFontMarkup(WriterRun& run, std::string& f, char letter, bool toggle) const {
   TMarkupState& m = run.Markup;
   // A heading's text is collected without fonts: its markup comes with the heading.
   if (m.CollectingHeading) return;
@@ -867,19 +851,17 @@ void THtmlTarget::WriteFontMarkup(CompilerRun& run, std::string& f, char letter,
   f += font.HtmlMarkup;
 }
 
-void THtmlTarget::WriteToggleSwitch(CompilerRun&, std::string& f, int toggle, bool on) const {
+void THtmlTarget::WriteToggleSwitch(WriterRun&, std::string& f, int toggle, bool on) const {
   const TToggleDef& def = kToggleDefs[static_cast<std::size_t>(toggle)];
   if (*def.HtmlTag) f += std::string(on ? "<" : "</") + def.HtmlTag + ">";
 }
 
 // Each toggle's element is written at its switch.
-void THtmlTarget::WriteToggleHighlight(CompilerRun&) const {}
+void THtmlTarget::WriteToggleHighlight(WriterRun&) const {}
 
-void THtmlTarget::WriteLineBreak(CompilerRun& run) const { run.Passes.OutputFile += "<br>\r\n"; }
+void THtmlTarget::WriteLineBreak(WriterRun& run) const { run.Passes.OutputFile += "<br>\r\n"; }
 
-void THtmlTarget::WriteParagraphBreak(CompilerRun& run) const {
-  run.Passes.OutputFile += "<p>\r\n";
-}
+void THtmlTarget::WriteParagraphBreak(WriterRun& run) const { run.Passes.OutputFile += "<p>\r\n"; }
 
 bool THtmlTarget::DropsLineEndsInCentredBlock() const { return false; }
 
@@ -887,26 +869,26 @@ bool THtmlTarget::TakesLastToggleDefinition() const { return true; }
 
 bool THtmlTarget::DoublesBackslashInScripts() const { return true; }
 
-void THtmlTarget::WriteInlineGraphic(CompilerRun& run, std::string_view name) const {
+void THtmlTarget::WriteInlineGraphic(WriterRun& run, std::string_view name) const {
   run.Passes.OutputFile +=
       "<img align=bottom src=\"" + HtmlAttributeText(NormalizeFileName(run, name)) + "\">";
 }
 
-void THtmlTarget::WriteGraphicCharPicture(CompilerRun& run, std::string_view name) const {
+void THtmlTarget::WriteGraphicCharPicture(WriterRun& run, std::string_view name) const {
   WriteReflowLineEnd(run, run.Passes.OutputFile);
   WriteInlineGraphic(run, name);
   WriteReflowLineEnd(run, run.Passes.OutputFile);
 }
 
 // The index pages list the entries: the text carries no marker.
-void THtmlTarget::WriteIndexMarkerTags(CompilerRun&, TIndexEntry&, bool, bool, const std::string&,
+void THtmlTarget::WriteIndexMarkerTags(WriterRun&, TIndexEntry&, bool, bool, const std::string&,
                                        const std::string&) const {}
 
-void THtmlTarget::WriteTopicKeywords(CompilerRun& run, std::uint16_t headingNumber) const {
+void THtmlTarget::WriteTopicKeywords(WriterRun& run, std::uint16_t headingNumber) const {
   WriteKeywordList(run, headingNumber);
 }
 
-void THtmlTarget::WritePanelIdDefinition(CompilerRun& run, const std::string& word,
+void THtmlTarget::WritePanelIdDefinition(WriterRun& run, const std::string& word,
                                          const std::string&) const {
   if (run.Ini.TargetFlags.HtmlHelp) {
     const std::string address = run.Passes.ChmFileName + "::/" + word + run.FileNames.PageExtension;
@@ -917,11 +899,11 @@ void THtmlTarget::WritePanelIdDefinition(CompilerRun& run, const std::string& wo
 }
 
 // Only HTML Help is called by a program with panel IDs.
-void THtmlTarget::WriteHelpTableFiles(CompilerRun& run) const {
+void THtmlTarget::WriteHelpTableFiles(WriterRun& run) const {
   if (run.Ini.TargetFlags.HtmlHelp) StorePanelIdFile(run);
 }
 
-void THtmlTarget::WriteContentsLink(CompilerRun& run, const THeadingNode& node, bool,
+void THtmlTarget::WriteContentsLink(WriterRun& run, const THeadingNode& node, bool,
                                     std::uint16_t group) const {
   std::string& out = run.Passes.OutputFile;
   const bool otherFile = node.FileNumber != run.Numbering.FileCounter;
@@ -949,7 +931,7 @@ void THtmlTarget::WriteContentsLink(CompilerRun& run, const THeadingNode& node, 
 }
 
 // HTML Help splits its window one way only.
-bool THtmlTarget::BareFrameNumberIsHori(const CompilerRun& run) const {
+bool THtmlTarget::BareFrameNumberIsHori(const WriterRun& run) const {
   return run.Ini.TargetFlags.HtmlHelp;
 }
 

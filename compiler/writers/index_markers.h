@@ -9,23 +9,23 @@
 
 namespace skeldon {
 
-struct CompilerRun;
+struct WriterRun;
 struct TIndexEntry;
 
-void WriteIndexMarker(CompilerRun& run, bool inverted, bool insertIfMissing);
+void WriteIndexMarker(WriterRun& run, bool inverted, bool insertIfMissing);
 // Puts the IPF index tags held back by WriteIndexMarker after the first line end the output got
 // since; at the end of the text (atEnd) after a line end of their own when none came.
-void PlaceHeldIpfIndexTags(CompilerRun& run, bool atEnd);
-bool HasTopicKeywords(const CompilerRun& run, std::uint16_t headingNumber);
-void WriteTopicKeywords(CompilerRun& run, std::uint16_t headingNumber);
-void WriteKeywordWord(CompilerRun& run, std::uint8_t firstChar, std::string_view word);
+void PlaceHeldIpfIndexTags(WriterRun& run, bool atEnd);
+bool HasTopicKeywords(const WriterRun& run, std::uint16_t headingNumber);
+void WriteTopicKeywords(WriterRun& run, std::uint16_t headingNumber);
+void WriteKeywordWord(WriterRun& run, std::uint8_t firstChar, std::string_view word);
 // One entry's keyword; the inverted form puts the last word first ("last, first others").
-void WriteEntryKeyword(CompilerRun& run, const TIndexEntry& e, bool invertedForm);
+void WriteEntryKeyword(WriterRun& run, const TIndexEntry& e, bool invertedForm);
 // The listed keywords of a topic, parted by ", ".
-void WriteKeywordList(CompilerRun& run, std::uint16_t headingNumber);
+void WriteKeywordList(WriterRun& run, std::uint16_t headingNumber);
 // The IPF index tags of a marked expression found or inserted as entry e; tags that would end
 // the line after the marked word wait for PlaceHeldIpfIndexTags.
-void WriteIpfIndexMarker(CompilerRun& run, TIndexEntry& e, bool several, bool inverted,
+void WriteIpfIndexMarker(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
                          const std::string& first, const std::string& second);
 
 }  // namespace skeldon

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "compiler/foundation/file_names.h"
-#include "compiler/passes/compiler_run.h"
 #include "compiler/writers/target_writer.h"
+#include "compiler/writers/writer_run.h"
 #include "platform/files.h"
 
 namespace skeldon {
@@ -85,7 +85,7 @@ std::string HtmlAttributeText(std::string_view text) {
   return out;
 }
 
-bool IpfPictureNameUsable(CompilerRun& run, std::string_view name) {
+bool IpfPictureNameUsable(WriterRun& run, std::string_view name) {
   if (name.find('\'') == std::string_view::npos) return true;
   run.Reporter.ReportSourceError({MessageId::PictureNameWithApostrophe, std::string(name)}, 0);
   return false;
@@ -115,11 +115,11 @@ void GetPictureSize(std::string_view name, std::uint16_t& width, std::uint16_t& 
   height = Twips(h);
 }
 
-void WriteInlineGraphic(CompilerRun& run, std::string_view name) {
+void WriteInlineGraphic(WriterRun& run, std::string_view name) {
   Target(run).WriteInlineGraphic(run, name);
 }
 
-void WriteGraphicChar(CompilerRun& run, std::uint8_t ch) {
+void WriteGraphicChar(WriterRun& run, std::uint8_t ch) {
   const TPassServices& ps = run.Passes;
   const std::uint8_t index = ps.GraphicCharIndex[ch];
   if (index == 0 || index > ps.GraphicFileNames.size()) return;

@@ -6,18 +6,18 @@
 #include "compiler/foundation/command_line.h"
 #include "compiler/foundation/console_reporter.h"
 #include "compiler/foundation/file_names.h"
-#include "compiler/passes/compiler_run.h"
 #include "compiler/writers/frame_layout.h"
 #include "compiler/writers/index_markers.h"
 #include "compiler/writers/output_files.h"
+#include "compiler/writers/writer_run.h"
 
 #include <cstdint>
 #include <string_view>
+#include "compiler/document/index_store.h"
+#include "compiler/document/pass_services.h"
 #include "compiler/foundation/decimal_text.h"
 #include "compiler/foundation/ini_values.h"
 #include "compiler/foundation/toggles.h"
-#include "compiler/passes/index_store.h"
-#include "compiler/passes/pass_services.h"
 #include "compiler/writers/contents_html.h"
 #include "compiler/writers/external_links.h"
 #include "compiler/writers/help_tables.h"
@@ -29,19 +29,19 @@ namespace skeldon {
 
 // ---- Run, files and pages ----
 
-void TIpfTarget::ApplyTargetSwitches(CompilerRun&) const {}
+void TIpfTarget::ApplyTargetSwitches(WriterRun&) const {}
 
-std::vector<const char*> TIpfTarget::ConditionNames(const CompilerRun&) const { return {"ipf"}; }
+std::vector<const char*> TIpfTarget::ConditionNames(const WriterRun&) const { return {"ipf"}; }
 
-std::string TIpfTarget::OutputFilesText(const CompilerRun& run) const {
+std::string TIpfTarget::OutputFilesText(const WriterRun& run) const {
   return SetFileExtension(run.Switches.SourceFileName, "IPF");
 }
 
-const char* TIpfTarget::FootnoteAnchorText(const CompilerRun&) const { return "*"; }
+const char* TIpfTarget::FootnoteAnchorText(const WriterRun&) const { return "*"; }
 
-void TIpfTarget::NameRunFiles(CompilerRun&) const {}
+void TIpfTarget::NameRunFiles(WriterRun&) const {}
 
-void TIpfTarget::WriteRunStart(CompilerRun& run) const {
+void TIpfTarget::WriteRunStart(WriterRun& run) const {
   WriteMessage(run, MessageId::WritingIpfFile, false);
   // The whole name: a cut path would write the file somewhere else.
   run.Switches.IpfFileName = SetFileExtension(run.Switches.SourceFileName, "IPF");
@@ -49,60 +49,58 @@ void TIpfTarget::WriteRunStart(CompilerRun& run) const {
   run.Passes.OutputFile += ":userdoc.\r\n:docprof toc=123456.\r\n";
 }
 
-bool TIpfTarget::ClosesListsWithEndMarkup(const CompilerRun&) const { return true; }
+bool TIpfTarget::ClosesListsWithEndMarkup(const WriterRun&) const { return true; }
 
-bool TIpfTarget::EndsTextWithTopicEnd(const CompilerRun&) const { return false; }
+bool TIpfTarget::EndsTextWithTopicEnd(const WriterRun&) const { return false; }
 
 // IPF opens no indent groups.
-void TIpfTarget::WriteIndentGroupEnd(CompilerRun&) const {}
+void TIpfTarget::WriteIndentGroupEnd(WriterRun&) const {}
 
-void TIpfTarget::WriteRunEnd(CompilerRun& run) const {
+void TIpfTarget::WriteRunEnd(WriterRun& run) const {
   PlaceHeldIpfIndexTags(run, true);
   if (!run.Markup.FormatMode) run.Passes.OutputFile += ":elines.\r\n";
   run.Passes.OutputFile += ".br\r\n:euserdoc.\r\n";
 }
 
 // The help compiler needs no project file: the IPF file is all of it.
-void TIpfTarget::WriteProjectFiles(CompilerRun& run) const { CloseOutputFile(run); }
+void TIpfTarget::WriteProjectFiles(WriterRun& run) const { CloseOutputFile(run); }
 
-void TIpfTarget::ReportCreatedFiles(CompilerRun& run, std::int64_t) const {
+void TIpfTarget::ReportCreatedFiles(WriterRun& run, std::int64_t) const {
   WriteMessage(run, MessageId::IpfFileCreated, false);
 }
 
 // The IPF file is read once the help compiler has made its help file of it.
-void TIpfTarget::AnnounceOutputReady(CompilerRun&) const {}
+void TIpfTarget::AnnounceOutputReady(WriterRun&) const {}
 
-std::string TIpfTarget::PictureCopyName(const CompilerRun&, const std::string& name) const {
+std::string TIpfTarget::PictureCopyName(const WriterRun&, const std::string& name) const {
   return name;
 }
 
 // The pictures stay where the help compiler finds them.
-void TIpfTarget::MakePictureDirectory(const CompilerRun&) const {}
+void TIpfTarget::MakePictureDirectory(const WriterRun&) const {}
 
-bool TIpfTarget::LinksIntoHelpFiles(const CompilerRun&) const { return true; }
+bool TIpfTarget::LinksIntoHelpFiles(const WriterRun&) const { return true; }
 
-bool TIpfTarget::NumbersExternalTopics(const CompilerRun&) const { return true; }
+bool TIpfTarget::NumbersExternalTopics(const WriterRun&) const { return true; }
 
-std::string TIpfTarget::ExternalFileName(const CompilerRun&, std::string name) const {
-  return name;
-}
+std::string TIpfTarget::ExternalFileName(const WriterRun&, std::string name) const { return name; }
 
-bool TIpfTarget::TakesFrameCommand(const CompilerRun& run, std::string_view argument) const {
+bool TIpfTarget::TakesFrameCommand(const WriterRun& run, std::string_view argument) const {
   return !run.Switches.NoFrames && FrameWordsAccepted(run, SplitWords(argument));
 }
 
-bool TIpfTarget::AllowsUrlBlocks(const CompilerRun&) const { return true; }
+bool TIpfTarget::AllowsUrlBlocks(const WriterRun&) const { return true; }
 
 // ---- end of run, files and pages ----
 
 // ---- Topics and headings ----
 // heading lines and the heading pass
 
-void TIpfTarget::WriteHeadingEnd(CompilerRun& run, char, int lastLevel) const {
+void TIpfTarget::WriteHeadingEnd(WriterRun& run, char, int lastLevel) const {
   // A frame group's main chapter opens its first subtopic in the group's window.
   const THeadingNode* node = run.Navigation.HeadingCursor[lastLevel];
   const std::uint8_t groupLevel = GetGroupLevel(run, static_cast<std::uint8_t>(lastLevel + 1));
-  if (run.LinkPass.FrameGroupActive && node && node->FirstChild &&
+  if (run.Document.FrameGroupActive && node && node->FirstChild &&
       groupLevel <= run.Passes.GroupWindowCount) {
     run.Passes.OutputFile +=
         ":link reftype=hd res=" + std::to_string(node->FirstChild->HeadingNumber) +
@@ -110,29 +108,29 @@ void TIpfTarget::WriteHeadingEnd(CompilerRun& run, char, int lastLevel) const {
   }
 }
 
-bool TIpfTarget::CopiesHeadingText(const CompilerRun&) const { return true; }
+bool TIpfTarget::CopiesHeadingText(const WriterRun&) const { return true; }
 
-bool TIpfTarget::WritesHeadingCopy(const CompilerRun&, char letter) const { return letter != 0; }
+bool TIpfTarget::WritesHeadingCopy(const WriterRun&, char letter) const { return letter != 0; }
 
-void TIpfTarget::WriteHeadingCopyStart(CompilerRun&) const {}
+void TIpfTarget::WriteHeadingCopyStart(WriterRun&) const {}
 
-bool TIpfTarget::LinksGroupToMainChapter(const CompilerRun&) const { return false; }
+bool TIpfTarget::LinksGroupToMainChapter(const WriterRun&) const { return false; }
 
-void TIpfTarget::WriteHeadingCopyText(CompilerRun& run, std::string_view text, int,
+void TIpfTarget::WriteHeadingCopyText(WriterRun& run, std::string_view text, int,
                                       char letter) const {
   WriteLineBreak(run);
   WriteFontChange(run, run.Passes.OutputFile, letter, false);
   WriteSourceText(run, RemoveIndexFilterChars(run, text), run.Passes.OutputFile);
 }
 
-void TIpfTarget::WriteHeadingCopyEnd(CompilerRun& run) const { WriteLineBreak(run); }
+void TIpfTarget::WriteHeadingCopyEnd(WriterRun& run) const { WriteLineBreak(run); }
 
 // The running font follows the heading copy already.
-void TIpfTarget::WriteAfterHeading(CompilerRun&) const {}
+void TIpfTarget::WriteAfterHeading(WriterRun&) const {}
 
 bool TIpfTarget::MainChapterLinkSetsFont() const { return false; }
 
-void TIpfTarget::WriteMainChapterLinkEnd(CompilerRun& run) const { WriteLineBreak(run); }
+void TIpfTarget::WriteMainChapterLinkEnd(WriterRun& run) const { WriteLineBreak(run); }
 
 bool TIpfTarget::IdWordNamesPage() const { return false; }
 
@@ -140,58 +138,56 @@ bool TIpfTarget::IdWordNamesTopic() const { return false; }
 
 // topic switch and the output pass
 
-bool TIpfTarget::ListsHaveEndTags(const CompilerRun&) const { return true; }
+bool TIpfTarget::ListsHaveEndTags(const WriterRun&) const { return true; }
 
-bool TIpfTarget::NestsIndentation(const CompilerRun&) const { return false; }
+bool TIpfTarget::NestsIndentation(const WriterRun&) const { return false; }
 
 // No indentation of nested elements to end here (see NestsIndentation).
-bool TIpfTarget::EndNestedIndentation(CompilerRun&) const { return false; }
+bool TIpfTarget::EndNestedIndentation(WriterRun&) const { return false; }
 
-bool TIpfTarget::IndentsInGroups(const CompilerRun&) const { return false; }
+bool TIpfTarget::IndentsInGroups(const WriterRun&) const { return false; }
 
-bool TIpfTarget::LineEndIsWordSpace(const CompilerRun&) const { return true; }
+bool TIpfTarget::LineEndIsWordSpace(const WriterRun&) const { return true; }
 
 // The new IPF compiler spaces links and headings itself.
-bool TIpfTarget::WritesGapBreaks(const CompilerRun& run) const {
+bool TIpfTarget::WritesGapBreaks(const WriterRun& run) const {
   return !run.Switches.NewIpfCompiler;
 }
 
-bool TIpfTarget::WritesChapterLinks(const CompilerRun&) const { return true; }
+bool TIpfTarget::WritesChapterLinks(const WriterRun&) const { return true; }
 
-bool TIpfTarget::HasSubchapterLists(const CompilerRun&) const { return true; }
+bool TIpfTarget::HasSubchapterLists(const WriterRun&) const { return true; }
 
-void TIpfTarget::WriteSubchapterListStart(CompilerRun& run) const {
+void TIpfTarget::WriteSubchapterListStart(WriterRun& run) const {
   run.Passes.OutputFile += ":ul compact.";
 }
 
-void TIpfTarget::WriteSubchapterListItem(CompilerRun& run) const {
-  run.Passes.OutputFile += ":li.";
-}
+void TIpfTarget::WriteSubchapterListItem(WriterRun& run) const { run.Passes.OutputFile += ":li."; }
 
-void TIpfTarget::WriteSubchapterListEnd(CompilerRun& run) const {
+void TIpfTarget::WriteSubchapterListEnd(WriterRun& run) const {
   run.Passes.OutputFile += ":eul compact.";
 }
 
-bool TIpfTarget::StartsFileAtHeading(const CompilerRun&, std::uint8_t) const { return false; }
+bool TIpfTarget::StartsFileAtHeading(const WriterRun&, std::uint8_t) const { return false; }
 
 // Every panel stands in the one source file: no heading starts a file, a group page or a rule.
-void TIpfTarget::WriteGroupFrameset(CompilerRun&, THeadingNode*, std::int32_t) const {}
+void TIpfTarget::WriteGroupFrameset(WriterRun&, THeadingNode*, std::int32_t) const {}
 
-void TIpfTarget::OpenTopicFile(CompilerRun&, THeadingNode*, bool, const TFootnoteFrame&) const {}
+void TIpfTarget::OpenTopicFile(WriterRun&, THeadingNode*, bool, const TFootnoteFrame&) const {}
 
-void TIpfTarget::WriteTopicFileTitle(CompilerRun&, bool) const {}
+void TIpfTarget::WriteTopicFileTitle(WriterRun&, bool) const {}
 
-void TIpfTarget::WriteTopicFileRule(CompilerRun&) const {}
+void TIpfTarget::WriteTopicFileRule(WriterRun&) const {}
 
-bool TIpfTarget::WriteHeadingRule(CompilerRun&, std::uint8_t) const { return false; }
+bool TIpfTarget::WriteHeadingRule(WriterRun&, std::uint8_t) const { return false; }
 
-void TIpfTarget::WriteTopicLineBlockEnd(CompilerRun& run) const {
+void TIpfTarget::WriteTopicLineBlockEnd(WriterRun& run) const {
   if (!run.Markup.FormatMode) run.Passes.OutputFile += ":elines.\r\n";
 }
 
-void TIpfTarget::WriteTopicBodyEnd(CompilerRun&, bool) const {}
+void TIpfTarget::WriteTopicBodyEnd(WriterRun&, bool) const {}
 
-void TIpfTarget::WriteHeadingStart(CompilerRun& run, const THeadingStart& heading) const {
+void TIpfTarget::WriteHeadingStart(WriterRun& run, const THeadingStart& heading) const {
   std::string& out = run.Passes.OutputFile;
   const std::uint8_t level = heading.Level;
   out += ":h";
@@ -202,7 +198,7 @@ void TIpfTarget::WriteHeadingStart(CompilerRun& run, const THeadingStart& headin
     out += " global id=h";
     AppendDecimal(out, heading.Number);
   }
-  if (run.LinkPass.FrameGroupActive) {
+  if (run.Document.FrameGroupActive) {
     const std::uint8_t g = GetGroupLevel(run, level);
     out += " group=";
     AppendDecimal(out, g + heading.FrameGroupBase);
@@ -212,14 +208,14 @@ void TIpfTarget::WriteHeadingStart(CompilerRun& run, const THeadingStart& headin
   out += ".";
 }
 
-void TIpfTarget::WriteHeadingTextEnd(CompilerRun& run) const { run.Passes.OutputFile += "\r\n"; }
+void TIpfTarget::WriteHeadingTextEnd(WriterRun& run) const { run.Passes.OutputFile += "\r\n"; }
 
-void TIpfTarget::WriteHeadingEndBeforeDotLine(CompilerRun& run) const {
+void TIpfTarget::WriteHeadingEndBeforeDotLine(WriterRun& run) const {
   if (!run.Markup.FormatMode) run.Passes.OutputFile += "\r\n";
   if (run.Switches.NewIpfCompiler) run.Passes.OutputFile += "\r\n";
 }
 
-bool TIpfTarget::WriteTextStartAfterHeading(CompilerRun& run, bool centered) const {
+bool TIpfTarget::WriteTextStartAfterHeading(WriterRun& run, bool centered) const {
   run.Markup.PendingLineEnds = !run.Switches.NewIpfCompiler ? 1 : 0;
   if (centered) {
     run.Passes.OutputFile += ":lines align=center.";
@@ -231,24 +227,24 @@ bool TIpfTarget::WriteTextStartAfterHeading(CompilerRun& run, bool centered) con
 }
 
 // Footnotes of IPF panels are written where they stand; no panel keeps them back.
-void TIpfTarget::WriteFootnoteTopicStart(CompilerRun&, std::uint16_t, char) const {}
+void TIpfTarget::WriteFootnoteTopicStart(WriterRun&, std::uint16_t, char) const {}
 
-void TIpfTarget::WriteFootnoteTopicEnd(CompilerRun&) const {}
+void TIpfTarget::WriteFootnoteTopicEnd(WriterRun&) const {}
 
 // Raw HTML blocks are left out of every other target.
-void TIpfTarget::WriteRawHtmlChar(CompilerRun&, std::uint8_t) const {}
+void TIpfTarget::WriteRawHtmlChar(WriterRun&, std::uint8_t) const {}
 
 // ---- end of topics and headings ----
 
 // ---- Running text: characters, line starts, pictures ----
 
-TIpfTarget::TFootnotePlace TIpfTarget::FootnotePlace(const CompilerRun&) const {
+TIpfTarget::TFootnotePlace TIpfTarget::FootnotePlace(const WriterRun&) const {
   return TFootnotePlace::RunningText;
 }
 
-bool TIpfTarget::ReportsFootnoteInFootnote(const CompilerRun&) const { return true; }
+bool TIpfTarget::ReportsFootnoteInFootnote(const WriterRun&) const { return true; }
 
-void TIpfTarget::WriteFootnoteBegin(CompilerRun& run, std::int32_t n, const std::string& anchor,
+void TIpfTarget::WriteFootnoteBegin(WriterRun& run, std::int32_t n, const std::string& anchor,
                                     std::string picture) const {
   std::string& out = run.Passes.OutputFile;
   const std::string num = std::to_string(n);
@@ -267,7 +263,7 @@ void TIpfTarget::WriteFootnoteBegin(CompilerRun& run, std::int32_t n, const std:
   WriteReflowLineEnd(run, out);
 }
 
-void TIpfTarget::WriteFootnoteEnd(CompilerRun& run, const std::string&, const std::string&) const {
+void TIpfTarget::WriteFootnoteEnd(WriterRun& run, const std::string&, const std::string&) const {
   std::string& out = run.Passes.OutputFile;
   WriteReflowLineEnd(run, out);
   out += ":efn.";
@@ -275,48 +271,46 @@ void TIpfTarget::WriteFootnoteEnd(CompilerRun& run, const std::string&, const st
 }
 
 // The footnotes stay in the panel's text (see FootnotePlace): there is no notes page.
-void TIpfTarget::WriteFootnoteNoteChar(CompilerRun&, std::uint8_t) const {}
-void TIpfTarget::WriteFootnoteNoteLineEnd(CompilerRun&, bool) const {}
-void TIpfTarget::WriteFootnoteNoteEnd(CompilerRun&) const {}
+void TIpfTarget::WriteFootnoteNoteChar(WriterRun&, std::uint8_t) const {}
+void TIpfTarget::WriteFootnoteNoteLineEnd(WriterRun&, bool) const {}
+void TIpfTarget::WriteFootnoteNoteEnd(WriterRun&) const {}
 
 // The end markup of a footnote separates it from the next word.
-bool TIpfTarget::KeepsBlankAfterFootnote(const CompilerRun&) const { return false; }
+bool TIpfTarget::KeepsBlankAfterFootnote(const WriterRun&) const { return false; }
 
-bool TIpfTarget::NestsListMarkup(const CompilerRun&) const { return true; }
+bool TIpfTarget::NestsListMarkup(const WriterRun&) const { return true; }
 
-bool TIpfTarget::ListItemRepeatsLinks(const CompilerRun&) const { return true; }
+bool TIpfTarget::ListItemRepeatsLinks(const WriterRun&) const { return true; }
 
-void TIpfTarget::WriteIndentMargin(CompilerRun& run) const {
+void TIpfTarget::WriteIndentMargin(WriterRun& run) const {
   const TMarkupState& m = run.Markup;
   run.Passes.OutputFile +=
       "\r\n:lm margin=" + std::to_string(m.IndentLevel + m.MarginLevel + 1) + ".";
 }
 
-void TIpfTarget::WriteListOpen(CompilerRun& run, std::int32_t listType) const {
+void TIpfTarget::WriteListOpen(WriterRun& run, std::int32_t listType) const {
   run.Passes.OutputFile += listType == 0 ? ":ul compact.\r\n" : ":ol compact.\r\n";
 }
 
-void TIpfTarget::WriteListItemStart(CompilerRun& run, int, std::int32_t, int) const {
+void TIpfTarget::WriteListItemStart(WriterRun& run, int, std::int32_t, int) const {
   run.Passes.OutputFile += ":li.\r\n";
 }
 
 // Items are no paragraphs of their own here (see NestsListMarkup).
-void TIpfTarget::WriteListItemTextStart(CompilerRun&) const {}
-void TIpfTarget::WriteListParagraphsEnd(CompilerRun&) const {}
-void TIpfTarget::WriteIndentGroupStart(CompilerRun&) const {}
+void TIpfTarget::WriteListItemTextStart(WriterRun&) const {}
+void TIpfTarget::WriteListParagraphsEnd(WriterRun&) const {}
+void TIpfTarget::WriteIndentGroupStart(WriterRun&) const {}
 
-void TIpfTarget::WriteLineDrawingLineEnd(CompilerRun& run) const {
-  run.Passes.OutputFile += "\r\n";
-}
+void TIpfTarget::WriteLineDrawingLineEnd(WriterRun& run) const { run.Passes.OutputFile += "\r\n"; }
 
-std::string TIpfTarget::PictureFileName(const CompilerRun&, const std::string&,
+std::string TIpfTarget::PictureFileName(const WriterRun&, const std::string&,
                                         std::string_view name) const {
   return std::string(name);
 }
 
-const char* TIpfTarget::DefaultPictureExtension(const CompilerRun&) const { return ".BMP"; }
+const char* TIpfTarget::DefaultPictureExtension(const WriterRun&) const { return ".BMP"; }
 
-void TIpfTarget::WritePicture(CompilerRun& run, const std::string& name, std::uint8_t alignment,
+void TIpfTarget::WritePicture(WriterRun& run, const std::string& name, std::uint8_t alignment,
                               TPictureSizeKb) const {
   const std::string word = alignment == 1 ? "center" : alignment == 3 ? "right" : "left";
   if (IpfPictureNameUsable(run, name))
@@ -329,21 +323,21 @@ void TIpfTarget::WritePicture(CompilerRun& run, const std::string& name, std::ui
 
 bool TIpfTarget::CentringBreaksLine() const { return false; }
 
-void TIpfTarget::WriteCentreStart(CompilerRun& run) const {
+void TIpfTarget::WriteCentreStart(WriterRun& run) const {
   std::string& out = run.Passes.OutputFile;
   if (!run.Markup.FormatMode) out += "\r\n:elines.";
   out += "\r\n:lines align=center.";
   run.Markup.CenteredBlockOpen = true;
 }
 
-void TIpfTarget::WriteCentreEnd(CompilerRun& run) const {
+void TIpfTarget::WriteCentreEnd(WriterRun& run) const {
   std::string& out = run.Passes.OutputFile;
   out += ":elines.";
   run.Markup.CenteredBlockOpen = false;
   if (!run.Markup.FormatMode) out += ":lines.";
 }
 
-void TIpfTarget::SetLeftMargin(CompilerRun& run, int level) const {
+void TIpfTarget::SetLeftMargin(WriterRun& run, int level) const {
   if (level == 0) level = 1;
   run.Markup.MarginLevel = static_cast<std::uint8_t>(level);
   run.Passes.OutputFile += "\r\n:lm margin=" + std::to_string(level) + ".";
@@ -352,16 +346,16 @@ void TIpfTarget::SetLeftMargin(CompilerRun& run, int level) const {
 bool TIpfTarget::HasHorizontalRule() const { return false; }
 
 // Not reached: .HR is no command here.
-void TIpfTarget::WriteHorizontalRule(CompilerRun&) const {}
+void TIpfTarget::WriteHorizontalRule(WriterRun&) const {}
 
-void TIpfTarget::WriteTitle(CompilerRun& run) const {
+void TIpfTarget::WriteTitle(WriterRun& run) const {
   std::string& out = run.Passes.OutputFile;
   out += ":title.";
-  WriteSourceText(run, run.LinkPass.DocumentTitle, out);
+  WriteSourceText(run, run.Document.DocumentTitle, out);
   out += "\r\n";
 }
 
-void TIpfTarget::WriteBrowseButtons(CompilerRun& run) const {
+void TIpfTarget::WriteBrowseButtons(WriterRun& run) const {
   run.Passes.OutputFile +=
       ":ctrldef.\r\n:ctrl ctrlid=new1 controls='ESC SEARCH PRINT INDEX CONTENTS BACK FORWARD' "
       "coverpage.\r\n:ectrldef.\r\n";
@@ -369,13 +363,13 @@ void TIpfTarget::WriteBrowseButtons(CompilerRun& run) const {
 
 bool TIpfTarget::FontCommandEndsList() const { return false; }
 
-void TIpfTarget::TakeTopicId(CompilerRun& run, std::string_view text) const {
+void TIpfTarget::TakeTopicId(WriterRun& run, std::string_view text) const {
   HandleIdCommand(run, text);
 }
 
 bool TIpfTarget::IncludesMarkupFiles() const { return false; }
 
-void TIpfTarget::WriteColonLine(CompilerRun& run, std::string_view line) const {
+void TIpfTarget::WriteColonLine(WriterRun& run, std::string_view line) const {
   std::string& out = run.Passes.OutputFile;
   WriteReflowLineEnd(run, out);
   if (line.size() > 1 && line[1] == '.' && line.back() != '.')
@@ -385,24 +379,24 @@ void TIpfTarget::WriteColonLine(CompilerRun& run, std::string_view line) const {
   WriteReflowLineEnd(run, out);
 }
 
-void TIpfTarget::WriteAngleLine(CompilerRun&, std::string_view) const {}
+void TIpfTarget::WriteAngleLine(WriterRun&, std::string_view) const {}
 
-bool TIpfTarget::StartFrameGroup(CompilerRun& run) const { return !run.Switches.NoFrames; }
+bool TIpfTarget::StartFrameGroup(WriterRun& run) const { return !run.Switches.NoFrames; }
 
 bool TIpfTarget::KeepsExternalBlocks() const { return true; }
 
-bool TIpfTarget::UrlBlockEntriesExternal(const CompilerRun&) const { return true; }
+bool TIpfTarget::UrlBlockEntriesExternal(const WriterRun&) const { return true; }
 
-void TIpfTarget::WriteRawBlockStart(CompilerRun&) const {}
+void TIpfTarget::WriteRawBlockStart(WriterRun&) const {}
 
-bool TIpfTarget::HeadingEndStartsLineCount(const CompilerRun& run) const {
+bool TIpfTarget::HeadingEndStartsLineCount(const WriterRun& run) const {
   return run.Switches.NewIpfCompiler;
 }
 
 bool TIpfTarget::ReopensIndentAfterHeading() const { return false; }
 
 // An IPF heading runs to its line end: markup of the command must not join its text.
-void TIpfTarget::WriteHeadingEndBeforeCommand(CompilerRun& run) const {
+void TIpfTarget::WriteHeadingEndBeforeCommand(WriterRun& run) const {
   std::string& out = run.Passes.OutputFile;
   if (out.size() < 2 || out.compare(out.size() - 2, 2, "\r\n") != 0) out += "\r\n";
 }
@@ -413,7 +407,7 @@ bool TIpfTarget::ReservesNumbers() const { return false; }
 
 // ---- Links, lists, tables, line blocks, index and contents ----
 
-TIpfTarget::TLinkOpening TIpfTarget::WriteLinkOpening(CompilerRun& run, const TIndexEntry& e,
+TIpfTarget::TLinkOpening TIpfTarget::WriteLinkOpening(WriterRun& run, const TIndexEntry& e,
                                                       bool programFile) const {
   std::string& out = run.Passes.OutputFile;
   if (e.LinkTarget == nullptr) {
@@ -436,75 +430,75 @@ TIpfTarget::TLinkOpening TIpfTarget::WriteLinkOpening(CompilerRun& run, const TI
 }
 
 // Links open in WriteLinkOpening: there are no page anchors.
-bool TIpfTarget::HasStatusTexts(const CompilerRun&) const { return false; }
+bool TIpfTarget::HasStatusTexts(const WriterRun&) const { return false; }
 
-void TIpfTarget::WriteLinkAddressStart(CompilerRun&, const std::string&) const {}
+void TIpfTarget::WriteLinkAddressStart(WriterRun&, const std::string&) const {}
 
-void TIpfTarget::WriteLinkAddressRest(CompilerRun&, const TIndexEntry&, bool, bool) const {}
+void TIpfTarget::WriteLinkAddressRest(WriterRun&, const TIndexEntry&, bool, bool) const {}
 
-void TIpfTarget::WriteStatusTextStart(CompilerRun&, bool) const {}
+void TIpfTarget::WriteStatusTextStart(WriterRun&, bool) const {}
 
-void TIpfTarget::WriteStatusTextEnd(CompilerRun&) const {}
+void TIpfTarget::WriteStatusTextEnd(WriterRun&) const {}
 
-void TIpfTarget::WriteLinkAddressEnd(CompilerRun&) const {}
+void TIpfTarget::WriteLinkAddressEnd(WriterRun&) const {}
 
-const char* TIpfTarget::UrlIconExtension(const CompilerRun&) const { return ".BMP"; }
+const char* TIpfTarget::UrlIconExtension(const WriterRun&) const { return ".BMP"; }
 
-bool TIpfTarget::AddressesFilesAsUrls(const CompilerRun&) const { return true; }
+bool TIpfTarget::AddressesFilesAsUrls(const WriterRun&) const { return true; }
 
-void TIpfTarget::WriteExternalLinkOpening(CompilerRun& run, const std::string& address) const {
+void TIpfTarget::WriteExternalLinkOpening(WriterRun& run, const std::string& address) const {
   // A quote would end the attribute and spill the rest of the address into the text.
   std::string data;
   for (const char c : address) data += c == '\'' ? std::string("%27") : std::string(1, c);
   run.Passes.OutputFile += ":link reftype=launch object='NETSCAPE.EXE' data='" + data + "'.";
 }
 
-std::string TIpfTarget::LinkCloseText(const CompilerRun&, const TIndexEntry&, TTopicNamer) const {
+std::string TIpfTarget::LinkCloseText(const WriterRun&, const TIndexEntry&, TTopicNamer) const {
   return ":elink.";
 }
 
-void TIpfTarget::WriteUrlLinkEnd(CompilerRun& run, const std::string&) const {
+void TIpfTarget::WriteUrlLinkEnd(WriterRun& run, const std::string&) const {
   run.Passes.OutputFile += ":elink.";
 }
 
-bool TIpfTarget::HasInternalLinks(const CompilerRun&) const { return true; }
+bool TIpfTarget::HasInternalLinks(const WriterRun&) const { return true; }
 
-bool TIpfTarget::HasMailLinks(const CompilerRun&) const { return true; }
+bool TIpfTarget::HasMailLinks(const WriterRun&) const { return true; }
 
 // The list of used links stands on the HTML summary page only.
-void TIpfTarget::WriteExternalLinkList(CompilerRun&) const {}
+void TIpfTarget::WriteExternalLinkList(WriterRun&) const {}
 
-void TIpfTarget::WriteListEnd(CompilerRun& run, std::int32_t kind) const {
+void TIpfTarget::WriteListEnd(WriterRun& run, std::int32_t kind) const {
   if (kind == 0)
     run.Passes.OutputFile += ":eul.\r\n";
   else if (kind == 1)
     run.Passes.OutputFile += ":eol.\r\n";
 }
 
-TIpfTarget::TLineEndMarkup TIpfTarget::LineEndMarkup(const CompilerRun& run, bool centred) const {
+TIpfTarget::TLineEndMarkup TIpfTarget::LineEndMarkup(const WriterRun& run, bool centred) const {
   TLineEndMarkup m;
   m.Breaks = !(!run.Markup.FormatMode || centred);
   return m;
 }
 
 // Only pages take an HTML include file.
-void TIpfTarget::WriteIncludedFileStart(CompilerRun&) const {}
+void TIpfTarget::WriteIncludedFileStart(WriterRun&) const {}
 
-void TIpfTarget::WriteLineBlockStart(CompilerRun& run) const {
+void TIpfTarget::WriteLineBlockStart(WriterRun& run) const {
   if (!run.Markup.FormatMode) return;
   run.Passes.OutputFile += ":lines.";
   run.Markup.FormatMode = false;
 }
 
-void TIpfTarget::WriteLineBlockEnd(CompilerRun& run) const {
+void TIpfTarget::WriteLineBlockEnd(WriterRun& run) const {
   if (run.Markup.FormatMode) return;
   run.Passes.OutputFile += ":elines.\r\n";
   run.Markup.FormatMode = true;
 }
 
-bool TIpfTarget::DrawsBoxCharacters(const CompilerRun&) const { return true; }
+bool TIpfTarget::DrawsBoxCharacters(const WriterRun&) const { return true; }
 
-void TIpfTarget::WriteLineDrawingStart(CompilerRun& run) const {
+void TIpfTarget::WriteLineDrawingStart(WriterRun& run) const {
   std::string& out = run.Passes.OutputFile;
   out += ":cgraphic.";
   if (run.IniValues.LineStandardFont != 0)
@@ -513,13 +507,13 @@ void TIpfTarget::WriteLineDrawingStart(CompilerRun& run) const {
     out += ":font facename=Courier size=12x1.";
 }
 
-void TIpfTarget::WriteLineDrawingEnd(CompilerRun& run) const {
+void TIpfTarget::WriteLineDrawingEnd(WriterRun& run) const {
   run.Passes.OutputFile += ":ecgraphic.\r\n";
 }
 
-bool TIpfTarget::HasRowSpans(const CompilerRun&) const { return false; }
+bool TIpfTarget::HasRowSpans(const WriterRun&) const { return false; }
 
-bool TIpfTarget::WriteTableStart(CompilerRun& run, TTableWriting&, const std::string&,
+bool TIpfTarget::WriteTableStart(WriterRun& run, TTableWriting&, const std::string&,
                                  const std::string&, const std::vector<int>& columnStarts,
                                  int widest, bool lastHasCells) const {
   std::string& out = run.Passes.OutputFile;
@@ -537,15 +531,15 @@ bool TIpfTarget::WriteTableStart(CompilerRun& run, TTableWriting&, const std::st
   return false;
 }
 
-void TIpfTarget::WriteTableCaptionEnd(CompilerRun&) const {}
+void TIpfTarget::WriteTableCaptionEnd(WriterRun&) const {}
 
-void TIpfTarget::WriteTableRowStart(CompilerRun& run, TTableWriting& tw,
+void TIpfTarget::WriteTableRowStart(WriterRun& run, TTableWriting& tw,
                                     const std::vector<int>&) const {
   if (!tw.RowOpen) run.Passes.OutputFile += "\r\n";
   run.Passes.OutputFile += ":row.";
 }
 
-void TIpfTarget::WriteTableCellStart(CompilerRun& run, TTableWriting& tw,
+void TIpfTarget::WriteTableCellStart(WriterRun& run, TTableWriting& tw,
                                      const TTableCellFacts& cell) const {
   std::string& out = run.Passes.OutputFile;
   // A row's cells fill it from the left, so a row is filled by the cells written in it; after
@@ -556,16 +550,14 @@ void TIpfTarget::WriteTableCellStart(CompilerRun& run, TTableWriting& tw,
   ++tw.CellsInRow;
 }
 
-void TIpfTarget::WriteTableLineJoin(CompilerRun& run, bool) const {
-  run.Passes.OutputFile += "\r\n";
-}
+void TIpfTarget::WriteTableLineJoin(WriterRun& run, bool) const { run.Passes.OutputFile += "\r\n"; }
 
-void TIpfTarget::WriteTableCellEnd(CompilerRun& run, TTableWriting& tw, int colSpan) const {
+void TIpfTarget::WriteTableCellEnd(WriterRun& run, TTableWriting& tw, int colSpan) const {
   for (int s = 1; s < colSpan; ++s) run.Passes.OutputFile += ":c.";
   tw.CellsInRow += colSpan - 1;
 }
 
-void TIpfTarget::WriteTableEnd(CompilerRun& run, TTableWriting&) const {
+void TIpfTarget::WriteTableEnd(WriterRun& run, TTableWriting&) const {
   run.Passes.OutputFile += ":etable.\r\n";
 }
 
@@ -575,16 +567,16 @@ void TIpfTarget::WriteTableEnd(CompilerRun& run, TTableWriting&) const {
 
 namespace {
 
-bool ToggleOn(const CompilerRun& run, int toggle) { return run.Toggles.ToggleState[toggle - 1]; }
+bool ToggleOn(const WriterRun& run, int toggle) { return run.Toggles.ToggleState[toggle - 1]; }
 
-void WriteFontColor(CompilerRun& run, char letter) {
+void WriteFontColor(WriterRun& run, char letter) {
   const TFontDef& font = FontOfLetter(run, letter);
   if (!font.IpfColor.empty()) run.Passes.OutputFile += ":color" + font.IpfColor + ".";
 }
 
 }  // namespace
 
-void TIpfTarget::WriteFontMarkup(CompilerRun& run, std::string& f, char letter, bool toggle) const {
+void TIpfTarget::WriteFontMarkup(WriterRun& run, std::string& f, char letter, bool toggle) const {
   TMarkupState& m = run.Markup;
   const TFontDef& font = FontOfLetter(run, letter);
   if (font.IpfFace.empty()) {
@@ -601,9 +593,9 @@ void TIpfTarget::WriteFontMarkup(CompilerRun& run, std::string& f, char letter, 
 }
 
 // The highlight of all toggles is written at once (WriteToggleHighlight).
-void TIpfTarget::WriteToggleSwitch(CompilerRun&, std::string&, int, bool) const {}
+void TIpfTarget::WriteToggleSwitch(WriterRun&, std::string&, int, bool) const {}
 
-void TIpfTarget::WriteToggleHighlight(CompilerRun& run) const {
+void TIpfTarget::WriteToggleHighlight(WriterRun& run) const {
   TMarkupState& m = run.Markup;
   std::string& out = run.Passes.OutputFile;
   if (m.IpfHighlightLevel != 0) {
@@ -635,9 +627,9 @@ void TIpfTarget::WriteToggleHighlight(CompilerRun& run) const {
   if (level != 0) out += ":hp" + std::to_string(level) + ".";
 }
 
-void TIpfTarget::WriteLineBreak(CompilerRun& run) const { run.Passes.OutputFile += ".br\r\n"; }
+void TIpfTarget::WriteLineBreak(WriterRun& run) const { run.Passes.OutputFile += ".br\r\n"; }
 
-void TIpfTarget::WriteParagraphBreak(CompilerRun& run) const { run.Passes.OutputFile += ":p.\r\n"; }
+void TIpfTarget::WriteParagraphBreak(WriterRun& run) const { run.Passes.OutputFile += ":p.\r\n"; }
 
 bool TIpfTarget::DropsLineEndsInCentredBlock() const { return true; }
 
@@ -645,50 +637,50 @@ bool TIpfTarget::TakesLastToggleDefinition() const { return false; }
 
 bool TIpfTarget::DoublesBackslashInScripts() const { return false; }
 
-void TIpfTarget::WriteInlineGraphic(CompilerRun& run, std::string_view name) const {
+void TIpfTarget::WriteInlineGraphic(WriterRun& run, std::string_view name) const {
   if (IpfPictureNameUsable(run, name))
     run.Passes.OutputFile += ":artwork runin name='" + std::string(name) + "'.";
 }
 
-void TIpfTarget::WriteGraphicCharPicture(CompilerRun& run, std::string_view name) const {
+void TIpfTarget::WriteGraphicCharPicture(WriterRun& run, std::string_view name) const {
   WriteReflowLineEnd(run, run.Passes.OutputFile);
   WriteInlineGraphic(run, name);
   WriteReflowLineEnd(run, run.Passes.OutputFile);
 }
 
-void TIpfTarget::WriteIndexMarkerTags(CompilerRun& run, TIndexEntry& e, bool several, bool inverted,
+void TIpfTarget::WriteIndexMarkerTags(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
                                       const std::string& first, const std::string& second) const {
   WriteIpfIndexMarker(run, e, several, inverted, first, second);
 }
 
-void TIpfTarget::WriteTopicKeywords(CompilerRun& run, std::uint16_t headingNumber) const {
+void TIpfTarget::WriteTopicKeywords(WriterRun& run, std::uint16_t headingNumber) const {
   WriteKeywordList(run, headingNumber);
 }
 
-void TIpfTarget::WritePanelIdDefinition(CompilerRun& run, const std::string& word,
+void TIpfTarget::WritePanelIdDefinition(WriterRun& run, const std::string& word,
                                         const std::string&) const {
   WritePanelIdNumber(run, word, run.Numbering.HeadingCounter);
 }
 
-void TIpfTarget::WriteHelpTableFiles(CompilerRun& run) const {
+void TIpfTarget::WriteHelpTableFiles(WriterRun& run) const {
   StorePanelIdFile(run);
   if (!run.HelpTables.HelpTableList.empty()) WriteHelpTableFile(run);
 }
 
-void TIpfTarget::WriteContentsLink(CompilerRun& run, const THeadingNode& node, bool windowPosition,
+void TIpfTarget::WriteContentsLink(WriterRun& run, const THeadingNode& node, bool windowPosition,
                                    std::uint16_t) const {
   std::string& out = run.Passes.OutputFile;
   out += ":link reftype=hd res=";
   AppendDecimal(out, node.HeadingNumber);
-  const std::uint8_t level = GetGroupLevel(run, run.LinkPass.CurrentLevel);
-  if (run.LinkPass.FrameGroupActive && windowPosition && level == run.Passes.GroupWindowCount)
+  const std::uint8_t level = GetGroupLevel(run, run.Document.CurrentLevel);
+  if (run.Document.FrameGroupActive && windowPosition && level == run.Passes.GroupWindowCount)
     out += WriteIpfWindowPosition(run, false, level, node);
   out += ".";
   CopyHeadingTitle(run, out, node.SourcePosition, false, false, false);
   out += ":elink.\r\n";
 }
 
-bool TIpfTarget::BareFrameNumberIsHori(const CompilerRun&) const { return false; }
+bool TIpfTarget::BareFrameNumberIsHori(const WriterRun&) const { return false; }
 
 // ---- end of shared writers ----
 

@@ -6,8 +6,8 @@
 #include "compiler/foundation/console_reporter.h"
 #include "compiler/foundation/ini_values.h"
 #include "compiler/foundation/toggles.h"
-#include "compiler/passes/compiler_run.h"
 #include "compiler/writers/target_writer.h"
+#include "compiler/writers/writer_run.h"
 
 namespace skeldon {
 
@@ -15,11 +15,11 @@ namespace {
 
 constexpr const char* kLineEnd = "\r\n";
 
-bool ToggleOn(const CompilerRun& run, int toggle) { return run.Toggles.ToggleState[toggle - 1]; }
+bool ToggleOn(const WriterRun& run, int toggle) { return run.Toggles.ToggleState[toggle - 1]; }
 
 }  // namespace
 
-void WriteReflowLineEnd(CompilerRun& run, std::string& f) {
+void WriteReflowLineEnd(WriterRun& run, std::string& f) {
   const TMarkupState& m = run.Markup;
   if (!m.FormatMode) return;
   if (m.CenteredBlockOpen && Target(run).DropsLineEndsInCentredBlock()) return;
@@ -27,7 +27,7 @@ void WriteReflowLineEnd(CompilerRun& run, std::string& f) {
   f += kLineEnd;
 }
 
-void WriteFontChange(CompilerRun& run, std::string& f, char letter, bool toggle) {
+void WriteFontChange(WriterRun& run, std::string& f, char letter, bool toggle) {
   if (FontLetterIndex(letter) < 0) letter = kFirstFontLetter;
   TMarkupState& m = run.Markup;
   const TFontDef& font = FontOfLetter(run, letter);
@@ -39,23 +39,23 @@ void WriteFontChange(CompilerRun& run, std::string& f, char letter, bool toggle)
   m.CurrentFontLetter = letter;
 }
 
-bool SourceLineEndsKept(const CompilerRun& run) {
+bool SourceLineEndsKept(const WriterRun& run) {
   const TMarkupState& m = run.Markup;
   return !m.FormatMode || m.LineBlockOpen || m.PreFontBlock;
 }
 
-void WriteLineBreak(CompilerRun& run) { Target(run).WriteLineBreak(run); }
+void WriteLineBreak(WriterRun& run) { Target(run).WriteLineBreak(run); }
 
-void WriteParagraphBreak(CompilerRun& run) { Target(run).WriteParagraphBreak(run); }
+void WriteParagraphBreak(WriterRun& run) { Target(run).WriteParagraphBreak(run); }
 
-const TFontDef& FontOfLetter(const CompilerRun& run, char letter) {
+const TFontDef& FontOfLetter(const WriterRun& run, char letter) {
   const int i = FontLetterIndex(letter);
   return run.IniValues.FontDefs[i >= 0 ? i : 0];
 }
 
-void WriteIpfHighlight(CompilerRun& run) { Target(run).WriteToggleHighlight(run); }
+void WriteIpfHighlight(WriterRun& run) { Target(run).WriteToggleHighlight(run); }
 
-void CloseOpenToggles(CompilerRun& run) {
+void CloseOpenToggles(WriterRun& run) {
   for (int i = 1; i <= kToggleCount; ++i) {
     if (!ToggleOn(run, i)) continue;
     const TToggleDef& def = kToggleDefs[i - 1];

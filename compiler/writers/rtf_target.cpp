@@ -5,20 +5,20 @@
 #include <vector>
 #include "compiler/foundation/console_reporter.h"
 #include "compiler/foundation/file_names.h"
-#include "compiler/passes/compiler_run.h"
 #include "compiler/writers/help_contents.h"
 #include "compiler/writers/help_project.h"
 #include "compiler/writers/output_files.h"
 #include "compiler/writers/rtf_header.h"
 #include "compiler/writers/winhelp_topic.h"
+#include "compiler/writers/writer_run.h"
 
 #include <cstdint>
 #include <string_view>
+#include "compiler/document/index_store.h"
+#include "compiler/document/pass_services.h"
 #include "compiler/foundation/decimal_text.h"
 #include "compiler/foundation/ini_values.h"
 #include "compiler/foundation/toggles.h"
-#include "compiler/passes/index_store.h"
-#include "compiler/passes/pass_services.h"
 #include "compiler/writers/external_links.h"
 #include "compiler/writers/help_tables.h"
 #include "compiler/writers/index_markers.h"
@@ -36,23 +36,23 @@ constexpr const char* kRtfTextAddress = "https://corvina.invalid/skeldon";
 
 }  // namespace
 
-void TRtfTarget::ApplyTargetSwitches(CompilerRun& run) const {
+void TRtfTarget::ApplyTargetSwitches(WriterRun& run) const {
   if (run.Ini.TargetFlags.WinHelp3) run.Switches.NoFrames = true;
 }
 
-std::vector<const char*> TRtfTarget::ConditionNames(const CompilerRun& run) const {
+std::vector<const char*> TRtfTarget::ConditionNames(const WriterRun& run) const {
   return {"winhelp", run.Ini.TargetFlags.WinHelp3 ? "winhelp3" : "winhelp4"};
 }
 
-std::string TRtfTarget::OutputFilesText(const CompilerRun& run) const {
+std::string TRtfTarget::OutputFilesText(const WriterRun& run) const {
   return SetFileExtension(run.Switches.SourceFileName, "RTF");
 }
 
-const char* TRtfTarget::FootnoteAnchorText(const CompilerRun&) const { return "**"; }
+const char* TRtfTarget::FootnoteAnchorText(const WriterRun&) const { return "**"; }
 
-void TRtfTarget::NameRunFiles(CompilerRun&) const {}
+void TRtfTarget::NameRunFiles(WriterRun&) const {}
 
-void TRtfTarget::WriteRunStart(CompilerRun& run) const {
+void TRtfTarget::WriteRunStart(WriterRun& run) const {
   const TTargetFlags& t = run.Ini.TargetFlags;
   WriteMessage(run, MessageId::WritingRtfFile, false);
   RewriteOutputFile(run, SetFileExtension(run.Switches.SourceFileName, "RTF"));
@@ -66,7 +66,7 @@ void TRtfTarget::WriteRunStart(CompilerRun& run) const {
   WriteRtfColorTable(run);
   WriteRtfFontTable(run);
   if (run.Ini.AutomaticHeadingEnumeration) WriteRtfStyleSheet(run);
-  run.Compile.TopicCounter = 0;
+  run.Document.TopicCounter = 0;
   const bool contents = run.Ini.CreateContents && run.Switches.ContentsDepth > 0;
   if (t.RtfText) {
     if (contents) WriteRtfContents(run);
@@ -77,20 +77,20 @@ void TRtfTarget::WriteRunStart(CompilerRun& run) const {
   }
 }
 
-bool TRtfTarget::ClosesListsWithEndMarkup(const CompilerRun&) const { return false; }
+bool TRtfTarget::ClosesListsWithEndMarkup(const WriterRun&) const { return false; }
 
-bool TRtfTarget::EndsTextWithTopicEnd(const CompilerRun&) const { return true; }
+bool TRtfTarget::EndsTextWithTopicEnd(const WriterRun&) const { return true; }
 
-void TRtfTarget::WriteIndentGroupEnd(CompilerRun& run) const {
+void TRtfTarget::WriteIndentGroupEnd(WriterRun& run) const {
   if (run.Markup.RtfIndentGroupOpen) {
     run.Passes.OutputFile += "}";
     run.Markup.RtfIndentGroupOpen = false;
   }
 }
 
-void TRtfTarget::WriteRunEnd(CompilerRun& run) const { run.Passes.OutputFile += "}}"; }
+void TRtfTarget::WriteRunEnd(WriterRun& run) const { run.Passes.OutputFile += "}}"; }
 
-void TRtfTarget::WriteProjectFiles(CompilerRun& run) const {
+void TRtfTarget::WriteProjectFiles(WriterRun& run) const {
   // The help compiler's files go with WinHelp; RTF text is a document of its own.
   if (!run.Ini.TargetFlags.RtfText) {
     WriteHpjFile(run);
@@ -99,7 +99,7 @@ void TRtfTarget::WriteProjectFiles(CompilerRun& run) const {
   CloseOutputFile(run);
 }
 
-void TRtfTarget::ReportCreatedFiles(CompilerRun& run, std::int64_t) const {
+void TRtfTarget::ReportCreatedFiles(WriterRun& run, std::int64_t) const {
   if (run.Ini.TargetFlags.RtfText)
     WriteMessage(run, MessageId::RtfFileCreated, false);
   else
@@ -107,20 +107,20 @@ void TRtfTarget::ReportCreatedFiles(CompilerRun& run, std::int64_t) const {
 }
 
 // The topic file is read once the help compiler has made its help file of it.
-void TRtfTarget::AnnounceOutputReady(CompilerRun&) const {}
+void TRtfTarget::AnnounceOutputReady(WriterRun&) const {}
 
-std::string TRtfTarget::PictureCopyName(const CompilerRun&, const std::string& name) const {
+std::string TRtfTarget::PictureCopyName(const WriterRun&, const std::string& name) const {
   return name;
 }
 
 // The pictures stay where the help compiler finds them.
-void TRtfTarget::MakePictureDirectory(const CompilerRun&) const {}
+void TRtfTarget::MakePictureDirectory(const WriterRun&) const {}
 
-bool TRtfTarget::LinksIntoHelpFiles(const CompilerRun&) const { return true; }
+bool TRtfTarget::LinksIntoHelpFiles(const WriterRun&) const { return true; }
 
-bool TRtfTarget::NumbersExternalTopics(const CompilerRun&) const { return false; }
+bool TRtfTarget::NumbersExternalTopics(const WriterRun&) const { return false; }
 
-std::string TRtfTarget::ExternalFileName(const CompilerRun&, std::string name) const {
+std::string TRtfTarget::ExternalFileName(const WriterRun&, std::string name) const {
   for (char& c : name)
     if (c == '\\') c = '/';
   return name;
@@ -128,11 +128,11 @@ std::string TRtfTarget::ExternalFileName(const CompilerRun&, std::string name) c
 
 // WinHelp 4 takes every frame command as a window of its own; WinHelp 3 has none (its switches
 // say no frames) and RTF text has no windows.
-bool TRtfTarget::TakesFrameCommand(const CompilerRun& run, std::string_view) const {
+bool TRtfTarget::TakesFrameCommand(const WriterRun& run, std::string_view) const {
   return !run.Switches.NoFrames && run.Ini.TargetFlags.WinHelp4;
 }
 
-bool TRtfTarget::AllowsUrlBlocks(const CompilerRun& run) const {
+bool TRtfTarget::AllowsUrlBlocks(const WriterRun& run) const {
   return !run.Ini.TargetFlags.WinHelp3;
 }
 
@@ -143,14 +143,14 @@ bool TRtfTarget::AllowsUrlBlocks(const CompilerRun& run) const {
 
 namespace {
 
-char HeadingFont(const CompilerRun& run, int level) {
+char HeadingFont(const WriterRun& run, int level) {
   const std::string& fonts = run.Ini.HeadingFonts;
   return level >= 1 && level <= static_cast<int>(fonts.size()) ? fonts[level - 1] : '@';
 }
 
 }  // namespace
 
-void TRtfTarget::WriteHeadingEnd(CompilerRun& run, char, int) const {
+void TRtfTarget::WriteHeadingEnd(WriterRun& run, char, int) const {
   std::string& out = run.Passes.OutputFile;
   if (run.Ini.TargetFlags.RtfText) {
     out += "\\par";
@@ -162,45 +162,45 @@ void TRtfTarget::WriteHeadingEnd(CompilerRun& run, char, int) const {
   }
 }
 
-bool TRtfTarget::CopiesHeadingText(const CompilerRun& run) const {
+bool TRtfTarget::CopiesHeadingText(const WriterRun& run) const {
   return !run.Ini.TargetFlags.RtfText;
 }
 
 // Only WinHelp copies the heading (CopiesHeadingText), in the level's heading font whatever
 // letter the level has: the copy methods below are WinHelp's.
-bool TRtfTarget::WritesHeadingCopy(const CompilerRun&, char) const { return true; }
+bool TRtfTarget::WritesHeadingCopy(const WriterRun&, char) const { return true; }
 
-void TRtfTarget::WriteHeadingCopyStart(CompilerRun& run) const {
+void TRtfTarget::WriteHeadingCopyStart(WriterRun& run) const {
   run.Passes.OutputFile += run.Ini.KeepHeading ? "\r\n\\keepn " : "\r\n\\par ";
 }
 
 // WinHelp 4 has no frames of its own, but the topics of a group link to their main chapter.
-bool TRtfTarget::LinksGroupToMainChapter(const CompilerRun& run) const {
+bool TRtfTarget::LinksGroupToMainChapter(const WriterRun& run) const {
   return run.Ini.TargetFlags.WinHelp4;
 }
 
-void TRtfTarget::WriteHeadingCopyText(CompilerRun& run, std::string_view text, int level,
+void TRtfTarget::WriteHeadingCopyText(WriterRun& run, std::string_view text, int level,
                                       char) const {
   WriteFontChange(run, run.Passes.OutputFile, HeadingFont(run, level), false);
   WriteSourceText(run, text, run.Passes.OutputFile);
   if (run.Ini.KeepHeading) run.Passes.OutputFile += "\\par\\pard";
 }
 
-void TRtfTarget::WriteHeadingCopyEnd(CompilerRun& run) const {
+void TRtfTarget::WriteHeadingCopyEnd(WriterRun& run) const {
   if (run.Ini.KeepHeading)
     WriteLineBreak(run);
   else
     WriteParagraphBreak(run);
 }
 
-void TRtfTarget::WriteAfterHeading(CompilerRun& run) const {
+void TRtfTarget::WriteAfterHeading(WriterRun& run) const {
   if (!run.Ini.TargetFlags.RtfText)
     WriteFontChange(run, run.Passes.OutputFile, run.Markup.RunningFontLetter, false);
 }
 
 bool TRtfTarget::MainChapterLinkSetsFont() const { return true; }
 
-void TRtfTarget::WriteMainChapterLinkEnd(CompilerRun& run) const {
+void TRtfTarget::WriteMainChapterLinkEnd(WriterRun& run) const {
   run.Passes.OutputFile += "\\par\r\n";
 }
 
@@ -213,59 +213,59 @@ bool TRtfTarget::IdWordNamesTopic() const { return true; }
 namespace {
 
 // Ends the "\li" group that a break opened.
-void CloseIndentGroup(CompilerRun& run) {
+void CloseIndentGroup(WriterRun& run) {
   run.Passes.OutputFile += "}";
   run.Markup.RtfIndentGroupOpen = false;
 }
 
 }  // namespace
 
-bool TRtfTarget::ListsHaveEndTags(const CompilerRun&) const { return false; }
+bool TRtfTarget::ListsHaveEndTags(const WriterRun&) const { return false; }
 
-bool TRtfTarget::NestsIndentation(const CompilerRun&) const { return false; }
+bool TRtfTarget::NestsIndentation(const WriterRun&) const { return false; }
 
 // No indentation of nested elements to end here (see NestsIndentation).
-bool TRtfTarget::EndNestedIndentation(CompilerRun&) const { return false; }
+bool TRtfTarget::EndNestedIndentation(WriterRun&) const { return false; }
 
-bool TRtfTarget::IndentsInGroups(const CompilerRun&) const { return true; }
+bool TRtfTarget::IndentsInGroups(const WriterRun&) const { return true; }
 
-bool TRtfTarget::LineEndIsWordSpace(const CompilerRun&) const { return false; }
+bool TRtfTarget::LineEndIsWordSpace(const WriterRun&) const { return false; }
 
-bool TRtfTarget::WritesGapBreaks(const CompilerRun&) const { return true; }
+bool TRtfTarget::WritesGapBreaks(const WriterRun&) const { return true; }
 
-bool TRtfTarget::WritesChapterLinks(const CompilerRun& run) const {
+bool TRtfTarget::WritesChapterLinks(const WriterRun& run) const {
   return !run.Ini.TargetFlags.RtfText;
 }
 
-bool TRtfTarget::HasSubchapterLists(const CompilerRun&) const { return false; }
+bool TRtfTarget::HasSubchapterLists(const WriterRun&) const { return false; }
 
 // The sub-chapter links never stand in a list here (see HasSubchapterLists).
-void TRtfTarget::WriteSubchapterListStart(CompilerRun&) const {}
+void TRtfTarget::WriteSubchapterListStart(WriterRun&) const {}
 
-void TRtfTarget::WriteSubchapterListItem(CompilerRun&) const {}
+void TRtfTarget::WriteSubchapterListItem(WriterRun&) const {}
 
-void TRtfTarget::WriteSubchapterListEnd(CompilerRun&) const {}
+void TRtfTarget::WriteSubchapterListEnd(WriterRun&) const {}
 
-bool TRtfTarget::StartsFileAtHeading(const CompilerRun&, std::uint8_t) const { return false; }
+bool TRtfTarget::StartsFileAtHeading(const WriterRun&, std::uint8_t) const { return false; }
 
 // Every topic stands in the one topic file: no heading starts a file, a group page or a rule.
-void TRtfTarget::WriteGroupFrameset(CompilerRun&, THeadingNode*, std::int32_t) const {}
+void TRtfTarget::WriteGroupFrameset(WriterRun&, THeadingNode*, std::int32_t) const {}
 
-void TRtfTarget::OpenTopicFile(CompilerRun&, THeadingNode*, bool, const TFootnoteFrame&) const {}
+void TRtfTarget::OpenTopicFile(WriterRun&, THeadingNode*, bool, const TFootnoteFrame&) const {}
 
-void TRtfTarget::WriteTopicFileTitle(CompilerRun&, bool) const {}
+void TRtfTarget::WriteTopicFileTitle(WriterRun&, bool) const {}
 
-void TRtfTarget::WriteTopicFileRule(CompilerRun&) const {}
+void TRtfTarget::WriteTopicFileRule(WriterRun&) const {}
 
-bool TRtfTarget::WriteHeadingRule(CompilerRun&, std::uint8_t) const { return false; }
+bool TRtfTarget::WriteHeadingRule(WriterRun&, std::uint8_t) const { return false; }
 
-void TRtfTarget::WriteTopicLineBlockEnd(CompilerRun&) const {}
+void TRtfTarget::WriteTopicLineBlockEnd(WriterRun&) const {}
 
-void TRtfTarget::WriteTopicBodyEnd(CompilerRun& run, bool topicOpen) const {
+void TRtfTarget::WriteTopicBodyEnd(WriterRun& run, bool topicOpen) const {
   if (topicOpen && run.Markup.RtfIndentGroupOpen) CloseIndentGroup(run);
 }
 
-void TRtfTarget::WriteHeadingStart(CompilerRun& run, const THeadingStart& heading) const {
+void TRtfTarget::WriteHeadingStart(WriterRun& run, const THeadingStart& heading) const {
   const std::uint8_t level = heading.Level;
   if (run.Ini.TargetFlags.RtfText) {
     auto& counters = *heading.Counters;
@@ -296,28 +296,28 @@ void TRtfTarget::WriteHeadingStart(CompilerRun& run, const THeadingStart& headin
   }
 }
 
-void TRtfTarget::WriteHeadingTextEnd(CompilerRun&) const {}
+void TRtfTarget::WriteHeadingTextEnd(WriterRun&) const {}
 
-void TRtfTarget::WriteHeadingEndBeforeDotLine(CompilerRun&) const {}
+void TRtfTarget::WriteHeadingEndBeforeDotLine(WriterRun&) const {}
 
-bool TRtfTarget::WriteTextStartAfterHeading(CompilerRun& run, bool) const {
+bool TRtfTarget::WriteTextStartAfterHeading(WriterRun& run, bool) const {
   run.Markup.PendingLineEnds = 0;
   return false;
 }
 
-void TRtfTarget::WriteFootnoteTopicStart(CompilerRun& run, std::uint16_t number, char font) const {
+void TRtfTarget::WriteFootnoteTopicStart(WriterRun& run, std::uint16_t number, char font) const {
   run.Passes.OutputFile += "\\plain\\pard\\page\r\n";
   WriteWinHelpTopicStart(run, "fn", number, nullptr);
   WriteFontChange(run, run.Passes.OutputFile, font, false);
 }
 
-void TRtfTarget::WriteFootnoteTopicEnd(CompilerRun& run) const {
+void TRtfTarget::WriteFootnoteTopicEnd(WriterRun& run) const {
   // A break inside the footnote opened an indent group; it ends with the footnote's topic.
   if (run.Markup.RtfIndentGroupOpen) CloseIndentGroup(run);
 }
 
 // Raw HTML blocks are left out of every other target.
-void TRtfTarget::WriteRawHtmlChar(CompilerRun&, std::uint8_t) const {}
+void TRtfTarget::WriteRawHtmlChar(WriterRun&, std::uint8_t) const {}
 
 // ---- end of topics and headings ----
 
@@ -325,18 +325,18 @@ void TRtfTarget::WriteRawHtmlChar(CompilerRun&, std::uint8_t) const {}
 
 namespace {
 
-bool ForWinHelp(const CompilerRun& run) { return !run.Ini.TargetFlags.RtfText; }
+bool ForWinHelp(const WriterRun& run) { return !run.Ini.TargetFlags.RtfText; }
 
 }  // namespace
 
 // WinHelp writes the footnotes of a topic after it; RTF text keeps them in place.
-TRtfTarget::TFootnotePlace TRtfTarget::FootnotePlace(const CompilerRun& run) const {
+TRtfTarget::TFootnotePlace TRtfTarget::FootnotePlace(const WriterRun& run) const {
   return ForWinHelp(run) ? TFootnotePlace::TopicEnd : TFootnotePlace::RunningText;
 }
 
-bool TRtfTarget::ReportsFootnoteInFootnote(const CompilerRun&) const { return true; }
+bool TRtfTarget::ReportsFootnoteInFootnote(const WriterRun&) const { return true; }
 
-void TRtfTarget::WriteFootnoteBegin(CompilerRun& run, std::int32_t n, const std::string& anchor,
+void TRtfTarget::WriteFootnoteBegin(WriterRun& run, std::int32_t n, const std::string& anchor,
                                     std::string picture) const {
   std::string& out = run.Passes.OutputFile;
   if (!ForWinHelp(run)) {
@@ -353,31 +353,31 @@ void TRtfTarget::WriteFootnoteBegin(CompilerRun& run, std::int32_t n, const std:
   out += "{\\v fn" + std::to_string(n) + "}";
 }
 
-void TRtfTarget::WriteFootnoteEnd(CompilerRun& run, const std::string&, const std::string&) const {
+void TRtfTarget::WriteFootnoteEnd(WriterRun& run, const std::string&, const std::string&) const {
   // WinHelp's footnote text is written at the topic's end, with its own end.
   if (!ForWinHelp(run)) run.Passes.OutputFile += "}}";
 }
 
 // The footnotes stay in the topic file (see FootnotePlace): there is no notes page.
-void TRtfTarget::WriteFootnoteNoteChar(CompilerRun&, std::uint8_t) const {}
-void TRtfTarget::WriteFootnoteNoteLineEnd(CompilerRun&, bool) const {}
-void TRtfTarget::WriteFootnoteNoteEnd(CompilerRun&) const {}
+void TRtfTarget::WriteFootnoteNoteChar(WriterRun&, std::uint8_t) const {}
+void TRtfTarget::WriteFootnoteNoteLineEnd(WriterRun&, bool) const {}
+void TRtfTarget::WriteFootnoteNoteEnd(WriterRun&) const {}
 
 // RTF text closes a footnote with "}}" alone; the blank after it separates the words.
-bool TRtfTarget::KeepsBlankAfterFootnote(const CompilerRun& run) const { return !ForWinHelp(run); }
+bool TRtfTarget::KeepsBlankAfterFootnote(const WriterRun& run) const { return !ForWinHelp(run); }
 
-bool TRtfTarget::NestsListMarkup(const CompilerRun&) const { return false; }
+bool TRtfTarget::NestsListMarkup(const WriterRun&) const { return false; }
 
-bool TRtfTarget::ListItemRepeatsLinks(const CompilerRun& run) const { return ForWinHelp(run); }
+bool TRtfTarget::ListItemRepeatsLinks(const WriterRun& run) const { return ForWinHelp(run); }
 
-void TRtfTarget::WriteIndentMargin(CompilerRun& run) const {
+void TRtfTarget::WriteIndentMargin(WriterRun& run) const {
   WriteFontChange(run, run.Passes.OutputFile, run.Markup.RunningFontLetter, false);
 }
 
 // An item is a paragraph with a hanging indent (see WriteListItemStart).
-void TRtfTarget::WriteListOpen(CompilerRun&, std::int32_t) const {}
+void TRtfTarget::WriteListOpen(WriterRun&, std::int32_t) const {}
 
-void TRtfTarget::WriteListItemStart(CompilerRun& run, int level, std::int32_t listType,
+void TRtfTarget::WriteListItemStart(WriterRun& run, int level, std::int32_t listType,
                                     int counter) const {
   TMarkupState& m = run.Markup;
   std::string& out = run.Passes.OutputFile;
@@ -400,17 +400,15 @@ void TRtfTarget::WriteListItemStart(CompilerRun& run, int level, std::int32_t li
     out += std::string(1, static_cast<char>(96 + (counter > 26 ? 26 : counter))) + ".";
 }
 
-void TRtfTarget::WriteListItemTextStart(CompilerRun& run) const {
-  run.Passes.OutputFile += "\\tab ";
-}
+void TRtfTarget::WriteListItemTextStart(WriterRun& run) const { run.Passes.OutputFile += "\\tab "; }
 
-void TRtfTarget::WriteListParagraphsEnd(CompilerRun& run) const {
+void TRtfTarget::WriteListParagraphsEnd(WriterRun& run) const {
   run.Passes.OutputFile += "\r\n\\par\\fi0\\tx0";
   WriteIndentGroupStart(run);
   WriteFontChange(run, run.Passes.OutputFile, run.Markup.RunningFontLetter, false);
 }
 
-void TRtfTarget::WriteIndentGroupStart(CompilerRun& run) const {
+void TRtfTarget::WriteIndentGroupStart(WriterRun& run) const {
   TMarkupState& m = run.Markup;
   std::string& out = run.Passes.OutputFile;
   if (m.RtfIndentGroupOpen) {
@@ -423,18 +421,18 @@ void TRtfTarget::WriteIndentGroupStart(CompilerRun& run) const {
   WriteFontChange(run, out, m.CurrentFontLetter, false);
 }
 
-void TRtfTarget::WriteLineDrawingLineEnd(CompilerRun& run) const {
+void TRtfTarget::WriteLineDrawingLineEnd(WriterRun& run) const {
   run.Passes.OutputFile += "\\line\r\n";
 }
 
-std::string TRtfTarget::PictureFileName(const CompilerRun&, const std::string&,
+std::string TRtfTarget::PictureFileName(const WriterRun&, const std::string&,
                                         std::string_view name) const {
   return std::string(name);
 }
 
-const char* TRtfTarget::DefaultPictureExtension(const CompilerRun&) const { return ".BMP"; }
+const char* TRtfTarget::DefaultPictureExtension(const WriterRun&) const { return ".BMP"; }
 
-void TRtfTarget::WritePicture(CompilerRun& run, const std::string& name, std::uint8_t alignment,
+void TRtfTarget::WritePicture(WriterRun& run, const std::string& name, std::uint8_t alignment,
                               TPictureSizeKb) const {
   const std::uint8_t a = alignment;
   std::string& out = run.Passes.OutputFile;
@@ -463,58 +461,58 @@ void TRtfTarget::WritePicture(CompilerRun& run, const std::string& name, std::ui
 
 bool TRtfTarget::CentringBreaksLine() const { return true; }
 
-void TRtfTarget::WriteCentreStart(CompilerRun& run) const { run.Passes.OutputFile += "\\qc "; }
+void TRtfTarget::WriteCentreStart(WriterRun& run) const { run.Passes.OutputFile += "\\qc "; }
 
-void TRtfTarget::WriteCentreEnd(CompilerRun& run) const { run.Passes.OutputFile += "\\ql "; }
+void TRtfTarget::WriteCentreEnd(WriterRun& run) const { run.Passes.OutputFile += "\\ql "; }
 
-void TRtfTarget::SetLeftMargin(CompilerRun& run, int level) const {
+void TRtfTarget::SetLeftMargin(WriterRun& run, int level) const {
   run.Markup.MarginLevel = static_cast<std::uint8_t>(level);
 }
 
 bool TRtfTarget::HasHorizontalRule() const { return false; }
 
 // Not reached: .HR is no command here.
-void TRtfTarget::WriteHorizontalRule(CompilerRun&) const {}
+void TRtfTarget::WriteHorizontalRule(WriterRun&) const {}
 
 // The title goes into the help project.
-void TRtfTarget::WriteTitle(CompilerRun&) const {}
+void TRtfTarget::WriteTitle(WriterRun&) const {}
 
 // The help project asks for the browse buttons (the heading pass saw the command).
-void TRtfTarget::WriteBrowseButtons(CompilerRun&) const {}
+void TRtfTarget::WriteBrowseButtons(WriterRun&) const {}
 
 bool TRtfTarget::FontCommandEndsList() const { return true; }
 
-void TRtfTarget::TakeTopicId(CompilerRun& run, std::string_view text) const {
+void TRtfTarget::TakeTopicId(WriterRun& run, std::string_view text) const {
   HandleIdCommand(run, text);
 }
 
 bool TRtfTarget::IncludesMarkupFiles() const { return false; }
 
-void TRtfTarget::WriteColonLine(CompilerRun&, std::string_view) const {}
+void TRtfTarget::WriteColonLine(WriterRun&, std::string_view) const {}
 
-void TRtfTarget::WriteAngleLine(CompilerRun&, std::string_view) const {}
+void TRtfTarget::WriteAngleLine(WriterRun&, std::string_view) const {}
 
 // WinHelp 4 has no frames of its own, but the topics of the group still link to their main
 // chapter.
-bool TRtfTarget::StartFrameGroup(CompilerRun& run) const {
+bool TRtfTarget::StartFrameGroup(WriterRun& run) const {
   if (run.Switches.NoFrames) return false;
-  if (run.Ini.TargetFlags.WinHelp4) run.LinkPass.FramePending = true;
+  if (run.Ini.TargetFlags.WinHelp4) run.Document.FramePending = true;
   return false;
 }
 
 bool TRtfTarget::KeepsExternalBlocks() const { return true; }
 
-bool TRtfTarget::UrlBlockEntriesExternal(const CompilerRun& run) const {
+bool TRtfTarget::UrlBlockEntriesExternal(const WriterRun& run) const {
   return !run.Ini.TargetFlags.WinHelp4;
 }
 
-void TRtfTarget::WriteRawBlockStart(CompilerRun&) const {}
+void TRtfTarget::WriteRawBlockStart(WriterRun&) const {}
 
-bool TRtfTarget::HeadingEndStartsLineCount(const CompilerRun&) const { return true; }
+bool TRtfTarget::HeadingEndStartsLineCount(const WriterRun&) const { return true; }
 
 bool TRtfTarget::ReopensIndentAfterHeading() const { return true; }
 
-void TRtfTarget::WriteHeadingEndBeforeCommand(CompilerRun&) const {}
+void TRtfTarget::WriteHeadingEndBeforeCommand(WriterRun&) const {}
 
 bool TRtfTarget::ReservesNumbers() const { return false; }
 
@@ -525,11 +523,11 @@ bool TRtfTarget::ReservesNumbers() const { return false; }
 namespace {
 
 bool IsWinHelp(const TTargetFlags& t) { return t.WinHelp3 || t.WinHelp4; }
-bool UnderlineOn(const CompilerRun& run) { return run.Toggles.ToggleState[3]; }
+bool UnderlineOn(const WriterRun& run) { return run.Toggles.ToggleState[3]; }
 
 // A link's hot text opens a group; in help files it is shown as a jump, with the underline of
 // the running text paused.
-void WriteLinkStart(CompilerRun& run) {
+void WriteLinkStart(WriterRun& run) {
   std::string& out = run.Passes.OutputFile;
   const bool winHelp = IsWinHelp(run.Ini.TargetFlags);
   if (winHelp && UnderlineOn(run)) out += "\\ul0 ";
@@ -541,7 +539,7 @@ std::string ExecFileClose(const std::string& file) { return "}{\\v !ExecFile(\""
 
 }  // namespace
 
-TRtfTarget::TLinkOpening TRtfTarget::WriteLinkOpening(CompilerRun& run, const TIndexEntry& e,
+TRtfTarget::TLinkOpening TRtfTarget::WriteLinkOpening(WriterRun& run, const TIndexEntry& e,
                                                       bool) const {
   if (e.LinkTarget != nullptr && e.IsUrl)
     return IsWinHelp(run.Ini.TargetFlags) ? TLinkOpening::ExternalLinkWithIcon
@@ -551,30 +549,30 @@ TRtfTarget::TLinkOpening TRtfTarget::WriteLinkOpening(CompilerRun& run, const TI
 }
 
 // Links open in WriteLinkOpening: there are no page anchors.
-bool TRtfTarget::HasStatusTexts(const CompilerRun&) const { return false; }
+bool TRtfTarget::HasStatusTexts(const WriterRun&) const { return false; }
 
-void TRtfTarget::WriteLinkAddressStart(CompilerRun&, const std::string&) const {}
+void TRtfTarget::WriteLinkAddressStart(WriterRun&, const std::string&) const {}
 
-void TRtfTarget::WriteLinkAddressRest(CompilerRun&, const TIndexEntry&, bool, bool) const {}
+void TRtfTarget::WriteLinkAddressRest(WriterRun&, const TIndexEntry&, bool, bool) const {}
 
-void TRtfTarget::WriteStatusTextStart(CompilerRun&, bool) const {}
+void TRtfTarget::WriteStatusTextStart(WriterRun&, bool) const {}
 
-void TRtfTarget::WriteStatusTextEnd(CompilerRun&) const {}
+void TRtfTarget::WriteStatusTextEnd(WriterRun&) const {}
 
-void TRtfTarget::WriteLinkAddressEnd(CompilerRun&) const {}
+void TRtfTarget::WriteLinkAddressEnd(WriterRun&) const {}
 
-const char* TRtfTarget::UrlIconExtension(const CompilerRun& run) const {
+const char* TRtfTarget::UrlIconExtension(const WriterRun& run) const {
   return run.Ini.TargetFlags.RtfText ? nullptr : ".BMP";
 }
 
 // The address goes into the link's close, not its opening.
-bool TRtfTarget::AddressesFilesAsUrls(const CompilerRun&) const { return false; }
+bool TRtfTarget::AddressesFilesAsUrls(const WriterRun&) const { return false; }
 
-void TRtfTarget::WriteExternalLinkOpening(CompilerRun& run, const std::string&) const {
+void TRtfTarget::WriteExternalLinkOpening(WriterRun& run, const std::string&) const {
   WriteLinkStart(run);
 }
 
-std::string TRtfTarget::LinkCloseText(const CompilerRun& run, const TIndexEntry& e,
+std::string TRtfTarget::LinkCloseText(const WriterRun& run, const TIndexEntry& e,
                                       TTopicNamer nameTopic) const {
   const TTargetFlags& t = run.Ini.TargetFlags;
   const std::string q = "\"";
@@ -606,7 +604,7 @@ std::string TRtfTarget::LinkCloseText(const CompilerRun& run, const TIndexEntry&
   return close;
 }
 
-void TRtfTarget::WriteUrlLinkEnd(CompilerRun& run, const std::string& url) const {
+void TRtfTarget::WriteUrlLinkEnd(WriterRun& run, const std::string& url) const {
   std::string& out = run.Passes.OutputFile;
   if (run.Ini.TargetFlags.RtfText) {
     out += "}";
@@ -617,19 +615,19 @@ void TRtfTarget::WriteUrlLinkEnd(CompilerRun& run, const std::string& url) const
 }
 
 // RTF text has no jumps between topics.
-bool TRtfTarget::HasInternalLinks(const CompilerRun& run) const {
+bool TRtfTarget::HasInternalLinks(const WriterRun& run) const {
   return !run.Ini.TargetFlags.RtfText;
 }
 
-bool TRtfTarget::HasMailLinks(const CompilerRun&) const { return false; }
+bool TRtfTarget::HasMailLinks(const WriterRun&) const { return false; }
 
 // The list of used links stands on the HTML summary page only.
-void TRtfTarget::WriteExternalLinkList(CompilerRun&) const {}
+void TRtfTarget::WriteExternalLinkList(WriterRun&) const {}
 
 // RTF lists have no end tags: the list writer closes them by resetting the paragraph.
-void TRtfTarget::WriteListEnd(CompilerRun&, std::int32_t) const {}
+void TRtfTarget::WriteListEnd(WriterRun&, std::int32_t) const {}
 
-TRtfTarget::TLineEndMarkup TRtfTarget::LineEndMarkup(const CompilerRun& run, bool) const {
+TRtfTarget::TLineEndMarkup TRtfTarget::LineEndMarkup(const WriterRun& run, bool) const {
   TLineEndMarkup m;
   m.ParagraphClearsLinks = !run.Ini.TargetFlags.RtfText;
   // A line end is no word space in RTF: the words of two lines would run together.
@@ -638,19 +636,19 @@ TRtfTarget::TLineEndMarkup TRtfTarget::LineEndMarkup(const CompilerRun& run, boo
 }
 
 // Only pages take an HTML include file.
-void TRtfTarget::WriteIncludedFileStart(CompilerRun&) const {}
+void TRtfTarget::WriteIncludedFileStart(WriterRun&) const {}
 
-void TRtfTarget::WriteLineBlockStart(CompilerRun& run) const { run.Markup.FormatMode = false; }
+void TRtfTarget::WriteLineBlockStart(WriterRun& run) const { run.Markup.FormatMode = false; }
 
-void TRtfTarget::WriteLineBlockEnd(CompilerRun& run) const {
+void TRtfTarget::WriteLineBlockEnd(WriterRun& run) const {
   if (run.Markup.FormatMode) return;
   run.Passes.OutputFile += "\\pard ";
   run.Markup.FormatMode = true;
 }
 
-bool TRtfTarget::DrawsBoxCharacters(const CompilerRun&) const { return false; }
+bool TRtfTarget::DrawsBoxCharacters(const WriterRun&) const { return false; }
 
-void TRtfTarget::WriteLineDrawingStart(CompilerRun& run) const {
+void TRtfTarget::WriteLineDrawingStart(WriterRun& run) const {
   std::string& out = run.Passes.OutputFile;
   out += "\\line\\line";
   if (run.IniValues.LineStandardFont != 0)
@@ -658,12 +656,12 @@ void TRtfTarget::WriteLineDrawingStart(CompilerRun& run) const {
 }
 
 // The font change after the block ends it.
-void TRtfTarget::WriteLineDrawingEnd(CompilerRun&) const {}
+void TRtfTarget::WriteLineDrawingEnd(WriterRun&) const {}
 
 // RTF has no row span: a ditto mark is a cell of its own.
-bool TRtfTarget::HasRowSpans(const CompilerRun&) const { return false; }
+bool TRtfTarget::HasRowSpans(const WriterRun&) const { return false; }
 
-bool TRtfTarget::WriteTableStart(CompilerRun& run, TTableWriting& tw, const std::string&,
+bool TRtfTarget::WriteTableStart(WriterRun& run, TTableWriting& tw, const std::string&,
                                  const std::string&, const std::vector<int>& columnStarts,
                                  int widest, bool) const {
   std::string& out = run.Passes.OutputFile;
@@ -682,9 +680,9 @@ bool TRtfTarget::WriteTableStart(CompilerRun& run, TTableWriting& tw, const std:
   return false;
 }
 
-void TRtfTarget::WriteTableCaptionEnd(CompilerRun&) const {}
+void TRtfTarget::WriteTableCaptionEnd(WriterRun&) const {}
 
-void TRtfTarget::WriteTableRowStart(CompilerRun& run, TTableWriting& tw,
+void TRtfTarget::WriteTableRowStart(WriterRun& run, TTableWriting& tw,
                                     const std::vector<int>& marks) const {
   std::string& out = run.Passes.OutputFile;
   if (tw.RowOpen) out += "\\cell\\row\r\n";
@@ -704,22 +702,22 @@ void TRtfTarget::WriteTableRowStart(CompilerRun& run, TTableWriting& tw,
   out += "\\intbl\r\n";
 }
 
-void TRtfTarget::WriteTableCellStart(CompilerRun& run, TTableWriting& tw,
+void TRtfTarget::WriteTableCellStart(WriterRun& run, TTableWriting& tw,
                                      const TTableCellFacts& cell) const {
   std::string& out = run.Passes.OutputFile;
   for (; tw.Column < cell.Column; ++tw.Column) out += "\\cell\r\n";
   if (cell.SameRow) out += "\\cell\r\n";
 }
 
-void TRtfTarget::WriteTableLineJoin(CompilerRun& run, bool) const {
+void TRtfTarget::WriteTableLineJoin(WriterRun& run, bool) const {
   run.Passes.OutputFile += "\\line ";
 }
 
-void TRtfTarget::WriteTableCellEnd(CompilerRun& run, TTableWriting&, int colSpan) const {
+void TRtfTarget::WriteTableCellEnd(WriterRun& run, TTableWriting&, int colSpan) const {
   for (int s = 1; s < colSpan; ++s) run.Passes.OutputFile += "\\cell\r\n";
 }
 
-void TRtfTarget::WriteTableEnd(CompilerRun& run, TTableWriting& tw) const {
+void TRtfTarget::WriteTableEnd(WriterRun& run, TTableWriting& tw) const {
   if (tw.RowOpen) run.Passes.OutputFile += "\\cell\\row\r\n";
   run.Passes.OutputFile += "\\pard\r\n";
 }
@@ -731,7 +729,7 @@ void TRtfTarget::WriteTableEnd(CompilerRun& run, TTableWriting& tw) const {
 namespace {
 
 // The "\li" group after a break outside lists, carrying the current font again.
-void OpenRtfIndentGroup(CompilerRun& run) {
+void OpenRtfIndentGroup(WriterRun& run) {
   TMarkupState& m = run.Markup;
   std::string& out = run.Passes.OutputFile;
   out += "\\li";
@@ -742,7 +740,7 @@ void OpenRtfIndentGroup(CompilerRun& run) {
 }
 
 // Each form ends with its line end, so that a break is one append.
-void WriteRtfBreak(CompilerRun& run, std::string_view rtfText, std::string_view rtfLines) {
+void WriteRtfBreak(WriterRun& run, std::string_view rtfText, std::string_view rtfLines) {
   TMarkupState& m = run.Markup;
   std::string& out = run.Passes.OutputFile;
   // Inside an RTF text footnote the indent group stands outside the footnote's group:
@@ -758,7 +756,7 @@ void WriteRtfBreak(CompilerRun& run, std::string_view rtfText, std::string_view 
 
 }  // namespace
 
-void TRtfTarget::WriteFontMarkup(CompilerRun& run, std::string& f, char letter, bool) const {
+void TRtfTarget::WriteFontMarkup(WriterRun& run, std::string& f, char letter, bool) const {
   TMarkupState& m = run.Markup;
   const TFontDef& font = FontOfLetter(run, letter);
   int size = font.SizeInPoints != 0 ? font.SizeInPoints : run.Ini.DefaultFontSize;
@@ -771,19 +769,19 @@ void TRtfTarget::WriteFontMarkup(CompilerRun& run, std::string& f, char letter, 
   f += " ";
 }
 
-void TRtfTarget::WriteToggleSwitch(CompilerRun&, std::string& f, int toggle, bool on) const {
+void TRtfTarget::WriteToggleSwitch(WriterRun&, std::string& f, int toggle, bool on) const {
   const TToggleDef& def = kToggleDefs[static_cast<std::size_t>(toggle)];
   if (*def.RtfKeyword) f += std::string("\\") + def.RtfKeyword + (on ? " " : "0 ");
 }
 
 // Each toggle's keyword is written at its switch.
-void TRtfTarget::WriteToggleHighlight(CompilerRun&) const {}
+void TRtfTarget::WriteToggleHighlight(WriterRun&) const {}
 
-void TRtfTarget::WriteLineBreak(CompilerRun& run) const {
+void TRtfTarget::WriteLineBreak(WriterRun& run) const {
   WriteRtfBreak(run, "\\par\r\n", "\\line\r\n");
 }
 
-void TRtfTarget::WriteParagraphBreak(CompilerRun& run) const {
+void TRtfTarget::WriteParagraphBreak(WriterRun& run) const {
   WriteRtfBreak(run, "\\par\\par\r\n", "\\line\\line\r\n");
 }
 
@@ -793,7 +791,7 @@ bool TRtfTarget::TakesLastToggleDefinition() const { return false; }
 
 bool TRtfTarget::DoublesBackslashInScripts() const { return false; }
 
-void TRtfTarget::WriteInlineGraphic(CompilerRun& run, std::string_view name) const {
+void TRtfTarget::WriteInlineGraphic(WriterRun& run, std::string_view name) const {
   std::string& out = run.Passes.OutputFile;
   if (!run.Ini.TargetFlags.RtfText) {
     out += " \\{bmc " + RtfEscaped(name) + "\\}";
@@ -806,15 +804,15 @@ void TRtfTarget::WriteInlineGraphic(CompilerRun& run, std::string_view name) con
 }
 
 // RTF takes no layout line ends around a picture.
-void TRtfTarget::WriteGraphicCharPicture(CompilerRun& run, std::string_view name) const {
+void TRtfTarget::WriteGraphicCharPicture(WriterRun& run, std::string_view name) const {
   WriteInlineGraphic(run, name);
 }
 
 // The topic's "K" footnote carries its keywords: the text carries no marker.
-void TRtfTarget::WriteIndexMarkerTags(CompilerRun&, TIndexEntry&, bool, bool, const std::string&,
+void TRtfTarget::WriteIndexMarkerTags(WriterRun&, TIndexEntry&, bool, bool, const std::string&,
                                       const std::string&) const {}
 
-void TRtfTarget::WriteTopicKeywords(CompilerRun& run, std::uint16_t headingNumber) const {
+void TRtfTarget::WriteTopicKeywords(WriterRun& run, std::uint16_t headingNumber) const {
   // RTF text is no help file: it has no keyword search.
   if (run.Ini.TargetFlags.RtfText) return;
   std::string& out = run.Passes.OutputFile;
@@ -829,14 +827,14 @@ void TRtfTarget::WriteTopicKeywords(CompilerRun& run, std::uint16_t headingNumbe
   if (any) out += "}\r\n";
 }
 
-void TRtfTarget::WritePanelIdDefinition(CompilerRun& run, const std::string& word,
+void TRtfTarget::WritePanelIdDefinition(WriterRun& run, const std::string& word,
                                         const std::string& numberText) const {
   WritePanelIdNumber(run, word, GivenPanelIdNumber(run, numberText));
 }
 
-void TRtfTarget::WriteHelpTableFiles(CompilerRun& run) const { StorePanelIdFile(run); }
+void TRtfTarget::WriteHelpTableFiles(WriterRun& run) const { StorePanelIdFile(run); }
 
-void TRtfTarget::WriteContentsLink(CompilerRun& run, const THeadingNode& node, bool,
+void TRtfTarget::WriteContentsLink(WriterRun& run, const THeadingNode& node, bool,
                                    std::uint16_t) const {
   std::string& out = run.Passes.OutputFile;
   out += "{\\cf1\\uldb ";
@@ -845,7 +843,7 @@ void TRtfTarget::WriteContentsLink(CompilerRun& run, const THeadingNode& node, b
          GetWindowSuffix(run, node.GroupFlag != 0) + "}";
 }
 
-bool TRtfTarget::BareFrameNumberIsHori(const CompilerRun&) const { return false; }
+bool TRtfTarget::BareFrameNumberIsHori(const WriterRun&) const { return false; }
 
 // ---- end of shared writers ----
 

@@ -1,9 +1,9 @@
 #include "compiler/writers/target_writer.h"
 
-#include "compiler/passes/compiler_run.h"
 #include "compiler/writers/html_target.h"
 #include "compiler/writers/ipf_target.h"
 #include "compiler/writers/rtf_target.h"
+#include "compiler/writers/writer_run.h"
 
 namespace skeldon {
 
@@ -17,7 +17,7 @@ constinit const TRtfTarget kRtf;
 constinit const TIpfTarget kIpf;
 }  // namespace
 
-const TTargetWriter& Target(const CompilerRun& run) {
+const TTargetWriter& Target(const WriterRun& run) {
   const TTargetFlags& t = run.Ini.TargetFlags;
   if (t.Ipf) return kIpf;
   if (t.RtfFamily) return kRtf;

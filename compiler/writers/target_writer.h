@@ -12,7 +12,7 @@
 
 namespace skeldon {
 
-struct CompilerRun;
+struct WriterRun;
 struct TIndexEntry;
 struct THeadingNode;
 
@@ -23,46 +23,46 @@ class TTargetWriter {
   // ---- Run, files and pages ----
 
   // Switches the target implies, set once its flags are known (WinHelp 3 has no frames).
-  virtual void ApplyTargetSwitches(CompilerRun& run) const = 0;
+  virtual void ApplyTargetSwitches(WriterRun& run) const = 0;
   // The names .IF tests for this target, and what the run announces it writes.
-  virtual std::vector<const char*> ConditionNames(const CompilerRun& run) const = 0;
-  virtual std::string OutputFilesText(const CompilerRun& run) const = 0;
+  virtual std::vector<const char*> ConditionNames(const WriterRun& run) const = 0;
+  virtual std::string OutputFilesText(const WriterRun& run) const = 0;
   // What a footnote's anchor shows when no picture stands for it.
-  virtual const char* FootnoteAnchorText(const CompilerRun& run) const = 0;
+  virtual const char* FootnoteAnchorText(const WriterRun& run) const = 0;
   // Before the heading pass: the names of the run's files that the passes use before any is
   // written.
-  virtual void NameRunFiles(CompilerRun& run) const = 0;
+  virtual void NameRunFiles(WriterRun& run) const = 0;
   // Before the output pass: opens the output and writes what stands before the first heading.
-  virtual void WriteRunStart(CompilerRun& run) const = 0;
+  virtual void WriteRunStart(WriterRun& run) const = 0;
   // Whether lists still open at the end of the text are closed one by one with their end
   // markup (else a paragraph reset ends them all).
-  virtual bool ClosesListsWithEndMarkup(const CompilerRun& run) const = 0;
+  virtual bool ClosesListsWithEndMarkup(const WriterRun& run) const = 0;
   // Whether the text ends with the end of its last topic (the footnote topics held back).
-  virtual bool EndsTextWithTopicEnd(const CompilerRun& run) const = 0;
+  virtual bool EndsTextWithTopicEnd(const WriterRun& run) const = 0;
   // Closes the indent group still open at the end of the text.
-  virtual void WriteIndentGroupEnd(CompilerRun& run) const = 0;
+  virtual void WriteIndentGroupEnd(WriterRun& run) const = 0;
   // After the output pass: what follows the last text, and the pages that hold no text.
-  virtual void WriteRunEnd(CompilerRun& run) const = 0;
+  virtual void WriteRunEnd(WriterRun& run) const = 0;
   // The project and contents files of the help compiler; the output file is closed.
-  virtual void WriteProjectFiles(CompilerRun& run) const = 0;
+  virtual void WriteProjectFiles(WriterRun& run) const = 0;
   // The closing messages, once the files are written (pageCount: the pages of a page target).
-  virtual void ReportCreatedFiles(CompilerRun& run, std::int64_t pageCount) const = 0;
+  virtual void ReportCreatedFiles(WriterRun& run, std::int64_t pageCount) const = 0;
   // Tells the reporter that the output can be looked at as it stands.
-  virtual void AnnounceOutputReady(CompilerRun& run) const = 0;
+  virtual void AnnounceOutputReady(WriterRun& run) const = 0;
   // Where a picture of the text is kept for the output, and the folder made for it.
-  virtual std::string PictureCopyName(const CompilerRun& run, const std::string& name) const = 0;
-  virtual void MakePictureDirectory(const CompilerRun& run) const = 0;
+  virtual std::string PictureCopyName(const WriterRun& run, const std::string& name) const = 0;
+  virtual void MakePictureDirectory(const WriterRun& run) const = 0;
   // Whether .EX and .ID link into other help files and programs.
-  virtual bool LinksIntoHelpFiles(const CompilerRun& run) const = 0;
+  virtual bool LinksIntoHelpFiles(const WriterRun& run) const = 0;
   // Whether the topics of another help file are named by numbers read from its header file
   // (else by the context ids the source gives).
-  virtual bool NumbersExternalTopics(const CompilerRun& run) const = 0;
+  virtual bool NumbersExternalTopics(const WriterRun& run) const = 0;
   // A help file or program name as the output names it.
-  virtual std::string ExternalFileName(const CompilerRun& run, std::string name) const = 0;
+  virtual std::string ExternalFileName(const WriterRun& run, std::string name) const = 0;
   // Whether a frame command (.WA/.FA) with these words opens a frame group.
-  virtual bool TakesFrameCommand(const CompilerRun& run, std::string_view argument) const = 0;
+  virtual bool TakesFrameCommand(const WriterRun& run, std::string_view argument) const = 0;
   // Whether .UR blocks of web addresses are allowed.
-  virtual bool AllowsUrlBlocks(const CompilerRun& run) const = 0;
+  virtual bool AllowsUrlBlocks(const WriterRun& run) const = 0;
 
   // ---- end of run, files and pages ----
 
@@ -71,24 +71,24 @@ class TTargetWriter {
 
   // The closing markup of a heading line. tagDigit: the heading tag's digit for its level
   // (.HS); lastLevel: the level of the heading (1 to 6).
-  virtual void WriteHeadingEnd(CompilerRun& run, char tagDigit, int lastLevel) const = 0;
+  virtual void WriteHeadingEnd(WriterRun& run, char tagDigit, int lastLevel) const = 0;
   // Whether the heading's text is copied into the topic after its end (with its index mark).
-  virtual bool CopiesHeadingText(const CompilerRun& run) const = 0;
+  virtual bool CopiesHeadingText(const WriterRun& run) const = 0;
   // Whether the copy is written; letter: the level's font letter, 0 where none is given.
-  virtual bool WritesHeadingCopy(const CompilerRun& run, char letter) const = 0;
-  virtual void WriteHeadingCopyStart(CompilerRun& run) const = 0;
+  virtual bool WritesHeadingCopy(const WriterRun& run, char letter) const = 0;
+  virtual void WriteHeadingCopyStart(WriterRun& run) const = 0;
   // Whether a topic of a frame group links back to its main chapter above its heading copy.
-  virtual bool LinksGroupToMainChapter(const CompilerRun& run) const = 0;
+  virtual bool LinksGroupToMainChapter(const WriterRun& run) const = 0;
   // The copy's font and text, up to its line end; the copy's end follows the running font.
-  virtual void WriteHeadingCopyText(CompilerRun& run, std::string_view text, int level,
+  virtual void WriteHeadingCopyText(WriterRun& run, std::string_view text, int level,
                                     char letter) const = 0;
-  virtual void WriteHeadingCopyEnd(CompilerRun& run) const = 0;
+  virtual void WriteHeadingCopyEnd(WriterRun& run) const = 0;
   // After the heading line and its copy.
-  virtual void WriteAfterHeading(CompilerRun& run) const = 0;
+  virtual void WriteAfterHeading(WriterRun& run) const = 0;
   // The link back to the main chapter: whether its line sets its font even where none is
   // given, and the end of its line.
   virtual bool MainChapterLinkSetsFont() const = 0;
-  virtual void WriteMainChapterLinkEnd(CompilerRun& run) const = 0;
+  virtual void WriteMainChapterLinkEnd(WriterRun& run) const = 0;
   // What the word of an .ID line names in the heading pass: the topic's page, or the topic's
   // own context string.
   virtual bool IdWordNamesPage() const = 0;
@@ -113,54 +113,53 @@ class TTargetWriter {
     char Font = '@';
   };
   // Whether lists are elements closed by end tags (else paragraph formatting that a reset ends).
-  virtual bool ListsHaveEndTags(const CompilerRun& run) const = 0;
+  virtual bool ListsHaveEndTags(const WriterRun& run) const = 0;
   // Whether indentation is nested elements that end with the topic.
-  virtual bool NestsIndentation(const CompilerRun& run) const = 0;
+  virtual bool NestsIndentation(const WriterRun& run) const = 0;
   // Ends the nested indentation of the topic; false where none was open.
-  virtual bool EndNestedIndentation(CompilerRun& run) const = 0;
+  virtual bool EndNestedIndentation(WriterRun& run) const = 0;
   // Whether text after a break stands in an indent group of its own.
-  virtual bool IndentsInGroups(const CompilerRun& run) const = 0;
+  virtual bool IndentsInGroups(const WriterRun& run) const = 0;
   // Whether a line end of the source is a word space of the output.
-  virtual bool LineEndIsWordSpace(const CompilerRun& run) const = 0;
+  virtual bool LineEndIsWordSpace(const WriterRun& run) const = 0;
   // Whether the pass writes the line breaks that space links and headings at a topic switch.
-  virtual bool WritesGapBreaks(const CompilerRun& run) const = 0;
+  virtual bool WritesGapBreaks(const WriterRun& run) const = 0;
   // Whether a topic lists its sub-chapters and the next chapter as links.
-  virtual bool WritesChapterLinks(const CompilerRun& run) const = 0;
+  virtual bool WritesChapterLinks(const WriterRun& run) const = 0;
   // Whether the sub-chapter links may stand in a list.
-  virtual bool HasSubchapterLists(const CompilerRun& run) const = 0;
-  virtual void WriteSubchapterListStart(CompilerRun& run) const = 0;
-  virtual void WriteSubchapterListItem(CompilerRun& run) const = 0;
-  virtual void WriteSubchapterListEnd(CompilerRun& run) const = 0;
+  virtual bool HasSubchapterLists(const WriterRun& run) const = 0;
+  virtual void WriteSubchapterListStart(WriterRun& run) const = 0;
+  virtual void WriteSubchapterListItem(WriterRun& run) const = 0;
+  virtual void WriteSubchapterListEnd(WriterRun& run) const = 0;
   // Whether the heading of this level starts a new output file.
-  virtual bool StartsFileAtHeading(const CompilerRun& run, std::uint8_t level) const = 0;
+  virtual bool StartsFileAtHeading(const WriterRun& run, std::uint8_t level) const = 0;
   // The page of a frame group that holds the group's windows.
-  virtual void WriteGroupFrameset(CompilerRun& run, THeadingNode* node,
-                                  std::int32_t group) const = 0;
+  virtual void WriteGroupFrameset(WriterRun& run, THeadingNode* node, std::int32_t group) const = 0;
   // Creates the file of the topic that starts (with its footnote frameset where it has one).
-  virtual void OpenTopicFile(CompilerRun& run, THeadingNode* node, bool groupPage,
+  virtual void OpenTopicFile(WriterRun& run, THeadingNode* node, bool groupPage,
                              const TFootnoteFrame& frame) const = 0;
   // The document title and the button bar at the top of a new topic file.
-  virtual void WriteTopicFileTitle(CompilerRun& run, bool groupPage) const = 0;
+  virtual void WriteTopicFileTitle(WriterRun& run, bool groupPage) const = 0;
   // The rule under the top of a new topic file.
-  virtual void WriteTopicFileRule(CompilerRun& run) const = 0;
+  virtual void WriteTopicFileRule(WriterRun& run) const = 0;
   // The rule before a heading that starts no file; false where none is written.
-  virtual bool WriteHeadingRule(CompilerRun& run, std::uint8_t level) const = 0;
+  virtual bool WriteHeadingRule(WriterRun& run, std::uint8_t level) const = 0;
   // Unformatted text still open when the topic ends.
-  virtual void WriteTopicLineBlockEnd(CompilerRun& run) const = 0;
+  virtual void WriteTopicLineBlockEnd(WriterRun& run) const = 0;
   // The end of the text of the topic that ends; topicOpen: a topic was open.
-  virtual void WriteTopicBodyEnd(CompilerRun& run, bool topicOpen) const = 0;
-  virtual void WriteHeadingStart(CompilerRun& run, const THeadingStart& heading) const = 0;
+  virtual void WriteTopicBodyEnd(WriterRun& run, bool topicOpen) const = 0;
+  virtual void WriteHeadingStart(WriterRun& run, const THeadingStart& heading) const = 0;
   // The end of the collected heading text, before the heading line is written.
-  virtual void WriteHeadingTextEnd(CompilerRun& run) const = 0;
+  virtual void WriteHeadingTextEnd(WriterRun& run) const = 0;
   // The line end of a heading whose line is followed by a dot line.
-  virtual void WriteHeadingEndBeforeDotLine(CompilerRun& run) const = 0;
+  virtual void WriteHeadingEndBeforeDotLine(WriterRun& run) const = 0;
   // The running text after a heading begins; returns whether it opened the centered block.
-  virtual bool WriteTextStartAfterHeading(CompilerRun& run, bool centered) const = 0;
+  virtual bool WriteTextStartAfterHeading(WriterRun& run, bool centered) const = 0;
   // The start and end of a footnote topic, written after the topic that refers to it.
-  virtual void WriteFootnoteTopicStart(CompilerRun& run, std::uint16_t number, char font) const = 0;
-  virtual void WriteFootnoteTopicEnd(CompilerRun& run) const = 0;
+  virtual void WriteFootnoteTopicStart(WriterRun& run, std::uint16_t number, char font) const = 0;
+  virtual void WriteFootnoteTopicEnd(WriterRun& run) const = 0;
   // One character of a raw HTML block.
-  virtual void WriteRawHtmlChar(CompilerRun& run, std::uint8_t c) const = 0;
+  virtual void WriteRawHtmlChar(WriterRun& run, std::uint8_t c) const = 0;
   // ---- end of topics and headings ----
 
   // ---- Running text: characters, line starts, pictures ----
@@ -169,54 +168,54 @@ class TTargetWriter {
   // to the notes page at once (the pass copies it there), or to the end of the topic (the pass
   // records where it starts and leaves it out of the running text).
   enum class TFootnotePlace { RunningText, NotesPage, TopicEnd };
-  virtual TFootnotePlace FootnotePlace(const CompilerRun& run) const = 0;
+  virtual TFootnotePlace FootnotePlace(const WriterRun& run) const = 0;
   // Whether a footnote begin inside an open footnote is reported as a missing end.
-  virtual bool ReportsFootnoteInFootnote(const CompilerRun& run) const = 0;
+  virtual bool ReportsFootnoteInFootnote(const WriterRun& run) const = 0;
   // The mark of footnote n in the running text (and, for the notes page, the start of its note);
   // anchor: the anchor text, picture: the anchor's graphics character's picture, or empty.
-  virtual void WriteFootnoteBegin(CompilerRun& run, std::int32_t n, const std::string& anchor,
+  virtual void WriteFootnoteBegin(WriterRun& run, std::int32_t n, const std::string& anchor,
                                   std::string picture) const = 0;
-  virtual void WriteFootnoteEnd(CompilerRun& run, const std::string& anchor,
+  virtual void WriteFootnoteEnd(WriterRun& run, const std::string& anchor,
                                 const std::string& picture) const = 0;
   // The text of a footnote on the notes page, as the pass reads it.
-  virtual void WriteFootnoteNoteChar(CompilerRun& run, std::uint8_t c) const = 0;
+  virtual void WriteFootnoteNoteChar(WriterRun& run, std::uint8_t c) const = 0;
   // lineBreak: the source line end was a line break of the text, not only a word space.
-  virtual void WriteFootnoteNoteLineEnd(CompilerRun& run, bool lineBreak) const = 0;
-  virtual void WriteFootnoteNoteEnd(CompilerRun& run) const = 0;
+  virtual void WriteFootnoteNoteLineEnd(WriterRun& run, bool lineBreak) const = 0;
+  virtual void WriteFootnoteNoteEnd(WriterRun& run) const = 0;
   // Whether the blank after a footnote end character stays in the text.
-  virtual bool KeepsBlankAfterFootnote(const CompilerRun& run) const = 0;
+  virtual bool KeepsBlankAfterFootnote(const WriterRun& run) const = 0;
 
   // Line starts and lists. Whether lists open and close with markup of their own; otherwise an
   // item is a paragraph with a hanging indent, and the pass writes its list character.
-  virtual bool NestsListMarkup(const CompilerRun& run) const = 0;
+  virtual bool NestsListMarkup(const WriterRun& run) const = 0;
   // Whether a list item lets the words of the topic link again (links once per paragraph).
-  virtual bool ListItemRepeatsLinks(const CompilerRun& run) const = 0;
+  virtual bool ListItemRepeatsLinks(const WriterRun& run) const = 0;
   // The margin of the line's indentation (Markup.IndentLevel + MarginLevel) after a change.
-  virtual void WriteIndentMargin(CompilerRun& run) const = 0;
-  virtual void WriteListOpen(CompilerRun& run, std::int32_t listType) const = 0;
+  virtual void WriteIndentMargin(WriterRun& run) const = 0;
+  virtual void WriteListOpen(WriterRun& run, std::int32_t listType) const = 0;
   // The start of an item at level (Markup.ListLevel is still the level before it); counter: its
   // number in a numbered list.
-  virtual void WriteListItemStart(CompilerRun& run, int level, std::int32_t listType,
+  virtual void WriteListItemStart(WriterRun& run, int level, std::int32_t listType,
                                   int counter) const = 0;
   // After the list character of an item paragraph, before its text.
-  virtual void WriteListItemTextStart(CompilerRun& run) const = 0;
+  virtual void WriteListItemTextStart(WriterRun& run) const = 0;
   // The end of the item paragraphs of a list, back to the running margin.
-  virtual void WriteListParagraphsEnd(CompilerRun& run) const = 0;
+  virtual void WriteListParagraphsEnd(WriterRun& run) const = 0;
   // The indent group after a break outside lists, carrying the current font again.
-  virtual void WriteIndentGroupStart(CompilerRun& run) const = 0;
+  virtual void WriteIndentGroupStart(WriterRun& run) const = 0;
   // The end of a line of a line-drawing block.
-  virtual void WriteLineDrawingLineEnd(CompilerRun& run) const = 0;
+  virtual void WriteLineDrawingLineEnd(WriterRun& run) const = 0;
 
   // Pictures. The name a picture command or graphics character names, looked up in the picture
   // directory (.BD) where the target's pages refer to it there.
-  virtual std::string PictureFileName(const CompilerRun& run, const std::string& directory,
+  virtual std::string PictureFileName(const WriterRun& run, const std::string& directory,
                                       std::string_view name) const = 0;
   // The extension a picture name without one gets.
-  virtual const char* DefaultPictureExtension(const CompilerRun& run) const = 0;
+  virtual const char* DefaultPictureExtension(const WriterRun& run) const = 0;
   // The recorded size of a picture in thousands of bytes, 0xFFFF when unknown.
-  using TPictureSizeKb = std::uint16_t (*)(CompilerRun& run, std::string_view name);
+  using TPictureSizeKb = std::uint16_t (*)(WriterRun& run, std::string_view name);
   // A picture of the .BM command; alignment: 0 none, 1 centre, 2 left, 3 right.
-  virtual void WritePicture(CompilerRun& run, const std::string& name, std::uint8_t alignment,
+  virtual void WritePicture(WriterRun& run, const std::string& name, std::uint8_t alignment,
                             TPictureSizeKb sizeKb) const = 0;
 
   // ---- end of running text ----
@@ -225,39 +224,39 @@ class TTargetWriter {
 
   // Centring starts and ends on a line of its own, broken by the pass.
   virtual bool CentringBreaksLine() const = 0;
-  virtual void WriteCentreStart(CompilerRun& run) const = 0;
-  virtual void WriteCentreEnd(CompilerRun& run) const = 0;
+  virtual void WriteCentreStart(WriterRun& run) const = 0;
+  virtual void WriteCentreEnd(WriterRun& run) const = 0;
   // .LM: level is the margin asked for (1 without a number).
-  virtual void SetLeftMargin(CompilerRun& run, int level) const = 0;
+  virtual void SetLeftMargin(WriterRun& run, int level) const = 0;
   // .HR is a command only where the target has a horizontal rule.
   virtual bool HasHorizontalRule() const = 0;
-  virtual void WriteHorizontalRule(CompilerRun& run) const = 0;
-  virtual void WriteTitle(CompilerRun& run) const = 0;
+  virtual void WriteHorizontalRule(WriterRun& run) const = 0;
+  virtual void WriteTitle(WriterRun& run) const = 0;
   // .<> and .><: the browse buttons.
-  virtual void WriteBrowseButtons(CompilerRun& run) const = 0;
+  virtual void WriteBrowseButtons(WriterRun& run) const = 0;
   // A running-font command closes an open list first.
   virtual bool FontCommandEndsList() const = 0;
   // .ID in the output pass: the topic's id.
-  virtual void TakeTopicId(CompilerRun& run, std::string_view text) const = 0;
+  virtual void TakeTopicId(WriterRun& run, std::string_view text) const = 0;
   // .HF includes a file of the target's own markup.
   virtual bool IncludesMarkupFiles() const = 0;
   // A dot line of the target's own markup, starting with ":" or "<" (line: without the dot).
-  virtual void WriteColonLine(CompilerRun& run, std::string_view line) const = 0;
-  virtual void WriteAngleLine(CompilerRun& run, std::string_view line) const = 0;
+  virtual void WriteColonLine(WriterRun& run, std::string_view line) const = 0;
+  virtual void WriteAngleLine(WriterRun& run, std::string_view line) const = 0;
   // .FA/.WA: notes the frame group; returns whether the pass lays out its frame page (it counts
   // in the final total).
-  virtual bool StartFrameGroup(CompilerRun& run) const = 0;
+  virtual bool StartFrameGroup(WriterRun& run) const = 0;
   // Whether the index lines of an .EX block name entries of other files (else it is skipped).
   virtual bool KeepsExternalBlocks() const = 0;
   // Whether the index lines of a .URL block are looked up outside, where such blocks are allowed.
-  virtual bool UrlBlockEntriesExternal(const CompilerRun& run) const = 0;
+  virtual bool UrlBlockEntriesExternal(const WriterRun& run) const = 0;
   // .HT: the start of a raw block.
-  virtual void WriteRawBlockStart(CompilerRun& run) const = 0;
+  virtual void WriteRawBlockStart(WriterRun& run) const = 0;
   // A heading ended by a dot command: whether the line ends are counted afresh, whether the
   // indent group opens again, and what ends the heading before the command's markup.
-  virtual bool HeadingEndStartsLineCount(const CompilerRun& run) const = 0;
+  virtual bool HeadingEndStartsLineCount(const WriterRun& run) const = 0;
   virtual bool ReopensIndentAfterHeading() const = 0;
-  virtual void WriteHeadingEndBeforeCommand(CompilerRun& run) const = 0;
+  virtual void WriteHeadingEndBeforeCommand(WriterRun& run) const = 0;
   // .NR and .HD reserve page and heading numbers.
   virtual bool ReservesNumbers() const = 0;
 
@@ -269,42 +268,42 @@ class TTargetWriter {
   // state and reads the source for the status-bar texts.
   enum class TLinkOpening { Written, PageAnchor, ExternalLink, ExternalLinkWithIcon };
   // programFile: the entry links to a program outside (a name ending ".exe", ".com", ...).
-  virtual TLinkOpening WriteLinkOpening(CompilerRun& run, const TIndexEntry& e,
+  virtual TLinkOpening WriteLinkOpening(WriterRun& run, const TIndexEntry& e,
                                         bool programFile) const = 0;
   // The pieces of a page anchor: the address, the heading and frame it opens, the status-bar
   // texts on pointing at it and leaving it (between Start and End the text goes out as script),
   // and the end of the opening.
-  virtual bool HasStatusTexts(const CompilerRun& run) const = 0;
-  virtual void WriteLinkAddressStart(CompilerRun& run, const std::string& file) const = 0;
-  virtual void WriteLinkAddressRest(CompilerRun& run, const TIndexEntry& e, bool headingAnchor,
+  virtual bool HasStatusTexts(const WriterRun& run) const = 0;
+  virtual void WriteLinkAddressStart(WriterRun& run, const std::string& file) const = 0;
+  virtual void WriteLinkAddressRest(WriterRun& run, const TIndexEntry& e, bool headingAnchor,
                                     bool groupTarget) const = 0;
-  virtual void WriteStatusTextStart(CompilerRun& run, bool leaving) const = 0;
-  virtual void WriteStatusTextEnd(CompilerRun& run) const = 0;
-  virtual void WriteLinkAddressEnd(CompilerRun& run) const = 0;
+  virtual void WriteStatusTextStart(WriterRun& run, bool leaving) const = 0;
+  virtual void WriteStatusTextEnd(WriterRun& run) const = 0;
+  virtual void WriteLinkAddressEnd(WriterRun& run) const = 0;
   // The extension a URL icon's picture name takes when it names none; nullptr: no icons.
-  virtual const char* UrlIconExtension(const CompilerRun& run) const = 0;
+  virtual const char* UrlIconExtension(const WriterRun& run) const = 0;
   // Whether a link to an external address names a local file as a "file:" URL (otherwise the
   // scheme is taken off).
-  virtual bool AddressesFilesAsUrls(const CompilerRun& run) const = 0;
-  virtual void WriteExternalLinkOpening(CompilerRun& run, const std::string& address) const = 0;
+  virtual bool AddressesFilesAsUrls(const WriterRun& run) const = 0;
+  virtual void WriteExternalLinkOpening(WriterRun& run, const std::string& address) const = 0;
   // What closes the link to the entry just opened. nameTopic names the topic an internal entry
   // leads to (its ID and window suffix), for the targets whose close names it: only they pay.
   struct TTopicName {
     std::string Id;
     std::string WindowSuffix;
   };
-  using TTopicNamer = TTopicName (*)(const CompilerRun& run, const TIndexEntry& e);
-  virtual std::string LinkCloseText(const CompilerRun& run, const TIndexEntry& e,
+  using TTopicNamer = TTopicName (*)(const WriterRun& run, const TIndexEntry& e);
+  virtual std::string LinkCloseText(const WriterRun& run, const TIndexEntry& e,
                                     TTopicNamer nameTopic) const = 0;
-  virtual void WriteUrlLinkEnd(CompilerRun& run, const std::string& url) const = 0;
+  virtual void WriteUrlLinkEnd(WriterRun& run, const std::string& url) const = 0;
   // Whether words link to the document's own topics, and whether "mailto:" addresses link.
-  virtual bool HasInternalLinks(const CompilerRun& run) const = 0;
-  virtual bool HasMailLinks(const CompilerRun& run) const = 0;
+  virtual bool HasInternalLinks(const WriterRun& run) const = 0;
+  virtual bool HasMailLinks(const WriterRun& run) const = 0;
   // The list of used external links on the summary page.
-  virtual void WriteExternalLinkList(CompilerRun& run) const = 0;
+  virtual void WriteExternalLinkList(WriterRun& run) const = 0;
 
   // kind: 0 bulleted, 1 numbered.
-  virtual void WriteListEnd(CompilerRun& run, std::int32_t kind) const = 0;
+  virtual void WriteListEnd(WriterRun& run, std::int32_t kind) const = 0;
   // How the breaks that source line ends stand for are written.
   struct TLineEndMarkup {
     const char* PopupText = nullptr;        // inside a popup's text: all a line end becomes
@@ -313,17 +312,17 @@ class TTargetWriter {
     bool ParagraphClearsLinks = true;       // a paragraph may link a word again
     bool BlankBeforeLineEnd = false;        // a line end is no word space
   };
-  virtual TLineEndMarkup LineEndMarkup(const CompilerRun& run, bool centred) const = 0;
-  virtual void WriteIncludedFileStart(CompilerRun& run) const = 0;
+  virtual TLineEndMarkup LineEndMarkup(const WriterRun& run, bool centred) const = 0;
+  virtual void WriteIncludedFileStart(WriterRun& run) const = 0;
   // Blocks of unformatted lines (.BA/.BE, .FM OFF/ON).
-  virtual void WriteLineBlockStart(CompilerRun& run) const = 0;
-  virtual void WriteLineBlockEnd(CompilerRun& run) const = 0;
+  virtual void WriteLineBlockStart(WriterRun& run) const = 0;
+  virtual void WriteLineBlockEnd(WriterRun& run) const = 0;
 
   // Line-drawing blocks: whether boxes are drawn with box-drawing characters, and the block's
   // opening and closing (the font change after the closing is common).
-  virtual bool DrawsBoxCharacters(const CompilerRun& run) const = 0;
-  virtual void WriteLineDrawingStart(CompilerRun& run) const = 0;
-  virtual void WriteLineDrawingEnd(CompilerRun& run) const = 0;
+  virtual bool DrawsBoxCharacters(const WriterRun& run) const = 0;
+  virtual void WriteLineDrawingStart(WriterRun& run) const = 0;
+  virtual void WriteLineDrawingEnd(WriterRun& run) const = 0;
 
   // Tables. TTableWriting is the state of one table being written, kept by the table writer
   // for the target between the calls.
@@ -337,17 +336,17 @@ class TTargetWriter {
   };
   // Whether a cell spans the rows of the ditto cells below it (otherwise a ditto mark is a cell
   // of its own).
-  virtual bool HasRowSpans(const CompilerRun& run) const = 0;
+  virtual bool HasRowSpans(const WriterRun& run) const = 0;
   // columnStarts: the start position of each column 1 .. n (index 0 unused); widest: the
   // widest cell of the last column. True: a caption is opened, whose text the caller writes
   // before WriteTableCaptionEnd.
-  virtual bool WriteTableStart(CompilerRun& run, TTableWriting& tw, const std::string& attributes,
+  virtual bool WriteTableStart(WriterRun& run, TTableWriting& tw, const std::string& attributes,
                                const std::string& title, const std::vector<int>& columnStarts,
                                int widest, bool lastHasCells) const = 0;
-  virtual void WriteTableCaptionEnd(CompilerRun& run) const = 0;
+  virtual void WriteTableCaptionEnd(WriterRun& run) const = 0;
   // marks: the merge mark of each column of the new row (0 none, 1 first of a merge, 2 merged
   // into the one before); empty where the target defines no column edges.
-  virtual void WriteTableRowStart(CompilerRun& run, TTableWriting& tw,
+  virtual void WriteTableRowStart(WriterRun& run, TTableWriting& tw,
                                   const std::vector<int>& marks) const = 0;
   struct TTableCellFacts {
     int Column = 0;
@@ -357,12 +356,12 @@ class TTargetWriter {
     bool Numeric = false;  // mostly digits and separators
     int Alignment = 0;     // the table's alignment setting
   };
-  virtual void WriteTableCellStart(CompilerRun& run, TTableWriting& tw,
+  virtual void WriteTableCellStart(WriterRun& run, TTableWriting& tw,
                                    const TTableCellFacts& cell) const = 0;
   // Between the lines of a cell continued on the next line.
-  virtual void WriteTableLineJoin(CompilerRun& run, bool withBlank) const = 0;
-  virtual void WriteTableCellEnd(CompilerRun& run, TTableWriting& tw, int colSpan) const = 0;
-  virtual void WriteTableEnd(CompilerRun& run, TTableWriting& tw) const = 0;
+  virtual void WriteTableLineJoin(WriterRun& run, bool withBlank) const = 0;
+  virtual void WriteTableCellEnd(WriterRun& run, TTableWriting& tw, int colSpan) const = 0;
+  virtual void WriteTableEnd(WriterRun& run, TTableWriting& tw) const = 0;
 
   // ---- end of links, lists, tables, line blocks, index and contents ----
 
@@ -370,15 +369,14 @@ class TTargetWriter {
 
   // Fonts and toggles. The markup of a font change (the state kept in the run's markup state);
   // toggle: the change comes from the alternate toggle inside running text.
-  virtual void WriteFontMarkup(CompilerRun& run, std::string& f, char letter,
-                               bool toggle) const = 0;
+  virtual void WriteFontMarkup(WriterRun& run, std::string& f, char letter, bool toggle) const = 0;
   // A highlighting toggle (not the font toggle) switched on or off; toggle: its index in
   // kToggleDefs.
-  virtual void WriteToggleSwitch(CompilerRun& run, std::string& f, int toggle, bool on) const = 0;
+  virtual void WriteToggleSwitch(WriterRun& run, std::string& f, int toggle, bool on) const = 0;
   // The highlight of the toggles now on, for a target that writes it apart from each switch.
-  virtual void WriteToggleHighlight(CompilerRun& run) const = 0;
-  virtual void WriteLineBreak(CompilerRun& run) const = 0;
-  virtual void WriteParagraphBreak(CompilerRun& run) const = 0;
+  virtual void WriteToggleHighlight(WriterRun& run) const = 0;
+  virtual void WriteLineBreak(WriterRun& run) const = 0;
+  virtual void WriteParagraphBreak(WriterRun& run) const = 0;
   // Whether layout line ends are left out inside a centred block.
   virtual bool DropsLineEndsInCentredBlock() const = 0;
   // Whether a toggle character defined twice takes its last definition.
@@ -387,35 +385,35 @@ class TTargetWriter {
   virtual bool DoublesBackslashInScripts() const = 0;
 
   // Pictures in running text.
-  virtual void WriteInlineGraphic(CompilerRun& run, std::string_view name) const = 0;
+  virtual void WriteInlineGraphic(WriterRun& run, std::string_view name) const = 0;
   // A graphic character's picture, with the line ends it stands between.
-  virtual void WriteGraphicCharPicture(CompilerRun& run, std::string_view name) const = 0;
+  virtual void WriteGraphicCharPicture(WriterRun& run, std::string_view name) const = 0;
 
   // Index markers and keywords. A marked index expression at its place in the text (found or
   // inserted as entry e); the keyword list of a topic.
-  virtual void WriteIndexMarkerTags(CompilerRun& run, TIndexEntry& e, bool several, bool inverted,
+  virtual void WriteIndexMarkerTags(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
                                     const std::string& first, const std::string& second) const = 0;
-  virtual void WriteTopicKeywords(CompilerRun& run, std::uint16_t headingNumber) const = 0;
+  virtual void WriteTopicKeywords(WriterRun& run, std::uint16_t headingNumber) const = 0;
 
   // Help tables: one definition line of the panel ID file (.ID word [number]); the files for
   // the application program at the end of the run.
-  virtual void WritePanelIdDefinition(CompilerRun& run, const std::string& word,
+  virtual void WritePanelIdDefinition(WriterRun& run, const std::string& word,
                                       const std::string& numberText) const = 0;
-  virtual void WriteHelpTableFiles(CompilerRun& run) const = 0;
+  virtual void WriteHelpTableFiles(WriterRun& run) const = 0;
 
   // A heading as a link to its topic in a contents list; windowPosition: with the window of its
   // frame group; group: the frame group's number or 0.
-  virtual void WriteContentsLink(CompilerRun& run, const THeadingNode& node, bool windowPosition,
+  virtual void WriteContentsLink(WriterRun& run, const THeadingNode& node, bool windowPosition,
                                  std::uint16_t group) const = 0;
 
   // Whether a frame layout's number without "hori" or "verti" before it is the horizontal split.
-  virtual bool BareFrameNumberIsHori(const CompilerRun& run) const = 0;
+  virtual bool BareFrameNumberIsHori(const WriterRun& run) const = 0;
 
   // ---- end of shared writers ----
 };
 
 // The writer of the run's target. The writers hold no state of their own (the run does), so one
 // shared instance per family serves every run and thread.
-const TTargetWriter& Target(const CompilerRun& run);
+const TTargetWriter& Target(const WriterRun& run);
 
 }  // namespace skeldon
