@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "compiler/document/index_store.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/foundation/toggles.h"
@@ -11,8 +12,11 @@
 #include "compiler/passes/graphics_refresh.h"
 #include "compiler/passes/heading_lines.h"
 #include "compiler/passes/heading_pass.h"
-#include "compiler/passes/index_store.h"
+#include "compiler/passes/index_entries.h"
+#include "compiler/passes/line_blocks.h"
 #include "compiler/passes/link_pass.h"
+#include "compiler/passes/link_writer.h"
+#include "compiler/passes/lists_and_blocks.h"
 #include "compiler/passes/output_filter.h"
 #include "compiler/passes/output_pass.h"
 #include "compiler/passes/run_preparation.h"
@@ -28,9 +32,6 @@
 #include "compiler/writers/html_page.h"
 #include "compiler/writers/html_start.h"
 #include "compiler/writers/index_markers.h"
-#include "compiler/writers/line_blocks.h"
-#include "compiler/writers/link_writer.h"
-#include "compiler/writers/lists_and_blocks.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/output_files.h"
 #include "compiler/writers/rtf_header.h"
@@ -91,6 +92,12 @@ void ResetPassState(CompilerRun& run) {
   const bool shortcut = cx.PlainTextShortcut;  // chosen by the caller, not by the passes
   cx = TCompileContext{};
   cx.PlainTextShortcut = shortcut;
+  // The output pass's facts start afresh with its context.
+  TDocumentFacts& facts = run.Document;
+  facts.PageTitle = TDocumentFacts{}.PageTitle;
+  facts.DeepestHeadingLevel = 0;
+  facts.ShortTopics.clear();
+  facts.TopicCounter = 0;
   run.LineDrawing.LineDrawingActive = false;
   run.Source.LineEndCount = 0;
   // The toggle characters were rewritten in the block since any line was copied.
@@ -105,8 +112,8 @@ void ResetPassState(CompilerRun& run) {
   run.Markup.LineBlockOpen = false;
   run.Markup.PreFontBlock = false;
   cx.FootnoteAnchorText = run.Ini.TargetFlags.Ipf ? "*" : "**";
-  run.LinkWriter.InternalLinkCount = 0;
-  run.LinkWriter.ExternalLinkCount = 0;
+  run.Document.InternalLinkCount = 0;
+  run.Document.ExternalLinkCount = 0;
   run.Markup.IndentLevel = 0;
   run.Markup.MarginLevel = 0;
   run.Passes.InFootnote = false;
@@ -135,7 +142,7 @@ void StartRtfFile(CompilerRun& run) {
   WriteRtfColorTable(run);
   WriteRtfFontTable(run);
   if (run.Ini.AutomaticHeadingEnumeration) WriteRtfStyleSheet(run);
-  run.Compile.TopicCounter = 0;
+  run.Document.TopicCounter = 0;
   const bool contents = run.Ini.CreateContents && run.Switches.ContentsDepth > 0;
   if (t.RtfText) {
     if (contents) WriteRtfContents(run);
@@ -174,16 +181,16 @@ void PrepareOutputPass(CompilerRun& run) {
   run.Numbering.ReservationList.clear();
   ResetFrameGroupState(run);
   run.LinkPass.ExternalBlock = false;
-  run.LinkPass.LocalLinks = true;
+  run.Document.LocalLinks = true;
   run.LinkPass.UrlBlock = false;
   cx.ExternalBlock = false;
   cx.LinkModeExternal = false;
   cx.LinkModeLocal = true;
   cx.LinkModeUrl = false;
-  run.LinkPass.CaseFreeIndex = false;
+  run.Document.CaseFreeIndex = false;
   run.LinkWriter.OpenLinkEnd = 0;
   run.LinkWriter.AnchorRests.clear();
-  run.LinkWriter.HeldIpfIndexTags.clear();
+  run.IndexMarkers.HeldIpfIndexTags.clear();
   run.Reader.PrePassRunning = false;
   run.Markup.RunningFontLetter = '@';
   run.Markup.AlternateFontLetter = '@';
@@ -308,7 +315,7 @@ void RunCompile(CompilerRun& run, const std::string* givenText) {
   CollectIndexAndLinks(run);
   run.SummaryPage.BitmapDirectoryUsed = run.LinkPass.GraphicsDirGiven;
   run.HtmlPage.TextHasFootnotes = footnotesUsed;
-  if (!run.LinkPass.DocumentTitle.empty()) cx.PageTitle = run.LinkPass.DocumentTitle;
+  if (!run.Document.DocumentTitle.empty()) run.Document.PageTitle = run.Document.DocumentTitle;
   run.Reporter.EndProgressLine();
   SetProgress(run, 3, true);
 

@@ -11,7 +11,10 @@
 #include "compiler/passes/compiler_run.h"
 #include "compiler/passes/graphics_chars.h"
 #include "compiler/passes/heading_lines.h"
+#include "compiler/passes/index_entries.h"
+#include "compiler/passes/line_blocks.h"
 #include "compiler/passes/link_pass.h"
+#include "compiler/passes/lists_and_blocks.h"
 #include "compiler/passes/source_char_output.h"
 #include "compiler/passes/source_reader.h"
 #include "compiler/passes/table_scanner.h"
@@ -20,8 +23,6 @@
 #include "compiler/writers/help_tables.h"
 #include "compiler/writers/html_page.h"
 #include "compiler/writers/index_markers.h"
-#include "compiler/writers/line_blocks.h"
-#include "compiler/writers/lists_and_blocks.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/source_text_output.h"
 
@@ -167,7 +168,7 @@ void Title(CompilerRun& run, const TDotArgs& a) {
   }
   if (Target(run).Ipf) {
     Out(run) += ":title.";
-    WriteSourceText(run, run.LinkPass.DocumentTitle, Out(run));
+    WriteSourceText(run, run.Document.DocumentTitle, Out(run));
     Out(run) += kCrLf;
   }
 }
@@ -244,7 +245,7 @@ void FrameLayout(CompilerRun& run, const TDotArgs& a) {
   if (run.Switches.NoFrames) return;
   // WinHelp 4 has no frames of its own, but the topics of the group still link to their
   // main chapter.
-  if (t.WinHelp4) run.LinkPass.FramePending = true;
+  if (t.WinHelp4) run.Document.FramePending = true;
   if (t.RtfFamily) return;
   SplitWords(run, a.Argument);
   HandleFrameCommand(run);
@@ -256,7 +257,7 @@ void FrameLayout(CompilerRun& run, const TDotArgs& a) {
 void PublishLinkMode(CompilerRun& run) {
   const TCompileContext& cx = run.Compile;
   TLinkPassState& lp = run.LinkPass;
-  lp.LocalLinks = cx.LinkModeLocal;
+  run.Document.LocalLinks = cx.LinkModeLocal;
   lp.ExternalBlock = cx.LinkModeExternal;
   lp.UrlBlock = cx.LinkModeUrl;
 }
@@ -347,7 +348,7 @@ const std::array<TDotRow, kDotRowCount>& DotRows() {
        }},
       {"ST|IC", nullptr,
        [](CompilerRun& run, const TDotArgs&) { run.LinkPass.IndexChar = GetDotLineChar(run, 3); }},
-      {"IU", nullptr, [](CompilerRun& run, const TDotArgs&) { run.LinkPass.CaseFreeIndex = true; }},
+      {"IU", nullptr, [](CompilerRun& run, const TDotArgs&) { run.Document.CaseFreeIndex = true; }},
       {"AC", nullptr, [](CompilerRun&, const TDotArgs&) {}},
       {"SW|IN", nullptr, [](CompilerRun& run, const TDotArgs& a) { IndexLine(run, a, false); }},
       {"SV|IT|IV", nullptr, [](CompilerRun& run, const TDotArgs& a) { IndexLine(run, a, true); }},

@@ -1,12 +1,12 @@
 #include "compiler/passes/graphics_chars.h"
 
+#include "compiler/document/pass_services.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/passes/compiler_run.h"
 #include "compiler/passes/graphics_refresh.h"
-#include "compiler/passes/pass_services.h"
+#include "compiler/passes/lists_and_blocks.h"
 #include "compiler/passes/source_char_output.h"
 #include "compiler/writers/inline_graphics.h"
-#include "compiler/writers/lists_and_blocks.h"
 #include "compiler/writers/winhelp_topic.h"
 
 namespace skeldon {

@@ -1,8 +1,8 @@
 #include "compiler/passes/graphics_refresh.h"
 
+#include "compiler/document/pass_services.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/passes/compiler_run.h"
-#include "compiler/passes/pass_services.h"
 #include "platform/files.h"
 
 namespace skeldon {
@@ -94,9 +94,10 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
 }
 
 void InstallGraphicsRefresh(CompilerRun& run) {
-  run.Passes.RefreshGraphicsFile = [](CompilerRun& r, std::string_view name) {
+  // Installed on a CompilerRun, which the writers hand back as its document part.
+  run.Passes.RefreshGraphicsFile = [](DocumentRun& r, std::string_view name) {
     std::string n(name);
-    RefreshGraphicsFileName(r, n);
+    RefreshGraphicsFileName(static_cast<CompilerRun&>(r), n);
   };
 }
 

@@ -1,10 +1,11 @@
 #include "compiler/passes/heading_lines.h"
 
 #include "compiler/passes/compiler_run.h"
+#include "compiler/passes/index_entries.h"
+#include "compiler/passes/link_writer.h"
 #include "compiler/passes/output_filter.h"
 #include "compiler/writers/contents_html.h"
 #include "compiler/writers/index_markers.h"
-#include "compiler/writers/link_writer.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/source_text_output.h"
 
@@ -74,7 +75,7 @@ void WriteHeadingText(CompilerRun& run, bool cutLast) {
   if (!((style.LetterGiven && style.Letter != 0) || winHelp)) return;
   std::string& out = run.Passes.OutputFile;
   if (winHelp) out += run.Ini.KeepHeading ? "\r\n\\keepn " : "\r\n\\par ";
-  if (t.WinHelp4 && run.LinkPass.FrameGroupActive && !cx.PreviousGroupStart) {
+  if (t.WinHelp4 && run.Document.FrameGroupActive && !cx.PreviousGroupStart) {
     WriteMainChapterLink(run);
     run.Passes.OutputFile += "\r\n";
   }
@@ -114,7 +115,7 @@ void WriteHeadingLine(CompilerRun& run, bool cutLast) {
     const int last = cx.LastHeadingLevel >= 1 && cx.LastHeadingLevel <= 6 ? cx.LastHeadingLevel : 1;
     const THeadingNode* node = run.Navigation.HeadingCursor[last];
     const std::uint8_t groupLevel = GetGroupLevel(run, static_cast<std::uint8_t>(last + 1));
-    if (run.LinkPass.FrameGroupActive && node && node->FirstChild &&
+    if (run.Document.FrameGroupActive && node && node->FirstChild &&
         groupLevel <= run.Passes.GroupWindowCount) {
       out += ":link reftype=hd res=" + std::to_string(node->FirstChild->HeadingNumber) +
              WriteIpfWindowPosition(run, false, groupLevel, *node->FirstChild) +

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "compiler/document/index_store.h"
 #include "compiler/passes/compiler_run.h"
-#include "compiler/passes/index_store.h"
+#include "compiler/passes/lists_and_blocks.h"
 #include "compiler/passes/output_filter.h"
 #include "compiler/passes/source_char_output.h"
 #include "compiler/writers/html_page.h"
-#include "compiler/writers/lists_and_blocks.h"
 #include "compiler/writers/markup.h"
 
 namespace skeldon {

@@ -3,10 +3,10 @@
 #include <array>
 
 #include "compiler/passes/compiler_run.h"
+#include "compiler/passes/line_blocks.h"
+#include "compiler/passes/link_writer.h"
 #include "compiler/passes/output_pass.h"
 #include "compiler/passes/source_char_output.h"
-#include "compiler/writers/line_blocks.h"
-#include "compiler/writers/link_writer.h"
 #include "compiler/writers/markup.h"
 
 namespace skeldon {

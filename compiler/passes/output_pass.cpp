@@ -3,20 +3,20 @@
 #include <algorithm>
 #include <cstring>
 
+#include "compiler/document/index_store.h"
+#include "compiler/document/pass_services.h"
 #include "compiler/foundation/byte_scan.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/passes/compiler_run.h"
 #include "compiler/passes/dot_dispatcher.h"
 #include "compiler/passes/heading_lines.h"
-#include "compiler/passes/index_store.h"
 #include "compiler/passes/line_start.h"
+#include "compiler/passes/link_writer.h"
 #include "compiler/passes/output_filter.h"
-#include "compiler/passes/pass_services.h"
 #include "compiler/passes/source_char_output.h"
 #include "compiler/passes/source_reader.h"
 #include "compiler/passes/table_scanner.h"
 #include "compiler/writers/index_markers.h"
-#include "compiler/writers/link_writer.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/source_text_output.h"
 

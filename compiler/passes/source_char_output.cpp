@@ -2,15 +2,15 @@
 
 #include <string>
 
+#include "compiler/document/pass_services.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/foundation/toggles.h"
 #include "compiler/passes/compiler_run.h"
+#include "compiler/passes/link_writer.h"
 #include "compiler/passes/output_filter.h"
-#include "compiler/passes/pass_services.h"
 #include "compiler/passes/source_reader.h"
 #include "compiler/writers/inline_graphics.h"
-#include "compiler/writers/link_writer.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/source_text_output.h"
 

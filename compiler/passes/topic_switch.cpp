@@ -3,13 +3,15 @@
 #include <string>
 #include <string_view>
 
+#include "compiler/document/index_store.h"
 #include "compiler/foundation/decimal_text.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/passes/compiler_run.h"
 #include "compiler/passes/heading_lines.h"
-#include "compiler/passes/index_store.h"
 #include "compiler/passes/link_pass.h"
+#include "compiler/passes/link_writer.h"
+#include "compiler/passes/lists_and_blocks.h"
 #include "compiler/passes/output_filter.h"
 #include "compiler/passes/output_pass.h"
 #include "compiler/passes/reservations.h"
@@ -20,8 +22,6 @@
 #include "compiler/writers/html_page.h"
 #include "compiler/writers/index_markers.h"
 #include "compiler/writers/inline_graphics.h"
-#include "compiler/writers/link_writer.h"
-#include "compiler/writers/lists_and_blocks.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/navigation_buttons.h"
 #include "compiler/writers/output_files.h"
@@ -173,7 +173,7 @@ void WriteGroupFrameset(CompilerRun& run, THeadingNode* node) {
 void StartHtmlFile(CompilerRun& run, std::uint8_t level, THeadingNode* node) {
   TCompileContext& cx = run.Compile;
   TNavigationState& nav = run.Navigation;
-  const bool pending = run.LinkPass.FramePending;
+  const bool pending = run.Document.FramePending;
   nav.NextHeadingNode = node ? (node->FirstChild ? node->FirstChild : node->NextSibling) : nullptr;
   WritePageEnd(run, false);
   NumberNextFile(run);
@@ -211,7 +211,7 @@ void StartHtmlFile(CompilerRun& run, std::uint8_t level, THeadingNode* node) {
   // The page head names the page's own .ID page for its head include.
   PageName(run, file, pending, 0);
   WritePageHead(run, run.Passes.OutputFile, false, node, kTopicPage, true);
-  if (run.LinkPass.FrameGroupActive && !pending) {
+  if (run.Document.FrameGroupActive && !pending) {
     cx.InGroupPage = true;
     run.HtmlPage.SubchapterListBarMark = true;
     WriteMainChapterLink(run);
@@ -221,7 +221,7 @@ void StartHtmlFile(CompilerRun& run, std::uint8_t level, THeadingNode* node) {
     if (run.Ini.TitleInEveryFile) {
       const char font = static_cast<char>(run.Ini.TitleFont);
       if (font != '@') WriteFontChange(run, run.Passes.OutputFile, font, false);
-      WriteSourceText(run, run.LinkPass.DocumentTitle, run.Passes.OutputFile);
+      WriteSourceText(run, run.Document.DocumentTitle, run.Passes.OutputFile);
       if (font != '@') {
         if (run.Markup.PreBlockActive) run.Passes.OutputFile += "</pre>";
         run.Passes.OutputFile += "</font>";
@@ -264,7 +264,7 @@ void WriteHeadingStart(CompilerRun& run, std::uint8_t level, THeadingNode* node,
       out += " global id=h";
       AppendDecimal(out, number);
     }
-    if (run.LinkPass.FrameGroupActive) {
+    if (run.Document.FrameGroupActive) {
       const std::uint8_t g = GetGroupLevel(run, level);
       out += " group=";
       AppendDecimal(out, g + run.LinkPass.FrameGroupBase);
@@ -342,7 +342,8 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
   }
   // A heading whose text is still open had no running text at all.
   const std::int32_t textCount = cx.HeadingTextPending ? 0 : cx.OutputCharCount;
-  if (previous > 0 && cursor[previous] && textCount < 3) cx.ShortTopics.insert(cursor[previous]);
+  if (previous > 0 && cursor[previous] && textCount < 3)
+    run.Document.ShortTopics.insert(cursor[previous]);
   // A footnote left open would swallow the next topic.
   if (run.Passes.InFootnote) {
     ReportMissingFootnoteEnd(run);
@@ -384,7 +385,7 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
   if (!(t.Ipf && run.Switches.NewIpfCompiler) && !run.HtmlPage.EmptyPageOpen)
     run.Passes.OutputFile += kCrLf;
   cx.LastHeadingLevel = level;
-  run.LinkPass.CurrentLevel = level;
+  run.Document.CurrentLevel = level;
   run.Reporter.ShowProgress();
   // Heading tree and automatic links. The nodes are met in the order the heading pass
   // made them, so a level jump never leaves the walk on a missing node.
@@ -407,7 +408,7 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
     run.Passes.OutputFile += kCrLf;
   }
   // A new HTML file where the level or a frame group asks for one; else a rule at most.
-  if (t.Html && (level <= run.Ini.NewFileLevel || run.LinkPass.FrameGroupActive)) {
+  if (t.Html && (level <= run.Ini.NewFileLevel || run.Document.FrameGroupActive)) {
     StartHtmlFile(run, level, node);
   } else {
     // What was written so far stays readable after a break.
@@ -430,8 +431,8 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
   cx.AfterHeadingLine = true;
   ResetListState(run);
   cx.PreviousLevelChar = static_cast<char>('0' + level);
-  cx.PreviousGroupStart = run.LinkPass.FramePending;
-  run.LinkPass.FramePending = false;
+  cx.PreviousGroupStart = run.Document.FramePending;
+  run.Document.FramePending = false;
 }
 
 void WriteTopicEnd(CompilerRun& run) {

@@ -2,15 +2,15 @@
 
 #include <utility>
 
+#include "compiler/document/index_store.h"
+#include "compiler/document/pass_services.h"
 #include "compiler/foundation/decimal_text.h"
 #include "compiler/foundation/file_names.h"
-#include "compiler/passes/compiler_run.h"
-#include "compiler/passes/index_store.h"
-#include "compiler/passes/pass_services.h"
 #include "compiler/writers/external_links.h"
 #include "compiler/writers/index_markers.h"
 #include "compiler/writers/inline_graphics.h"
 #include "compiler/writers/source_text_output.h"
+#include "compiler/writers/writer_run.h"
 
 namespace skeldon {
 
@@ -21,7 +21,7 @@ bool IsNo(const std::string& text) {
          (text[1] == 'o' || text[1] == 'O');
 }
 
-void WriteContentsList(CompilerRun& run, const THeadingNode* list, int& depth) {
+void WriteContentsList(WriterRun& run, const THeadingNode* list, int& depth) {
   std::string& out = run.Passes.OutputFile;
   auto indent = [&] { out.append(static_cast<std::size_t>(depth) * 3, ' '); };
   if (list) {
@@ -59,7 +59,7 @@ void WriteContentsList(CompilerRun& run, const THeadingNode* list, int& depth) {
 
 }  // namespace
 
-void WriteContentsLink(CompilerRun& run, const THeadingNode& node, bool windowPosition,
+void WriteContentsLink(WriterRun& run, const THeadingNode& node, bool windowPosition,
                        std::uint16_t group) {
   const TTargetFlags& t = run.Ini.TargetFlags;
   std::string& out = run.Passes.OutputFile;
@@ -90,8 +90,8 @@ void WriteContentsLink(CompilerRun& run, const THeadingNode& node, bool windowPo
   } else if (t.Ipf) {
     out += ":link reftype=hd res=";
     AppendDecimal(out, node.HeadingNumber);
-    const std::uint8_t level = GetGroupLevel(run, run.LinkPass.CurrentLevel);
-    if (run.LinkPass.FrameGroupActive && windowPosition && level == run.Passes.GroupWindowCount)
+    const std::uint8_t level = GetGroupLevel(run, run.Document.CurrentLevel);
+    if (run.Document.FrameGroupActive && windowPosition && level == run.Passes.GroupWindowCount)
       out += WriteIpfWindowPosition(run, false, level, node);
     out += ".";
     CopyHeadingTitle(run, out, node.SourcePosition, false, false, false);
@@ -104,16 +104,16 @@ void WriteContentsLink(CompilerRun& run, const THeadingNode& node, bool windowPo
   }
 }
 
-std::uint8_t GetGroupLevel(const CompilerRun& run, std::uint8_t level) {
-  if (!run.LinkPass.FrameGroupActive) return 1;
-  const int v = static_cast<int>(level) - (static_cast<int>(run.LinkPass.FrameGroupLevel) - 1);
+std::uint8_t GetGroupLevel(const WriterRun& run, std::uint8_t level) {
+  if (!run.Document.FrameGroupActive) return 1;
+  const int v = static_cast<int>(level) - (static_cast<int>(run.Document.FrameGroupLevel) - 1);
   return static_cast<std::uint8_t>(v < 0 ? 0 : v);
 }
 
-std::string WriteIpfWindowPosition(const CompilerRun& run, bool headingForm,
-                                   std::uint8_t windowLevel, const THeadingNode& node) {
+std::string WriteIpfWindowPosition(const WriterRun& run, bool headingForm, std::uint8_t windowLevel,
+                                   const THeadingNode& node) {
   std::string result;
-  if (!run.LinkPass.FrameGroupActive) return result;
+  if (!run.Document.FrameGroupActive) return result;
   if (run.Passes.GroupWindowCount == 3 && windowLevel == 2 && !node.FirstChild) windowLevel = 4;
   // Only the four windows of a layout exist.
   if (windowLevel < 1 || windowLevel > 4) return result;
@@ -129,7 +129,7 @@ std::string WriteIpfWindowPosition(const CompilerRun& run, bool headingForm,
   return result;
 }
 
-void WriteNoFramesBlock(CompilerRun& run, std::string& f, std::string_view fileName,
+void WriteNoFramesBlock(WriterRun& run, std::string& f, std::string_view fileName,
                         const THeadingNode* node, std::uint8_t pageKind) {
   f += "<NOFRAMES>\r\n";
   f += "<p>\r\n";
@@ -157,7 +157,7 @@ void WriteNoFramesBlock(CompilerRun& run, std::string& f, std::string_view fileN
   f += "</NOFRAMES>\r\n";
 }
 
-void WriteBodyAttributes(CompilerRun& run, std::string& f, bool quoteEscaping,
+void WriteBodyAttributes(WriterRun& run, std::string& f, bool quoteEscaping,
                          const THeadingNode* node, std::uint8_t pageKind) {
   const TIniSettings& ini = run.Ini;
   const std::string& tags =
@@ -174,7 +174,7 @@ void WriteBodyAttributes(CompilerRun& run, std::string& f, bool quoteEscaping,
   }
 }
 
-void WriteHtmlContents(CompilerRun& run) {
+void WriteHtmlContents(WriterRun& run) {
   // Room for the whole list at once, from a heading line's usual length: growing it by doubling
   // would copy it again and again into fresh memory.
   std::string& out = run.Passes.OutputFile;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/passes/compiler_run.h"
+#include "compiler/writers/writer_run.h"
 
 namespace skeldon {
 
@@ -91,12 +91,12 @@ bool ReadFrameWords(const std::vector<std::string>& words, bool htmlHelp, TFrame
 
 }  // namespace
 
-bool FrameWordsAccepted(const CompilerRun& run, const std::vector<std::string>& words) {
+bool FrameWordsAccepted(const WriterRun& run, const std::vector<std::string>& words) {
   TFrameWords w;
   return ReadFrameWords(words, run.Ini.TargetFlags.HtmlHelp, w, nullptr);
 }
 
-void HandleFrameCommand(CompilerRun& run) {
+void HandleFrameCommand(WriterRun& run) {
   TFrameWords given;
   if (!ReadFrameWords(run.CommandLine.WordList, run.Ini.TargetFlags.HtmlHelp, given, &run.Reporter))
     return;
@@ -130,7 +130,7 @@ void HandleFrameCommand(CompilerRun& run) {
       ps.GroupWindowTable[4].HeightPercent = 100;
   }
   ps.GroupWindowCount = levels;
-  run.LinkPass.FramePending = true;
+  run.Document.FramePending = true;
 }
 
 }  // namespace skeldon

@@ -2,16 +2,14 @@
 
 #include <cstdlib>
 
+#include "compiler/document/index_store.h"
+#include "compiler/document/numbering.h"
+#include "compiler/document/pass_services.h"
 #include "compiler/foundation/command_line.h"
 #include "compiler/foundation/console_reporter.h"
 #include "compiler/foundation/file_names.h"
-#include "compiler/passes/compiler_run.h"
-#include "compiler/passes/index_store.h"
-#include "compiler/passes/link_pass.h"
-#include "compiler/passes/pass_services.h"
-#include "compiler/passes/reservations.h"
 #include "compiler/writers/external_links.h"
-#include "compiler/writers/link_writer.h"
+#include "compiler/writers/writer_run.h"
 
 namespace skeldon {
 
@@ -27,7 +25,7 @@ void Line(std::string& out, std::string_view text) {
 
 // "*." + extension names the file after the first source; any other "*" is refused, and so is
 // a name with a folder or drive: an ini file must not write outside the project's folder.
-std::string SettingFileName(CompilerRun& run, const std::string& setting, MessageId wrongName) {
+std::string SettingFileName(WriterRun& run, const std::string& setting, MessageId wrongName) {
   const bool named = setting.rfind("*.", 0) == 0;
   if (!IsUsablePageName(named ? std::string_view(setting).substr(2) : setting)) {
     run.Reporter.ReportSourceError(wrongName, 0);
@@ -37,7 +35,7 @@ std::string SettingFileName(CompilerRun& run, const std::string& setting, Messag
 }
 
 // A panel: the heading number and its title as the IPF output writes it.
-std::string PanelText(CompilerRun& run, const THeadingNode* topic) {
+std::string PanelText(WriterRun& run, const THeadingNode* topic) {
   if (!topic) return "1  /* no explicit link in Skeldon source file */";
   std::string text = std::to_string(topic->HeadingNumber) + "  /* ";
   CopyHeadingTitle(run, text, topic->SourcePosition, true, false, false);
@@ -69,7 +67,7 @@ bool ParseLong(std::string_view text, long& value) {
 
 }  // namespace
 
-void HandleRcCommand(CompilerRun& run, std::string_view text) {
+void HandleRcCommand(WriterRun& run, std::string_view text) {
   THelpTableState& st = run.HelpTables;
   std::string line(text);
   const std::size_t comma = line.find(',');
@@ -103,9 +101,9 @@ void HandleRcCommand(CompilerRun& run, std::string_view text) {
     item->Topic = run.Passes.CurrentTopicNode;
 }
 
-void HandleIdCommand(CompilerRun& run, std::string_view text) {
+void HandleIdCommand(WriterRun& run, std::string_view text) {
   THelpTableState& st = run.HelpTables;
-  if (!run.LinkPass.LocalLinks) return;
+  if (!run.Document.LocalLinks) return;
   const TTargetFlags& t = run.Ini.TargetFlags;
   const bool pascal = run.MainUnit.PascalForm;
   const std::size_t blank = text.find(' ');
@@ -157,7 +155,7 @@ void HandleIdCommand(CompilerRun& run, std::string_view text) {
     Line(st.PanelIdFile, "#define " + word + "\t    " + std::to_string(value));
 }
 
-void WriteHelpTableFile(CompilerRun& run) {
+void WriteHelpTableFile(WriterRun& run) {
   THelpTableState& st = run.HelpTables;
   const bool pascal = run.MainUnit.PascalForm;
   const std::string name =
@@ -206,7 +204,7 @@ void WriteHelpTableFile(CompilerRun& run) {
   StoreOutputFile(run, name, f);
 }
 
-void WriteHelpTables(CompilerRun& run) {
+void WriteHelpTables(WriterRun& run) {
   THelpTableState& st = run.HelpTables;
   const TTargetFlags& t = run.Ini.TargetFlags;
   if ((t.Ipf || t.RtfFamily || t.HtmlHelp) && st.PanelIdFileOpen) {
@@ -216,18 +214,6 @@ void WriteHelpTables(CompilerRun& run) {
   if (t.Ipf && !st.HelpTableList.empty()) WriteHelpTableFile(run);
 }
 
-void ResetLinkLists(CompilerRun& run) {
-  run.IndexStore.PanelIdDefines.clear();
-  run.LinkWriter.LastEmittedChar = 0x0D;
-  run.HelpTables.LastMainItemName.clear();
-  run.HelpTables.HelpTableList.clear();
-  run.HelpTables.PanelIdFileOpen = false;
-  run.HelpTables.PanelIdFile.clear();
-  ClearLinkedInTopic(run);
-  run.LinkWriter.CollectingUrl = false;
-  run.Passes.ExternalReferences.clear();
-}
-
-void InitSourceUnit(CompilerRun& run) { run.Passes.HeadingTreeRoot = nullptr; }
+void InitSourceUnit(WriterRun& run) { run.Passes.HeadingTreeRoot = nullptr; }
 
 }  // namespace skeldon

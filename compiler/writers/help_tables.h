@@ -10,7 +10,7 @@
 
 namespace skeldon {
 
-struct CompilerRun;
+struct WriterRun;
 struct THeadingNode;
 
 struct THelpSubItem {
@@ -32,11 +32,10 @@ struct THelpTableState {
   bool PanelIdFileOpen = false;
 };
 
-void HandleRcCommand(CompilerRun& run, std::string_view text);
-void HandleIdCommand(CompilerRun& run, std::string_view text);
-void WriteHelpTables(CompilerRun& run);
-void WriteHelpTableFile(CompilerRun& run);
-void ResetLinkLists(CompilerRun& run);
-void InitSourceUnit(CompilerRun& run);
+void HandleRcCommand(WriterRun& run, std::string_view text);
+void HandleIdCommand(WriterRun& run, std::string_view text);
+void WriteHelpTables(WriterRun& run);
+void WriteHelpTableFile(WriterRun& run);
+void InitSourceUnit(WriterRun& run);
 
 }  // namespace skeldon

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "compiler/foundation/file_names.h"
-#include "compiler/passes/compiler_run.h"
 #include "compiler/writers/markup.h"
+#include "compiler/writers/writer_run.h"
 #include "platform/files.h"
 
 namespace skeldon {
@@ -85,7 +85,7 @@ std::string HtmlAttributeText(std::string_view text) {
   return out;
 }
 
-bool IpfPictureNameUsable(CompilerRun& run, std::string_view name) {
+bool IpfPictureNameUsable(WriterRun& run, std::string_view name) {
   if (name.find('\'') == std::string_view::npos) return true;
   run.Reporter.ReportSourceError({MessageId::PictureNameWithApostrophe, std::string(name)}, 0);
   return false;
@@ -115,7 +115,7 @@ void GetPictureSize(std::string_view name, std::uint16_t& width, std::uint16_t& 
   height = Twips(h);
 }
 
-void WriteInlineGraphic(CompilerRun& run, std::string_view name) {
+void WriteInlineGraphic(WriterRun& run, std::string_view name) {
   const TTargetFlags& t = run.Ini.TargetFlags;
   std::string& out = run.Passes.OutputFile;
   if (t.Html) {
@@ -133,7 +133,7 @@ void WriteInlineGraphic(CompilerRun& run, std::string_view name) {
   }
 }
 
-void WriteGraphicChar(CompilerRun& run, std::uint8_t ch) {
+void WriteGraphicChar(WriterRun& run, std::uint8_t ch) {
   const TPassServices& ps = run.Passes;
   const std::uint8_t index = ps.GraphicCharIndex[ch];
   if (index == 0 || index > ps.GraphicFileNames.size()) return;

@@ -1,6 +1,6 @@
 #include "compiler/writers/ipf_target.h"
 
-#include "compiler/passes/compiler_run.h"
+#include "compiler/writers/writer_run.h"
 
 namespace skeldon {
 

@@ -6,7 +6,7 @@
 #include "compiler/foundation/console_reporter.h"
 #include "compiler/foundation/ini_values.h"
 #include "compiler/foundation/toggles.h"
-#include "compiler/passes/compiler_run.h"
+#include "compiler/writers/writer_run.h"
 
 namespace skeldon {
 
@@ -14,15 +14,15 @@ namespace {
 
 constexpr const char* kLineEnd = "\r\n";
 
-const TFontDef& FontOf(const CompilerRun& run, char letter) {
+const TFontDef& FontOf(const WriterRun& run, char letter) {
   const int i = FontLetterIndex(letter);
   return run.IniValues.FontDefs[i >= 0 ? i : 0];
 }
 
-bool ToggleOn(const CompilerRun& run, int toggle) { return run.Toggles.ToggleState[toggle - 1]; }
+bool ToggleOn(const WriterRun& run, int toggle) { return run.Toggles.ToggleState[toggle - 1]; }
 
 // The "\li" group after a break outside lists, carrying the current font again.
-void OpenRtfIndentGroup(CompilerRun& run) {
+void OpenRtfIndentGroup(WriterRun& run) {
   TMarkupState& m = run.Markup;
   std::string& out = run.Passes.OutputFile;
   out += "\\li";
@@ -33,7 +33,7 @@ void OpenRtfIndentGroup(CompilerRun& run) {
 }
 
 // Each form ends with its line end, so that a break is one append.
-void WriteBreak(CompilerRun& run, std::string_view html, std::string_view rtfText,
+void WriteBreak(WriterRun& run, std::string_view html, std::string_view rtfText,
                 std::string_view rtfLines, std::string_view ipf) {
   const TTargetFlags& t = run.Ini.TargetFlags;
   TMarkupState& m = run.Markup;
@@ -57,7 +57,7 @@ void WriteBreak(CompilerRun& run, std::string_view html, std::string_view rtfTex
 
 }  // namespace
 
-void WriteReflowLineEnd(CompilerRun& run, std::string& f) {
+void WriteReflowLineEnd(WriterRun& run, std::string& f) {
   const TMarkupState& m = run.Markup;
   if (!m.FormatMode) return;
   if (m.CenteredBlockOpen && run.Ini.TargetFlags.Ipf) return;
@@ -65,7 +65,7 @@ void WriteReflowLineEnd(CompilerRun& run, std::string& f) {
   f += kLineEnd;
 }
 
-void WriteFontChange(CompilerRun& run, std::string& f, char letter, bool toggle) {
+void WriteFontChange(WriterRun& run, std::string& f, char letter, bool toggle) {
   if (FontLetterIndex(letter) < 0) letter = kFirstFontLetter;
   const TTargetFlags& t = run.Ini.TargetFlags;
   TMarkupState& m = run.Markup;
@@ -132,26 +132,26 @@ void WriteFontChange(CompilerRun& run, std::string& f, char letter, bool toggle)
   m.CurrentFontLetter = letter;
 }
 
-bool SourceLineEndsKept(const CompilerRun& run) {
+bool SourceLineEndsKept(const WriterRun& run) {
   const TMarkupState& m = run.Markup;
   return !m.FormatMode || m.LineBlockOpen || m.PreFontBlock;
 }
 
-void WriteLineBreak(CompilerRun& run) {
+void WriteLineBreak(WriterRun& run) {
   WriteBreak(run, "<br>\r\n", "\\par\r\n", "\\line\r\n", ".br\r\n");
 }
 
-void WriteParagraphBreak(CompilerRun& run) {
+void WriteParagraphBreak(WriterRun& run) {
   WriteBreak(run, "<p>\r\n", "\\par\\par\r\n", "\\line\\line\r\n", ":p.\r\n");
 }
 
-void WriteIpfFontColor(CompilerRun& run, char letter) {
+void WriteIpfFontColor(WriterRun& run, char letter) {
   if (!run.Ini.TargetFlags.Ipf) return;
   const TFontDef& font = FontOf(run, letter);
   if (!font.IpfColor.empty()) run.Passes.OutputFile += ":color" + font.IpfColor + ".";
 }
 
-void WriteIpfHighlight(CompilerRun& run) {
+void WriteIpfHighlight(WriterRun& run) {
   if (!run.Ini.TargetFlags.Ipf) return;
   TMarkupState& m = run.Markup;
   std::string& out = run.Passes.OutputFile;
@@ -184,7 +184,7 @@ void WriteIpfHighlight(CompilerRun& run) {
   if (level != 0) out += ":hp" + std::to_string(level) + ".";
 }
 
-void CloseOpenToggles(CompilerRun& run) {
+void CloseOpenToggles(WriterRun& run) {
   for (int i = 1; i <= kToggleCount; ++i) {
     if (!ToggleOn(run, i)) continue;
     const TToggleDef& def = kToggleDefs[i - 1];

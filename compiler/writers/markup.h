@@ -10,7 +10,7 @@
 
 namespace skeldon {
 
-struct CompilerRun;
+struct WriterRun;
 
 inline constexpr std::int16_t kRtfIndentStep = 144;  // twips per indent or margin level
 
@@ -40,15 +40,15 @@ struct TMarkupState {
 };
 
 // toggle: the change comes from the alternate toggle inside running text.
-void WriteFontChange(CompilerRun& run, std::string& f, char letter, bool toggle);
-void WriteReflowLineEnd(CompilerRun& run, std::string& f);
-void WriteLineBreak(CompilerRun& run);
-void WriteParagraphBreak(CompilerRun& run);
-void WriteIpfHighlight(CompilerRun& run);
-void WriteIpfFontColor(CompilerRun& run, char letter);
-void CloseOpenToggles(CompilerRun& run);
+void WriteFontChange(WriterRun& run, std::string& f, char letter, bool toggle);
+void WriteReflowLineEnd(WriterRun& run, std::string& f);
+void WriteLineBreak(WriterRun& run);
+void WriteParagraphBreak(WriterRun& run);
+void WriteIpfHighlight(WriterRun& run);
+void WriteIpfFontColor(WriterRun& run, char letter);
+void CloseOpenToggles(WriterRun& run);
 // Whether the line ends of the source are kept whatever the source format: inside a line
 // block, a PRE font or a line-drawing block.
-bool SourceLineEndsKept(const CompilerRun& run);
+bool SourceLineEndsKept(const WriterRun& run);
 
 }  // namespace skeldon

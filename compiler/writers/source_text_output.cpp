@@ -2,15 +2,15 @@
 
 #include "compiler/foundation/char_conversion.h"
 #include "compiler/foundation/toggles.h"
-#include "compiler/passes/compiler_run.h"
 #include "compiler/writers/markup.h"
+#include "compiler/writers/writer_run.h"
 
 namespace skeldon {
 
 namespace {
 
 // A toggle character switches its highlighting; out of line, as it is rare beside plain text.
-[[gnu::noinline]] void SwitchToggle(CompilerRun& run, std::size_t pos, std::string& f) {
+[[gnu::noinline]] void SwitchToggle(WriterRun& run, std::size_t pos, std::string& f) {
   const TTargetFlags& t = run.Ini.TargetFlags;
   const int i = static_cast<int>(pos) + 1;
   bool& state = run.Toggles.ToggleState[pos];
@@ -29,13 +29,13 @@ namespace {
 
 }  // namespace
 
-bool WrittenAsItStands(const CompilerRun& run, std::uint8_t c) {
+bool WrittenAsItStands(const WriterRun& run, std::uint8_t c) {
   if (run.Toggles.IsPlainOutputChar[c]) return true;
   return c == ' ' && !run.Toggles.IsInternalToggleChar[c] && !run.Ini.TargetFlags.Ipf &&
          !run.CharConversion.Context.InTextPopup;
 }
 
-void WriteSourceChar(CompilerRun& run, std::uint8_t c, std::string& f) {
+void WriteSourceChar(WriterRun& run, std::uint8_t c, std::string& f) {
   TSourceTextState& st = run.SourceText;
   // The most common characters skip the lookups below.
   if (WrittenAsItStands(run, c)) {
@@ -67,13 +67,13 @@ void WriteSourceChar(CompilerRun& run, std::uint8_t c, std::string& f) {
   if (st.HtmlCodeOn && c == '>') st.InHtmlCode = false;
 }
 
-void WriteUnchangedText(CompilerRun& run, std::string_view text, std::string& f) {
+void WriteUnchangedText(WriterRun& run, std::string_view text, std::string& f) {
   f.append(text);
   const TSourceTextState& st = run.SourceText;
   if (!(st.HtmlCodeOn && st.InHtmlCode)) run.CharConversion.Context.AfterFontChange = false;
 }
 
-void WriteSourceText(CompilerRun& run, std::string_view text, std::string& f) {
+void WriteSourceText(WriterRun& run, std::string_view text, std::string& f) {
   const auto& plain = run.Toggles.IsPlainOutputChar;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -89,7 +89,7 @@ void WriteSourceText(CompilerRun& run, std::string_view text, std::string& f) {
   }
 }
 
-void WriteTargetText(CompilerRun& run, std::string_view text, std::string& f) {
+void WriteTargetText(WriterRun& run, std::string_view text, std::string& f) {
   const TTargetFlags& t = run.Ini.TargetFlags;
   const TTextContext& ctx = run.CharConversion.Context;
   for (char c : text) {
@@ -104,7 +104,7 @@ void WriteTargetText(CompilerRun& run, std::string_view text, std::string& f) {
   }
 }
 
-std::string RemoveIndexFilterChars(const CompilerRun& run, std::string_view text) {
+std::string RemoveIndexFilterChars(const WriterRun& run, std::string_view text) {
   const std::string& filter = run.Ini.IndexFilter;
   std::string result;
   result.reserve(text.size());

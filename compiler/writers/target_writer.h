@@ -6,7 +6,7 @@
 
 namespace skeldon {
 
-struct CompilerRun;
+struct WriterRun;
 
 class TTargetWriter {
  public:
@@ -35,6 +35,6 @@ class TTargetWriter {
 
 // The writer of the run's target. The writers hold no state of their own (the run does), so one
 // shared instance per family serves every run and thread.
-TTargetWriter& Target(const CompilerRun& run);
+TTargetWriter& Target(const WriterRun& run);
 
 }  // namespace skeldon

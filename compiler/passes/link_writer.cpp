@@ -1,16 +1,17 @@
-#include "compiler/writers/link_writer.h"
+#include "compiler/passes/link_writer.h"
 
 #include <algorithm>
 #include <vector>
 
+#include "compiler/document/index_store.h"
+#include "compiler/document/pass_services.h"
 #include "compiler/foundation/decimal_text.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/foundation/toggles.h"
 #include "compiler/passes/compiler_run.h"
-#include "compiler/passes/index_store.h"
+#include "compiler/passes/index_entries.h"
 #include "compiler/passes/link_pass.h"
-#include "compiler/passes/pass_services.h"
 #include "compiler/passes/reservations.h"
 #include "compiler/passes/source_reader.h"
 #include "compiler/writers/external_links.h"
@@ -72,11 +73,13 @@ void UrlIcon(CompilerRun& run, const TIndexEntry& e) {
 // The heading whose title the status-bar text on leaving a link shows.
 const THeadingNode* LeavingNode(const CompilerRun& run) {
   const TLinkPassState& lp = run.LinkPass;
-  return lp.LevelCursors[lp.CurrentLevel >= 1 && lp.CurrentLevel <= 6 ? lp.CurrentLevel : 1];
+  return lp.LevelCursors[run.Document.CurrentLevel >= 1 && run.Document.CurrentLevel <= 6
+                             ? run.Document.CurrentLevel
+                             : 1];
 }
 
 bool GroupTarget(const CompilerRun& run, const TIndexEntry& e) {
-  return run.LinkPass.FrameGroupActive && e.GroupFileNumber == run.Passes.CurrentFrameGroupNumber &&
+  return run.Document.FrameGroupActive && e.GroupFileNumber == run.Passes.CurrentFrameGroupNumber &&
          !e.OpensFrameGroup;
 }
 
@@ -295,9 +298,9 @@ void WriteWordLink(CompilerRun& run) {
     return;
   }
   if (entry->LinkTarget)
-    ++lw.ExternalLinkCount;
+    ++run.Document.ExternalLinkCount;
   else
-    ++lw.InternalLinkCount;
+    ++run.Document.InternalLinkCount;
   WriteOpening(run, *entry);
   AddLinkedInTopic(run, *entry);
   WriteCollected(run, word);
@@ -326,7 +329,7 @@ bool MatchFollowingWords(CompilerRun& run, const TIndexEntry& entry) {
     const std::uint8_t c = run.Source.NextChar;
     if (isWord[c]) {
       collected.push_back(static_cast<char>(c));
-      if (run.LinkPass.CaseFreeIndex)
+      if (run.Document.CaseFreeIndex)
         collected = LowerCaseText(run.FileNames.LowerCaseTable, collected);
     } else if (!collected.empty()) {
       if (!IndexWordsMatch(run, link->Word, collected)) return false;

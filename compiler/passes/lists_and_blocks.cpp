@@ -1,12 +1,12 @@
-#include "compiler/writers/lists_and_blocks.h"
+#include "compiler/passes/lists_and_blocks.h"
 
 #include <string>
 
+#include "compiler/document/index_store.h"
 #include "compiler/foundation/ini_values.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/passes/compiler_run.h"
-#include "compiler/passes/index_store.h"
-#include "compiler/writers/link_writer.h"
+#include "compiler/passes/link_writer.h"
 #include "compiler/writers/markup.h"
 #include "platform/files.h"
 

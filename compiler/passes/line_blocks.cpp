@@ -1,4 +1,4 @@
-#include "compiler/writers/line_blocks.h"
+#include "compiler/passes/line_blocks.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "compiler/writers/table_writer.h"
+#include "compiler/passes/table_writer.h"
 
 #include <algorithm>
 #include <array>
@@ -8,10 +8,10 @@
 
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/passes/compiler_run.h"
+#include "compiler/passes/link_writer.h"
 #include "compiler/passes/output_filter.h"
 #include "compiler/passes/source_reader.h"
 #include "compiler/passes/table_scanner.h"
-#include "compiler/writers/link_writer.h"
 #include "compiler/writers/markup.h"
 
 namespace skeldon {
