@@ -29,8 +29,9 @@ set(CORVINA_FOLDER_LIBRARIES
     formatter/formatting=tavrel_formatting formatter/hyphenation=tavrel_hyphenation
     formatter/pages=tavrel_pages formatter/derived=tavrel_derived
     formatter/windows=tavrel_windows formatter/app=tavrel_app
-    compiler/foundation=skeldon_foundation compiler/passes=skeldon_compile
-    compiler/writers=skeldon_compile compiler/reverse=skeldon_reverse
+    compiler/foundation=skeldon_foundation compiler/document=skeldon_document
+    compiler/writers=skeldon_writers compiler/passes=skeldon_passes
+    compiler/reverse=skeldon_reverse
     compiler/publish=skeldon_publish
     compiler/program=skeldon_program tools/do=do_tool
     tools/install=install_tool)

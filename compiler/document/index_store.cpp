@@ -603,94 +603,10 @@ TIndexEntry* FirstShorterEntry(const DocumentRun& run, std::uint8_t bucket, std:
   return first;
 }
 
-void InsertIndexEntry(DocumentRun& run, std::string_view word, bool indexOnly, bool inverted,
-                      bool unlisted) {
-  TIndexStore& st = run.IndexStore;
-  const TLinkPassState& lp = run.LinkPass;
-  const TTargetFlags& target = run.Ini.TargetFlags;
-  const auto& lower = run.FileNames.LowerCaseTable;
-  if (word.size() > 255) word = word.substr(0, 255);
-
-  st.CurrentBucket = IndexBucketOf(word);
-  TIndexEntry* found = FindIndexEntry(run, word, nullptr, indexOnly);
-
-  TIndexEntry* e = &st.Entries.Add();
-  e->Bucket = st.CurrentBucket;
-  TIndexEntry* tail = st.IndexBucketTails[e->Bucket];
-  if (!tail) {
-    st.IndexBuckets[e->Bucket] = e;
-    e->Order = kBucketOrderStep;
-  } else {
-    tail->NextInBucket = e;
-    e->PrevInBucket = tail;
-    e->Order = tail->Order + kBucketOrderStep;
-  }
-  st.IndexBucketTails[e->Bucket] = e;
-  st.LastInserted = e;
-
-  if (found) {
-    e->EntryNumber = found->EntryNumber;
-  } else {
-    if (st.EntryNumberCounter == 65535) {
-      run.Reporter.ReportSourceError(MessageId::TooManyIndexEntries, 0);
-      run.Reporter.Terminate(ExitCode::RunFailed);
-    }
-    e->EntryNumber = ++st.EntryNumberCounter;
-  }
-  e->IsUrl = lp.UrlBlock ? 1 : 0;
-
-  if (lp.ExternalBlock) {
-    e->LinkTarget = lp.ExternalTarget;
-    const bool program = e->LinkTarget && IsProgramFileName(run, *e->LinkTarget);
-    if (target.Ipf && !lp.UrlBlock && !program) {
-      if (lp.ExternalPanelNumber == 0) {
-        run.Reporter.ReportSourceError(MessageId::ExternalLinkWithoutId, 0);
-        e->HeadingNumber = 1;
-      } else {
-        e->HeadingNumber = lp.ExternalPanelNumber;
-      }
-    }
-    e->OpensFrameGroup = 0;
-    if (target.RtfFamily && !lp.UrlBlock && !program) {
-      st.ContextIdCopies.push_back(std::make_unique<std::string>(lp.ExternalContextId));
-      e->ContextId = st.ContextIdCopies.back().get();
-      if (lp.ExternalContextId.empty())
-        run.Reporter.ReportSourceError(MessageId::ExternalLinkWithoutId, 0);
-    }
-    e->HeadingNode = nullptr;
-  } else {
-    st.IndexPageWanted = run.Ini.CreateIndex;
-    e->LinkTarget = nullptr;
-    e->HeadingNumber = run.Numbering.HeadingCounter;
-    if (st.HeadingFirstEntry.size() <= e->HeadingNumber)
-      st.HeadingFirstEntry.resize(static_cast<std::size_t>(e->HeadingNumber) + 1, nullptr);
-    if (!st.HeadingFirstEntry[e->HeadingNumber]) st.HeadingFirstEntry[e->HeadingNumber] = e;
-    if (st.LastInternalEntry) st.LastInternalEntry->NextInserted = e;
-    st.LastInternalEntry = e;
-    e->OpensFrameGroup = lp.HeadingOpensFrameGroup ? 1 : 0;
-    if (e->OpensFrameGroup) st.FrameGroupsUsed = true;
-    e->FileNumber = static_cast<std::int16_t>(run.Numbering.FileCounter);
-    // Before the first heading no node stands at the current level.
-    const std::uint8_t level = run.Document.CurrentLevel >= 1 && run.Document.CurrentLevel <= 6
-                                   ? run.Document.CurrentLevel
-                                   : 1;
-    e->HeadingNode = lp.LevelCursors[level];
-    e->ContextId = e->HeadingNode ? e->HeadingNode->OwnString : nullptr;
-  }
-  e->IpfIdWritten = 0;
-  e->IndexOnly = indexOnly ? 1 : 0;
-  e->Unlisted = (unlisted || !run.Document.LocalLinks) ? 1 : 0;
-  e->Word.assign(word);
-  if (run.Document.CaseFreeIndex) e->Word = LowerCaseText(lower, e->Word);
-  if (e->Word.empty()) run.Reporter.ReportSourceError(MessageId::EmptyIndexWord, 0);
-  e->Inverted = inverted ? 1 : 0;
-  e->OriginalFirstChar = e->Word.empty() ? 0 : static_cast<std::uint8_t>(e->Word[0]);
-  e->GroupFileNumber = run.Document.FrameGroupActive ? lp.FrameFileNumber : -99;
-  if (!e->Word.empty())
-    e->Word[0] = static_cast<char>(lower[static_cast<std::uint8_t>(e->Word[0])]);
-  e->Key = e->Word;
-  DropFinalVowel(run, e->Key);
-  AddToGroups(st, e);
+void FileIndexEntry(DocumentRun& run, TIndexEntry& e) {
+  e.Key = e.Word;
+  DropFinalVowel(run, e.Key);
+  AddToGroups(run.IndexStore, &e);
 }
 
 void ReadPanelIdHeader(DocumentRun& run, std::string_view fileName) {

@@ -232,8 +232,9 @@ inline constexpr std::uint64_t kBucketOrderStep = std::uint64_t{1} << 24;
 // Empties the store as the link pass does at its start.
 void ClearIndexStore(DocumentRun& run);
 
-void InsertIndexEntry(DocumentRun& run, std::string_view word, bool indexOnly, bool inverted,
-                      bool unlisted);
+// Files a new entry whose word and target are set (after InsertIndexEntry has numbered it) into
+// the lookup groups.
+void FileIndexEntry(DocumentRun& run, TIndexEntry& e);
 TIndexEntry* FindIndexEntry(DocumentRun& run, std::string_view word, const TIndexEntry* start,
                             bool takeIndexOnly);
 // A test of a candidate entry, borrowed for one call: a pointer to the caller's callable and

@@ -68,7 +68,8 @@ struct TPassServices {
 
   // Graphics refresh of the publishing tools; unset means nothing is copied.
   std::function<void(DocumentRun&, std::string_view)> RefreshGraphicsFile;
-  // Stores a finished output file; unset means it is written to disk (see StoreOutputFile).
+  // Stores a finished output file; unset means it is written to disk (see StoreOutputFile in
+  // compiler/writers/output_files.h).
   std::function<void(DocumentRun&, const std::string&, const std::string&)> StoreFile;
   // The background writer of the output pass (see output_writer.h); none outside it.
   std::shared_ptr<TOutputWriter> Writer;
@@ -91,11 +92,6 @@ bool IsFootnoteFrameset(const DocumentRun& run, std::int32_t file);
 // "..", quote, wildcard or control character. Other words keep the numbered page name.
 bool IsSafePageWord(std::string_view word);
 
-// Writes a finished output file: through StoreFile when installed, else to disk by a
-// temporary file and a rename. A file that cannot be written stops the run (exit code 2).
-void StoreOutputFile(DocumentRun& run, const std::string& name, const std::string& text);
-// The same for a text the caller gives up: handed to the writer without a copy.
-void StoreOutputFile(DocumentRun& run, const std::string& name, std::string&& text);
 // Appends the name unless an equal name (exact case) is already listed.
 void RecordExternalReference(DocumentRun& run, std::string_view name);
 

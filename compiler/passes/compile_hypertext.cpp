@@ -5,6 +5,7 @@
 #include <string>
 
 #include "compiler/document/index_store.h"
+#include "compiler/foundation/file_names.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/foundation/toggles.h"
 #include "compiler/passes/compiler_run.h"
@@ -70,6 +71,12 @@ void ResetPassState(CompilerRun& run, const TTargetWriter& target) {
   const bool shortcut = cx.PlainTextShortcut;  // chosen by the caller, not by the passes
   cx = TCompileContext{};
   cx.PlainTextShortcut = shortcut;
+  // The output pass's facts start afresh with its context.
+  TDocumentFacts& facts = run.Document;
+  facts.PageTitle = TDocumentFacts{}.PageTitle;
+  facts.DeepestHeadingLevel = 0;
+  facts.ShortTopics.clear();
+  facts.TopicCounter = 0;
   run.LineDrawing.LineDrawingActive = false;
   run.Source.LineEndCount = 0;
   // The toggle characters were rewritten in the block since any line was copied.

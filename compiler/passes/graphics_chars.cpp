@@ -6,7 +6,9 @@
 #include "compiler/passes/graphics_refresh.h"
 #include "compiler/passes/lists_and_blocks.h"
 #include "compiler/passes/source_char_output.h"
+#include "compiler/writers/inline_graphics.h"
 #include "compiler/writers/target_writer.h"
+#include "compiler/writers/winhelp_topic.h"
 
 namespace skeldon {
 

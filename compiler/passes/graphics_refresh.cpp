@@ -94,13 +94,14 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
 }
 
 void InstallGraphicsRefresh(CompilerRun& run) {
+  // Installed on a CompilerRun, which the writers hand back as its document part.
   run.Passes.RefreshGraphicsFile = [](DocumentRun& r, std::string_view name) {
     std::string n(name);
-    RefreshGraphicsFileName(r, n);
+    RefreshGraphicsFileName(static_cast<CompilerRun&>(r), n);
   };
 }
 
-std::uint16_t GetGraphicSizeKb(CompilerRun& run, std::string_view name) {
+std::uint16_t GetGraphicSizeKb(WriterRun& run, std::string_view name) {
   if (!run.Graphics.SearchGraphicFiles) return 0xFFFF;
   const std::string n = NormalizeFileName(run, name);
   for (const TGraphicFileInfo& g : run.SummaryPage.GraphicFiles) {

@@ -2,6 +2,7 @@
 
 #include "compiler/document/index_store.h"
 #include "compiler/document/pass_services.h"
+#include "compiler/foundation/command_line.h"
 #include "compiler/foundation/console_reporter.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/source_buffer.h"

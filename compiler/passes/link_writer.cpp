@@ -5,6 +5,7 @@
 
 #include "compiler/document/index_store.h"
 #include "compiler/document/pass_services.h"
+#include "compiler/foundation/decimal_text.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/foundation/toggles.h"
@@ -165,7 +166,7 @@ void WriteOpening(CompilerRun& run, const TTargetWriter& target, const TIndexEnt
   }
 }
 
-TTargetWriter::TTopicName NameTopic(const CompilerRun& run, const TIndexEntry& e) {
+TTargetWriter::TTopicName NameTopic(const WriterRun& run, const TIndexEntry& e) {
   return {GetTopicId(e.ContextId, e.HeadingNumber), GetWindowSuffix(run, e.OpensFrameGroup != 0)};
 }
 

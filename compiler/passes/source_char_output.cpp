@@ -3,6 +3,7 @@
 #include <string>
 
 #include "compiler/document/pass_services.h"
+#include "compiler/foundation/file_names.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/foundation/toggles.h"
 #include "compiler/passes/compiler_run.h"

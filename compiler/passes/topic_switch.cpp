@@ -3,6 +3,8 @@
 #include <string>
 
 #include "compiler/document/index_store.h"
+#include "compiler/foundation/decimal_text.h"
+#include "compiler/foundation/file_names.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/passes/compiler_run.h"
 #include "compiler/passes/heading_lines.h"

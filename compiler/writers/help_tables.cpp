@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "compiler/document/index_store.h"
+#include "compiler/document/numbering.h"
 #include "compiler/document/pass_services.h"
 #include "compiler/foundation/command_line.h"
 #include "compiler/foundation/console_reporter.h"
@@ -223,18 +224,6 @@ void StorePanelIdFile(WriterRun& run) {
 }
 
 void WriteHelpTables(WriterRun& run) { Target(run).WriteHelpTableFiles(run); }
-
-void ResetLinkLists(WriterRun& run) {
-  run.IndexStore.PanelIdDefines.clear();
-  run.LinkWriter.LastEmittedChar = 0x0D;
-  run.HelpTables.LastMainItemName.clear();
-  run.HelpTables.HelpTableList.clear();
-  run.HelpTables.PanelIdFileOpen = false;
-  run.HelpTables.PanelIdFile.clear();
-  ClearLinkedInTopic(run);
-  run.LinkWriter.CollectingUrl = false;
-  run.Passes.ExternalReferences.clear();
-}
 
 void InitSourceUnit(WriterRun& run) { run.Passes.HeadingTreeRoot = nullptr; }
 

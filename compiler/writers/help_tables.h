@@ -43,7 +43,6 @@ long GivenPanelIdNumber(WriterRun& run, const std::string& numberText);
 // The panel ID file, when an .ID line opened it.
 void StorePanelIdFile(WriterRun& run);
 void WriteHelpTableFile(WriterRun& run);
-void ResetLinkLists(WriterRun& run);
 void InitSourceUnit(WriterRun& run);
 
 }  // namespace skeldon

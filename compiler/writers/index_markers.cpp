@@ -16,7 +16,6 @@ namespace skeldon {
 
 namespace {
 
-constexpr std::size_t kPartMax = 199;
 constexpr std::size_t kKeywordRestMax = 99;
 
 void WritePart(WriterRun& run, std::string_view text, std::string& out) {
@@ -62,7 +61,6 @@ void WriteIpfTags(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
 void WriteIpfIndexMarker(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
                          const std::string& first, const std::string& second) {
   std::string& out = run.Passes.OutputFile;
-  TLinkWriterState& lw = run.LinkWriter;
   PlaceHeldIpfIndexTags(run, false);
   if (run.IndexMarkers.HeldIpfIndexTags.empty() && (out.empty() || out.back() == '\n')) {
     WriteIpfTags(run, e, several, inverted, first, second, out);
@@ -73,7 +71,6 @@ void WriteIpfIndexMarker(WriterRun& run, TIndexEntry& e, bool several, bool inve
 }
 
 void PlaceHeldIpfIndexTags(WriterRun& run, bool atEnd) {
-  TLinkWriterState& lw = run.LinkWriter;
   if (run.IndexMarkers.HeldIpfIndexTags.empty()) return;
   std::string& out = run.Passes.OutputFile;
   const std::size_t lineEnd =
@@ -89,50 +86,6 @@ void PlaceHeldIpfIndexTags(WriterRun& run, bool atEnd) {
     out.insert(lineEnd + 1, run.IndexMarkers.HeldIpfIndexTags);
   }
   run.IndexMarkers.HeldIpfIndexTags.clear();
-}
-
-void WriteIndexMarker(WriterRun& run, bool inverted, bool insertIfMissing) {
-  TLinkWriterState& lw = run.LinkWriter;
-  const TLinkPassState& lp = run.LinkPass;
-  const std::string expr = lw.MarkedExpression;
-  if (run.Document.LocalLinks || lp.ExternalBlock) {
-    const bool several = lw.MarkedExpressionWords && expr.find(' ') != std::string::npos;
-    std::string first, second;
-    if (several && inverted) {
-      const std::size_t b = expr.rfind(' ');
-      first = expr.substr(b + 1);
-      second = expr.substr(0, b);
-    } else if (several) {
-      const std::size_t b = expr.find(' ');
-      first = expr.substr(0, b);
-      second = expr.substr(b + 1);
-    } else {
-      first = expr;
-    }
-    if (first.size() > kPartMax) first.resize(kPartMax);
-    if (second.size() > kPartMax) second.resize(kPartMax);
-    if (run.Passes.InFootnote)
-      run.Reporter.ReportSourceError({MessageId::IndexMarkerInFootnote, expr}, 0);
-    TIndexEntry* e = FindIndexEntry(run, first, nullptr, true);
-    bool ok = true;
-    if (!e) {
-      if (!inverted && !insertIfMissing) {
-        run.Reporter.ReportSourceError({MessageId::IndexMarkerUnknown, expr}, 0);
-        ok = false;
-      } else {
-        InsertIndexEntry(run, first, true, inverted, false);
-        e = FindIndexEntry(run, first, nullptr, true);
-        if (!e) {
-          run.Reporter.ReportSourceError({MessageId::IndexMarkerNotInserted, expr}, 0);
-          ok = false;
-        }
-      }
-    }
-    if (ok && !lp.ExternalBlock)
-      Target(run).WriteIndexMarkerTags(run, *e, several, inverted, first, second);
-  }
-  lw.InIndexExpression = false;
-  lw.MarkedExpression.clear();
 }
 
 bool HasTopicKeywords(const WriterRun& run, std::uint16_t headingNumber) {

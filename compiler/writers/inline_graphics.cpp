@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "compiler/foundation/file_names.h"
+#include "compiler/writers/markup.h"
 #include "compiler/writers/target_writer.h"
 #include "compiler/writers/writer_run.h"
 #include "platform/files.h"

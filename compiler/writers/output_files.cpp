@@ -189,4 +189,22 @@ bool HandOverOutputFile(WriterRun& run, const std::string& name, std::string& te
   return true;
 }
 
+void StoreOutputFile(WriterRun& run, const std::string& name, const std::string& text) {
+  StoreOutputFile(run, name, std::string(text));
+}
+
+void StoreOutputFile(WriterRun& run, const std::string& name, std::string&& text) {
+  if (run.Passes.StoreFile) {
+    run.Passes.StoreFile(run, name, text);
+    return;
+  }
+  if (HandOverOutputFile(run, name, text)) return;
+  // A journal of its own, gone again once the file is whole.
+  platform::WriteJournal journal(kPageJournalName);
+  if (WriteOutputFileNow(name, text, &journal) != TOutputFailure::None) {
+    WriteMessage(run, {MessageId::TargetFileNotWritten, name}, true);
+    run.Reporter.Terminate(ExitCode::RunFailed);
+  }
+}
+
 }  // namespace skeldon

@@ -67,4 +67,10 @@ void FinishOutputWriter(WriterRun& run);
 // Hands a file to the writer, its text moved out; false (the text kept) when no writer runs.
 bool HandOverOutputFile(WriterRun& run, const std::string& name, std::string& text);
 
+// Writes a finished output file: through StoreFile when installed, else to disk by a
+// temporary file and a rename. A file that cannot be written stops the run (exit code 2).
+void StoreOutputFile(WriterRun& run, const std::string& name, const std::string& text);
+// The same for a text the caller gives up: handed to the writer without a copy.
+void StoreOutputFile(WriterRun& run, const std::string& name, std::string&& text);
+
 }  // namespace skeldon

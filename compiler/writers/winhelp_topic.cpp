@@ -6,7 +6,6 @@ namespace skeldon {
 
 void WriteWinHelpTopicStart(WriterRun& run, std::string_view prefix, std::uint16_t number,
                             const std::string* ownId) {
-  TCompileContext& cx = run.Compile;
   std::string& out = run.Passes.OutputFile;
   ++run.Document.TopicCounter;
   out += "{\\ThisIsTopic" + std::to_string(run.Document.TopicCounter) + "}\r\n";

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "compiler/document/pass_services.h"
+#include "compiler/writers/output_files.h"
 #include "tests/support/compiler_test_support.h"
 
 using namespace skeldon;
