@@ -1,7 +1,6 @@
 #include "compiler/document/pass_services.h"
 
 #include "compiler/document/document_run.h"
-#include "compiler/foundation/console_reporter.h"
 #include "compiler/foundation/file_names.h"
 
 namespace skeldon {
