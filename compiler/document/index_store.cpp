@@ -10,7 +10,6 @@
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/foundation/toggles.h"
-#include "compiler/passes/link_pass.h"
 #include "platform/files.h"
 
 namespace skeldon {

@@ -7,7 +7,6 @@
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/foundation/toggles.h"
-#include "compiler/passes/source_reader.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/source_text_output.h"
 #include "compiler/writers/target_writer.h"

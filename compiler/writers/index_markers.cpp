@@ -6,8 +6,6 @@
 #include "compiler/document/index_store.h"
 #include "compiler/document/pass_services.h"
 #include "compiler/foundation/console_reporter.h"
-#include "compiler/passes/link_pass.h"
-#include "compiler/passes/link_writer.h"
 #include "compiler/writers/source_text_output.h"
 #include "compiler/writers/target_writer.h"
 #include "compiler/writers/writer_run.h"
