@@ -94,6 +94,7 @@ void ResetPassState(CompilerRun& run, const TTargetWriter& target) {
   run.Document.InternalLinkCount = 0;
   run.Document.ExternalLinkCount = 0;
   run.Markup.IndentLevel = 0;
+  run.Markup.HeadingCounters = {};
   run.Markup.MarginLevel = 0;
   run.Passes.InFootnote = false;
   run.HtmlPage.HtmlIndentDepth = 0;

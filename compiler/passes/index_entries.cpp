@@ -23,7 +23,6 @@ void InsertIndexEntry(CompilerRun& run, std::string_view word, bool indexOnly, b
                       bool unlisted) {
   TIndexStore& st = run.IndexStore;
   const TLinkPassState& lp = run.LinkPass;
-  const TTargetFlags& target = run.Ini.TargetFlags;
   const auto& lower = run.FileNames.LowerCaseTable;
   if (word.size() > 255) word = word.substr(0, 255);
 
@@ -58,7 +57,11 @@ void InsertIndexEntry(CompilerRun& run, std::string_view word, bool indexOnly, b
   if (lp.ExternalBlock) {
     e->LinkTarget = lp.ExternalTarget;
     const bool program = e->LinkTarget && IsProgramFileName(run, *e->LinkTarget);
-    if (target.Ipf && !lp.UrlBlock && !program) {
+    // A topic of another help file is named by its panel number or by its context id.
+    const TTargetWriter& target = Target(run);
+    const bool helpTopic = !lp.UrlBlock && !program && target.LinksIntoHelpFiles(run);
+    const bool numbered = helpTopic && target.NumbersExternalTopics(run);
+    if (numbered) {
       if (lp.ExternalPanelNumber == 0) {
         run.Reporter.ReportSourceError(MessageId::ExternalLinkWithoutId, 0);
         e->HeadingNumber = 1;
@@ -67,7 +70,7 @@ void InsertIndexEntry(CompilerRun& run, std::string_view word, bool indexOnly, b
       }
     }
     e->OpensFrameGroup = 0;
-    if (target.RtfFamily && !lp.UrlBlock && !program) {
+    if (helpTopic && !numbered) {
       st.ContextIdCopies.push_back(std::make_unique<std::string>(lp.ExternalContextId));
       e->ContextId = st.ContextIdCopies.back().get();
       if (lp.ExternalContextId.empty())

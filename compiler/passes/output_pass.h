@@ -108,7 +108,6 @@ struct TCompileContext {
   bool HeadingTextPending = false;
   bool PreviousGroupStart = false;
   std::uint16_t LastHeadingIndex = 0;
-  std::array<std::uint16_t, 7> RtfTextCounters{};
   std::vector<THeadingNode*> HeadingOrder;  // nodes in source order (heading pass)
   std::size_t NextHeadingOrder = 0;         // next node the output pass meets
   bool InGroupPage = false;

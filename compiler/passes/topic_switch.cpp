@@ -160,7 +160,6 @@ void WriteHeadingStart(CompilerRun& run, std::uint8_t level, THeadingNode* node,
   heading.TagDigits = cx.HeadingTagDigits;
   heading.PanelIdWanted = run.LinkPass.PanelIdFileWanted;
   heading.FrameGroupBase = run.LinkPass.FrameGroupBase;
-  heading.Counters = &cx.RtfTextCounters;
   target.WriteHeadingStart(run, heading);
 }
 

@@ -268,7 +268,7 @@ void TRtfTarget::WriteTopicBodyEnd(WriterRun& run, bool topicOpen) const {
 void TRtfTarget::WriteHeadingStart(WriterRun& run, const THeadingStart& heading) const {
   const std::uint8_t level = heading.Level;
   if (run.Ini.TargetFlags.RtfText) {
-    auto& counters = *heading.Counters;
+    auto& counters = run.Markup.HeadingCounters;
     ++counters[level];
     for (int l = level + 1; l <= 6; ++l) counters[l] = 0;
     if (!heading.First) run.Passes.OutputFile += "\\plain\\par\\par\\pard\r\n\r\n";

@@ -105,7 +105,6 @@ class TTargetWriter {
     std::string_view TagDigits;
     bool PanelIdWanted = false;
     std::int32_t FrameGroupBase = 0;
-    std::array<std::uint16_t, 7>* Counters = nullptr;  // running heading numbers per level
   };
   // The share of the page and the font of the frame that shows a page's footnotes.
   struct TFootnoteFrame {
