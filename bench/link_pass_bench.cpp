@@ -89,11 +89,11 @@ void BM_LinkWriter(benchmark::State& state) {
   RunPrepasses(*t);
   for (auto _ : state) {
     t->Passes.OutputFile.clear();
-    t->LinkWriter.InternalLinkCount = 0;
+    t->Document.InternalLinkCount = 0;
     FakeOutputPass(*t);
     benchmark::DoNotOptimize(t->Passes.OutputFile.size());
   }
-  state.counters["links"] = t->LinkWriter.InternalLinkCount;
+  state.counters["links"] = t->Document.InternalLinkCount;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(source.size()));
 }

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "compiler/document/index_store.h"
 #include "compiler/passes/compiler_run.h"
-#include "compiler/passes/index_store.h"
 #include "fuzz/fuzz_support.h"
 
 using namespace skeldon;

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run.Switches.WordStarInput = (options & 0x08) != 0;
   run.Switches.SoftLineEnds = (options & 0x10) != 0;
   run.Reader.SoftSpaceChar = run.Switches.WordStarInput ? 0x1C : ' ';
-  run.LinkPass.CaseFreeIndex = (options & 0x20) != 0;
+  run.Document.CaseFreeIndex = (options & 0x20) != 0;
   run.Ini.LinksPerParagraph = (options & 0x40) != 0;
   run.IndexStore.WordEndings = {"en", "s", "n"};
   run.Ini.PanelIdFileName = "*.PAN";

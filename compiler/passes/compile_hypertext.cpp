@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "compiler/document/index_store.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/foundation/toggles.h"
@@ -11,8 +12,11 @@
 #include "compiler/passes/graphics_refresh.h"
 #include "compiler/passes/heading_lines.h"
 #include "compiler/passes/heading_pass.h"
-#include "compiler/passes/index_store.h"
+#include "compiler/passes/index_entries.h"
+#include "compiler/passes/line_blocks.h"
 #include "compiler/passes/link_pass.h"
+#include "compiler/passes/link_writer.h"
+#include "compiler/passes/lists_and_blocks.h"
 #include "compiler/passes/output_filter.h"
 #include "compiler/passes/output_pass.h"
 #include "compiler/passes/run_preparation.h"
@@ -22,29 +26,18 @@
 #include "compiler/passes/target_selection.h"
 #include "compiler/passes/topic_switch.h"
 #include "compiler/writers/external_links.h"
-#include "compiler/writers/help_contents.h"
 #include "compiler/writers/help_project.h"
 #include "compiler/writers/help_tables.h"
 #include "compiler/writers/html_page.h"
-#include "compiler/writers/html_start.h"
 #include "compiler/writers/index_markers.h"
-#include "compiler/writers/line_blocks.h"
-#include "compiler/writers/link_writer.h"
-#include "compiler/writers/lists_and_blocks.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/output_files.h"
-#include "compiler/writers/rtf_header.h"
 #include "compiler/writers/summary_page.h"
-#include "compiler/writers/winhelp_topic.h"
-#include "platform/files.h"
+#include "compiler/writers/target_writer.h"
 
 namespace skeldon {
 
 namespace {
-
-constexpr const char* kRtfTextAddress = "https://corvina.invalid/skeldon";
-
-bool IsWinHelp(const TTargetFlags& t) { return t.RtfFamily && !t.RtfText; }
 
 void AddCondition(CompilerRun& run, const char* name) {
   TSwitches& sw = run.Switches;
@@ -52,23 +45,10 @@ void AddCondition(CompilerRun& run, const char* name) {
 }
 
 // The target's names as conditions for .IF, and the announcement line.
-void AnnounceTarget(CompilerRun& run) {
-  TSwitches& sw = run.Switches;
-  const TTargetFlags& t = run.Ini.TargetFlags;
-  std::string line = sw.SourceFileName + " --> ";
-  if (t.Html) {
-    AddCondition(run, "html");
-    if (t.HtmlHelp) AddCondition(run, "htmlhelp");
-    line += sw.OutputDirectory + "\\" + sw.PageNamePrefix + "*" + run.FileNames.PageExtension;
-  } else if (t.Ipf) {
-    AddCondition(run, "ipf");
-    line += SetFileExtension(sw.SourceFileName, "IPF");
-  } else {
-    AddCondition(run, "winhelp");
-    AddCondition(run, t.WinHelp3 ? "winhelp3" : "winhelp4");
-    line += SetFileExtension(sw.SourceFileName, "RTF");
-  }
-  run.Reporter.WriteLine(line, false);
+void AnnounceTarget(CompilerRun& run, const TTargetWriter& target) {
+  for (const char* name : target.ConditionNames(run)) AddCondition(run, name);
+  run.Reporter.WriteLine(run.Switches.SourceFileName + " --> " + target.OutputFilesText(run),
+                         false);
 }
 
 void TakeRunStartTime(CompilerRun& run) {
@@ -86,11 +66,17 @@ void SetProgress(CompilerRun& run, std::int32_t step, bool percent) {
 }
 
 // Before the heading pass: the working state of the passes starts afresh.
-void ResetPassState(CompilerRun& run) {
+void ResetPassState(CompilerRun& run, const TTargetWriter& target) {
   TCompileContext& cx = run.Compile;
   const bool shortcut = cx.PlainTextShortcut;  // chosen by the caller, not by the passes
   cx = TCompileContext{};
   cx.PlainTextShortcut = shortcut;
+  // The output pass's facts start afresh with its context.
+  TDocumentFacts& facts = run.Document;
+  facts.PageTitle = TDocumentFacts{}.PageTitle;
+  facts.DeepestHeadingLevel = 0;
+  facts.ShortTopics.clear();
+  facts.TopicCounter = 0;
   run.LineDrawing.LineDrawingActive = false;
   run.Source.LineEndCount = 0;
   // The toggle characters were rewritten in the block since any line was copied.
@@ -104,10 +90,11 @@ void ResetPassState(CompilerRun& run) {
   run.Markup.FormatMode = true;
   run.Markup.LineBlockOpen = false;
   run.Markup.PreFontBlock = false;
-  cx.FootnoteAnchorText = run.Ini.TargetFlags.Ipf ? "*" : "**";
-  run.LinkWriter.InternalLinkCount = 0;
-  run.LinkWriter.ExternalLinkCount = 0;
+  cx.FootnoteAnchorText = target.FootnoteAnchorText(run);
+  run.Document.InternalLinkCount = 0;
+  run.Document.ExternalLinkCount = 0;
   run.Markup.IndentLevel = 0;
+  run.Markup.HeadingCounters = {};
   run.Markup.MarginLevel = 0;
   run.Passes.InFootnote = false;
   run.HtmlPage.HtmlIndentDepth = 0;
@@ -118,40 +105,7 @@ void ResetPassState(CompilerRun& run) {
   run.HelpProject.HpjFileName.clear();
   run.OutputFiles.CreatedFiles.clear();
   ResetIndexChar(run);
-  if (run.Ini.TargetFlags.HtmlHelp) SetChmFileName(run);
-}
-
-void StartRtfFile(CompilerRun& run) {
-  const TTargetFlags& t = run.Ini.TargetFlags;
-  WriteMessage(run, MessageId::WritingRtfFile, false);
-  RewriteOutputFile(run, SetFileExtension(run.Switches.SourceFileName, "RTF"));
-  std::string& out = run.Passes.OutputFile;
-  out += "{\\rtf1 \\ri50{\\ansi {\\info";
-  if (t.RtfText)
-    out += std::string("{\\comment created by Skeldon 4.22 ") + kRtfTextAddress + "}";
-  else
-    out += "{\\generator Skeldon 4.22}";
-  out += "}\r\n";
-  WriteRtfColorTable(run);
-  WriteRtfFontTable(run);
-  if (run.Ini.AutomaticHeadingEnumeration) WriteRtfStyleSheet(run);
-  run.Compile.TopicCounter = 0;
-  const bool contents = run.Ini.CreateContents && run.Switches.ContentsDepth > 0;
-  if (t.RtfText) {
-    if (contents) WriteRtfContents(run);
-  } else if (run.Ini.ContentsInternal && contents) {
-    run.Passes.OutputFile += "\\line\r\n";
-    WriteWinHelpTopicStart(run, "INDEX", 0, nullptr);
-    WriteRtfContents(run);
-  }
-}
-
-void StartIpfFile(CompilerRun& run) {
-  WriteMessage(run, MessageId::WritingIpfFile, false);
-  // The whole name: a cut path would write the file somewhere else.
-  run.Switches.IpfFileName = SetFileExtension(run.Switches.SourceFileName, "IPF");
-  RewriteOutputFile(run, run.Switches.IpfFileName);
-  run.Passes.OutputFile += ":userdoc.\r\n:docprof toc=123456.\r\n";
+  target.NameRunFiles(run);
 }
 
 // Before the output pass: its state starts afresh and the source is rewound.
@@ -174,16 +128,16 @@ void PrepareOutputPass(CompilerRun& run) {
   run.Numbering.ReservationList.clear();
   ResetFrameGroupState(run);
   run.LinkPass.ExternalBlock = false;
-  run.LinkPass.LocalLinks = true;
+  run.Document.LocalLinks = true;
   run.LinkPass.UrlBlock = false;
   cx.ExternalBlock = false;
   cx.LinkModeExternal = false;
   cx.LinkModeLocal = true;
   cx.LinkModeUrl = false;
-  run.LinkPass.CaseFreeIndex = false;
+  run.Document.CaseFreeIndex = false;
   run.LinkWriter.OpenLinkEnd = 0;
   run.LinkWriter.AnchorRests.clear();
-  run.LinkWriter.HeldIpfIndexTags.clear();
+  run.IndexMarkers.HeldIpfIndexTags.clear();
   run.Reader.PrePassRunning = false;
   run.Markup.RunningFontLetter = '@';
   run.Markup.AlternateFontLetter = '@';
@@ -198,8 +152,7 @@ void PrepareOutputPass(CompilerRun& run) {
   PrimeReaderWindow(run);
 }
 
-void FinishText(CompilerRun& run) {
-  const TTargetFlags& t = run.Ini.TargetFlags;
+void FinishText(CompilerRun& run, const TTargetWriter& target) {
   TCompileContext& cx = run.Compile;
   FilterOutputChar(run, 0);
   CloseOpenLink(run);
@@ -223,15 +176,18 @@ void FinishText(CompilerRun& run) {
     run.Markup.FormatMode = run.LineDrawing.SavedFormattedText;
     run.CharConversion.Context.InLineDrawingBlock = false;
   }
-  if (t.Html || t.Ipf) {
+  if (target.ClosesListsWithEndMarkup(run)) {
     if (run.Markup.ListLevel > 0) run.Passes.OutputFile += "\r\n";
     while (run.Markup.ListLevel > 0) CloseLists(run);
   }
   run.Passes.OutputFile += "\r\n";
-}
-
-std::string SummaryPageName(CompilerRun& run) {
-  return NormalizeFileName(run, run.Switches.OutputDirectory + run.FileNames.PageExtension);
+  // The last topic ends with its list paragraph and indent group, then the footnote topics
+  // held back for the end.
+  if (target.EndsTextWithTopicEnd(run)) {
+    CloseRtfList(run);
+    target.WriteIndentGroupEnd(run);
+    WriteTopicEnd(run);
+  }
 }
 
 }  // namespace
@@ -249,15 +205,9 @@ void LoadGivenText(CompilerRun& run, const std::string& text) {
   ForgetLineCopies(run.Source);
 }
 
-void RunCompile(CompilerRun& run, const std::string* givenText) {
-  // However the run ends, the files handed to the background writer are on disk before the
-  // caller looks at them.
-  struct TWriterEnd {
-    CompilerRun& Run;
-    ~TWriterEnd() { Run.Passes.Writer.reset(); }
-  } writerEnd{run};
+// The run's settings and its target, announced before any source is read.
+void StartRun(CompilerRun& run) {
   TSwitches& sw = run.Switches;
-  TCompileContext& cx = run.Compile;
   if (sw.SourceFiles.empty()) {
     WriteMessage(run, MessageId::EnterSourceFileFirst, true);
     run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::InputFailed));
@@ -274,31 +224,41 @@ void RunCompile(CompilerRun& run, const std::string* givenText) {
   run.HtmlPage.EveryHeadFileExists =
       FileExistsWithSize(run, sw.PageNamePrefix + "EVERY" + run.HtmlPage.HeadIncludeExtension);
   ApplyTargetOverride(run);
-  if (run.Ini.TargetFlags.WinHelp3) sw.NoFrames = true;
-  AnnounceTarget(run);
+  const TTargetWriter& target = Target(run);
+  target.ApplyTargetSwitches(run);
+  AnnounceTarget(run, target);
   TakeRunStartTime(run);
+}
+
+// The source text and the toggle characters it is read with.
+void ReadSource(CompilerRun& run, const std::string* givenText) {
   WriteMessage(run, MessageId::ReadingSourceFile, false);
   if (givenText)
     LoadGivenText(run, *givenText);
   else
     LoadSourceFiles(run);
   run.Toggles.SetIdentity();
-  if (!sw.WordStarInput)
+  if (!run.Switches.WordStarInput)
     ChooseInternalToggleChars(run);
   else
     run.Toggles.InternalToggleChars = run.Ini.ToggleChars;
   BuildToggleCharTable(run.Toggles);
-  ResetPassState(run);
-  InstallGraphicsRefresh(run);
+}
 
+// The heading pass; returns whether the text has footnotes, which the link pass must not
+// change.
+bool RunHeadingPass(CompilerRun& run) {
   WriteMessage(run, MessageId::IndexingHeadings, false);
   run.Navigation.ButtonTargets.fill(nullptr);
   SetProgress(run, 30, false);
   IndexHeadings(run);
   const bool footnotesUsed = run.HtmlPage.TextHasFootnotes;
-  cx.FootnoteMarkersSet = false;
+  run.Compile.FootnoteMarkersSet = false;
   run.Reporter.EndProgressLine();
+  return footnotesUsed;
+}
 
+void RunLinkPass(CompilerRun& run, bool footnotesUsed) {
   WriteMessage(run, MessageId::IndexingLinks, false);
   run.ReporterState.ProgressTotal = run.ReporterState.ProgressCounter;
   SetProgress(run, 30, false);
@@ -308,81 +268,62 @@ void RunCompile(CompilerRun& run, const std::string* givenText) {
   CollectIndexAndLinks(run);
   run.SummaryPage.BitmapDirectoryUsed = run.LinkPass.GraphicsDirGiven;
   run.HtmlPage.TextHasFootnotes = footnotesUsed;
-  if (!run.LinkPass.DocumentTitle.empty()) cx.PageTitle = run.LinkPass.DocumentTitle;
+  if (!run.Document.DocumentTitle.empty()) run.Document.PageTitle = run.Document.DocumentTitle;
   run.Reporter.EndProgressLine();
-  SetProgress(run, 3, true);
+}
 
-  const TTargetFlags& t = run.Ini.TargetFlags;
+// The output pass, from the start of the output to what follows the last text.
+void WriteOutputText(CompilerRun& run, const TTargetWriter& target) {
+  SetProgress(run, 3, true);
   StartOutputWriter(run);
-  if (t.Html)
-    StartHtmlOutput(run);
-  else if (t.Ipf)
-    StartIpfFile(run);
-  else
-    StartRtfFile(run);
-  if (t.Html) {
-    RefreshBackgroundGraphic(run, run.Ini.BodyTags);
-    RefreshBackgroundGraphic(run, run.Ini.ContentsTags);
-  }
+  target.WriteRunStart(run);
   PrepareOutputPass(run);
   RunOutputPass(run);
-  FinishText(run);
-
-  if (t.Html) {
-    WritePageEnd(run, true);
-    if (run.HtmlPage.NotesFile.Open) CloseNotesPage(run);
-    CreateOutputFile(run, "", SummaryPageName(run), false);
-    WriteProjectSummary(run);
-    CloseOutputFile(run);
-  } else if (t.RtfFamily) {
-    CloseRtfList(run);
-    if (run.Markup.RtfIndentGroupOpen) {
-      run.Passes.OutputFile += "}";
-      run.Markup.RtfIndentGroupOpen = false;
-    }
-    WriteTopicEnd(run);
-    run.Passes.OutputFile += "}}";
-  } else if (t.Ipf) {
-    PlaceHeldIpfIndexTags(run, true);
-    if (!run.Markup.FormatMode) run.Passes.OutputFile += ":elines.\r\n";
-    run.Passes.OutputFile += ".br\r\n:euserdoc.\r\n";
-  }
+  FinishText(run, target);
+  target.WriteRunEnd(run);
   run.Reporter.EndProgressLine();
-  if (IsWinHelp(t)) {
-    WriteHpjFile(run);
-    if (run.Ini.ContentsCntFile) WriteCntFile(run);
-  } else if (t.HtmlHelp) {
-    WriteHhpFile(run);
-  }
-  if (!t.Html) CloseOutputFile(run);
+}
+
+// The files made from what the passes collected, and the end of the background writer.
+void WriteRunFiles(CompilerRun& run, const TTargetWriter& target) {
+  target.WriteProjectFiles(run);
   WriteHelpTables(run);
   if (run.Navigation.UserButtonWithoutTarget)
     WriteMessage(run, MessageId::UserButtonWithoutId, false);
   FinishOutputWriter(run);
+}
+
+void EndRun(CompilerRun& run, const TTargetWriter& target) {
   run.RunCompleted = true;
-  if (t.Html) {
-    if (t.HtmlHelp) WriteMessage(run, MessageId::HhpFileCreated, false);
-    const std::int64_t n = static_cast<std::int64_t>(run.Numbering.FileCounter) +
-                           cx.FrameFileCount + 1 + (run.IndexStore.IndexPageWanted ? 1 : 0);
-    WriteMessage(run, {MessageId::HtmlFilesCreated, std::to_string(n)}, false);
-    // The name as the file system has it: the page name's casing may differ from the folder
-    // the file really went into.
-    const std::string summary = SummaryPageName(run);
-    WriteMessage(run,
-                 {MessageId::InfoFileCreated,
-                  run.Passes.StoreFile ? summary : platform::resolve_path(summary)},
-                 false);
-  } else if (t.Ipf) {
-    WriteMessage(run, MessageId::IpfFileCreated, false);
-  } else if (t.RtfText) {
-    WriteMessage(run, MessageId::RtfFileCreated, false);
-  } else {
-    WriteMessage(run, MessageId::RtfAndHpjFileCreated, false);
-  }
+  // The numbered pages, the frame pages, the home page and the index page, for the targets
+  // that write pages.
+  const std::int64_t pageCount = static_cast<std::int64_t>(run.Numbering.FileCounter) +
+                                 run.Compile.FrameFileCount + 1 +
+                                 (run.IndexStore.IndexPageWanted ? 1 : 0);
+  target.ReportCreatedFiles(run, pageCount);
   run.Reporter.Tick();
   ReportMissingGraphics(run);
   FreeSourceBuffer(run);
-  if (t.Html && !t.HtmlHelp) run.Reporter.NotifyOutputReady();
+  target.AnnounceOutputReady(run);
+}
+
+void RunCompile(CompilerRun& run, const std::string* givenText) {
+  // However the run ends, the files handed to the background writer are on disk before the
+  // caller looks at them.
+  struct TWriterEnd {
+    CompilerRun& Run;
+    ~TWriterEnd() { Run.Passes.Writer.reset(); }
+  } writerEnd{run};
+  StartRun(run);
+  const TTargetWriter& target = Target(run);
+  ReadSource(run, givenText);
+  ResetPassState(run, target);
+  InstallGraphicsRefresh(run);
+  const bool footnotesUsed = RunHeadingPass(run);
+  RunLinkPass(run, footnotesUsed);
+  WriteOutputText(run, target);
+  WriteRunFiles(run, target);
+  EndRun(run, target);
 }
 
 }  // namespace

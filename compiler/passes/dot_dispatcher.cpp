@@ -11,25 +11,23 @@
 #include "compiler/passes/compiler_run.h"
 #include "compiler/passes/graphics_chars.h"
 #include "compiler/passes/heading_lines.h"
+#include "compiler/passes/index_entries.h"
+#include "compiler/passes/line_blocks.h"
 #include "compiler/passes/link_pass.h"
+#include "compiler/passes/lists_and_blocks.h"
 #include "compiler/passes/source_char_output.h"
 #include "compiler/passes/source_reader.h"
 #include "compiler/passes/table_scanner.h"
 #include "compiler/passes/topic_switch.h"
 #include "compiler/writers/frame_layout.h"
 #include "compiler/writers/help_tables.h"
-#include "compiler/writers/html_page.h"
 #include "compiler/writers/index_markers.h"
-#include "compiler/writers/line_blocks.h"
-#include "compiler/writers/lists_and_blocks.h"
 #include "compiler/writers/markup.h"
-#include "compiler/writers/source_text_output.h"
+#include "compiler/writers/target_writer.h"
 
 namespace skeldon {
 
 namespace {
-
-constexpr const char* kCrLf = "\r\n";
 
 struct TDotArgs {
   std::string Letters;     // the two command letters
@@ -70,9 +68,9 @@ bool Names(const char* codes, std::string_view letters) {
 }
 
 std::string& Out(CompilerRun& run) { return run.Passes.OutputFile; }
-const TTargetFlags& Target(const CompilerRun& run) { return run.Ini.TargetFlags; }
 
-void RtfBreak(CompilerRun& run) {
+// Ends the line as one source line end would.
+void BreakLine(CompilerRun& run) {
   if (run.Markup.PendingLineEnds < 1) run.Markup.PendingLineEnds = 1;
   WriteSourceLineEnd(run);
   run.Markup.PendingLineEnds = 0;
@@ -82,17 +80,9 @@ void CentreOn(CompilerRun& run, const TDotArgs&) {
   TCompileContext& cx = run.Compile;
   if (cx.Centred) return;
   cx.Centred = true;
-  const TTargetFlags& t = Target(run);
-  if (t.Html) {
-    Out(run) += "<div align=center>";
-  } else if (t.RtfFamily) {
-    RtfBreak(run);
-    Out(run) += "\\qc ";
-  } else if (t.Ipf) {
-    if (!run.Markup.FormatMode) Out(run) += "\r\n:elines.";
-    Out(run) += "\r\n:lines align=center.";
-    run.Markup.CenteredBlockOpen = true;
-  }
+  const TTargetWriter& target = Target(run);
+  if (target.CentringBreaksLine()) BreakLine(run);
+  target.WriteCentreStart(run);
   run.Source.LineEndCount = 1;
 }
 
@@ -101,33 +91,13 @@ void CentreOff(CompilerRun& run, const TDotArgs&) {
   if (!cx.Centred) return;
   WriteReflowLineEnd(run, Out(run));
   cx.Centred = false;
-  const TTargetFlags& t = Target(run);
-  if (t.Html) {
-    Out(run) += "</div>";
-  } else if (t.RtfFamily) {
-    RtfBreak(run);
-    Out(run) += "\\ql ";
-  } else if (t.Ipf) {
-    Out(run) += ":elines.";
-    run.Markup.CenteredBlockOpen = false;
-    if (!run.Markup.FormatMode) Out(run) += ":lines.";
-  }
+  const TTargetWriter& target = Target(run);
+  if (target.CentringBreaksLine()) BreakLine(run);
+  target.WriteCentreEnd(run);
 }
 
 void LeftMargin(CompilerRun& run, const TDotArgs& a) {
-  TMarkupState& m = run.Markup;
-  int level = a.Number == 100 ? 1 : a.Number;
-  const TTargetFlags& t = Target(run);
-  if (t.Html) {
-    m.MarginLevel = static_cast<std::uint8_t>(level);
-    SetHtmlIndentDepth(run, m.IndentLevel, m.MarginLevel);
-  } else if (t.Ipf) {
-    if (level == 0) level = 1;
-    m.MarginLevel = static_cast<std::uint8_t>(level);
-    Out(run) += "\r\n:lm margin=" + std::to_string(level) + ".";
-  } else {
-    m.MarginLevel = static_cast<std::uint8_t>(level);
-  }
+  Target(run).SetLeftMargin(run, a.Number == 100 ? 1 : a.Number);
 }
 
 void TablePosition(CompilerRun& run, const TDotArgs& a) {
@@ -165,11 +135,7 @@ void Title(CompilerRun& run, const TDotArgs& a) {
     ReadSourceChar(run);
     while (!SourceEof(run) && run.Source.NextChar != 0x0D) ReadSourceChar(run);
   }
-  if (Target(run).Ipf) {
-    Out(run) += ":title.";
-    WriteSourceText(run, run.LinkPass.DocumentTitle, Out(run));
-    Out(run) += kCrLf;
-  }
+  Target(run).WriteTitle(run);
 }
 
 void IndexLine(CompilerRun& run, const TDotArgs& a, bool inverted) {
@@ -180,7 +146,7 @@ void IndexLine(CompilerRun& run, const TDotArgs& a, bool inverted) {
 }
 
 void RunningFont(CompilerRun& run, const TDotArgs& a) {
-  if (Target(run).RtfFamily) CloseRtfList(run);
+  if (Target(run).FontCommandEndsList()) CloseRtfList(run);
   if (a.Empty) {
     run.Markup.RunningFontLetter = '@';
     WriteFontChange(run, Out(run), '@', false);
@@ -221,31 +187,12 @@ void HeadingTags(CompilerRun& run, const TDotArgs& a) {
   run.Compile.HeadingTagDigits = digits;
 }
 
-void IpfLine(CompilerRun& run, const TDotArgs& a) {
-  if (!Target(run).Ipf) return;
-  WriteReflowLineEnd(run, Out(run));
-  const std::string& l = a.Line;
-  if (l.size() > 1 && l[1] == '.' && l.back() != '.')
-    Out(run) += l.substr(1);
-  else
-    Out(run) += l;
-  WriteReflowLineEnd(run, Out(run));
-}
+void ColonLine(CompilerRun& run, const TDotArgs& a) { Target(run).WriteColonLine(run, a.Line); }
 
-void HtmlLine(CompilerRun& run, const TDotArgs& a) {
-  if (!Target(run).Html) return;
-  Out(run) += kCrLf;
-  Out(run) += a.Line;
-  WriteReflowLineEnd(run, Out(run));
-}
+void AngleLine(CompilerRun& run, const TDotArgs& a) { Target(run).WriteAngleLine(run, a.Line); }
 
 void FrameLayout(CompilerRun& run, const TDotArgs& a) {
-  const TTargetFlags& t = Target(run);
-  if (run.Switches.NoFrames) return;
-  // WinHelp 4 has no frames of its own, but the topics of the group still link to their
-  // main chapter.
-  if (t.WinHelp4) run.LinkPass.FramePending = true;
-  if (t.RtfFamily) return;
+  if (!Target(run).StartFrameGroup(run)) return;
   SplitWords(run, a.Argument);
   HandleFrameCommand(run);
   ++run.Compile.FrameFileCount;
@@ -256,19 +203,18 @@ void FrameLayout(CompilerRun& run, const TDotArgs& a) {
 void PublishLinkMode(CompilerRun& run) {
   const TCompileContext& cx = run.Compile;
   TLinkPassState& lp = run.LinkPass;
-  lp.LocalLinks = cx.LinkModeLocal;
+  run.Document.LocalLinks = cx.LinkModeLocal;
   lp.ExternalBlock = cx.LinkModeExternal;
   lp.UrlBlock = cx.LinkModeUrl;
 }
 
 void External(CompilerRun& run, const TDotArgs& a) {
   TCompileContext& cx = run.Compile;
-  const TTargetFlags& t = Target(run);
   cx.ExternalBlock = a.Line.size() > 3;
   cx.LinkModeUrl = false;
   cx.LinkModeLocal = !cx.ExternalBlock;
   // Other targets took no entries from the block: it is skipped, not external.
-  cx.LinkModeExternal = cx.ExternalBlock && (t.Ipf || t.RtfFamily);
+  cx.LinkModeExternal = cx.ExternalBlock && Target(run).KeepsExternalBlocks();
   PublishLinkMode(run);
 }
 
@@ -284,10 +230,9 @@ void Local(CompilerRun& run, const TDotArgs&) {
 
 void UrlBlock(CompilerRun& run, const TDotArgs&) {
   TCompileContext& cx = run.Compile;
-  const TTargetFlags& t = Target(run);
   // WinHelp 3 takes no entries from .URL blocks (UrlBlocksAllowed): looking its index lines up
   // would only report them as missing.
-  cx.LinkModeExternal = !t.WinHelp4 && UrlBlocksAllowed(run);
+  cx.LinkModeExternal = Target(run).UrlBlockEntriesExternal(run) && UrlBlocksAllowed(run);
   cx.LinkModeLocal = false;
   cx.LinkModeUrl = true;
   PublishLinkMode(run);
@@ -298,7 +243,7 @@ void Heading(CompilerRun& run, const TDotArgs& a) {
 }
 
 void RawHtml(CompilerRun& run, const TDotArgs&) {
-  if (Target(run).Html) Out(run) += "<br>\r\n";
+  Target(run).WriteRawBlockStart(run);
   run.Compile.RawHtmlBlock = true;
   run.Compile.RawHtmlCount = 0;
 }
@@ -317,8 +262,9 @@ const std::array<TDotRow, kDotRowCount>& DotRows() {
        [](CompilerRun& run, const TDotArgs& a) { run.Compile.AutoMargins = On(a); }},
       {"HC", [](const CompilerRun&, const TDotArgs& a) { return On(a) || Off(a); },
        [](CompilerRun& run, const TDotArgs& a) { run.SourceText.HtmlCodeOn = On(a); }},
-      {"HR", [](const CompilerRun& run, const TDotArgs&) { return run.Ini.TargetFlags.Html; },
-       [](CompilerRun& run, const TDotArgs&) { Out(run) += "<HR>\r\n"; }},
+      {"HR",
+       [](const CompilerRun& run, const TDotArgs&) { return Target(run).HasHorizontalRule(); },
+       [](CompilerRun& run, const TDotArgs&) { Target(run).WriteHorizontalRule(run); }},
       {"DP", nullptr, [](CompilerRun& run, const TDotArgs&) { HandleDpCommand(run); }},
       {"LM", [](const CompilerRun& run, const TDotArgs&) { return !run.Switches.WordStarInput; },
        LeftMargin},
@@ -339,25 +285,17 @@ const std::array<TDotRow, kDotRowCount>& DotRows() {
       {"FS", nullptr, FootnoteFrame},
       {"TI", nullptr, Title},
       {"<>|><", nullptr,
-       [](CompilerRun& run, const TDotArgs&) {
-         if (Target(run).Ipf)
-           Out(run) +=
-               ":ctrldef.\r\n:ctrl ctrlid=new1 controls='ESC SEARCH PRINT INDEX CONTENTS BACK FORWARD' "
-               "coverpage.\r\n:ectrldef.\r\n";
-       }},
+       [](CompilerRun& run, const TDotArgs&) { Target(run).WriteBrowseButtons(run); }},
       {"ST|IC", nullptr,
        [](CompilerRun& run, const TDotArgs&) { run.LinkPass.IndexChar = GetDotLineChar(run, 3); }},
-      {"IU", nullptr, [](CompilerRun& run, const TDotArgs&) { run.LinkPass.CaseFreeIndex = true; }},
+      {"IU", nullptr, [](CompilerRun& run, const TDotArgs&) { run.Document.CaseFreeIndex = true; }},
       {"AC", nullptr, [](CompilerRun&, const TDotArgs&) {}},
       {"SW|IN", nullptr, [](CompilerRun& run, const TDotArgs& a) { IndexLine(run, a, false); }},
       {"SV|IT|IV", nullptr, [](CompilerRun& run, const TDotArgs& a) { IndexLine(run, a, true); }},
       {"RC", nullptr,
        [](CompilerRun& run, const TDotArgs& a) { HandleRcCommand(run, a.Argument); }},
       {"ID", nullptr,
-       [](CompilerRun& run, const TDotArgs& a) {
-         const TTargetFlags& t = Target(run);
-         if (t.Ipf || t.RtfFamily || t.HtmlHelp) HandleIdCommand(run, a.Argument);
-       }},
+       [](CompilerRun& run, const TDotArgs& a) { Target(run).TakeTopicId(run, a.Argument); }},
       {"BE|FM", [](const CompilerRun&, const TDotArgs& a) { return a.Letters == "BE" || On(a); },
        [](CompilerRun& run, const TDotArgs&) { EndLineBlock(run); }},
       {"BA|FM", [](const CompilerRun&, const TDotArgs& a) { return a.Letters == "BA" || Off(a); },
@@ -377,7 +315,7 @@ const std::array<TDotRow, kDotRowCount>& DotRows() {
          std::string upper = a.Line;
          for (char& c : upper)
            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-         if (Target(run).Html && upper.find(".WS") == std::string::npos)
+         if (Target(run).IncludesMarkupFiles() && upper.find(".WS") == std::string::npos)
            IncludeHtmlFile(run, a.Argument);
        }},
       {"BD|GD", nullptr,
@@ -389,12 +327,12 @@ const std::array<TDotRow, kDotRowCount>& DotRows() {
       {"BT", nullptr,
        [](CompilerRun& run, const TDotArgs& a) { HandleGraphicCharCommand(run, a.Argument); }},
       {"HS", nullptr, HeadingTags},
-      {"", [](const CompilerRun&, const TDotArgs& a) { return FirstIs(a, ':'); }, IpfLine},
+      {"", [](const CompilerRun&, const TDotArgs& a) { return FirstIs(a, ':'); }, ColonLine},
       {"",
        [](const CompilerRun&, const TDotArgs& a) {
          return FirstIs(a, '<') && (a.Line.size() < 2 || a.Line[1] != '>');
        },
-       HtmlLine},
+       AngleLine},
       {"WA|FA", nullptr, FrameLayout},
       {"EX", nullptr, External},
       {"LO", nullptr, Local},
@@ -502,13 +440,11 @@ void DispatchDotCommand(CompilerRun& run, std::string_view letters) {
   const bool headingLine = !a.Line.empty() && a.Line[0] >= '1' && a.Line[0] <= '6';
   if (cx.HeadingTextPending && !headingLine) {
     cx.HeadingTextPending = false;
-    const TTargetFlags& t = Target(run);
-    if ((t.Ipf && run.Switches.NewIpfCompiler) || t.RtfFamily) run.Source.LineEndCount = 0;
+    const TTargetWriter& target = Target(run);
+    if (target.HeadingEndStartsLineCount(run)) run.Source.LineEndCount = 0;
     WriteHeadingLine(run, false);
-    if (t.RtfFamily) OpenRtfIndentGroup(run);
-    // An IPF heading runs to its line end: markup of the command must not join its text.
-    std::string& out = run.Passes.OutputFile;
-    if (t.Ipf && (out.size() < 2 || out.compare(out.size() - 2, 2, "\r\n") != 0)) out += "\r\n";
+    if (target.ReopensIndentAfterHeading()) OpenRtfIndentGroup(run);
+    target.WriteHeadingEndBeforeCommand(run);
   }
   bool handled = false;
   for (const std::uint8_t i : DotRowsFor(a.Letters)) {

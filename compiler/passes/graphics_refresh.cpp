@@ -1,8 +1,9 @@
 #include "compiler/passes/graphics_refresh.h"
 
+#include "compiler/document/pass_services.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/passes/compiler_run.h"
-#include "compiler/passes/pass_services.h"
+#include "compiler/writers/target_writer.h"
 #include "platform/files.h"
 
 namespace skeldon {
@@ -39,8 +40,8 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
   for (const TGraphicFileInfo& g : sp.GraphicFiles)
     if (g.Name == name) return;
   if (sp.UsedGraphicFileCount < 0xFFFF) ++sp.UsedGraphicFileCount;
-  const std::string destination =
-      run.Ini.TargetFlags.Html ? run.Switches.OutputDirectory + "\\" + name : name;
+  const TTargetWriter& target = Target(run);
+  const std::string destination = target.PictureCopyName(run, name);
   TGraphicFileInfo info;
   info.Name = name;
   info.Found = platform::file_exists(destination);
@@ -63,8 +64,7 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
     for (const std::string& dir : dirs) {
       const std::string source = dir + "\\" + name;
       if (!platform::file_exists(source)) continue;
-      if (run.Ini.TargetFlags.Html && !platform::directory_exists(run.Switches.OutputDirectory))
-        platform::create_directory(run.Switches.OutputDirectory);
+      target.MakePictureDirectory(run);
       // The copy replaces the picture only once it is complete: a read error keeps the old one.
       // Like the pages it is made again when missing or out of date, so it is not flushed to
       // disk: a flush waits for everything the file system still has to write.
@@ -94,24 +94,14 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
 }
 
 void InstallGraphicsRefresh(CompilerRun& run) {
-  run.Passes.RefreshGraphicsFile = [](CompilerRun& r, std::string_view name) {
+  // Installed on a CompilerRun, which the writers hand back as its document part.
+  run.Passes.RefreshGraphicsFile = [](DocumentRun& r, std::string_view name) {
     std::string n(name);
-    RefreshGraphicsFileName(r, n);
+    RefreshGraphicsFileName(static_cast<CompilerRun&>(r), n);
   };
 }
 
-void RefreshBackgroundGraphic(CompilerRun& run, std::string_view tags) {
-  std::string lower = LowerCaseText(run.FileNames.LowerCaseTable, tags.substr(0, 255));
-  const std::size_t at = lower.find("background");
-  if (at == std::string::npos) return;
-  std::string piece = at + 12 <= lower.size() ? lower.substr(at + 12, 199) : std::string();
-  const std::size_t quote = piece.find('"');
-  if (quote != std::string::npos) piece.erase(quote);
-  if (piece.empty()) return;
-  RefreshGraphicsFileName(run, piece);
-}
-
-std::uint16_t GetGraphicSizeKb(CompilerRun& run, std::string_view name) {
+std::uint16_t GetGraphicSizeKb(WriterRun& run, std::string_view name) {
   if (!run.Graphics.SearchGraphicFiles) return 0xFFFF;
   const std::string n = NormalizeFileName(run, name);
   for (const TGraphicFileInfo& g : run.SummaryPage.GraphicFiles) {

@@ -2,14 +2,15 @@
 
 #include <string>
 
+#include "compiler/document/pass_services.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/passes/compiler_run.h"
 #include "compiler/passes/link_pass.h"
 #include "compiler/passes/output_pass.h"
-#include "compiler/passes/pass_services.h"
 #include "compiler/passes/reservations.h"
 #include "compiler/passes/source_reader.h"
+#include "compiler/writers/target_writer.h"
 
 namespace skeldon {
 
@@ -31,8 +32,8 @@ struct THeadingPassLocal {
 std::string FirstWord(const std::string& text) { return text.substr(0, text.find(' ')); }
 
 void IdLine(CompilerRun& run, THeadingPassLocal& local) {
-  const TTargetFlags& t = run.Ini.TargetFlags;
-  if (t.Html) {
+  const TTargetWriter& target = Target(run);
+  if (target.IdWordNamesPage()) {
     ReadDotCommandLine(run);
     const std::string word = FirstWord(run.Reader.DotLine);
     auto& marks = run.FileNames.IdMarkList;
@@ -49,7 +50,7 @@ void IdLine(CompilerRun& run, THeadingPassLocal& local) {
     for (const auto& group : run.IniValues.ButtonTable)
       for (const TButtonEntry& e : group)
         if (e.Key != 0 && e.Name == lower && e.Key < targets.size()) targets[e.Key] = local.Current;
-  } else if (t.RtfFamily && local.Current) {
+  } else if (target.IdWordNamesTopic() && local.Current) {
     ReadDotCommandLine(run);
     const std::string word = FirstWord(run.Reader.DotLine);
     // A word that names no file would also break the topic's context string and the panel ID
@@ -143,13 +144,13 @@ void HeadingLine(CompilerRun& run, THeadingPassLocal& local, std::uint8_t level)
   CheckUserBreak(run);  // every pass offers the break at each heading
   TSourceBuffer& sb = run.Source;
   TCompileContext& cx = run.Compile;
-  const bool group = run.LinkPass.FramePending;
+  const bool group = run.Document.FramePending;
   AdvanceHeadingNumber(run, level);
-  if (level > cx.DeepestHeadingLevel) cx.DeepestHeadingLevel = level;
+  if (level > run.Document.DeepestHeadingLevel) run.Document.DeepestHeadingLevel = level;
   THeadingNode* node = NewHeadingNode(run);
   cx.HeadingOrder.push_back(node);
   LinkNode(run, local, node, level);
-  if (level <= run.Ini.NewFileLevel || run.LinkPass.FrameGroupActive) {
+  if (level <= run.Ini.NewFileLevel || run.Document.FrameGroupActive) {
     NumberNextFile(run);
   }
   run.Navigation.LastFileNumber = run.Numbering.FileCounter;
@@ -164,7 +165,7 @@ void HeadingLine(CompilerRun& run, THeadingPassLocal& local, std::uint8_t level)
   node->SourcePosition = static_cast<std::int32_t>(sb.Position);
   local.Current = node;
   local.PreviousLevel = level;
-  run.LinkPass.FramePending = false;
+  run.Document.FramePending = false;
 }
 
 }  // namespace
@@ -179,7 +180,7 @@ void IndexHeadings(CompilerRun& run) {
   run.Reader.ConditionOn = true;
   run.Reader.IfOpen = false;
   run.HtmlPage.TextHasFootnotes = false;
-  cx.DeepestHeadingLevel = 0;
+  run.Document.DeepestHeadingLevel = 0;
   cx.HeadingPassTicks = 0;
   ResetFrameGroupState(run);
   run.Numbering.FileCounter = -1;

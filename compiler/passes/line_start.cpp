@@ -2,13 +2,14 @@
 
 #include <string>
 
+#include "compiler/document/index_store.h"
 #include "compiler/passes/compiler_run.h"
-#include "compiler/passes/index_store.h"
+#include "compiler/passes/lists_and_blocks.h"
 #include "compiler/passes/output_filter.h"
 #include "compiler/passes/source_char_output.h"
 #include "compiler/writers/html_page.h"
-#include "compiler/writers/lists_and_blocks.h"
 #include "compiler/writers/markup.h"
+#include "compiler/writers/target_writer.h"
 
 namespace skeldon {
 
@@ -22,15 +23,9 @@ void Report(CompilerRun& run, MessageId message) { run.Reporter.ReportSourceErro
 void WriteMargin(CompilerRun& run) {
   TCompileContext& cx = run.Compile;
   TMarkupState& m = run.Markup;
-  const TTargetFlags& t = run.Ini.TargetFlags;
   const int margin = m.IndentLevel + m.MarginLevel;
   if (margin == cx.LastMargin) return;
-  if (t.Html)
-    SetHtmlIndentDepth(run, m.IndentLevel, m.MarginLevel);
-  else if (t.Ipf)
-    run.Passes.OutputFile += "\r\n:lm margin=" + std::to_string(margin + 1) + ".";
-  else
-    WriteFontChange(run, run.Passes.OutputFile, m.RunningFontLetter, false);
+  Target(run).WriteIndentMargin(run);
   cx.LastMargin = Clamp255(margin);
 }
 
@@ -68,10 +63,10 @@ int ListLevelOf(CompilerRun& run) {
 void WriteListItem(CompilerRun& run) {
   TCompileContext& cx = run.Compile;
   TMarkupState& m = run.Markup;
-  const TTargetFlags& t = run.Ini.TargetFlags;
+  const TTargetWriter& target = Target(run);
   std::string& out = run.Passes.OutputFile;
   const int level = ListLevelOf(run);
-  if (run.Ini.LinksPerParagraph && !t.RtfText) ClearLinkedInTopic(run);
+  if (run.Ini.LinksPerParagraph && target.ListItemRepeatsLinks(run)) ClearLinkedInTopic(run);
   if (level == m.ListLevel) {
     FlushBreaks(run);
   } else {
@@ -83,43 +78,27 @@ void WriteListItem(CompilerRun& run) {
     for (int k = level + 1; k <= kItemCounterLevels; ++k) cx.ItemCounters[k] = 0;
   }
   const int counter = level <= kItemCounterLevels ? cx.ItemCounters[level] : 1;
-  if (t.RtfFamily) {
-    if (m.RtfIndentGroupOpen) {
-      out += "}";
-      WriteFontChange(run, out, m.CurrentFontLetter, false);
-      m.RtfIndentGroupOpen = false;
-    }
-    out += "\\par\r\n";
-    const int indention = run.Ini.ListIndention;
-    const std::int16_t tab =
-        static_cast<std::int16_t>(kRtfIndentStep * (level * indention + m.MarginLevel));
-    if (level != m.ListLevel)
-      out += "\\par\\fi" + std::to_string(-kRtfIndentStep * indention) + " \\li" +
-             std::to_string(tab) + " \\tx" + std::to_string(tab) + " ";
+  if (!target.NestsListMarkup(run)) {
+    target.WriteListItemStart(run, level, cx.ListType, counter);
     if (cx.ListType == 0) {
       const std::string& printed = run.Ini.PrintedListChars;
       EmitSourceChar(run, level <= static_cast<int>(printed.size())
                               ? static_cast<std::uint8_t>(printed[level - 1])
                               : static_cast<std::uint8_t>('o'));
-    } else if (level % 2 == 1) {
-      out += std::to_string(counter) + ".";
-    } else {
-      out += std::string(1, static_cast<char>(96 + (counter > 26 ? 26 : counter))) + ".";
     }
     EmitSourceChar(run, 0);
-    out += "\\tab ";
+    target.WriteListItemTextStart(run);
   } else {
     if (level > m.ListLevel) {
       if (level - m.ListLevel > 1) Report(run, MessageId::WrongListLevel);
       // One list per level raised, so that closing the levels later keeps the markup balanced.
       for (int l = m.ListLevel; l < level; ++l) {
-        out += cx.ListType == 0 ? (t.Html ? "<ul>\r\n" : ":ul compact.\r\n")
-                                : (t.Html ? "<ol>\r\n" : ":ol compact.\r\n");
+        target.WriteListOpen(run, cx.ListType);
         cx.OpenedListTypes.push_back(cx.ListType);
       }
     }
     while (m.ListLevel > level) CloseLists(run);
-    out += t.Html ? "<li>\r\n" : ":li.\r\n";
+    target.WriteListItemStart(run, level, cx.ListType, counter);
   }
   if (run.Switches.WordStarInput && level - m.ListLevel > 1)
     Report(run, MessageId::WrongIndentLevel);
@@ -132,7 +111,6 @@ void WriteListItem(CompilerRun& run) {
 std::uint8_t DecideNoItemLine(CompilerRun& run) {
   TCompileContext& cx = run.Compile;
   TMarkupState& m = run.Markup;
-  const TTargetFlags& t = run.Ini.TargetFlags;
   if (m.ListLevel == 0) {
     if (!run.Switches.WordStarInput && (!cx.AutoMargins || !m.FormatMode)) {
       FlushBreaks(run);
@@ -168,7 +146,7 @@ std::uint8_t DecideNoItemLine(CompilerRun& run) {
       }
   }
   FlushBreaks(run);
-  if (!run.Passes.InFootnote && !t.RtfFamily)
+  if (!run.Passes.InFootnote && Target(run).NestsListMarkup(run))
     while (m.ListLevel > level) CloseLists(run);
   if (m.ListLevel == 0 && cx.LineIndent > 1) Report(run, MessageId::UndefinedIndent);
   if (cx.LineListChar != 0) FilterOutputChar(run, cx.LineListChar);
@@ -185,7 +163,6 @@ void CheckListIndent(CompilerRun& run) {
 void ProcessLineStart(CompilerRun& run, std::uint8_t ch) {
   TCompileContext& cx = run.Compile;
   TMarkupState& m = run.Markup;
-  const TTargetFlags& t = run.Ini.TargetFlags;
   const bool drawing = run.LineDrawing.LineDrawingActive;
   if (cx.LineStartPending && !drawing &&
       (ch == run.Reader.SoftSpaceChar || (IsListChar(run, ch) && cx.LineListChar == 0))) {
@@ -203,7 +180,7 @@ void ProcessLineStart(CompilerRun& run, std::uint8_t ch) {
     else
       owed = DecideNoItemLine(run);
     if (cx.LineIndent <= 1) {
-      if (t.RtfFamily) {
+      if (!Target(run).NestsListMarkup(run)) {
         if (!m.CollectingHeading) CloseRtfList(run);
       } else if (cx.BlankLinesBefore > 1) {
         bool closed = false;
@@ -217,11 +194,11 @@ void ProcessLineStart(CompilerRun& run, std::uint8_t ch) {
     if (owed != 0) FilterOutputChar(run, owed);
     cx.LineStartPending = false;
   }
-  // The blank after a footnote end marker is dropped because the other targets close a
-  // footnote with a separator of their own; RTF text closes it with "}}" alone and keeps it.
+  // The blank after a footnote end marker is dropped where the footnote's end separates the
+  // words already.
   const bool afterFootnote =
       cx.FootnoteMarkersSet && ch == ' ' && run.Source.CurChar == cx.FootnoteEndChar;
-  if (!afterFootnote || t.RtfText) FilterOutputChar(run, ch);
+  if (!afterFootnote || Target(run).KeepsBlankAfterFootnote(run)) FilterOutputChar(run, ch);
 }
 
 }  // namespace skeldon

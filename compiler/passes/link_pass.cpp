@@ -1,19 +1,20 @@
 #include "compiler/passes/link_pass.h"
 
+#include "compiler/document/index_store.h"
+#include "compiler/document/pass_services.h"
 #include "compiler/foundation/command_line.h"
 #include "compiler/foundation/console_reporter.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/passes/compiler_run.h"
 #include "compiler/passes/dot_dispatcher.h"
-#include "compiler/passes/index_store.h"
+#include "compiler/passes/index_entries.h"
+#include "compiler/passes/link_writer.h"
 #include "compiler/passes/output_pass.h"
-#include "compiler/passes/pass_services.h"
 #include "compiler/passes/reservations.h"
 #include "compiler/passes/source_reader.h"
-#include "compiler/writers/frame_layout.h"
 #include "compiler/writers/index_pages.h"
-#include "compiler/writers/link_writer.h"
+#include "compiler/writers/target_writer.h"
 
 namespace skeldon {
 
@@ -134,9 +135,9 @@ void ParseIndexExpression(CompilerRun& run, bool lineMode, bool inverted, bool c
 void HeadingStep(CompilerRun& run, std::uint8_t level) {
   CheckUserBreak(run);
   TLinkPassState& lp = run.LinkPass;
-  lp.HeadingOpensFrameGroup = lp.FramePending;
-  const std::uint8_t old = lp.CurrentLevel;
-  lp.CurrentLevel = level;
+  lp.HeadingOpensFrameGroup = run.Document.FramePending;
+  const std::uint8_t old = run.Document.CurrentLevel;
+  run.Document.CurrentLevel = level;
   AdvanceHeadingNumber(run, level);
   auto& cur = lp.LevelCursors;
   // Nil cursors (a tree that does not match the text) leave the entries without a node
@@ -147,19 +148,19 @@ void HeadingStep(CompilerRun& run, std::uint8_t level) {
     cur[level] = cur[old] ? cur[old]->FirstChild : nullptr;
   else
     cur[level] = cur[level] ? cur[level]->NextSibling : nullptr;
-  if (lp.FramePending) lp.FrameFileNumber = lp.FrameGroupBase + 1;
-  if (level <= run.Ini.NewFileLevel || lp.FrameGroupActive) NumberNextFile(run);
+  if (run.Document.FramePending) lp.FrameFileNumber = lp.FrameGroupBase + 1;
+  if (level <= run.Ini.NewFileLevel || run.Document.FrameGroupActive) NumberNextFile(run);
   run.Reporter.ShowProgress();
   ReadToLineEnd(run);
   ReadSourceChar(run);
   const THeadingLevelStyle& style = lp.HeadingLevelStyles[level];
   if (style.IndexMark) ParseIndexExpression(run, true, false, style.Comma, !style.SecondIndexMark);
-  lp.FramePending = false;
+  run.Document.FramePending = false;
 }
 
 void UrlBlockCommand(CompilerRun& run) {
   TLinkPassState& lp = run.LinkPass;
-  lp.LocalLinks = false;
+  run.Document.LocalLinks = false;
   if (!UrlBlocksAllowed(run)) return;
   ReadDotCommandLine(run);
   std::string line = run.Reader.DotLine;
@@ -179,37 +180,33 @@ void UrlBlockCommand(CompilerRun& run) {
 
 void ExternalBlockCommand(CompilerRun& run) {
   TLinkPassState& lp = run.LinkPass;
-  const TTargetFlags& target = run.Ini.TargetFlags;
+  const TTargetWriter& target = Target(run);
   ReadDotCommandLine(run);
   const std::string name = run.Reader.DotLine;
   lp.ExternalContextId.clear();
   lp.UrlBlock = false;
   if (name.empty()) {
     lp.ExternalBlock = false;
-    lp.LocalLinks = true;
+    run.Document.LocalLinks = true;
     return;
   }
   const bool program = IsProgramFileName(run, name);
   const bool help = IsHelpFileName(run, name);
-  if ((target.Ipf || target.RtfFamily) && (help || program)) {
+  if (target.LinksIntoHelpFiles(run) && (help || program)) {
     lp.ExternalBlock = true;
-    lp.LocalLinks = false;
-    std::string copy = name;
-    if (target.RtfFamily)
-      for (char& c : copy)
-        if (c == '\\') c = '/';
-    lp.ExternalTarget = KeepExternalTarget(run, std::move(copy));
+    run.Document.LocalLinks = false;
+    lp.ExternalTarget = KeepExternalTarget(run, target.ExternalFileName(run, name));
     if (!program) {
       const std::string& panelName = run.Ini.PanelIdFileName;
       if (panelName.rfind("*.", 0) != 0) {
         run.Reporter.ReportSourceError(MessageId::PanelIdFileNameWithoutWildcard, 0);
         run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::HelpFileNameWrong));
       }
-      if (target.Ipf)
+      if (target.NumbersExternalTopics(run))
         ReadPanelIdHeader(run, SetFileExtension(name, CutText(panelName.substr(2), 199)));
     }
   } else {
-    lp.LocalLinks = false;
+    run.Document.LocalLinks = false;
     lp.ExternalBlock = false;
   }
   if (!help && !program) run.Reporter.ReportSourceError(MessageId::WrongExUsage, 0);
@@ -217,7 +214,7 @@ void ExternalBlockCommand(CompilerRun& run) {
 
 void IdCommand(CompilerRun& run) {
   TLinkPassState& lp = run.LinkPass;
-  const TTargetFlags& target = run.Ini.TargetFlags;
+  const TTargetWriter& target = Target(run);
   if (lp.UrlBlock) {
     if (!UrlBlocksAllowed(run)) return;
     ReadDotCommandLine(run);
@@ -227,26 +224,26 @@ void IdCommand(CompilerRun& run) {
         // Only rows that name a button bind it; an empty row or a code outside the table
         // would point nowhere.
         if (row.Name.empty() || row.Name != name) continue;
-        if (row.Key >= 1 && row.Key < lp.ButtonUrls.size())
-          lp.ButtonUrls[row.Key] = lp.ExternalTarget;
+        if (row.Key >= 1 && row.Key < run.Document.ButtonUrls.size())
+          run.Document.ButtonUrls[row.Key] = lp.ExternalTarget;
         break;
       }
     }
     return;
   }
-  if (!target.Ipf && !target.RtfFamily) return;
+  if (!target.LinksIntoHelpFiles(run)) return;
   if (lp.ExternalBlock) {
     ReadDotCommandLine(run);
     std::string name = run.Reader.DotLine;
     if (!name.empty() && name.back() == ' ') name.pop_back();
-    if (target.RtfFamily) {
-      lp.ExternalContextId = CutText(name, kExternalContextIdMax);
-    } else {
+    if (target.NumbersExternalTopics(run)) {
       const TPanelIdDefine* d = FindPanelIdDefine(run, name);
       if (!d)
         run.Reporter.ReportSourceError({MessageId::PanelIdNotFound, name}, 0);
       else
         lp.ExternalPanelNumber = d->Number;
+    } else {
+      lp.ExternalContextId = CutText(name, kExternalContextIdMax);
     }
   } else if (run.Ini.PanelIdFileName.rfind("*.", 0) == 0) {
     lp.PanelIdFileWanted = true;
@@ -267,8 +264,8 @@ void IndexCharCommand(CompilerRun& run) {
 
 void IndexLine(CompilerRun& run, bool inverted) {
   TLinkPassState& lp = run.LinkPass;
-  if (!lp.LocalLinks && !lp.ExternalBlock) return;
-  if (!inverted && lp.LocalLinks && run.Numbering.HeadingCounter == 0) {
+  if (!run.Document.LocalLinks && !lp.ExternalBlock) return;
+  if (!inverted && run.Document.LocalLinks && run.Numbering.HeadingCounter == 0) {
     run.Reporter.ReportSourceError(MessageId::IndexEntryBeforeFirstHeading, 0);
     return;
   }
@@ -281,18 +278,19 @@ void TitleCommand(CompilerRun& run) {
   TLinkPassState& lp = run.LinkPass;
   ReadDotCommandLine(run);
   if (!run.Reader.DotLine.empty()) {
-    lp.DocumentTitle = run.Reader.DotLine;
+    run.Document.DocumentTitle = run.Reader.DotLine;
     return;
   }
   if (SourceEof(run)) return;
   ReadSourceChar(run);
   const std::uint8_t first = run.Source.NextChar;
   if (first == kCr) {  // an empty following line gives an empty title
-    lp.DocumentTitle.clear();
+    run.Document.DocumentTitle.clear();
     return;
   }
   ReadDotCommandLine(run);
-  lp.DocumentTitle = CutText(std::string(1, static_cast<char>(first)) + run.Reader.DotLine, 255);
+  run.Document.DocumentTitle =
+      CutText(std::string(1, static_cast<char>(first)) + run.Reader.DotLine, 255);
 }
 
 void HandleLinkPassCommand(CompilerRun& run, const std::string& cmd) {
@@ -315,7 +313,7 @@ void HandleLinkPassCommand(CompilerRun& run, const std::string& cmd) {
     UrlBlockCommand(run);
   } else if (cmd == "LO") {
     lp.ExternalBlock = false;
-    lp.LocalLinks = true;
+    run.Document.LocalLinks = true;
     lp.UrlBlock = false;
   } else if (cmd == "EX") {
     ExternalBlockCommand(run);
@@ -324,7 +322,7 @@ void HandleLinkPassCommand(CompilerRun& run, const std::string& cmd) {
   } else if (cmd == "ST" || cmd == "IC" || cmd == "IZ") {
     IndexCharCommand(run);
   } else if (cmd == "IU") {
-    lp.CaseFreeIndex = true;
+    run.Document.CaseFreeIndex = true;
   } else if (cmd == "BD") {
     lp.GraphicsDirGiven = true;
   } else if (cmd == "SW" || cmd == "IN") {
@@ -339,42 +337,38 @@ void HandleLinkPassCommand(CompilerRun& run, const std::string& cmd) {
 }  // namespace
 
 void ResetFrameGroupState(CompilerRun& run) {
-  run.LinkPass.FramePending = false;
-  run.LinkPass.FrameGroupActive = false;
+  run.Document.FramePending = false;
+  run.Document.FrameGroupActive = false;
   run.Numbering.HeadingCounter = 0;
   run.Reader.PendingHeadingNumber = 0;
   run.Reader.PendingFileNumber = 0;
 }
 
 bool FrameCommandTaken(const CompilerRun& run, std::string_view argument) {
-  // As the dot dispatcher decides: nothing with frames off, WinHelp 4 whatever the words, no
-  // other target of the RTF family, elsewhere the words that the frame layout accepts.
-  if (run.Switches.NoFrames) return false;
-  const TTargetFlags& t = run.Ini.TargetFlags;
-  if (t.WinHelp4) return true;
-  return !t.RtfFamily && FrameWordsAccepted(run, SplitWords(argument));
+  // As the dot dispatcher decides.
+  return Target(run).TakesFrameCommand(run, argument);
 }
 
 void NoteFrameCommand(CompilerRun& run) {
   // A group the output pass does not open would number pages that are never written.
   std::string line = "WA" + PeekLineRest(run);
   while (line.back() == ' ') line.pop_back();
-  if (FrameCommandTaken(run, DotArgumentText(line))) run.LinkPass.FramePending = true;
+  if (FrameCommandTaken(run, DotArgumentText(line))) run.Document.FramePending = true;
 }
 
 void AdvanceHeadingNumber(CompilerRun& run, std::uint8_t level) {
   TLinkPassState& lp = run.LinkPass;
   NumberNextHeading(run);
-  if (lp.FramePending) {
-    lp.FrameGroupActive = true;
-    lp.FrameGroupLevel = level;
+  if (run.Document.FramePending) {
+    run.Document.FrameGroupActive = true;
+    run.Document.FrameGroupLevel = level;
     lp.FrameGroupBase = static_cast<std::int32_t>(run.Numbering.HeadingCounter) * 3;
-  } else if (lp.FrameGroupActive && level <= lp.FrameGroupLevel) {
-    lp.FrameGroupActive = false;
+  } else if (run.Document.FrameGroupActive && level <= run.Document.FrameGroupLevel) {
+    run.Document.FrameGroupActive = false;
   }
 }
 
-bool UrlBlocksAllowed(const CompilerRun& run) { return !run.Ini.TargetFlags.WinHelp3; }
+bool UrlBlocksAllowed(const CompilerRun& run) { return Target(run).AllowsUrlBlocks(run); }
 
 bool IsProgramFileName(const CompilerRun& run, std::string_view name) {
   return ContainsLowered(run, name, {".exe", ".com", ".cmd", ".bat"});
@@ -390,7 +384,7 @@ void AppendIndexWordLink(CompilerRun& run, std::string_view word) {
   if (!entry) return;
   TIndexWordLink* link = &st.WordLinkStore.Add();
   link->Word.assign(word.substr(0, std::min<std::size_t>(word.size(), kIndexWordMax)));
-  if (run.LinkPass.CaseFreeIndex)
+  if (run.Document.CaseFreeIndex)
     link->Word = LowerCaseText(run.FileNames.LowerCaseTable, link->Word);
   link->OriginalFirstChar = link->Word.empty() ? 0 : static_cast<std::uint8_t>(link->Word[0]);
   if (!link->Word.empty())
@@ -445,17 +439,17 @@ void CollectIndexAndLinks(CompilerRun& run) {
   run.Reader.ConditionOn = true;
   run.Reader.IfOpen = false;
   run.LinkWriter.UrlIconPending = true;
-  lp.CaseFreeIndex = false;
+  run.Document.CaseFreeIndex = false;
   lp.ExternalBlock = false;
-  lp.LocalLinks = true;
+  run.Document.LocalLinks = true;
   lp.UrlBlock = false;
   run.Numbering.FileCounter = -1;
   lp.FrameFileNumber = 0;
   lp.ColonForm = false;
   lp.HeadingOpensFrameGroup = false;
-  lp.FrameGroupActive = false;
+  run.Document.FrameGroupActive = false;
   PrimeReaderWindow(run);
-  lp.CurrentLevel = 1;
+  run.Document.CurrentLevel = 1;
   RewindSource(run);
 
   TSourceBuffer& sb = run.Source;
@@ -475,7 +469,7 @@ void CollectIndexAndLinks(CompilerRun& run) {
       run.Lines.ErrorLineOffset = 0;
     } else if (sb.NextChar == lp.IndexChar && run.Reader.ConditionOn) {
       ReadSourceChar(run);
-      if (lp.LocalLinks && run.Numbering.HeadingCounter == 0) {
+      if (run.Document.LocalLinks && run.Numbering.HeadingCounter == 0) {
         // Refused as an index line there is: no page holds it yet, and its links would lead
         // to a page that is never written.
         run.Reporter.ReportSourceError(MessageId::IndexEntryBeforeFirstHeading, 0);

@@ -32,25 +32,17 @@ inline constexpr std::size_t kIndexWordMax = 255;
 struct TLinkPassState {
   std::array<THeadingLevelStyle, 7> HeadingLevelStyles{};  // levels 1 .. 6
   std::uint8_t IndexChar = 0;
-  bool CaseFreeIndex = false;
   bool ExternalBlock = false;
-  bool LocalLinks = true;
   bool UrlBlock = false;
   const std::string* ExternalTarget = nullptr;                // shared by the entries of one block
   std::vector<std::unique_ptr<std::string>> ExternalTargets;  // owner of every block target
   std::string ExternalContextId;                              // at most kExternalContextIdMax
   std::uint16_t ExternalPanelNumber = 0;
   bool PanelIdFileWanted = false;
-  std::string DocumentTitle;
-  std::array<const std::string*, 16> ButtonUrls{};  // by button function code 1 .. 15
   bool GraphicsDirGiven = false;
-  bool FramePending = false;
-  bool FrameGroupActive = false;
-  std::uint8_t FrameGroupLevel = 0;
   std::int32_t FrameGroupBase = 0;
   std::int32_t FrameFileNumber = 0;
   bool HeadingOpensFrameGroup = false;
-  std::uint8_t CurrentLevel = 1;
   std::array<THeadingNode*, 7> LevelCursors{};  // levels 1 .. 6
   // Local to the pass, shared with the expression parser.
   bool ColonForm = false;

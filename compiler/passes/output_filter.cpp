@@ -3,11 +3,12 @@
 #include <array>
 
 #include "compiler/passes/compiler_run.h"
+#include "compiler/passes/line_blocks.h"
+#include "compiler/passes/link_writer.h"
 #include "compiler/passes/output_pass.h"
 #include "compiler/passes/source_char_output.h"
-#include "compiler/writers/line_blocks.h"
-#include "compiler/writers/link_writer.h"
 #include "compiler/writers/markup.h"
+#include "compiler/writers/target_writer.h"
 
 namespace skeldon {
 
@@ -34,7 +35,7 @@ void FilterLineDrawingChar(CompilerRun& run, std::uint8_t c) {
       for (std::int32_t i = 0; i < blanks; ++i) DrawAndEmitBlank(run);
     }
     column = 0;
-    run.Passes.OutputFile += run.Ini.TargetFlags.RtfFamily ? "\\line\r\n" : "\r\n";
+    Target(run).WriteLineDrawingLineEnd(run);
     return;
   }
   if (c == kTab) {

@@ -3,22 +3,23 @@
 #include <algorithm>
 #include <cstring>
 
+#include "compiler/document/index_store.h"
+#include "compiler/document/pass_services.h"
 #include "compiler/foundation/byte_scan.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/passes/compiler_run.h"
 #include "compiler/passes/dot_dispatcher.h"
 #include "compiler/passes/heading_lines.h"
-#include "compiler/passes/index_store.h"
 #include "compiler/passes/line_start.h"
+#include "compiler/passes/link_writer.h"
 #include "compiler/passes/output_filter.h"
-#include "compiler/passes/pass_services.h"
 #include "compiler/passes/source_char_output.h"
 #include "compiler/passes/source_reader.h"
 #include "compiler/passes/table_scanner.h"
 #include "compiler/writers/index_markers.h"
-#include "compiler/writers/link_writer.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/source_text_output.h"
+#include "compiler/writers/target_writer.h"
 
 namespace skeldon {
 
@@ -49,18 +50,7 @@ void RawHtmlStep(CompilerRun& run) {
     cx.RawHtmlCount = 0;
     return;
   }
-  if (run.Ini.TargetFlags.Html && cx.RawHtmlCount > 2) {
-    std::uint8_t c = sb.PrevChar;
-    // The source's toggle characters were replaced by internal ones; raw text gets its own back.
-    if (run.Toggles.IsInternalToggleChar[c]) {
-      const std::size_t i = run.Toggles.InternalToggleChars.find(static_cast<char>(c));
-      if (i < run.Ini.ToggleChars.size()) c = static_cast<std::uint8_t>(run.Ini.ToggleChars[i]);
-    }
-    if (c == kCr)
-      run.Passes.OutputFile += "\r\n";
-    else
-      run.Passes.OutputFile.push_back(static_cast<char>(c));
-  }
+  if (cx.RawHtmlCount > 2) Target(run).WriteRawHtmlChar(run, sb.PrevChar);
 }
 
 void EndDotLine(CompilerRun& run) {
@@ -89,8 +79,8 @@ void EndDotLine(CompilerRun& run) {
 // The end of the collected heading text at the first line of running text after it.
 void EndHeadingText(CompilerRun& run) {
   TCompileContext& cx = run.Compile;
-  const TTargetFlags& t = run.Ini.TargetFlags;
-  if (t.Ipf) run.Passes.OutputFile += "\r\n";
+  const TTargetWriter& target = Target(run);
+  target.WriteHeadingTextEnd(run);
   // The first character of the line that ends the heading was collected with it.
   const std::int32_t length = cx.HeadingTextLength - 1;
   if (length > 254)
@@ -99,19 +89,10 @@ void EndHeadingText(CompilerRun& run) {
     run.Reporter.ReportSourceError(MessageId::HeadingMissing, 0);
   cx.HeadingTextPending = false;
   WriteHeadingLine(run, true);
-  if (t.RtfFamily) OpenRtfIndentGroup(run);
+  if (target.IndentsInGroups(run)) OpenRtfIndentGroup(run);
   EmitLinkedChar(run, 0);
   cx.HeadingLineEndPending = false;
-  run.Markup.PendingLineEnds = (t.Ipf && !run.Switches.NewIpfCompiler) ? 1 : 0;
-  if (t.Ipf) {
-    if (cx.CenterPending) {
-      run.Passes.OutputFile += ":lines align=center.";
-      run.Markup.CenteredBlockOpen = true;
-      cx.CenterPending = false;
-    } else if (!run.Markup.FormatMode) {
-      run.Passes.OutputFile += ":lines.\r\n";
-    }
-  }
+  if (target.WriteTextStartAfterHeading(run, cx.CenterPending)) cx.CenterPending = false;
   if (run.Markup.RunningFontLetter != '@')
     WriteFontChange(run, run.Passes.OutputFile, run.Markup.RunningFontLetter, false);
 }
@@ -119,13 +100,9 @@ void EndHeadingText(CompilerRun& run) {
 void NewLine(CompilerRun& run) {
   TCompileContext& cx = run.Compile;
   TSourceBuffer& sb = run.Source;
-  const TTargetFlags& t = run.Ini.TargetFlags;
   if (run.Reader.DotLineMark) {
     if (cx.HeadingTextPending && cx.HeadingLineEndPending) {
-      if (t.Ipf) {
-        if (!run.Markup.FormatMode) run.Passes.OutputFile += "\r\n";
-        if (run.Switches.NewIpfCompiler) run.Passes.OutputFile += "\r\n";
-      }
+      Target(run).WriteHeadingEndBeforeDotLine(run);
       cx.HeadingLineEndPending = false;
     }
     return;
@@ -422,6 +399,7 @@ void RunOutputPass(CompilerRun& run) {
   TCompileContext& cx = run.Compile;
   TSourceBuffer& sb = run.Source;
   const bool wordStar = run.Switches.WordStarInput;
+  const bool lineEndIsSpace = Target(run).LineEndIsWordSpace(run);
   while (!SourceEof(run)) {
     PlaceHeldIpfIndexTags(run, false);
     if (cx.RawHtmlBlock) {
@@ -449,11 +427,11 @@ void RunOutputPass(CompilerRun& run) {
           // A hyphenated word goes on on the next line: the line end vanishes.
           sb.NextChar = 0;
           if (sb.LineEndCount > 0) --sb.LineEndCount;
-        } else if (run.Ini.TargetFlags.RtfFamily && sb.LineEndCount == 0 &&
-                   !cx.HeadingTextPending && !run.LineDrawing.LineDrawingActive && p != ' ' &&
-                   p != kCr && p != run.Reader.SoftSpaceChar) {
-          // A soft line end joins two lines, and a line end is no word space in RTF: the
-          // blank goes out at the end of the line, before any markup of the next one.
+        } else if (!lineEndIsSpace && sb.LineEndCount == 0 && !cx.HeadingTextPending &&
+                   !run.LineDrawing.LineDrawingActive && p != ' ' && p != kCr &&
+                   p != run.Reader.SoftSpaceChar) {
+          // A soft line end joins two lines; where a line end is no word space, the blank
+          // goes out at the end of the line, before any markup of the next one.
           FilterOutputChar(run, ' ');
         } else if (run.IniValues.IsWordChar[p] || run.LinkWriter.CollectingUrl) {
           // An address that ends in a point takes no word of the next line into itself.

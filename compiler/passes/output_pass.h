@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace skeldon {
@@ -60,7 +59,6 @@ struct TCompileContext {
   std::int32_t HeadingTextLength = 0;
   bool AfterHeadingLine = false;
   std::uint16_t FrameFileCount = 0;  // frame pages of .FA/.WA counted in the final total
-  std::string PageTitle = "(undefined title)";
   std::uint32_t HeadingPassTicks = 0;
   // Plain words, blanks and punctuation in mid-line and the rest of a dot line take a shorter
   // road through the output pass; the tests turn it off to compare both roads.
@@ -109,13 +107,9 @@ struct TCompileContext {
   std::uint8_t LastHeadingLevel = 0;
   bool HeadingTextPending = false;
   bool PreviousGroupStart = false;
-  std::uint8_t DeepestHeadingLevel = 0;
   std::uint16_t LastHeadingIndex = 0;
-  std::uint16_t TopicCounter = 0;  // WinHelp topics
-  std::array<std::uint16_t, 7> RtfTextCounters{};
-  std::vector<THeadingNode*> HeadingOrder;              // nodes in source order (heading pass)
-  std::size_t NextHeadingOrder = 0;                     // next node the output pass meets
-  std::unordered_set<const THeadingNode*> ShortTopics;  // topics with fewer than 3 text characters
+  std::vector<THeadingNode*> HeadingOrder;  // nodes in source order (heading pass)
+  std::size_t NextHeadingOrder = 0;         // next node the output pass meets
   bool InGroupPage = false;
   bool GroupPageStarted = false;
 

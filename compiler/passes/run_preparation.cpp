@@ -1,10 +1,10 @@
 #include "compiler/passes/run_preparation.h"
 
+#include "compiler/document/index_store.h"
 #include "compiler/foundation/command_line.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/ini_values.h"
 #include "compiler/passes/compiler_run.h"
-#include "compiler/passes/index_store.h"
 
 namespace skeldon {
 

@@ -3,13 +3,14 @@
 #include <cstring>
 #include <utility>
 
+#include "compiler/document/pass_services.h"
 #include "compiler/foundation/command_line.h"
 #include "compiler/foundation/console_reporter.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/passes/compiler_run.h"
-#include "compiler/passes/pass_services.h"
 #include "compiler/writers/markup.h"
+#include "compiler/writers/target_writer.h"
 
 namespace skeldon {
 
@@ -421,7 +422,7 @@ std::string CommandArgument(CompilerRun& run, bool readRest) {
 
 void ReadPendingNumber(CompilerRun& run, bool readRest, std::uint16_t& pending,
                        MessageId numberMissing, std::string_view command) {
-  if (!run.Ini.TargetFlags.Html) return;
+  if (!Target(run).ReservesNumbers()) return;
   const std::string text = CommandArgument(run, readRest);
   std::size_t i = 0, end = text.size();
   while (end > 0 && text[end - 1] == ' ') --end;

@@ -2,7 +2,7 @@
 
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/passes/compiler_run.h"
-#include "compiler/writers/table_writer.h"
+#include "compiler/passes/table_writer.h"
 
 namespace skeldon {
 

@@ -1,15 +1,16 @@
 #include "compiler/passes/topic_switch.h"
 
 #include <string>
-#include <string_view>
 
+#include "compiler/document/index_store.h"
 #include "compiler/foundation/decimal_text.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/passes/compiler_run.h"
 #include "compiler/passes/heading_lines.h"
-#include "compiler/passes/index_store.h"
 #include "compiler/passes/link_pass.h"
+#include "compiler/passes/link_writer.h"
+#include "compiler/passes/lists_and_blocks.h"
 #include "compiler/passes/output_filter.h"
 #include "compiler/passes/output_pass.h"
 #include "compiler/passes/reservations.h"
@@ -18,15 +19,12 @@
 #include "compiler/passes/table_scanner.h"
 #include "compiler/writers/contents_html.h"
 #include "compiler/writers/html_page.h"
-#include "compiler/writers/index_markers.h"
 #include "compiler/writers/inline_graphics.h"
-#include "compiler/writers/link_writer.h"
-#include "compiler/writers/lists_and_blocks.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/navigation_buttons.h"
 #include "compiler/writers/output_files.h"
 #include "compiler/writers/source_text_output.h"
-#include "compiler/writers/winhelp_topic.h"
+#include "compiler/writers/target_writer.h"
 
 namespace skeldon {
 
@@ -37,28 +35,6 @@ constexpr const char* kCrLf = "\r\n";
 char HeadingFont(const CompilerRun& run, int level) {
   const std::string& fonts = run.Ini.HeadingFonts;
   return level >= 1 && level <= static_cast<int>(fonts.size()) ? fonts[level - 1] : '@';
-}
-
-std::string OutputDir(const CompilerRun& run) { return run.Switches.OutputDirectory + "\\"; }
-
-bool FileHasFootnotes(const CompilerRun& run, std::int32_t file) {
-  return file >= 0 && file < kFootnoteFileFlags && run.Passes.FileHasFootnotes[file];
-}
-
-// A page name that does not change the page name the head include of the open page uses.
-std::string PageName(CompilerRun& run, std::int32_t number, bool frame, std::uint8_t kind) {
-  return MakeTopicFileName(run, static_cast<std::int16_t>(number), frame, kind);
-}
-
-// <FRAME src="page" name="nameN">
-void WriteFrameTag(std::string& out, std::string_view page, std::string_view name,
-                   std::int64_t number) {
-  out += "<FRAME src=\"";
-  out += page;
-  out += "\" name=\"";
-  out += name;
-  AppendDecimal(out, number);
-  out += "\">\r\n";
 }
 
 // The separator between two sub-chapter links of the .SC mode.
@@ -83,7 +59,7 @@ void WriteTextInFont(CompilerRun& run, const std::string& text, char font, bool 
   if (font != '@') WriteFontChange(run, run.Passes.OutputFile, font, false);
   if (breakFirst) {
     if (lineBreakFirst) {
-      if (!(run.Ini.TargetFlags.Ipf && run.Switches.NewIpfCompiler)) WriteLineBreak(run);
+      if (Target(run).WritesGapBreaks(run)) WriteLineBreak(run);
     } else {
       WriteParagraphBreak(run);
     }
@@ -96,11 +72,12 @@ void WriteTextInFont(CompilerRun& run, const std::string& text, char font, bool 
 
 void WriteSubchapterLinks(CompilerRun& run, std::uint8_t level, std::uint8_t previous) {
   TCompileContext& cx = run.Compile;
-  const TTargetFlags& t = run.Ini.TargetFlags;
+  const TTargetWriter& target = Target(run);
   std::string& out = run.Passes.OutputFile;
   auto& cursor = run.Navigation.HeadingCursor;
   const THeadingNode* parent = cursor[previous];
-  if (run.Ini.SubchapterLinkText == "NO" || t.RtfText) {
+  const bool chapterLinks = target.WritesChapterLinks(run);
+  if (run.Ini.SubchapterLinkText == "NO" || !chapterLinks) {
     if (cx.OutputCharCount < 3)
       WriteLineBreak(run);
     else
@@ -108,25 +85,25 @@ void WriteSubchapterLinks(CompilerRun& run, std::uint8_t level, std::uint8_t pre
   } else {
     WriteTextInFont(run, run.Ini.SubchapterLinkText, static_cast<char>(run.Ini.SubchapterLinkFont),
                     true, cx.OutputCharCount < 3);
-    if (t.RtfFamily && cx.SubheadingListMode.find("LIST") != std::string::npos)
+    if (!target.HasSubchapterLists(run) && cx.SubheadingListMode.find("LIST") != std::string::npos)
       cx.SubheadingListMode = "RETURN";
     const bool list = cx.SubheadingListMode.find("LIST") != std::string::npos;
-    if (list) run.Passes.OutputFile += t.Html ? "<UL>" : ":ul compact.";
+    if (list) target.WriteSubchapterListStart(run);
     const std::uint16_t frame = parent && parent->GroupFlag
                                     ? static_cast<std::uint16_t>(run.LinkPass.FrameGroupBase + 2)
                                     : 0;
     for (const THeadingNode* node = cursor[level]; node; node = node->NextSibling) {
-      if (list) run.Passes.OutputFile += t.Html ? "<LI>" : ":li.";
+      if (list) target.WriteSubchapterListItem(run);
       WriteContentsLink(run, *node, true, frame);
       if (!node->NextSibling || list)
         WriteLineBreak(run);
       else
         WriteSeparator(run, cx.SubheadingListMode);
     }
-    if (list) run.Passes.OutputFile += t.Html ? "</UL>" : ":eul compact.";
+    if (list) target.WriteSubchapterListEnd(run);
     run.Passes.OutputFile += kCrLf;
   }
-  if (!(run.Ini.NextChapterLinkText == "NO" || t.RtfText)) {
+  if (chapterLinks && run.Ini.NextChapterLinkText != "NO") {
     for (int l = previous; l >= 1; --l) {
       const THeadingNode* node = cursor[l];
       if (!node || !node->NextSibling) continue;
@@ -140,171 +117,50 @@ void WriteSubchapterLinks(CompilerRun& run, std::uint8_t level, std::uint8_t pre
   out += kCrLf;
 }
 
-void WriteGroupFrameset(CompilerRun& run, THeadingNode* node) {
-  TCompileContext& cx = run.Compile;
-  std::string& out = run.Passes.OutputFile;
-  const std::int32_t file = run.Numbering.FileCounter;
-  cx.GroupPageStarted = true;
-  run.HtmlPage.FramesetBarMark = true;
-  CreateOutputFile(run, OutputDir(run), PageName(run, file, false, 0), true);
-  WritePageHead(run, out, true, node, kTopicPage, true);
-  const TGroupWindow& first = run.Passes.GroupWindowTable[1];
-  if (first.HeightPercent == 100) {
-    out += "<FRAMESET COLS=\"";
-    AppendDecimal(out, first.WidthPercent);
-  } else {
-    out += "<FRAMESET ROWS=\"";
-    AppendDecimal(out, first.HeightPercent);
-  }
-  out += "%,*\">\r\n";
-  if (!run.Ini.TargetFlags.HtmlHelp)
-    WriteNoFramesBlock(run, out, PageName(run, file, true, 0), node, kTopicPage);
-  const std::int32_t group = run.LinkPass.FrameGroupBase;
-  WriteFrameTag(out, PageName(run, file, true, 0), "group", group + 1);
-  // The second frame shows the page of the group's first sub-heading, whatever number .NR gave it.
-  const std::int32_t second = node && node->FirstChild ? node->FirstChild->FileNumber : file + 1;
-  WriteFrameTag(out, PageName(run, second, false, 0), "group", group + 2);
-  out += "</FRAMESET>";
-  FinishHtmlPage(run, out, true, true);
-  CloseOutputFile(run);
-  run.Passes.CurrentFrameGroupNumber = group + 1;
-}
-
-void StartHtmlFile(CompilerRun& run, std::uint8_t level, THeadingNode* node) {
+// A new file for the topic that starts, after the group page where a frame group begins.
+void StartTopicFile(CompilerRun& run, THeadingNode* node) {
   TCompileContext& cx = run.Compile;
   TNavigationState& nav = run.Navigation;
-  const bool pending = run.LinkPass.FramePending;
+  const TTargetWriter& target = Target(run);
+  const bool pending = run.Document.FramePending;
   nav.NextHeadingNode = node ? (node->FirstChild ? node->FirstChild : node->NextSibling) : nullptr;
   WritePageEnd(run, false);
   NumberNextFile(run);
-  const std::int32_t file = run.Numbering.FileCounter;
-  if (pending) WriteGroupFrameset(run, node);
-  CheckUserBreak(run);
-  const bool footnotes = FileHasFootnotes(run, file) && !run.Ini.FootnotesPopup;
-  std::string& out = run.Passes.OutputFile;
-  if (footnotes && !run.Switches.NoFrames) {
-    CreateOutputFile(run, OutputDir(run), PageName(run, file, pending, 0), true);
-    WritePageHead(run, run.Passes.OutputFile, true, node, kTopicPage, true);
-    out += "<FRAMESET ROWS=\"*,";
-    AppendDecimal(out, cx.FootnoteFramePercent);
-    out += "%\">\r\n";
-    const std::string textPage = PageName(run, file, false, 1);
-    if (!run.Ini.TargetFlags.HtmlHelp) WriteNoFramesBlock(run, out, textPage, node, kTopicPage);
-    WriteFrameTag(out, textPage, "grText", file);
-    WriteFrameTag(out, PageName(run, file, false, 2), "grFoot", file);
-    out += "</FRAMESET>";
-    FinishHtmlPage(run, out, true, true);
-    CloseOutputFile(run);
-    THtmlPageState& hp = run.HtmlPage;
-    CreateTextFile(run, hp.NotesFile, OutputDir(run), PageName(run, file, false, 2), true);
-    WritePageHead(run, hp.NotesFile.Text, false, nullptr, kNotesPage, true);
-    CreateOutputFile(run, OutputDir(run), textPage, true);
-    if (cx.FootnoteFont != '@') {
-      run.Markup.PlainFontActive = true;
-      WriteFontChange(run, hp.NotesFile.Text, cx.FootnoteFont, false);
-    }
-    hp.NotesFileFont = cx.FootnoteFont;
-  } else {
-    CreateOutputFile(run, OutputDir(run), PageName(run, file, pending, 0), true);
+  if (pending) {
+    cx.GroupPageStarted = true;
+    target.WriteGroupFrameset(run, node, run.LinkPass.FrameGroupBase);
   }
-  if (footnotes) run.HtmlPage.FootnotePageOpen = true;
-  // The page head names the page's own .ID page for its head include.
-  PageName(run, file, pending, 0);
-  WritePageHead(run, run.Passes.OutputFile, false, node, kTopicPage, true);
-  if (run.LinkPass.FrameGroupActive && !pending) {
+  CheckUserBreak(run);
+  target.OpenTopicFile(run, node, pending, {cx.FootnoteFramePercent, cx.FootnoteFont});
+  if (run.Document.FrameGroupActive && !pending) {
     cx.InGroupPage = true;
     run.HtmlPage.SubchapterListBarMark = true;
     WriteMainChapterLink(run);
   } else {
     cx.InGroupPage = false;
     run.HtmlPage.SubchapterListBarMark = false;
-    if (run.Ini.TitleInEveryFile) {
-      const char font = static_cast<char>(run.Ini.TitleFont);
-      if (font != '@') WriteFontChange(run, run.Passes.OutputFile, font, false);
-      WriteSourceText(run, run.LinkPass.DocumentTitle, run.Passes.OutputFile);
-      if (font != '@') {
-        if (run.Markup.PreBlockActive) run.Passes.OutputFile += "</pre>";
-        run.Passes.OutputFile += "</font>";
-        run.Markup.PlainFontActive = true;
-      }
-      run.Passes.OutputFile += "<br>";
-    }
-    WriteNavBar(run, true, pending, 0);
+    target.WriteTopicFileTitle(run, pending);
   }
-  if (!run.Ini.ButtonsOn && !run.Ini.ButtonsJavaScript) run.Passes.OutputFile += "<hr>\r\n";
-  (void)level;
+  target.WriteTopicFileRule(run);
 }
 
 void WriteHeadingStart(CompilerRun& run, std::uint8_t level, THeadingNode* node,
                        std::uint8_t previous) {
   TCompileContext& cx = run.Compile;
-  const TTargetFlags& t = run.Ini.TargetFlags;
-  std::string& out = run.Passes.OutputFile;
-  const std::uint16_t number = node ? node->HeadingNumber : run.Numbering.HeadingCounter;
-  const bool first = node && node == run.Passes.HeadingTreeRoot;
-  if (t.Html) {
-    if (run.Ini.WinhelpFontsForHtmlHeading) {
-      out += "<p>\r\n";
-      WriteFontChange(run, run.Passes.OutputFile, HeadingFont(run, level), false);
-    } else {
-      const std::string& digits = cx.HeadingTagDigits;
-      out += "<h";
-      out += level <= digits.size() ? digits[level - 1] : '1';
-      out += '>';
-    }
-    run.Passes.OutputFile += "<a name=\"hd";
-    AppendDecimal(run.Passes.OutputFile, number);
-    run.Passes.OutputFile += "\">";
-  } else if (t.Ipf) {
-    out += ":h";
-    AppendDecimal(out, level);
-    out += " res=";
-    AppendDecimal(out, number);
-    if (run.LinkPass.PanelIdFileWanted) {
-      out += " global id=h";
-      AppendDecimal(out, number);
-    }
-    if (run.LinkPass.FrameGroupActive) {
-      const std::uint8_t g = GetGroupLevel(run, level);
-      out += " group=";
-      AppendDecimal(out, g + run.LinkPass.FrameGroupBase);
-      if (node && g < run.Passes.GroupWindowCount)
-        out += WriteIpfWindowPosition(run, true, g, *node);
-    }
-    out += ".";
-  } else if (t.RtfFamily) {
-    if (previous > 0 && run.Markup.RtfIndentGroupOpen) {
-      out += "}";
-      run.Markup.RtfIndentGroupOpen = false;
-    }
-    WriteTopicEnd(run);
-    if (t.RtfText) {
-      auto& counters = cx.RtfTextCounters;
-      ++counters[level];
-      for (int l = level + 1; l <= 6; ++l) counters[l] = 0;
-      if (!first) run.Passes.OutputFile += "\\plain\\par\\par\\pard\r\n\r\n";
-      WriteFontChange(run, run.Passes.OutputFile, HeadingFont(run, level), false);
-      if (run.Ini.AutomaticHeadingEnumeration) {
-        std::string& text = run.Passes.OutputFile;
-        text += "\\s1";
-        AppendDecimal(text, level - 1);
-        text += "\\ilvl";
-        AppendDecimal(text, level - 1);
-        text += "\\ls0";
-      } else {
-        for (int l = 1; l <= level; ++l) {
-          if (l > 1) run.Passes.OutputFile += '.';
-          AppendDecimal(run.Passes.OutputFile, counters[l]);
-        }
-      }
-      run.Passes.OutputFile += "  ";
-    } else {
-      if (!first) run.Passes.OutputFile += "\\plain\\pard\\page\r\n\r\n";
-      WriteWinHelpTopicStart(run, "h", number, node ? node->OwnString : nullptr);
-      WriteTopicKeywords(run, number);
-      run.Passes.OutputFile += "${\\footnote ";
-    }
-  }
+  const TTargetWriter& target = Target(run);
+  target.WriteTopicBodyEnd(run, previous > 0);
+  // Footnote topics kept back (where the target keeps them) follow the topic that ends.
+  WriteTopicEnd(run);
+  TTargetWriter::THeadingStart heading;
+  heading.Level = level;
+  heading.Node = node;
+  heading.Number = node ? node->HeadingNumber : run.Numbering.HeadingCounter;
+  heading.First = node && node == run.Passes.HeadingTreeRoot;
+  heading.Font = HeadingFont(run, level);
+  heading.TagDigits = cx.HeadingTagDigits;
+  heading.PanelIdWanted = run.LinkPass.PanelIdFileWanted;
+  heading.FrameGroupBase = run.LinkPass.FrameGroupBase;
+  target.WriteHeadingStart(run, heading);
 }
 
 }  // namespace
@@ -312,11 +168,11 @@ void WriteHeadingStart(CompilerRun& run, std::uint8_t level, THeadingNode* node,
 void SwitchTopic(CompilerRun& run, std::uint8_t level) {
   TCompileContext& cx = run.Compile;
   TNavigationState& nav = run.Navigation;
-  const TTargetFlags& t = run.Ini.TargetFlags;
+  const TTargetWriter& target = Target(run);
   auto& cursor = nav.HeadingCursor;
   if (level < 1 || level > 6) return;
   // Lists of the topic that ends are closed.
-  if (t.Html || t.Ipf) {
+  if (target.ListsHaveEndTags(run)) {
     if (run.Markup.ListLevel > 0) {
       WriteReflowLineEnd(run, run.Passes.OutputFile);
       while (run.Markup.ListLevel > 0) CloseLists(run);
@@ -342,7 +198,8 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
   }
   // A heading whose text is still open had no running text at all.
   const std::int32_t textCount = cx.HeadingTextPending ? 0 : cx.OutputCharCount;
-  if (previous > 0 && cursor[previous] && textCount < 3) cx.ShortTopics.insert(cursor[previous]);
+  if (previous > 0 && cursor[previous] && textCount < 3)
+    run.Document.ShortTopics.insert(cursor[previous]);
   // A footnote left open would swallow the next topic.
   if (run.Passes.InFootnote) {
     ReportMissingFootnoteEnd(run);
@@ -358,10 +215,10 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
       else
         run.Reporter.ReportSourceError(MessageId::RunningTextMissing, 0);
     }
-    if (t.Ipf) run.Passes.OutputFile += kCrLf;
+    target.WriteHeadingTextEnd(run);
     cx.HeadingTextPending = false;
     WriteHeadingLine(run, false);
-    if (t.RtfFamily) OpenRtfIndentGroup(run);
+    if (target.IndentsInGroups(run)) OpenRtfIndentGroup(run);
   }
   // The new heading's number; links and toggles of the old topic end.
   AdvanceHeadingNumber(run, level);
@@ -369,22 +226,16 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
   CloseOpenLink(run);
   ClearLinkedInTopic(run);
   run.Toggles.ToggleState.fill(false);
-  // Unformatted IPF text and HTML lists and indentation end.
-  if (t.Ipf && !run.Markup.FormatMode) run.Passes.OutputFile += ":elines.\r\n";
-  if (t.Html) {
+  // Unformatted text, and lists and indentation made of nested elements, end.
+  target.WriteTopicLineBlockEnd(run);
+  if (target.NestsIndentation(run)) {
     while (run.Markup.ListLevel > 0) CloseLists(run);
-    if (run.HtmlPage.HtmlIndentDepth > 0) {
-      run.Markup.IndentLevel = 0;
-      run.Markup.MarginLevel = 1;
-      SetHtmlIndentDepth(run, 0, 1);
-      cx.LastMargin = 1;
-    }
+    if (target.EndNestedIndentation(run)) cx.LastMargin = 1;
   }
   // The blank line after the topic; the placeholder page keeps exactly its two lines.
-  if (!(t.Ipf && run.Switches.NewIpfCompiler) && !run.HtmlPage.EmptyPageOpen)
-    run.Passes.OutputFile += kCrLf;
+  if (target.WritesGapBreaks(run) && !run.HtmlPage.EmptyPageOpen) run.Passes.OutputFile += kCrLf;
   cx.LastHeadingLevel = level;
-  run.LinkPass.CurrentLevel = level;
+  run.Document.CurrentLevel = level;
   run.Reporter.ShowProgress();
   // Heading tree and automatic links. The nodes are met in the order the heading pass
   // made them, so a level jump never leaves the walk on a missing node.
@@ -403,20 +254,17 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
   // The gap before the new heading.
   if (previous > 0) {
     run.Passes.OutputFile += kCrLf;
-    if (!(t.Ipf && run.Switches.NewIpfCompiler)) WriteLineBreak(run);
+    if (target.WritesGapBreaks(run)) WriteLineBreak(run);
     run.Passes.OutputFile += kCrLf;
   }
-  // A new HTML file where the level or a frame group asks for one; else a rule at most.
-  if (t.Html && (level <= run.Ini.NewFileLevel || run.LinkPass.FrameGroupActive)) {
-    StartHtmlFile(run, level, node);
+  // A new file where the level or a frame group asks for one; else a rule at most.
+  if (target.StartsFileAtHeading(run, level)) {
+    StartTopicFile(run, node);
   } else {
     // What was written so far stays readable after a break.
     if (UserBreakRequested(run)) CloseOutputFile(run);
     CheckUserBreak(run);
-    if (t.Html && level <= run.Ini.HorizontalRuleLevel) {
-      cx.InGroupPage = false;
-      run.Passes.OutputFile += "<br><hr>\r\n";
-    }
+    if (target.WriteHeadingRule(run, level)) cx.InGroupPage = false;
   }
   // The heading's opening markup.
   cx.HeadingLevelChar = static_cast<char>('0' + level);
@@ -430,20 +278,17 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
   cx.AfterHeadingLine = true;
   ResetListState(run);
   cx.PreviousLevelChar = static_cast<char>('0' + level);
-  cx.PreviousGroupStart = run.LinkPass.FramePending;
-  run.LinkPass.FramePending = false;
+  cx.PreviousGroupStart = run.Document.FramePending;
+  run.Document.FramePending = false;
 }
 
 void WriteTopicEnd(CompilerRun& run) {
   TCompileContext& cx = run.Compile;
   TSourceBuffer& sb = run.Source;
-  std::string& out = run.Passes.OutputFile;
   const std::vector<TFootnoteRecord> list = std::move(cx.FootnoteList);
   cx.FootnoteList.clear();
   for (const TFootnoteRecord& f : list) {
-    out += "\\plain\\pard\\page\r\n";
-    WriteWinHelpTopicStart(run, "fn", static_cast<std::uint16_t>(f.Number), nullptr);
-    WriteFontChange(run, run.Passes.OutputFile, cx.FootnoteFont, false);
+    Target(run).WriteFootnoteTopicStart(run, static_cast<std::uint16_t>(f.Number), cx.FootnoteFont);
     TSourceState saved;
     SaveSourceState(run, saved);
     SetSourcePos(run, f.Position);
@@ -470,11 +315,7 @@ void WriteTopicEnd(CompilerRun& run) {
       WriteSourceChar(run, c, run.Passes.OutputFile);
     }
     RestoreSourceState(run, saved);
-    // A break inside the footnote opened an indent group; it ends with the footnote's topic.
-    if (run.Markup.RtfIndentGroupOpen) {
-      run.Passes.OutputFile += "}";
-      run.Markup.RtfIndentGroupOpen = false;
-    }
+    Target(run).WriteFootnoteTopicEnd(run);
   }
 }
 

@@ -2,15 +2,16 @@
 
 #include <utility>
 
+#include "compiler/document/index_store.h"
+#include "compiler/document/pass_services.h"
 #include "compiler/foundation/decimal_text.h"
 #include "compiler/foundation/file_names.h"
-#include "compiler/passes/compiler_run.h"
-#include "compiler/passes/index_store.h"
-#include "compiler/passes/pass_services.h"
 #include "compiler/writers/external_links.h"
 #include "compiler/writers/index_markers.h"
 #include "compiler/writers/inline_graphics.h"
 #include "compiler/writers/source_text_output.h"
+#include "compiler/writers/target_writer.h"
+#include "compiler/writers/writer_run.h"
 
 namespace skeldon {
 
@@ -21,7 +22,7 @@ bool IsNo(const std::string& text) {
          (text[1] == 'o' || text[1] == 'O');
 }
 
-void WriteContentsList(CompilerRun& run, const THeadingNode* list, int& depth) {
+void WriteContentsList(WriterRun& run, const THeadingNode* list, int& depth) {
   std::string& out = run.Passes.OutputFile;
   auto indent = [&] { out.append(static_cast<std::size_t>(depth) * 3, ' '); };
   if (list) {
@@ -59,61 +60,21 @@ void WriteContentsList(CompilerRun& run, const THeadingNode* list, int& depth) {
 
 }  // namespace
 
-void WriteContentsLink(CompilerRun& run, const THeadingNode& node, bool windowPosition,
+void WriteContentsLink(WriterRun& run, const THeadingNode& node, bool windowPosition,
                        std::uint16_t group) {
-  const TTargetFlags& t = run.Ini.TargetFlags;
-  std::string& out = run.Passes.OutputFile;
-  const std::int32_t fileCounter = run.Numbering.FileCounter;
-  const bool otherFile = node.FileNumber != fileCounter;
-  if (t.Html) {
-    const bool script = run.CharConversion.Context.InScriptString;
-    // Inside a JavaScript string the quotes are escaped and the tag's opening is the script's.
-    if (!script) out += "<a href=\"";
-    if (otherFile) out += MakeTopicFileName(run, node.FileNumber, false, 0);
-    const bool footnotePage = !run.Switches.NoFrames && otherFile && node.FileNumber >= 0 &&
-                              node.FileNumber < kFootnoteFileFlags &&
-                              run.Passes.FileHasFootnotes[node.FileNumber];
-    if (!node.GroupFlag && !footnotePage) {
-      out += "#hd";
-      AppendDecimal(out, node.HeadingNumber);
-    }
-    if (group == 0 && otherFile) {
-      out += script ? "\\\" target=\\\"" : "\" target=\"";
-      out += run.Ini.DefaultFrame;
-    } else if (group != 0) {
-      out += script ? "\\\" target=\\\"group" : "\" target=\"group";
-      AppendDecimal(out, group);
-    }
-    out += script ? "\\\">" : "\">";
-    CopyHeadingTitle(run, out, node.SourcePosition, false, false, false);
-    if (!script) out += "</a>\r\n";
-  } else if (t.Ipf) {
-    out += ":link reftype=hd res=";
-    AppendDecimal(out, node.HeadingNumber);
-    const std::uint8_t level = GetGroupLevel(run, run.LinkPass.CurrentLevel);
-    if (run.LinkPass.FrameGroupActive && windowPosition && level == run.Passes.GroupWindowCount)
-      out += WriteIpfWindowPosition(run, false, level, node);
-    out += ".";
-    CopyHeadingTitle(run, out, node.SourcePosition, false, false, false);
-    out += ":elink.\r\n";
-  } else if (t.RtfFamily) {
-    out += "{\\cf1\\uldb ";
-    CopyHeadingTitle(run, out, node.SourcePosition, false, false, false);
-    out += "}{\\v " + RtfEscaped(GetTopicId(node.OwnString, node.HeadingNumber)) +
-           GetWindowSuffix(run, node.GroupFlag != 0) + "}";
-  }
+  Target(run).WriteContentsLink(run, node, windowPosition, group);
 }
 
-std::uint8_t GetGroupLevel(const CompilerRun& run, std::uint8_t level) {
-  if (!run.LinkPass.FrameGroupActive) return 1;
-  const int v = static_cast<int>(level) - (static_cast<int>(run.LinkPass.FrameGroupLevel) - 1);
+std::uint8_t GetGroupLevel(const WriterRun& run, std::uint8_t level) {
+  if (!run.Document.FrameGroupActive) return 1;
+  const int v = static_cast<int>(level) - (static_cast<int>(run.Document.FrameGroupLevel) - 1);
   return static_cast<std::uint8_t>(v < 0 ? 0 : v);
 }
 
-std::string WriteIpfWindowPosition(const CompilerRun& run, bool headingForm,
-                                   std::uint8_t windowLevel, const THeadingNode& node) {
+std::string WriteIpfWindowPosition(const WriterRun& run, bool headingForm, std::uint8_t windowLevel,
+                                   const THeadingNode& node) {
   std::string result;
-  if (!run.LinkPass.FrameGroupActive) return result;
+  if (!run.Document.FrameGroupActive) return result;
   if (run.Passes.GroupWindowCount == 3 && windowLevel == 2 && !node.FirstChild) windowLevel = 4;
   // Only the four windows of a layout exist.
   if (windowLevel < 1 || windowLevel > 4) return result;
@@ -129,7 +90,7 @@ std::string WriteIpfWindowPosition(const CompilerRun& run, bool headingForm,
   return result;
 }
 
-void WriteNoFramesBlock(CompilerRun& run, std::string& f, std::string_view fileName,
+void WriteNoFramesBlock(WriterRun& run, std::string& f, std::string_view fileName,
                         const THeadingNode* node, std::uint8_t pageKind) {
   f += "<NOFRAMES>\r\n";
   f += "<p>\r\n";
@@ -157,7 +118,7 @@ void WriteNoFramesBlock(CompilerRun& run, std::string& f, std::string_view fileN
   f += "</NOFRAMES>\r\n";
 }
 
-void WriteBodyAttributes(CompilerRun& run, std::string& f, bool quoteEscaping,
+void WriteBodyAttributes(WriterRun& run, std::string& f, bool quoteEscaping,
                          const THeadingNode* node, std::uint8_t pageKind) {
   const TIniSettings& ini = run.Ini;
   const std::string& tags =
@@ -174,7 +135,7 @@ void WriteBodyAttributes(CompilerRun& run, std::string& f, bool quoteEscaping,
   }
 }
 
-void WriteHtmlContents(CompilerRun& run) {
+void WriteHtmlContents(WriterRun& run) {
   // Room for the whole list at once, from a heading line's usual length: growing it by doubling
   // would copy it again and again into fresh memory.
   std::string& out = run.Passes.OutputFile;

@@ -9,18 +9,18 @@
 
 namespace skeldon {
 
-struct CompilerRun;
+struct WriterRun;
 struct THeadingNode;
 
-void WriteContentsLink(CompilerRun& run, const THeadingNode& node, bool windowPosition,
+void WriteContentsLink(WriterRun& run, const THeadingNode& node, bool windowPosition,
                        std::uint16_t group);
-std::uint8_t GetGroupLevel(const CompilerRun& run, std::uint8_t level);
-std::string WriteIpfWindowPosition(const CompilerRun& run, bool headingForm,
-                                   std::uint8_t windowLevel, const THeadingNode& node);
-void WriteNoFramesBlock(CompilerRun& run, std::string& f, std::string_view fileName,
+std::uint8_t GetGroupLevel(const WriterRun& run, std::uint8_t level);
+std::string WriteIpfWindowPosition(const WriterRun& run, bool headingForm, std::uint8_t windowLevel,
+                                   const THeadingNode& node);
+void WriteNoFramesBlock(WriterRun& run, std::string& f, std::string_view fileName,
                         const THeadingNode* node, std::uint8_t pageKind);
-void WriteBodyAttributes(CompilerRun& run, std::string& f, bool quoteEscaping,
+void WriteBodyAttributes(WriterRun& run, std::string& f, bool quoteEscaping,
                          const THeadingNode* node, std::uint8_t pageKind);
-void WriteHtmlContents(CompilerRun& run);
+void WriteHtmlContents(WriterRun& run);
 
 }  // namespace skeldon

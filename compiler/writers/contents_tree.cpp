@@ -2,14 +2,14 @@
 
 #include <array>
 
+#include "compiler/document/pass_services.h"
 #include "compiler/foundation/console_reporter.h"
 #include "compiler/foundation/decimal_text.h"
 #include "compiler/foundation/file_names.h"
-#include "compiler/passes/compiler_run.h"
-#include "compiler/passes/pass_services.h"
 #include "compiler/writers/contents_html.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/source_text_output.h"
+#include "compiler/writers/writer_run.h"
 
 namespace skeldon {
 
@@ -23,7 +23,7 @@ struct TTreeWriter {
   std::array<THeadingNode*, 8> levelCursors{};  // depths 1 .. 6
 };
 
-void NumberHeadings(CompilerRun& run, TTreeWriter& w, THeadingNode* list) {
+void NumberHeadings(WriterRun& run, TTreeWriter& w, THeadingNode* list) {
   ++w.depth;
   for (THeadingNode* h = list; h; h = h->NextSibling) {
     if (w.depth > run.Switches.ContentsDepth) continue;
@@ -33,7 +33,7 @@ void NumberHeadings(CompilerRun& run, TTreeWriter& w, THeadingNode* list) {
   --w.depth;
 }
 
-void WriteTreeEntries(CompilerRun& run, TTreeWriter& w, THeadingNode* list) {
+void WriteTreeEntries(WriterRun& run, TTreeWriter& w, THeadingNode* list) {
   std::string& out = run.Passes.OutputFile;
   ++w.depth;
   for (THeadingNode* h = list; h; h = h->NextSibling) {
@@ -82,11 +82,11 @@ void Line(std::string& out, std::string_view text) {
 
 }  // namespace
 
-std::string ContentsTreeFramePageName(CompilerRun& run, std::string_view base) {
+std::string ContentsTreeFramePageName(WriterRun& run, std::string_view base) {
   return NormalizeFileName(run, std::string(base) + run.FileNames.PageExtension);
 }
 
-void WriteJavaScriptTree(CompilerRun& run) {
+void WriteJavaScriptTree(WriterRun& run) {
   std::string& out = run.Passes.OutputFile;
   const TIniSettings& ini = run.Ini;
   const std::string treeNo = NormalizeFileName(run, "TREENO.GIF");

@@ -8,14 +8,14 @@
 
 namespace skeldon {
 
-struct CompilerRun;
+struct WriterRun;
 struct THeadingNode;
 
 // The name under which the HTML output start creates a fixed page of the tree frameset
 // (prefix + "INDXI", prefix + "EMPTY") and under which the frameset links to it, so both
 // always agree.
-std::string ContentsTreeFramePageName(CompilerRun& run, std::string_view base);
+std::string ContentsTreeFramePageName(WriterRun& run, std::string_view base);
 
-void WriteJavaScriptTree(CompilerRun& run);
+void WriteJavaScriptTree(WriterRun& run);
 
 }  // namespace skeldon

@@ -1,7 +1,6 @@
 // Services shared by the link, contents and page writers: the opening of a link to an external
-// target, WinHelp topic IDs and window suffixes, the index character at the start of a run,
-// the expansion of the ini text templates, the copy of a heading's title and the list of used
-// external links.
+// target, WinHelp topic IDs and window suffixes, the expansion of the ini text templates, the
+// copy of a heading's title and the list of used external links.
 #pragma once
 
 #include <cstdint>
@@ -10,17 +9,16 @@
 
 namespace skeldon {
 
-struct CompilerRun;
+struct WriterRun;
 struct THeadingNode;
 struct TTemplateText;
 
-void WriteExternalLink(CompilerRun& run, std::string_view url);
+void WriteExternalLink(WriterRun& run, std::string_view url);
 void MakeFileUrl(std::string& url);
 void StripFileScheme(std::string& url);
 std::string GetTopicId(const std::string* contextId, std::uint16_t number);
-std::string GetWindowSuffix(const CompilerRun& run, bool groupFlag);
-void ResetIndexChar(CompilerRun& run);
-std::string FindButtonText(const CompilerRun& run, std::uint8_t code);
+std::string GetWindowSuffix(const WriterRun& run, bool groupFlag);
+std::string FindButtonText(const WriterRun& run, std::uint8_t code);
 
 // What an expansion did besides adding its text, for a caller that keeps the text to write it
 // again: whether every piece went out as it stands (WrittenAsItStands, or a title copied by
@@ -33,13 +31,19 @@ struct TExpansionRecord {
   bool EmptyLineRead = false;
 };
 
-void ExpandTemplate(CompilerRun& run, std::string& f, const TTemplateText& templ,
+void ExpandTemplate(WriterRun& run, std::string& f, const TTemplateText& templ,
                     const THeadingNode* node, std::uint8_t pageKind, bool titleLimit,
                     bool dropQuotes, std::string_view fileName, TExpansionRecord* record = nullptr);
-void CopyHeadingTitle(CompilerRun& run, std::string& f, std::int32_t position, bool titleLimit,
+// The copy of a heading's title from the source, through the passes' reader (TitleCopy); a run
+// without the passes copies nothing.
+void CopyHeadingTitle(WriterRun& run, std::string& f, std::int32_t position, bool titleLimit,
                       bool raw, bool dropQuotes, TExpansionRecord* record = nullptr);
-// The effects of the expansions a record describes, for their text written again as it stands.
-void RepeatExpansionEffects(CompilerRun& run, const TExpansionRecord& record);
-void WriteExternalLinkList(CompilerRun& run);
+void WriteExternalLinkList(WriterRun& run);
+
+// The title copy, installed by the passes (WriterRun) because it reads the source as they do.
+struct TTitleCopyState {
+  void (*Copy)(WriterRun& run, std::string& f, std::int32_t position, bool titleLimit, bool raw,
+               bool dropQuotes, TExpansionRecord* record) = nullptr;
+};
 
 }  // namespace skeldon

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/passes/compiler_run.h"
+#include "compiler/writers/target_writer.h"
+#include "compiler/writers/writer_run.h"
 
 namespace skeldon {
 
@@ -42,7 +43,7 @@ struct TFrameWords {
 
 // Reads the words in order; false when the command is dropped. Problems go to `rep` when one
 // is given: the earlier passes ask quietly, the output pass reports.
-bool ReadFrameWords(const std::vector<std::string>& words, bool htmlHelp, TFrameWords& w,
+bool ReadFrameWords(const std::vector<std::string>& words, bool bareIsHori, TFrameWords& w,
                     TConsoleReporter* rep) {
   const auto report = [rep](const Message& m) {
     if (rep) rep->ReportSourceError(m, 0);
@@ -70,7 +71,7 @@ bool ReadFrameWords(const std::vector<std::string>& words, bool htmlHelp, TFrame
       // and the complements would wrap (reported above, kept inside the window here).
       if (n < 1) n = 1;
       if (n > 99) n = 99;
-      if (horiPending || htmlHelp) {
+      if (horiPending || bareIsHori) {
         w.Hori = static_cast<int>(n);
         horiPending = false;
       } else if (vertiPending) {
@@ -91,14 +92,15 @@ bool ReadFrameWords(const std::vector<std::string>& words, bool htmlHelp, TFrame
 
 }  // namespace
 
-bool FrameWordsAccepted(const CompilerRun& run, const std::vector<std::string>& words) {
+bool FrameWordsAccepted(const WriterRun& run, const std::vector<std::string>& words) {
   TFrameWords w;
-  return ReadFrameWords(words, run.Ini.TargetFlags.HtmlHelp, w, nullptr);
+  return ReadFrameWords(words, Target(run).BareFrameNumberIsHori(run), w, nullptr);
 }
 
-void HandleFrameCommand(CompilerRun& run) {
+void HandleFrameCommand(WriterRun& run) {
   TFrameWords given;
-  if (!ReadFrameWords(run.CommandLine.WordList, run.Ini.TargetFlags.HtmlHelp, given, &run.Reporter))
+  if (!ReadFrameWords(run.CommandLine.WordList, Target(run).BareFrameNumberIsHori(run), given,
+                      &run.Reporter))
     return;
   int hori = given.Hori, verti = given.Verti;
   const bool horiFirst = given.HoriFirst, one = given.One, three = given.Three;
@@ -130,7 +132,7 @@ void HandleFrameCommand(CompilerRun& run) {
       ps.GroupWindowTable[4].HeightPercent = 100;
   }
   ps.GroupWindowCount = levels;
-  run.LinkPass.FramePending = true;
+  run.Document.FramePending = true;
 }
 
 }  // namespace skeldon

@@ -7,14 +7,14 @@
 
 namespace skeldon {
 
-struct CompilerRun;
+struct WriterRun;
 
 // Reads the command's words from the run's WordList; fills the window table of the pass
 // services (windows 1 to 4), the number of frames, and sets the frame-group pending flag.
 // A command with a wrong word is reported and dropped.
-void HandleFrameCommand(CompilerRun& run);
+void HandleFrameCommand(WriterRun& run);
 // True when HandleFrameCommand would take these words, without reporting or changing anything:
 // the earlier passes must open a frame group only where the output pass does.
-bool FrameWordsAccepted(const CompilerRun& run, const std::vector<std::string>& words);
+bool FrameWordsAccepted(const WriterRun& run, const std::vector<std::string>& words);
 
 }  // namespace skeldon

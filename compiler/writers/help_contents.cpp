@@ -4,13 +4,13 @@
 #include <array>
 #include <string>
 
+#include "compiler/document/pass_services.h"
 #include "compiler/foundation/file_names.h"
-#include "compiler/passes/compiler_run.h"
-#include "compiler/passes/pass_services.h"
 #include "compiler/writers/contents_html.h"
 #include "compiler/writers/external_links.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/source_text_output.h"
+#include "compiler/writers/writer_run.h"
 
 namespace skeldon {
 
@@ -24,7 +24,7 @@ struct TContentsWalk {
   bool First = true;
 };
 
-void WriteRtfContentsLevel(CompilerRun& run, TContentsWalk& w, const THeadingNode* node) {
+void WriteRtfContentsLevel(WriterRun& run, TContentsWalk& w, const THeadingNode* node) {
   const TTargetFlags& t = run.Ini.TargetFlags;
   std::string& out = run.Passes.OutputFile;
   ++w.Depth;
@@ -49,22 +49,22 @@ void WriteRtfContentsLevel(CompilerRun& run, TContentsWalk& w, const THeadingNod
   --w.Depth;
 }
 
-void WriteCntTopicRef(CompilerRun& run, std::string& f, const THeadingNode& node) {
+void WriteCntTopicRef(WriterRun& run, std::string& f, const THeadingNode& node) {
   f += "=" + GetTopicId(node.OwnString, node.HeadingNumber) +
        GetWindowSuffix(run, node.GroupFlag != 0) + "\r\n";
 }
 
-void WriteCntOwnTopicEntry(CompilerRun& run, std::string& f, const THeadingNode& node, int level) {
+void WriteCntOwnTopicEntry(WriterRun& run, std::string& f, const THeadingNode& node, int level) {
   f += "\r\n" + std::to_string(level + 1) + " ";
   WriteCodePageText(run, f, run.Ini.ContentsGeneralText, false);
   WriteCntTopicRef(run, f, node);
 }
 
-bool IsShortTopic(const CompilerRun& run, const THeadingNode* node) {
-  return run.Compile.ShortTopics.count(node) != 0;
+bool IsShortTopic(const WriterRun& run, const THeadingNode* node) {
+  return run.Document.ShortTopics.count(node) != 0;
 }
 
-void WriteCntLevel(CompilerRun& run, std::string& f, const THeadingNode* node, int level) {
+void WriteCntLevel(WriterRun& run, std::string& f, const THeadingNode* node, int level) {
   for (; node; node = node->NextSibling) {
     f += std::to_string(level) + " ";
     CopyHeadingTitle(run, f, node->SourcePosition, false, true, false);
@@ -84,7 +84,7 @@ void WriteCntLevel(CompilerRun& run, std::string& f, const THeadingNode* node, i
 
 }  // namespace
 
-void WriteRtfContents(CompilerRun& run) {
+void WriteRtfContents(WriterRun& run) {
   const TTargetFlags& t = run.Ini.TargetFlags;
   std::string& out = run.Passes.OutputFile;
   if (!t.RtfText) {
@@ -93,12 +93,12 @@ void WriteRtfContents(CompilerRun& run) {
   }
   const char font = run.Ini.HeadingFonts.empty() ? '@' : run.Ini.HeadingFonts[0];
   WriteFontChange(run, out, font, false);
-  WriteSourceText(run, run.LinkPass.DocumentTitle, run.Passes.OutputFile);
+  WriteSourceText(run, run.Document.DocumentTitle, run.Passes.OutputFile);
   run.Passes.OutputFile += "\\par\r\n";
   WriteFontChange(run, run.Passes.OutputFile, run.Markup.RunningFontLetter, false);
   if (t.RtfText) {
-    const int w =
-        kRtfTextIndent * std::min<int>(run.Switches.ContentsDepth, run.Compile.DeepestHeadingLevel);
+    const int w = kRtfTextIndent *
+                  std::min<int>(run.Switches.ContentsDepth, run.Document.DeepestHeadingLevel);
     run.Passes.OutputFile += "\\fi-" + std::to_string(w) + "\\li" + std::to_string(w) + "\\tx" +
                              std::to_string(w) + "\r\n";
   }
@@ -111,13 +111,13 @@ void WriteRtfContents(CompilerRun& run) {
     run.Passes.OutputFile += "}\\plain\\pard\\page\r\n";
 }
 
-void WriteCntFile(CompilerRun& run) {
+void WriteCntFile(WriterRun& run) {
   WriteMessage(run, MessageId::WritingCntFile, false);
   const std::string& source = run.Switches.SourceFileName;
   std::string f = ":Base " + SetFileExtension(source, "HLP") + "\r\n";
-  if (!run.LinkPass.DocumentTitle.empty()) {
+  if (!run.Document.DocumentTitle.empty()) {
     f += ":Title ";
-    WriteCodePageText(run, f, run.LinkPass.DocumentTitle, false);
+    WriteCodePageText(run, f, run.Document.DocumentTitle, false);
     f += "\r\n";
   }
   WriteCntLevel(run, f, run.Passes.HeadingTreeRoot, 1);

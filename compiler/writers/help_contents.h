@@ -4,9 +4,9 @@
 
 namespace skeldon {
 
-struct CompilerRun;
+struct WriterRun;
 
-void WriteRtfContents(CompilerRun& run);
-void WriteCntFile(CompilerRun& run);
+void WriteRtfContents(WriterRun& run);
+void WriteCntFile(WriterRun& run);
 
 }  // namespace skeldon

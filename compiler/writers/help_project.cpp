@@ -1,9 +1,9 @@
 #include "compiler/writers/help_project.h"
 
 #include "compiler/foundation/file_names.h"
-#include "compiler/passes/compiler_run.h"
 #include "compiler/writers/output_files.h"
 #include "compiler/writers/summary_page.h"
+#include "compiler/writers/writer_run.h"
 
 namespace skeldon {
 
@@ -24,16 +24,16 @@ std::string BareName(std::string_view name) {
 
 }  // namespace
 
-void SetChmFileName(CompilerRun& run) {
+void SetChmFileName(WriterRun& run) {
   run.Passes.ChmFileName =
       BareName(NormalizeFileName(run, SetFileExtension(run.Switches.SourceFileName, "CHM")));
 }
 
-std::string HhpBareFileName(CompilerRun& run) {
+std::string HhpBareFileName(WriterRun& run) {
   return NormalizeFileName(run, BareName(SetFileExtension(run.Switches.SourceFileName, "HHP")));
 }
 
-void WriteHhpFile(CompilerRun& run) {
+void WriteHhpFile(WriterRun& run) {
   THelpProjectState& st = run.HelpProject;
   const std::string& pre = run.Switches.PageNamePrefix;
   // Whole names: a cut path would create the project somewhere else.
@@ -48,7 +48,7 @@ void WriteHhpFile(CompilerRun& run) {
   Line(f, "Full-text search=Yes");
   Line(f, "Index file=" + NormalizeFileName(run, pre + BareName(IndexFileName(run))));
   f += "title=";
-  WriteCodePageText(run, f, run.LinkPass.DocumentTitle, false);
+  WriteCodePageText(run, f, run.Document.DocumentTitle, false);
   f += kCrLf;
   Line(f, "");
   Line(f, "[FILES]");
@@ -57,10 +57,10 @@ void WriteHhpFile(CompilerRun& run) {
   StoreOutputFile(run, st.HhpFileName, f);
 }
 
-void WriteHpjFile(CompilerRun& run) {
+void WriteHpjFile(WriterRun& run) {
   THelpProjectState& st = run.HelpProject;
   const TTargetFlags& t = run.Ini.TargetFlags;
-  const std::string& title = run.LinkPass.DocumentTitle;
+  const std::string& title = run.Document.DocumentTitle;
   st.HpjFileName = SetFileExtension(run.Switches.SourceFileName, "HPJ");
   std::string f;
   Line(f, "; HPJ file created by Skeldon 4.22");
@@ -111,7 +111,7 @@ void WriteHpjFile(CompilerRun& run) {
   StoreOutputFile(run, st.HpjFileName, f);
 }
 
-void ReportMissingGraphics(CompilerRun& run) {
+void ReportMissingGraphics(WriterRun& run) {
   THelpProjectState& st = run.HelpProject;
   st.GraphicsMissing = false;
   if (!run.Graphics.SearchGraphicFiles) return;

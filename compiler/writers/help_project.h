@@ -7,7 +7,7 @@
 
 namespace skeldon {
 
-struct CompilerRun;
+struct WriterRun;
 
 struct THelpProjectState {
   std::string HhpFileName;
@@ -16,12 +16,12 @@ struct THelpProjectState {
   bool BrowseButtonsWanted = false;  // heading pass: a ".<>" or ".><" line
 };
 
-void SetChmFileName(CompilerRun& run);
+void SetChmFileName(WriterRun& run);
 // The HHP file's name inside the output directory; the summary page links to it before the
 // file is written.
-std::string HhpBareFileName(CompilerRun& run);
-void WriteHhpFile(CompilerRun& run);
-void WriteHpjFile(CompilerRun& run);
-void ReportMissingGraphics(CompilerRun& run);
+std::string HhpBareFileName(WriterRun& run);
+void WriteHhpFile(WriterRun& run);
+void WriteHpjFile(WriterRun& run);
+void ReportMissingGraphics(WriterRun& run);
 
 }  // namespace skeldon

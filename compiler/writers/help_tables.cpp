@@ -2,16 +2,15 @@
 
 #include <cstdlib>
 
+#include "compiler/document/index_store.h"
+#include "compiler/document/numbering.h"
+#include "compiler/document/pass_services.h"
 #include "compiler/foundation/command_line.h"
 #include "compiler/foundation/console_reporter.h"
 #include "compiler/foundation/file_names.h"
-#include "compiler/passes/compiler_run.h"
-#include "compiler/passes/index_store.h"
-#include "compiler/passes/link_pass.h"
-#include "compiler/passes/pass_services.h"
-#include "compiler/passes/reservations.h"
 #include "compiler/writers/external_links.h"
-#include "compiler/writers/link_writer.h"
+#include "compiler/writers/target_writer.h"
+#include "compiler/writers/writer_run.h"
 
 namespace skeldon {
 
@@ -27,7 +26,7 @@ void Line(std::string& out, std::string_view text) {
 
 // "*." + extension names the file after the first source; any other "*" is refused, and so is
 // a name with a folder or drive: an ini file must not write outside the project's folder.
-std::string SettingFileName(CompilerRun& run, const std::string& setting, MessageId wrongName) {
+std::string SettingFileName(WriterRun& run, const std::string& setting, MessageId wrongName) {
   const bool named = setting.rfind("*.", 0) == 0;
   if (!IsUsablePageName(named ? std::string_view(setting).substr(2) : setting)) {
     run.Reporter.ReportSourceError(wrongName, 0);
@@ -37,7 +36,7 @@ std::string SettingFileName(CompilerRun& run, const std::string& setting, Messag
 }
 
 // A panel: the heading number and its title as the IPF output writes it.
-std::string PanelText(CompilerRun& run, const THeadingNode* topic) {
+std::string PanelText(WriterRun& run, const THeadingNode* topic) {
   if (!topic) return "1  /* no explicit link in Skeldon source file */";
   std::string text = std::to_string(topic->HeadingNumber) + "  /* ";
   CopyHeadingTitle(run, text, topic->SourcePosition, true, false, false);
@@ -69,7 +68,7 @@ bool ParseLong(std::string_view text, long& value) {
 
 }  // namespace
 
-void HandleRcCommand(CompilerRun& run, std::string_view text) {
+void HandleRcCommand(WriterRun& run, std::string_view text) {
   THelpTableState& st = run.HelpTables;
   std::string line(text);
   const std::size_t comma = line.find(',');
@@ -103,10 +102,9 @@ void HandleRcCommand(CompilerRun& run, std::string_view text) {
     item->Topic = run.Passes.CurrentTopicNode;
 }
 
-void HandleIdCommand(CompilerRun& run, std::string_view text) {
+void HandleIdCommand(WriterRun& run, std::string_view text) {
   THelpTableState& st = run.HelpTables;
-  if (!run.LinkPass.LocalLinks) return;
-  const TTargetFlags& t = run.Ini.TargetFlags;
+  if (!run.Document.LocalLinks) return;
   const bool pascal = run.MainUnit.PascalForm;
   const std::size_t blank = text.find(' ');
   const std::string word(text.substr(0, blank));
@@ -136,28 +134,37 @@ void HandleIdCommand(CompilerRun& run, std::string_view text) {
     }
     st.PanelIdFileOpen = true;
   }
-  if (t.HtmlHelp) {
-    const std::string address = run.Passes.ChmFileName + "::/" + word + run.FileNames.PageExtension;
-    if (pascal)
-      Line(st.PanelIdFile, "  " + word + " = '" + address + "';");
-    else
-      Line(st.PanelIdFile, "#define " + word + "\t    \"" + address + "\"");
-    return;
-  }
-  long value = run.Numbering.HeadingCounter;
-  if (t.RtfFamily && !numberText.empty()) {
-    if (!ParseLong(numberText, value)) {
-      run.Reporter.ReportSourceError(MessageId::WrongIdUsage, 0);
-      value = 0;
-    }
-  }
-  if (pascal)
+  Target(run).WritePanelIdDefinition(run, word, numberText);
+}
+
+void WritePanelIdAddress(WriterRun& run, const std::string& word, const std::string& address) {
+  THelpTableState& st = run.HelpTables;
+  if (run.MainUnit.PascalForm)
+    Line(st.PanelIdFile, "  " + word + " = '" + address + "';");
+  else
+    Line(st.PanelIdFile, "#define " + word + "\t    \"" + address + "\"");
+}
+
+void WritePanelIdNumber(WriterRun& run, const std::string& word, long value) {
+  THelpTableState& st = run.HelpTables;
+  if (run.MainUnit.PascalForm)
     Line(st.PanelIdFile, "  " + word + " = " + std::to_string(value) + ";");
   else
     Line(st.PanelIdFile, "#define " + word + "\t    " + std::to_string(value));
 }
 
-void WriteHelpTableFile(CompilerRun& run) {
+long GivenPanelIdNumber(WriterRun& run, const std::string& numberText) {
+  long value = run.Numbering.HeadingCounter;
+  if (!numberText.empty()) {
+    if (!ParseLong(numberText, value)) {
+      run.Reporter.ReportSourceError(MessageId::WrongIdUsage, 0);
+      value = 0;
+    }
+  }
+  return value;
+}
+
+void WriteHelpTableFile(WriterRun& run) {
   THelpTableState& st = run.HelpTables;
   const bool pascal = run.MainUnit.PascalForm;
   const std::string name =
@@ -206,28 +213,15 @@ void WriteHelpTableFile(CompilerRun& run) {
   StoreOutputFile(run, name, f);
 }
 
-void WriteHelpTables(CompilerRun& run) {
+void StorePanelIdFile(WriterRun& run) {
   THelpTableState& st = run.HelpTables;
-  const TTargetFlags& t = run.Ini.TargetFlags;
-  if ((t.Ipf || t.RtfFamily || t.HtmlHelp) && st.PanelIdFileOpen) {
-    WriteMessage(run, {MessageId::WritingPanelIds, st.PanelIdFileName}, false);
-    StoreOutputFile(run, st.PanelIdFileName, st.PanelIdFile);
-  }
-  if (t.Ipf && !st.HelpTableList.empty()) WriteHelpTableFile(run);
+  if (!st.PanelIdFileOpen) return;
+  WriteMessage(run, {MessageId::WritingPanelIds, st.PanelIdFileName}, false);
+  StoreOutputFile(run, st.PanelIdFileName, st.PanelIdFile);
 }
 
-void ResetLinkLists(CompilerRun& run) {
-  run.IndexStore.PanelIdDefines.clear();
-  run.LinkWriter.LastEmittedChar = 0x0D;
-  run.HelpTables.LastMainItemName.clear();
-  run.HelpTables.HelpTableList.clear();
-  run.HelpTables.PanelIdFileOpen = false;
-  run.HelpTables.PanelIdFile.clear();
-  ClearLinkedInTopic(run);
-  run.LinkWriter.CollectingUrl = false;
-  run.Passes.ExternalReferences.clear();
-}
+void WriteHelpTables(WriterRun& run) { Target(run).WriteHelpTableFiles(run); }
 
-void InitSourceUnit(CompilerRun& run) { run.Passes.HeadingTreeRoot = nullptr; }
+void InitSourceUnit(WriterRun& run) { run.Passes.HeadingTreeRoot = nullptr; }
 
 }  // namespace skeldon

@@ -10,7 +10,7 @@
 
 namespace skeldon {
 
-struct CompilerRun;
+struct WriterRun;
 struct THeadingNode;
 
 struct THelpSubItem {
@@ -32,11 +32,17 @@ struct THelpTableState {
   bool PanelIdFileOpen = false;
 };
 
-void HandleRcCommand(CompilerRun& run, std::string_view text);
-void HandleIdCommand(CompilerRun& run, std::string_view text);
-void WriteHelpTables(CompilerRun& run);
-void WriteHelpTableFile(CompilerRun& run);
-void ResetLinkLists(CompilerRun& run);
-void InitSourceUnit(CompilerRun& run);
+void HandleRcCommand(WriterRun& run, std::string_view text);
+void HandleIdCommand(WriterRun& run, std::string_view text);
+void WriteHelpTables(WriterRun& run);
+// The definition lines of the panel ID file: a word for an address or for a number.
+void WritePanelIdAddress(WriterRun& run, const std::string& word, const std::string& address);
+void WritePanelIdNumber(WriterRun& run, const std::string& word, long value);
+// The number given after the word of an .ID line, else the heading's number.
+long GivenPanelIdNumber(WriterRun& run, const std::string& numberText);
+// The panel ID file, when an .ID line opened it.
+void StorePanelIdFile(WriterRun& run);
+void WriteHelpTableFile(WriterRun& run);
+void InitSourceUnit(WriterRun& run);
 
 }  // namespace skeldon

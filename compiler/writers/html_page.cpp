@@ -2,14 +2,14 @@
 
 #include <string>
 
+#include "compiler/document/pass_services.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/source_buffer.h"
-#include "compiler/passes/compiler_run.h"
-#include "compiler/passes/pass_services.h"
 #include "compiler/writers/contents_html.h"
 #include "compiler/writers/external_links.h"
 #include "compiler/writers/index_markers.h"
 #include "compiler/writers/navigation_buttons.h"
+#include "compiler/writers/writer_run.h"
 #include "platform/files.h"
 
 namespace skeldon {
@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
-void CopyHeadIncludeFile(CompilerRun& run, std::string& file, const std::string& name) {
+void CopyHeadIncludeFile(WriterRun& run, std::string& file, const std::string& name) {
   const platform::ReadResult read = platform::read_file(name);
   if (!read.ok()) {
     WriteMessage(run, {MessageId::HeadFileUnreadable, name}, true);
@@ -28,12 +28,12 @@ void CopyHeadIncludeFile(CompilerRun& run, std::string& file, const std::string&
     if (c != 26) file.push_back(static_cast<char>(c));
 }
 
-bool CanOpen(CompilerRun& run, const std::string& name) {
+bool CanOpen(WriterRun& run, const std::string& name) {
   SetFileOpenReadOnly(run, true);
   return FileExistsWithSize(run, name);
 }
 
-void WriteHeadInclude(CompilerRun& run, std::string& file) {
+void WriteHeadInclude(WriterRun& run, std::string& file) {
   const THtmlPageState& st = run.HtmlPage;
   const std::string& pre = run.Switches.PageNamePrefix;
   const std::string& ext = st.HeadIncludeExtension;
@@ -61,7 +61,7 @@ void WriteHeadInclude(CompilerRun& run, std::string& file) {
 }
 
 // The keyword writer appends to the output file; a page kept in another text gets them there.
-void WriteKeywordsInto(CompilerRun& run, std::string& file, std::uint16_t heading) {
+void WriteKeywordsInto(WriterRun& run, std::string& file, std::uint16_t heading) {
   std::string& output = run.Passes.OutputFile;
   if (&file == &output) {
     WriteTopicKeywords(run, heading);
@@ -74,7 +74,7 @@ void WriteKeywordsInto(CompilerRun& run, std::string& file, std::uint16_t headin
 
 }  // namespace
 
-void WritePageHead(CompilerRun& run, std::string& file, bool isFrameset, const THeadingNode* node,
+void WritePageHead(WriterRun& run, std::string& file, bool isFrameset, const THeadingNode* node,
                    std::uint8_t pageKind, bool withMeta) {
   const TIniSettings& ini = run.Ini;
   const bool htmlHelp = ini.TargetFlags.HtmlHelp;
@@ -125,7 +125,7 @@ void WritePageHead(CompilerRun& run, std::string& file, bool isFrameset, const T
   run.Markup.PlainFontActive = true;
 }
 
-void FinishHtmlPage(CompilerRun& run, std::string& file, bool withHeadEnd, bool withBodyEnd) {
+void FinishHtmlPage(WriterRun& run, std::string& file, bool withHeadEnd, bool withBodyEnd) {
   if (withHeadEnd) {
     file += "</HEAD>\r\n<BODY";
     WriteBodyAttributes(run, file, false, nullptr, kTopicPage);
@@ -138,7 +138,7 @@ void FinishHtmlPage(CompilerRun& run, std::string& file, bool withHeadEnd, bool 
   ++st.HtmlPageCount;
 }
 
-void CloseNotesPage(CompilerRun& run) {
+void CloseNotesPage(WriterRun& run) {
   THtmlPageState& st = run.HtmlPage;
   if (st.NotesFileFont != '@') st.NotesFile.Text += "</font>";
   FinishHtmlPage(run, st.NotesFile.Text, false, true);
@@ -146,7 +146,7 @@ void CloseNotesPage(CompilerRun& run) {
   st.FootnotePageOpen = false;
 }
 
-void WritePageEnd(CompilerRun& run, bool final) {
+void WritePageEnd(WriterRun& run, bool final) {
   THtmlPageState& st = run.HtmlPage;
   std::string& out = run.Passes.OutputFile;
   if (st.EmptyPageOpen) {
@@ -173,7 +173,7 @@ void WritePageEnd(CompilerRun& run, bool final) {
   }
 }
 
-void SetHtmlIndentDepth(CompilerRun& run, std::uint8_t listIndent, std::uint8_t leftMargin) {
+void SetHtmlIndentDepth(WriterRun& run, std::uint8_t listIndent, std::uint8_t leftMargin) {
   THtmlPageState& st = run.HtmlPage;
   const int target = (listIndent + leftMargin + 3) / 5;
   std::string& out = run.Passes.OutputFile;

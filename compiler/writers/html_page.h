@@ -11,7 +11,7 @@
 
 namespace skeldon {
 
-struct CompilerRun;
+struct WriterRun;
 struct THeadingNode;
 
 inline constexpr const char* kSkeldonVersion = "4.22";
@@ -39,12 +39,12 @@ struct THtmlPageState {
 };
 
 // file: the page's text (the output file's, or the notes page's).
-void WritePageHead(CompilerRun& run, std::string& file, bool isFrameset, const THeadingNode* node,
+void WritePageHead(WriterRun& run, std::string& file, bool isFrameset, const THeadingNode* node,
                    std::uint8_t pageKind, bool withMeta);
-void FinishHtmlPage(CompilerRun& run, std::string& file, bool withHeadEnd, bool withBodyEnd);
-void CloseNotesPage(CompilerRun& run);
-void WritePageEnd(CompilerRun& run, bool final);
+void FinishHtmlPage(WriterRun& run, std::string& file, bool withHeadEnd, bool withBodyEnd);
+void CloseNotesPage(WriterRun& run);
+void WritePageEnd(WriterRun& run, bool final);
 // listIndent: the list indentation of the line-start processing; leftMargin: the last ".LM".
-void SetHtmlIndentDepth(CompilerRun& run, std::uint8_t listIndent, std::uint8_t leftMargin);
+void SetHtmlIndentDepth(WriterRun& run, std::uint8_t listIndent, std::uint8_t leftMargin);
 
 }  // namespace skeldon

@@ -2,10 +2,9 @@
 
 #include <string>
 
+#include "compiler/document/index_store.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/toggles.h"
-#include "compiler/passes/compiler_run.h"
-#include "compiler/passes/index_store.h"
 #include "compiler/writers/contents_html.h"
 #include "compiler/writers/contents_tree.h"
 #include "compiler/writers/html_page.h"
@@ -13,6 +12,7 @@
 #include "compiler/writers/navigation_buttons.h"
 #include "compiler/writers/output_files.h"
 #include "compiler/writers/source_text_output.h"
+#include "compiler/writers/writer_run.h"
 
 namespace skeldon {
 
@@ -24,15 +24,15 @@ std::string BaseOf(const std::string& name) { return name.substr(0, name.find('.
 
 bool AnyButtons(const TIniSettings& ini) { return ini.ButtonsOn || ini.ButtonsJavaScript; }
 
-void WriteTitleLine(CompilerRun& run, std::string& out, bool lineEnd) {
+void WriteTitleLine(WriterRun& run, std::string& out, bool lineEnd) {
   out += "<b>";
-  WriteSourceText(run, run.Compile.PageTitle, out);
+  WriteSourceText(run, run.Document.PageTitle, out);
   out += lineEnd ? "</b><p>\r\n" : "</b>";
 }
 
 }  // namespace
 
-void StartHtmlOutput(CompilerRun& run) {
+void StartHtmlOutput(WriterRun& run) {
   TSwitches& sw = run.Switches;
   const TIniSettings& ini = run.Ini;
   const bool htmlHelp = ini.TargetFlags.HtmlHelp;

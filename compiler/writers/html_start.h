@@ -5,8 +5,8 @@
 
 namespace skeldon {
 
-struct CompilerRun;
+struct WriterRun;
 
-void StartHtmlOutput(CompilerRun& run);
+void StartHtmlOutput(WriterRun& run);
 
 }  // namespace skeldon

@@ -3,26 +3,24 @@
 #include <algorithm>
 #include <string>
 
+#include "compiler/document/index_store.h"
+#include "compiler/document/pass_services.h"
 #include "compiler/foundation/console_reporter.h"
-#include "compiler/passes/compiler_run.h"
-#include "compiler/passes/index_store.h"
-#include "compiler/passes/link_pass.h"
-#include "compiler/passes/pass_services.h"
-#include "compiler/writers/link_writer.h"
 #include "compiler/writers/source_text_output.h"
+#include "compiler/writers/target_writer.h"
+#include "compiler/writers/writer_run.h"
 
 namespace skeldon {
 
 namespace {
 
-constexpr std::size_t kPartMax = 199;
 constexpr std::size_t kKeywordRestMax = 99;
 
-void WritePart(CompilerRun& run, std::string_view text, std::string& out) {
+void WritePart(WriterRun& run, std::string_view text, std::string& out) {
   WriteSourceText(run, RemoveIndexFilterChars(run, text), out);
 }
 
-void WriteIpfTags(CompilerRun& run, TIndexEntry& e, bool several, bool inverted,
+void WriteIpfTags(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
                   const std::string& first, const std::string& second, std::string& out) {
   const std::string n = std::to_string(e.EntryNumber);
   if (several) {
@@ -53,94 +51,49 @@ void WriteIpfTags(CompilerRun& run, TIndexEntry& e, bool several, bool inverted,
   out += "\r\n";
 }
 
+}  // namespace
+
 // An index tag starts a line and its text runs to the line end. Written right after the marked
 // word, that line end would stand between the word and the character after it, which a reader
 // of IPF takes for a blank ("word ,"): such tags wait for the next line end of the output.
-void WriteIpfMarker(CompilerRun& run, TIndexEntry& e, bool several, bool inverted,
-                    const std::string& first, const std::string& second) {
+void WriteIpfIndexMarker(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
+                         const std::string& first, const std::string& second) {
   std::string& out = run.Passes.OutputFile;
-  TLinkWriterState& lw = run.LinkWriter;
   PlaceHeldIpfIndexTags(run, false);
-  if (lw.HeldIpfIndexTags.empty() && (out.empty() || out.back() == '\n')) {
+  if (run.IndexMarkers.HeldIpfIndexTags.empty() && (out.empty() || out.back() == '\n')) {
     WriteIpfTags(run, e, several, inverted, first, second, out);
     return;
   }
-  if (lw.HeldIpfIndexTags.empty()) lw.HeldIpfIndexFrom = out.size();
-  WriteIpfTags(run, e, several, inverted, first, second, lw.HeldIpfIndexTags);
+  if (run.IndexMarkers.HeldIpfIndexTags.empty()) run.IndexMarkers.HeldIpfIndexFrom = out.size();
+  WriteIpfTags(run, e, several, inverted, first, second, run.IndexMarkers.HeldIpfIndexTags);
 }
 
-}  // namespace
-
-void PlaceHeldIpfIndexTags(CompilerRun& run, bool atEnd) {
-  TLinkWriterState& lw = run.LinkWriter;
-  if (lw.HeldIpfIndexTags.empty()) return;
+void PlaceHeldIpfIndexTags(WriterRun& run, bool atEnd) {
+  if (run.IndexMarkers.HeldIpfIndexTags.empty()) return;
   std::string& out = run.Passes.OutputFile;
-  const std::size_t lineEnd = out.find('\n', std::min(lw.HeldIpfIndexFrom, out.size()));
+  const std::size_t lineEnd =
+      out.find('\n', std::min(run.IndexMarkers.HeldIpfIndexFrom, out.size()));
   if (lineEnd == std::string::npos) {
     if (!atEnd) {
-      lw.HeldIpfIndexFrom = out.size();
+      run.IndexMarkers.HeldIpfIndexFrom = out.size();
       return;
     }
     out += "\r\n";
-    out += lw.HeldIpfIndexTags;
+    out += run.IndexMarkers.HeldIpfIndexTags;
   } else {
-    out.insert(lineEnd + 1, lw.HeldIpfIndexTags);
+    out.insert(lineEnd + 1, run.IndexMarkers.HeldIpfIndexTags);
   }
-  lw.HeldIpfIndexTags.clear();
+  run.IndexMarkers.HeldIpfIndexTags.clear();
 }
 
-void WriteIndexMarker(CompilerRun& run, bool inverted, bool insertIfMissing) {
-  TLinkWriterState& lw = run.LinkWriter;
-  const TLinkPassState& lp = run.LinkPass;
-  const std::string expr = lw.MarkedExpression;
-  if (lp.LocalLinks || lp.ExternalBlock) {
-    const bool several = lw.MarkedExpressionWords && expr.find(' ') != std::string::npos;
-    std::string first, second;
-    if (several && inverted) {
-      const std::size_t b = expr.rfind(' ');
-      first = expr.substr(b + 1);
-      second = expr.substr(0, b);
-    } else if (several) {
-      const std::size_t b = expr.find(' ');
-      first = expr.substr(0, b);
-      second = expr.substr(b + 1);
-    } else {
-      first = expr;
-    }
-    if (first.size() > kPartMax) first.resize(kPartMax);
-    if (second.size() > kPartMax) second.resize(kPartMax);
-    if (run.Passes.InFootnote)
-      run.Reporter.ReportSourceError({MessageId::IndexMarkerInFootnote, expr}, 0);
-    TIndexEntry* e = FindIndexEntry(run, first, nullptr, true);
-    bool ok = true;
-    if (!e) {
-      if (!inverted && !insertIfMissing) {
-        run.Reporter.ReportSourceError({MessageId::IndexMarkerUnknown, expr}, 0);
-        ok = false;
-      } else {
-        InsertIndexEntry(run, first, true, inverted, false);
-        e = FindIndexEntry(run, first, nullptr, true);
-        if (!e) {
-          run.Reporter.ReportSourceError({MessageId::IndexMarkerNotInserted, expr}, 0);
-          ok = false;
-        }
-      }
-    }
-    if (ok && !lp.ExternalBlock && run.Ini.TargetFlags.Ipf)
-      WriteIpfMarker(run, *e, several, inverted, first, second);
-  }
-  lw.InIndexExpression = false;
-  lw.MarkedExpression.clear();
-}
-
-bool HasTopicKeywords(const CompilerRun& run, std::uint16_t headingNumber) {
+bool HasTopicKeywords(const WriterRun& run, std::uint16_t headingNumber) {
   for (const TIndexEntry* e = FirstEntryOfHeading(run, headingNumber);
        e && e->HeadingNumber == headingNumber; e = e->NextInserted)
     if (!e->Unlisted) return true;
   return false;
 }
 
-void WriteKeywordWord(CompilerRun& run, std::uint8_t firstChar, std::string_view word) {
+void WriteKeywordWord(WriterRun& run, std::uint8_t firstChar, std::string_view word) {
   if (word.empty()) return;
   std::string& out = run.Passes.OutputFile;
   WriteSourceChar(run, firstChar, out);
@@ -149,42 +102,45 @@ void WriteKeywordWord(CompilerRun& run, std::uint8_t firstChar, std::string_view
   WriteSourceText(run, RemoveIndexFilterChars(run, rest), out);
 }
 
-void WriteTopicKeywords(CompilerRun& run, std::uint16_t headingNumber) {
-  const TTargetFlags& t = run.Ini.TargetFlags;
-  if (t.RtfText) return;
+void WriteEntryKeyword(WriterRun& run, const TIndexEntry& e, bool invertedForm) {
+  std::string& out = run.Passes.OutputFile;
+  if (invertedForm) {
+    if (!e.WordLinks) {
+      WriteMessage(run, MessageId::IndexProgramFault, true);
+      run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::IndexFault));
+    }
+    const TIndexWordLink* last = e.WordLinks;
+    while (last->Next) last = last->Next;
+    WriteKeywordWord(run, last->OriginalFirstChar, last->Word);
+    out += ", ";
+    WriteKeywordWord(run, e.OriginalFirstChar, e.Word);
+    for (const TIndexWordLink* l = e.WordLinks; l != last; l = l->Next) {
+      out += " ";
+      WriteKeywordWord(run, l->OriginalFirstChar, l->Word);
+    }
+  } else {
+    WriteKeywordWord(run, e.OriginalFirstChar, e.Word);
+    for (const TIndexWordLink* l = e.WordLinks; l; l = l->Next) {
+      out += " ";
+      WriteKeywordWord(run, l->OriginalFirstChar, l->Word);
+    }
+  }
+}
+
+void WriteKeywordList(WriterRun& run, std::uint16_t headingNumber) {
   std::string& out = run.Passes.OutputFile;
   bool any = false;
   for (const TIndexEntry* e = FirstEntryOfHeading(run, headingNumber);
        e && e->HeadingNumber == headingNumber; e = e->NextInserted) {
     if (e->Unlisted) continue;
-    if (t.RtfFamily)
-      out += any ? ";" : "K{\\footnote  ";
-    else if (any)
-      out += ", ";
-    if (t.RtfFamily && e->Inverted) {
-      if (!e->WordLinks) {
-        WriteMessage(run, MessageId::IndexProgramFault, true);
-        run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::IndexFault));
-      }
-      const TIndexWordLink* last = e->WordLinks;
-      while (last->Next) last = last->Next;
-      WriteKeywordWord(run, last->OriginalFirstChar, last->Word);
-      out += ", ";
-      WriteKeywordWord(run, e->OriginalFirstChar, e->Word);
-      for (const TIndexWordLink* l = e->WordLinks; l != last; l = l->Next) {
-        out += " ";
-        WriteKeywordWord(run, l->OriginalFirstChar, l->Word);
-      }
-    } else {
-      WriteKeywordWord(run, e->OriginalFirstChar, e->Word);
-      for (const TIndexWordLink* l = e->WordLinks; l; l = l->Next) {
-        out += " ";
-        WriteKeywordWord(run, l->OriginalFirstChar, l->Word);
-      }
-    }
+    if (any) out += ", ";
+    WriteEntryKeyword(run, *e, false);
     any = true;
   }
-  if (t.RtfFamily && any) out += "}\r\n";
+}
+
+void WriteTopicKeywords(WriterRun& run, std::uint16_t headingNumber) {
+  Target(run).WriteTopicKeywords(run, headingNumber);
 }
 
 }  // namespace skeldon

@@ -1,21 +1,39 @@
 // Index markers and topic keywords: the IPF ":i1"/":i2" tags of a marked index expression at
-// its place in the text (with the checks for misplaced or unknown expressions), and the
+// its place in the text (the link pass checks the expression, see WriteIndexMarker), and the
 // keyword list of a topic (WinHelp "K" footnote, HTML keywords).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace skeldon {
 
-struct CompilerRun;
+struct TIndexEntry;
+struct WriterRun;
 
-void WriteIndexMarker(CompilerRun& run, bool inverted, bool insertIfMissing);
-// Puts the IPF index tags held back by WriteIndexMarker after the first line end the output got
+// IPF index tags that wait for the next line end of the output: an ":i1" tag starts a line and
+// its text runs to the line end, so written after a word it would put a blank between the word
+// and what follows (see PlaceHeldIpfIndexTags). Searched from HeldIpfIndexFrom on.
+struct TIndexMarkerState {
+  std::string HeldIpfIndexTags;
+  std::size_t HeldIpfIndexFrom = 0;
+};
+
+// Puts the IPF index tags held back by WriteIpfIndexMarker after the first line end the output got
 // since; at the end of the text (atEnd) after a line end of their own when none came.
-void PlaceHeldIpfIndexTags(CompilerRun& run, bool atEnd);
-bool HasTopicKeywords(const CompilerRun& run, std::uint16_t headingNumber);
-void WriteTopicKeywords(CompilerRun& run, std::uint16_t headingNumber);
-void WriteKeywordWord(CompilerRun& run, std::uint8_t firstChar, std::string_view word);
+void PlaceHeldIpfIndexTags(WriterRun& run, bool atEnd);
+bool HasTopicKeywords(const WriterRun& run, std::uint16_t headingNumber);
+void WriteTopicKeywords(WriterRun& run, std::uint16_t headingNumber);
+void WriteKeywordWord(WriterRun& run, std::uint8_t firstChar, std::string_view word);
+// One entry's keyword; the inverted form puts the last word first ("last, first others").
+void WriteEntryKeyword(WriterRun& run, const TIndexEntry& e, bool invertedForm);
+// The listed keywords of a topic, parted by ", ".
+void WriteKeywordList(WriterRun& run, std::uint16_t headingNumber);
+// The IPF index tags of a marked expression found or inserted as entry e; tags that would end
+// the line after the marked word wait for PlaceHeldIpfIndexTags.
+void WriteIpfIndexMarker(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
+                         const std::string& first, const std::string& second);
 
 }  // namespace skeldon

@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/document/index_store.h"
+#include "compiler/document/pass_services.h"
 #include "compiler/foundation/decimal_text.h"
 #include "compiler/foundation/file_names.h"
-#include "compiler/passes/compiler_run.h"
-#include "compiler/passes/index_store.h"
-#include "compiler/passes/pass_services.h"
 #include "compiler/writers/source_text_output.h"
+#include "compiler/writers/writer_run.h"
 
 namespace skeldon {
 
@@ -65,7 +65,7 @@ TSortSlot MakeSortSlot(std::string_view key, std::size_t place) {
   return slot;
 }
 
-void AppendPageLinkTarget(CompilerRun& run, const TIndexEntry& e, std::string& out) {
+void AppendPageLinkTarget(WriterRun& run, const TIndexEntry& e, std::string& out) {
   out += MakeTopicFileName(run, e.FileNumber, false, 0);
   if (!e.OpensFrameGroup && !IsFootnoteFrameset(run, e.FileNumber)) {
     out += "#hd";
@@ -75,7 +75,7 @@ void AppendPageLinkTarget(CompilerRun& run, const TIndexEntry& e, std::string& o
 
 }  // namespace
 
-void BuildIndexSortTable(CompilerRun& run) {
+void BuildIndexSortTable(WriterRun& run) {
   auto& t = run.IndexPages.IndexSortTable;
   t.fill('[');
   t[0x20] = ' ';
@@ -124,7 +124,7 @@ std::string IndexRestWords(const TIndexEntry& entry, bool restoreCase) {
   return r;
 }
 
-void SortIndexEntries(CompilerRun& run) {
+void SortIndexEntries(WriterRun& run) {
   TIndexPageState& st = run.IndexPages;
   if (st.IndexSorted) return;
   for (auto& g : st.IndexGroups) g.clear();
@@ -187,14 +187,14 @@ void SortIndexEntries(CompilerRun& run) {
   st.IndexSorted = true;
 }
 
-void WriteIndexLink(CompilerRun& run, const TIndexEntry& entry) {
+void WriteIndexLink(WriterRun& run, const TIndexEntry& entry) {
   std::string& out = run.Passes.OutputFile;
   out += "\t<a href=\"";
   AppendPageLinkTarget(run, entry, out);
   out += "\">";
 }
 
-void WriteSitemapIndexEntry(CompilerRun& run, const TIndexEntry& entry, std::string_view name,
+void WriteSitemapIndexEntry(WriterRun& run, const TIndexEntry& entry, std::string_view name,
                             bool indent) {
   std::string& out = run.Passes.OutputFile;
   const std::string_view ind = indent ? "   " : "";
@@ -212,7 +212,7 @@ void WriteSitemapIndexEntry(CompilerRun& run, const TIndexEntry& entry, std::str
   out += "        </OBJECT>\r\n";
 }
 
-void WriteIndexPage(CompilerRun& run) {
+void WriteIndexPage(WriterRun& run) {
   SortIndexEntries(run);
   TIndexPageState& st = run.IndexPages;
   const bool htmlHelp = run.Ini.TargetFlags.HtmlHelp;

@@ -9,7 +9,7 @@
 
 namespace skeldon {
 
-struct CompilerRun;
+struct WriterRun;
 struct TIndexEntry;
 
 struct TIndexPageNode {
@@ -28,13 +28,13 @@ struct TIndexPageState {
   bool ExtendedIndex = false;
 };
 
-void BuildIndexSortTable(CompilerRun& run);
-void SortIndexEntries(CompilerRun& run);
+void BuildIndexSortTable(WriterRun& run);
+void SortIndexEntries(WriterRun& run);
 std::string IndexHeadWord(const TIndexEntry& entry, bool restoreCase);
 std::string IndexRestWords(const TIndexEntry& entry, bool restoreCase);
-void WriteIndexLink(CompilerRun& run, const TIndexEntry& entry);
-void WriteSitemapIndexEntry(CompilerRun& run, const TIndexEntry& entry, std::string_view name,
+void WriteIndexLink(WriterRun& run, const TIndexEntry& entry);
+void WriteSitemapIndexEntry(WriterRun& run, const TIndexEntry& entry, std::string_view name,
                             bool indent);
-void WriteIndexPage(CompilerRun& run);
+void WriteIndexPage(WriterRun& run);
 
 }  // namespace skeldon

@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "compiler/foundation/file_names.h"
-#include "compiler/passes/compiler_run.h"
 #include "compiler/writers/markup.h"
+#include "compiler/writers/target_writer.h"
+#include "compiler/writers/writer_run.h"
 #include "platform/files.h"
 
 namespace skeldon {
@@ -85,7 +86,7 @@ std::string HtmlAttributeText(std::string_view text) {
   return out;
 }
 
-bool IpfPictureNameUsable(CompilerRun& run, std::string_view name) {
+bool IpfPictureNameUsable(WriterRun& run, std::string_view name) {
   if (name.find('\'') == std::string_view::npos) return true;
   run.Reporter.ReportSourceError({MessageId::PictureNameWithApostrophe, std::string(name)}, 0);
   return false;
@@ -115,32 +116,15 @@ void GetPictureSize(std::string_view name, std::uint16_t& width, std::uint16_t& 
   height = Twips(h);
 }
 
-void WriteInlineGraphic(CompilerRun& run, std::string_view name) {
-  const TTargetFlags& t = run.Ini.TargetFlags;
-  std::string& out = run.Passes.OutputFile;
-  if (t.Html) {
-    out += "<img align=bottom src=\"" + HtmlAttributeText(NormalizeFileName(run, name)) + "\">";
-  } else if (t.Ipf) {
-    if (IpfPictureNameUsable(run, name)) out += ":artwork runin name='" + std::string(name) + "'.";
-  } else if (t.RtfFamily && !t.RtfText) {
-    out += " \\{bmc " + RtfEscaped(name) + "\\}";
-  } else if (t.RtfText) {
-    std::uint16_t w = 0, h = 0;
-    GetPictureSize(name, w, h);
-    out += "{\\*\\flyinpara\\pard\\plain\\absw" + std::to_string(w) + "\\absh" + std::to_string(h) +
-           "{\\*\\flymaincnt0}{{\\field{\\*\\fldinst{\\\\import " + RtfEscaped(name) +
-           "}}}}\\pard}";
-  }
+void WriteInlineGraphic(WriterRun& run, std::string_view name) {
+  Target(run).WriteInlineGraphic(run, name);
 }
 
-void WriteGraphicChar(CompilerRun& run, std::uint8_t ch) {
+void WriteGraphicChar(WriterRun& run, std::uint8_t ch) {
   const TPassServices& ps = run.Passes;
   const std::uint8_t index = ps.GraphicCharIndex[ch];
   if (index == 0 || index > ps.GraphicFileNames.size()) return;
-  const bool rtf = run.Ini.TargetFlags.RtfFamily;
-  if (!rtf) WriteReflowLineEnd(run, run.Passes.OutputFile);
-  WriteInlineGraphic(run, ps.GraphicFileNames[index - 1]);
-  if (!rtf) WriteReflowLineEnd(run, run.Passes.OutputFile);
+  Target(run).WriteGraphicCharPicture(run, ps.GraphicFileNames[index - 1]);
   run.CharConversion.Context.AfterFontChange = true;
 }
 

@@ -9,7 +9,7 @@
 
 namespace skeldon {
 
-struct CompilerRun;
+struct WriterRun;
 
 // The text with the RTF special characters (backslash and braces) escaped, for picture names
 // and context strings that stand in RTF markup.
@@ -18,7 +18,7 @@ std::string RtfEscaped(std::string_view text);
 std::string HtmlAttributeText(std::string_view text);
 // True when the picture name can stand in IPF's name='...' (IPF has no way to quote an
 // apostrophe there); otherwise the picture is reported and the caller leaves it out.
-bool IpfPictureNameUsable(CompilerRun& run, std::string_view name);
+bool IpfPictureNameUsable(WriterRun& run, std::string_view name);
 std::string GetWorkDirPrefix();
 // Width and height in pixels of a bitmap (bitmap set) or GIF file's bytes; false when the
 // bytes end before the size.
@@ -26,7 +26,7 @@ bool MeasurePicture(const std::vector<std::uint8_t>& bytes, bool bitmap, std::ui
                     std::uint16_t& height);
 // Width and height in twips (pixels x 10); 300 x 300 when the file cannot be measured.
 void GetPictureSize(std::string_view name, std::uint16_t& width, std::uint16_t& height);
-void WriteInlineGraphic(CompilerRun& run, std::string_view name);
-void WriteGraphicChar(CompilerRun& run, std::uint8_t ch);
+void WriteInlineGraphic(WriterRun& run, std::string_view name);
+void WriteGraphicChar(WriterRun& run, std::uint8_t ch);
 
 }  // namespace skeldon

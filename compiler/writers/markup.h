@@ -10,7 +10,8 @@
 
 namespace skeldon {
 
-struct CompilerRun;
+struct WriterRun;
+struct TFontDef;
 
 inline constexpr std::int16_t kRtfIndentStep = 144;  // twips per indent or margin level
 
@@ -32,6 +33,7 @@ struct TMarkupState {
   std::uint8_t MarginLevel = 0;
   std::int16_t ListLevel = 0;
   bool RtfIndentGroupOpen = false;
+  std::array<std::uint16_t, 7> HeadingCounters{};  // RTF text: running heading numbers per level
   bool CenteredBlockOpen = false;
   bool CollectingHeading = false;
   std::uint8_t PendingLineEnds = 0;
@@ -40,15 +42,16 @@ struct TMarkupState {
 };
 
 // toggle: the change comes from the alternate toggle inside running text.
-void WriteFontChange(CompilerRun& run, std::string& f, char letter, bool toggle);
-void WriteReflowLineEnd(CompilerRun& run, std::string& f);
-void WriteLineBreak(CompilerRun& run);
-void WriteParagraphBreak(CompilerRun& run);
-void WriteIpfHighlight(CompilerRun& run);
-void WriteIpfFontColor(CompilerRun& run, char letter);
-void CloseOpenToggles(CompilerRun& run);
+void WriteFontChange(WriterRun& run, std::string& f, char letter, bool toggle);
+void WriteReflowLineEnd(WriterRun& run, std::string& f);
+void WriteLineBreak(WriterRun& run);
+void WriteParagraphBreak(WriterRun& run);
+void WriteIpfHighlight(WriterRun& run);
+void CloseOpenToggles(WriterRun& run);
+// The font definition of a font letter; an unknown letter takes the first font.
+const TFontDef& FontOfLetter(const WriterRun& run, char letter);
 // Whether the line ends of the source are kept whatever the source format: inside a line
 // block, a PRE font or a line-drawing block.
-bool SourceLineEndsKept(const CompilerRun& run);
+bool SourceLineEndsKept(const WriterRun& run);
 
 }  // namespace skeldon

@@ -4,11 +4,11 @@
 #include <string_view>
 #include <utility>
 
+#include "compiler/document/pass_services.h"
 #include "compiler/foundation/file_names.h"
-#include "compiler/passes/compiler_run.h"
-#include "compiler/passes/pass_services.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/source_text_output.h"
+#include "compiler/writers/writer_run.h"
 
 namespace skeldon {
 
@@ -18,7 +18,7 @@ constexpr std::uint8_t kBack = 1, kForward = 2, kContent = 3, kIndex = 4, kHomef
 constexpr std::uint8_t kPictureDone = 1;
 
 // The page of a heading; deriving it must not change the page name of the page being written.
-void AppendPageOf(CompilerRun& run, const THeadingNode* node, std::string& out) {
+void AppendPageOf(WriterRun& run, const THeadingNode* node, std::string& out) {
   if (!node) return;
   std::string& idName = run.FileNames.LastPageIdName;
   std::string keep = std::move(idName);
@@ -26,17 +26,17 @@ void AppendPageOf(CompilerRun& run, const THeadingNode* node, std::string& out) 
   idName = std::move(keep);
 }
 
-const std::string* ButtonUrl(const CompilerRun& run, std::uint8_t key) {
-  const auto& urls = run.LinkPass.ButtonUrls;
+const std::string* ButtonUrl(const WriterRun& run, std::uint8_t key) {
+  const auto& urls = run.Document.ButtonUrls;
   return key < urls.size() ? urls[key] : nullptr;
 }
 
-THeadingNode* ButtonTarget(const CompilerRun& run, std::uint8_t key) {
+THeadingNode* ButtonTarget(const WriterRun& run, std::uint8_t key) {
   const auto& targets = run.Navigation.ButtonTargets;
   return key < targets.size() ? targets[key] : nullptr;
 }
 
-void AppendButtonLink(CompilerRun& run, std::uint8_t key, std::string& out) {
+void AppendButtonLink(WriterRun& run, std::uint8_t key, std::string& out) {
   const std::string& pre = run.Switches.PageNamePrefix;
   switch (key) {
     case kBack:
@@ -68,7 +68,7 @@ void AppendButtonLink(CompilerRun& run, std::uint8_t key, std::string& out) {
   }
 }
 
-std::string_view ButtonTargetFrame(const CompilerRun& run, std::uint8_t key) {
+std::string_view ButtonTargetFrame(const WriterRun& run, std::uint8_t key) {
   if (key == kContent) return run.Ini.ContentsFrame;
   if (key == kHomef || key == kMax) return "_top";
   return run.Ini.DefaultFrame;
@@ -80,14 +80,14 @@ std::string FrameReference(std::string_view frame) {
 
 }  // namespace
 
-void OpenButtonBar(CompilerRun& run) {
+void OpenButtonBar(WriterRun& run) {
   std::string& out = run.Passes.OutputFile;
   if (run.Ini.ButtonsJavaScript) out += "<form>\r\n";
   if (run.Ini.ButtonFont != '@')
     WriteFontChange(run, out, static_cast<char>(run.Ini.ButtonFont), false);
 }
 
-void CloseButtonBar(CompilerRun& run) {
+void CloseButtonBar(WriterRun& run) {
   std::string& out = run.Passes.OutputFile;
   if (run.Ini.ButtonFont != '@') {
     if (run.Markup.PreBlockActive) out += "</pre>";
@@ -96,7 +96,7 @@ void CloseButtonBar(CompilerRun& run) {
   if (run.Ini.ButtonsJavaScript) out += "</form>\r\n";
 }
 
-void WriteNavButton(CompilerRun& run, std::uint8_t key) {
+void WriteNavButton(WriterRun& run, std::uint8_t key) {
   TButtonEntry* entry = nullptr;
   for (auto& group : run.IniValues.ButtonTable)
     for (TButtonEntry& e : group)
@@ -162,7 +162,7 @@ void WriteNavButton(CompilerRun& run, std::uint8_t key) {
   }
 }
 
-void WriteNavBar(CompilerRun& run, bool atPageStart, bool frameGroup, int group) {
+void WriteNavBar(WriterRun& run, bool atPageStart, bool frameGroup, int group) {
   TNavigationState& nav = run.Navigation;
   const int level = nav.SwitchLevel >= 1 && nav.SwitchLevel <= 6 ? nav.SwitchLevel : 1;
   THeadingNode* cursor = nav.HeadingCursor[level];
@@ -186,7 +186,7 @@ void WriteNavBar(CompilerRun& run, bool atPageStart, bool frameGroup, int group)
     if (e.Key == 0) break;
     if (e.Key == kBack && (run.Numbering.FileCounter == 0 || !nav.BackTarget)) continue;
     if (e.Key == kForward && (run.Numbering.FileCounter == nav.LastFileNumber ||
-                              !nav.ForwardTarget || (run.LinkPass.FramePending && g == 0)))
+                              !nav.ForwardTarget || (run.Document.FramePending && g == 0)))
       continue;
     WriteNavButton(run, e.Key);
   }

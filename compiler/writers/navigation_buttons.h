@@ -8,7 +8,7 @@
 
 namespace skeldon {
 
-struct CompilerRun;
+struct WriterRun;
 struct THeadingNode;
 
 inline constexpr int kButtonKeyMax = 31;  // keys 1 .. 7 and user keys from 8 (15 per group)
@@ -28,9 +28,9 @@ struct TNavigationState {
 };
 
 // group 0 first line (after the head), 1 last line (before the end).
-void WriteNavBar(CompilerRun& run, bool atPageStart, bool frameGroup, int group);
-void WriteNavButton(CompilerRun& run, std::uint8_t key);
-void OpenButtonBar(CompilerRun& run);
-void CloseButtonBar(CompilerRun& run);
+void WriteNavBar(WriterRun& run, bool atPageStart, bool frameGroup, int group);
+void WriteNavButton(WriterRun& run, std::uint8_t key);
+void OpenButtonBar(WriterRun& run);
+void CloseButtonBar(WriterRun& run);
 
 }  // namespace skeldon

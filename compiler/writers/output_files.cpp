@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "compiler/document/pass_services.h"
 #include "compiler/foundation/console_reporter.h"
-#include "compiler/passes/compiler_run.h"
-#include "compiler/passes/pass_services.h"
 #include "compiler/writers/output_writer.h"
+#include "compiler/writers/writer_run.h"
 #include "platform/files.h"
 
 namespace skeldon {
@@ -20,7 +20,7 @@ namespace {
 // A probe that touches nothing: an existing file must be writable, a new one needs a folder
 // that takes new entries. Creating and removing a trial file would also do, but it changes the
 // folder on every page, and the folder's cached listing would then be read again each time.
-bool DefaultCanCreate(CompilerRun&, const std::string& path) {
+bool DefaultCanCreate(WriterRun&, const std::string& path) {
   const std::string resolved = platform::resolve_path(path);
   struct stat st;
   if (::stat(resolved.c_str(), &st) == 0) {
@@ -34,12 +34,12 @@ bool DefaultCanCreate(CompilerRun&, const std::string& path) {
   return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-bool CanCreate(CompilerRun& run, const std::string& path) {
+bool CanCreate(WriterRun& run, const std::string& path) {
   TOutputFileState& st = run.OutputFiles;
   return st.CanCreate ? st.CanCreate(run, path) : DefaultCanCreate(run, path);
 }
 
-void MakeDirectory(CompilerRun& run, const std::string& dir) {
+void MakeDirectory(WriterRun& run, const std::string& dir) {
   TOutputFileState& st = run.OutputFiles;
   if (st.MakeDirectory)
     st.MakeDirectory(run, dir);
@@ -47,7 +47,7 @@ void MakeDirectory(CompilerRun& run, const std::string& dir) {
     platform::create_directory(dir);
 }
 
-[[noreturn]] void StopCreating(CompilerRun& run, const std::string& name, bool diskFull) {
+[[noreturn]] void StopCreating(WriterRun& run, const std::string& name, bool diskFull) {
   const MessageId notCreated =
       diskFull ? MessageId::TargetFileNotCreatedDiskFull : MessageId::TargetFileNotCreated;
   WriteMessage(run, {notCreated, name}, true);
@@ -55,7 +55,7 @@ void MakeDirectory(CompilerRun& run, const std::string& dir) {
 }
 
 // Returns the path under which the file was created.
-std::string CreateFile(CompilerRun& run, std::string_view directory, std::string_view name,
+std::string CreateFile(WriterRun& run, std::string_view directory, std::string_view name,
                        bool record) {
   TOutputFileState& st = run.OutputFiles;
   run.Passes.CurrentOutputFileName = std::string(name);
@@ -88,11 +88,11 @@ std::string CreateFile(CompilerRun& run, std::string_view directory, std::string
 
 }  // namespace
 
-void AppendCreatedFileName(CompilerRun& run, std::string_view name) {
+void AppendCreatedFileName(WriterRun& run, std::string_view name) {
   run.OutputFiles.CreatedFiles.emplace_back(name);
 }
 
-void CreateOutputFile(CompilerRun& run, std::string_view directory, std::string_view name,
+void CreateOutputFile(WriterRun& run, std::string_view directory, std::string_view name,
                       bool record) {
   // An output file still open would lose its text silently: it is stored first.
   CloseOutputFile(run);
@@ -102,7 +102,7 @@ void CreateOutputFile(CompilerRun& run, std::string_view directory, std::string_
   run.Passes.OutputFile.clear();
 }
 
-void CreateTextFile(CompilerRun& run, TTextFile& file, std::string_view directory,
+void CreateTextFile(WriterRun& run, TTextFile& file, std::string_view directory,
                     std::string_view name, bool record) {
   CloseTextFile(run, file);
   const std::string keep = run.Passes.CurrentOutputFileName;
@@ -113,7 +113,7 @@ void CreateTextFile(CompilerRun& run, TTextFile& file, std::string_view director
   file.Open = true;
 }
 
-void RewriteOutputFile(CompilerRun& run, std::string_view path) {
+void RewriteOutputFile(WriterRun& run, std::string_view path) {
   CloseOutputFile(run);
   const std::string p(path);
   if (!CanCreate(run, p)) StopCreating(run, p, true);
@@ -122,7 +122,7 @@ void RewriteOutputFile(CompilerRun& run, std::string_view path) {
   run.Passes.OutputFile.clear();
 }
 
-void CloseOutputFile(CompilerRun& run) {
+void CloseOutputFile(WriterRun& run) {
   TOutputFileState& st = run.OutputFiles;
   if (!st.OutputFileOpen) return;
   st.OutputFileOpen = false;
@@ -139,7 +139,7 @@ void CloseOutputFile(CompilerRun& run) {
   StoreOutputFile(run, st.OutputFilePath, std::move(text));
 }
 
-void CloseTextFile(CompilerRun& run, TTextFile& file) {
+void CloseTextFile(WriterRun& run, TTextFile& file) {
   if (!file.Open) return;
   file.Open = false;
   std::string text;
@@ -149,7 +149,7 @@ void CloseTextFile(CompilerRun& run, TTextFile& file) {
 
 namespace {
 
-void StopOnWriterFailure(CompilerRun& run) {
+void StopOnWriterFailure(WriterRun& run) {
   std::string name;
   const TOutputFailure failure = run.Passes.Writer->Failure(name);
   if (failure == TOutputFailure::None) return;
@@ -167,14 +167,14 @@ void StopOnWriterFailure(CompilerRun& run) {
 
 }  // namespace
 
-void StartOutputWriter(CompilerRun& run) {
+void StartOutputWriter(WriterRun& run) {
   if (!run.Passes.StoreFile && !run.Passes.Writer) {
     run.OutputFiles.Journal = std::make_shared<platform::WriteJournal>(kPageJournalName);
     run.Passes.Writer = std::make_shared<TOutputWriter>(run.OutputFiles.Journal);
   }
 }
 
-void FinishOutputWriter(CompilerRun& run) {
+void FinishOutputWriter(WriterRun& run) {
   if (!run.Passes.Writer) return;
   run.Passes.Writer->Drain();
   StopOnWriterFailure(run);
@@ -182,11 +182,29 @@ void FinishOutputWriter(CompilerRun& run) {
   run.OutputFiles.Journal.reset();  // every page is whole: the journal goes
 }
 
-bool HandOverOutputFile(CompilerRun& run, const std::string& name, std::string& text) {
+bool HandOverOutputFile(WriterRun& run, const std::string& name, std::string& text) {
   if (!run.Passes.Writer) return false;
   StopOnWriterFailure(run);
   run.Passes.Writer->Put(name, std::move(text));
   return true;
+}
+
+void StoreOutputFile(WriterRun& run, const std::string& name, const std::string& text) {
+  StoreOutputFile(run, name, std::string(text));
+}
+
+void StoreOutputFile(WriterRun& run, const std::string& name, std::string&& text) {
+  if (run.Passes.StoreFile) {
+    run.Passes.StoreFile(run, name, text);
+    return;
+  }
+  if (HandOverOutputFile(run, name, text)) return;
+  // A journal of its own, gone again once the file is whole.
+  platform::WriteJournal journal(kPageJournalName);
+  if (WriteOutputFileNow(name, text, &journal) != TOutputFailure::None) {
+    WriteMessage(run, {MessageId::TargetFileNotWritten, name}, true);
+    run.Reporter.Terminate(ExitCode::RunFailed);
+  }
 }
 
 }  // namespace skeldon

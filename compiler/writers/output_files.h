@@ -16,7 +16,7 @@ class WriteJournal;
 
 namespace skeldon {
 
-struct CompilerRun;
+struct WriterRun;
 
 // The hidden file in each output folder that names the page being written, while a run writes
 // there (and after a kill, until the next run repairs that page).
@@ -37,34 +37,40 @@ struct TOutputFileState {
   // Names the page being written while the background writer runs; shared with it.
   std::shared_ptr<platform::WriteJournal> Journal;
   // Whether a file of that path can be created; tests replace it to refuse a drive.
-  std::function<bool(CompilerRun&, const std::string&)> CanCreate;
+  std::function<bool(WriterRun&, const std::string&)> CanCreate;
   // Creates a directory (result ignored); tests replace it.
-  std::function<void(CompilerRun&, const std::string&)> MakeDirectory;
+  std::function<void(WriterRun&, const std::string&)> MakeDirectory;
 };
 
 // Starts a new output file directory + name (the earlier text must have been closed). The
 // first file of a run is retried after creating OutputDirectory, then with the short page
 // extension; a file that cannot be created stops the run with code 12.
-void CreateOutputFile(CompilerRun& run, std::string_view directory, std::string_view name,
+void CreateOutputFile(WriterRun& run, std::string_view directory, std::string_view name,
                       bool record);
 // The same for another text file of the run.
-void CreateTextFile(CompilerRun& run, TTextFile& file, std::string_view directory,
+void CreateTextFile(WriterRun& run, TTextFile& file, std::string_view directory,
                     std::string_view name, bool record);
 // The single output file of an IPF or RTF run, created under the given path.
-void RewriteOutputFile(CompilerRun& run, std::string_view path);
-void AppendCreatedFileName(CompilerRun& run, std::string_view name);
+void RewriteOutputFile(WriterRun& run, std::string_view path);
+void AppendCreatedFileName(WriterRun& run, std::string_view name);
 
 // Writes the text to disk (replacing an older file atomically) and empties it; a write or close
 // failure stops the run with exit code 2. Nothing happens when no file is open.
-void CloseOutputFile(CompilerRun& run);
-void CloseTextFile(CompilerRun& run, TTextFile& file);
+void CloseOutputFile(WriterRun& run);
+void CloseTextFile(WriterRun& run, TTextFile& file);
 
 // The background writer of output files (output_writer.h): files stored between the start and
 // the finish are written by it. The finish waits for every file; a file that could not be
 // written stops the run there, or at the next file stored, with the message of the failure.
-void StartOutputWriter(CompilerRun& run);
-void FinishOutputWriter(CompilerRun& run);
+void StartOutputWriter(WriterRun& run);
+void FinishOutputWriter(WriterRun& run);
 // Hands a file to the writer, its text moved out; false (the text kept) when no writer runs.
-bool HandOverOutputFile(CompilerRun& run, const std::string& name, std::string& text);
+bool HandOverOutputFile(WriterRun& run, const std::string& name, std::string& text);
+
+// Writes a finished output file: through StoreFile when installed, else to disk by a
+// temporary file and a rename. A file that cannot be written stops the run (exit code 2).
+void StoreOutputFile(WriterRun& run, const std::string& name, const std::string& text);
+// The same for a text the caller gives up: handed to the writer without a copy.
+void StoreOutputFile(WriterRun& run, const std::string& name, std::string&& text);
 
 }  // namespace skeldon

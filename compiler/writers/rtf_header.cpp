@@ -6,7 +6,7 @@
 #include <string>
 
 #include "compiler/foundation/ini_values.h"
-#include "compiler/passes/compiler_run.h"
+#include "compiler/writers/writer_run.h"
 
 namespace skeldon {
 
@@ -43,7 +43,7 @@ std::string Hex2(int value) {
 
 }  // namespace
 
-void WriteRtfColorTable(CompilerRun& run) {
+void WriteRtfColorTable(WriterRun& run) {
   std::string& f = run.Passes.OutputFile;
   f += "{\\colortbl;";
   // With colour correction RTF text leaves black out, so the first colour becomes number 1.
@@ -58,7 +58,7 @@ void WriteRtfColorTable(CompilerRun& run) {
   f += "}\r\n";
 }
 
-void WriteRtfFontTable(CompilerRun& run) {
+void WriteRtfFontTable(WriterRun& run) {
   std::string& f = run.Passes.OutputFile;
   f += "{\\fonttbl{\\f0\\fnil;}";
   int n = 0;
@@ -75,7 +75,7 @@ void WriteRtfFontTable(CompilerRun& run) {
   f += "}\r\n";
 }
 
-void WriteRtfStyleSheet(CompilerRun& run) {
+void WriteRtfStyleSheet(WriterRun& run) {
   std::string& f = run.Passes.OutputFile;
   f += "{\\stylesheet\r\n";
   for (int k = 1; k <= 6; ++k) {

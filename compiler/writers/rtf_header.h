@@ -5,11 +5,11 @@
 
 namespace skeldon {
 
-struct CompilerRun;
+struct WriterRun;
 
-void WriteRtfColorTable(CompilerRun& run);
+void WriteRtfColorTable(WriterRun& run);
 // Also stores each defined font letter's RTF font number for the later font changes.
-void WriteRtfFontTable(CompilerRun& run);
-void WriteRtfStyleSheet(CompilerRun& run);
+void WriteRtfFontTable(WriterRun& run);
+void WriteRtfStyleSheet(WriterRun& run);
 
 }  // namespace skeldon

@@ -2,40 +2,39 @@
 
 #include "compiler/foundation/char_conversion.h"
 #include "compiler/foundation/toggles.h"
-#include "compiler/passes/compiler_run.h"
 #include "compiler/writers/markup.h"
+#include "compiler/writers/target_writer.h"
+#include "compiler/writers/writer_run.h"
 
 namespace skeldon {
 
 namespace {
 
 // A toggle character switches its highlighting; out of line, as it is rare beside plain text.
-[[gnu::noinline]] void SwitchToggle(CompilerRun& run, std::size_t pos, std::string& f) {
-  const TTargetFlags& t = run.Ini.TargetFlags;
+[[gnu::noinline]] void SwitchToggle(WriterRun& run, std::size_t pos, std::string& f) {
   const int i = static_cast<int>(pos) + 1;
   bool& state = run.Toggles.ToggleState[pos];
   state = !state;
   run.SourceText.ToggleChanged = true;
-  const TToggleDef& def = kToggleDefs[pos];
   if (i == 1) {
     WriteFontChange(run, f, state ? run.Markup.AlternateFontLetter : run.Markup.RunningFontLetter,
                     true);
-  } else if (t.Html) {
-    if (*def.HtmlTag) f += std::string(state ? "<" : "</") + def.HtmlTag + ">";
-  } else if (t.RtfFamily) {
-    if (*def.RtfKeyword) f += std::string("\\") + def.RtfKeyword + (state ? " " : "0 ");
+  } else {
+    Target(run).WriteToggleSwitch(run, f, static_cast<int>(pos), state);
   }
 }
 
 }  // namespace
 
-bool WrittenAsItStands(const CompilerRun& run, std::uint8_t c) {
+bool WrittenAsItStands(const WriterRun& run, std::uint8_t c) {
   if (run.Toggles.IsPlainOutputChar[c]) return true;
+  // Asked for every character of the running text: the flag is read here instead of asking the
+  // target writer, whose lookup would cost more than the rest of this test.
   return c == ' ' && !run.Toggles.IsInternalToggleChar[c] && !run.Ini.TargetFlags.Ipf &&
          !run.CharConversion.Context.InTextPopup;
 }
 
-void WriteSourceChar(CompilerRun& run, std::uint8_t c, std::string& f) {
+void WriteSourceChar(WriterRun& run, std::uint8_t c, std::string& f) {
   TSourceTextState& st = run.SourceText;
   // The most common characters skip the lookups below.
   if (WrittenAsItStands(run, c)) {
@@ -43,7 +42,6 @@ void WriteSourceChar(CompilerRun& run, std::uint8_t c, std::string& f) {
     if (!(st.HtmlCodeOn && st.InHtmlCode)) run.CharConversion.Context.AfterFontChange = false;
     return;
   }
-  const TTargetFlags& t = run.Ini.TargetFlags;
   if (st.HtmlCodeOn && c == '<') st.InHtmlCode = true;
   if (st.HtmlCodeOn && st.InHtmlCode) {
     f.push_back(static_cast<char>(c));
@@ -51,10 +49,11 @@ void WriteSourceChar(CompilerRun& run, std::uint8_t c, std::string& f) {
     const std::string& chars = run.Toggles.InternalToggleChars;
     std::size_t pos =
         run.Toggles.IsInternalToggleChar[c] ? chars.find(static_cast<char>(c)) : std::string::npos;
-    if (pos != std::string::npos && t.Html) pos = chars.rfind(static_cast<char>(c));
+    if (pos != std::string::npos && Target(run).TakesLastToggleDefinition())
+      pos = chars.rfind(static_cast<char>(c));
     const TTextContext& ctx = run.CharConversion.Context;
-    if (pos == std::string::npos && c == '\\' && t.Html && !t.Ipf && !t.RtfFamily &&
-        (ctx.InScriptString || ctx.InTextPopup)) {
+    if (pos == std::string::npos && c == '\\' && (ctx.InScriptString || ctx.InTextPopup) &&
+        Target(run).DoublesBackslashInScripts()) {
       // Inside a JavaScript string a lone backslash would escape the next character.
       f += "\\\\";
       run.CharConversion.Context.AfterFontChange = false;
@@ -67,13 +66,13 @@ void WriteSourceChar(CompilerRun& run, std::uint8_t c, std::string& f) {
   if (st.HtmlCodeOn && c == '>') st.InHtmlCode = false;
 }
 
-void WriteUnchangedText(CompilerRun& run, std::string_view text, std::string& f) {
+void WriteUnchangedText(WriterRun& run, std::string_view text, std::string& f) {
   f.append(text);
   const TSourceTextState& st = run.SourceText;
   if (!(st.HtmlCodeOn && st.InHtmlCode)) run.CharConversion.Context.AfterFontChange = false;
 }
 
-void WriteSourceText(CompilerRun& run, std::string_view text, std::string& f) {
+void WriteSourceText(WriterRun& run, std::string_view text, std::string& f) {
   const auto& plain = run.Toggles.IsPlainOutputChar;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -89,13 +88,13 @@ void WriteSourceText(CompilerRun& run, std::string_view text, std::string& f) {
   }
 }
 
-void WriteTargetText(CompilerRun& run, std::string_view text, std::string& f) {
-  const TTargetFlags& t = run.Ini.TargetFlags;
+void WriteTargetText(WriterRun& run, std::string_view text, std::string& f) {
+  const bool doubleBackslash = Target(run).DoublesBackslashInScripts();
   const TTextContext& ctx = run.CharConversion.Context;
   for (char c : text) {
     // Setting texts (body tags) also land inside JavaScript strings: escape the backslash there
     // too.
-    if (c == '\\' && t.Html && (ctx.InScriptString || ctx.InTextPopup)) {
+    if (c == '\\' && doubleBackslash && (ctx.InScriptString || ctx.InTextPopup)) {
       f += "\\\\";
       run.CharConversion.Context.AfterFontChange = false;
     } else {
@@ -104,7 +103,7 @@ void WriteTargetText(CompilerRun& run, std::string_view text, std::string& f) {
   }
 }
 
-std::string RemoveIndexFilterChars(const CompilerRun& run, std::string_view text) {
+std::string RemoveIndexFilterChars(const WriterRun& run, std::string_view text) {
   const std::string& filter = run.Ini.IndexFilter;
   std::string result;
   result.reserve(text.size());

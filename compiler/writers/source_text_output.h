@@ -9,7 +9,7 @@
 
 namespace skeldon {
 
-struct CompilerRun;
+struct WriterRun;
 
 struct TSourceTextState {
   bool HtmlCodeOn = false;  // .HC ON
@@ -17,17 +17,17 @@ struct TSourceTextState {
   bool ToggleChanged = false;
 };
 
-void WriteSourceChar(CompilerRun& run, std::uint8_t c, std::string& f);
+void WriteSourceChar(WriterRun& run, std::uint8_t c, std::string& f);
 // Whether WriteSourceChar writes the character as it stands, with no other effect than
 // WriteUnchangedText's: ASCII letters and digits, and blanks except in IPF (where a blank depends
 // on the font change before it) and in text popups (where it becomes a character reference).
-bool WrittenAsItStands(const CompilerRun& run, std::uint8_t c);
+bool WrittenAsItStands(const WriterRun& run, std::uint8_t c);
 // Text that WriteSourceChar would write as it stands, byte for byte (letters and digits, and
 // blanks where it keeps them): appended at once, with the effect that writing it character by
 // character would have.
-void WriteUnchangedText(CompilerRun& run, std::string_view text, std::string& f);
-void WriteSourceText(CompilerRun& run, std::string_view text, std::string& f);
-void WriteTargetText(CompilerRun& run, std::string_view text, std::string& f);
-std::string RemoveIndexFilterChars(const CompilerRun& run, std::string_view text);
+void WriteUnchangedText(WriterRun& run, std::string_view text, std::string& f);
+void WriteSourceText(WriterRun& run, std::string_view text, std::string& f);
+void WriteTargetText(WriterRun& run, std::string_view text, std::string& f);
+std::string RemoveIndexFilterChars(const WriterRun& run, std::string_view text);
 
 }  // namespace skeldon

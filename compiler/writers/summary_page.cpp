@@ -7,12 +7,12 @@
 
 #include "compiler/foundation/char_conversion.h"
 #include "compiler/foundation/file_names.h"
-#include "compiler/passes/compiler_run.h"
 #include "compiler/writers/external_links.h"
 #include "compiler/writers/help_project.h"
 #include "compiler/writers/html_page.h"
 #include "compiler/writers/output_files.h"
 #include "compiler/writers/source_text_output.h"
+#include "compiler/writers/writer_run.h"
 
 namespace skeldon {
 
@@ -21,10 +21,10 @@ namespace {
 constexpr const char* kHomePageGerman = "https://www.skeldon.example/de/";
 constexpr const char* kHomePageEnglish = "https://www.skeldon.example/en/";
 
-std::string& Out(CompilerRun& run) { return run.Passes.OutputFile; }
+std::string& Out(WriterRun& run) { return run.Passes.OutputFile; }
 
 // German texts are code page 850; an ISO run converts them first so they come out the same.
-void WriteLanguageText(CompilerRun& run, const Message& message) {
+void WriteLanguageText(WriterRun& run, const Message& message) {
   if (!LanguageHasMessages(run.Language)) return;
   std::string& out = Out(run);
   const std::string text = MessageText(run.Language, message);
@@ -35,28 +35,28 @@ void WriteLanguageText(CompilerRun& run, const Message& message) {
   }
 }
 
-void WriteGreenFont(CompilerRun& run) { Out(run) += "<font color=green>"; }
-void WriteRedFont(CompilerRun& run) { Out(run) += "<font color=red>"; }
-void WriteFontEnd(CompilerRun& run) { Out(run) += "</font>"; }
-void WriteBreakLine(CompilerRun& run) { Out(run) += "<br>\r\n"; }
+void WriteGreenFont(WriterRun& run) { Out(run) += "<font color=green>"; }
+void WriteRedFont(WriterRun& run) { Out(run) += "<font color=red>"; }
+void WriteFontEnd(WriterRun& run) { Out(run) += "</font>"; }
+void WriteBreakLine(WriterRun& run) { Out(run) += "<br>\r\n"; }
 
 std::string FormatTwoDigits(std::uint16_t value) {
   return (value < 10 ? "0" : "") + std::to_string(value);
 }
 
-void WriteGreen(CompilerRun& run, const std::string& text) {
+void WriteGreen(WriterRun& run, const std::string& text) {
   WriteGreenFont(run);
   Out(run) += text;
   WriteFontEnd(run);
 }
 
-void WriteLink(CompilerRun& run, const std::string& target) {
+void WriteLink(WriterRun& run, const std::string& target) {
   Out(run) += "<a href=\"" + target + "\">";
   WriteTargetText(run, target, Out(run));
   Out(run) += "</a><br>\r\n";
 }
 
-void WriteSectionHead(CompilerRun& run, MessageId head) {
+void WriteSectionHead(WriterRun& run, MessageId head) {
   Out(run) += "\r\n<h2>";
   WriteLanguageText(run, head);
   Out(run) += "</h2>\r\n\r\n";
@@ -75,7 +75,7 @@ std::int64_t Hundredths(const TTimeOfDay& t) {
   return t.Hour * 360000LL + t.Minute * 6000LL + t.Second * 100LL + t.Hundredths;
 }
 
-void WriteEntryLinks(CompilerRun& run) {
+void WriteEntryLinks(WriterRun& run) {
   const TIniSettings& ini = run.Ini;
   const std::string& project = run.Switches.OutputDirectoryName;
   const std::string& pre = run.Switches.PageNamePrefix;
@@ -107,7 +107,7 @@ void WriteEntryLinks(CompilerRun& run) {
   WriteLink(run, project + "/" + first);
 }
 
-void WriteTechnicalReview(CompilerRun& run) {
+void WriteTechnicalReview(WriterRun& run) {
   const TSummaryPageState& st = run.SummaryPage;
   const TClockReading now = ReadClock(run);
   const std::string& ext = run.FileNames.PageExtension;
@@ -175,14 +175,14 @@ void WriteTechnicalReview(CompilerRun& run) {
   WriteLanguageText(run, MessageId::SummaryAutomaticLinks);
   WriteBreakLine(run);
   WriteLanguageText(run, MessageId::SummaryInternalLinks);
-  WriteGreen(run, std::to_string(run.LinkWriter.InternalLinkCount));
+  WriteGreen(run, std::to_string(run.Document.InternalLinkCount));
   WriteBreakLine(run);
   WriteLanguageText(run, MessageId::SummaryExternalLinks);
-  WriteGreen(run, std::to_string(run.LinkWriter.ExternalLinkCount));
+  WriteGreen(run, std::to_string(run.Document.ExternalLinkCount));
   WriteBreakLine(run);
 }
 
-void WriteReservations(CompilerRun& run) {
+void WriteReservations(WriterRun& run) {
   const auto& list = run.Numbering.ReservationList;
   if (list.empty()) return;
   WriteSectionHead(run, MessageId::SummaryEnumerationHead);
@@ -211,7 +211,7 @@ void WriteReservations(CompilerRun& run) {
 
 }  // namespace
 
-TClockReading ReadClock(const CompilerRun& run) {
+TClockReading ReadClock(const WriterRun& run) {
   if (run.SummaryPage.Clock) return run.SummaryPage.Clock();
   TClockReading r;
   const std::time_t now = std::time(nullptr);
@@ -226,7 +226,7 @@ TClockReading ReadClock(const CompilerRun& run) {
   return r;
 }
 
-void WriteGraphicsCheck(CompilerRun& run) {
+void WriteGraphicsCheck(WriterRun& run) {
   TSummaryPageState& st = run.SummaryPage;
   const bool search = run.Graphics.SearchGraphicFiles;
   if (search && st.BitmapDirectoryUsed) {
@@ -307,7 +307,7 @@ void WriteGraphicsCheck(CompilerRun& run) {
   WriteBreakLine(run);
 }
 
-void WriteProjectSummary(CompilerRun& run) {
+void WriteProjectSummary(WriterRun& run) {
   const TIniSettings& ini = run.Ini;
   const std::string& project = run.Switches.OutputDirectoryName;
   Out(run) += "<HTML><BODY><title>";
@@ -346,7 +346,7 @@ void WriteProjectSummary(CompilerRun& run) {
   WriteSectionHead(run, MessageId::SummaryGraphicsHead);
   WriteGraphicsCheck(run);
   WriteReservations(run);
-  if (run.LinkWriter.ExternalLinkCount > 0) {
+  if (run.Document.ExternalLinkCount > 0) {
     WriteSectionHead(run, MessageId::SummaryExternalLinksHead);
     WriteLanguageText(run, MessageId::SummaryTestExternalLinks);
     WriteBreakLine(run);

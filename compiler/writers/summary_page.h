@@ -10,7 +10,7 @@
 
 namespace skeldon {
 
-struct CompilerRun;
+struct WriterRun;
 
 // A time of day as the run keeps it.
 struct TTimeOfDay {
@@ -39,9 +39,9 @@ struct TSummaryPageState {
   std::function<TClockReading()> Clock;
 };
 
-TClockReading ReadClock(const CompilerRun& run);
+TClockReading ReadClock(const WriterRun& run);
 // Writes the whole page into the output file and closes it.
-void WriteProjectSummary(CompilerRun& run);
-void WriteGraphicsCheck(CompilerRun& run);
+void WriteProjectSummary(WriterRun& run);
+void WriteGraphicsCheck(WriterRun& run);
 
 }  // namespace skeldon

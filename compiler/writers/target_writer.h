@@ -4,9 +4,17 @@
 // implementation.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace skeldon {
 
-struct CompilerRun;
+struct WriterRun;
+struct TIndexEntry;
+struct THeadingNode;
 
 class TTargetWriter {
  public:
@@ -14,27 +22,397 @@ class TTargetWriter {
 
   // ---- Run, files and pages ----
 
+  // Switches the target implies, set once its flags are known (WinHelp 3 has no frames).
+  virtual void ApplyTargetSwitches(WriterRun& run) const = 0;
+  // The names .IF tests for this target, and what the run announces it writes.
+  virtual std::vector<const char*> ConditionNames(const WriterRun& run) const = 0;
+  virtual std::string OutputFilesText(const WriterRun& run) const = 0;
+  // What a footnote's anchor shows when no picture stands for it.
+  virtual const char* FootnoteAnchorText(const WriterRun& run) const = 0;
+  // Before the heading pass: the names of the run's files that the passes use before any is
+  // written.
+  virtual void NameRunFiles(WriterRun& run) const = 0;
+  // Before the output pass: opens the output and writes what stands before the first heading.
+  virtual void WriteRunStart(WriterRun& run) const = 0;
+  // Whether lists still open at the end of the text are closed one by one with their end
+  // markup (else a paragraph reset ends them all).
+  virtual bool ClosesListsWithEndMarkup(const WriterRun& run) const = 0;
+  // Whether the text ends with the end of its last topic (the footnote topics held back).
+  virtual bool EndsTextWithTopicEnd(const WriterRun& run) const = 0;
+  // Closes the indent group still open at the end of the text.
+  virtual void WriteIndentGroupEnd(WriterRun& run) const = 0;
+  // After the output pass: what follows the last text, and the pages that hold no text.
+  virtual void WriteRunEnd(WriterRun& run) const = 0;
+  // The project and contents files of the help compiler; the output file is closed.
+  virtual void WriteProjectFiles(WriterRun& run) const = 0;
+  // The closing messages, once the files are written (pageCount: the pages of a page target).
+  virtual void ReportCreatedFiles(WriterRun& run, std::int64_t pageCount) const = 0;
+  // Tells the reporter that the output can be looked at as it stands.
+  virtual void AnnounceOutputReady(WriterRun& run) const = 0;
+  // Where a picture of the text is kept for the output, and the folder made for it.
+  virtual std::string PictureCopyName(const WriterRun& run, const std::string& name) const = 0;
+  virtual void MakePictureDirectory(const WriterRun& run) const = 0;
+  // Whether .EX and .ID link into other help files and programs.
+  virtual bool LinksIntoHelpFiles(const WriterRun& run) const = 0;
+  // Whether the topics of another help file are named by numbers read from its header file
+  // (else by the context ids the source gives).
+  virtual bool NumbersExternalTopics(const WriterRun& run) const = 0;
+  // A help file or program name as the output names it.
+  virtual std::string ExternalFileName(const WriterRun& run, std::string name) const = 0;
+  // Whether a frame command (.WA/.FA) with these words opens a frame group.
+  virtual bool TakesFrameCommand(const WriterRun& run, std::string_view argument) const = 0;
+  // Whether .UR blocks of web addresses are allowed.
+  virtual bool AllowsUrlBlocks(const WriterRun& run) const = 0;
+
   // ---- end of run, files and pages ----
 
   // ---- Topics and headings ----
+  // heading lines and the heading pass
 
+  // The closing markup of a heading line. tagDigit: the heading tag's digit for its level
+  // (.HS); lastLevel: the level of the heading (1 to 6).
+  virtual void WriteHeadingEnd(WriterRun& run, char tagDigit, int lastLevel) const = 0;
+  // Whether the heading's text is copied into the topic after its end (with its index mark).
+  virtual bool CopiesHeadingText(const WriterRun& run) const = 0;
+  // Whether the copy is written; letter: the level's font letter, 0 where none is given.
+  virtual bool WritesHeadingCopy(const WriterRun& run, char letter) const = 0;
+  virtual void WriteHeadingCopyStart(WriterRun& run) const = 0;
+  // Whether a topic of a frame group links back to its main chapter above its heading copy.
+  virtual bool LinksGroupToMainChapter(const WriterRun& run) const = 0;
+  // The copy's font and text, up to its line end; the copy's end follows the running font.
+  virtual void WriteHeadingCopyText(WriterRun& run, std::string_view text, int level,
+                                    char letter) const = 0;
+  virtual void WriteHeadingCopyEnd(WriterRun& run) const = 0;
+  // After the heading line and its copy.
+  virtual void WriteAfterHeading(WriterRun& run) const = 0;
+  // The link back to the main chapter: whether its line sets its font even where none is
+  // given, and the end of its line.
+  virtual bool MainChapterLinkSetsFont() const = 0;
+  virtual void WriteMainChapterLinkEnd(WriterRun& run) const = 0;
+  // What the word of an .ID line names in the heading pass: the topic's page, or the topic's
+  // own context string.
+  virtual bool IdWordNamesPage() const = 0;
+  virtual bool IdWordNamesTopic() const = 0;
+
+  // topic switch and the output pass
+  // What the pass knows of a heading when its opening markup is written.
+  struct THeadingStart {
+    std::uint8_t Level = 1;
+    THeadingNode* Node = nullptr;  // none where the heading pass made no node
+    std::uint16_t Number = 0;
+    bool First = false;  // the document's first heading
+    char Font = '@';     // the level's heading font letter
+    std::string_view TagDigits;
+    bool PanelIdWanted = false;
+    std::int32_t FrameGroupBase = 0;
+  };
+  // The share of the page and the font of the frame that shows a page's footnotes.
+  struct TFootnoteFrame {
+    std::uint8_t Percent = 15;
+    char Font = '@';
+  };
+  // Whether lists are elements closed by end tags (else paragraph formatting that a reset ends).
+  virtual bool ListsHaveEndTags(const WriterRun& run) const = 0;
+  // Whether indentation is nested elements that end with the topic.
+  virtual bool NestsIndentation(const WriterRun& run) const = 0;
+  // Ends the nested indentation of the topic; false where none was open.
+  virtual bool EndNestedIndentation(WriterRun& run) const = 0;
+  // Whether text after a break stands in an indent group of its own.
+  virtual bool IndentsInGroups(const WriterRun& run) const = 0;
+  // Whether a line end of the source is a word space of the output.
+  virtual bool LineEndIsWordSpace(const WriterRun& run) const = 0;
+  // Whether the pass writes the line breaks that space links and headings at a topic switch.
+  virtual bool WritesGapBreaks(const WriterRun& run) const = 0;
+  // Whether a topic lists its sub-chapters and the next chapter as links.
+  virtual bool WritesChapterLinks(const WriterRun& run) const = 0;
+  // Whether the sub-chapter links may stand in a list.
+  virtual bool HasSubchapterLists(const WriterRun& run) const = 0;
+  virtual void WriteSubchapterListStart(WriterRun& run) const = 0;
+  virtual void WriteSubchapterListItem(WriterRun& run) const = 0;
+  virtual void WriteSubchapterListEnd(WriterRun& run) const = 0;
+  // Whether the heading of this level starts a new output file.
+  virtual bool StartsFileAtHeading(const WriterRun& run, std::uint8_t level) const = 0;
+  // The page of a frame group that holds the group's windows.
+  virtual void WriteGroupFrameset(WriterRun& run, THeadingNode* node, std::int32_t group) const = 0;
+  // Creates the file of the topic that starts (with its footnote frameset where it has one).
+  virtual void OpenTopicFile(WriterRun& run, THeadingNode* node, bool groupPage,
+                             const TFootnoteFrame& frame) const = 0;
+  // The document title and the button bar at the top of a new topic file.
+  virtual void WriteTopicFileTitle(WriterRun& run, bool groupPage) const = 0;
+  // The rule under the top of a new topic file.
+  virtual void WriteTopicFileRule(WriterRun& run) const = 0;
+  // The rule before a heading that starts no file; false where none is written.
+  virtual bool WriteHeadingRule(WriterRun& run, std::uint8_t level) const = 0;
+  // Unformatted text still open when the topic ends.
+  virtual void WriteTopicLineBlockEnd(WriterRun& run) const = 0;
+  // The end of the text of the topic that ends; topicOpen: a topic was open.
+  virtual void WriteTopicBodyEnd(WriterRun& run, bool topicOpen) const = 0;
+  virtual void WriteHeadingStart(WriterRun& run, const THeadingStart& heading) const = 0;
+  // The end of the collected heading text, before the heading line is written.
+  virtual void WriteHeadingTextEnd(WriterRun& run) const = 0;
+  // The line end of a heading whose line is followed by a dot line.
+  virtual void WriteHeadingEndBeforeDotLine(WriterRun& run) const = 0;
+  // The running text after a heading begins; returns whether it opened the centered block.
+  virtual bool WriteTextStartAfterHeading(WriterRun& run, bool centered) const = 0;
+  // The start and end of a footnote topic, written after the topic that refers to it.
+  virtual void WriteFootnoteTopicStart(WriterRun& run, std::uint16_t number, char font) const = 0;
+  virtual void WriteFootnoteTopicEnd(WriterRun& run) const = 0;
+  // One character of a raw HTML block.
+  virtual void WriteRawHtmlChar(WriterRun& run, std::uint8_t c) const = 0;
   // ---- end of topics and headings ----
 
   // ---- Running text: characters, line starts, pictures ----
+
+  // Footnotes. Where the text behind a footnote's begin character goes: on in the running text,
+  // to the notes page at once (the pass copies it there), or to the end of the topic (the pass
+  // records where it starts and leaves it out of the running text).
+  enum class TFootnotePlace { RunningText, NotesPage, TopicEnd };
+  virtual TFootnotePlace FootnotePlace(const WriterRun& run) const = 0;
+  // Whether a footnote begin inside an open footnote is reported as a missing end.
+  virtual bool ReportsFootnoteInFootnote(const WriterRun& run) const = 0;
+  // The mark of footnote n in the running text (and, for the notes page, the start of its note);
+  // anchor: the anchor text, picture: the anchor's graphics character's picture, or empty.
+  virtual void WriteFootnoteBegin(WriterRun& run, std::int32_t n, const std::string& anchor,
+                                  std::string picture) const = 0;
+  virtual void WriteFootnoteEnd(WriterRun& run, const std::string& anchor,
+                                const std::string& picture) const = 0;
+  // The text of a footnote on the notes page, as the pass reads it.
+  virtual void WriteFootnoteNoteChar(WriterRun& run, std::uint8_t c) const = 0;
+  // lineBreak: the source line end was a line break of the text, not only a word space.
+  virtual void WriteFootnoteNoteLineEnd(WriterRun& run, bool lineBreak) const = 0;
+  virtual void WriteFootnoteNoteEnd(WriterRun& run) const = 0;
+  // Whether the blank after a footnote end character stays in the text.
+  virtual bool KeepsBlankAfterFootnote(const WriterRun& run) const = 0;
+
+  // Line starts and lists. Whether lists open and close with markup of their own; otherwise an
+  // item is a paragraph with a hanging indent, and the pass writes its list character.
+  virtual bool NestsListMarkup(const WriterRun& run) const = 0;
+  // Whether a list item lets the words of the topic link again (links once per paragraph).
+  virtual bool ListItemRepeatsLinks(const WriterRun& run) const = 0;
+  // The margin of the line's indentation (Markup.IndentLevel + MarginLevel) after a change.
+  virtual void WriteIndentMargin(WriterRun& run) const = 0;
+  virtual void WriteListOpen(WriterRun& run, std::int32_t listType) const = 0;
+  // The start of an item at level (Markup.ListLevel is still the level before it); counter: its
+  // number in a numbered list.
+  virtual void WriteListItemStart(WriterRun& run, int level, std::int32_t listType,
+                                  int counter) const = 0;
+  // After the list character of an item paragraph, before its text.
+  virtual void WriteListItemTextStart(WriterRun& run) const = 0;
+  // The end of the item paragraphs of a list, back to the running margin.
+  virtual void WriteListParagraphsEnd(WriterRun& run) const = 0;
+  // The indent group after a break outside lists, carrying the current font again.
+  virtual void WriteIndentGroupStart(WriterRun& run) const = 0;
+  // The end of a line of a line-drawing block.
+  virtual void WriteLineDrawingLineEnd(WriterRun& run) const = 0;
+
+  // Pictures. The name a picture command or graphics character names, looked up in the picture
+  // directory (.BD) where the target's pages refer to it there.
+  virtual std::string PictureFileName(const WriterRun& run, const std::string& directory,
+                                      std::string_view name) const = 0;
+  // The extension a picture name without one gets.
+  virtual const char* DefaultPictureExtension(const WriterRun& run) const = 0;
+  // The recorded size of a picture in thousands of bytes, 0xFFFF when unknown.
+  using TPictureSizeKb = std::uint16_t (*)(WriterRun& run, std::string_view name);
+  // A picture of the .BM command; alignment: 0 none, 1 centre, 2 left, 3 right.
+  virtual void WritePicture(WriterRun& run, const std::string& name, std::uint8_t alignment,
+                            TPictureSizeKb sizeKb) const = 0;
 
   // ---- end of running text ----
 
   // ---- Dot commands ----
 
+  // Centring starts and ends on a line of its own, broken by the pass.
+  virtual bool CentringBreaksLine() const = 0;
+  virtual void WriteCentreStart(WriterRun& run) const = 0;
+  virtual void WriteCentreEnd(WriterRun& run) const = 0;
+  // .LM: level is the margin asked for (1 without a number).
+  virtual void SetLeftMargin(WriterRun& run, int level) const = 0;
+  // .HR is a command only where the target has a horizontal rule.
+  virtual bool HasHorizontalRule() const = 0;
+  virtual void WriteHorizontalRule(WriterRun& run) const = 0;
+  virtual void WriteTitle(WriterRun& run) const = 0;
+  // .<> and .><: the browse buttons.
+  virtual void WriteBrowseButtons(WriterRun& run) const = 0;
+  // A running-font command closes an open list first.
+  virtual bool FontCommandEndsList() const = 0;
+  // .ID in the output pass: the topic's id.
+  virtual void TakeTopicId(WriterRun& run, std::string_view text) const = 0;
+  // .HF includes a file of the target's own markup.
+  virtual bool IncludesMarkupFiles() const = 0;
+  // A dot line of the target's own markup, starting with ":" or "<" (line: without the dot).
+  virtual void WriteColonLine(WriterRun& run, std::string_view line) const = 0;
+  virtual void WriteAngleLine(WriterRun& run, std::string_view line) const = 0;
+  // .FA/.WA: notes the frame group; returns whether the pass lays out its frame page (it counts
+  // in the final total).
+  virtual bool StartFrameGroup(WriterRun& run) const = 0;
+  // Whether the index lines of an .EX block name entries of other files (else it is skipped).
+  virtual bool KeepsExternalBlocks() const = 0;
+  // Whether the index lines of a .URL block are looked up outside, where such blocks are allowed.
+  virtual bool UrlBlockEntriesExternal(const WriterRun& run) const = 0;
+  // .HT: the start of a raw block.
+  virtual void WriteRawBlockStart(WriterRun& run) const = 0;
+  // A heading ended by a dot command: whether the line ends are counted afresh, whether the
+  // indent group opens again, and what ends the heading before the command's markup.
+  virtual bool HeadingEndStartsLineCount(const WriterRun& run) const = 0;
+  virtual bool ReopensIndentAfterHeading() const = 0;
+  virtual void WriteHeadingEndBeforeCommand(WriterRun& run) const = 0;
+  // .NR and .HD reserve page and heading numbers.
+  virtual bool ReservesNumbers() const = 0;
+
   // ---- end of dot commands ----
 
   // ---- Links, lists, tables, line blocks, index and contents ----
 
+  // What the opening of an automatic link leaves to the link writer, which keeps the link
+  // state and reads the source for the status-bar texts.
+  enum class TLinkOpening { Written, PageAnchor, ExternalLink, ExternalLinkWithIcon };
+  // programFile: the entry links to a program outside (a name ending ".exe", ".com", ...).
+  virtual TLinkOpening WriteLinkOpening(WriterRun& run, const TIndexEntry& e,
+                                        bool programFile) const = 0;
+  // The pieces of a page anchor: the address, the heading and frame it opens, the status-bar
+  // texts on pointing at it and leaving it (between Start and End the text goes out as script),
+  // and the end of the opening.
+  virtual bool HasStatusTexts(const WriterRun& run) const = 0;
+  virtual void WriteLinkAddressStart(WriterRun& run, const std::string& file) const = 0;
+  virtual void WriteLinkAddressRest(WriterRun& run, const TIndexEntry& e, bool headingAnchor,
+                                    bool groupTarget) const = 0;
+  virtual void WriteStatusTextStart(WriterRun& run, bool leaving) const = 0;
+  virtual void WriteStatusTextEnd(WriterRun& run) const = 0;
+  virtual void WriteLinkAddressEnd(WriterRun& run) const = 0;
+  // The extension a URL icon's picture name takes when it names none; nullptr: no icons.
+  virtual const char* UrlIconExtension(const WriterRun& run) const = 0;
+  // Whether a link to an external address names a local file as a "file:" URL (otherwise the
+  // scheme is taken off).
+  virtual bool AddressesFilesAsUrls(const WriterRun& run) const = 0;
+  virtual void WriteExternalLinkOpening(WriterRun& run, const std::string& address) const = 0;
+  // What closes the link to the entry just opened. nameTopic names the topic an internal entry
+  // leads to (its ID and window suffix), for the targets whose close names it: only they pay.
+  struct TTopicName {
+    std::string Id;
+    std::string WindowSuffix;
+  };
+  using TTopicNamer = TTopicName (*)(const WriterRun& run, const TIndexEntry& e);
+  virtual std::string LinkCloseText(const WriterRun& run, const TIndexEntry& e,
+                                    TTopicNamer nameTopic) const = 0;
+  virtual void WriteUrlLinkEnd(WriterRun& run, const std::string& url) const = 0;
+  // Whether words link to the document's own topics, and whether "mailto:" addresses link.
+  virtual bool HasInternalLinks(const WriterRun& run) const = 0;
+  virtual bool HasMailLinks(const WriterRun& run) const = 0;
+  // The list of used external links on the summary page.
+  virtual void WriteExternalLinkList(WriterRun& run) const = 0;
+
+  // kind: 0 bulleted, 1 numbered.
+  virtual void WriteListEnd(WriterRun& run, std::int32_t kind) const = 0;
+  // How the breaks that source line ends stand for are written.
+  struct TLineEndMarkup {
+    const char* PopupText = nullptr;        // inside a popup's text: all a line end becomes
+    const char* MarginLineStart = nullptr;  // a line inside an indent margin starts with it
+    bool Breaks = true;                     // line and paragraph breaks are written
+    bool ParagraphClearsLinks = true;       // a paragraph may link a word again
+    bool BlankBeforeLineEnd = false;        // a line end is no word space
+  };
+  virtual TLineEndMarkup LineEndMarkup(const WriterRun& run, bool centred) const = 0;
+  virtual void WriteIncludedFileStart(WriterRun& run) const = 0;
+  // Blocks of unformatted lines (.BA/.BE, .FM OFF/ON).
+  virtual void WriteLineBlockStart(WriterRun& run) const = 0;
+  virtual void WriteLineBlockEnd(WriterRun& run) const = 0;
+
+  // Line-drawing blocks: whether boxes are drawn with box-drawing characters, and the block's
+  // opening and closing (the font change after the closing is common).
+  virtual bool DrawsBoxCharacters(const WriterRun& run) const = 0;
+  virtual void WriteLineDrawingStart(WriterRun& run) const = 0;
+  virtual void WriteLineDrawingEnd(WriterRun& run) const = 0;
+
+  // Tables. TTableWriting is the state of one table being written, kept by the table writer
+  // for the target between the calls.
+  struct TTableWriting {
+    std::vector<long> ColumnEdges;  // right edge of each defined column, in twips
+    int Column = 0;                 // the last column a cell of the row filled
+    bool RowOpen = false;
+    bool RowPending = false;  // a row is started but its opening not yet written
+    int CellsInRow = 0;       // cells written in the row, spans counted
+    bool MergedRow = false;   // the previous row merged cells
+  };
+  // Whether a cell spans the rows of the ditto cells below it (otherwise a ditto mark is a cell
+  // of its own).
+  virtual bool HasRowSpans(const WriterRun& run) const = 0;
+  // columnStarts: the start position of each column 1 .. n (index 0 unused); widest: the
+  // widest cell of the last column. True: a caption is opened, whose text the caller writes
+  // before WriteTableCaptionEnd.
+  virtual bool WriteTableStart(WriterRun& run, TTableWriting& tw, const std::string& attributes,
+                               const std::string& title, const std::vector<int>& columnStarts,
+                               int widest, bool lastHasCells) const = 0;
+  virtual void WriteTableCaptionEnd(WriterRun& run) const = 0;
+  // marks: the merge mark of each column of the new row (0 none, 1 first of a merge, 2 merged
+  // into the one before); empty where the target defines no column edges.
+  virtual void WriteTableRowStart(WriterRun& run, TTableWriting& tw,
+                                  const std::vector<int>& marks) const = 0;
+  struct TTableCellFacts {
+    int Column = 0;
+    int ColSpan = 1;
+    int RowSpan = 1;
+    bool SameRow = false;  // the cell stands in the row of the cell before it
+    bool Numeric = false;  // mostly digits and separators
+    int Alignment = 0;     // the table's alignment setting
+  };
+  virtual void WriteTableCellStart(WriterRun& run, TTableWriting& tw,
+                                   const TTableCellFacts& cell) const = 0;
+  // Between the lines of a cell continued on the next line.
+  virtual void WriteTableLineJoin(WriterRun& run, bool withBlank) const = 0;
+  virtual void WriteTableCellEnd(WriterRun& run, TTableWriting& tw, int colSpan) const = 0;
+  virtual void WriteTableEnd(WriterRun& run, TTableWriting& tw) const = 0;
+
   // ---- end of links, lists, tables, line blocks, index and contents ----
+
+  // ---- Shared writers ----
+
+  // Fonts and toggles. The markup of a font change (the state kept in the run's markup state);
+  // toggle: the change comes from the alternate toggle inside running text.
+  virtual void WriteFontMarkup(WriterRun& run, std::string& f, char letter, bool toggle) const = 0;
+  // A highlighting toggle (not the font toggle) switched on or off; toggle: its index in
+  // kToggleDefs.
+  virtual void WriteToggleSwitch(WriterRun& run, std::string& f, int toggle, bool on) const = 0;
+  // The highlight of the toggles now on, for a target that writes it apart from each switch.
+  virtual void WriteToggleHighlight(WriterRun& run) const = 0;
+  virtual void WriteLineBreak(WriterRun& run) const = 0;
+  virtual void WriteParagraphBreak(WriterRun& run) const = 0;
+  // Whether layout line ends are left out inside a centred block.
+  virtual bool DropsLineEndsInCentredBlock() const = 0;
+  // Whether a toggle character defined twice takes its last definition.
+  virtual bool TakesLastToggleDefinition() const = 0;
+  // Whether a backslash inside a script string or a text popup is doubled.
+  virtual bool DoublesBackslashInScripts() const = 0;
+
+  // Pictures in running text.
+  virtual void WriteInlineGraphic(WriterRun& run, std::string_view name) const = 0;
+  // A graphic character's picture, with the line ends it stands between.
+  virtual void WriteGraphicCharPicture(WriterRun& run, std::string_view name) const = 0;
+
+  // Index markers and keywords. A marked index expression at its place in the text (found or
+  // inserted as entry e); the keyword list of a topic.
+  virtual void WriteIndexMarkerTags(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
+                                    const std::string& first, const std::string& second) const = 0;
+  virtual void WriteTopicKeywords(WriterRun& run, std::uint16_t headingNumber) const = 0;
+
+  // Help tables: one definition line of the panel ID file (.ID word [number]); the files for
+  // the application program at the end of the run.
+  virtual void WritePanelIdDefinition(WriterRun& run, const std::string& word,
+                                      const std::string& numberText) const = 0;
+  virtual void WriteHelpTableFiles(WriterRun& run) const = 0;
+
+  // A heading as a link to its topic in a contents list; windowPosition: with the window of its
+  // frame group; group: the frame group's number or 0.
+  virtual void WriteContentsLink(WriterRun& run, const THeadingNode& node, bool windowPosition,
+                                 std::uint16_t group) const = 0;
+
+  // Whether a frame layout's number without "hori" or "verti" before it is the horizontal split.
+  virtual bool BareFrameNumberIsHori(const WriterRun& run) const = 0;
+
+  // ---- end of shared writers ----
 };
 
 // The writer of the run's target. The writers hold no state of their own (the run does), so one
 // shared instance per family serves every run and thread.
-TTargetWriter& Target(const CompilerRun& run);
+const TTargetWriter& Target(const WriterRun& run);
 
 }  // namespace skeldon

@@ -1,15 +1,14 @@
 #include "compiler/writers/winhelp_topic.h"
 
-#include "compiler/passes/compiler_run.h"
+#include "compiler/writers/writer_run.h"
 
 namespace skeldon {
 
-void WriteWinHelpTopicStart(CompilerRun& run, std::string_view prefix, std::uint16_t number,
+void WriteWinHelpTopicStart(WriterRun& run, std::string_view prefix, std::uint16_t number,
                             const std::string* ownId) {
-  TCompileContext& cx = run.Compile;
   std::string& out = run.Passes.OutputFile;
-  ++cx.TopicCounter;
-  out += "{\\ThisIsTopic" + std::to_string(cx.TopicCounter) + "}\r\n";
+  ++run.Document.TopicCounter;
+  out += "{\\ThisIsTopic" + std::to_string(run.Document.TopicCounter) + "}\r\n";
   if (!ownId) {
     out += "#{\\footnote " + std::string(prefix);
     if (number != 0) out += std::to_string(number);

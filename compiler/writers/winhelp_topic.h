@@ -10,10 +10,10 @@
 
 namespace skeldon {
 
-struct CompilerRun;
+struct WriterRun;
 
 // ownId: the topic's own context string (.ID word) or nullptr.
-void WriteWinHelpTopicStart(CompilerRun& run, std::string_view prefix, std::uint16_t number,
+void WriteWinHelpTopicStart(WriterRun& run, std::string_view prefix, std::uint16_t number,
                             const std::string* ownId);
 
 }  // namespace skeldon

@@ -205,7 +205,7 @@ TEST(LinkModes, DotCommandsSetTheModesOfTheTarget) {
     EXPECT_EQ(cx.LinkModeUrl, c.LinkModeUrl) << what;
     // The index writers see the same mode.
     EXPECT_EQ(m->LinkPass.ExternalBlock, c.LinkModeExternal) << what;
-    EXPECT_EQ(m->LinkPass.LocalLinks, c.LinkModeLocal) << what;
+    EXPECT_EQ(m->Document.LocalLinks, c.LinkModeLocal) << what;
   }
 }
 

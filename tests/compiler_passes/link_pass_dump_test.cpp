@@ -56,8 +56,8 @@ std::string RunDump(const DumpCase& c) {
     t.console->Text += "[terminated with exit code " + std::to_string(stop.ExitCode) + "]\n";
   }
   std::string dump = DumpPasses(run);
-  dump += "== output pass: " + std::to_string(run.LinkWriter.InternalLinkCount) + " internal, " +
-          std::to_string(run.LinkWriter.ExternalLinkCount) + " external links\n";
+  dump += "== output pass: " + std::to_string(run.Document.InternalLinkCount) + " internal, " +
+          std::to_string(run.Document.ExternalLinkCount) + " external links\n";
   for (const std::string& ref : run.Passes.ExternalReferences) dump += "typed " + ref + "\n";
   std::size_t from = 0;
   while (from < output.size()) {

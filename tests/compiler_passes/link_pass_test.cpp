@@ -142,8 +142,8 @@ TEST(LinkPass, ButtonBindingOnlyNamedRows) {
   t->IniValues.ButtonTable[0][2] = TButtonEntry{0, "", "", 0};
   // A source without a heading, which the real heading pass would stop.
   RunPrepassesWithFakeHeadings(*t);
-  for (std::size_t code = 0; code < t->LinkPass.ButtonUrls.size(); ++code)
-    EXPECT_EQ(t->LinkPass.ButtonUrls[code] != nullptr, code == 2) << code;
+  for (std::size_t code = 0; code < t->Document.ButtonUrls.size(); ++code)
+    EXPECT_EQ(t->Document.ButtonUrls[code] != nullptr, code == 2) << code;
 }
 
 }  // namespace

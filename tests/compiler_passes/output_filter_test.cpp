@@ -6,9 +6,9 @@
 #include <random>
 
 #include "compiler/foundation/ini_values.h"
+#include "compiler/passes/line_blocks.h"
 #include "compiler/passes/output_filter.h"
 #include "compiler/passes/source_char_output.h"
-#include "compiler/writers/line_blocks.h"
 #include "tests/support/compiler_test_support.h"
 
 using namespace skeldon;

@@ -48,7 +48,7 @@ TEST(FrameLayoutTest, LayoutsOfTheDocumentedWordCombinations) {
       EXPECT_EQ(Describe(*t, 3), c.frame3) << c.words;
     }
     EXPECT_EQ(Describe(*t, 4), c.frame4) << c.words;
-    EXPECT_TRUE(t->LinkPass.FramePending) << c.words;
+    EXPECT_TRUE(t->Document.FramePending) << c.words;
     EXPECT_EQ(t.Text(), "") << c.words;
   }
 }
@@ -91,7 +91,7 @@ TEST(FrameLayoutTest, WrongCommandsAreReportedAndDroppedOrClamped) {
     SplitWords(*t, c.words);
     HandleFrameCommand(*t);
     EXPECT_NE(t.Text().find(c.message), std::string::npos) << c.words << ": " << t.Text();
-    EXPECT_EQ(t->LinkPass.FramePending, c.accepted) << c.words;
+    EXPECT_EQ(t->Document.FramePending, c.accepted) << c.words;
     if (c.accepted) {
       EXPECT_EQ(Describe(*t, 1), c.frame1) << c.words;
     } else {

@@ -17,7 +17,7 @@ struct ProjectRun {
     CompilerRun& run = *t;
     run.Switches.SourceFileName = "MANUAL.TXT";
     run.Switches.OutputDirectory = "MANUAL";
-    run.LinkPass.DocumentTitle = "Corvina Guide \x84";  // code page 850 a-umlaut
+    run.Document.DocumentTitle = "Corvina Guide \x84";  // code page 850 a-umlaut
   }
 };
 
@@ -112,7 +112,7 @@ TEST(HelpProjectTest, TitleCodePageAndWinHelp3Length) {
     p.t->Ini.SourceIsIso = c.iso;
     std::string title(c.length, 'x');
     title[0] = c.iso ? '\xE4' : '\x84';
-    p.t->LinkPass.DocumentTitle = title;
+    p.t->Document.DocumentTitle = title;
     WriteHpjFile(*p.t);
     const std::string& hpj = p.t.File("MANUAL.HPJ");
     const std::string written =
@@ -123,7 +123,7 @@ TEST(HelpProjectTest, TitleCodePageAndWinHelp3Length) {
         << c.target << " " << c.length;
   }
   ProjectRun untitled("winhelp4");
-  untitled.t->LinkPass.DocumentTitle.clear();
+  untitled.t->Document.DocumentTitle.clear();
   WriteHpjFile(*untitled.t);
   EXPECT_EQ(untitled.t.File("MANUAL.HPJ").find("TITLE="), std::string::npos);
 }

@@ -16,7 +16,7 @@ TEST(HelpTable, RcLinesBeforeTheFirstHeading) {
   TestRun t("ipf");
   CompilerRun& run = *t;
   std::string table;
-  run.Passes.StoreFile = [&](CompilerRun&, const std::string& name, const std::string& text) {
+  run.Passes.StoreFile = [&](DocumentRun&, const std::string& name, const std::string& text) {
     if (name == "GUIDE.HLT") table = text;
   };
   run.Lines.CurrentSourceLine = 4;

@@ -22,7 +22,7 @@ struct PageRun {
   THeadingNode* node = nullptr;
   explicit PageRun(const char* target = "html") : t({.Target = target, .KeepFiles = true}) {
     t.Load("Getting started\r\n\r\nSome text.\r\n");
-    t->LinkPass.DocumentTitle = "Corvina Guide";
+    t->Document.DocumentTitle = "Corvina Guide";
     ParseTextTemplate("Guide: HEADING", t->Ini.FileTitle);
     ParseTextTemplate("DOCTITLE", t->Ini.MetaContent);
     t->Ini.BodyTags = "BGCOLOR=white";

@@ -39,7 +39,7 @@ TEST(IdPageNames, UnusableWordsKeepTheNumberedName) {
     run.Passes.ChmFileName = "guide.chm";
     run.Numbering.FileCounter = 3;
     std::string panel;
-    run.Passes.StoreFile = [&](CompilerRun&, const std::string&, const std::string& text) {
+    run.Passes.StoreFile = [&](DocumentRun&, const std::string&, const std::string& text) {
       panel = text;
     };
     HandleIdCommand(run, c.word.empty() ? std::string_view(" 5") : std::string_view(c.word));

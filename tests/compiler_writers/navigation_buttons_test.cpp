@@ -84,7 +84,7 @@ TEST(NavigationButtonsTest, ForwardSkipsHeadingsOnTheSamePageAndFrameGroups) {
   b.t->Navigation.NextHeadingNode = b.h[1];
   b.t->Navigation.HeadingCursor[1] = b.h[1];
   EXPECT_EQ(b.Bar(0), "<a href=\"N002.HTML\" target=\"main\">Next</a> \r\n");
-  b.t->LinkPass.FramePending = true;
+  b.t->Document.FramePending = true;
   EXPECT_EQ(b.Bar(0), "\r\n");
 }
 
@@ -142,7 +142,7 @@ TEST(NavigationButtonsTest, UserButtonsNeedABinding) {
   EXPECT_TRUE(b.t->Navigation.UserButtonWithoutTarget);
 
   const std::string url = "http://shop.example/";
-  b.t->LinkPass.ButtonUrls[8] = &url;
+  b.t->Document.ButtonUrls[8] = &url;
   EXPECT_EQ(b.Bar(0), "<a href=\"http://shop.example/\" target=\"main\">Shop</a> \r\n");
 
   BarRun h;
@@ -160,7 +160,7 @@ TEST(NavigationButtonsTest, PicturesAreRefreshedOnceAndNamedByTheWord) {
   b.t->Ini.ButtonsOn = true;
   b.t->Switches.UnderscoreButtons = true;
   std::vector<std::string> refreshed;
-  b.t->Passes.RefreshGraphicsFile = [&](CompilerRun&, std::string_view n) {
+  b.t->Passes.RefreshGraphicsFile = [&](DocumentRun&, std::string_view n) {
     refreshed.emplace_back(n);
   };
   b.OnPage(1);

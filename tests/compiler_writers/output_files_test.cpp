@@ -35,8 +35,8 @@ TEST(OutputFilesTest, FirstFileCreatesTheOutputDirectoryWithoutMessage) {
 TEST(OutputFilesTest, DriveRefusingLongExtensionsFallsBackForTheRun) {
   TestRun t({.Target = "html", .KeepFiles = true});
   int directoriesMade = 0;
-  t->OutputFiles.MakeDirectory = [&](CompilerRun&, const std::string&) { ++directoriesMade; };
-  t->OutputFiles.CanCreate = [](CompilerRun&, const std::string& path) {
+  t->OutputFiles.MakeDirectory = [&](WriterRun&, const std::string&) { ++directoriesMade; };
+  t->OutputFiles.CanCreate = [](WriterRun&, const std::string& path) {
     return path.size() < 5 || path.substr(path.size() - 5) != ".HTML";
   };
   t->Switches.OutputDirectory = "MANUAL";
@@ -52,7 +52,7 @@ TEST(OutputFilesTest, DriveRefusingLongExtensionsFallsBackForTheRun) {
 
 TEST(OutputFilesTest, FailuresStopTheRunWithTheirMessages) {
   TestRun first({.Target = "html", .KeepFiles = true});
-  first->OutputFiles.CanCreate = [](CompilerRun&, const std::string&) { return false; };
+  first->OutputFiles.CanCreate = [](WriterRun&, const std::string&) { return false; };
   EXPECT_EQ(ExitCodeOf([&] { CreateOutputFile(*first, "MANUAL", "\\INDEX.HTML", false); }), 2);
   EXPECT_NE(first.Text().find("Error while creating target file \\INDEX.HTM. Program stopped."),
             std::string::npos)
@@ -61,7 +61,7 @@ TEST(OutputFilesTest, FailuresStopTheRunWithTheirMessages) {
   TestRun later({.Target = "html", .KeepFiles = true});
   CreateOutputFile(*later, "MANUAL", "\\INDEX.HTML", false);
   int probes = 0;
-  later->OutputFiles.CanCreate = [&](CompilerRun&, const std::string&) { return ++probes, false; };
+  later->OutputFiles.CanCreate = [&](WriterRun&, const std::string&) { return ++probes, false; };
   EXPECT_EQ(ExitCodeOf([&] { CreateOutputFile(*later, "MANUAL", "\\N001.HTML", false); }), 2);
   EXPECT_EQ(probes, 1);  // no retry after the first file
   EXPECT_NE(later.Text().find(

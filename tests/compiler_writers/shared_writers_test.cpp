@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "compiler/passes/index_entries.h"
 #include "compiler/writers/contents_html.h"
 #include "tests/support/compiler_test_support.h"
 #include "tests/support/pass_fakes.h"
@@ -74,7 +75,7 @@ TEST(IndexMarker, ReportsAndInserts) {
   // A skipped link block neither reports nor writes.
   run.Passes.OutputFile.clear();
   const std::string before = t.Text();
-  run.LinkPass.LocalLinks = false;
+  run.Document.LocalLinks = false;
   run.LinkPass.ExternalBlock = false;
   mark("missing", false, false, false);
   EXPECT_EQ(t.Text(), before);
@@ -158,7 +159,7 @@ TEST(Templates, PlaceholdersQuotesAndButtons) {
   TestRun t("html");
   Prepasses(t, ".1\r\nIt's a \"title\"\r\n");
   CompilerRun& run = *t;
-  run.LinkPass.DocumentTitle = "Doc's";
+  run.Document.DocumentTitle = "Doc's";
   TTemplateText templ;
   ParseTextTemplate("DOCTITLE - HEADING [FILENAME] HEADING", templ);
   std::string out;
@@ -369,9 +370,9 @@ TEST(ContentsLink, IpfWindowPositions) {
   TestRun t("ipf");
   Prepasses(t, ".1\r\nTop\r\n.2\r\nLeaf\r\n");
   CompilerRun& run = *t;
-  run.LinkPass.FrameGroupActive = true;
-  run.LinkPass.FrameGroupLevel = 1;
-  run.LinkPass.CurrentLevel = 2;
+  run.Document.FrameGroupActive = true;
+  run.Document.FrameGroupLevel = 1;
+  run.Document.CurrentLevel = 2;
   run.Passes.GroupWindowCount = 2;
   run.Passes.GroupWindowTable[2] = TGroupWindow{100, 30, true, true};
   run.Passes.GroupWindowTable[4] = TGroupWindow{50, 100, false, false};
@@ -387,7 +388,7 @@ TEST(ContentsLink, IpfWindowPositions) {
   WriteContentsLink(run, leaf, true, 0);
   EXPECT_EQ(run.Passes.OutputFile,
             ":link reftype=hd res=2 vpx=left vpy=top vpcx=30% vpcy=100%.Leaf:elink.\r\n");
-  run.LinkPass.FrameGroupActive = false;
+  run.Document.FrameGroupActive = false;
   EXPECT_EQ(WriteIpfWindowPosition(run, false, 2, leaf), "");
   EXPECT_EQ(GetGroupLevel(run, 5), 1);
 }
@@ -408,7 +409,7 @@ TEST(NoFramesAndBody, KeywordsTemplatesAndTags) {
   run.Ini.BodyTags = "bgcolor=white";
   run.Ini.ContentsTags = "no";
   ParseTextTemplate("DOCTITLE", run.Ini.StatusbarDefault);
-  run.LinkPass.DocumentTitle = "D";
+  run.Document.DocumentTitle = "D";
   WriteBodyAttributes(run, body, false, nullptr, 0);
   EXPECT_EQ(body, " bgcolor=white onLoad=\"window.defaultStatus='D';return true;\"");
   body.clear();

@@ -25,8 +25,8 @@ struct SummaryRun {
     run.HtmlPage.HtmlPageBytes = 100000;
     run.SummaryPage.RunStartTime = {8, 5, 3, 20};
     run.SummaryPage.Clock = [] { return TClockReading{2026, 12, 9, {8, 5, 15, 70}}; };
-    run.LinkWriter.InternalLinkCount = 34;
-    run.LinkWriter.ExternalLinkCount = 2;
+    run.Document.InternalLinkCount = 34;
+    run.Document.ExternalLinkCount = 2;
     run.IniValues.HomeButtonInFrame = true;
     run.IndexStore.IndexPageWanted = true;
     run.Graphics.SearchGraphicFiles = true;
@@ -130,7 +130,7 @@ TEST(SummaryPageTest, GraphicsCheckVariants) {
 TEST(SummaryPageTest, NoReservationsAndNoExternalLinksLeaveTheirSectionsOut) {
   SummaryRun s;
   s.t->Numbering.ReservationList.clear();
-  s.t->LinkWriter.ExternalLinkCount = 0;
+  s.t->Document.ExternalLinkCount = 0;
   const std::string page = s.Write();
   EXPECT_EQ(page.find("Enumeration"), std::string::npos);
   EXPECT_EQ(page.find("Used external links"), std::string::npos);

@@ -28,12 +28,12 @@ class WinHelpTopicStart : public ::testing::TestWithParam<TTopicCase> {};
 TEST_P(WinHelpTopicStart, WritesMarkerAndFootnotes) {
   const TTopicCase& c = GetParam();
   CompilerRun run;
-  run.Compile.TopicCounter = 4;
+  run.Document.TopicCounter = 4;
   run.HelpProject.BrowseButtonsWanted = c.Browse;
   const std::string own = c.OwnId ? c.OwnId : "";
   WriteWinHelpTopicStart(run, c.Prefix, c.Number, c.OwnId ? &own : nullptr);
   EXPECT_EQ(run.Passes.OutputFile, c.Expected);
-  EXPECT_EQ(run.Compile.TopicCounter, 5);
+  EXPECT_EQ(run.Document.TopicCounter, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -88,7 +88,7 @@ TEST(WritersGolden, JavaScriptTree) {
   TestRun t("html");
   Prepare(t);
   std::vector<std::string> refreshed;
-  t->Passes.RefreshGraphicsFile = [&](CompilerRun&, std::string_view name) {
+  t->Passes.RefreshGraphicsFile = [&](DocumentRun&, std::string_view name) {
     refreshed.emplace_back(name);
   };
   t->Switches.ContentsDepth = 2;
@@ -152,7 +152,7 @@ std::map<std::string, std::string> HelpFiles(const char* target, bool pascal) {
   t.Load(corvina_test::ReadFile(DataFile("contents.src")));
   RunPrepasses(run);
   std::map<std::string, std::string> files;
-  run.Passes.StoreFile = [&](CompilerRun&, const std::string& name, const std::string& text) {
+  run.Passes.StoreFile = [&](DocumentRun&, const std::string& name, const std::string& text) {
     files[name] = text;
   };
   THeadingNode* intro = run.Passes.HeadingTreeRoot;
@@ -201,7 +201,7 @@ TEST(WritersGolden, PanelIdsOfOtherTargets) {
   ExpectGolden("panel_ids_htmlhelp_c.pan", help["GUIDE.PAN"]);
   TestRun bad("htmlhelp");
   bad->Passes.ChmFileName = "guide.chm";
-  bad->Passes.StoreFile = [&](CompilerRun&, const std::string&, const std::string& text) {
+  bad->Passes.StoreFile = [&](DocumentRun&, const std::string&, const std::string& text) {
     EXPECT_EQ(text,
               "/*****Help Panel ID's created by Skeldon*****/\r\n\r\n"
               "#define ..\\evil\t    \"guide.chm::/N000.HTML\"\r\n");

@@ -36,17 +36,11 @@ std::string Bytes(const fs::path& path) {
   return ss.str();
 }
 
+// A folder of its own per test object, so that runs of the same test in parallel do not meet.
 class LearnedFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ =
-        fs::temp_directory_path() /
-        ("learned_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  corvina_test::TempDir folder_{"learned"};
+  fs::path dir_ = folder_.Path();
 };
 
 TEST(LearnedContext, SevenLetterMappedCharactersBlankAfterTheFirstBlank) {

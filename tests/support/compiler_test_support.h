@@ -15,13 +15,14 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/document/index_store.h"
+#include "compiler/document/pass_services.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/passes/compile_hypertext.h"
 #include "compiler/passes/compiler_run.h"
 #include "compiler/passes/heading_pass.h"
-#include "compiler/passes/index_store.h"
+#include "compiler/passes/index_entries.h"
 #include "compiler/passes/link_pass.h"
-#include "compiler/passes/pass_services.h"
 #include "compiler/passes/reservations.h"
 #include "compiler/writers/external_links.h"
 #include "compiler/writers/index_markers.h"
@@ -196,9 +197,9 @@ inline std::string DumpPasses(CompilerRun& run) {
   run.Passes.OutputFile.clear();
   const TLinkPassState& lp = run.LinkPass;
   o << "== state\n";
-  o << "title \"" << Printable(lp.DocumentTitle) << "\" index char "
+  o << "title \"" << Printable(run.Document.DocumentTitle) << "\" index char "
     << Printable(std::string(1, static_cast<char>(lp.IndexChar))) << " case-free "
-    << lp.CaseFreeIndex << " panel-id-file " << lp.PanelIdFileWanted << " graphics-dir "
+    << run.Document.CaseFreeIndex << " panel-id-file " << lp.PanelIdFileWanted << " graphics-dir "
     << lp.GraphicsDirGiven << " index-page " << run.IndexStore.IndexPageWanted << " frame-groups "
     << run.IndexStore.FrameGroupsUsed << "\n";
   for (int level = 1; level <= 6; ++level) {
@@ -208,8 +209,9 @@ inline std::string DumpPasses(CompilerRun& run) {
       << (s.IndexMark ? " index" : "") << (s.SecondIndexMark ? " keywords" : "")
       << (s.Comma ? " comma" : "") << "\n";
   }
-  for (std::size_t code = 1; code < lp.ButtonUrls.size(); ++code)
-    if (lp.ButtonUrls[code]) o << "button " << code << " -> " << *lp.ButtonUrls[code] << "\n";
+  for (std::size_t code = 1; code < run.Document.ButtonUrls.size(); ++code)
+    if (run.Document.ButtonUrls[code])
+      o << "button " << code << " -> " << *run.Document.ButtonUrls[code] << "\n";
   o << "== messages\n";
   if (auto* c = dynamic_cast<TCapturingConsole*>(&run.Reporter.Console())) {
     std::string line;

@@ -9,17 +9,18 @@
 #include <string>
 #include <string_view>
 
+#include "compiler/document/index_store.h"
+#include "compiler/document/pass_services.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/passes/compiler_run.h"
-#include "compiler/passes/index_store.h"
+#include "compiler/passes/index_entries.h"
 #include "compiler/passes/link_pass.h"
-#include "compiler/passes/pass_services.h"
+#include "compiler/passes/link_writer.h"
 #include "compiler/passes/reservations.h"
 #include "compiler/passes/source_reader.h"
 #include "compiler/writers/external_links.h"
 #include "compiler/writers/index_markers.h"
-#include "compiler/writers/link_writer.h"
 #include "compiler/writers/markup.h"
 
 namespace skeldon {
@@ -52,9 +53,9 @@ inline void FakeHeadingPass(CompilerRun& run) {
       HandleConditionCommand(run, cmd, true);
     } else if (cmd[0] >= '1' && cmd[0] <= '6') {
       const int level = cmd[0] - '0';
-      const bool group = lp.FramePending;
+      const bool group = run.Document.FramePending;
       AdvanceHeadingNumber(run, static_cast<std::uint8_t>(level));
-      if (level <= run.Ini.NewFileLevel || lp.FrameGroupActive) NumberNextFile(run);
+      if (level <= run.Ini.NewFileLevel || run.Document.FrameGroupActive) NumberNextFile(run);
       THeadingNode* node = NewHeadingNode(run);
       node->HeadingNumber = run.Numbering.HeadingCounter;
       node->FileNumber = static_cast<std::int16_t>(run.Numbering.FileCounter);
@@ -68,7 +69,7 @@ inline void FakeHeadingPass(CompilerRun& run) {
       last[level] = node;
       for (int l = level + 1; l < 8; ++l) last[l] = nullptr;
       current = node;
-      lp.FramePending = false;
+      run.Document.FramePending = false;
     } else if (cmd == "WA" || cmd == "FA") {
       NoteFrameCommand(run);
     } else if (cmd == "ID") {
@@ -125,15 +126,15 @@ inline void FakeOutputPass(CompilerRun& run) {
   run.Numbering.FileCounter = -1;
   ResetIndexChar(run);
   lw.MarkedExpression.clear();
-  lw.HeldIpfIndexTags.clear();
+  run.IndexMarkers.HeldIpfIndexTags.clear();
   lw.InIndexExpression = false;
   lw.OpenLinkEnd = 0;
   run.Passes.CurrentFrameGroupNumber = -1;
-  lp.LocalLinks = true;
+  run.Document.LocalLinks = true;
   lp.ExternalBlock = false;
   lp.UrlBlock = false;
   lp.LevelCursors.fill(nullptr);
-  lp.CurrentLevel = 1;
+  run.Document.CurrentLevel = 1;
   run.Passes.CurrentTopicNode = nullptr;
   RewindSource(run);
   PrimeReaderWindow(run);
@@ -175,12 +176,12 @@ inline void FakeOutputPass(CompilerRun& run) {
         const std::uint8_t level = static_cast<std::uint8_t>(cmd[0] - '0');
         CloseOpenToggles(run);
         ClearLinkedInTopic(run);
-        lp.HeadingOpensFrameGroup = lp.FramePending;
-        const std::uint8_t old = lp.CurrentLevel;
-        lp.CurrentLevel = level;
+        lp.HeadingOpensFrameGroup = run.Document.FramePending;
+        const std::uint8_t old = run.Document.CurrentLevel;
+        run.Document.CurrentLevel = level;
         AdvanceHeadingNumber(run, level);
-        if (level <= run.Ini.NewFileLevel || lp.FrameGroupActive) NumberNextFile(run);
-        lp.FramePending = false;
+        if (level <= run.Ini.NewFileLevel || run.Document.FrameGroupActive) NumberNextFile(run);
+        run.Document.FramePending = false;
         node = first ? run.Passes.HeadingTreeRoot : NextPreOrder(node, stack, depth);
         first = false;
         if (!lp.LevelCursors[1])
@@ -211,15 +212,15 @@ inline void FakeOutputPass(CompilerRun& run) {
         lw.MarkedExpressionWords = true;
         WriteIndexMarker(run, cmd != "SW" && cmd != "IN", false);
       } else if (cmd == "UR") {
-        lp.LocalLinks = false;
+        run.Document.LocalLinks = false;
         lp.ExternalBlock = UrlBlocksAllowed(run);
         lp.UrlBlock = lp.ExternalBlock;
       } else if (cmd == "LO" || (cmd == "EX" && rest.empty())) {
-        lp.LocalLinks = true;
+        run.Document.LocalLinks = true;
         lp.ExternalBlock = false;
         lp.UrlBlock = false;
       } else if (cmd == "EX") {
-        lp.LocalLinks = false;
+        run.Document.LocalLinks = false;
         lp.UrlBlock = false;
         lp.ExternalBlock = (run.Ini.TargetFlags.Ipf || run.Ini.TargetFlags.RtfFamily) &&
                            (IsHelpFileName(run, rest) || IsProgramFileName(run, rest));
@@ -228,7 +229,7 @@ inline void FakeOutputPass(CompilerRun& run) {
         if (!r.empty() && r[0] == ' ' && r.size() > 1) r.remove_prefix(1);
         if (!r.empty()) lp.IndexChar = static_cast<std::uint8_t>(r[0]);
       } else if (cmd == "WA" || cmd == "FA") {
-        if (FrameCommandTaken(run, rest)) lp.FramePending = true;
+        if (FrameCommandTaken(run, rest)) run.Document.FramePending = true;
       } else if (cmd == "TI") {
         if (rest.empty())  // the title is the following line
           while (!SourceEof(run)) {
@@ -239,7 +240,7 @@ inline void FakeOutputPass(CompilerRun& run) {
       } else if (cmd == "HC") {
         run.SourceText.HtmlCodeOn = rest.rfind("ON", 0) == 0 || rest.rfind("on", 0) == 0;
       } else if (cmd == "IU") {
-        lp.CaseFreeIndex = true;
+        run.Document.CaseFreeIndex = true;
       } else {
         HandleConditionCommand(run, cmd, false);
       }

@@ -3,8 +3,8 @@
 // markup, and columns beyond the state table.
 #include <gtest/gtest.h>
 
+#include "compiler/passes/line_blocks.h"
 #include "compiler/passes/output_filter.h"
-#include "compiler/writers/line_blocks.h"
 #include "tests/support/compiler_test_support.h"
 
 using namespace skeldon;

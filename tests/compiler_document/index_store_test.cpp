@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 
+#include "compiler/passes/index_entries.h"
 #include "tests/support/compiler_test_support.h"
 
 namespace skeldon {
@@ -71,7 +72,7 @@ TEST(IndexStore, IndexOnlyEntriesAndCaseFreeLookups) {
   EXPECT_FALSE(found->IndexOnly);
   EXPECT_TRUE(FindIndexEntry(run, "whale", nullptr, true)->IndexOnly);
   EXPECT_EQ(FindIndexEntry(run, "WHALE", nullptr, false), nullptr);
-  run.LinkPass.CaseFreeIndex = true;
+  run.Document.CaseFreeIndex = true;
   EXPECT_EQ(FindIndexEntry(run, "WHALE", nullptr, false), found);
   // A start entry is examined first.
   EXPECT_EQ(FindIndexEntry(run, "whale", found, true), found);
@@ -137,7 +138,7 @@ TEST(IndexStore, LookupTableAgreesWithBucketWalk) {
       const TIndexEntry* candidate = &run.IndexStore.Entries[rng() % run.IndexStore.Entries.size()];
       if (candidate->Bucket == IndexBucketOf(probe)) start = candidate;
     }
-    run.LinkPass.CaseFreeIndex = rng() % 4 == 0;
+    run.Document.CaseFreeIndex = rng() % 4 == 0;
     ASSERT_EQ(FindIndexEntry(run, probe, start, takeIndexOnly),
               FindIndexEntryByWalk(run, probe, start, takeIndexOnly))
         << probe;
@@ -266,7 +267,7 @@ TEST(IndexStore, RememberedLinkLookupsFollowEveryChangeOfTheStore) {
       TIndexEntry* p = run.IndexStore.IndexBuckets[n->Bucket];
       if (p != n) MoveIndexEntryBefore(run, *n, *p);
     }
-    if (rng() % 7 == 0) run.LinkPass.CaseFreeIndex = !run.LinkPass.CaseFreeIndex;
+    if (rng() % 7 == 0) run.Document.CaseFreeIndex = !run.Document.CaseFreeIndex;
   }
   // Far more distinct words than are kept, the stored ones among them now and then.
   for (int i = 0; i < 300000; ++i) {
@@ -292,17 +293,17 @@ TEST(IndexStore, LinkLookupOfRandomWordsAgreesWithBucketWalk) {
     CompilerRun& run = *t;
     run.IndexStore.WordEndings = {"en", "s", "n", "es"};
     for (int i = 0; i < 30; ++i) {
-      run.LinkPass.CaseFreeIndex = rng() % 3 == 0;
+      run.Document.CaseFreeIndex = rng() % 3 == 0;
       run.Numbering.HeadingCounter = static_cast<std::uint16_t>(1 + i);
       InsertIndexEntry(run, randomWord(rng() % 6), rng() % 5 == 0, false, false);
       if (rng() % 4 == 0) AppendIndexWordLink(run, randomWord(1 + rng() % 3));
     }
     for (int i = 0; i < 400; ++i) {
-      run.LinkPass.CaseFreeIndex = rng() % 3 == 0;
+      run.Document.CaseFreeIndex = rng() % 3 == 0;
       const std::string probe = randomWord(rng() % 8);
       ASSERT_EQ(FindLinkEntry(run, probe, continues), WalkedLinkEntry(run, probe, continues))
           << "store " << store << " probe '" << probe << "'"
-          << (run.LinkPass.CaseFreeIndex ? " free of case" : "");
+          << (run.Document.CaseFreeIndex ? " free of case" : "");
     }
   }
 }

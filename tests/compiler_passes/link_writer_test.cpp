@@ -49,7 +49,7 @@ TEST(LinkWriter, InternalLinksPerTarget) {
          r.Ini.NewFileLevel = 2;
          ParseTextTemplate("Go to HEADING", r.Ini.StatusbarMouseover);
          ParseTextTemplate("DOCTITLE", r.Ini.StatusbarDefault);
-         r.LinkPass.DocumentTitle = "Doc";
+         r.Document.DocumentTitle = "Doc";
          r.Passes.CurrentOutputFileName = "N001.HTML";
        },
        kTwoTopics,
@@ -213,7 +213,7 @@ TEST(LinkWriter, ZeroEndsAWordAndCountsStayApart) {
   EXPECT_EQ(run.Passes.OutputFile, "");  // still collecting
   EmitLinkedChar(run, 0);
   EXPECT_EQ(run.Passes.OutputFile, "<a href=\"N000.HTML#hd1\" target=\"main\">word</a>");
-  EXPECT_EQ(run.LinkWriter.InternalLinkCount, 1);
+  EXPECT_EQ(run.Document.InternalLinkCount, 1);
   // Inside a colon-form expression 0 changes nothing.
   run.Passes.OutputFile.clear();
   for (char c : std::string("#:ab")) EmitLinkedChar(run, static_cast<std::uint8_t>(c));
@@ -228,8 +228,8 @@ TEST(LinkWriter, OnlyIndexLinksAreCountedExternal) {
   CompileText(t,
               ".1\r\nA\r\n.URL http://example.com/p\r\n.IN site\r\n.LOCAL\r\n"
               "site http://x.org/a site\r\n");
-  EXPECT_EQ(run.LinkWriter.ExternalLinkCount, 1);
-  EXPECT_EQ(run.LinkWriter.InternalLinkCount, 0);
+  EXPECT_EQ(run.Document.ExternalLinkCount, 1);
+  EXPECT_EQ(run.Document.InternalLinkCount, 0);
   ASSERT_EQ(run.Passes.ExternalReferences.size(), 1u);
   EXPECT_EQ(run.Passes.ExternalReferences[0], "http://x.org/a");
 }

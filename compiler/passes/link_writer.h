@@ -25,10 +25,7 @@ struct TLinkWriterState {
   std::uint8_t LastEmittedChar = 0x0D;
   bool CollectingUrl = false;
   std::size_t OpenLinkEnd = 0;  // read position where an open phrase link ends, 0 = none
-  std::string LinkCloseText;    // RTF family: closing of the link just opened
-  // 32 bits: a long document makes more than 65,535 links, and the summary must not wrap.
-  std::uint32_t InternalLinkCount = 0;
-  std::uint32_t ExternalLinkCount = 0;
+  std::string LinkCloseText;    // closing of the link just opened
   bool UrlIconPending = true;
   // What follows the page name in a link's HTML opening, with what it was made under (see
   // WriteHtmlAnchor). Kept when every expansion in it went out as it stands.
@@ -47,11 +44,6 @@ struct TLinkWriterState {
   // more per link. Cleared before each output pass: the headings of another run may sit at the
   // same addresses.
   std::vector<TAnchorRest> AnchorRests;
-  // IPF index tags that wait for the next line end of the output: an ":i1" tag starts a line
-  // and its text runs to the line end, so written after a word it would put a blank between
-  // the word and what follows (see PlaceHeldIpfIndexTags). Searched from HeldIpfIndexFrom on.
-  std::string HeldIpfIndexTags;
-  std::size_t HeldIpfIndexFrom = 0;
 };
 
 void EmitLinkedChar(CompilerRun& run, std::uint8_t ch);

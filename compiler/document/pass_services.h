@@ -14,7 +14,7 @@
 
 namespace skeldon {
 
-struct CompilerRun;
+struct DocumentRun;
 
 // One heading, as the heading pass builds the tree.
 struct THeadingNode {
@@ -67,9 +67,10 @@ struct TPassServices {
   std::vector<std::string> GraphicFileNames;
 
   // Graphics refresh of the publishing tools; unset means nothing is copied.
-  std::function<void(CompilerRun&, std::string_view)> RefreshGraphicsFile;
-  // Stores a finished output file; unset means it is written to disk (see StoreOutputFile).
-  std::function<void(CompilerRun&, const std::string&, const std::string&)> StoreFile;
+  std::function<void(DocumentRun&, std::string_view)> RefreshGraphicsFile;
+  // Stores a finished output file; unset means it is written to disk (see StoreOutputFile in
+  // compiler/writers/output_files.h).
+  std::function<void(DocumentRun&, const std::string&, const std::string&)> StoreFile;
   // The background writer of the output pass (see output_writer.h); none outside it.
   std::shared_ptr<TOutputWriter> Writer;
   // The external-reference list of the summary page, in order of first appearance.
@@ -77,26 +78,21 @@ struct TPassServices {
 };
 
 // Creates a heading node owned by the run (the heading pass links it into the tree).
-THeadingNode* NewHeadingNode(CompilerRun& run);
+THeadingNode* NewHeadingNode(DocumentRun& run);
 // Keeps a context string for the run's lifetime and returns its address.
-const std::string* KeepOwnString(CompilerRun& run, std::string_view text);
+const std::string* KeepOwnString(DocumentRun& run, std::string_view text);
 
 // Calls the graphics refresh when one is installed; a web or FTP name is recorded as an
 // external reference instead.
-void RefreshGraphicsFile(CompilerRun& run, std::string_view name);
+void RefreshGraphicsFile(DocumentRun& run, std::string_view name);
 // True when the page of this file number is a frameset of a text frame and a footnote frame:
 // its heading anchors stand in the text page, so a link from elsewhere names no anchor.
-bool IsFootnoteFrameset(const CompilerRun& run, std::int32_t file);
+bool IsFootnoteFrameset(const DocumentRun& run, std::int32_t file);
 // True when an .ID word may name a page (IsUsablePageName): no path separator, drive colon,
 // "..", quote, wildcard or control character. Other words keep the numbered page name.
 bool IsSafePageWord(std::string_view word);
 
-// Writes a finished output file: through StoreFile when installed, else to disk by a
-// temporary file and a rename. A file that cannot be written stops the run (exit code 2).
-void StoreOutputFile(CompilerRun& run, const std::string& name, const std::string& text);
-// The same for a text the caller gives up: handed to the writer without a copy.
-void StoreOutputFile(CompilerRun& run, const std::string& name, std::string&& text);
 // Appends the name unless an equal name (exact case) is already listed.
-void RecordExternalReference(CompilerRun& run, std::string_view name);
+void RecordExternalReference(DocumentRun& run, std::string_view name);
 
 }  // namespace skeldon

@@ -5,7 +5,8 @@
 #include <fstream>
 #include <string>
 
-#include "compiler/passes/pass_services.h"
+#include "compiler/document/pass_services.h"
+#include "compiler/writers/output_files.h"
 #include "tests/support/compiler_test_support.h"
 
 using namespace skeldon;

@@ -1,4 +1,4 @@
-#include "compiler/writers/table_writer.h"
+#include "compiler/passes/table_writer.h"
 
 #include <algorithm>
 #include <array>
@@ -8,11 +8,12 @@
 
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/passes/compiler_run.h"
+#include "compiler/passes/link_writer.h"
 #include "compiler/passes/output_filter.h"
 #include "compiler/passes/source_reader.h"
 #include "compiler/passes/table_scanner.h"
-#include "compiler/writers/link_writer.h"
 #include "compiler/writers/markup.h"
+#include "compiler/writers/target_writer.h"
 
 namespace skeldon {
 
@@ -20,13 +21,13 @@ namespace {
 
 constexpr char kCr = '\r';
 
-enum class TTableTarget { Html, Ipf, Rtf };
+using TTableWriting = TTargetWriter::TTableWriting;
 
 struct TTableWork {
   std::array<std::uint8_t, kTableLineMax + 1> ColumnMap{};  // position -> table column
   int ColumnCount = 1;
-  TTableTarget Target = TTableTarget::Html;
-  std::vector<long> RtfEdges;  // right edge of each written RTF column, in twips
+  std::array<int, kTableColumnMax + 2> ColumnStart{};  // first position of each column
+  bool RowSpans = true;  // the target's cells span rows (else a ditto mark is a cell)
 };
 
 std::uint8_t Byte(const CompilerRun& run, std::int64_t pos) {
@@ -47,6 +48,7 @@ void FindColumns(CompilerRun& run, TTableWork& w) {
   int column = 1;
   bool falling = false, reported = false;
   w.ColumnMap[1] = 1;
+  w.ColumnStart[1] = 1;
   // Past the occupied width every count is 0: no column starts there.
   const int end = std::min(run.Tables.OccupiedWidth + 1, kTableLineMax);
   for (int p = 2; p <= end; ++p) {
@@ -56,6 +58,7 @@ void FindColumns(CompilerRun& run, TTableWork& w) {
       falling = false;
       if (column < kTableColumnMax) {
         ++column;
+        w.ColumnStart[column] = p;
       } else if (!reported) {
         // Further columns join the last one, so no cell is lost.
         reported = true;
@@ -94,23 +97,10 @@ void LinkContinuations(CompilerRun& run, const TTableWork& w) {
   }
 }
 
-void WriteTableHead(CompilerRun& run, TTableWork& w) {
+void WriteTableHead(CompilerRun& run, const TTargetWriter& target, const TTableWork& w,
+                    TTableWriting& tw) {
   TTableState& st = run.Tables;
-  std::string& out = run.Passes.OutputFile;
-  if (w.Target == TTableTarget::Html) {
-    out += "\r\n<TABLE " + st.TableAttributes + ">\r\n";
-    const std::string& t = st.TableTitle;
-    if (t != "no" && t != "NO" && t != "No") {
-      out += "<CAPTION>";
-      FilterOutputText(run, t);
-      FilterOutputChar(run, 0);
-      run.Passes.OutputFile += "</CAPTION>\r\n";
-    }
-    return;
-  }
-  // Start position of each column and the widest cell of the last column.
-  std::array<int, kTableColumnMax + 2> start{};
-  for (int p = kTableLineMax; p >= 1; --p) start[w.ColumnMap[p]] = p;
+  // The widest cell of the last column.
   const int n = w.ColumnCount;
   int widest = 0;
   bool lastHasCells = false;
@@ -119,64 +109,37 @@ void WriteTableHead(CompilerRun& run, TTableWork& w) {
     lastHasCells = true;
     widest = std::max(widest, c.LastColumn - c.FirstColumn);
   }
-  if (w.Target == TTableTarget::Ipf) {
-    // A last column of one-character cells still needs its width, or the cols list would
-    // name fewer columns than the rows hold.
-    if (lastHasCells && widest == 0) widest = 1;
-    out += "\r\n:table cols='";
-    for (int k = 1; k <= n; ++k) {
-      const int width = k < n ? start[k + 1] - start[k] - 1 : widest;
-      if (width == 0) break;
-      out += std::to_string(width) + " ";
-    }
-    out += "'.";
-    return;
+  const std::vector<int> starts(w.ColumnStart.begin(), w.ColumnStart.begin() + n + 1);
+  if (target.WriteTableStart(run, tw, st.TableAttributes, st.TableTitle, starts, widest,
+                             lastHasCells)) {
+    FilterOutputText(run, st.TableTitle);
+    FilterOutputChar(run, 0);
+    target.WriteTableCaptionEnd(run);
   }
-  out += "\r\n";
-  WriteParagraphBreak(run);
-  for (int k = 1; k <= n; ++k) {
-    const int edge = k < n ? start[k + 1] - 1 : start[n] + widest;
-    if (edge <= 0) break;
-    // edge x 144 twips x 0.7, rounded; 100.8 per position is never a half.
-    const long twips = (static_cast<long>(edge) * 1008 + 5) / 10;
-    w.RtfEdges.push_back(twips);
-    run.Passes.OutputFile += "\\cellx" + std::to_string(twips);
-  }
-  run.Passes.OutputFile += "\r\n";
 }
 
 bool WrittenAsCell(const CompilerRun& run, const TTableWork& w, const TTableCell& c) {
-  return c.Valid || (w.Target != TTableTarget::Html && Byte(run, c.TextStart) == '"');
+  return c.Valid || (!w.RowSpans && Byte(run, c.TextStart) == '"');
 }
 
-// RTF has no column span: a cell that spans columns is merged with the cells it covers, so
-// that its text keeps the width of all of them. Returns the merge mark of each column of the
-// row that starts at cell `first` (0 none, 1 first of a merge, 2 merged into the one before).
-std::vector<int> RtfMerges(const CompilerRun& run, const TTableWork& w, std::size_t first) {
+// A cell that spans columns where the target has no column span is merged with the cells it
+// covers, so that its text keeps the width of all of them. Returns the merge mark of each
+// column of the row that starts at cell `first` (0 none, 1 first of a merge, 2 merged into the
+// one before).
+std::vector<int> CellMerges(const CompilerRun& run, const TTableWork& w, const TTableWriting& tw,
+                            std::size_t first) {
   const std::vector<TTableCell>& cells = run.Tables.Cells;
-  std::vector<int> marks(w.RtfEdges.size() + 1, 0);
+  std::vector<int> marks(tw.ColumnEdges.size() + 1, 0);
   for (std::size_t j = first; j < cells.size() && cells[j].Row == cells[first].Row; ++j) {
     const TTableCell& c = cells[j];
     if (!WrittenAsCell(run, w, c) || c.ColSpan < 2) continue;
     const int k = ColumnOf(w, c.FirstColumn);
-    const int last = std::min<int>(k + c.ColSpan - 1, static_cast<int>(w.RtfEdges.size()));
+    const int last = std::min<int>(k + c.ColSpan - 1, static_cast<int>(tw.ColumnEdges.size()));
     if (last <= k) continue;
     marks[k] = 1;
     for (int m = k + 1; m <= last; ++m) marks[m] = 2;
   }
   return marks;
-}
-
-// The cell definitions of a row with its merges ("\trowd" starts them anew).
-void WriteRtfRowDefinitions(CompilerRun& run, const TTableWork& w, const std::vector<int>& marks) {
-  std::string& out = run.Passes.OutputFile;
-  out += "\\trowd";
-  for (std::size_t k = 1; k <= w.RtfEdges.size(); ++k) {
-    if (marks[k] == 1) out += "\\clmgf";
-    if (marks[k] == 2) out += "\\clmrg";
-    out += "\\cellx" + std::to_string(w.RtfEdges[k - 1]);
-  }
-  out += "\r\n";
 }
 
 // Spans in one backward walk: for each cell, what the cells below it in its column add up to
@@ -297,7 +260,7 @@ void TrimAndCount(CompilerRun& run, int first, int& numeric, int& other) {
   }
 }
 
-void WriteCellText(CompilerRun& run, const TTableWork& w, int first) {
+void WriteCellText(CompilerRun& run, const TTargetWriter& target, const TTableWork& w, int first) {
   std::vector<TTableCell>& cells = run.Tables.Cells;
   run.Source.LineEndCount = 0;
   int guard = 0;
@@ -305,9 +268,7 @@ void WriteCellText(CompilerRun& run, const TTableWork& w, int first) {
        p = cells[p].Continuation) {
     const TTableCell& c = cells[p];
     bool firstChar = true;
-    const auto quoteFirst = [&](std::uint8_t ch) {
-      return firstChar && w.Target != TTableTarget::Html && ch == '"';
-    };
+    const auto quoteFirst = [&](std::uint8_t ch) { return firstChar && !w.RowSpans && ch == '"'; };
     ReadPiece(
         run, c,
         [&](std::string_view bytes) {
@@ -331,126 +292,49 @@ void WriteCellText(CompilerRun& run, const TTableWork& w, int first) {
         });
     FilterOutputChar(run, 0);
     CloseOpenLink(run);
-    if (c.Continuation >= 0) {
-      std::string& out = run.Passes.OutputFile;
-      if (w.Target == TTableTarget::Html)
-        out += run.Tables.TableJoinWithBlank ? " " : "<br>";
-      else if (w.Target == TTableTarget::Ipf)
-        out += "\r\n";
-      else
-        out += "\\line ";
-    }
+    if (c.Continuation >= 0) target.WriteTableLineJoin(run, run.Tables.TableJoinWithBlank);
   }
 }
 
-void WriteRows(CompilerRun& run, const TTableWork& w) {
+void WriteRows(CompilerRun& run, const TTargetWriter& target, const TTableWork& w,
+               TTableWriting& tw) {
   TTableState& st = run.Tables;
   std::int32_t p = 0;
-  int q = 0;
-  bool rowOpen = false, trPending = false;
-  // IPF cells fill a row from the left, so a row is filled by the cells written in it; after
-  // a continuation line the column count q alone would put the next cell one column left.
-  int ipfCellsInRow = 0;
-  // The previous RTF row had merged cells: the next one defines its plain cells again.
-  bool rtfMergedRow = false;
-  auto out = [&run]() -> std::string& { return run.Passes.OutputFile; };
-  auto writeTr = [&]() {
-    if (trPending) {
-      out() += "<TR>";
-      trPending = false;
-    }
-  };
   for (int i = 0; i < static_cast<int>(st.Cells.size()); ++i) {
     const TTableCell c = st.Cells[i];
     if (c.Row > p) {
-      if (rowOpen) {
-        if (w.Target == TTableTarget::Html) {
-          // A row of continued or ditto pieces alone is still a row: the row spans above
-          // count it, and without it the cells below would slide right.
-          out() += trPending ? "<TR></TR>\r\n" : "</TR>\r\n";
-        } else if (w.Target == TTableTarget::Rtf) {
-          out() += "\\cell\\row\r\n";
-        }
-      } else if (w.Target != TTableTarget::Rtf) {
-        out() += "\r\n";
-      }
-      if (w.Target == TTableTarget::Html)
-        trPending = true;
-      else if (w.Target == TTableTarget::Ipf)
-        out() += ":row.";
-      else {
-        const std::vector<int> marks = RtfMerges(run, w, static_cast<std::size_t>(i));
-        const bool merged = std::any_of(marks.begin(), marks.end(), [](int m) { return m != 0; });
-        if (merged || rtfMergedRow) WriteRtfRowDefinitions(run, w, marks);
-        rtfMergedRow = merged;
-        out() += "\\intbl\r\n";
-      }
-      rowOpen = true;
-      q = 0;
-      ipfCellsInRow = 0;
+      // Merges only where the target defines the edges of its columns.
+      const std::vector<int> marks = tw.ColumnEdges.empty()
+                                         ? std::vector<int>()
+                                         : CellMerges(run, w, tw, static_cast<std::size_t>(i));
+      target.WriteTableRowStart(run, tw, marks);
+      tw.RowOpen = true;
+      tw.Column = 0;
+      tw.CellsInRow = 0;
     }
-    ++q;
+    ++tw.Column;
     if (WrittenAsCell(run, w, c)) {
       int numeric = 0, other = 0;
       // A continuation piece written as a cell of its own is an empty cell: its text belongs
       // to the cell it continues.
       const bool ownText = c.Valid || c.Ditto;
       if (ownText) TrimAndCount(run, i, numeric, other);
-      const int k = ColumnOf(w, c.FirstColumn);
-      if (w.Target == TTableTarget::Ipf) {
-        for (; ipfCellsInRow < k - 1; ++ipfCellsInRow) out() += ":c.";
-        q = std::max(q, k);
-      }
-      for (; q < k; ++q) {
-        if (w.Target == TTableTarget::Html) {
-          writeTr();
-          out() += "<TD></TD>";
-        } else if (w.Target == TTableTarget::Ipf) {
-          out() += ":c.";
-        } else {
-          out() += "\\cell\r\n";
-        }
-      }
       const TTableCell& cell = st.Cells[i];
-      if (w.Target == TTableTarget::Html) {
-        writeTr();
-        out() += "<TD";
-        if (cell.ColSpan > 1) out() += " colspan=" + std::to_string(cell.ColSpan);
-        if (cell.RowSpan > 1) out() += " rowspan=" + std::to_string(cell.RowSpan);
-        if (st.TableAlignment != 1) {
-          if (numeric >= other || st.TableAlignment == 2)
-            out() += " ALIGN=RIGHT";
-          else if (cell.ColSpan > 1 || st.TableAlignment == 3)
-            out() += " ALIGN=CENTER";
-        }
-        out() += ">";
-      } else if (w.Target == TTableTarget::Ipf) {
-        out() += ":c.";
-        ++ipfCellsInRow;
-      } else if (cell.Row == p) {
-        out() += "\\cell\r\n";
-      }
-      if (ownText) WriteCellText(run, w, i);
-      if (w.Target == TTableTarget::Html) {
-        out() += "</TD>";
-      } else {
-        for (int s = 1; s < cell.ColSpan; ++s)
-          out() += w.Target == TTableTarget::Ipf ? ":c." : "\\cell\r\n";
-        if (w.Target == TTableTarget::Ipf) ipfCellsInRow += cell.ColSpan - 1;
-      }
+      TTargetWriter::TTableCellFacts facts;
+      facts.Column = ColumnOf(w, c.FirstColumn);
+      facts.ColSpan = cell.ColSpan;
+      facts.RowSpan = cell.RowSpan;
+      facts.SameRow = cell.Row == p;
+      facts.Numeric = numeric >= other;
+      facts.Alignment = st.TableAlignment;
+      target.WriteTableCellStart(run, tw, facts);
+      if (ownText) WriteCellText(run, target, w, i);
+      target.WriteTableCellEnd(run, tw, cell.ColSpan);
     }
     p = c.Row;
-    q = ColumnOf(w, c.LastColumn);
+    tw.Column = ColumnOf(w, c.LastColumn);
   }
-  if (w.Target == TTableTarget::Html) {
-    if (rowOpen) out() += trPending ? "<TR></TR>\r\n" : "</TR>\r\n";
-    out() += "</TABLE><BR>\r\n";
-  } else if (w.Target == TTableTarget::Ipf) {
-    out() += ":etable.\r\n";
-  } else {
-    if (rowOpen) out() += "\\cell\\row\r\n";
-    out() += "\\pard\r\n";
-  }
+  target.WriteTableEnd(run, tw);
 }
 
 }  // namespace
@@ -458,15 +342,16 @@ void WriteRows(CompilerRun& run, const TTableWork& w) {
 void WriteTable(CompilerRun& run) {
   TSourceState saved;
   SaveSourceState(run, saved);
+  const TTargetWriter& target = Target(run);
   TTableWork w;
-  const TTargetFlags& t = run.Ini.TargetFlags;
-  w.Target = t.Html ? TTableTarget::Html : t.Ipf ? TTableTarget::Ipf : TTableTarget::Rtf;
+  w.RowSpans = target.HasRowSpans(run);
+  TTableWriting tw;
   FindColumns(run, w);
   LinkContinuations(run, w);
-  WriteTableHead(run, w);
+  WriteTableHead(run, target, w, tw);
   ComputeSpans(run, w);
   LevelRowSpans(run, w);
-  WriteRows(run, w);
+  WriteRows(run, target, w, tw);
   RestoreSourceState(run, saved);
 }
 

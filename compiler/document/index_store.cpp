@@ -1,16 +1,15 @@
-#include "compiler/passes/index_store.h"
+#include "compiler/document/index_store.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
+#include "compiler/document/document_run.h"
+#include "compiler/document/pass_services.h"
 #include "compiler/foundation/console_reporter.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/foundation/toggles.h"
-#include "compiler/passes/compiler_run.h"
-#include "compiler/passes/link_pass.h"
-#include "compiler/passes/pass_services.h"
 #include "platform/files.h"
 
 namespace skeldon {
@@ -129,7 +128,7 @@ TIndexKeyGroup* FindGroup(const TIndexStore& st, std::uint8_t bucket, std::strin
 
 // The length of the word without a final vowel that follows a consonant: keys are compared
 // without it.
-std::size_t LengthWithoutFinalVowel(const CompilerRun& run, std::string_view w) {
+std::size_t LengthWithoutFinalVowel(const DocumentRun& run, std::string_view w) {
   const auto& vowels = run.MainUnit.VowelTable;
   const std::size_t n = w.size();
   return n > 1 && vowels[static_cast<std::uint8_t>(w[n - 1])] &&
@@ -138,7 +137,7 @@ std::size_t LengthWithoutFinalVowel(const CompilerRun& run, std::string_view w) 
              : n;
 }
 
-void DropFinalVowel(const CompilerRun& run, std::string& w) {
+void DropFinalVowel(const DocumentRun& run, std::string& w) {
   w.resize(LengthWithoutFinalVowel(run, w));
 }
 
@@ -291,13 +290,13 @@ TWordEndings::TWordEndings(std::vector<std::string> endings) : List(std::move(en
   }
 }
 
-void NormaliseIndexWord(const CompilerRun& run, std::string& word) {
+void NormaliseIndexWord(const DocumentRun& run, std::string& word) {
   if (!word.empty())
     word[0] = static_cast<char>(run.FileNames.LowerCaseTable[static_cast<std::uint8_t>(word[0])]);
   DropFinalVowel(run, word);
 }
 
-bool IndexWordsMatch(const CompilerRun& run, std::string_view stored, std::string_view probe) {
+bool IndexWordsMatch(const DocumentRun& run, std::string_view stored, std::string_view probe) {
   std::string s(stored), p(probe);
   DropFinalVowel(run, s);
   NormaliseIndexWord(run, p);
@@ -312,7 +311,7 @@ bool IndexWordsMatch(const CompilerRun& run, std::string_view stored, std::strin
   return false;
 }
 
-void ClearIndexStore(CompilerRun& run) {
+void ClearIndexStore(DocumentRun& run) {
   TIndexStore& st = run.IndexStore;
   st.IndexBuckets.fill(nullptr);
   st.IndexBucketTails.fill(nullptr);
@@ -331,7 +330,7 @@ void ClearIndexStore(CompilerRun& run) {
   // Entries stay allocated: other state of the run may still point at them.
 }
 
-TIndexEntry* FirstEntryOfHeading(const CompilerRun& run, std::uint32_t headingNumber) {
+TIndexEntry* FirstEntryOfHeading(const DocumentRun& run, std::uint32_t headingNumber) {
   const auto& table = run.IndexStore.HeadingFirstEntry;
   return headingNumber < table.size() ? table[headingNumber] : nullptr;
 }
@@ -341,20 +340,20 @@ namespace {
 // The probe of a word looked up in the index, made as the keys are: folded when the index takes no
 // account of case, its first letter made small, a final vowel dropped. Written to `out`, which
 // holds word.size() bytes; returns its length.
-std::size_t WriteIndexProbe(const CompilerRun& run, std::string_view word, char* out) {
+std::size_t WriteIndexProbe(const DocumentRun& run, std::string_view word, char* out) {
   const auto& lower = run.FileNames.LowerCaseTable;
   const auto at = [out](std::size_t i) { return static_cast<std::uint8_t>(out[i]); };
   const std::size_t n = word.size();
   if (n == 0) return 0;
   std::memcpy(out, word.data(), n);
-  if (run.LinkPass.CaseFreeIndex)
+  if (run.Document.CaseFreeIndex)
     for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<char>(lower[at(i)]);
   out[0] = static_cast<char>(lower[at(0)]);
   return LengthWithoutFinalVowel(run, std::string_view(out, n));
 }
 
 // The probe of the word in `probe`; returns the word's bucket.
-std::uint8_t IndexProbe(CompilerRun& run, std::string_view word, std::string& probe) {
+std::uint8_t IndexProbe(DocumentRun& run, std::string_view word, std::string& probe) {
   probe.resize(word.size());
   probe.resize(WriteIndexProbe(run, word, probe.data()));
   return IndexBucketOf(word);
@@ -362,11 +361,11 @@ std::uint8_t IndexProbe(CompilerRun& run, std::string_view word, std::string& pr
 
 }  // namespace
 
-TIndexEntry* FindIndexEntryByWalk(CompilerRun& run, std::string_view word, const TIndexEntry* start,
+TIndexEntry* FindIndexEntryByWalk(DocumentRun& run, std::string_view word, const TIndexEntry* start,
                                   bool takeIndexOnly) {
   TIndexStore& st = run.IndexStore;
   const TIndexEntry* e = start ? start : st.IndexBuckets[IndexBucketOf(word)];
-  std::string probe = run.LinkPass.CaseFreeIndex ? LowerCaseText(run.FileNames.LowerCaseTable, word)
+  std::string probe = run.Document.CaseFreeIndex ? LowerCaseText(run.FileNames.LowerCaseTable, word)
                                                  : std::string(word);
   for (; e; e = e->NextInBucket)
     if (IndexWordsMatch(run, e->Word, probe) && (!e->IndexOnly || takeIndexOnly))
@@ -374,7 +373,7 @@ TIndexEntry* FindIndexEntryByWalk(CompilerRun& run, std::string_view word, const
   return nullptr;
 }
 
-TIndexEntry* FindIndexEntry(CompilerRun& run, std::string_view word, const TIndexEntry* start,
+TIndexEntry* FindIndexEntry(DocumentRun& run, std::string_view word, const TIndexEntry* start,
                             bool takeIndexOnly) {
   TIndexStore& st = run.IndexStore;
   const std::uint8_t bucket = start ? start->Bucket : IndexBucketOf(word);
@@ -395,7 +394,7 @@ namespace {
 
 // Whether a key the word matches may name a group, by the filter of the groups' hashes. The
 // probe of a short word is made in a buffer on the stack.
-bool LinkGroupsMayMatch(CompilerRun& run, std::string_view word) {
+bool LinkGroupsMayMatch(DocumentRun& run, std::string_view word) {
   TIndexStore& st = run.IndexStore;
   const std::uint8_t bucket = IndexBucketOf(word);
   char buffer[64];
@@ -415,7 +414,7 @@ bool LinkGroupsMayMatch(CompilerRun& run, std::string_view word) {
 
 // The entries a word of running text may link to: the first one-word entry, and the first
 // entries of the phrases, in bucket order.
-void SearchLinkGroups(CompilerRun& run, std::string_view word, TIndexEntry*& oneWord,
+void SearchLinkGroups(DocumentRun& run, std::string_view word, TIndexEntry*& oneWord,
                       std::vector<TIndexEntry*>& heads) {
   TIndexStore& st = run.IndexStore;
   std::string probe;
@@ -445,7 +444,7 @@ void StartLinkMemoEpoch(TLinkLookupMemo& memo) {
 }
 
 // The memo's answer for the word, searched for now when the memo does not have it yet.
-const TLinkLookupMemo::TAnswer& RememberedLinkSearch(CompilerRun& run, std::string_view word) {
+const TLinkLookupMemo::TAnswer& RememberedLinkSearch(DocumentRun& run, std::string_view word) {
   TIndexStore& st = run.IndexStore;
   TLinkLookupMemo& memo = st.LinkMemo;
   if (memo.StoreGeneration != st.Generation) {
@@ -469,7 +468,7 @@ const TLinkLookupMemo::TAnswer& RememberedLinkSearch(CompilerRun& run, std::stri
       memo.Slots = std::move(grown);
     }
   }
-  const bool caseFree = run.LinkPass.CaseFreeIndex;
+  const bool caseFree = run.Document.CaseFreeIndex;
   const std::uint64_t h = GroupHash(caseFree ? 1 : 0, word);
   const std::size_t mask = memo.Slots.size() - 1;
   std::size_t i = h & mask;
@@ -494,7 +493,7 @@ namespace {
 
 // The link lookup of a word that the second byte let through; out of line, so that the words
 // turned away need no stack frame for the probe and the memo.
-[[gnu::noinline]] TIndexEntry* SearchLinkEntry(CompilerRun& run, std::string_view word,
+[[gnu::noinline]] TIndexEntry* SearchLinkEntry(DocumentRun& run, std::string_view word,
                                                TEntryTest continues) {
   if (!LinkGroupsMayMatch(run, word)) return nullptr;
   const TLinkLookupMemo::TAnswer& found = RememberedLinkSearch(run, word);
@@ -521,29 +520,29 @@ namespace {
 // Most words of running text name no index entry: this answers them from one small table,
 // without a probe, a hash, or a look at the memo or the groups, whose tables are too large to
 // stay in the processor's cache.
-bool LinkEntryPossible(const CompilerRun& run, std::string_view word) {
+bool LinkEntryPossible(const DocumentRun& run, std::string_view word) {
   const TIndexStore& st = run.IndexStore;
   const std::uint8_t bucket = IndexBucketOf(word);
   // The probe's second byte is the word's, folded as WriteIndexProbe folds it. A probe of one
   // byte or none could only match a short key, whose bucket has every bit set: byte 0 asks.
   std::uint8_t second = word.size() < 2 ? 0 : static_cast<std::uint8_t>(word[1]);
-  if (run.LinkPass.CaseFreeIndex) second = run.FileNames.LowerCaseTable[second];
+  if (run.Document.CaseFreeIndex) second = run.FileNames.LowerCaseTable[second];
   const std::size_t bit = std::size_t{bucket} * 256 + second;
   // No group at all leaves every bit clear.
   return (st.SecondByteFilter[bit / 64] & (std::uint64_t{1} << (bit % 64))) != 0;
 }
 
-TIndexEntry* FindLinkEntry(CompilerRun& run, std::string_view word, TEntryTest continues) {
+TIndexEntry* FindLinkEntry(DocumentRun& run, std::string_view word, TEntryTest continues) {
   if (!LinkEntryPossible(run, word)) return nullptr;
   return SearchLinkEntry(run, word, continues);
 }
 
-bool HasLaterIndexEntry(CompilerRun& run, const TIndexEntry& entry, std::string_view word) {
+bool HasLaterIndexEntry(DocumentRun& run, const TIndexEntry& entry, std::string_view word) {
   if (!entry.NextInBucket) return false;
   return FindIndexEntry(run, word, entry.NextInBucket, true) != nullptr;
 }
 
-void MoveIndexEntryBefore(CompilerRun& run, TIndexEntry& n, TIndexEntry& p) {
+void MoveIndexEntryBefore(DocumentRun& run, TIndexEntry& n, TIndexEntry& p) {
   TIndexStore& st = run.IndexStore;
   if (&n == &p || n.Bucket != p.Bucket) return;
   const std::uint8_t b = n.Bucket;
@@ -576,7 +575,7 @@ void MoveIndexEntryBefore(CompilerRun& run, TIndexEntry& n, TIndexEntry& p) {
   AddToGroups(st, &n);
 }
 
-void NoteWordLinkAdded(CompilerRun& run, TIndexEntry& entry, TIndexWordLink* link) {
+void NoteWordLinkAdded(DocumentRun& run, TIndexEntry& entry, TIndexWordLink* link) {
   TIndexStore& st = run.IndexStore;
   RemoveFromGroups(st, &entry);
   if (entry.LastWordLink)
@@ -590,7 +589,7 @@ void NoteWordLinkAdded(CompilerRun& run, TIndexEntry& entry, TIndexWordLink* lin
   AddToGroups(st, &entry);
 }
 
-TIndexEntry* FirstShorterEntry(const CompilerRun& run, std::uint8_t bucket, std::string_view key,
+TIndexEntry* FirstShorterEntry(const DocumentRun& run, std::uint8_t bucket, std::string_view key,
                                std::uint8_t linkCount) {
   const TIndexKeyGroup* g = FindGroup(run.IndexStore, bucket, key);
   if (!g) return nullptr;
@@ -603,95 +602,13 @@ TIndexEntry* FirstShorterEntry(const CompilerRun& run, std::uint8_t bucket, std:
   return first;
 }
 
-void InsertIndexEntry(CompilerRun& run, std::string_view word, bool indexOnly, bool inverted,
-                      bool unlisted) {
-  TIndexStore& st = run.IndexStore;
-  const TLinkPassState& lp = run.LinkPass;
-  const TTargetFlags& target = run.Ini.TargetFlags;
-  const auto& lower = run.FileNames.LowerCaseTable;
-  if (word.size() > 255) word = word.substr(0, 255);
-
-  st.CurrentBucket = IndexBucketOf(word);
-  TIndexEntry* found = FindIndexEntry(run, word, nullptr, indexOnly);
-
-  TIndexEntry* e = &st.Entries.Add();
-  e->Bucket = st.CurrentBucket;
-  TIndexEntry* tail = st.IndexBucketTails[e->Bucket];
-  if (!tail) {
-    st.IndexBuckets[e->Bucket] = e;
-    e->Order = kBucketOrderStep;
-  } else {
-    tail->NextInBucket = e;
-    e->PrevInBucket = tail;
-    e->Order = tail->Order + kBucketOrderStep;
-  }
-  st.IndexBucketTails[e->Bucket] = e;
-  st.LastInserted = e;
-
-  if (found) {
-    e->EntryNumber = found->EntryNumber;
-  } else {
-    if (st.EntryNumberCounter == 65535) {
-      run.Reporter.ReportSourceError(MessageId::TooManyIndexEntries, 0);
-      run.Reporter.Terminate(ExitCode::RunFailed);
-    }
-    e->EntryNumber = ++st.EntryNumberCounter;
-  }
-  e->IsUrl = lp.UrlBlock ? 1 : 0;
-
-  if (lp.ExternalBlock) {
-    e->LinkTarget = lp.ExternalTarget;
-    const bool program = e->LinkTarget && IsProgramFileName(run, *e->LinkTarget);
-    if (target.Ipf && !lp.UrlBlock && !program) {
-      if (lp.ExternalPanelNumber == 0) {
-        run.Reporter.ReportSourceError(MessageId::ExternalLinkWithoutId, 0);
-        e->HeadingNumber = 1;
-      } else {
-        e->HeadingNumber = lp.ExternalPanelNumber;
-      }
-    }
-    e->OpensFrameGroup = 0;
-    if (target.RtfFamily && !lp.UrlBlock && !program) {
-      st.ContextIdCopies.push_back(std::make_unique<std::string>(lp.ExternalContextId));
-      e->ContextId = st.ContextIdCopies.back().get();
-      if (lp.ExternalContextId.empty())
-        run.Reporter.ReportSourceError(MessageId::ExternalLinkWithoutId, 0);
-    }
-    e->HeadingNode = nullptr;
-  } else {
-    st.IndexPageWanted = run.Ini.CreateIndex;
-    e->LinkTarget = nullptr;
-    e->HeadingNumber = run.Numbering.HeadingCounter;
-    if (st.HeadingFirstEntry.size() <= e->HeadingNumber)
-      st.HeadingFirstEntry.resize(static_cast<std::size_t>(e->HeadingNumber) + 1, nullptr);
-    if (!st.HeadingFirstEntry[e->HeadingNumber]) st.HeadingFirstEntry[e->HeadingNumber] = e;
-    if (st.LastInternalEntry) st.LastInternalEntry->NextInserted = e;
-    st.LastInternalEntry = e;
-    e->OpensFrameGroup = lp.HeadingOpensFrameGroup ? 1 : 0;
-    if (e->OpensFrameGroup) st.FrameGroupsUsed = true;
-    e->FileNumber = static_cast<std::int16_t>(run.Numbering.FileCounter);
-    // Before the first heading no node stands at the current level.
-    const std::uint8_t level = lp.CurrentLevel >= 1 && lp.CurrentLevel <= 6 ? lp.CurrentLevel : 1;
-    e->HeadingNode = lp.LevelCursors[level];
-    e->ContextId = e->HeadingNode ? e->HeadingNode->OwnString : nullptr;
-  }
-  e->IpfIdWritten = 0;
-  e->IndexOnly = indexOnly ? 1 : 0;
-  e->Unlisted = (unlisted || !lp.LocalLinks) ? 1 : 0;
-  e->Word.assign(word);
-  if (lp.CaseFreeIndex) e->Word = LowerCaseText(lower, e->Word);
-  if (e->Word.empty()) run.Reporter.ReportSourceError(MessageId::EmptyIndexWord, 0);
-  e->Inverted = inverted ? 1 : 0;
-  e->OriginalFirstChar = e->Word.empty() ? 0 : static_cast<std::uint8_t>(e->Word[0]);
-  e->GroupFileNumber = lp.FrameGroupActive ? lp.FrameFileNumber : -99;
-  if (!e->Word.empty())
-    e->Word[0] = static_cast<char>(lower[static_cast<std::uint8_t>(e->Word[0])]);
-  e->Key = e->Word;
-  DropFinalVowel(run, e->Key);
-  AddToGroups(st, e);
+void FileIndexEntry(DocumentRun& run, TIndexEntry& e) {
+  e.Key = e.Word;
+  DropFinalVowel(run, e.Key);
+  AddToGroups(run.IndexStore, &e);
 }
 
-void ReadPanelIdHeader(CompilerRun& run, std::string_view fileName) {
+void ReadPanelIdHeader(DocumentRun& run, std::string_view fileName) {
   run.IndexStore.PanelIdDefines.clear();
   const std::string name(fileName);
   SetFileOpenReadOnly(run, true);
@@ -706,7 +623,7 @@ void ReadPanelIdHeader(CompilerRun& run, std::string_view fileName) {
       std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
 }
 
-void ReadPanelIdText(CompilerRun& run, std::string_view fileName, std::string_view text) {
+void ReadPanelIdText(DocumentRun& run, std::string_view fileName, std::string_view text) {
   TIndexStore& st = run.IndexStore;
   st.PanelIdDefines.clear();
   const std::string name(fileName);
@@ -746,21 +663,21 @@ void ReadPanelIdText(CompilerRun& run, std::string_view fileName, std::string_vi
   }
 }
 
-const TPanelIdDefine* FindPanelIdDefine(const CompilerRun& run, std::string_view name) {
+const TPanelIdDefine* FindPanelIdDefine(const DocumentRun& run, std::string_view name) {
   for (const TPanelIdDefine& d : run.IndexStore.PanelIdDefines)
     if (d.Name == name) return &d;
   return nullptr;
 }
 
-bool WasLinkedInTopic(const CompilerRun& run, const TIndexEntry& entry) {
+bool WasLinkedInTopic(const DocumentRun& run, const TIndexEntry& entry) {
   if (run.Ini.LinkEveryOccurrence) return false;
   return entry.LinkedStamp == run.IndexStore.TopicStamp;
 }
 
-void AddLinkedInTopic(CompilerRun& run, TIndexEntry& entry) {
+void AddLinkedInTopic(DocumentRun& run, TIndexEntry& entry) {
   entry.LinkedStamp = run.IndexStore.TopicStamp;
 }
 
-void ClearLinkedInTopic(CompilerRun& run) { ++run.IndexStore.TopicStamp; }
+void ClearLinkedInTopic(DocumentRun& run) { ++run.IndexStore.TopicStamp; }
 
 }  // namespace skeldon

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "compiler/passes/table_scanner.h"
-#include "compiler/writers/table_writer.h"
+#include "compiler/passes/table_writer.h"
 #include "tests/support/compiler_test_support.h"
 #include "tests/support/output_text.h"
 #include "tests/support/table_scanner_driver.h"

@@ -1,9 +1,10 @@
-#include "compiler/writers/line_blocks.h"
+#include "compiler/passes/line_blocks.h"
 
 #include <string>
 
 #include "compiler/passes/compiler_run.h"
 #include "compiler/writers/markup.h"
+#include "compiler/writers/target_writer.h"
 
 namespace skeldon {
 
@@ -43,7 +44,7 @@ void SetLineDrawing(CompilerRun& run, bool on) {
 }  // namespace
 
 void InitBoxCharTable(CompilerRun& run) {
-  run.LineDrawing.BoxCharTable = run.Ini.TargetFlags.Ipf ? kBoxChars : kPlainChars;
+  run.LineDrawing.BoxCharTable = Target(run).DrawsBoxCharacters(run) ? kBoxChars : kPlainChars;
 }
 
 std::int32_t FindLastRightEdgeColumn(const CompilerRun& run) {
@@ -55,7 +56,6 @@ std::int32_t FindLastRightEdgeColumn(const CompilerRun& run) {
 
 void HandleLiCommand(CompilerRun& run) {
   TLineDrawingState& st = run.LineDrawing;
-  const TTargetFlags& t = run.Ini.TargetFlags;
   std::string& out = run.Passes.OutputFile;
   std::string params = run.Reader.DotLine.size() > 2 ? run.Reader.DotLine.substr(2) : "";
   if (!params.empty() && params[0] == ' ') params.erase(0, 1);
@@ -73,28 +73,13 @@ void HandleLiCommand(CompilerRun& run) {
     st.SavedFormattedText = run.Markup.FormatMode;
     st.BlockOpenedInRun = true;
     run.Markup.FormatMode = false;
-    if (t.Html) {
-      out += "<pre>";
-    } else if (t.RtfFamily) {
-      out += "\\line\\line";
-      if (run.IniValues.LineStandardFont != 0)
-        WriteFontChange(run, out, run.IniValues.LineStandardFont, false);
-    } else if (t.Ipf) {
-      out += ":cgraphic.";
-      if (run.IniValues.LineStandardFont != 0)
-        WriteFontChange(run, out, run.IniValues.LineStandardFont, false);
-      else
-        out += ":font facename=Courier size=12x1.";
-    }
+    Target(run).WriteLineDrawingStart(run);
     return;
   }
   SetLineDrawing(run, false);
   // Closing without an opened block keeps the text mode as it is.
   if (st.BlockOpenedInRun) run.Markup.FormatMode = st.SavedFormattedText;
-  if (t.Html)
-    out += "</pre>\r\n";
-  else if (t.Ipf)
-    out += ":ecgraphic.\r\n";
+  Target(run).WriteLineDrawingEnd(run);
   WriteFontChange(run, out, run.Markup.RunningFontLetter, false);
 }
 

@@ -1,28 +1,24 @@
-#include "compiler/writers/lists_and_blocks.h"
+#include "compiler/passes/lists_and_blocks.h"
 
 #include <string>
 
+#include "compiler/document/index_store.h"
 #include "compiler/foundation/ini_values.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/passes/compiler_run.h"
-#include "compiler/passes/index_store.h"
-#include "compiler/writers/link_writer.h"
+#include "compiler/passes/link_writer.h"
 #include "compiler/writers/markup.h"
+#include "compiler/writers/target_writer.h"
 #include "platform/files.h"
 
 namespace skeldon {
 
 void CloseLists(CompilerRun& run) {
   TCompileContext& cx = run.Compile;
-  const bool html = run.Ini.TargetFlags.Html;
   // Each open list keeps its own kind, so mixed nestings close with matching tags.
   const std::int32_t kind = cx.OpenedListTypes.empty() ? cx.ListType : cx.OpenedListTypes.back();
   if (!cx.OpenedListTypes.empty()) cx.OpenedListTypes.pop_back();
-  std::string& out = run.Passes.OutputFile;
-  if (kind == 0)
-    out += html ? "</ul>\r\n" : ":eul.\r\n";
-  else if (kind == 1)
-    out += html ? "</ol>\r\n" : ":eol.\r\n";
+  Target(run).WriteListEnd(run, kind);
   if (run.Markup.ListLevel > 0) --run.Markup.ListLevel;
 }
 
@@ -34,41 +30,41 @@ bool IsListChar(const CompilerRun& run, std::uint8_t ch) {
 }
 
 void WriteSourceLineEnd(CompilerRun& run) {
-  const TTargetFlags& t = run.Ini.TargetFlags;
   TMarkupState& m = run.Markup;
+  // The line ends of a heading's title are its own.
+  if (run.Compile.HeadingTextPending || m.CollectingHeading) {
+    run.Passes.OutputColumn = 0;
+    return;
+  }
   std::string& out = run.Passes.OutputFile;
-  const bool formatted = !(t.Ipf && (!m.FormatMode || run.Compile.Centred));
+  const TTargetWriter::TLineEndMarkup form = Target(run).LineEndMarkup(run, run.Compile.Centred);
   const std::uint8_t count = m.PendingLineEnds;
-  const bool margin = t.Html && run.HtmlPage.HtmlIndentDepth > 0;
-  if (t.Html && run.CharConversion.Context.InTextPopup) {
-    // A popup's text is a script string inside an unquoted link address: a line end or a
-    // break's markup there would end the address and break the link. It reads as a blank.
-    if (!run.Compile.HeadingTextPending && !m.CollectingHeading) out += "&#32;";
-  } else if (!run.Compile.HeadingTextPending && !m.CollectingHeading) {
-    if (count == 1) {
-      out += "\r\n";
-      if (formatted) {
-        if (margin)
-          out += "<dd>";
-        else if (!m.PreBlockActive)
-          WriteLineBreak(run);
-      }
-    } else if (count >= 2 && count <= 252) {
-      if (formatted) {
-        if (margin)
-          out += "<dd>";
-        else
-          out += "\r\n";
-        WriteParagraphBreak(run);
-      } else {
-        out += "\r\n\r\n";
-      }
-      if (run.Ini.LinksPerParagraph && !t.RtfText) ClearLinkedInTopic(run);
-    } else if (!m.PreBlockActive) {
-      // A line end is no word space in RTF: the words of two lines would run together.
-      if (t.RtfFamily && !out.empty() && out.back() != ' ' && out.back() != '\n') out += ' ';
-      out += "\r\n";
+  const char* const margin = form.MarginLineStart;
+  if (form.PopupText) {
+    out += form.PopupText;
+  } else if (count == 1) {
+    out += "\r\n";
+    if (form.Breaks) {
+      if (margin)
+        out += margin;
+      else if (!m.PreBlockActive)
+        WriteLineBreak(run);
     }
+  } else if (count >= 2 && count <= 252) {
+    if (form.Breaks) {
+      if (margin)
+        out += margin;
+      else
+        out += "\r\n";
+      WriteParagraphBreak(run);
+    } else {
+      out += "\r\n\r\n";
+    }
+    if (run.Ini.LinksPerParagraph && form.ParagraphClearsLinks) ClearLinkedInTopic(run);
+  } else if (!m.PreBlockActive) {
+    if (form.BlankBeforeLineEnd && !out.empty() && out.back() != ' ' && out.back() != '\n')
+      out += ' ';
+    out += "\r\n";
   }
   run.Passes.OutputColumn = 0;
 }
@@ -81,8 +77,8 @@ void IncludeHtmlFile(CompilerRun& run, std::string_view name) {
     return;
   }
   EmitLinkedChar(run, 0);
+  Target(run).WriteIncludedFileStart(run);
   std::string& out = run.Passes.OutputFile;
-  out += "<br>\r\n";
   for (std::uint8_t c : read.bytes)
     if (c != 26) out.push_back(static_cast<char>(c));
 }
@@ -94,7 +90,6 @@ void FindFontDefinition(CompilerRun& run, char letter) {
 }
 
 void BeginLineBlock(CompilerRun& run) {
-  const TTargetFlags& t = run.Ini.TargetFlags;
   if (run.Compile.HeadingTextPending) return;
   // With soft line ends the line end before the block was taken as a blank; the block's
   // first line starts a line of its own all the same (the dot line's end takes one back).
@@ -102,17 +97,12 @@ void BeginLineBlock(CompilerRun& run) {
       run.Source.LineEndCount < 2)
     run.Source.LineEndCount = 2;
   run.Markup.LineBlockOpen = true;
-  if (!(t.Ipf || t.RtfFamily) || !run.Markup.FormatMode) return;
-  if (t.Ipf) run.Passes.OutputFile += ":lines.";
-  run.Markup.FormatMode = false;
+  Target(run).WriteLineBlockStart(run);
 }
 
 void EndLineBlock(CompilerRun& run) {
-  const TTargetFlags& t = run.Ini.TargetFlags;
   run.Markup.LineBlockOpen = false;
-  if (!(t.Ipf || t.RtfFamily) || run.Markup.FormatMode) return;
-  run.Passes.OutputFile += t.Ipf ? ":elines.\r\n" : "\\pard ";
-  run.Markup.FormatMode = true;
+  Target(run).WriteLineBlockEnd(run);
 }
 
 }  // namespace skeldon

@@ -20,7 +20,7 @@
 
 namespace skeldon {
 
-struct CompilerRun;
+struct DocumentRun;
 struct THeadingNode;
 
 struct TIndexWordLink {
@@ -230,11 +230,12 @@ struct TIndexStore {
 inline constexpr std::uint64_t kBucketOrderStep = std::uint64_t{1} << 24;
 
 // Empties the store as the link pass does at its start.
-void ClearIndexStore(CompilerRun& run);
+void ClearIndexStore(DocumentRun& run);
 
-void InsertIndexEntry(CompilerRun& run, std::string_view word, bool indexOnly, bool inverted,
-                      bool unlisted);
-TIndexEntry* FindIndexEntry(CompilerRun& run, std::string_view word, const TIndexEntry* start,
+// Files a new entry whose word and target are set (after InsertIndexEntry has numbered it) into
+// the lookup groups.
+void FileIndexEntry(DocumentRun& run, TIndexEntry& e);
+TIndexEntry* FindIndexEntry(DocumentRun& run, std::string_view word, const TIndexEntry* start,
                             bool takeIndexOnly);
 // A test of a candidate entry, borrowed for one call: a pointer to the caller's callable and
 // one to the code that calls it. Lighter than std::function on a road taken for every word.
@@ -257,44 +258,44 @@ class TEntryTest {
 // The entry a word of running text links to, as the link writer's walk finds it: the first
 // entry of the bucket (index-only ones passed over) that has one word, or whose further words
 // `continues` accepts. `continues` is asked at most once per distinct phrase.
-TIndexEntry* FindLinkEntry(CompilerRun& run, std::string_view word, TEntryTest continues);
+TIndexEntry* FindLinkEntry(DocumentRun& run, std::string_view word, TEntryTest continues);
 // False when FindLinkEntry is sure to find nothing for the word, whatever `continues` says.
-bool LinkEntryPossible(const CompilerRun& run, std::string_view word);
-bool HasLaterIndexEntry(CompilerRun& run, const TIndexEntry& entry, std::string_view word);
-bool IndexWordsMatch(const CompilerRun& run, std::string_view stored, std::string_view probe);
+bool LinkEntryPossible(const DocumentRun& run, std::string_view word);
+bool HasLaterIndexEntry(DocumentRun& run, const TIndexEntry& entry, std::string_view word);
+bool IndexWordsMatch(const DocumentRun& run, std::string_view stored, std::string_view probe);
 
 // Moves entry n in front of entry p in their bucket (the promotion of a longer phrase). The
 // entries keep their contents, so the per-heading chains stay intact.
-void MoveIndexEntryBefore(CompilerRun& run, TIndexEntry& n, TIndexEntry& p);
+void MoveIndexEntryBefore(DocumentRun& run, TIndexEntry& n, TIndexEntry& p);
 
 // The first entry at or after the given order in the bucket of the word that matches; the
 // reference walk along NextInBucket, kept for tests and for odd callers.
-TIndexEntry* FindIndexEntryByWalk(CompilerRun& run, std::string_view word, const TIndexEntry* start,
+TIndexEntry* FindIndexEntryByWalk(DocumentRun& run, std::string_view word, const TIndexEntry* start,
                                   bool takeIndexOnly);
 
 // Called by AppendIndexWordLink: keeps the lookup table's count of continuation words.
-void NoteWordLinkAdded(CompilerRun& run, TIndexEntry& entry, TIndexWordLink* link);
+void NoteWordLinkAdded(DocumentRun& run, TIndexEntry& entry, TIndexWordLink* link);
 
 // The first entry of the bucket filed under the normalised word with fewer continuation words
 // than `linkCount` (nullptr when none).
-TIndexEntry* FirstShorterEntry(const CompilerRun& run, std::uint8_t bucket, std::string_view key,
+TIndexEntry* FirstShorterEntry(const DocumentRun& run, std::uint8_t bucket, std::string_view key,
                                std::uint8_t linkCount);
 
 // The normalised form of a word as IndexWordsMatch compares it (first character folded,
 // final vowel after a consonant dropped).
-void NormaliseIndexWord(const CompilerRun& run, std::string& word);
+void NormaliseIndexWord(const DocumentRun& run, std::string& word);
 
-void ReadPanelIdHeader(CompilerRun& run, std::string_view fileName);
+void ReadPanelIdHeader(DocumentRun& run, std::string_view fileName);
 // The "#define NAME NUMBER" and "NAME = NUMBER;" lines of a panel ID file's text (name for the
 // messages): every other line is skipped, a "#define" without a name is reported.
-void ReadPanelIdText(CompilerRun& run, std::string_view fileName, std::string_view text);
-const TPanelIdDefine* FindPanelIdDefine(const CompilerRun& run, std::string_view name);
+void ReadPanelIdText(DocumentRun& run, std::string_view fileName, std::string_view text);
+const TPanelIdDefine* FindPanelIdDefine(const DocumentRun& run, std::string_view name);
 
-bool WasLinkedInTopic(const CompilerRun& run, const TIndexEntry& entry);
-void AddLinkedInTopic(CompilerRun& run, TIndexEntry& entry);
-void ClearLinkedInTopic(CompilerRun& run);
+bool WasLinkedInTopic(const DocumentRun& run, const TIndexEntry& entry);
+void AddLinkedInTopic(DocumentRun& run, TIndexEntry& entry);
+void ClearLinkedInTopic(DocumentRun& run);
 
 // HeadingFirstEntry of a heading number (nullptr when none).
-TIndexEntry* FirstEntryOfHeading(const CompilerRun& run, std::uint32_t headingNumber);
+TIndexEntry* FirstEntryOfHeading(const DocumentRun& run, std::uint32_t headingNumber);
 
 }  // namespace skeldon

@@ -1,16 +1,17 @@
-#include "compiler/writers/link_writer.h"
+#include "compiler/passes/link_writer.h"
 
 #include <algorithm>
 #include <vector>
 
+#include "compiler/document/index_store.h"
+#include "compiler/document/pass_services.h"
 #include "compiler/foundation/decimal_text.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/foundation/toggles.h"
 #include "compiler/passes/compiler_run.h"
-#include "compiler/passes/index_store.h"
+#include "compiler/passes/index_entries.h"
 #include "compiler/passes/link_pass.h"
-#include "compiler/passes/pass_services.h"
 #include "compiler/passes/reservations.h"
 #include "compiler/passes/source_reader.h"
 #include "compiler/writers/external_links.h"
@@ -18,6 +19,7 @@
 #include "compiler/writers/inline_graphics.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/source_text_output.h"
+#include "compiler/writers/target_writer.h"
 
 namespace skeldon {
 
@@ -25,9 +27,6 @@ namespace {
 
 constexpr std::uint8_t kCr = 0x0D;
 constexpr int kLinkColumnWidth = 25;
-
-bool IsWinHelp(const TTargetFlags& t) { return t.WinHelp3 || t.WinHelp4; }
-bool UnderlineOn(const CompilerRun& run) { return run.Toggles.ToggleState[3]; }
 
 void Write(CompilerRun& run, std::uint8_t ch) {
   if (ch != 0) WriteSourceChar(run, ch, run.Passes.OutputFile);
@@ -52,86 +51,62 @@ void WriteCollected(CompilerRun& run, const std::string& text) {
   for (char c : text) Write(run, static_cast<std::uint8_t>(c));
 }
 
-std::string LinkClose(CompilerRun& run) {
-  const TTargetFlags& t = run.Ini.TargetFlags;
-  if (t.Html) return "</a>";
-  if (t.Ipf) return ":elink.";
-  return run.LinkWriter.LinkCloseText;
-}
-
-void UrlIcon(CompilerRun& run, const TIndexEntry& e) {
-  const TTargetFlags& t = run.Ini.TargetFlags;
+void UrlIcon(CompilerRun& run, const TTargetWriter& target, const TIndexEntry& e) {
   const std::string& setting = run.Ini.UrlGraphicsFile;
-  if (!e.IsUrl || setting.empty() || setting == "NO" || t.RtfText) return;
+  const char* const extension = target.UrlIconExtension(run);
+  if (!e.IsUrl || setting.empty() || setting == "NO" || !extension) return;
   if (!e.LinkTarget || !IsNetworkUrl(*e.LinkTarget)) return;
   std::string name = setting;
-  if (name.find('.') == std::string::npos) name += t.Html ? ".GIF" : ".BMP";
+  if (name.find('.') == std::string::npos) name += extension;
   WriteUrlIcon(run, name);
 }
 
 // The heading whose title the status-bar text on leaving a link shows.
 const THeadingNode* LeavingNode(const CompilerRun& run) {
   const TLinkPassState& lp = run.LinkPass;
-  return lp.LevelCursors[lp.CurrentLevel >= 1 && lp.CurrentLevel <= 6 ? lp.CurrentLevel : 1];
+  return lp.LevelCursors[run.Document.CurrentLevel >= 1 && run.Document.CurrentLevel <= 6
+                             ? run.Document.CurrentLevel
+                             : 1];
 }
 
 bool GroupTarget(const CompilerRun& run, const TIndexEntry& e) {
-  return run.LinkPass.FrameGroupActive && e.GroupFileNumber == run.Passes.CurrentFrameGroupNumber &&
+  return run.Document.FrameGroupActive && e.GroupFileNumber == run.Passes.CurrentFrameGroupNumber &&
          !e.OpensFrameGroup;
 }
 
+// A status-bar text of a link, made from its template; it goes out as a script string.
+void WriteStatusText(CompilerRun& run, const TTargetWriter& target, bool leaving,
+                     const TTemplateText& templ, const THeadingNode* node, std::string_view file,
+                     TExpansionRecord* record = nullptr) {
+  bool& script = run.CharConversion.Context.InScriptString;
+  script = true;
+  target.WriteStatusTextStart(run, leaving);
+  ExpandTemplate(run, run.Passes.OutputFile, templ, node, 0, true, true, file, record);
+  target.WriteStatusTextEnd(run);
+  script = false;
+}
+
 // The opening of a link after the page name, through its status-bar text on pointing at it.
-// Appended piece by piece: this runs for every link of the text.
-void WriteAnchorRest(CompilerRun& run, const TIndexEntry& e, bool otherPage,
-                     const std::string& file, bool statusTexts, TExpansionRecord* record) {
-  std::string& out = run.Passes.OutputFile;
-  if (!e.OpensFrameGroup && !(otherPage && IsFootnoteFrameset(run, e.FileNumber))) {
-    out += "#hd";
-    AppendDecimal(out, e.HeadingNumber);
-  }
-  out += '"';
-  if (GroupTarget(run, e)) {
-    const std::int32_t n =
-        e.HeadingNumber + 1 == e.GroupFileNumber ? e.GroupFileNumber : e.GroupFileNumber + 1;
-    out += " target=\"group";
-    AppendDecimal(out, n);
-    out += '"';
-  } else {
-    out += " target=\"";
-    out += run.Ini.DefaultFrame;
-    out += '"';
-  }
+void WriteAnchorRest(CompilerRun& run, const TTargetWriter& target, const TIndexEntry& e,
+                     bool otherPage, const std::string& file, bool statusTexts,
+                     TExpansionRecord* record) {
+  const bool headingAnchor =
+      !e.OpensFrameGroup && !(otherPage && IsFootnoteFrameset(run, e.FileNumber));
+  target.WriteLinkAddressRest(run, e, headingAnchor, GroupTarget(run, e));
   if (!statusTexts) return;
-  bool& script = run.CharConversion.Context.InScriptString;
-  script = true;
-  out += " onMouseOver='window.status=\"";
-  ExpandTemplate(run, out, run.Ini.StatusbarMouseover, e.HeadingNode, 0, true, true, file, record);
-  out += "\";return true;'";
-  script = false;
+  WriteStatusText(run, target, false, run.Ini.StatusbarMouseover, e.HeadingNode, file, record);
 }
 
-// The status-bar text on leaving the link: the page's own, and cheap to make.
-void WriteAnchorLeaving(CompilerRun& run) {
-  std::string& out = run.Passes.OutputFile;
-  bool& script = run.CharConversion.Context.InScriptString;
-  script = true;
-  out += " onMouseOut='window.status=\"";
-  ExpandTemplate(run, out, run.Ini.StatusbarDefault, LeavingNode(run), 0, true, true,
-                 run.Passes.CurrentOutputFileName);
-  out += "\";return true;'";
-  script = false;
-}
-
-void WriteHtmlAnchor(CompilerRun& run, const TIndexEntry& e) {
+// A link to a heading on a page of the document.
+void WritePageAnchor(CompilerRun& run, const TTargetWriter& target, const TIndexEntry& e) {
   std::string& out = run.Passes.OutputFile;
   TLinkWriterState& lw = run.LinkWriter;
   const bool otherPage = e.FileNumber != run.Numbering.FileCounter;
   std::string file;
   if (otherPage) file = MakeTopicFileName(run, e.FileNumber, false, 0);
-  out += "<a href=\"";
-  out += file;
+  target.WriteLinkAddressStart(run, file);
   const bool statusTexts =
-      !run.Ini.TargetFlags.HtmlHelp && !run.Ini.StatusbarMouseover.Text.empty() && otherPage;
+      target.HasStatusTexts(run) && !run.Ini.StatusbarMouseover.Text.empty() && otherPage;
   // A link to another page with status-bar texts has the same rest of its opening each time
   // its heading, page name and what its title copies depend on stay: the first link to a
   // heading makes it, and the later ones write it again.
@@ -153,7 +128,7 @@ void WriteHtmlAnchor(CompilerRun& run, const TIndexEntry& e) {
   } else {
     const std::size_t start = out.size();
     TExpansionRecord record;
-    WriteAnchorRest(run, e, otherPage, file, statusTexts, rest ? &record : nullptr);
+    WriteAnchorRest(run, target, e, otherPage, file, statusTexts, rest ? &record : nullptr);
     // Kept only when every expansion went out as it stands: then nothing else shaped the text.
     if (rest)
       *rest = {record.AsItStands,
@@ -166,105 +141,46 @@ void WriteHtmlAnchor(CompilerRun& run, const TIndexEntry& e) {
                record.AsItStands ? out.substr(start) : std::string(),
                record};
   }
-  if (statusTexts) WriteAnchorLeaving(run);
-  out += ">";
+  // The status-bar text on leaving the link: the page's own, and cheap to make.
+  if (statusTexts)
+    WriteStatusText(run, target, true, run.Ini.StatusbarDefault, LeavingNode(run),
+                    run.Passes.CurrentOutputFileName);
+  target.WriteLinkAddressEnd(run);
 }
 
-void WriteOpening(CompilerRun& run, const TIndexEntry& e) {
-  const TTargetFlags& t = run.Ini.TargetFlags;
-  std::string& out = run.Passes.OutputFile;
-  const bool internal = e.LinkTarget == nullptr;
-  if (t.Html) {
-    if (internal) {
-      WriteHtmlAnchor(run, e);
-    } else {
-      UrlIcon(run, e);
+void WriteOpening(CompilerRun& run, const TTargetWriter& target, const TIndexEntry& e) {
+  const bool programFile = e.LinkTarget && !e.IsUrl && IsProgramFileName(run, *e.LinkTarget);
+  switch (target.WriteLinkOpening(run, e, programFile)) {
+    case TTargetWriter::TLinkOpening::Written:
+      break;
+    case TTargetWriter::TLinkOpening::PageAnchor:
+      WritePageAnchor(run, target, e);
+      break;
+    case TTargetWriter::TLinkOpening::ExternalLinkWithIcon:
+      UrlIcon(run, target, e);
       WriteExternalLink(run, *e.LinkTarget);
-    }
-  } else if (t.Ipf) {
-    if (internal) {
-      out += ":link reftype=hd res=" + std::to_string(e.HeadingNumber) + ".";
-    } else if (e.IsUrl) {
-      UrlIcon(run, e);
+      break;
+    case TTargetWriter::TLinkOpening::ExternalLink:
       WriteExternalLink(run, *e.LinkTarget);
-    } else if (IsProgramFileName(run, *e.LinkTarget)) {
-      const std::string& target = *e.LinkTarget;
-      const std::size_t blank = target.find(' ');
-      const std::string program = target.substr(0, blank);
-      const std::string rest =
-          blank == std::string::npos ? std::string() : target.substr(blank + 1);
-      out += ":link reftype=launch object='" + program + "'";
-      if (!rest.empty()) out += " data='" + rest + "'";
-      out += ".";
-    } else {
-      out += ":link reftype=hd refid=h" + std::to_string(e.HeadingNumber) + " database='" +
-             *e.LinkTarget + "'.";
-    }
-  } else if (t.RtfFamily) {
-    if (!internal && e.IsUrl) {
-      if (IsWinHelp(t)) UrlIcon(run, e);
-      WriteExternalLink(run, *e.LinkTarget);
-    } else {
-      if (IsWinHelp(t) && UnderlineOn(run)) out += "\\ul0 ";
-      out += "{";
-      if (IsWinHelp(t)) out += "\\cf1\\uldb ";
-    }
+      break;
   }
 }
 
-std::string RtfCloseText(CompilerRun& run, const TIndexEntry& e) {
-  const TTargetFlags& t = run.Ini.TargetFlags;
-  const std::string q = "\"";
-  std::string close;
-  if (!e.LinkTarget) {
-    if (t.RtfText) return "}";
-    close = "}{\\v " + RtfEscaped(GetTopicId(e.ContextId, e.HeadingNumber)) +
-            GetWindowSuffix(run, e.OpensFrameGroup != 0) + "}";
-  } else if (e.IsUrl) {
-    if (t.RtfText)
-      return "}{\\super \\chftn{\\*\\footnote \\chftn\\pard\\plain " + *e.LinkTarget + "}}";
-    close = "}{\\v !ExecFile(" + q + *e.LinkTarget + q + ")}";
-  } else if (e.ContextId) {
-    if (t.RtfText) return "}";
-    close = "}{\\v " + RtfEscaped(*e.ContextId) + " @" + RtfEscaped(*e.LinkTarget) + "}";
-  } else {
-    if (t.RtfText) return "}";
-    const std::string& target = *e.LinkTarget;
-    const std::string lower = LowerCaseText(run.FileNames.LowerCaseTable, target);
-    const std::size_t at = lower.find(".exe ");
-    if (t.WinHelp4 && at != std::string::npos && at + 7 < target.size())
-      close = "}{\\v !ExecFile(" + q + target.substr(at + 5) + q + ")}";
-    else if (t.WinHelp4 && at == std::string::npos)
-      close = "}{\\v !ExecFile(" + q + target + q + ")}";
-    else
-      close = "}{\\v !ExecProgram(" + q + target + q + ", 0)}";
-  }
-  if (UnderlineOn(run)) close += "\\ul ";
-  return close;
+TTargetWriter::TTopicName NameTopic(const WriterRun& run, const TIndexEntry& e) {
+  return {GetTopicId(e.ContextId, e.HeadingNumber), GetWindowSuffix(run, e.OpensFrameGroup != 0)};
 }
 
 void WriteUrlLink(CompilerRun& run) {
-  const TTargetFlags& t = run.Ini.TargetFlags;
   TLinkWriterState& lw = run.LinkWriter;
-  std::string& out = run.Passes.OutputFile;
   const std::string url = lw.MarkedExpression;
   WriteExternalLink(run, url);
   WriteCollected(run, url);
-  if (t.Html)
-    out += "</a>";
-  else if (t.RtfText)
-    out += "}";
-  else if (t.RtfFamily) {
-    out += "}{\\v !ExecFile(\"" + url + "\")}";
-    if (UnderlineOn(run)) out += "\\ul ";
-  } else if (t.Ipf)
-    out += ":elink.";
+  Target(run).WriteUrlLinkEnd(run, url);
   RecordExternalReference(run, url);
 }
 
 void WriteWordLink(CompilerRun& run) {
   TLinkWriterState& lw = run.LinkWriter;
-  const TTargetFlags& t = run.Ini.TargetFlags;
   // Read in place, not copied, for every word of the text: nothing below collects words, and
   // the caller empties the collected word after this.
   const std::string& word = lw.MarkedExpression;
@@ -283,28 +199,30 @@ void WriteWordLink(CompilerRun& run) {
     return matched;
   });
   const std::uint16_t heading = run.Numbering.HeadingCounter;
-  const bool refused =
-      !entry || (!entry->LinkTarget && entry->HeadingNumber == heading) ||
-      (entry->OpensFrameGroup && heading == entry->HeadingNumber + 1) ||
-      run.Markup.OmitLinksActive || run.SourceText.InHtmlCode || WasLinkedInTopic(run, *entry) ||
-      (t.RtfText && !entry->LinkTarget) ||
-      (t.RtfFamily && entry->LinkTarget && entry->LinkTarget->rfind("mailto", 0) == 0);
-  if (refused) {
+  const bool refused = !entry || (!entry->LinkTarget && entry->HeadingNumber == heading) ||
+                       (entry->OpensFrameGroup && heading == entry->HeadingNumber + 1) ||
+                       run.Markup.OmitLinksActive || run.SourceText.InHtmlCode ||
+                       WasLinkedInTopic(run, *entry);
+  // Asked only for a word that would link: the target is looked up once per link.
+  const TTargetWriter* const target = refused ? nullptr : &Target(run);
+  if (refused || (!entry->LinkTarget && !target->HasInternalLinks(run)) ||
+      (entry->LinkTarget && entry->LinkTarget->rfind("mailto", 0) == 0 &&
+       !target->HasMailLinks(run))) {
     lw.OpenLinkEnd = 0;
     WriteCollected(run, word);
     return;
   }
   if (entry->LinkTarget)
-    ++lw.ExternalLinkCount;
+    ++run.Document.ExternalLinkCount;
   else
-    ++lw.InternalLinkCount;
-  WriteOpening(run, *entry);
+    ++run.Document.InternalLinkCount;
+  WriteOpening(run, *target, *entry);
   AddLinkedInTopic(run, *entry);
   WriteCollected(run, word);
   if (!run.CharConversion.Context.InLineDrawingBlock && !run.Passes.TableMode)
     run.Passes.OutputColumn += kLinkColumnWidth;
-  if (t.RtfFamily) lw.LinkCloseText = RtfCloseText(run, *entry);
-  if (!several) run.Passes.OutputFile += LinkClose(run);
+  lw.LinkCloseText = target->LinkCloseText(run, *entry, NameTopic);
+  if (!several) run.Passes.OutputFile += lw.LinkCloseText;
 }
 
 }  // namespace
@@ -326,7 +244,7 @@ bool MatchFollowingWords(CompilerRun& run, const TIndexEntry& entry) {
     const std::uint8_t c = run.Source.NextChar;
     if (isWord[c]) {
       collected.push_back(static_cast<char>(c));
-      if (run.LinkPass.CaseFreeIndex)
+      if (run.Document.CaseFreeIndex)
         collected = LowerCaseText(run.FileNames.LowerCaseTable, collected);
     } else if (!collected.empty()) {
       if (!IndexWordsMatch(run, link->Word, collected)) return false;
@@ -341,13 +259,12 @@ bool MatchFollowingWords(CompilerRun& run, const TIndexEntry& entry) {
 void CloseOpenLink(CompilerRun& run) {
   TLinkWriterState& lw = run.LinkWriter;
   if (lw.OpenLinkEnd == 0 || run.Source.Position > lw.OpenLinkEnd) return;
-  run.Passes.OutputFile += LinkClose(run);
+  run.Passes.OutputFile += lw.LinkCloseText;
   lw.OpenLinkEnd = 0;
 }
 
 void EmitLinkedChar(CompilerRun& run, std::uint8_t ch) {
   TLinkWriterState& lw = run.LinkWriter;
-  const TTargetFlags& t = run.Ini.TargetFlags;
   const auto& isWord = run.IniValues.IsWordChar;
   const std::uint8_t indexChar = run.LinkPass.IndexChar;
   const std::uint8_t last = lw.LastEmittedChar;
@@ -391,7 +308,7 @@ void EmitLinkedChar(CompilerRun& run, std::uint8_t ch) {
     const std::string& word = lw.MarkedExpression;
     const std::string candidate = word + ":";
     if ((IsNetworkUrl(candidate) || IsSpecialUrl(candidate)) &&
-        !(word == "mailto" && t.RtfFamily)) {
+        !(word == "mailto" && !Target(run).HasMailLinks(run))) {
       const std::uint8_t next = SourceEof(run) ? 0 : PeekBufferChar(run);
       if (word == "javascript" || word == "mailto")
         lw.CollectingUrl = next != kCr && next != ' ';

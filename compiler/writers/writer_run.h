@@ -1,0 +1,35 @@
+// The run context the writers work on: the document model and the writers' own state structs.
+// The passes extend it into WriterRun; writer code takes only this part, so it never depends
+// on them. One line per member; writer units add their own state struct as a new line.
+#pragma once
+
+#include "compiler/document/document_run.h"
+#include "compiler/writers/external_links.h"
+#include "compiler/writers/help_project.h"
+#include "compiler/writers/help_tables.h"
+#include "compiler/writers/html_page.h"
+#include "compiler/writers/index_markers.h"
+#include "compiler/writers/index_pages.h"
+#include "compiler/writers/markup.h"
+#include "compiler/writers/navigation_buttons.h"
+#include "compiler/writers/output_files.h"
+#include "compiler/writers/source_text_output.h"
+#include "compiler/writers/summary_page.h"
+
+namespace skeldon {
+
+struct WriterRun : DocumentRun {
+  TMarkupState Markup;             // font, break and highlight output state
+  TSourceTextState SourceText;     // .HC raw HTML and toggle-changed flag
+  TIndexPageState IndexPages;      // sorted index groups
+  THelpTableState HelpTables;      // .RC help table items and the panel ID file
+  TOutputFileState OutputFiles;    // open output file, first-file probe, created-files list
+  TNavigationState Navigation;     // navigation bar targets and button bindings
+  THtmlPageState HtmlPage;         // page totals, notes page, indentation depth
+  TSummaryPageState SummaryPage;   // run start time, graphics list, clock
+  THelpProjectState HelpProject;   // HHP/HPJ names, missing graphics
+  TIndexMarkerState IndexMarkers;  // IPF index tags held for the next line end
+  TTitleCopyState TitleCopy;       // the passes' copy of a heading title from the source
+};
+
+}  // namespace skeldon
