@@ -275,7 +275,6 @@ void IndexLine(CompilerRun& run, bool inverted) {
 }
 
 void TitleCommand(CompilerRun& run) {
-  TLinkPassState& lp = run.LinkPass;
   ReadDotCommandLine(run);
   if (!run.Reader.DotLine.empty()) {
     run.Document.DocumentTitle = run.Reader.DotLine;

@@ -29,7 +29,6 @@ namespace skeldon {
 // frame-group flags and .ID strings, and the .ID page marks of HTML runs.
 inline void FakeHeadingPass(CompilerRun& run) {
   TSourceBuffer& sb = run.Source;
-  TLinkPassState& lp = run.LinkPass;
   RewindSource(run);
   PrimeReaderWindow(run);
   run.Reader.ConditionOn = true;
