@@ -411,8 +411,14 @@ class TTargetWriter {
   // ---- end of shared writers ----
 };
 
-// The writer of the run's target. The writers hold no state of their own (the run does), so one
-// shared instance per family serves every run and thread.
+// The writer of each family, one constant object in the family's own file. The writers hold no
+// state of their own (the run does), so one shared instance per family serves every run and
+// thread; made before the program starts, they need no guard on the passes' per-character paths.
+extern constinit const TTargetWriter& kHtmlTargetWriter;
+extern constinit const TTargetWriter& kRtfTargetWriter;
+extern constinit const TTargetWriter& kIpfTargetWriter;
+
+// The writer of the run's target.
 const TTargetWriter& Target(const WriterRun& run);
 
 }  // namespace skeldon
