@@ -1,8 +1,11 @@
 #include "compiler/writers/target_writer.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 #include "compiler/document/pass_services.h"
 #include "compiler/foundation/command_line.h"
@@ -91,20 +94,24 @@ bool ContainsHtmUpper(std::string_view u) {
   return upper.find(".HTM") != std::string::npos;
 }
 
-// A typed URL may hold characters that would end the attribute or the tag.
-std::string HrefText(std::string_view u) {
+// The text with each character that the table names replaced by its replacement.
+std::string ReplaceChars(std::string_view text,
+                         std::initializer_list<std::pair<char, std::string_view>> table) {
   std::string r;
-  for (char c : u) {
-    if (c == '"')
-      r += "%22";
-    else if (c == '<')
-      r += "%3C";
-    else if (c == '>')
-      r += "%3E";
-    else
+  for (char c : text) {
+    const auto hit =
+        std::find_if(table.begin(), table.end(), [c](const auto& row) { return row.first == c; });
+    if (hit == table.end())
       r.push_back(c);
+    else
+      r += hit->second;
   }
   return r;
+}
+
+// A typed URL may hold characters that would end the attribute or the tag.
+std::string HrefText(std::string_view u) {
+  return ReplaceChars(u, {{'"', "%22"}, {'<', "%3C"}, {'>', "%3E"}});
 }
 
 void WriteTableRowOpening(std::string& out, TTargetWriter::TTableWriting& tw) {
@@ -234,9 +241,7 @@ class THtmlTarget final : public TTargetWriter {
 
   void WriteHeadingCopyText(WriterRun& run, std::string_view text, int,
                             char letter) const override {
-    WriteLineBreak(run);
-    WriteFontChange(run, run.Passes.OutputFile, letter, false);
-    WriteSourceText(run, RemoveIndexFilterChars(run, text), run.Passes.OutputFile);
+    WriteHeadingCopyOnNewLine(run, text, letter);
   }
 
   void WriteHeadingCopyEnd(WriterRun& run) const override { WriteParagraphBreak(run); }
@@ -401,8 +406,7 @@ class THtmlTarget final : public TTargetWriter {
   void WriteHeadingEndBeforeDotLine(WriterRun&) const override {}
 
   bool WriteTextStartAfterHeading(WriterRun& run, bool) const override {
-    run.Markup.PendingLineEnds = 0;
-    return false;
+    return StartTextWithNoLineEnds(run);
   }
 
   // Footnotes of HTML pages are written where they stand; no topic keeps them back.
@@ -674,15 +678,7 @@ class THtmlTarget final : public TTargetWriter {
     // The address escaped as in the links themselves, so a typed quote or angle bracket cannot
     // end the attribute or open a tag; the visible text keeps everything else unchanged.
     auto line = [&](const std::string& target) {
-      std::string text;
-      for (char c : target) {
-        if (c == '<')
-          text += "&lt;";
-        else if (c == '>')
-          text += "&gt;";
-        else
-          text.push_back(c);
-      }
+      const std::string text = ReplaceChars(target, {{'<', "&lt;"}, {'>', "&gt;"}});
       out += "<a href=\"" + HrefText(target) + "\">" + text + "</a><br>\r\n";
     };
     std::unordered_set<std::string> listed;
@@ -855,9 +851,7 @@ class THtmlTarget final : public TTargetWriter {
   }
 
   void WriteGraphicCharPicture(WriterRun& run, std::string_view name) const override {
-    WriteReflowLineEnd(run, run.Passes.OutputFile);
-    WriteInlineGraphic(run, name);
-    WriteReflowLineEnd(run, run.Passes.OutputFile);
+    WritePictureBetweenLineEnds(run, name);
   }
 
   // The index pages list the entries: the text carries no marker.

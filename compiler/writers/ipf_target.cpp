@@ -29,8 +29,6 @@ namespace skeldon {
 
 namespace {
 
-bool ToggleOn(const WriterRun& run, int toggle) { return run.Toggles.ToggleState[toggle - 1]; }
-
 void WriteFontColor(WriterRun& run, char letter) {
   const TFontDef& font = FontOfLetter(run, letter);
   if (!font.IpfColor.empty()) run.Passes.OutputFile += ":color" + font.IpfColor + ".";
@@ -131,9 +129,7 @@ class TIpfTarget final : public TTargetWriter {
 
   void WriteHeadingCopyText(WriterRun& run, std::string_view text, int,
                             char letter) const override {
-    WriteLineBreak(run);
-    WriteFontChange(run, run.Passes.OutputFile, letter, false);
-    WriteSourceText(run, RemoveIndexFilterChars(run, text), run.Passes.OutputFile);
+    WriteHeadingCopyOnNewLine(run, text, letter);
   }
 
   void WriteHeadingCopyEnd(WriterRun& run) const override { WriteLineBreak(run); }
@@ -644,9 +640,7 @@ class TIpfTarget final : public TTargetWriter {
   }
 
   void WriteGraphicCharPicture(WriterRun& run, std::string_view name) const override {
-    WriteReflowLineEnd(run, run.Passes.OutputFile);
-    WriteInlineGraphic(run, name);
-    WriteReflowLineEnd(run, run.Passes.OutputFile);
+    WritePictureBetweenLineEnds(run, name);
   }
 
   void WriteIndexMarkerTags(WriterRun& run, TIndexEntry& e, bool several, bool inverted,

@@ -32,11 +32,6 @@ namespace {
 
 constexpr const char* kRtfTextAddress = "https://corvina.invalid/skeldon";
 
-char HeadingFont(const WriterRun& run, int level) {
-  const std::string& fonts = run.Ini.HeadingFonts;
-  return level >= 1 && level <= static_cast<int>(fonts.size()) ? fonts[level - 1] : '@';
-}
-
 // Ends the "\li" group that a break opened.
 void CloseIndentGroup(WriterRun& run) {
   run.Passes.OutputFile += "}";
@@ -336,8 +331,7 @@ class TRtfTarget final : public TTargetWriter {
   void WriteHeadingEndBeforeDotLine(WriterRun&) const override {}
 
   bool WriteTextStartAfterHeading(WriterRun& run, bool) const override {
-    run.Markup.PendingLineEnds = 0;
-    return false;
+    return StartTextWithNoLineEnds(run);
   }
 
   void WriteFootnoteTopicStart(WriterRun& run, std::uint16_t number, char font) const override {

@@ -409,6 +409,17 @@ class TTargetWriter {
   virtual bool BareFrameNumberIsHori(const WriterRun& run) const = 0;
 
   // ---- end of shared writers ----
+
+ protected:
+  // What more than one family writes alike, for their overrides to share.
+  // A heading's copy (WriteHeadingCopyText) on a line of its own, in the font of its letter and
+  // without the index's filter characters.
+  void WriteHeadingCopyOnNewLine(WriterRun& run, std::string_view text, char letter) const;
+  // A graphics character's picture (WriteGraphicCharPicture) between layout line ends.
+  void WritePictureBetweenLineEnds(WriterRun& run, std::string_view name) const;
+  // The text after a heading (WriteTextStartAfterHeading) starts with no line ends pending
+  // and opens no block.
+  static bool StartTextWithNoLineEnds(WriterRun& run);
 };
 
 // The writer of each family, one constant object in the family's own file. The writers hold no
