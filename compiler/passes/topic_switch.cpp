@@ -32,11 +32,6 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
-char HeadingFont(const CompilerRun& run, int level) {
-  const std::string& fonts = run.Ini.HeadingFonts;
-  return level >= 1 && level <= static_cast<int>(fonts.size()) ? fonts[level - 1] : '@';
-}
-
 // The separator between two sub-chapter links of the .SC mode.
 void WriteSeparator(CompilerRun& run, const std::string& mode) {
   if (mode == "RETURN" || mode == "BREAK")

@@ -15,9 +15,9 @@ namespace {
 
 constexpr const char* kLineEnd = "\r\n";
 
-bool ToggleOn(const WriterRun& run, int toggle) { return run.Toggles.ToggleState[toggle - 1]; }
-
 }  // namespace
+
+bool ToggleOn(const WriterRun& run, int toggle) { return run.Toggles.ToggleState[toggle - 1]; }
 
 void WriteReflowLineEnd(WriterRun& run, std::string& f) {
   const TMarkupState& m = run.Markup;
@@ -51,6 +51,11 @@ void WriteParagraphBreak(WriterRun& run) { Target(run).WriteParagraphBreak(run);
 const TFontDef& FontOfLetter(const WriterRun& run, char letter) {
   const int i = FontLetterIndex(letter);
   return run.IniValues.FontDefs[i >= 0 ? i : 0];
+}
+
+char HeadingFont(const WriterRun& run, int level) {
+  const std::string& fonts = run.Ini.HeadingFonts;
+  return level >= 1 && level <= static_cast<int>(fonts.size()) ? fonts[level - 1] : '@';
 }
 
 void WriteIpfHighlight(WriterRun& run) { Target(run).WriteToggleHighlight(run); }

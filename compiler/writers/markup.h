@@ -48,8 +48,12 @@ void WriteLineBreak(WriterRun& run);
 void WriteParagraphBreak(WriterRun& run);
 void WriteIpfHighlight(WriterRun& run);
 void CloseOpenToggles(WriterRun& run);
+// Whether toggle 1 to 7 is on in the running text.
+bool ToggleOn(const WriterRun& run, int toggle);
 // The font definition of a font letter; an unknown letter takes the first font.
 const TFontDef& FontOfLetter(const WriterRun& run, char letter);
+// The font letter the ini file gives a heading level (1 to 6); "@" where it gives none.
+char HeadingFont(const WriterRun& run, int level);
 // Whether the line ends of the source are kept whatever the source format: inside a line
 // block, a PRE font or a line-drawing block.
 bool SourceLineEndsKept(const WriterRun& run);

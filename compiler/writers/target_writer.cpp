@@ -1,27 +1,36 @@
 #include "compiler/writers/target_writer.h"
 
-#include "compiler/writers/html_target.h"
-#include "compiler/writers/ipf_target.h"
-#include "compiler/writers/rtf_target.h"
+#include "compiler/writers/markup.h"
+#include "compiler/writers/source_text_output.h"
 #include "compiler/writers/writer_run.h"
 
 namespace skeldon {
 
 // The one place that asks which target runs. A run without a target stops while reading its
 // ini file ("target" missing), so the passes always find one of the three.
-// The writers have no members, so the three are made before the program starts and need no
-// guard on the passes' per-character paths.
-namespace {
-constinit const THtmlTarget kHtml;
-constinit const TRtfTarget kRtf;
-constinit const TIpfTarget kIpf;
-}  // namespace
-
 const TTargetWriter& Target(const WriterRun& run) {
   const TTargetFlags& t = run.Ini.TargetFlags;
-  if (t.Ipf) return kIpf;
-  if (t.RtfFamily) return kRtf;
-  return kHtml;
+  if (t.Ipf) return kIpfTargetWriter;
+  if (t.RtfFamily) return kRtfTargetWriter;
+  return kHtmlTargetWriter;
+}
+
+void TTargetWriter::WriteHeadingCopyOnNewLine(WriterRun& run, std::string_view text,
+                                              char letter) const {
+  WriteLineBreak(run);
+  WriteFontChange(run, run.Passes.OutputFile, letter, false);
+  WriteSourceText(run, RemoveIndexFilterChars(run, text), run.Passes.OutputFile);
+}
+
+void TTargetWriter::WritePictureBetweenLineEnds(WriterRun& run, std::string_view name) const {
+  WriteReflowLineEnd(run, run.Passes.OutputFile);
+  WriteInlineGraphic(run, name);
+  WriteReflowLineEnd(run, run.Passes.OutputFile);
+}
+
+bool TTargetWriter::StartTextWithNoLineEnds(WriterRun& run) {
+  run.Markup.PendingLineEnds = 0;
+  return false;
 }
 
 }  // namespace skeldon

@@ -409,10 +409,27 @@ class TTargetWriter {
   virtual bool BareFrameNumberIsHori(const WriterRun& run) const = 0;
 
   // ---- end of shared writers ----
+
+ protected:
+  // What more than one family writes alike, for their overrides to share.
+  // A heading's copy (WriteHeadingCopyText) on a line of its own, in the font of its letter and
+  // without the index's filter characters.
+  void WriteHeadingCopyOnNewLine(WriterRun& run, std::string_view text, char letter) const;
+  // A graphics character's picture (WriteGraphicCharPicture) between layout line ends.
+  void WritePictureBetweenLineEnds(WriterRun& run, std::string_view name) const;
+  // The text after a heading (WriteTextStartAfterHeading) starts with no line ends pending
+  // and opens no block.
+  static bool StartTextWithNoLineEnds(WriterRun& run);
 };
 
-// The writer of the run's target. The writers hold no state of their own (the run does), so one
-// shared instance per family serves every run and thread.
+// The writer of each family, one constant object in the family's own file. The writers hold no
+// state of their own (the run does), so one shared instance per family serves every run and
+// thread; made before the program starts, they need no guard on the passes' per-character paths.
+extern constinit const TTargetWriter& kHtmlTargetWriter;
+extern constinit const TTargetWriter& kRtfTargetWriter;
+extern constinit const TTargetWriter& kIpfTargetWriter;
+
+// The writer of the run's target.
 const TTargetWriter& Target(const WriterRun& run);
 
 }  // namespace skeldon
