@@ -6,15 +6,6 @@
 
 namespace skeldon {
 
-// The one place that asks which target runs. A run without a target stops while reading its
-// ini file ("target" missing), so the passes always find one of the three.
-const TTargetWriter& Target(const WriterRun& run) {
-  const TTargetFlags& t = run.Ini.TargetFlags;
-  if (t.Ipf) return kIpfTargetWriter;
-  if (t.RtfFamily) return kRtfTargetWriter;
-  return kHtmlTargetWriter;
-}
-
 void TTargetWriter::WriteHeadingCopyOnNewLine(WriterRun& run, std::string_view text,
                                               char letter) const {
   WriteLineBreak(run);

@@ -10,9 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/writers/writer_run.h"
+
 namespace skeldon {
 
-struct WriterRun;
 struct TIndexEntry;
 struct THeadingNode;
 
@@ -429,7 +430,14 @@ extern constinit const TTargetWriter& kHtmlTargetWriter;
 extern constinit const TTargetWriter& kRtfTargetWriter;
 extern constinit const TTargetWriter& kIpfTargetWriter;
 
-// The writer of the run's target.
-const TTargetWriter& Target(const WriterRun& run);
+// The writer of the run's target: the one place that asks which target runs, in the header so
+// that the passes' per-character paths pay no call for it. A run without a target stops while
+// reading its ini file ("target" missing), so the passes always find one of the three.
+inline const TTargetWriter& Target(const WriterRun& run) {
+  const TTargetFlags& t = run.Ini.TargetFlags;
+  if (t.Ipf) return kIpfTargetWriter;
+  if (t.RtfFamily) return kRtfTargetWriter;
+  return kHtmlTargetWriter;
+}
 
 }  // namespace skeldon
