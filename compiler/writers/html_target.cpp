@@ -1,38 +1,38 @@
 #include "compiler/writers/target_writer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include "compiler/document/index_store.h"
 #include "compiler/document/pass_services.h"
 #include "compiler/foundation/command_line.h"
 #include "compiler/foundation/console_reporter.h"
-#include "compiler/foundation/file_names.h"
-#include "compiler/writers/frame_layout.h"
-#include "compiler/writers/help_project.h"
-#include "compiler/writers/html_page.h"
-#include "compiler/writers/html_start.h"
-#include "compiler/writers/output_files.h"
-#include "compiler/writers/summary_page.h"
-#include "compiler/writers/writer_run.h"
-#include "platform/files.h"
-
-#include <cstdint>
-#include "compiler/document/index_store.h"
 #include "compiler/foundation/decimal_text.h"
+#include "compiler/foundation/file_names.h"
 #include "compiler/foundation/ini_values.h"
 #include "compiler/foundation/toggles.h"
 #include "compiler/writers/contents_html.h"
 #include "compiler/writers/external_links.h"
+#include "compiler/writers/frame_layout.h"
+#include "compiler/writers/help_project.h"
 #include "compiler/writers/help_tables.h"
+#include "compiler/writers/html_page.h"
+#include "compiler/writers/html_start.h"
 #include "compiler/writers/index_markers.h"
 #include "compiler/writers/inline_graphics.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/navigation_buttons.h"
+#include "compiler/writers/output_files.h"
 #include "compiler/writers/source_text_output.h"
+#include "compiler/writers/summary_page.h"
+#include "compiler/writers/writer_run.h"
+#include "platform/files.h"
 
 namespace skeldon {
 

@@ -1,30 +1,30 @@
 #include "compiler/writers/target_writer.h"
 
 #include <algorithm>
-#include <string>
-#include <vector>
-#include "compiler/foundation/console_reporter.h"
-#include "compiler/foundation/file_names.h"
-#include "compiler/writers/help_contents.h"
-#include "compiler/writers/help_project.h"
-#include "compiler/writers/output_files.h"
-#include "compiler/writers/rtf_header.h"
-#include "compiler/writers/winhelp_topic.h"
-#include "compiler/writers/writer_run.h"
-
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
+
 #include "compiler/document/index_store.h"
 #include "compiler/document/pass_services.h"
+#include "compiler/foundation/console_reporter.h"
 #include "compiler/foundation/decimal_text.h"
+#include "compiler/foundation/file_names.h"
 #include "compiler/foundation/ini_values.h"
 #include "compiler/foundation/toggles.h"
 #include "compiler/writers/external_links.h"
+#include "compiler/writers/help_contents.h"
+#include "compiler/writers/help_project.h"
 #include "compiler/writers/help_tables.h"
 #include "compiler/writers/index_markers.h"
 #include "compiler/writers/inline_graphics.h"
 #include "compiler/writers/markup.h"
+#include "compiler/writers/output_files.h"
+#include "compiler/writers/rtf_header.h"
 #include "compiler/writers/source_text_output.h"
+#include "compiler/writers/winhelp_topic.h"
+#include "compiler/writers/writer_run.h"
 
 namespace skeldon {
 
