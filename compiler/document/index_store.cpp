@@ -487,10 +487,6 @@ const TLinkLookupMemo::TAnswer& RememberedLinkSearch(DocumentRun& run, std::stri
   return a;
 }
 
-}  // namespace
-
-namespace {
-
 // The link lookup of a word that the second byte let through; out of line, so that the words
 // turned away need no stack frame for the probe and the memo.
 [[gnu::noinline]] TIndexEntry* SearchLinkEntry(DocumentRun& run, std::string_view word,

@@ -190,10 +190,6 @@ void FinishText(CompilerRun& run, const TTargetWriter& target) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 void LoadGivenText(CompilerRun& run, const std::string& text) {
   if (text.empty()) {
     run.Reporter.ReportSourceError(MessageId::SourceFileEmpty, 0);

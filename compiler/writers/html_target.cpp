@@ -215,8 +215,6 @@ class THtmlTarget final : public TTargetWriter {
 
   bool AllowsUrlBlocks(const WriterRun&) const override { return true; }
 
-  // ---- end of run, files and pages ----
-
   // ---- Topics and headings ----
   // heading lines and the heading pass
 
@@ -426,8 +424,6 @@ class THtmlTarget final : public TTargetWriter {
       run.Passes.OutputFile.push_back(static_cast<char>(c));
   }
 
-  // ---- end of topics and headings ----
-
   // ---- Running text: characters, line starts, pictures ----
 
   // A text popup keeps the footnote's text in the link; the pages take it to the notes page.
@@ -533,8 +529,6 @@ class THtmlTarget final : public TTargetWriter {
     out += "\">\r\n";
   }
 
-  // ---- end of running text ----
-
   // ---- Dot commands ----
 
   bool CentringBreaksLine() const override { return false; }
@@ -595,8 +589,6 @@ class THtmlTarget final : public TTargetWriter {
   void WriteHeadingEndBeforeCommand(WriterRun&) const override {}
 
   bool ReservesNumbers() const override { return true; }
-
-  // ---- end of dot commands ----
 
   // ---- Links, lists, tables, line blocks, index and contents ----
 
@@ -784,8 +776,6 @@ class THtmlTarget final : public TTargetWriter {
     run.Passes.OutputFile += "</TABLE><BR>\r\n";
   }
 
-  // ---- end of links, lists, tables, line blocks, index and contents ----
-
   // ---- Shared writers ----
 
   void WriteFontMarkup(WriterRun& run, std::string& f, char letter, bool toggle) const override {
@@ -909,8 +899,6 @@ class THtmlTarget final : public TTargetWriter {
   bool BareFrameNumberIsHori(const WriterRun& run) const override {
     return run.Ini.TargetFlags.HtmlHelp;
   }
-
-  // ---- end of shared writers ----
 };
 
 constinit const THtmlTarget kHtml;

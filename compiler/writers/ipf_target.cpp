@@ -101,8 +101,6 @@ class TIpfTarget final : public TTargetWriter {
 
   bool AllowsUrlBlocks(const WriterRun&) const override { return true; }
 
-  // ---- end of run, files and pages ----
-
   // ---- Topics and headings ----
   // heading lines and the heading pass
 
@@ -241,8 +239,6 @@ class TIpfTarget final : public TTargetWriter {
   // Raw HTML blocks are left out of every other target.
   void WriteRawHtmlChar(WriterRun&, std::uint8_t) const override {}
 
-  // ---- end of topics and headings ----
-
   // ---- Running text: characters, line starts, pictures ----
 
   TFootnotePlace FootnotePlace(const WriterRun&) const override {
@@ -323,8 +319,6 @@ class TIpfTarget final : public TTargetWriter {
     if (IpfPictureNameUsable(run, name))
       run.Passes.OutputFile += ":artwork align=" + word + " name='" + name + "'.\r\n";
   }
-
-  // ---- end of running text ----
 
   // ---- Dot commands ----
 
@@ -409,8 +403,6 @@ class TIpfTarget final : public TTargetWriter {
   }
 
   bool ReservesNumbers() const override { return false; }
-
-  // ---- end of dot commands ----
 
   // ---- Links, lists, tables, line blocks, index and contents ----
 
@@ -569,8 +561,6 @@ class TIpfTarget final : public TTargetWriter {
     run.Passes.OutputFile += ":etable.\r\n";
   }
 
-  // ---- end of links, lists, tables, line blocks, index and contents ----
-
   // ---- Shared writers ----
 
   void WriteFontMarkup(WriterRun& run, std::string& f, char letter, bool toggle) const override {
@@ -676,8 +666,6 @@ class TIpfTarget final : public TTargetWriter {
   }
 
   bool BareFrameNumberIsHori(const WriterRun&) const override { return false; }
-
-  // ---- end of shared writers ----
 };
 
 constinit const TIpfTarget kIpf;

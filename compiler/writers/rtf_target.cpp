@@ -186,8 +186,6 @@ class TRtfTarget final : public TTargetWriter {
     return !run.Ini.TargetFlags.WinHelp3;
   }
 
-  // ---- end of run, files and pages ----
-
   // ---- Topics and headings ----
   // heading lines and the heading pass
 
@@ -348,8 +346,6 @@ class TRtfTarget final : public TTargetWriter {
   // Raw HTML blocks are left out of every other target.
   void WriteRawHtmlChar(WriterRun&, std::uint8_t) const override {}
 
-  // ---- end of topics and headings ----
-
   // ---- Running text: characters, line starts, pictures ----
 
   // WinHelp writes the footnotes of a topic after it; RTF text keeps them in place.
@@ -478,8 +474,6 @@ class TRtfTarget final : public TTargetWriter {
            "}}}}\\pard}";
   }
 
-  // ---- end of running text ----
-
   // ---- Dot commands ----
 
   bool CentringBreaksLine() const override { return true; }
@@ -538,8 +532,6 @@ class TRtfTarget final : public TTargetWriter {
   void WriteHeadingEndBeforeCommand(WriterRun&) const override {}
 
   bool ReservesNumbers() const override { return false; }
-
-  // ---- end of dot commands ----
 
   // ---- Links, lists, tables, line blocks, index and contents ----
 
@@ -724,8 +716,6 @@ class TRtfTarget final : public TTargetWriter {
     run.Passes.OutputFile += "\\pard\r\n";
   }
 
-  // ---- end of links, lists, tables, line blocks, index and contents ----
-
   // ---- Shared writers ----
 
   void WriteFontMarkup(WriterRun& run, std::string& f, char letter, bool) const override {
@@ -817,8 +807,6 @@ class TRtfTarget final : public TTargetWriter {
   }
 
   bool BareFrameNumberIsHori(const WriterRun&) const override { return false; }
-
-  // ---- end of shared writers ----
 };
 
 constinit const TRtfTarget kRtf;

@@ -65,8 +65,6 @@ class TTargetWriter {
   // Whether .UR blocks of web addresses are allowed.
   virtual bool AllowsUrlBlocks(const WriterRun& run) const = 0;
 
-  // ---- end of run, files and pages ----
-
   // ---- Topics and headings ----
   // heading lines and the heading pass
 
@@ -160,7 +158,6 @@ class TTargetWriter {
   virtual void WriteFootnoteTopicEnd(WriterRun& run) const = 0;
   // One character of a raw HTML block.
   virtual void WriteRawHtmlChar(WriterRun& run, std::uint8_t c) const = 0;
-  // ---- end of topics and headings ----
 
   // ---- Running text: characters, line starts, pictures ----
 
@@ -218,8 +215,6 @@ class TTargetWriter {
   virtual void WritePicture(WriterRun& run, const std::string& name, std::uint8_t alignment,
                             TPictureSizeKb sizeKb) const = 0;
 
-  // ---- end of running text ----
-
   // ---- Dot commands ----
 
   // Centring starts and ends on a line of its own, broken by the pass.
@@ -259,8 +254,6 @@ class TTargetWriter {
   virtual void WriteHeadingEndBeforeCommand(WriterRun& run) const = 0;
   // .NR and .HD reserve page and heading numbers.
   virtual bool ReservesNumbers() const = 0;
-
-  // ---- end of dot commands ----
 
   // ---- Links, lists, tables, line blocks, index and contents ----
 
@@ -363,8 +356,6 @@ class TTargetWriter {
   virtual void WriteTableCellEnd(WriterRun& run, TTableWriting& tw, int colSpan) const = 0;
   virtual void WriteTableEnd(WriterRun& run, TTableWriting& tw) const = 0;
 
-  // ---- end of links, lists, tables, line blocks, index and contents ----
-
   // ---- Shared writers ----
 
   // Fonts and toggles. The markup of a font change (the state kept in the run's markup state);
@@ -408,8 +399,6 @@ class TTargetWriter {
 
   // Whether a frame layout's number without "hori" or "verti" before it is the horizontal split.
   virtual bool BareFrameNumberIsHori(const WriterRun& run) const = 0;
-
-  // ---- end of shared writers ----
 
  protected:
   // What more than one family writes alike, for their overrides to share.
