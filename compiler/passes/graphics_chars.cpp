@@ -61,7 +61,7 @@ void HandlePictureCommand(CompilerRun& run, std::string_view argument) {
   }
   std::string name = PictureName(run, argument);
   run.Passes.OutputFile += "\r\n";
-  Target(run).WritePicture(run, name, cx.PictureAlignment, GetGraphicSizeKb);
+  Target(run).WritePicture(run, name, cx.PictureAlignment);
 }
 
 void HandleGraphicCharCommand(CompilerRun& run, std::string_view argument) {

@@ -101,16 +101,4 @@ void InstallGraphicsRefresh(CompilerRun& run) {
   };
 }
 
-std::uint16_t GetGraphicSizeKb(WriterRun& run, std::string_view name) {
-  if (!run.Graphics.SearchGraphicFiles) return 0xFFFF;
-  const std::string n = NormalizeFileName(run, name);
-  for (const TGraphicFileInfo& g : run.SummaryPage.GraphicFiles) {
-    if (g.Name != n) continue;
-    if (g.Size < 0) return 0;
-    const std::int64_t kb = (static_cast<std::int64_t>(g.Size) + 500) / 1000;
-    return static_cast<std::uint16_t>(kb > 0xFFFE ? 0xFFFE : kb);
-  }
-  return 0xFFFF;
-}
-
 }  // namespace skeldon

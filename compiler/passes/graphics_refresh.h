@@ -10,14 +10,11 @@
 namespace skeldon {
 
 struct CompilerRun;
-struct WriterRun;
 
 // name: changed in place to the bare file name under which the page refers to the picture
 // (unchanged for web names and while the search is off).
 void RefreshGraphicsFileName(CompilerRun& run, std::string& name);
 // Installs the refresh as the pass services' graphics refresh of the run.
 void InstallGraphicsRefresh(CompilerRun& run);
-// The recorded size in thousands of bytes (rounded), 0 for a missing file, 0xFFFF when unknown.
-std::uint16_t GetGraphicSizeKb(WriterRun& run, std::string_view name);
 
 }  // namespace skeldon

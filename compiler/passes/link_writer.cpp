@@ -166,10 +166,6 @@ void WriteOpening(CompilerRun& run, const TTargetWriter& target, const TIndexEnt
   }
 }
 
-TTargetWriter::TTopicName NameTopic(const WriterRun& run, const TIndexEntry& e) {
-  return {GetTopicId(e.ContextId, e.HeadingNumber), GetWindowSuffix(run, e.OpensFrameGroup != 0)};
-}
-
 void WriteUrlLink(CompilerRun& run) {
   TLinkWriterState& lw = run.LinkWriter;
   const std::string url = lw.MarkedExpression;
@@ -221,7 +217,7 @@ void WriteWordLink(CompilerRun& run) {
   WriteCollected(run, word);
   if (!run.CharConversion.Context.InLineDrawingBlock && !run.Passes.TableMode)
     run.Passes.OutputColumn += kLinkColumnWidth;
-  lw.LinkCloseText = target->LinkCloseText(run, *entry, NameTopic);
+  lw.LinkCloseText = target->LinkCloseText(run, *entry);
   if (!several) run.Passes.OutputFile += lw.LinkCloseText;
 }
 

@@ -518,13 +518,13 @@ class THtmlTarget final : public TTargetWriter {
 
   const char* DefaultPictureExtension(const WriterRun&) const override { return ".GIF"; }
 
-  void WritePicture(WriterRun& run, const std::string& name, std::uint8_t alignment,
-                    TPictureSizeKb sizeKb) const override {
+  void WritePicture(WriterRun& run, const std::string& name,
+                    std::uint8_t alignment) const override {
     const std::string word = alignment == 1 ? "bottom" : alignment == 3 ? "right" : "left";
     std::string& out = run.Passes.OutputFile;
     const std::string n = HtmlAttributeText(NormalizeFileName(run, name));
     out += "<img align=" + word + " src=\"" + n + "\" alt=\"" + n;
-    const std::uint16_t kb = sizeKb(run, name);
+    const std::uint16_t kb = GetGraphicSizeKb(run, name);
     if (kb != 0xFFFF && !run.Ini.TargetFlags.HtmlHelp) out += " (" + std::to_string(kb) + "k)";
     out += "\">\r\n";
   }
@@ -653,9 +653,7 @@ class THtmlTarget final : public TTargetWriter {
     out += ">";
   }
 
-  std::string LinkCloseText(const WriterRun&, const TIndexEntry&, TTopicNamer) const override {
-    return "</a>";
-  }
+  std::string LinkCloseText(const WriterRun&, const TIndexEntry&) const override { return "</a>"; }
 
   void WriteUrlLinkEnd(WriterRun& run, const std::string&) const override {
     run.Passes.OutputFile += "</a>";

@@ -313,8 +313,8 @@ class TIpfTarget final : public TTargetWriter {
 
   const char* DefaultPictureExtension(const WriterRun&) const override { return ".BMP"; }
 
-  void WritePicture(WriterRun& run, const std::string& name, std::uint8_t alignment,
-                    TPictureSizeKb) const override {
+  void WritePicture(WriterRun& run, const std::string& name,
+                    std::uint8_t alignment) const override {
     const std::string word = alignment == 1 ? "center" : alignment == 3 ? "right" : "left";
     if (IpfPictureNameUsable(run, name))
       run.Passes.OutputFile += ":artwork align=" + word + " name='" + name + "'.\r\n";
@@ -453,7 +453,7 @@ class TIpfTarget final : public TTargetWriter {
     run.Passes.OutputFile += ":link reftype=launch object='NETSCAPE.EXE' data='" + data + "'.";
   }
 
-  std::string LinkCloseText(const WriterRun&, const TIndexEntry&, TTopicNamer) const override {
+  std::string LinkCloseText(const WriterRun&, const TIndexEntry&) const override {
     return ":elink.";
   }
 

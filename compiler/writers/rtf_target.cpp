@@ -451,8 +451,8 @@ class TRtfTarget final : public TTargetWriter {
 
   const char* DefaultPictureExtension(const WriterRun&) const override { return ".BMP"; }
 
-  void WritePicture(WriterRun& run, const std::string& name, std::uint8_t alignment,
-                    TPictureSizeKb) const override {
+  void WritePicture(WriterRun& run, const std::string& name,
+                    std::uint8_t alignment) const override {
     const std::uint8_t a = alignment;
     std::string& out = run.Passes.OutputFile;
     if (ForWinHelp(run)) {
@@ -567,15 +567,14 @@ class TRtfTarget final : public TTargetWriter {
     WriteLinkStart(run);
   }
 
-  std::string LinkCloseText(const WriterRun& run, const TIndexEntry& e,
-                            TTopicNamer nameTopic) const override {
+  std::string LinkCloseText(const WriterRun& run, const TIndexEntry& e) const override {
     const TTargetFlags& t = run.Ini.TargetFlags;
     const std::string q = "\"";
     std::string close;
     if (!e.LinkTarget) {
       if (t.RtfText) return "}";
-      const TTopicName topic = nameTopic(run, e);
-      close = "}{\\v " + RtfEscaped(topic.Id) + topic.WindowSuffix + "}";
+      close = "}{\\v " + RtfEscaped(GetTopicId(e.ContextId, e.HeadingNumber)) +
+              GetWindowSuffix(run, e.OpensFrameGroup != 0) + "}";
     } else if (e.IsUrl) {
       if (t.RtfText)
         return "}{\\super \\chftn{\\*\\footnote \\chftn\\pard\\plain " + *e.LinkTarget + "}}";

@@ -44,4 +44,7 @@ TClockReading ReadClock(const WriterRun& run);
 void WriteProjectSummary(WriterRun& run);
 void WriteGraphicsCheck(WriterRun& run);
 
+// The recorded size in thousands of bytes (rounded), 0 for a missing file, 0xFFFF when unknown.
+std::uint16_t GetGraphicSizeKb(WriterRun& run, std::string_view name);
+
 }  // namespace skeldon

@@ -209,11 +209,9 @@ class TTargetWriter {
                                       std::string_view name) const = 0;
   // The extension a picture name without one gets.
   virtual const char* DefaultPictureExtension(const WriterRun& run) const = 0;
-  // The recorded size of a picture in thousands of bytes, 0xFFFF when unknown.
-  using TPictureSizeKb = std::uint16_t (*)(WriterRun& run, std::string_view name);
   // A picture of the .BM command; alignment: 0 none, 1 centre, 2 left, 3 right.
-  virtual void WritePicture(WriterRun& run, const std::string& name, std::uint8_t alignment,
-                            TPictureSizeKb sizeKb) const = 0;
+  virtual void WritePicture(WriterRun& run, const std::string& name,
+                            std::uint8_t alignment) const = 0;
 
   // ---- Dot commands ----
 
@@ -279,15 +277,8 @@ class TTargetWriter {
   // scheme is taken off).
   virtual bool AddressesFilesAsUrls(const WriterRun& run) const = 0;
   virtual void WriteExternalLinkOpening(WriterRun& run, const std::string& address) const = 0;
-  // What closes the link to the entry just opened. nameTopic names the topic an internal entry
-  // leads to (its ID and window suffix), for the targets whose close names it: only they pay.
-  struct TTopicName {
-    std::string Id;
-    std::string WindowSuffix;
-  };
-  using TTopicNamer = TTopicName (*)(const WriterRun& run, const TIndexEntry& e);
-  virtual std::string LinkCloseText(const WriterRun& run, const TIndexEntry& e,
-                                    TTopicNamer nameTopic) const = 0;
+  // What closes the link to the entry just opened.
+  virtual std::string LinkCloseText(const WriterRun& run, const TIndexEntry& e) const = 0;
   virtual void WriteUrlLinkEnd(WriterRun& run, const std::string& url) const = 0;
   // Whether words link to the document's own topics, and whether "mailto:" addresses link.
   virtual bool HasInternalLinks(const WriterRun& run) const = 0;

@@ -9,6 +9,7 @@
 
 #include "compiler/passes/compiler_run.h"
 #include "compiler/passes/graphics_refresh.h"
+#include "compiler/writers/summary_page.h"
 #include "tests/support/compiler_test_run.h"
 
 using namespace skeldon;

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "compiler/passes/graphics_refresh.h"
+#include "compiler/writers/summary_page.h"
 #include "tests/support/compiler_test_support.h"
 
 using namespace skeldon;

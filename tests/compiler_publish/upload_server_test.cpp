@@ -89,7 +89,7 @@ class UploadServerTest : public ::testing::Test {
   platform::BatchResult PrepareAndUpload(
       const std::string& site = "site", std::function<bool()> pause = [] { return true; }) {
     Prepare(site);
-    platform::BatchConsole console{[this](std::string_view t) { said += t; }, std::move(pause)};
+    platform::BatchConsole console{[this](std::string_view t) { said += t; }, std::move(pause), {}};
     return platform::run_batch(run.Path(site + "_ftpUpload.cmd"), platform::ToolMap(), console);
   }
   // Every page of the site is on the server and in the mirror, byte for byte, and nothing else.
