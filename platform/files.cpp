@@ -684,6 +684,7 @@ int open_input_descriptor(const std::string& disk_path, FileError& error) {
     struct stat st;  // a folder that cannot be opened is still told as a folder
     error = ::stat(disk_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? FileError::is_directory
                                                                        : error_from_errno(e, false);
+    errno = e;  // the open's own reason, for callers that print the system's words
     return -1;
   }
   struct stat st;

@@ -147,7 +147,8 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // The rule of every reader: an input is opened only when it is a regular file. The open does
 // not block (a FIFO with no writer would hold it forever) and the kind is checked on the open
 // descriptor before a byte is read (a device such as /dev/zero never ends). Returns the
-// descriptor, blocking again, or -1 with error set (not_a_file for a pipe, device or socket).
+// descriptor, blocking again, or -1 with error set (not_a_file for a pipe, device or socket);
+// when the open itself failed, errno keeps its reason.
 int open_input_descriptor(const std::string& disk_path, FileError& error);
 
 // fopen with the name rules above (mode as for fopen; "b" is implied). nullptr on failure;

@@ -660,7 +660,9 @@ TEST_F(FilesTest, ReplacementKilledAtAnyMomentLeavesOldOrNewWhole) {
     ::close(progress[0]);
     const std::string left = ReadFile(root_ / "kept.dat");
     EXPECT_TRUE(left == older || left == newer) << "killed at " << killAt << ": " << left.size();
-    if (killAt == kChunks + 2) EXPECT_EQ(left, newer);
+    if (killAt == kChunks + 2) {
+      EXPECT_EQ(left, newer);
+    }
     // The killed writer's temporary file is all that may stay beside it.
     for (const auto& e : fs::directory_iterator(root_))
       if (e.path().filename() != "kept.dat") fs::remove(e.path());

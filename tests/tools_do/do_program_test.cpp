@@ -163,6 +163,19 @@ TEST(DoProgramTest, SearchAndTypePassByWhatIsNotARegularFile) {
   }
 }
 
+// A file that cannot be opened is named with the system's own reason, here a link that points
+// at itself.
+TEST(DoProgramTest, AFileThatCannotBeOpenedIsReportedWithTheSystemsReason) {
+  corvina_test::TempDir dir{"do-program"};
+  const std::string tree = dir / "tree";
+  std::filesystem::create_directory(tree);
+  std::filesystem::create_symlink("loop.txt", tree + "/loop.txt");
+  Guarded g = RunGuarded(dir, {{"search", "hello"}, tree, "", dir / "out"});
+  EXPECT_EQ(g.Code, 2);
+  EXPECT_EQ(g.Out,
+            "DO ERROR: Could not read file " + tree + "/loop.txt: " + std::strerror(ELOOP) + "\n");
+}
+
 // A batch file must learn that the output it redirected was not written.
 TEST(DoProgramTest, AFailedOutputWriteIsAnError) {
   corvina_test::TempDir dir{"do-program"};

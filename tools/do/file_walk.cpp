@@ -292,9 +292,11 @@ Opened OpenRegularFile(const DoRun& run, const std::string& name, int& fd, std::
   const std::string path = DiskPath(run, name);
   platform::FileError error = platform::FileError::none;
   fd = platform::open_input_descriptor(path, error);
+  const int openErrno = errno;
   if (fd >= 0) return Opened::kFile;
   if (error != platform::FileError::not_a_file && error != platform::FileError::is_directory) {
-    reason = platform::file_error_text(error);
+    // The system's own words, as the other read errors of the walk give them.
+    reason = std::strerror(openErrno);
     return Opened::kFailed;
   }
   struct stat st {};
