@@ -199,11 +199,10 @@ void WriteWordLink(CompilerRun& run) {
                        (entry->OpensFrameGroup && heading == entry->HeadingNumber + 1) ||
                        run.Markup.OmitLinksActive || run.SourceText.InHtmlCode ||
                        WasLinkedInTopic(run, *entry);
-  // Asked only for a word that would link: the target is looked up once per link.
-  const TTargetWriter* const target = refused ? nullptr : &Target(run);
-  if (refused || (!entry->LinkTarget && !target->HasInternalLinks(run)) ||
+  const TTargetWriter& target = Target(run);
+  if (refused || (!entry->LinkTarget && !target.HasInternalLinks(run)) ||
       (entry->LinkTarget && entry->LinkTarget->rfind("mailto", 0) == 0 &&
-       !target->HasMailLinks(run))) {
+       !target.HasMailLinks(run))) {
     lw.OpenLinkEnd = 0;
     WriteCollected(run, word);
     return;
@@ -212,12 +211,12 @@ void WriteWordLink(CompilerRun& run) {
     ++run.Document.ExternalLinkCount;
   else
     ++run.Document.InternalLinkCount;
-  WriteOpening(run, *target, *entry);
+  WriteOpening(run, target, *entry);
   AddLinkedInTopic(run, *entry);
   WriteCollected(run, word);
   if (!run.CharConversion.Context.InLineDrawingBlock && !run.Passes.TableMode)
     run.Passes.OutputColumn += kLinkColumnWidth;
-  lw.LinkCloseText = target->LinkCloseText(run, *entry);
+  lw.LinkCloseText = target.LinkCloseText(run, *entry);
   if (!several) run.Passes.OutputFile += lw.LinkCloseText;
 }
 

@@ -28,7 +28,7 @@ struct TLinkWriterState {
   std::string LinkCloseText;    // closing of the link just opened
   bool UrlIconPending = true;
   // What follows the page name in a link's HTML opening, with what it was made under (see
-  // WriteHtmlAnchor). Kept when every expansion in it went out as it stands.
+  // WritePageAnchor). Kept when every expansion in it went out as it stands.
   struct TAnchorRest {
     bool Kept = false;
     std::string File;

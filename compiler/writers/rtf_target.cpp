@@ -32,8 +32,9 @@ namespace {
 
 constexpr const char* kRtfTextAddress = "https://corvina.invalid/skeldon";
 
-// Ends the "\li" group that a break opened.
+// Ends the "\li" group that a break opened, when one is open.
 void CloseIndentGroup(WriterRun& run) {
+  if (!run.Markup.RtfIndentGroupOpen) return;
   run.Passes.OutputFile += "}";
   run.Markup.RtfIndentGroupOpen = false;
 }
@@ -73,10 +74,7 @@ void WriteRtfBreak(WriterRun& run, std::string_view rtfText, std::string_view rt
   // Inside an RTF text footnote the indent group stands outside the footnote's group:
   // closing it there would end the footnote and put the rest of its text into the body.
   const bool regroup = m.ListLevel == 0 && !(run.Ini.TargetFlags.RtfText && run.Passes.InFootnote);
-  if (m.RtfIndentGroupOpen && regroup) {
-    out += "}";
-    m.RtfIndentGroupOpen = false;
-  }
+  if (regroup) CloseIndentGroup(run);
   out += m.FormatMode ? rtfText : rtfLines;
   if (regroup) OpenRtfIndentGroup(run);
 }
@@ -131,12 +129,7 @@ class TRtfTarget final : public TTargetWriter {
 
   bool EndsTextWithTopicEnd(const WriterRun&) const override { return true; }
 
-  void WriteIndentGroupEnd(WriterRun& run) const override {
-    if (run.Markup.RtfIndentGroupOpen) {
-      run.Passes.OutputFile += "}";
-      run.Markup.RtfIndentGroupOpen = false;
-    }
-  }
+  void WriteIndentGroupEnd(WriterRun& run) const override { CloseIndentGroup(run); }
 
   void WriteRunEnd(WriterRun& run) const override { run.Passes.OutputFile += "}}"; }
 
@@ -290,7 +283,7 @@ class TRtfTarget final : public TTargetWriter {
   void WriteTopicLineBlockEnd(WriterRun&) const override {}
 
   void WriteTopicBodyEnd(WriterRun& run, bool topicOpen) const override {
-    if (topicOpen && run.Markup.RtfIndentGroupOpen) CloseIndentGroup(run);
+    if (topicOpen) CloseIndentGroup(run);
   }
 
   void WriteHeadingStart(WriterRun& run, const THeadingStart& heading) const override {
@@ -340,7 +333,7 @@ class TRtfTarget final : public TTargetWriter {
 
   void WriteFootnoteTopicEnd(WriterRun& run) const override {
     // A break inside the footnote opened an indent group; it ends with the footnote's topic.
-    if (run.Markup.RtfIndentGroupOpen) CloseIndentGroup(run);
+    CloseIndentGroup(run);
   }
 
   // Raw HTML blocks are left out of every other target.
@@ -428,16 +421,9 @@ class TRtfTarget final : public TTargetWriter {
   }
 
   void WriteIndentGroupStart(WriterRun& run) const override {
-    TMarkupState& m = run.Markup;
-    std::string& out = run.Passes.OutputFile;
-    if (m.RtfIndentGroupOpen) {
-      out += "}";
-      m.RtfIndentGroupOpen = false;
-    }
-    if (!ForWinHelp(run)) out += "\\fi0\\tx0";
-    out += "\\li" + std::to_string(kRtfIndentStep * (m.IndentLevel + m.MarginLevel)) + "{";
-    m.RtfIndentGroupOpen = true;
-    WriteFontChange(run, out, m.CurrentFontLetter, false);
+    CloseIndentGroup(run);
+    if (!ForWinHelp(run)) run.Passes.OutputFile += "\\fi0\\tx0";
+    OpenRtfIndentGroup(run);
   }
 
   void WriteLineDrawingLineEnd(WriterRun& run) const override {

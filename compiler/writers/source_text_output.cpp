@@ -29,7 +29,7 @@ namespace {
 bool WrittenAsItStands(const WriterRun& run, std::uint8_t c) {
   if (run.Toggles.IsPlainOutputChar[c]) return true;
   // Asked for every character of the running text: the flag is read here instead of asking the
-  // target writer, whose lookup would cost more than the rest of this test.
+  // target writer, whose call would cost more than the rest of this test.
   return c == ' ' && !run.Toggles.IsInternalToggleChar[c] && !run.Ini.TargetFlags.Ipf &&
          !run.CharConversion.Context.InTextPopup;
 }
