@@ -110,10 +110,19 @@ inline bool WriteAnswers(const std::string& name, const std::vector<std::string>
   return static_cast<bool>(out);
 }
 
+// The process's peak resident memory in kB. Not the rusage figure: that one carries the
+// parent's memory from before the exec.
+inline long PeakKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
 // The phases on standard error, one line, for the driver to read.
 inline void ReportPhases(double load_s, double words_s, std::size_t words, std::size_t breaks) {
-  std::fprintf(stderr, "load_ms %.4f words_ms %.4f words %zu breaks %zu\n", load_s * 1e3,
-               words_s * 1e3, words, breaks);
+  std::fprintf(stderr, "load_ms %.4f words_ms %.4f words %zu breaks %zu peak_kb %ld\n",
+               load_s * 1e3, words_s * 1e3, words, breaks, PeakKb());
 }
 
 }  // namespace hyphenation_words

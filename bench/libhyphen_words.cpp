@@ -50,7 +50,10 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "built without libhyphen\n");
   return 1;
 #else
-  if (o.no_load) return 0;
+  if (o.no_load) {
+    hw::ReportPhases(0, 0, 0, 0);
+    return 0;
+  }
   std::vector<std::string> words;
   if (!o.load_only && !hw::ReadWords(o.words, words)) {
     std::fprintf(stderr, "%s cannot be read\n", o.words.c_str());
