@@ -20,6 +20,7 @@
 #include <hyphen.h>
 #endif
 
+#ifdef CORVINA_HAVE_LIBHYPHEN
 namespace {
 
 // UTF-8 to ISO 8859-1; the word lists hold no character beyond it.
@@ -36,6 +37,7 @@ std::string ToLatin1(const std::string& utf8) {
 }
 
 }  // namespace
+#endif
 
 int main(int argc, char** argv) {
   namespace hw = hyphenation_words;
