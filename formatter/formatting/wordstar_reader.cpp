@@ -114,6 +114,20 @@ uint8_t DecodeModeZero(FormatRun& run) {
   return r.InputTable[b];
 }
 
+// Nearly every byte of a document is neither a block, an escape pair nor the end: those get
+// DecodeModeZero's answer here, without going through its cases.
+inline uint8_t DecodeWordStar(FormatRun& run) {
+  ReaderState& r = run.Reader;
+  const int b = QueueEmpty(r) ? r.Input.Peek(r.InputPos) : -1;
+  if (b < 0 || b == kEndOfInput || b == kTagMark || (b & 0x7F) == kEscape)
+    return DecodeModeZero(run);
+  r.QueueCount = 0;
+  r.QueueRead = 1;
+  r.EofRead = false;
+  ++r.InputPos;
+  return r.InputTable[b];
+}
+
 uint8_t DecodePlain(FormatRun& run) {
   ReaderState& r = run.Reader;
   uint8_t b;
@@ -249,7 +263,7 @@ uint8_t ReadInputChar(FormatRun& run) {
     r.EofRead = false;
     c = kLineFeed;
   } else {
-    c = r.InputMode == 0 ? DecodeModeZero(run) : DecodePlain(run);
+    c = r.InputMode == 0 ? DecodeWordStar(run) : DecodePlain(run);
     if (r.EofRead) {
       r.Current = c;
       return c;
