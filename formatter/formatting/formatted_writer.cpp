@@ -242,19 +242,6 @@ std::uint8_t ConvertFrameChar(FrameState& f, std::uint8_t c, const CharacterClas
   return c;
 }
 
-void AdvancePosition(LinePosition& line, std::uint8_t c, const CharacterClasses& classes,
-                     const CharWidths& fontWidths, std::int32_t graphicsWidth) {
-  if (graphicsWidth >= 0) {
-    line.Position += graphicsWidth;
-    ++line.Characters;
-  } else if (classes.WidthTable[c] == 1) {
-    line.Position += fontWidths[c];
-    ++line.Characters;
-  } else {
-    line.AtLineStart = 0;
-  }
-}
-
 // ---- FormattedWriter ----
 
 void FormattedWriter::ResetForFile() {

@@ -139,8 +139,19 @@ struct LinePosition {
 
 // One character: a graphics character adds its picture width (graphicsWidth >= 0), another
 // character of width class 1 its font width; width class 0 clears AtLineStart.
-void AdvancePosition(LinePosition& line, std::uint8_t c, const CharacterClasses& classes,
-                     const CharWidths& fontWidths, std::int32_t graphicsWidth = -1);
+// Inline: it is done for every character of the text.
+inline void AdvancePosition(LinePosition& line, std::uint8_t c, const CharacterClasses& classes,
+                            const CharWidths& fontWidths, std::int32_t graphicsWidth = -1) {
+  if (graphicsWidth >= 0) {
+    line.Position += graphicsWidth;
+    ++line.Characters;
+  } else if (classes.WidthTable[c] == 1) {
+    line.Position += fontWidths[c];
+    ++line.Characters;
+  } else {
+    line.AtLineStart = 0;
+  }
+}
 
 // The box-drawing conversion of frame mode (code page 437 bytes).
 std::uint8_t ConvertFrameChar(FrameState& frame, std::uint8_t c, const CharacterClasses& classes);

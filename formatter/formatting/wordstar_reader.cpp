@@ -382,7 +382,7 @@ void DispatchCharacter(FormatRun& run) {
 
   if (d.ConditionalOutput && !r.CollectingDot) {
     if (ApplyIndexMarks(run) == IndexMarkResult::kNormal) AdvanceCharPosition(run, c);
-    ApplyFontControl(run);
+    if (ControlsFont(r.Current)) ApplyFontControl(run);
     c = r.Current;
   }
 
