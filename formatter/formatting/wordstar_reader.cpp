@@ -279,7 +279,10 @@ uint8_t ReadInputChar(FormatRun& run) {
   return c;
 }
 
-uint8_t NextSourceChar(FormatRun& run) {
+namespace {
+
+// NextSourceChar where notes or margin notes may come.
+uint8_t NextSourceCharWithNotes(FormatRun& run) {
   ReaderState& r = run.Reader;
   for (int guard = 0;; ++guard) {
     uint8_t c = ReadInputChar(run);
@@ -320,6 +323,14 @@ uint8_t NextSourceChar(FormatRun& run) {
     }
     return c;
   }
+}
+
+}  // namespace
+
+uint8_t NextSourceChar(FormatRun& run) {
+  // A document without notes and margin notes, the usual one, takes its characters as read.
+  if (!run.Notes.InUse && !run.Reader.MarginNotesOn) return ReadInputChar(run);
+  return NextSourceCharWithNotes(run);
 }
 
 void PushBack(FormatRun& run, uint8_t c) {
