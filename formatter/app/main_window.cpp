@@ -836,6 +836,9 @@ void MainWindow::RefreshButtons() {
 }
 
 void MainWindow::SetLabel(int index, const std::string& text) {
+  // A window that is not painted (nobody sees it, see tavrel_main) skips the label: a new text
+  // lays the window out again, which once per formatted page cost a fifth of a run's CPU.
+  if (!updatesEnabled()) return;
   Labels[static_cast<std::size_t>(index)]->setText(CaptionText(text));
   Labels[static_cast<std::size_t>(index)]->repaint();
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "formatter/common/formatted_file.h"
+
 namespace tavrel {
 
 struct FormatRun;
@@ -44,6 +46,11 @@ void SetFontSlot(FormatRun& run, int slot, uint8_t font);
 void SelectFontSlot(FormatRun& run);
 void ToggleSlotStyle(FormatRun& run, uint8_t control);
 void ApplyFontControl(FormatRun& run);
+// The characters ApplyFontControl acts on; asked inline, as it is asked for every character.
+inline bool ControlsFont(uint8_t c) {
+  return c == kBoldToggle || c == kItalicToggle || c == kAlternateFont || c == kCarriageReturn ||
+         c == 0xC4 || c == 0xCD;
+}
 // Loads the measured widths of a font as the current widths.
 void LoadFontWidthsFor(FormatRun& run, uint8_t font);
 

@@ -12,7 +12,6 @@
 namespace tavrel {
 namespace {
 
-constexpr std::size_t kFlushSize = 1 << 16;
 constexpr std::size_t kPageNoteLength = 40;
 
 // Box-drawing characters (code page 437) by row state R and column state C; '0' keeps the
@@ -88,7 +87,6 @@ bool OutputFile::Create(const std::string& path) {
   path_ = path;
   inMemory_ = false;
   memory_.clear();
-  buffer_.clear();
   const platform::FileError error =
       file_.open(path, platform::no_drives(), platform::ReplaceOptions{false, false});
   if (error != platform::FileError::none) {
@@ -97,6 +95,8 @@ bool OutputFile::Create(const std::string& path) {
   }
   error_ = 0;
   open_ = true;
+  buffer_.resize(kFlushSize);
+  room_ = kFlushSize - 1;  // the last byte goes through PutSlowly, which writes the buffer out
   return true;
 }
 
@@ -109,14 +109,14 @@ void OutputFile::OpenInMemory() {
   error_ = 0;
 }
 
-void OutputFile::Put(std::uint8_t byte) {
+void OutputFile::PutSlowly(std::uint8_t byte) {
   if (!open_) return;  // a file that could not be created takes nothing
   if (inMemory_) {
     memory_.push_back(static_cast<char>(byte));
     return;
   }
-  buffer_.push_back(static_cast<char>(byte));
-  if (buffer_.size() >= kFlushSize) FlushBuffer();
+  buffer_[used_++] = static_cast<char>(byte);
+  if (used_ >= kFlushSize) FlushBuffer();
 }
 
 void OutputFile::Write(std::string_view bytes) {
@@ -124,21 +124,22 @@ void OutputFile::Write(std::string_view bytes) {
 }
 
 void OutputFile::FlushBuffer() {
-  if (!file_.is_open() || buffer_.empty()) return;
-  const std::size_t size = buffer_.size();
+  if (!file_.is_open() || used_ == 0) return;
+  const std::size_t size = used_;
   const std::size_t written = std::fwrite(buffer_.data(), 1, size, file_.stream());
-  buffer_.clear();
+  used_ = 0;
   if (written != size) throw OutputWriteError("cannot write " + path_);
 }
 
 void OutputFile::Close() {
   if (!open_) return;
   open_ = false;
+  room_ = 0;
   if (!file_.is_open()) return;
   bool failed = false;
-  if (!buffer_.empty()) {
-    failed = std::fwrite(buffer_.data(), 1, buffer_.size(), file_.stream()) != buffer_.size();
-    buffer_.clear();
+  if (used_ != 0) {
+    failed = std::fwrite(buffer_.data(), 1, used_, file_.stream()) != used_;
+    used_ = 0;
   }
   if (failed) file_.abandon();
   if (failed || file_.commit() != platform::FileError::none)
@@ -147,7 +148,7 @@ void OutputFile::Close() {
 
 void OutputFile::Abandon() noexcept {
   open_ = false;
-  buffer_.clear();
+  used_ = room_ = 0;
   file_.abandon();
 }
 
@@ -241,19 +242,6 @@ std::uint8_t ConvertFrameChar(FrameState& f, std::uint8_t c, const CharacterClas
   return c;
 }
 
-void AdvancePosition(LinePosition& line, std::uint8_t c, const CharacterClasses& classes,
-                     const CharWidths& fontWidths, std::int32_t graphicsWidth) {
-  if (graphicsWidth >= 0) {
-    line.Position += graphicsWidth;
-    ++line.Characters;
-  } else if (classes.WidthTable[c] == 1) {
-    line.Position += fontWidths[c];
-    ++line.Characters;
-  } else {
-    line.AtLineStart = 0;
-  }
-}
-
 // ---- FormattedWriter ----
 
 void FormattedWriter::ResetForFile() {
@@ -273,7 +261,21 @@ void FormattedWriter::ResetForFile() {
 
 void FormattedWriter::PutOutputChar(std::uint8_t c) { PutChar(c, false); }
 
-void FormattedWriter::PutTextChar(std::uint8_t c) { PutChar(c, true); }
+void FormattedWriter::PutTextChar(std::uint8_t c) {
+  // Most text is printable ASCII bound for the file as it is: written here as WriteOutputChar
+  // and WriteRawChar would write it, without going through their cases. A "." may need a mark.
+  const bool textStream = CurrentStream == kTextStream;
+  if (c >= 32 && c < 128 && c != kDotLineMark && !Frame.On && !(textStream && LineBuffer.Active) &&
+      !(Messages && Messages->IndexScanRun)) {
+    WriterStream& s = Current();
+    s.Column += Classes.WidthTable[c];
+    s.AtLineStart = false;
+    s.File.Put(Classes.OutputTable[c]);
+    if (textStream) LastChar = c;
+    return;
+  }
+  PutChar(c, true);
+}
 
 void FormattedWriter::PutChar(std::uint8_t c, bool text) {
   if (Messages && Messages->IndexScanRun) return;

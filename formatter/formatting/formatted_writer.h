@@ -56,8 +56,15 @@ class OutputFile {
   bool IsOpen() const { return open_; }
   int ErrorCode() const { return error_; }
   const std::string& Path() const { return path_; }
-  // Throw OutputWriteError when the file cannot be written.
-  void Put(std::uint8_t byte);
+  // Throw OutputWriteError when the file cannot be written. A byte for the buffer of a file on
+  // disk is put here, inline: every byte of the formatted file comes this way.
+  void Put(std::uint8_t byte) {
+    if (used_ < room_) {
+      buffer_[used_++] = static_cast<char>(byte);
+      return;
+    }
+    PutSlowly(byte);
+  }
   void Write(std::string_view bytes);
   // Puts the finished file in place of the old one; throws OutputWriteError (the old file
   // kept) when it cannot be written whole.
@@ -68,10 +75,14 @@ class OutputFile {
   const std::string& Memory() const { return memory_; }
 
  private:
+  static constexpr std::size_t kFlushSize = 1 << 16;
+  void PutSlowly(std::uint8_t byte);
   void FlushBuffer();
   platform::ReplacingFile file_;
   std::string path_;
-  std::string buffer_;
+  std::string buffer_;  // kFlushSize bytes for a file on disk, of which used_ are taken
+  std::size_t used_ = 0;
+  std::size_t room_ = 0;  // what Put may take inline: 0 unless a file on disk is open
   std::string memory_;
   bool inMemory_ = false;
   bool open_ = false;
@@ -128,8 +139,19 @@ struct LinePosition {
 
 // One character: a graphics character adds its picture width (graphicsWidth >= 0), another
 // character of width class 1 its font width; width class 0 clears AtLineStart.
-void AdvancePosition(LinePosition& line, std::uint8_t c, const CharacterClasses& classes,
-                     const CharWidths& fontWidths, std::int32_t graphicsWidth = -1);
+// Inline: it is done for every character of the text.
+inline void AdvancePosition(LinePosition& line, std::uint8_t c, const CharacterClasses& classes,
+                            const CharWidths& fontWidths, std::int32_t graphicsWidth = -1) {
+  if (graphicsWidth >= 0) {
+    line.Position += graphicsWidth;
+    ++line.Characters;
+  } else if (classes.WidthTable[c] == 1) {
+    line.Position += fontWidths[c];
+    ++line.Characters;
+  } else {
+    line.AtLineStart = 0;
+  }
+}
 
 // The box-drawing conversion of frame mode (code page 437 bytes).
 std::uint8_t ConvertFrameChar(FrameState& frame, std::uint8_t c, const CharacterClasses& classes);

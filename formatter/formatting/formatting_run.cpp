@@ -27,7 +27,8 @@ constexpr std::size_t kMaxJobFileName = 255;
 
 std::string Upper(std::string s) { return MakeUpperCase(s); }
 
-bool Stopped(const FormatRun& run) {
+// Asked before every character of the text, so inline.
+[[gnu::always_inline]] inline bool Stopped(const FormatRun& run) {
   return run.Run.Stop || run.Messages.AbortRequested.load() != 0 ||
          run.Messages.RunStop.load() != 0 || run.Messages.UserStop.load() != 0;
 }

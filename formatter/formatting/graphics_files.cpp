@@ -73,8 +73,7 @@ void GraphicsCharTable::Clear() {
   Defined.fill(false);
 }
 
-std::int32_t GraphicsCharTable::WidthOf(std::uint8_t c) const {
-  if (!Defined[c]) return -1;
+std::int32_t GraphicsCharTable::DefinedWidth(std::uint8_t c) const {
   for (const Entry& e : Entries)
     if (e.Char == c) return e.Width;
   return -1;

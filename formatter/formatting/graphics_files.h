@@ -45,7 +45,11 @@ struct GraphicsCharTable {
 
   void Clear();
   // The width of the character's picture in printer dots; -1 when it is no graphics character.
-  std::int32_t WidthOf(std::uint8_t c) const;
+  // Asked for every character of the text, hence inline for those that are none.
+  std::int32_t WidthOf(std::uint8_t c) const { return Defined[c] ? DefinedWidth(c) : -1; }
+
+ private:
+  std::int32_t DefinedWidth(std::uint8_t c) const;
 };
 
 // The argument of a ".GR"/".BT" line: the character at the fourth place of the line, the file

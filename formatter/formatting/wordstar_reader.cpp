@@ -114,6 +114,20 @@ uint8_t DecodeModeZero(FormatRun& run) {
   return r.InputTable[b];
 }
 
+// Nearly every byte of a document is neither a block, an escape pair nor the end: those get
+// DecodeModeZero's answer here, without going through its cases.
+inline uint8_t DecodeWordStar(FormatRun& run) {
+  ReaderState& r = run.Reader;
+  const int b = QueueEmpty(r) ? r.Input.Peek(r.InputPos) : -1;
+  if (b < 0 || b == kEndOfInput || b == kTagMark || (b & 0x7F) == kEscape)
+    return DecodeModeZero(run);
+  r.QueueCount = 0;
+  r.QueueRead = 1;
+  r.EofRead = false;
+  ++r.InputPos;
+  return r.InputTable[b];
+}
+
 uint8_t DecodePlain(FormatRun& run) {
   ReaderState& r = run.Reader;
   uint8_t b;
@@ -249,7 +263,7 @@ uint8_t ReadInputChar(FormatRun& run) {
     r.EofRead = false;
     c = kLineFeed;
   } else {
-    c = r.InputMode == 0 ? DecodeModeZero(run) : DecodePlain(run);
+    c = r.InputMode == 0 ? DecodeWordStar(run) : DecodePlain(run);
     if (r.EofRead) {
       r.Current = c;
       return c;
@@ -265,7 +279,10 @@ uint8_t ReadInputChar(FormatRun& run) {
   return c;
 }
 
-uint8_t NextSourceChar(FormatRun& run) {
+namespace {
+
+// NextSourceChar where notes or margin notes may come.
+uint8_t NextSourceCharWithNotes(FormatRun& run) {
   ReaderState& r = run.Reader;
   for (int guard = 0;; ++guard) {
     uint8_t c = ReadInputChar(run);
@@ -306,6 +323,14 @@ uint8_t NextSourceChar(FormatRun& run) {
     }
     return c;
   }
+}
+
+}  // namespace
+
+uint8_t NextSourceChar(FormatRun& run) {
+  // A document without notes and margin notes, the usual one, takes its characters as read.
+  if (!run.Notes.InUse && !run.Reader.MarginNotesOn) return ReadInputChar(run);
+  return NextSourceCharWithNotes(run);
 }
 
 void PushBack(FormatRun& run, uint8_t c) {
@@ -368,7 +393,7 @@ void DispatchCharacter(FormatRun& run) {
 
   if (d.ConditionalOutput && !r.CollectingDot) {
     if (ApplyIndexMarks(run) == IndexMarkResult::kNormal) AdvanceCharPosition(run, c);
-    ApplyFontControl(run);
+    if (ControlsFont(r.Current)) ApplyFontControl(run);
     c = r.Current;
   }
 

@@ -1,0 +1,86 @@
+# What format_compare and render_compare share: an installed Tavrel's program folder, whole
+# processes timed as the kernel accounts them, the runs' statistics and the pages of a
+# PostScript file.
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# Timing runs on these cores only (the builds and tests of the others keep off them).
+TIMING_CORES = {0, 1}
+
+
+def pin_to_timing_cores(timing=True):
+    """Pins this process, and so every program it starts, to the timing cores, or (TIMING
+    false, for the work that sets up the runs) to the other cores."""
+    others = set(range(os.cpu_count())) - TIMING_CORES
+    os.sched_setaffinity(0, TIMING_CORES if timing else others)
+
+
+def tavrel_install(work, tavrel):
+    """An installed Tavrel under WORK: the data files in "program", the language marker beside
+    it and a folder "documents". A first run writes the font definitions and measures the
+    printer's fonts, which a timed run should not. Returns the documents folder and the
+    environment for runs."""
+    program, documents = os.path.join(work, "program"), os.path.join(work, "documents")
+    os.makedirs(documents)
+    shutil.copytree(os.path.join(ROOT, "data", "hyphenation"), os.path.join(program, "hyphenation"))
+    for entry in os.listdir(os.path.join(ROOT, "data")):
+        if entry.lower().endswith(".ws"):
+            shutil.copy(os.path.join(ROOT, "data", entry), program)
+    open(os.path.join(work, "English.txt"), "w").close()
+    env = dict(os.environ, TAVREL_PROGRAM_DIR=program)
+    with open(os.path.join(documents, "first.ws"), "wb") as f:
+        f.write(b"First run.\r\n")
+    timed([tavrel, "first.ws", "/F"], documents, env)
+    return documents, env
+
+
+def timed(argv, cwd, env, out=os.devnull):
+    """Runs ARGV in CWD with its standard output to OUT; returns its wall and CPU time (user +
+    system of the process and the children it waited for) in ms. A failing run stops the
+    benchmark, as its times would mean nothing."""
+    start = time.perf_counter()
+    with open(out, "wb") as f:
+        proc = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=f,
+                                stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(proc.pid, 0)
+    wall = (time.perf_counter() - start) * 1000
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    if proc.returncode != 0:
+        raise SystemExit("%s failed (exit code %d) in %s" % (" ".join(argv), proc.returncode, cwd))
+    return wall, (usage.ru_utime + usage.ru_stime) * 1000
+
+
+def min_median(values):
+    return "%7.0f %7.0f" % (min(values), statistics.median(values))
+
+
+def ratios(mine, theirs):
+    """The ratio of each pair of runs: its median, and the least and greatest."""
+    r = [a / b for a, b in zip(mine, theirs)]
+    return "%.2f (pairs %.2f-%.2f)" % (statistics.median(r), min(r), max(r))
+
+
+def report(rows):
+    """A line per program of ROWS (name, its (wall, cpu) per run, pages, output bytes): min and
+    median of CPU and wall time, pages and bytes."""
+    print("  %-15s %-19s %-19s %6s %12s" % ("", "cpu ms: min median", "wall ms: min median", "pages", "output bytes"))
+    for name, runs, pages, size in rows:
+        print("  %-15s %-19s %-19s %6s %12s" % (name, min_median([t[1] for t in runs]),
+                                               min_median([t[0] for t in runs]), pages, size))
+
+
+def report_ratio(label, mine, theirs):
+    """The ratios of CPU and wall time of each pair of runs."""
+    print("  %s: cpu %s, wall %s" % (label, ratios([t[1] for t in mine], [t[1] for t in theirs]),
+                                     ratios([t[0] for t in mine], [t[0] for t in theirs])))
+    sys.stdout.flush()
+
+
+def postscript_pages(path):
+    with open(path, "rb") as f:
+        return sum(1 for line in f if line.startswith(b"%%Page: "))
