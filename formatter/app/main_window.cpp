@@ -685,6 +685,7 @@ void MainWindow::OnPrintPageDone(std::int32_t value) {
     consoleView_.PrintToPostScriptFile = jobs_->PrintToPostScriptFile();
     consoleNotifier_->Send(MN_PRINT_PAGE_DONE, value);
   }
+  if (!updatesEnabled()) return;  // as SetLabel: no relayout per page for a window nobody sees
   const std::string file = NameOf(jobs_->PrintFileName());
   const std::string page = std::to_string(value);
   std::string text;
