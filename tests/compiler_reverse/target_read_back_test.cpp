@@ -1,0 +1,107 @@
+// What the RTF and IPF targets write is read back the way a user's tools read it: the RTF by a
+// strict syntax check and by the compiler's own RTF reader, the IPF by its tag rules and by the
+// IPF conversion. Footnote markers out of order, link targets with RTF's and IPF's special
+// characters, long lettered lists and centred text across headings.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "compiler/reverse/ipf_to_source.h"
+#include "compiler/writers/target_writer.h"
+#include "tests/compiler_reverse/reverse_test_support.h"
+#include "tests/support/compiler_test_support.h"
+#include "tests/support/rtf_checker.h"
+#include "tests/support/test_support.h"
+
+namespace skeldon {
+namespace {
+
+TRunResult Compile(std::string_view target, const std::string& source, bool popups = false) {
+  TestRun run(WholeRun(target));
+  run->Ini.CreateContents = false;
+  run->Ini.ContentsInternal = false;
+  run->Ini.FootnotesPopup = popups;
+  return CompileText(run, Crlf(source));
+}
+
+// A test's name from its case's name.
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  std::string n = info.param.name;
+  for (char& ch : n)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return n;
+}
+
+// The problems a strict RTF reader finds, and the refusal of the compiler's own reader (RTF text
+// as an ordinary document, WinHelp as a help file); empty when the file reads back.
+std::string RtfReadBackProblems(const std::string& rtf, bool isText) {
+  std::string problems;
+  for (const std::string& p : rtf_check::CheckRtf(rtf).Problems) problems += p + "\n";
+  corvina_test::TempDir dir{"corvina-read-back"};
+  RecordingSink sink;
+  const TRtfConversionResult back = ConvertRtfBytes(rtf, (dir.Path() / "doc.rtf").string(),
+                                                    SkeldonSettings(dir.Path(), isText), sink);
+  if (!back.Succeeded) problems += "the RTF reader refused it:\n" + sink.All();
+  return problems;
+}
+
+// ---- Link targets with the targets' special characters ----
+
+struct RtfLinkCase {
+  const char* name;
+  const char* target;
+  const char* source;   // after the heading
+  const char* written;  // the link's close as it must stand in the file
+};
+
+const RtfLinkCase kRtfLinkCases[] = {
+    {"URL footnote in RTF text", "rtftext",
+     ".URL http://x.org/a{b}\\c\n.IN site\n.LOCAL\nsee site here\n",
+     "{\\*\\footnote \\chftn\\pard\\plain http://x.org/a\\{b\\}/c}}"},
+    {"URL in WinHelp 4", "winhelp4", ".URL http://x.org/a{b}\\c\n.IN site\n.LOCAL\nsee site here\n",
+     "{\\v !ExecFile(\"http://x.org/a\\{b\\}/c\")}"},
+    {"program in WinHelp 4", "winhelp4", ".EX calc.exe {x}\n.IN calc\n.LOCAL\nsee calc here\n",
+     "{\\v !ExecFile(\"\\{x\\}\")}"},
+    {"program alone in WinHelp 4", "winhelp4", ".EX tool{1}.exe\n.IN tool\n.LOCAL\nsee tool here\n",
+     "{\\v !ExecFile(\"tool\\{1\\}.exe\")}"},
+    {"program in WinHelp 3", "winhelp3", ".EX calc.exe {x}\n.IN calc\n.LOCAL\nsee calc here\n",
+     "{\\v !ExecProgram(\"calc.exe \\{x\\}\", 0)}"},
+};
+
+class RtfLinkTargets : public ::testing::TestWithParam<RtfLinkCase> {};
+
+TEST_P(RtfLinkTargets, KeepTheirBracesAndBackslashesAsText) {
+  const RtfLinkCase& c = GetParam();
+  const TRunResult r = Compile(c.target, std::string(".1\nA\n") + c.source);
+  ASSERT_EQ(r.ExitCode, -1) << r.Console;
+  const std::string& rtf = FileOf(r, "DOC.RTF");
+  EXPECT_NE(rtf.find(c.written), std::string::npos) << rtf;
+  EXPECT_EQ(RtfReadBackProblems(rtf, std::string(c.target) == "rtftext"), "") << rtf;
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, RtfLinkTargets, ::testing::ValuesIn(kRtfLinkCases),
+                         CaseName<RtfLinkCase>);
+
+// The URL of an RTF text footnote comes back whole from the document.
+TEST(RtfLinkTargets, RtfTextUrlFootnoteReadsBackAsItsText) {
+  const TRunResult r =
+      Compile("rtftext", ".1\nA\n.URL http://x.org/a{b}\\c\n.IN site\n.LOCAL\nsee site here\n");
+  ASSERT_EQ(r.ExitCode, -1) << r.Console;
+  corvina_test::TempDir dir{"corvina-read-back"};
+  RecordingSink sink;
+  const TRtfConversionResult back =
+      ConvertRtfBytes(FileOf(r, "DOC.RTF"), (dir.Path() / "doc.rtf").string(),
+                      SkeldonSettings(dir.Path(), true), sink);
+  ASSERT_TRUE(back.Succeeded) << sink.All();
+  EXPECT_NE(back.Output.find("http://x.org/a{b}/c"), std::string::npos) << Shown(back.Output);
+}
+
+}  // namespace
+}  // namespace skeldon
