@@ -103,5 +103,106 @@ TEST(RtfLinkTargets, RtfTextUrlFootnoteReadsBackAsItsText) {
   EXPECT_NE(back.Output.find("http://x.org/a{b}/c"), std::string::npos) << Shown(back.Output);
 }
 
+// ---- IPF read back ----
+
+// An IPF tag as the IPF conversion takes it: from ':' to the first '.' outside quotes, where
+// either quote character opens and closes a quoted stretch.
+struct IpfTag {
+  std::string Text;     // between ':' and the final '.'
+  std::size_t End = 0;  // offset behind the final '.'
+  bool Closed = false;  // a final '.' was found
+};
+
+IpfTag TagAt(const std::string& ipf, std::size_t colon) {
+  IpfTag tag;
+  bool quoted = false;
+  for (std::size_t i = colon + 1; i < ipf.size(); ++i) {
+    const char c = ipf[i];
+    if (c == '\'' || c == '"') quoted = !quoted;
+    if (c == '.' && !quoted) {
+      tag.End = i + 1;
+      tag.Closed = true;
+      return tag;
+    }
+    tag.Text += c;
+  }
+  tag.End = ipf.size();
+  return tag;
+}
+
+// The value of an attribute of a tag, its IPF symbols for the quotes read back; empty when the
+// tag has none.
+std::string AttributeValue(const std::string& tag, const std::string& name) {
+  const std::size_t at = tag.find(" " + name + "='");
+  if (at == std::string::npos) return std::string();
+  const std::size_t start = at + name.size() + 3;
+  std::string value = tag.substr(start, tag.find('\'', start) - start);
+  for (const auto& [symbol, c] :
+       {std::pair<std::string, std::string>{"&apos.", "'"}, {"&quot.", "\""}}) {
+    for (std::size_t p = value.find(symbol); p != std::string::npos; p = value.find(symbol, p))
+      value.replace(p, symbol.size(), c);
+  }
+  return value;
+}
+
+TIpfConversionResult IpfBack(const std::string& ipf, RecordingSink& sink) {
+  TIpfConversionSettings s;
+  s.ToggleChars = kSampleToggles;
+  s.ListChars = "-*";
+  return ConvertIpfText(ipf, s, sink);
+}
+
+struct IpfLinkCase {
+  const char* name;
+  const char* source;                                           // after the heading
+  const char* word;                                             // the link's text
+  std::vector<std::pair<std::string, std::string>> attributes;  // name, value read back
+  const char* panelFile = nullptr;  // the other help file's panel IDs, which the run reads
+};
+
+const IpfLinkCase kIpfLinkCases[] = {
+    {"program with an apostrophe",
+     ".EX o'neil.exe -x\n.IN calc\n.LOCAL\nsee calc here.\n",
+     "calc",
+     {{"object", "o'neil.exe"}, {"data", "-x"}}},
+    {"arguments with both quotes",
+     ".EX calc.exe -t \"a b\" 'c'\n.IN calc\n.LOCAL\nsee calc here.\n",
+     "calc",
+     {{"object", "calc.exe"}, {"data", "-t \"a b\" 'c'"}}},
+    {"help database with quotes",
+     ".EX it's\"x\".hlp\n.IN other\n.LOCAL\nsee other here.\n",
+     "other",
+     {{"database", "it's\"x\".hlp"}},
+     "it's\"x\".PAN"},
+};
+
+class IpfLinkTargets : public ::testing::TestWithParam<IpfLinkCase> {};
+
+TEST_P(IpfLinkTargets, KeepTheirQuotesInsideTheAttribute) {
+  const IpfLinkCase& c = GetParam();
+  corvina_test::TempDir dir{"corvina-ipf-links", true};
+  if (c.panelFile) corvina_test::WriteFile(dir.Path() / c.panelFile, "#define other\t    5\r\n");
+  const TRunResult r = Compile("ipf", std::string(".1\nA\n") + c.source);
+  ASSERT_EQ(r.ExitCode, -1) << r.Console;
+  const std::string& ipf = FileOf(r, "DOC.IPF");
+  const std::size_t link = ipf.find(":link reftype=");
+  ASSERT_NE(link, std::string::npos) << ipf;
+  const IpfTag tag = TagAt(ipf, link);
+  ASSERT_TRUE(tag.Closed) << ipf;
+  // The tag ends where the link's text begins, and the text is followed by the link's end.
+  EXPECT_EQ(ipf.substr(tag.End, std::string(c.word).size() + 7), std::string(c.word) + ":elink.")
+      << ipf;
+  for (const auto& [name, value] : c.attributes)
+    EXPECT_EQ(AttributeValue(tag.Text, name), value) << name << "\n" << ipf;
+  RecordingSink sink;
+  const TIpfConversionResult back = IpfBack(ipf, sink);
+  ASSERT_TRUE(back.Succeeded) << sink.All();
+  EXPECT_NE(back.Output.find(std::string("see ") + c.word + " here."), std::string::npos)
+      << Shown(back.Output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, IpfLinkTargets, ::testing::ValuesIn(kIpfLinkCases),
+                         CaseName<IpfLinkCase>);
+
 }  // namespace
 }  // namespace skeldon
