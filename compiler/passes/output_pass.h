@@ -69,6 +69,8 @@ struct TCompileContext {
   bool FootnoteMarkersSet = false;
   std::uint8_t FootnoteBeginChar = 0;
   std::uint8_t FootnoteEndChar = 0;
+  // The last end marker closed a footnote; one that closed nothing keeps the blank after it.
+  bool FootnoteEndClosedNote = true;
   char FootnoteFont = '@';
   std::string FootnoteAnchorText = "**";
   std::int32_t FootnoteNumber = 0;

@@ -415,9 +415,11 @@ class THtmlTarget final : public TTargetWriter {
     return run.Ini.FootnotesPopup ? TFootnotePlace::RunningText : TFootnotePlace::NotesPage;
   }
 
-  // The copy to the notes page reports a begin inside a footnote itself; a text popup takes it
-  // as text.
-  bool ReportsFootnoteInFootnote(const WriterRun&) const override { return false; }
+  // The copy to the notes page reports a begin inside a footnote itself; a text popup is open in
+  // the running text, and a begin there is reported as in the other targets.
+  bool ReportsFootnoteInFootnote(const WriterRun& run) const override {
+    return run.Ini.FootnotesPopup;
+  }
 
   void WriteFootnoteBegin(WriterRun& run, std::int32_t n, const std::string& anchor,
                           std::string picture) const override {

@@ -204,5 +204,156 @@ TEST_P(IpfLinkTargets, KeepTheirQuotesInsideTheAttribute) {
 INSTANTIATE_TEST_SUITE_P(Targets, IpfLinkTargets, ::testing::ValuesIn(kIpfLinkCases),
                          CaseName<IpfLinkCase>);
 
+// ---- Footnote markers out of order ----
+
+struct MarkerCase {
+  const char* name;
+  const char* target;
+  bool popups;
+  const char* text;     // the topic's running text, with the footnote markers { and }
+  const char* message;  // what the run must say
+  const char* words;    // text around the markers that stays as it stands
+};
+
+// A begin marker inside an open footnote ends the open one (its end was forgotten) and opens the
+// next; an end marker without a footnote is reported and writes no closing markup.
+const MarkerCase kMarkerCases[] = {
+    {"stray end in RTF text", "rtftext", false, "One }two saddle} three.\n",
+     "Footnote begin marker missing", "saddle three"},
+    {"begin inside a footnote in RTF text", "rtftext", false, "One {outer {inner} after.\n",
+     "Footnote end marker missing", "after"},
+    {"both in RTF text", "rtftext", false, "A} b {c {d} e} f {g} h.\n",
+     "Footnote end marker missing", "e f"},
+    {"stray end in WinHelp", "winhelp4", false, "One }two} three.\n",
+     "Footnote begin marker missing", "two three"},
+    {"begin inside a footnote in WinHelp", "winhelp3", false, "One {outer {inner} after.\n",
+     "Footnote end marker missing", "after"},
+    {"stray end in IPF", "ipf", false, "One }two saddle} three.\n", "Footnote begin marker missing",
+     "saddle three"},
+    {"begin inside a footnote in IPF", "ipf", false, "One {outer {inner} after.\n",
+     "Footnote end marker missing", "after"},
+    {"stray end in an HTML text popup", "html", true, "One }two} three.\n",
+     "Footnote begin marker missing", "two three"},
+    {"begin inside an HTML text popup", "html", true, "One {outer {inner} after.\n",
+     "Footnote end marker missing", "after"},
+};
+
+class FootnoteMarkers : public ::testing::TestWithParam<MarkerCase> {};
+
+TEST_P(FootnoteMarkers, AreReportedAndLeaveTheFileWhole) {
+  const MarkerCase& c = GetParam();
+  const TRunResult r = Compile(c.target, std::string(".FU {}\n.1\nA\n\n") + c.text, c.popups);
+  ASSERT_EQ(r.ExitCode, -1) << r.Console;
+  EXPECT_NE(r.Console.find(c.message), std::string::npos) << r.Console;
+  const std::string target = c.target;
+  EXPECT_TRUE(AnyFileHas(r, c.words)) << c.words;
+  if (target == "ipf") {
+    const std::string& ipf = FileOf(r, "DOC.IPF");
+    int open = 0;
+    for (std::size_t p = ipf.find(':'); p != std::string::npos; p = ipf.find(':', p + 1)) {
+      const IpfTag tag = TagAt(ipf, p);
+      if (tag.Text.rfind("fn ", 0) == 0) ++open;
+      if (tag.Text == "efn") --open;
+      EXPECT_GE(open, 0) << "a footnote end without its footnote at " << p << "\n" << ipf;
+      EXPECT_LE(open, 1) << "a footnote inside a footnote at " << p << "\n" << ipf;
+    }
+    EXPECT_EQ(open, 0) << ipf;
+    RecordingSink sink;
+    EXPECT_TRUE(IpfBack(ipf, sink).Succeeded) << sink.All();
+  } else if (target == "html") {
+    const std::string& page = FileOf(r, "DOC\\N000.HTML");
+    const std::string open = "TextPopup(\"", close = "\",\"Arial,9\",9,9,-1,-1)>";
+    // Each popup's text is one script string: the next popup starts after its close.
+    std::size_t at = 0;
+    int popups = 0;
+    while ((at = page.find(open, at)) != std::string::npos) {
+      const std::size_t end = page.find(close, at);
+      ASSERT_NE(end, std::string::npos) << page;
+      EXPECT_EQ(page.find(open, at + 1) < end, false) << "a popup inside a popup\n" << page;
+      at = end;
+      ++popups;
+    }
+    int closes = 0;
+    for (std::size_t p = page.find(close); p != std::string::npos; p = page.find(close, p + 1))
+      ++closes;
+    EXPECT_EQ(closes, popups) << page;
+  } else {
+    const std::string& rtf = FileOf(r, "DOC.RTF");
+    ASSERT_FALSE(rtf.empty());
+    EXPECT_EQ(RtfReadBackProblems(rtf, target == "rtftext"), "") << rtf;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, FootnoteMarkers, ::testing::ValuesIn(kMarkerCases),
+                         CaseName<MarkerCase>);
+
+// ---- Generated sources ----
+
+// Pieces of a line, and whole lines ('|' between the lines of a block).
+const char* const kInLine[] = {
+    "word ", "site ", "calc ", "other ", "<",    ">",    "{",    "}",
+    "(",     ")",     "\\",    "~a~ ",   "_b_ ", "!c! ", "$d$ ", "http://y.org/p{q} "};
+const char* const kLines[] = {".BA|line {one}|.BE",
+                              ".TA NO|a  b|c  d|.TA",
+                              ".OL",
+                              ".UL",
+                              ".OC ON",
+                              ".OC OFF",
+                              ".LM 2",
+                              ".SA C",
+                              ".SF C",
+                              ".SN",
+                              "- item",
+                              "* sub",
+                              ""};
+
+// Sources made of running text, footnote markers in and out of order, links of every kind with
+// RTF's special characters, toggles, lists, tables and headings: every RTF the three RTF targets
+// write from them balances its groups and reads back.
+std::string GeneratedSource(unsigned seed) {
+  std::mt19937 rng(seed);
+  auto pick = [&](std::initializer_list<const char*> options) {
+    return std::string(*(options.begin() + rng() % options.size()));
+  };
+  std::string s = pick({".FU {}\n", ".FU {}\n", ".FU ()\n", ""});
+  s += ".URL http://x.org/a{b}\\c\n.IN site\n.LOCAL\n.EX calc.exe {x}\n.IN calc\n.LOCAL\n"
+       ".EX other.hlp\n.ID topic_x\n.IN other\n.LOCAL\n";
+  const int topics = 2 + static_cast<int>(rng() % 4);
+  unsigned level = 0;
+  for (int t = 0; t < topics; ++t) {
+    level = 1 + rng() % (level + 1);  // the first is a level 1, none jumps a level
+    s += "." + std::to_string(level) + "\nTopic " + std::to_string(t) + "\n\n";
+    const int pieces = 3 + static_cast<int>(rng() % 12);
+    for (int i = 0; i < pieces; ++i) {
+      if (rng() % 3 != 0) {
+        s += kInLine[rng() % std::size(kInLine)];
+        continue;
+      }
+      std::string line = kLines[rng() % std::size(kLines)];
+      std::replace(line.begin(), line.end(), '|', '\n');
+      s += "\n" + line + "\n";
+    }
+    s += "\n";
+  }
+  return s;
+}
+
+TEST(GeneratedSources, EveryRtfBalancesAndReadsBack) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    const std::string source = GeneratedSource(seed);
+    for (const char* target : {"rtftext", "winhelp3", "winhelp4"}) {
+      const TRunResult r = Compile(target, source);
+      ASSERT_EQ(r.ExitCode, -1) << seed << " " << target << "\n" << r.Console;
+      const std::string& rtf = FileOf(r, "DOC.RTF");
+      ASSERT_FALSE(rtf.empty()) << seed << " " << target;
+      const std::string problems = RtfReadBackProblems(rtf, std::string(target) == "rtftext");
+      EXPECT_EQ(problems, "") << "seed " << seed << ", " << target << "\n"
+                              << Shown(source) << "\n"
+                              << rtf;
+      if (!problems.empty()) return;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace skeldon
