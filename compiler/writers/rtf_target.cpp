@@ -412,7 +412,7 @@ class TRtfTarget final : public TTargetWriter {
     if (level % 2 == 1)
       out += std::to_string(counter) + ".";
     else
-      out += std::string(1, static_cast<char>(96 + (counter > 26 ? 26 : counter))) + ".";
+      out += std::string(1, static_cast<char>('a' - 1 + std::clamp(counter, 1, 26))) + ".";
   }
 
   void WriteListItemTextStart(WriterRun& run) const override { run.Passes.OutputFile += "\\tab "; }

@@ -355,5 +355,45 @@ TEST(GeneratedSources, EveryRtfBalancesAndReadsBack) {
   }
 }
 
+// ---- Lettered list items ----
+
+// Every second list level is lettered a to z; its markers stay letters however long the list.
+TEST(LetteredListItems, StayLettersPastTheSixteenBitCount) {
+  std::string source = ".OL\n.1\nA\n\n- one\n";
+  const int items = 32770;
+  for (int i = 0; i < items; ++i) source += "* x\n";
+  source += "\nEnd.\n";
+  const TRunResult r = Compile("rtftext", source);
+  ASSERT_EQ(r.ExitCode, -1) << r.Console;
+  const std::string& rtf = FileOf(r, "DOC.RTF");
+  int seen = 0;
+  std::string wrong;
+  for (std::size_t p = rtf.find(".\\tab x"); p != std::string::npos;
+       p = rtf.find(".\\tab x", p + 1)) {
+    const char letter = rtf[p - 1];
+    ++seen;
+    if ((letter < 'a' || letter > 'z') && wrong.empty())
+      wrong = "item " + std::to_string(seen) + ": " + Shown(rtf.substr(p - 20, 30));
+  }
+  EXPECT_EQ(seen, items);
+  EXPECT_EQ(wrong, "");
+  // The letters still count up to the end of the alphabet.
+  EXPECT_NE(rtf.find("\r\ny.\\tab x"), std::string::npos);
+  EXPECT_EQ(RtfReadBackProblems(rtf, true), "");
+}
+
+// The marker writer itself holds a counter to the letters it has.
+TEST(LetteredListItems, CountersOutsideTheLettersTakeTheNearestLetter) {
+  const std::pair<int, std::string> cases[] = {{1, "a."}, {2, "b."},  {26, "z."},     {27, "z."},
+                                               {0, "a."}, {-1, "a."}, {INT_MIN, "a."}};
+  for (const auto& [counter, marker] : cases) {
+    TestRun run(WholeRun("rtftext"));
+    run->Passes.OutputFile.clear();
+    Target(*run).WriteListItemStart(*run, 2, 1, counter);
+    const std::string& out = run->Passes.OutputFile;
+    EXPECT_EQ(out.substr(out.size() - 2), marker) << counter;
+  }
+}
+
 }  // namespace
 }  // namespace skeldon
