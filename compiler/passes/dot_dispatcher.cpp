@@ -89,6 +89,12 @@ void CentreOn(CompilerRun& run, const TDotArgs&) {
 void CentreOff(CompilerRun& run, const TDotArgs&) {
   TCompileContext& cx = run.Compile;
   if (!cx.Centred) return;
+  if (cx.CenterPending) {
+    // A heading ended the centred block and no text after it has opened it again.
+    cx.CenterPending = false;
+    cx.Centred = false;
+    return;
+  }
   WriteReflowLineEnd(run, Out(run));
   cx.Centred = false;
   const TTargetWriter& target = Target(run);

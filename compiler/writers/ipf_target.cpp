@@ -192,8 +192,12 @@ class TIpfTarget final : public TTargetWriter {
 
   bool WriteHeadingRule(WriterRun&, std::uint8_t) const override { return false; }
 
+  // A centred block stands in place of the unformatted one (see WriteCentreStart): one end
+  // closes either.
   void WriteTopicLineBlockEnd(WriterRun& run) const override {
-    if (!run.Markup.FormatMode) run.Passes.OutputFile += ":elines.\r\n";
+    if (!run.Markup.FormatMode || run.Markup.CenteredBlockOpen)
+      run.Passes.OutputFile += ":elines.\r\n";
+    run.Markup.CenteredBlockOpen = false;
   }
 
   void WriteTopicBodyEnd(WriterRun&, bool) const override {}

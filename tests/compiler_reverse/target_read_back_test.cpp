@@ -395,5 +395,69 @@ TEST(LetteredListItems, CountersOutsideTheLettersTakeTheNearestLetter) {
   }
 }
 
+// ---- Centred text across a heading ----
+
+struct CentreCase {
+  const char* name;
+  const char* source;
+  const char* centred;  // text that must stand in a centred block, or nullptr
+};
+
+// A heading closes IPF's centred block and the text after it is centred again: no heading stands
+// inside a lines block, and every block that opens is closed, also where no text follows the
+// heading before the centring ends.
+const CentreCase kCentreCases[] = {
+    {"text after the heading",
+     ".1\nA\n\nIntro.\n.OC ON\nCentred one.\n.1\nB\n\nCentred two.\n.OC OFF\nLeft again.\n",
+     "Centred two"},
+    {"centring ends right after the heading",
+     ".1\nA\n\n.OC ON\nCentred one.\n.1\nB\n.OC OFF\nLeft again.\n", nullptr},
+    {"a sub-heading follows the heading",
+     ".1\nA\n\n.OC ON\nCentred one.\n.1\nB\n.2\nC\n\nCentred three.\n.OC OFF\nLeft.\n",
+     "Centred three"},
+    {"centred lines of an unformatted block",
+     ".1\nA\n\n.BA\nline one\n.OC ON\nline two\n.1\nB\n\nline three\n.OC OFF\n"
+     "line four\n.BE\nEnd.\n",
+     "line three"},
+};
+
+class CentredText : public ::testing::TestWithParam<CentreCase> {};
+
+TEST_P(CentredText, AnIpfHeadingEndsTheCentredBlockAndItsTextOpensItAgain) {
+  const CentreCase& c = GetParam();
+  const TRunResult r = Compile("ipf", c.source);
+  ASSERT_EQ(r.ExitCode, -1) << r.Console;
+  const std::string& ipf = FileOf(r, "DOC.IPF");
+  const std::size_t text = c.centred ? ipf.find(c.centred) : std::string::npos;
+  if (c.centred) {
+    ASSERT_NE(text, std::string::npos) << ipf;
+  }
+  int depth = 0;
+  bool centred = false;
+  for (std::size_t p = ipf.find(':'); p != std::string::npos; p = ipf.find(':', p + 1)) {
+    const IpfTag tag = TagAt(ipf, p);
+    if (tag.Text.rfind("lines", 0) == 0) {
+      ++depth;
+      centred = tag.Text.find("align=center") != std::string::npos;
+    }
+    if (tag.Text == "elines") --depth;
+    if (tag.Text.size() > 1 && tag.Text[0] == 'h' &&
+        std::isdigit(static_cast<unsigned char>(tag.Text[1]))) {
+      EXPECT_EQ(depth, 0) << "a heading inside a lines block at " << p << "\n" << ipf;
+    }
+    EXPECT_GE(depth, 0) << p << "\n" << ipf;
+    EXPECT_LE(depth, 1) << p << "\n" << ipf;
+    if (p < text && ipf.find(':', p + 1) > text) {
+      EXPECT_TRUE(depth == 1 && centred) << c.centred << " is not centred\n" << ipf;
+    }
+  }
+  EXPECT_EQ(depth, 0) << ipf;
+  RecordingSink sink;
+  EXPECT_TRUE(IpfBack(ipf, sink).Succeeded) << sink.All();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, CentredText, ::testing::ValuesIn(kCentreCases),
+                         CaseName<CentreCase>);
+
 }  // namespace
 }  // namespace skeldon
