@@ -451,6 +451,8 @@ void DispatchDotCommand(CompilerRun& run, std::string_view letters) {
     WriteHeadingLine(run, false);
     if (target.ReopensIndentAfterHeading()) OpenRtfIndentGroup(run);
     target.WriteHeadingEndBeforeCommand(run);
+    // The centred block that the heading ended opens again here, as running text would open it.
+    if (cx.CenterPending && target.WriteTextStartAfterHeading(run, true)) cx.CenterPending = false;
   }
   bool handled = false;
   for (const std::uint8_t i : DotRowsFor(a.Letters)) {
