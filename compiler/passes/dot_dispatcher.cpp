@@ -89,6 +89,12 @@ void CentreOn(CompilerRun& run, const TDotArgs&) {
 void CentreOff(CompilerRun& run, const TDotArgs&) {
   TCompileContext& cx = run.Compile;
   if (!cx.Centred) return;
+  if (cx.CenterPending) {
+    // A heading ended the centred block and no text after it has opened it again.
+    cx.CenterPending = false;
+    cx.Centred = false;
+    return;
+  }
   WriteReflowLineEnd(run, Out(run));
   cx.Centred = false;
   const TTargetWriter& target = Target(run);
@@ -445,6 +451,8 @@ void DispatchDotCommand(CompilerRun& run, std::string_view letters) {
     WriteHeadingLine(run, false);
     if (target.ReopensIndentAfterHeading()) OpenRtfIndentGroup(run);
     target.WriteHeadingEndBeforeCommand(run);
+    // The centred block that the heading ended opens again here, as running text would open it.
+    if (cx.CenterPending && target.WriteTextStartAfterHeading(run, true)) cx.CenterPending = false;
   }
   bool handled = false;
   for (const std::uint8_t i : DotRowsFor(a.Letters)) {

@@ -195,9 +195,9 @@ void ProcessLineStart(CompilerRun& run, std::uint8_t ch) {
     cx.LineStartPending = false;
   }
   // The blank after a footnote end marker is dropped where the footnote's end separates the
-  // words already.
-  const bool afterFootnote =
-      cx.FootnoteMarkersSet && ch == ' ' && run.Source.CurChar == cx.FootnoteEndChar;
+  // words already; an end marker that closed nothing separates nothing.
+  const bool afterFootnote = cx.FootnoteMarkersSet && ch == ' ' &&
+                             run.Source.CurChar == cx.FootnoteEndChar && cx.FootnoteEndClosedNote;
   if (!afterFootnote || Target(run).KeepsBlankAfterFootnote(run)) FilterOutputChar(run, ch);
 }
 

@@ -69,6 +69,8 @@ struct TCompileContext {
   bool FootnoteMarkersSet = false;
   std::uint8_t FootnoteBeginChar = 0;
   std::uint8_t FootnoteEndChar = 0;
+  // The last end marker closed a footnote; one that closed nothing keeps the blank after it.
+  bool FootnoteEndClosedNote = true;
   char FootnoteFont = '@';
   std::string FootnoteAnchorText = "**";
   std::int32_t FootnoteNumber = 0;
@@ -99,7 +101,8 @@ struct TCompileContext {
   std::array<std::uint8_t, kListLevelTables + 1> LevelListChars{};
   std::array<std::uint8_t, kListLevelTables + 1> LevelCharPos{};
   std::array<std::uint8_t, kListLevelTables + 1> LevelTextIndents{};
-  std::array<std::int16_t, kItemCounterLevels + 1> ItemCounters{};
+  // 32 bits: a count of 16 wrapped below one after 32767 items of one level.
+  std::array<std::int32_t, kItemCounterLevels + 1> ItemCounters{};
 
   // Headings and topics.
   char PreviousLevelChar = '0';

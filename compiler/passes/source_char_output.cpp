@@ -65,11 +65,17 @@ void BeginFootnote(CompilerRun& run, const TTargetWriter& target, std::int32_t n
   target.WriteFootnoteBegin(run, n, cx.FootnoteAnchorText, AnchorPicture(run));
   if (place == TTargetWriter::TFootnotePlace::NotesPage) {
     CopyFootnoteToNotes(run, target);
+    cx.FootnoteEndClosedNote = true;
     return;
   }
   if (place == TTargetWriter::TFootnotePlace::TopicEnd)
     cx.FootnoteList.push_back(TFootnoteRecord{run.Source.Position, n});
   run.Passes.InFootnote = true;
+}
+
+void EndFootnote(CompilerRun& run, const TTargetWriter& target) {
+  target.WriteFootnoteEnd(run, run.Compile.FootnoteAnchorText, AnchorPicture(run));
+  run.Passes.InFootnote = false;
 }
 
 }  // namespace
@@ -90,8 +96,13 @@ void EmitRunningChar(CompilerRun& run, std::uint8_t ch) {
   }
   if (cx.FootnoteMarkersSet && ch != 0 && ch == cx.FootnoteBeginChar) {
     const TTargetWriter& target = Target(run);
-    if (run.Passes.InFootnote && target.ReportsFootnoteInFootnote(run))
-      ReportMissingFootnoteEnd(run);
+    if (run.Passes.InFootnote) {
+      if (target.ReportsFootnoteInFootnote(run)) ReportMissingFootnoteEnd(run);
+      // The open footnote's end was forgotten: it ends here, so that no footnote's markup
+      // stands inside another's and each closes once.
+      EmitLinkedChar(run, 0);
+      EndFootnote(run, target);
+    }
     EmitLinkedChar(run, 0);
     const std::int32_t n = ++cx.FootnoteNumber;
     for (int i = 0; i < kToggleCount; ++i)
@@ -105,11 +116,16 @@ void EmitRunningChar(CompilerRun& run, std::uint8_t ch) {
     const TTargetWriter& target = Target(run);
     EmitLinkedChar(run, 0);
     // The notes page took the text up to its end character: one reached here has no begin.
-    if (target.FootnotePlace(run) == TTargetWriter::TFootnotePlace::NotesPage ||
-        !run.Passes.InFootnote)
+    // Without an open footnote there is nothing to close: a closing written all the same
+    // would end a group or a tag that the text around it opened.
+    cx.FootnoteEndClosedNote =
+        target.FootnotePlace(run) != TTargetWriter::TFootnotePlace::NotesPage &&
+        run.Passes.InFootnote;
+    if (!cx.FootnoteEndClosedNote) {
       ReportMissingFootnoteBegin(run);
-    target.WriteFootnoteEnd(run, cx.FootnoteAnchorText, AnchorPicture(run));
-    run.Passes.InFootnote = false;
+      return;
+    }
+    EndFootnote(run, target);
     return;
   }
   // A footnote written at the topic's end is left out here.

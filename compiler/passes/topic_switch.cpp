@@ -221,7 +221,9 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
   CloseOpenLink(run);
   ClearLinkedInTopic(run);
   run.Toggles.ToggleState.fill(false);
-  // Unformatted text, and lists and indentation made of nested elements, end.
+  // Unformatted text, and lists and indentation made of nested elements, end. A centred block
+  // holds no heading: it ends here too and opens again when the heading's text has ended.
+  if (run.Markup.CenteredBlockOpen) cx.CenterPending = true;
   target.WriteTopicLineBlockEnd(run);
   if (target.NestsIndentation(run)) {
     while (run.Markup.ListLevel > 0) CloseLists(run);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -92,21 +91,6 @@ bool ContainsHtmUpper(std::string_view u) {
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   return upper.find(".HTM") != std::string::npos;
-}
-
-// The text with each character that the table names replaced by its replacement.
-std::string ReplaceChars(std::string_view text,
-                         std::initializer_list<std::pair<char, std::string_view>> table) {
-  std::string r;
-  for (char c : text) {
-    const auto hit =
-        std::find_if(table.begin(), table.end(), [c](const auto& row) { return row.first == c; });
-    if (hit == table.end())
-      r.push_back(c);
-    else
-      r += hit->second;
-  }
-  return r;
 }
 
 // A typed URL may hold characters that would end the attribute or the tag.
@@ -431,9 +415,11 @@ class THtmlTarget final : public TTargetWriter {
     return run.Ini.FootnotesPopup ? TFootnotePlace::RunningText : TFootnotePlace::NotesPage;
   }
 
-  // The copy to the notes page reports a begin inside a footnote itself; a text popup takes it
-  // as text.
-  bool ReportsFootnoteInFootnote(const WriterRun&) const override { return false; }
+  // The copy to the notes page reports a begin inside a footnote itself; a text popup is open in
+  // the running text, and a begin there is reported as in the other targets.
+  bool ReportsFootnoteInFootnote(const WriterRun& run) const override {
+    return run.Ini.FootnotesPopup;
+  }
 
   void WriteFootnoteBegin(WriterRun& run, std::int32_t n, const std::string& anchor,
                           std::string picture) const override {

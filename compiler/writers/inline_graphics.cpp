@@ -1,5 +1,6 @@
 #include "compiler/writers/inline_graphics.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "compiler/foundation/file_names.h"
@@ -60,6 +61,20 @@ std::string RtfEscaped(std::string_view text) {
     out.push_back(c);
   }
   return out;
+}
+
+std::string ReplaceChars(std::string_view text,
+                         std::initializer_list<std::pair<char, std::string_view>> table) {
+  std::string r;
+  for (char c : text) {
+    const auto hit =
+        std::find_if(table.begin(), table.end(), [c](const auto& row) { return row.first == c; });
+    if (hit == table.end())
+      r.push_back(c);
+    else
+      r += hit->second;
+  }
+  return r;
 }
 
 std::string HtmlAttributeText(std::string_view text) {

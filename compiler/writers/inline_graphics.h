@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace skeldon {
@@ -14,6 +16,9 @@ struct WriterRun;
 // The text with the RTF special characters (backslash and braces) escaped, for picture names
 // and context strings that stand in RTF markup.
 std::string RtfEscaped(std::string_view text);
+// The text with each character that the table names replaced by its replacement.
+std::string ReplaceChars(std::string_view text,
+                         std::initializer_list<std::pair<char, std::string_view>> table);
 // The text as it may stand between the double quotes of an HTML attribute.
 std::string HtmlAttributeText(std::string_view text);
 // True when the picture name can stand in IPF's name='...' (IPF has no way to quote an

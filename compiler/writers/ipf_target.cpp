@@ -29,6 +29,12 @@ namespace skeldon {
 
 namespace {
 
+// A program, its arguments or a help file in a quoted attribute: a quote of the value would end
+// the attribute and spill the rest into the text, so both quotes are written as IPF's symbols.
+std::string IpfAttributeText(std::string_view value) {
+  return ReplaceChars(value, {{'\'', "&apos."}, {'"', "&quot."}});
+}
+
 void WriteFontColor(WriterRun& run, char letter) {
   const TFontDef& font = FontOfLetter(run, letter);
   if (!font.IpfColor.empty()) run.Passes.OutputFile += ":color" + font.IpfColor + ".";
@@ -186,8 +192,12 @@ class TIpfTarget final : public TTargetWriter {
 
   bool WriteHeadingRule(WriterRun&, std::uint8_t) const override { return false; }
 
+  // A centred block stands in place of the unformatted one (see WriteCentreStart): one end
+  // closes either.
   void WriteTopicLineBlockEnd(WriterRun& run) const override {
-    if (!run.Markup.FormatMode) run.Passes.OutputFile += ":elines.\r\n";
+    if (!run.Markup.FormatMode || run.Markup.CenteredBlockOpen)
+      run.Passes.OutputFile += ":elines.\r\n";
+    run.Markup.CenteredBlockOpen = false;
   }
 
   void WriteTopicBodyEnd(WriterRun&, bool) const override {}
@@ -419,12 +429,12 @@ class TIpfTarget final : public TTargetWriter {
       const std::string program = target.substr(0, blank);
       const std::string rest =
           blank == std::string::npos ? std::string() : target.substr(blank + 1);
-      out += ":link reftype=launch object='" + program + "'";
-      if (!rest.empty()) out += " data='" + rest + "'";
+      out += ":link reftype=launch object='" + IpfAttributeText(program) + "'";
+      if (!rest.empty()) out += " data='" + IpfAttributeText(rest) + "'";
       out += ".";
     } else {
       out += ":link reftype=hd refid=h" + std::to_string(e.HeadingNumber) + " database='" +
-             *e.LinkTarget + "'.";
+             IpfAttributeText(*e.LinkTarget) + "'.";
     }
     return TLinkOpening::Written;
   }

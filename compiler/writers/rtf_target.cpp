@@ -54,7 +54,10 @@ void WriteLinkStart(WriterRun& run) {
   if (winHelp) out += "\\cf1\\uldb ";
 }
 
-std::string ExecFileClose(const std::string& file) { return "}{\\v !ExecFile(\"" + file + "\")}"; }
+// A target's braces and backslashes stand as RTF escapes, or they would end the hidden group.
+std::string ExecFileClose(const std::string& file) {
+  return "}{\\v !ExecFile(\"" + RtfEscaped(file) + "\")}";
+}
 
 // The "\li" group after a break outside lists, carrying the current font again.
 void OpenRtfIndentGroup(WriterRun& run) {
@@ -409,7 +412,7 @@ class TRtfTarget final : public TTargetWriter {
     if (level % 2 == 1)
       out += std::to_string(counter) + ".";
     else
-      out += std::string(1, static_cast<char>(96 + (counter > 26 ? 26 : counter))) + ".";
+      out += std::string(1, static_cast<char>('a' - 1 + std::clamp(counter, 1, 26))) + ".";
   }
 
   void WriteListItemTextStart(WriterRun& run) const override { run.Passes.OutputFile += "\\tab "; }
@@ -563,7 +566,8 @@ class TRtfTarget final : public TTargetWriter {
               GetWindowSuffix(run, e.OpensFrameGroup != 0) + "}";
     } else if (e.IsUrl) {
       if (t.RtfText)
-        return "}{\\super \\chftn{\\*\\footnote \\chftn\\pard\\plain " + *e.LinkTarget + "}}";
+        return "}{\\super \\chftn{\\*\\footnote \\chftn\\pard\\plain " + RtfEscaped(*e.LinkTarget) +
+               "}}";
       close = ExecFileClose(*e.LinkTarget);
     } else if (e.ContextId) {
       if (t.RtfText) return "}";
@@ -578,7 +582,7 @@ class TRtfTarget final : public TTargetWriter {
       else if (t.WinHelp4 && at == std::string::npos)
         close = ExecFileClose(target);
       else
-        close = "}{\\v !ExecProgram(" + q + target + q + ", 0)}";
+        close = "}{\\v !ExecProgram(" + q + RtfEscaped(target) + q + ", 0)}";
     }
     if (UnderlineOn(run)) close += "\\ul ";
     return close;
