@@ -639,14 +639,34 @@ FormattedByte ReadFormattedByte(const std::uint8_t* data, std::size_t size, std:
 
 bool ReadFormattedLine(const std::uint8_t* data, std::size_t size, std::size_t& cursor,
                        const std::array<std::uint8_t, 256>& translation, FormattedLine& line) {
-  line = FormattedLine{};
+  // The text is gathered here and handed over once; the line's string keeps its room for the
+  // next line.
+  line.HardReturn = line.SoftReturn = line.EndOfInput = false;
+  line.Text.clear();
   if (cursor >= size) {
     line.EndOfInput = true;
     return false;
   }
+  char text[kPageLineRoom];
+  std::size_t n = 0;
   bool lineEnd = false;
   bool lastEscaped = false;
-  while (line.Text.size() < static_cast<std::size_t>(kPageLineRoom)) {
+  while (n < static_cast<std::size_t>(kPageLineRoom)) {
+    // Most bytes are plain: translated here without the byte reader's call.
+    if (cursor < size) {
+      const std::uint8_t plain = data[cursor];
+      if (plain != kTagMark && (plain & 0x7F) != kEscape) {
+        ++cursor;
+        const std::uint8_t t = translation[plain];
+        if (t == kLineFeed) {
+          lineEnd = true;
+          break;
+        }
+        text[n++] = static_cast<char>(t);
+        lastEscaped = false;
+        continue;
+      }
+    }
     const FormattedByte b = ReadFormattedByte(data, size, cursor, translation);
     if (b.Byte < 0) {
       line.EndOfInput = true;
@@ -656,24 +676,25 @@ bool ReadFormattedLine(const std::uint8_t* data, std::size_t size, std::size_t& 
       lineEnd = true;
       break;
     }
-    line.Text += static_cast<char>(b.Byte);
+    text[n++] = static_cast<char>(b.Byte);
     lastEscaped = b.Escaped;
   }
-  if (line.Text.empty() && line.EndOfInput && !lineEnd) return false;
+  if (n == 0 && line.EndOfInput && !lineEnd) return false;
   if (lineEnd) {
-    const bool hasLast = !line.Text.empty() && !lastEscaped;
-    if (hasLast && line.Text.back() == static_cast<char>(kEngineSoftLineEnd)) {
+    const bool hasLast = n > 0 && !lastEscaped;
+    if (hasLast && text[n - 1] == static_cast<char>(kEngineSoftLineEnd)) {
       line.SoftReturn = true;
-      line.Text.pop_back();
+      --n;
     } else {
       // CR LF, or a bare LF, which counts as CR LF.
       line.HardReturn = true;
-      if (hasLast && line.Text.back() == static_cast<char>(kCarriageReturn)) line.Text.pop_back();
+      if (hasLast && text[n - 1] == static_cast<char>(kCarriageReturn)) --n;
     }
   } else {
     line.HardReturn = true;
   }
-  for (int i = 0; i < 2 && !line.Text.empty() && line.Text.back() == ' '; ++i) line.Text.pop_back();
+  for (int i = 0; i < 2 && n > 0 && text[n - 1] == ' '; ++i) --n;
+  line.Text.assign(text, n);
   return true;
 }
 
