@@ -273,6 +273,7 @@ struct PageRun {
   std::array<std::uint8_t, 256> Printable{};    // byte classes
   std::array<std::uint8_t, 256> Translation{};  // file byte -> line byte
   std::array<std::uint8_t, 256> CharMap{};      // line byte -> drawn byte
+  std::array<bool, 256> PlainGlyph{};           // drawn as a glyph of a text run, no more
 
   // Pictures loaded in this call, by the path found.
   std::map<std::string, std::shared_ptr<const platform::Bitmap>> Pictures;
