@@ -652,21 +652,24 @@ bool ReadFormattedLine(const std::uint8_t* data, std::size_t size, std::size_t& 
   bool lineEnd = false;
   bool lastEscaped = false;
   while (n < static_cast<std::size_t>(kPageLineRoom)) {
-    // Most bytes are plain: translated here without the byte reader's call.
-    if (cursor < size) {
+    // Most bytes are plain: a stretch of them is translated here without the byte reader's
+    // call, up to the line's room or the input's end, whichever comes first.
+    const std::size_t stop =
+        cursor + std::min(size - cursor, static_cast<std::size_t>(kPageLineRoom) - n);
+    const std::size_t had = n;
+    while (cursor < stop) {
       const std::uint8_t plain = data[cursor];
-      if (plain != kTagMark && (plain & 0x7F) != kEscape) {
-        ++cursor;
-        const std::uint8_t t = translation[plain];
-        if (t == kLineFeed) {
-          lineEnd = true;
-          break;
-        }
-        text[n++] = static_cast<char>(t);
-        lastEscaped = false;
-        continue;
+      if (plain == kTagMark || (plain & 0x7F) == kEscape) break;
+      ++cursor;
+      const std::uint8_t t = translation[plain];
+      if (t == kLineFeed) {
+        lineEnd = true;
+        break;
       }
+      text[n++] = static_cast<char>(t);
     }
+    if (n != had) lastEscaped = false;
+    if (lineEnd || n == static_cast<std::size_t>(kPageLineRoom)) break;
     const FormattedByte b = ReadFormattedByte(data, size, cursor, translation);
     if (b.Byte < 0) {
       line.EndOfInput = true;
