@@ -503,7 +503,7 @@ void DrawTextLine(PageRun& run, std::string line, bool softReturn) {
       justified = static_cast<std::int32_t>(line.size()) > threshold &&
                   MeasureLineWidth(run, line, false) > st.JustifyMargin;
     }
-    std::string rest = line;
+    std::string rest = std::move(line);  // not looked at again
     std::int32_t column = 0;
     for (;;) {
       const long p = FindColumnRunEnd(run, rest);

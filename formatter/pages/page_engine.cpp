@@ -345,9 +345,9 @@ bool ProcessLine(PageRun& run, FormattedLine& line) {
   }
   if (run.Ctx->LinePages) run.Ctx->LinePages->push_back({run.LineStart, st.PageNumber});
   // Lines of pages that are not drawn still switch fonts and attributes for the next ones.
-  DrawTextLine(run, text, line.SoftReturn);
-  if (run.Stopped) return false;
   const int slot = line.SoftReturn ? 2 : (text.empty() ? 1 : 0);
+  DrawTextLine(run, std::move(text), line.SoftReturn);
+  if (run.Stopped) return false;
   st.V += st.LineHeight[static_cast<std::size_t>(slot)];
   if (st.V >= UsableTextHeight(st)) {
     EndPage(run);
