@@ -6,7 +6,7 @@
 //
 // Run: build/bench/compile_bench [--benchmark_filter=...]. Needs /usr/bin/cmark for the
 // Markdown side (skipped when missing). "compile_bench --make-project N" writes the project of
-// N MB (1 to 10) into a temporary folder, prints its name and keeps it.
+// N MB (1 to 64) into a temporary folder, prints its name and keeps it.
 //
 // The projects lie in TMPDIR (default /tmp). Skeldon creates about 120 pages per MB there,
 // while cmark writes one stream to /dev/null: a file system that is slow to create files weighs
@@ -133,6 +133,9 @@ void WriteFile(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// The largest project made (the memory benchmark goes to 40 MB).
+constexpr int kMaxProjectMegabytes = 64;
+
 // A project folder with the example manual's ini file and pictures and the generated source.
 struct BenchProject {
   fs::path Dir;
@@ -141,7 +144,7 @@ struct BenchProject {
 };
 
 std::vector<std::unique_ptr<BenchProject>>& Projects() {
-  static std::vector<std::unique_ptr<BenchProject>> projects(11);  // by size in MB
+  static std::vector<std::unique_ptr<BenchProject>> projects(kMaxProjectMegabytes + 1);  // by MB
   return projects;
 }
 
@@ -304,10 +307,11 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--compile-child") return CompileInProcess(argv[2]);
   // Writes the project of one size and keeps it, to look at or to run skeldon on by hand.
   if (argc == 3 && std::string(argv[1]) == "--make-project") {
-    std::printf(
-        "%s\n",
-        ProjectFor(std::atoi(argv[2]) >= 1 && std::atoi(argv[2]) <= 10 ? std::atoi(argv[2]) : 1)
-            .Dir.c_str());
+    std::printf("%s\n",
+                ProjectFor(std::atoi(argv[2]) >= 1 && std::atoi(argv[2]) <= kMaxProjectMegabytes
+                               ? std::atoi(argv[2])
+                               : 1)
+                    .Dir.c_str());
     return 0;
   }
   RegisterSideBySide();

@@ -54,6 +54,40 @@ void append_num(std::string& out, double v, int decimals = 3) {
   out.append(buf, end);
 }
 
+// The most bytes write_string makes of `size` bytes.
+std::size_t string_room(std::size_t size) { return 4 * size + 2 * (size / 50 + 1) + 2; }
+
+// A PostScript string of the bytes: 7-bit clean, with lines kept short inside long strings.
+char* write_string(char* p, std::string_view bytes) {
+  *p++ = '(';
+  int column = 0;
+  for (unsigned char c : bytes) {
+    if (c == '(' || c == ')' || c == '\\') {
+      *p++ = '\\';
+      *p++ = static_cast<char>(c);
+      column += 2;
+    } else if (c >= 0x20 && c < 0x7F) {
+      *p++ = static_cast<char>(c);
+      ++column;
+    } else {
+      *p++ = '\\';
+      *p++ = static_cast<char>('0' + (c >> 6));
+      *p++ = static_cast<char>('0' + ((c >> 3) & 7));
+      *p++ = static_cast<char>('0' + (c & 7));
+      column += 4;
+    }
+    if (column >= 200) {
+      *p++ = '\\';
+      *p++ = '\n';
+      column = 0;
+    }
+  }
+  *p++ = ')';
+  return p;
+}
+
+char* write_int(char* p, long v) { return std::to_chars(p, p + 24, v).ptr; }
+
 // The glyph name of a character: Unicode's, so that extracted text comes back as written.
 std::string glyph_name(char32_t u) {
   char buf[16];
@@ -280,31 +314,21 @@ void PostScriptCanvas::put_nums(std::initializer_list<double> values) {
   }
 }
 
-// A PostScript string of the bytes: 7-bit clean, with lines kept short inside long strings.
 void PostScriptCanvas::put_string(std::string_view bytes) {
-  out_ += '(';
-  int column = 0;
-  for (unsigned char c : bytes) {
-    if (c == '(' || c == ')' || c == '\\') {
-      out_ += '\\';
-      out_ += static_cast<char>(c);
-      column += 2;
-    } else if (c >= 0x20 && c < 0x7F) {
-      out_ += static_cast<char>(c);
-      ++column;
-    } else {
-      const char octal[4] = {'\\', static_cast<char>('0' + (c >> 6)),
-                             static_cast<char>('0' + ((c >> 3) & 7)),
-                             static_cast<char>('0' + (c & 7))};
-      out_.append(octal, 4);
-      column += 4;
-    }
-    if (column >= 200) {
-      out_ += "\\\n";
-      column = 0;
-    }
-  }
-  out_ += ')';
+  char* p = begin_put(string_room(bytes.size()));
+  end_put(write_string(p, bytes));
+}
+
+// Room for at most `most` more bytes of page body at the end of out_, written through the
+// pointer; end_put keeps what was written up to `end`. A text's words go out in one piece.
+char* PostScriptCanvas::begin_put(std::size_t most) {
+  const std::size_t at = out_.size();
+  out_.resize(at + most);
+  return out_.data() + at;
+}
+
+void PostScriptCanvas::end_put(const char* end) {
+  out_.resize(static_cast<std::size_t>(end - out_.data()));
 }
 
 void PostScriptCanvas::spill() {
@@ -389,9 +413,19 @@ void PostScriptCanvas::new_page(int width, int height) {
 
 const FontMetrics& PostScriptCanvas::font_metrics() { return *font_in_use().metrics; }
 
+void PostScriptCanvas::set_font(const CanvasFont& font) {
+  CanvasBase::set_font(font);
+  font_checked_ = false;
+}
+
 const PostScriptCanvas::FontInUse& PostScriptCanvas::font_in_use() {
   const FontSpec& wanted = font_;
-  if (in_use_.metrics && in_use_.font == wanted) return in_use_;
+  // Compared once after each set_font: the words of a line ask for the same font.
+  if (in_use_.metrics && (font_checked_ || in_use_.font == wanted)) {
+    font_checked_ = true;
+    return in_use_;
+  }
+  font_checked_ = true;
   // The measurer keeps its metrics for its lifetime, so the pointer stays valid.
   const FontMetrics& fm = measurer_.measure(wanted, dpi_);
   in_use_.font = wanted;
@@ -456,19 +490,21 @@ void PostScriptCanvas::text_out(int x, int y, std::string_view bytes) {
       put(" setfont\n");
     }
     set_colour(font_.colour);
-    put_string(bytes);
-    put(" ");
-    put_int(x);
+    char* p = begin_put(string_room(bytes.size()) + 64);
+    p = write_string(p, bytes);
+    *p++ = ' ';
+    p = write_int(p, x);
     // Words of a line share their baseline: it is given once.
     const int baseline = y + fm.ascent;
     if (baseline != baseline_) {
       baseline_ = baseline;
-      put(" ");
-      put_int(baseline);
-      put(" T\n");
+      *p++ = ' ';
+      p = write_int(p, baseline);
+      std::memcpy(p, " T\n", 3);
     } else {
-      put(" X\n");
+      std::memcpy(p, " X\n", 3);
     }
+    end_put(p + 3);
   }
   if (font_.underline) {
     set_colour(font_.colour);

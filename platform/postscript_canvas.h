@@ -45,6 +45,7 @@ class PostScriptCanvas final : public CanvasBase {
   // False (with error()) on a write failure.
   bool finish();
 
+  void set_font(const CanvasFont& font) override;
   const FontMetrics& font_metrics() override;
   void text_out(int x, int y, std::string_view bytes) override;
   void line_to(int x, int y) override;
@@ -87,6 +88,8 @@ class PostScriptCanvas final : public CanvasBase {
   void put_num(double v);
   void put_nums(std::initializer_list<double> values);  // each followed by a blank
   void put_string(std::string_view bytes);
+  char* begin_put(std::size_t most);
+  void end_put(const char* end);
   void spill();
   void set_colour(const Rgb& c);
   void set_line_width(int w);
@@ -113,6 +116,7 @@ class PostScriptCanvas final : public CanvasBase {
 
   FontMeasurer measurer_;
   FontInUse in_use_;
+  bool font_checked_ = false;  // in_use_ was found for font_ since the last set_font
   std::vector<BaseFont> bases_;
   std::vector<SizedFont> sized_;
   std::map<std::tuple<std::string, int, bool, bool>, int> base_index_;

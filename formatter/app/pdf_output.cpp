@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "formatter/common/bilingual_texts.h"
 #include "formatter/common/messages.h"
@@ -33,6 +34,16 @@ std::string ConverterProgram(const std::string& configured) {
   if ((name == "GS.BAT" || name == "GS.CMD") && !platform::file_exists(configured))
     return kDefaultConverter;
   return configured;
+}
+
+// The rest of `from` onto `to`, a block at a time: the PostScript of a long document is far
+// larger than what printing it holds otherwise.
+bool CopyStream(std::FILE* from, std::FILE* to) {
+  std::vector<char> block(std::size_t{1} << 20);
+  std::size_t n = 0;
+  while ((n = std::fread(block.data(), 1, block.size(), from)) > 0)
+    if (std::fwrite(block.data(), 1, n, to) != n) return false;
+  return !std::ferror(from);
 }
 
 }  // namespace
@@ -104,24 +115,30 @@ PdfMarkResult AppendPdfMarks(const std::string& documentFileName, const PdfDocum
       MakePostScriptFileName(ChangeFileExtension(documentFileName, "ps"), files);
   // Only an existing PostScript file gets marks: "a" would create one from nothing.
   if (!platform::file_exists(psName)) return fail(1);
-  std::string text = PdfMarksText(values, withOutline, when);
-  if (withOutline) {
-    const platform::ReadTextResult outline = platform::read_text_file(outlineName);
-    if (!outline.ok()) return fail(2);
-    text += outline.text;
-  }
+  const std::string text = PdfMarksText(values, withOutline, when);
+  platform::FilePtr outline;
+  if (withOutline && !(outline = platform::open_file(outlineName, "rb"))) return fail(2);
   // The marked file replaces the old one whole: a full disk or a kill leaves the PostScript as
   // it was, never with half a pdfmark that would make the converter fail on the whole file.
-  const platform::ReadResult old = platform::read_file(psName);
-  if (!old.ok()) return fail(1);
+  const platform::FilePtr old = platform::open_file(psName, "rb");
+  if (!old) return fail(1);
+  int unread = 0;  // the step of a file that could not be read to its end
   const auto write = [&](std::FILE* f) {
-    return std::fwrite(old.bytes.data(), 1, old.bytes.size(), f) == old.bytes.size() &&
-           std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (!CopyStream(old.get(), f)) {
+      unread = std::ferror(old.get()) ? 1 : 0;
+      return false;
+    }
+    if (std::fwrite(text.data(), 1, text.size(), f) != text.size()) return false;
+    if (outline && !CopyStream(outline.get(), f)) {
+      unread = std::ferror(outline.get()) ? 2 : 0;
+      return false;
+    }
+    return true;
   };
   if (platform::replace_file_atomic(psName, write, platform::no_drives(),
                                     platform::ReplaceOptions{false, false}) !=
       platform::FileError::none)
-    return fail(3);
+    return fail(unread != 0 ? unread : 3);
   result.Appended = true;
   return result;
 }

@@ -86,7 +86,25 @@ class LineDrawer {
 
   // Draws line[from, to); false when the line ended early.
   void Draw(const std::string& line, std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to && !lineEnded && !run_.Stopped; ++i) Char(line, i);
+    for (std::size_t i = from; i < to && !lineEnded && !run_.Stopped; ++i) {
+      if (eachChar || !Glyph(U(line[i]))) {
+        Char(line, i);
+        continue;
+      }
+      // A stretch of plain glyphs joins the text run at once, as Char would add them one by one.
+      std::size_t end = i + 1;
+      while (end < to && Glyph(U(line[end]))) ++end;
+      if (runBytes_.empty()) runStart_ = pos;
+      const std::size_t at = runBytes_.size();
+      runBytes_.resize(at + (end - i));
+      char* out = runBytes_.data() + at;
+      for (; i < end; ++i) {
+        const std::uint8_t m = run_.CharMap[U(line[i])];
+        *out++ = static_cast<char>(m);
+        pos += st_.Widths[m];
+      }
+      --i;
+    }
   }
 
   void Flush() {
@@ -219,6 +237,12 @@ class LineDrawer {
     pos += st_.Widths[m];
   }
 
+  // A byte that Char only adds to the text run: no control, mark, blank or column, and not made
+  // a picture or a figure by a dot command.
+  bool Glyph(std::uint8_t c) const {
+    return run_.PlainGlyph[c] && !st_.GraphicsFlag[c] && st_.Figures[c].Kind == 0;
+  }
+
   bool Visible(std::int32_t at) const {
     if (!run_.PreviewMode) return true;
     const platform::Rect r = run_.Ctx->Preview->RepaintRect();
@@ -311,6 +335,13 @@ void BuildLineTables(PageRun& run) {
   run.CharMap[kSectionSignDel] = kSectionSign437;
   run.CharMap[kSoftHyphen] = '-';
   run.CharMap[kNoBreakBlank] = run.CharMap[kColumnMark] = run.CharMap[255] = ' ';
+  for (int c = 0; c < 256; ++c) {
+    const auto b = static_cast<std::uint8_t>(c);
+    const bool mark = run.CharMap[b] == kAlignMark && b != kAlignMark;
+    // Box drawings take the long way: whether they are lines depends on the code page.
+    run.PlainGlyph[b] = run.Printable[b] && !IsPrintControl(b) && !mark && b != ' ' &&
+                        b != kColumnMark && !IsBoxRange(b);
+  }
 }
 
 void SelectFontNumber(PageRun& run, std::uint8_t fontNumber) {
@@ -359,6 +390,10 @@ void SelectFont(PageRun& run) {
 
 void ApplyCurrentFont(PageRun& run) {
   if (!run.Canvas) return;
+  // A printer's canvas takes fonts from here alone, and a new page or a change of the current
+  // font marks it dirty: a clean font is the canvas's already. The preview's canvas is also the
+  // window's, so there the font is compared.
+  if (!run.FontDirty && !run.PreviewMode) return;
   if (run.FontDirty || !(run.Canvas->font() == run.CurrentFont)) {
     run.Canvas->set_font(run.CurrentFont);
     // As the font routine does: the pen takes the font's colour, the brush is transparent.
@@ -472,7 +507,7 @@ void DrawTextLine(PageRun& run, std::string line, bool softReturn) {
       justified = static_cast<std::int32_t>(line.size()) > threshold &&
                   MeasureLineWidth(run, line, false) > st.JustifyMargin;
     }
-    std::string rest = line;
+    std::string rest = std::move(line);  // not looked at again
     std::int32_t column = 0;
     for (;;) {
       const long p = FindColumnRunEnd(run, rest);

@@ -11,6 +11,7 @@
 #include "formatter/common/formatted_file.h"
 #include "formatter/common/messages.h"
 #include "formatter/common/run_messages.h"
+#include "formatter/pages/formatted_line_source.h"
 #include "formatter/pages/line_drawing.h"
 #include "formatter/pages/output_dot_commands.h"
 #include "formatter/pages/output_pictures.h"
@@ -74,6 +75,23 @@ bool LoadIntoSlot(PageRun& run, FormattedFileCache::Slot& slot, const std::strin
   return true;
 }
 
+// Printing reads each line once, in order: the file is read as the pages are printed, so
+// that a long file is never held whole. The slot keeps the name and date of what was printed.
+bool OpenForPrinting(PageRun& run, FormattedFileCache::Slot& slot, const std::string& fileName,
+                     FormattedLineSource& lines) {
+  const std::optional<std::int64_t> date = GetFileDate(fileName);
+  slot = FormattedFileCache::Slot{};
+  platform::FileError error = platform::FileError::none;
+  if (!lines.OpenFile(fileName, error) || !date) {
+    ReportNumberedFatal(run, 3, ComposeMessage(MessageId::kFormattedFileNotFound, {fileName}));
+    return false;
+  }
+  slot.FileName = fileName;
+  slot.Date = *date;
+  slot.Loaded = true;
+  return true;
+}
+
 // ---- start of a run ---------------------------------------------------------------------
 
 std::array<std::uint8_t, 4> FontSlotsOf(std::uint8_t normal) {
@@ -120,8 +138,7 @@ void InitialiseState(PageRun& run) {
 bool ScanForLandscape(const PageRun& run) {
   std::size_t cursor = 0;
   FormattedLine line;
-  const auto& data = *run.File;
-  while (ReadFormattedLine(data.data(), run.End, cursor, run.Translation, line)) {
+  while (run.Lines->ReadLine(cursor, run.Translation, line)) {
     if (line.Text.empty() || line.Text[0] != kDotLineMark) break;
     const std::string cmd = CommandWord(line.Text);
     // "LR" (two-sided) is left out on purpose: it is no orientation.
@@ -137,9 +154,8 @@ bool ScanForLandscape(const PageRun& run) {
 bool ScanForTwoSided(const PageRun& run) {
   std::size_t cursor = 0;
   FormattedLine line;
-  const auto& data = *run.File;
   int textLines = 0;
-  while (ReadFormattedLine(data.data(), run.End, cursor, run.Translation, line)) {
+  while (run.Lines->ReadLine(cursor, run.Translation, line)) {
     const std::string& t = line.Text;
     if (t.empty() || t[0] != kDotLineMark) {
       if (++textLines > kTwoSidedScanLines) break;
@@ -329,9 +345,9 @@ bool ProcessLine(PageRun& run, FormattedLine& line) {
   }
   if (run.Ctx->LinePages) run.Ctx->LinePages->push_back({run.LineStart, st.PageNumber});
   // Lines of pages that are not drawn still switch fonts and attributes for the next ones.
-  DrawTextLine(run, text, line.SoftReturn);
-  if (run.Stopped) return false;
   const int slot = line.SoftReturn ? 2 : (text.empty() ? 1 : 0);
+  DrawTextLine(run, std::move(text), line.SoftReturn);
+  if (run.Stopped) return false;
   st.V += st.LineHeight[static_cast<std::size_t>(slot)];
   if (st.V >= UsableTextHeight(st)) {
     EndPage(run);
@@ -351,7 +367,6 @@ bool RequestKept(PageRun& run) {
 }
 
 LoopEnd RunLines(PageRun& run, bool stopAtPageEnd) {
-  const auto& data = *run.File;
   FormattedLine line;
   for (;;) {
     if (StopRequested(run)) {
@@ -359,7 +374,12 @@ LoopEnd RunLines(PageRun& run, bool stopAtPageEnd) {
       return LoopEnd::Stopped;
     }
     run.LineStart = run.State.Cursor;
-    if (!ReadFormattedLine(data.data(), run.End, run.State.Cursor, run.Translation, line)) {
+    if (!run.Lines->ReadLine(run.State.Cursor, run.Translation, line)) {
+      if (run.Lines->Failed()) {
+        ReportNumberedFatal(run, 3,
+                            ComposeMessage(MessageId::kFormattedFileNotFound, {run.FileName}));
+        return LoopEnd::Stopped;
+      }
       if (run.State.PageStarted) EndPage(run);
       return LoopEnd::EndOfInput;
     }
@@ -540,17 +560,15 @@ void RenderPreview(PageRun& run) {
   run.PageStarts.clear();
 }
 
-void Render(PageEngineContext& ctx, const std::string& fileName,
-            const std::vector<std::uint8_t>& data, bool preview, bool postScript) {
+// The end-of-file mark 0x1A behind the last line is no text line (it would draw a glyph and
+// could open an empty page): the line source leaves it out.
+void Render(PageEngineContext& ctx, const std::string& fileName, FormattedLineSource& lines,
+            bool preview, bool postScript) {
   PageRun run;
   run.Ctx = &ctx;
   run.PreviewMode = preview;
   run.PostScript = postScript;
-  run.File = &data;
-  // The end-of-file mark 0x1A behind the last line is no text line (it would draw a glyph
-  // and could open an empty page).
-  run.End = data.size();
-  while (run.End > 0 && data[run.End - 1] == kEndOfFileMark) --run.End;
+  run.Lines = &lines;
   run.FileName = fileName;
   BuildTranslationTable(run.Translation);
   BuildLineTables(run);
@@ -621,14 +639,37 @@ FormattedByte ReadFormattedByte(const std::uint8_t* data, std::size_t size, std:
 
 bool ReadFormattedLine(const std::uint8_t* data, std::size_t size, std::size_t& cursor,
                        const std::array<std::uint8_t, 256>& translation, FormattedLine& line) {
-  line = FormattedLine{};
+  // The text is gathered here and handed over once; the line's string keeps its room for the
+  // next line.
+  line.HardReturn = line.SoftReturn = line.EndOfInput = false;
+  line.Text.clear();
   if (cursor >= size) {
     line.EndOfInput = true;
     return false;
   }
+  char text[kPageLineRoom];
+  std::size_t n = 0;
   bool lineEnd = false;
   bool lastEscaped = false;
-  while (line.Text.size() < static_cast<std::size_t>(kPageLineRoom)) {
+  while (n < static_cast<std::size_t>(kPageLineRoom)) {
+    // Most bytes are plain: a stretch of them is translated here without the byte reader's
+    // call, up to the line's room or the input's end, whichever comes first.
+    const std::size_t stop =
+        cursor + std::min(size - cursor, static_cast<std::size_t>(kPageLineRoom) - n);
+    const std::size_t had = n;
+    while (cursor < stop) {
+      const std::uint8_t plain = data[cursor];
+      if (plain == kTagMark || (plain & 0x7F) == kEscape) break;
+      ++cursor;
+      const std::uint8_t t = translation[plain];
+      if (t == kLineFeed) {
+        lineEnd = true;
+        break;
+      }
+      text[n++] = static_cast<char>(t);
+    }
+    if (n != had) lastEscaped = false;
+    if (lineEnd || n == static_cast<std::size_t>(kPageLineRoom)) break;
     const FormattedByte b = ReadFormattedByte(data, size, cursor, translation);
     if (b.Byte < 0) {
       line.EndOfInput = true;
@@ -638,24 +679,25 @@ bool ReadFormattedLine(const std::uint8_t* data, std::size_t size, std::size_t& 
       lineEnd = true;
       break;
     }
-    line.Text += static_cast<char>(b.Byte);
+    text[n++] = static_cast<char>(b.Byte);
     lastEscaped = b.Escaped;
   }
-  if (line.Text.empty() && line.EndOfInput && !lineEnd) return false;
+  if (n == 0 && line.EndOfInput && !lineEnd) return false;
   if (lineEnd) {
-    const bool hasLast = !line.Text.empty() && !lastEscaped;
-    if (hasLast && line.Text.back() == static_cast<char>(kEngineSoftLineEnd)) {
+    const bool hasLast = n > 0 && !lastEscaped;
+    if (hasLast && text[n - 1] == static_cast<char>(kEngineSoftLineEnd)) {
       line.SoftReturn = true;
-      line.Text.pop_back();
+      --n;
     } else {
       // CR LF, or a bare LF, which counts as CR LF.
       line.HardReturn = true;
-      if (hasLast && line.Text.back() == static_cast<char>(kCarriageReturn)) line.Text.pop_back();
+      if (hasLast && text[n - 1] == static_cast<char>(kCarriageReturn)) --n;
     }
   } else {
     line.HardReturn = true;
   }
-  for (int i = 0; i < 2 && !line.Text.empty() && line.Text.back() == ' '; ++i) line.Text.pop_back();
+  for (int i = 0; i < 2 && n > 0 && text[n - 1] == ' '; ++i) --n;
+  line.Text.assign(text, n);
   return true;
 }
 
@@ -733,8 +775,14 @@ void RenderFormattedPages(PageEngineContext& ctx, const std::string& fileName, b
   PageRun probe;
   probe.Ctx = &ctx;
   probe.PreviewMode = preview;
-  if (!LoadIntoSlot(probe, slot, fileName)) return;
-  Render(ctx, fileName, slot.Buffer, preview, postScript);
+  FormattedLineSource lines;
+  if (preview) {
+    if (!LoadIntoSlot(probe, slot, fileName)) return;
+    lines.OpenBytes(slot.Buffer);
+  } else if (!OpenForPrinting(probe, slot, fileName, lines)) {
+    return;
+  }
+  Render(ctx, fileName, lines, preview, postScript);
 }
 
 void RenderFormattedData(PageEngineContext& ctx, const std::string& fileName,
@@ -747,7 +795,9 @@ void RenderFormattedData(PageEngineContext& ctx, const std::string& fileName,
   slot.FileName = fileName;
   slot.Date = 0;
   slot.Loaded = false;  // not from disk: the next load from the file reads it again
-  Render(ctx, fileName, slot.Buffer, preview, postScript);
+  FormattedLineSource lines;
+  lines.OpenBytes(slot.Buffer);
+  Render(ctx, fileName, lines, preview, postScript);
 }
 
 std::vector<PrintedLinePage> PrintedLinePages(const PageEngineContext& setup,

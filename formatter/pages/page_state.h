@@ -31,6 +31,7 @@
 
 namespace tavrel {
 
+class FormattedLineSource;
 class PreviewWindow;
 class RunMessages;
 class PrintSurface;
@@ -130,7 +131,8 @@ struct PageFontTables {
 };
 
 // The two cached formatted files: slot 0 printer mode, slot 1 preview mode. Each slot is
-// used by one thread only, so the slots need no lock.
+// used by one thread only, so the slots need no lock. Printing reads its file as it goes:
+// slot 0 keeps the name and date of the file printed, its bytes only when they were handed in.
 struct FormattedFileCache {
   struct Slot {
     std::vector<std::uint8_t> Buffer;
@@ -256,9 +258,8 @@ struct PageRun {
   bool Stopped = false;       // a stop request or a fatal error ends the call
   bool Fatal = false;
 
-  const std::vector<std::uint8_t>* File = nullptr;
-  std::size_t End = 0;        // bytes of the file that are read
-  std::size_t LineStart = 0;  // offset of the line being processed
+  FormattedLineSource* Lines = nullptr;  // the file's lines
+  std::size_t LineStart = 0;             // offset of the line being processed
   std::string FileName;
 
   platform::Canvas* Canvas = nullptr;             // null in printer mode until the first drawn page
@@ -272,6 +273,7 @@ struct PageRun {
   std::array<std::uint8_t, 256> Printable{};    // byte classes
   std::array<std::uint8_t, 256> Translation{};  // file byte -> line byte
   std::array<std::uint8_t, 256> CharMap{};      // line byte -> drawn byte
+  std::array<bool, 256> PlainGlyph{};           // drawn as a glyph of a text run, no more
 
   // Pictures loaded in this call, by the path found.
   std::map<std::string, std::shared_ptr<const platform::Bitmap>> Pictures;

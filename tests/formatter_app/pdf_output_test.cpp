@@ -7,11 +7,13 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -265,6 +267,47 @@ TEST_F(PdfAppendTest, AFailedWriteLeavesNoHalfMarkBehind) {
   EXPECT_EQ(r.FailedStep, 3);
   EXPECT_FALSE(r.Appended);
   EXPECT_EQ(ReadFile(dir_ / "doc.ps"), "%!PS\n");
+}
+
+// The PostScript of a long document goes into the marked file a block at a time, so marking
+// it does not take its size in memory. Looked at in a child process, whose peak resident set
+// starts where the fork left it.
+TEST_F(PdfAppendTest, MarkingALongFileHoldsAPartOfItAtATime) {
+  constexpr std::size_t kSize = std::size_t{64} << 20;
+  const std::string page = "%%Page: 1 1\n" + std::string(4000, 'x') + "\n";
+  {
+    std::ofstream out(dir_ / "doc.ps", std::ios::binary);
+    out << "%!PS\n";
+    for (std::size_t n = 0; n < kSize / page.size(); ++n) out << page;
+  }
+  const std::uintmax_t before = fs::file_size(dir_ / "doc.ps");
+  const std::string outline = "[/Page 1 /Title (x) /OUT pdfmark\r\n";
+  WriteFile(dir_ / "doc.ps_cnt", outline);
+  settings_.PsWithContents = 1;
+  const PdfDocumentValues values{"A", "", "", ""};
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rusage start{}, end{};
+    ::getrusage(RUSAGE_SELF, &start);
+    const PdfMarkResult r = Append(values);
+    ::getrusage(RUSAGE_SELF, &end);
+    const long grown = (end.ru_maxrss - start.ru_maxrss) * 1024;  // ru_maxrss is in KB
+    ::_exit(!r.ok() || !r.Appended ? 2 : grown < static_cast<long>(kSize / 4) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the marking held the file; 2: it failed";
+  const std::string marks = PdfMarksText(values, true, Moment(2005, 2, 3, 9, 5, 0)) + outline;
+  ASSERT_EQ(fs::file_size(dir_ / "doc.ps"), before + marks.size());
+  std::ifstream in(dir_ / "doc.ps", std::ios::binary);
+  std::string head(5 + page.size(), '\0'), tail(page.size() + marks.size(), '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  in.seekg(-static_cast<std::streamoff>(tail.size()), std::ios::end);
+  in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+  EXPECT_EQ(head, "%!PS\n" + page);
+  EXPECT_EQ(tail, page + marks);
 }
 
 TEST(PdfConverterTest, AMissingOrFailingConverterIsReported) {

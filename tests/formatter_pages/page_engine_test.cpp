@@ -4,8 +4,10 @@
 // character.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -485,6 +487,63 @@ TEST(PageEngineRun, AStopPrintingRequestEndsAfterTheCurrentPage) {
   w.Print(file);
   EXPECT_EQ(w.surface.Pages(), 1);
   EXPECT_EQ(w.print.Abort.load(), 1);
+}
+
+// The heap in use as the allocator reports it (blocks from the heap and mapped ones).
+std::size_t HeapInUse() {
+  const struct mallinfo2 m = ::mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// A printer that keeps no page (each page's log replaces the last) and looks at the heap in use
+// whenever a page begins.
+class HeapWatchingSurface final : public PrintSurface {
+ public:
+  bool BeginPage(std::string*) override {
+    canvas_ = std::make_unique<platform::RecordingCanvas>(300, 2480, 3508);
+    ++pages_;
+    peak_ = std::max(peak_, HeapInUse());
+    return true;
+  }
+  platform::Canvas& Canvas() override { return *canvas_; }
+  bool Landscape() const override { return false; }
+  void SetLandscape(bool) override {}
+  int OffsetTop() const override { return 0; }
+  int Dpi() const override { return 300; }
+
+  int pages_ = 0;
+  std::size_t peak_ = 0;
+  std::unique_ptr<platform::RecordingCanvas> canvas_ =
+      std::make_unique<platform::RecordingCanvas>(300, 2480, 3508);
+};
+
+// Printing a long file holds a part of it at a time, so a print's memory does not grow with
+// the document: the heap in use while the pages are printed stays far below the file's size.
+TEST(PageEngineRun, PrintingALongFileHoldsAPartOfItAtATime) {
+  {
+    // An allocator of its own (as the sanitizers bring) does not tell what it holds.
+    const std::size_t before = HeapInUse();
+    const auto probe = std::make_unique<std::vector<char>>(std::size_t{4} << 20, 'x');
+    if (HeapInUse() < before + (std::size_t{4} << 20)) GTEST_SKIP() << "heap use not reported";
+  }
+  std::string file;
+  const std::string comment = ".." + std::string(250, 'c') + "\r\n";
+  while (file.size() < (std::size_t{16} << 20)) {
+    for (int i = 0; i < 20; ++i) file += comment;
+    file += "words on a line\r\n";
+  }
+  file += "\x1A";
+  unit_test::TempDir dir;
+  const std::string name = dir / "long.fmt";
+  unit_test::WriteAll(name, file);
+  PrinterWorld w;
+  HeapWatchingSurface surface;
+  w.ctx.Printer = &surface;
+  const std::size_t before = HeapInUse();
+  RenderFormattedPages(w.ctx, name, false, false);
+  EXPECT_EQ(w.ctx.ThreadErrorText, "");
+  ASSERT_GT(surface.pages_, 200);
+  EXPECT_LT(surface.peak_ - std::min(before, surface.peak_), file.size() / 8);
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "formatter/common/formatted_file.h"
+#include "formatter/pages/formatted_line_source.h"
 #include "formatter/pages/page_engine.h"
+#include "tests/support/formatter_unit_support.h"
 #include "tests/support/page_test_support.h"
 
 namespace tavrel::page_test {
@@ -116,6 +120,132 @@ INSTANTIATE_TEST_SUITE_P(
                  {std::string(254, 'x'), std::string(46, 'x')},
                  {'H', 'H'}}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A formatted file of the reader's every kind of byte: text with hard and soft returns, lines
+// longer than a line holds, ESC sequences, tagged blocks from a few bytes to longer than the
+// line source's window, and the end marks behind the last line (also inside the text).
+std::string MixedFormattedFile(unsigned seed, std::size_t size, std::size_t endMarks,
+                               bool cutBlockAtEnd) {
+  std::mt19937 rng(seed);
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  const std::string plain = "abc xyz\xE1\xA0\x8D\x0D\x1A.:";
+  std::string out;
+  while (out.size() < size) {
+    switch (pick(10)) {
+      case 0: {  // a tagged block; now and then one longer than the window
+        const char type = static_cast<char>(pick(2) ? kAlternateFontTag : 3 + pick(5));
+        const char sub = static_cast<char>(1 + pick(4));
+        std::size_t length = pick(40);
+        if (pick(12) == 0)
+          length = FormattedLineSource::kWindow / 2 + pick(3 * FormattedLineSource::kWindow);
+        out += '\x1D';
+        out += type;
+        out += sub;
+        for (std::size_t i = 0; i < length; ++i) out += static_cast<char>('0' + pick(40));
+        out += type;
+        out += sub;
+        out += '\x1D';
+        break;
+      }
+      case 1:  // an ESC sequence, with bit 7 set or not
+        out += pick(2) ? '\x1B' : '\x9B';
+        out += static_cast<char>(pick(256));
+        out += '\x1C';
+        break;
+      case 2:
+        out += pick(3) ? "\r\n" : "\x8D\n";
+        break;
+      case 3:
+        out += std::string(200 + pick(200), 'L');  // cut at 254 bytes
+        break;
+      default:
+        out += plain[pick(plain.size())];
+    }
+  }
+  if (cutBlockAtEnd) out += "\x1D\x05\x01never closed";
+  return out + std::string(endMarks, static_cast<char>(kEndOfFileMark));
+}
+
+struct ReadLine {
+  std::string Text;
+  bool Hard = false, Soft = false, EndOfInput = false;
+  std::size_t Cursor = 0;
+  bool operator==(const ReadLine&) const = default;
+};
+
+void PrintTo(const ReadLine& l, std::ostream* os) {
+  *os << "line of " << l.Text.size() << " bytes ending at " << l.Cursor;
+}
+
+// Every line of the whole file in memory, as the preview reads it.
+std::vector<ReadLine> LinesInMemory(const std::string& file) {
+  std::array<std::uint8_t, 256> table{};
+  BuildTranslationTable(table);
+  std::vector<std::uint8_t> data(file.begin(), file.end());
+  FormattedLineSource source;
+  source.OpenBytes(data);
+  std::vector<ReadLine> lines;
+  std::size_t cursor = 0;
+  FormattedLine line;
+  while (source.ReadLine(cursor, table, line))
+    lines.push_back({line.Text, line.HardReturn, line.SoftReturn, line.EndOfInput, cursor});
+  return lines;
+}
+
+// Printing reads the file through a window that moves on: whatever falls on the window's
+// edges (a line, an ESC sequence, a block longer than the window, the end marks), each line
+// reads as it does from the whole file in memory.
+TEST(FormattedLineSource, AFileReadThroughTheWindowGivesTheLinesOfTheWholeFile) {
+  struct Case {
+    unsigned Seed;
+    std::size_t Size, EndMarks;
+    bool CutBlockAtEnd;
+  };
+  const Case cases[] = {{1, 3 * FormattedLineSource::kWindow, 1, false},
+                        {2, 5 * FormattedLineSource::kWindow, 0, false},
+                        {3, 2 * FormattedLineSource::kWindow, 9000, false},
+                        {4, 4 * FormattedLineSource::kWindow, 3, true},
+                        {5, 100, 1, false}};
+  unit_test::TempDir dir;
+  std::array<std::uint8_t, 256> table{};
+  BuildTranslationTable(table);
+  for (const Case& c : cases) {
+    SCOPED_TRACE("seed " + std::to_string(c.Seed));
+    const std::string file = MixedFormattedFile(c.Seed, c.Size, c.EndMarks, c.CutBlockAtEnd);
+    const std::string name = dir / ("doc" + std::to_string(c.Seed) + ".fmt");
+    unit_test::WriteAll(name, file);
+    const std::vector<ReadLine> whole = LinesInMemory(file);
+    ASSERT_GE(whole.size(), 2u);
+
+    FormattedLineSource source;
+    platform::FileError error = platform::FileError::none;
+    ASSERT_TRUE(source.OpenFile(name, error));
+    std::vector<ReadLine> read;
+    std::size_t cursor = 0;
+    FormattedLine line;
+    while (source.ReadLine(cursor, table, line)) {
+      read.push_back({line.Text, line.HardReturn, line.SoftReturn, line.EndOfInput, cursor});
+      ASSERT_LE(read.size(), whole.size());
+    }
+    EXPECT_FALSE(source.Failed());
+    EXPECT_EQ(read, whole);
+    // The reader may start again at an earlier line (the scan at the start of a print).
+    cursor = whole[whole.size() / 3].Cursor;
+    ASSERT_TRUE(source.ReadLine(cursor, table, line));
+    EXPECT_EQ(line.Text, whole[whole.size() / 3 + 1].Text);
+    EXPECT_EQ(cursor, whole[whole.size() / 3 + 1].Cursor);
+  }
+}
+
+TEST(FormattedLineSource, AFileThatCannotBeReadIsRefused) {
+  unit_test::TempDir dir;
+  FormattedLineSource source;
+  platform::FileError error = platform::FileError::none;
+  EXPECT_FALSE(source.OpenFile(dir / "absent.fmt", error));
+  EXPECT_NE(error, platform::FileError::none);
+  EXPECT_FALSE(source.OpenFile(dir.Path().string(), error));
+  EXPECT_EQ(error, platform::FileError::is_directory);
+}
 
 }  // namespace
 }  // namespace tavrel::page_test
