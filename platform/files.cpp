@@ -759,7 +759,48 @@ int create_temporary(const std::string& dir, const std::string& base, mode_t mod
   return -1;
 }
 
+// The temporary files ".BASE.tmpPID_N" in dir that writers of base who are gone left behind.
+void remove_stale_temporaries(const std::string& dir, const std::string& base) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  const std::string prefix = "." + base + ".tmp";
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
+    char* end = nullptr;
+    const long pid = std::strtol(e->d_name + prefix.size(), &end, 10);
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (end == e->d_name + prefix.size() || *end != '_' || !digit(end[1])) continue;
+    while (digit(*++end)) {}
+    if (*end == '\0' && writer_process_gone(pid)) ::unlinkat(::dirfd(d), e->d_name, 0);
+  }
+  ::closedir(d);
+}
+
+// The program file of a process, without the mark of one replaced since it started.
+std::string program_file_of(const std::string& proc_entry) {
+  char path[PATH_MAX];
+  const ssize_t n = ::readlink(proc_entry.c_str(), path, sizeof path);
+  if (n <= 0) return {};
+  std::string p(path, static_cast<std::size_t>(n));
+  constexpr std::string_view deleted = " (deleted)";
+  if (p.size() > deleted.size() &&
+      p.compare(p.size() - deleted.size(), deleted.size(), deleted) == 0)
+    p.resize(p.size() - deleted.size());
+  return p;
+}
+
 }  // namespace
+
+bool writer_process_gone(long pid) {
+  if (pid <= 0 || pid == process_id()) return false;
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return true;
+  // Alive under that number: only a process of this same program can be the writer.
+  const std::string theirs = program_file_of("/proc/" + std::to_string(pid) + "/exe");
+  if (theirs.empty()) return errno == ENOENT;  // a process of another user is not judged
+  const std::string mine = program_file_of("/proc/self/exe");
+  return !mine.empty() && mine != theirs;
+}
 
 FileError replace_file_atomic(std::string_view name, std::string_view bytes,
                               const DriveTable& drives, ReplaceOptions options) {
@@ -811,6 +852,7 @@ FileError ReplacingFile::open(std::string_view name, const DriveTable& drives,
     ::unlink(tmp.c_str());
     return FileError::unwritable;
   }
+  remove_stale_temporaries(dir, base);
   file_ = f;
   target_ = std::move(p);
   folder_ = std::move(dir);

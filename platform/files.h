@@ -184,9 +184,15 @@ FileError replace_file_atomic(std::string_view name, std::string_view bytes,
 FileError replace_file_atomic(std::string_view name, const std::function<bool(std::FILE*)>& writer,
                               const DriveTable& drives = no_drives(), ReplaceOptions options = {});
 
+// Whether the process that wrote a hidden file of a replacement or a run (its number is in the
+// file's name) has ended, so that the file is stale: the number is no process's now, or, given
+// to another since, a program other than this one's.
+bool writer_process_gone(long pid);
+
 // A file being replaced: written under a temporary name beside it and renamed over it by
 // commit(), so that a failure or a kill at any moment leaves the old file whole or the new one.
 // Dropped without commit() (a failed run), the temporary file is removed and the old file stays.
+// Temporary files of the same name that killed writers left are removed when the next one opens.
 // No member throws.
 class ReplacingFile {
  public:
