@@ -318,6 +318,8 @@ std::string resolve_parent(std::string_view name, const DriveTable& drives) {
   return join_disk(dir, std::string_view(p).substr(slash + 1));
 }
 
+}  // namespace
+
 FileError error_from_errno(int e, bool writing) {
   switch (e) {
     case ENOENT:
@@ -333,6 +335,8 @@ FileError error_from_errno(int e, bool writing) {
       return writing ? FileError::unwritable : FileError::io_error;
   }
 }
+
+namespace {
 
 // "*" and "?" over code points; the star backtracks only to its latest position, so the
 // time is at most pattern length x name length.
@@ -896,15 +900,12 @@ FileError ReplacingFile::commit() {
   return FileError::none;
 }
 
-namespace {
-
-// The folder part of a path on disk ("." when it has none).
-std::string folder_of(const std::string& p) {
+std::string disk_folder_of(const std::string& p) {
   const std::size_t slash = p.find_last_of('/');
   return slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
 }
 
-bool write_all(int fd, std::string_view bytes) {
+bool write_all_bytes(int fd, std::string_view bytes) {
   for (std::size_t done = 0; done < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
@@ -913,8 +914,6 @@ bool write_all(int fd, std::string_view bytes) {
   }
   return true;
 }
-
-}  // namespace
 
 WriteJournal::~WriteJournal() {
   for (Folder& f : folders_) {
@@ -927,7 +926,7 @@ bool WriteJournal::begin(const std::string& name) {
   // The journal names the file whatever folder the next run starts in.
   if (!name.empty() && name[0] != '/' && base_.empty()) base_ = current_directory();
   const std::string disk_path = name.empty() || name[0] == '/' ? name : join_disk(base_, name);
-  const std::string folder = folder_of(disk_path);
+  const std::string folder = disk_folder_of(disk_path);
   auto at = std::find_if(folders_.begin(), folders_.end(),
                          [&](const Folder& f) { return f.path == folder; });
   if (at == folders_.end()) {
@@ -943,7 +942,7 @@ bool WriteJournal::begin(const std::string& name) {
         (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)) {
       // The file about to be written is made whole by this writer; it stays where it is.
       const std::string cut = end + 1;
-      if (cut != disk_path && folder_of(cut) == folder && ::unlink(cut.c_str()) == 0)
+      if (cut != disk_path && disk_folder_of(cut) == folder && ::unlink(cut.c_str()) == 0)
         repaired_.push_back(cut);
     }
     folders_.push_back({folder, fd});
@@ -987,7 +986,7 @@ FileError write_derived_file(std::string_view name, std::string_view bytes,
     ::close(fd);
     return replace_file_atomic(p, bytes, no_drives(), ReplaceOptions{false, false});
   }
-  bool ok = write_all(fd, bytes);
+  bool ok = write_all_bytes(fd, bytes);
   ok = ok && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
   ok = ::close(fd) == 0 && ok;
   if (ok) return FileError::none;
