@@ -292,20 +292,25 @@ TEST_F(SkeldonFiles, EveryEndOfARunSettlesItsFiles) {
     int words;            // of the run's long chapter
     std::uint64_t limit;  // file size limit, 0 none
     const char* iniLine;  // put in place of the panel ID file line, or null
-    int signal;           // sent at the first page written aside, or 0
+    const char* last;     // a chapter put at the source's end, or null
+    int signal;           // sent once a page is written, or 0
     bool completes;
   };
+  const std::string tooLong = "\r\n.1\r\nLast\r\n\r\n.XX " + std::string(3000, 'y') + "\r\n";
   const End ends[] = {
-      {"completing", "html", 3000, 0, nullptr, 0, true},
-      {"on a full disk", "html", 40000, 100000, nullptr, 0, false},
+      {"completing", "html", 3000, 0, nullptr, nullptr, 0, true},
+      {"on a full disk", "html", 40000, 100000, nullptr, nullptr, 0, false},
+      {"on a source error after pages were written", "html", 3000, 0, nullptr, tooLong.c_str(), 0,
+       false},
       {"on a wrong name in the ini file, after the text", "ipf", 3000, 0,
-       "panel id filename = ../../X.PAN", 0, false},
-      {"by the user's break", "html", 3000, 0, nullptr, SIGINT, false},
+       "panel id filename = ../../X.PAN", nullptr, 0, false},
+      {"by the user's break", "html", 3000, 0, nullptr, nullptr, SIGINT, false},
   };
   for (const End& e : ends) {
     const fs::path run = dir_.Path() / "end";
-    // Pages enough for a break to be seen at one of their headings.
-    const int chapters = e.signal ? 300 : 0;
+    // Pages that differ from the older ones before the run ends, and enough of them for a break
+    // to be seen at one of their headings.
+    const int chapters = e.signal ? 300 : 20;
     fs::remove_all(run);
     WriteManual(run, 10, chapters, "first");
     SetTarget(run, e.target);
@@ -313,6 +318,7 @@ TEST_F(SkeldonFiles, EveryEndOfARunSettlesItsFiles) {
     const Pages older = OutputSet(run);
     WriteManual(run, e.words, chapters, "second");
     SetTarget(run, e.target);
+    if (e.last) WriteFile(run / "manual.txt", ReadFile(run / "manual.txt") + e.last);
     if (e.iniLine) {
       std::string ini = ReadFile(run / "manual.ini");
       const std::string line = "panel id filename = *.PAN";
@@ -331,8 +337,8 @@ TEST_F(SkeldonFiles, EveryEndOfARunSettlesItsFiles) {
           for (const auto& [name, text] : older) WriteFile(run / name, text);
         }
         corvina_test::RunProgramKilledAt(run.string(), Skeldon({"manual.skj"}, false),
-                                         (run / "manual").string(), ".html.new", IN_CLOSE_WRITE,
-                                         Log(), e.signal);
+                                         (run / "manual").string(), ".html", IN_CLOSE_WRITE, Log(),
+                                         e.signal);
         broken = Said().find("User Break") != std::string::npos;
       }
       EXPECT_TRUE(broken) << e.how << ": the run always ended before the break\n" << Said();
