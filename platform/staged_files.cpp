@@ -60,21 +60,27 @@ std::string case_key(const std::string& p) {
   return k;
 }
 
+// A journal: a record of the run at its start, then, from kMadeListAt on, the names of the files
+// the run made where none stood, a line each, written before each file is made.
+constexpr std::size_t kMadeListAt = 4096;
+
 struct JournalText {
   long pid = 0;
   std::string phase;
   std::vector<std::string> folders;
+  std::vector<std::string> made;
 };
 
-// "process number LF phase LF (folder LF)* NUL"; anything else reads as no journal.
+// The record is "process number LF phase LF (folder LF)* NUL"; anything else reads as no journal.
+// A name line not ended was cut by a kill before its file was made.
 JournalText parse_journal(const std::string& text) {
   JournalText j;
-  const std::string body = text.substr(0, text.find('\0'));
+  const std::string record = text.substr(0, std::min(text.find('\0'), kMadeListAt));
   std::vector<std::string> lines;
-  for (std::size_t at = 0; at < body.size();) {
-    const std::size_t end = body.find('\n', at);
+  for (std::size_t at = 0; at < record.size();) {
+    const std::size_t end = record.find('\n', at);
     if (end == std::string::npos) return {};  // not ended: not a record of ours
-    lines.push_back(body.substr(at, end - at));
+    lines.push_back(record.substr(at, end - at));
     at = end + 1;
   }
   if (lines.size() < 2) return {};
@@ -83,13 +89,30 @@ JournalText parse_journal(const std::string& text) {
   if (!end || *end != '\0' || j.pid <= 0) return {};
   j.phase = lines[1];
   j.folders.assign(lines.begin() + 2, lines.end());
+  for (std::size_t at = kMadeListAt; at < text.size();) {
+    const std::size_t line = text.find('\n', at);
+    if (line == std::string::npos) break;
+    if (line > at) j.made.push_back(text.substr(at, line - at));
+    at = line + 1;
+  }
   return j;
 }
 
 std::string read_journal(int fd) {
-  char text[8192];
-  const ssize_t n = ::pread(fd, text, sizeof text, 0);
-  return n > 0 ? std::string(text, static_cast<std::size_t>(n)) : std::string();
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || st.st_size <= 0) return {};
+  std::string text(static_cast<std::size_t>(st.st_size), '\0');
+  const ssize_t n = ::pread(fd, text.data(), text.size(), 0);
+  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return text;
+}
+
+std::string read_journal(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return {};
+  std::string text = read_journal(fd);
+  ::close(fd);
+  return text;
 }
 
 bool same_bytes(const std::string& p, std::string_view bytes, std::string& buffer) {
@@ -119,9 +142,19 @@ bool StagedFiles::record(const Folder& folder, bool moving) const {
   std::string text = std::to_string(::getpid()) + "\n" + (moving ? kMoving : kStaging) + "\n";
   for (const Folder& f : folders_) text += f.path + "\n";
   text.push_back('\0');
+  if (text.size() > kMadeListAt) return false;
   // One write, so that a kill leaves the old record or the new one; nothing needs to reach the
   // disk for that.
   return ::pwrite(folder.journal, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
+}
+
+bool StagedFiles::note_made(Folder& folder, const std::string& name) {
+  const std::string line = name + "\n";
+  if (::pwrite(folder.journal, line.data(), line.size(), static_cast<off_t>(folder.made_end)) !=
+      static_cast<ssize_t>(line.size()))
+    return false;
+  folder.made_end += line.size();
+  return true;
 }
 
 void StagedFiles::repair(const std::string& folder, const std::string& journal_text) {
@@ -136,14 +169,14 @@ void StagedFiles::repair(const std::string& folder, const std::string& journal_t
     if (f != folder) folders.push_back(f);
   for (const std::string& f : folders) {
     const std::string journal = join(f, journal_name_);
+    JournalText here = j;
     if (f != folder) {
       // Another folder's journal counts only while it is still the killed run's; an empty one
       // was made by it just before the kill.
-      const int fd = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-      if (fd < 0) continue;
-      const std::string text = read_journal(fd);
-      ::close(fd);
-      if (!text.empty() && parse_journal(text).pid != j.pid) continue;
+      const std::string text = read_journal(journal);
+      if (text.empty() && ::access(journal.c_str(), F_OK) != 0) continue;
+      here = parse_journal(text);
+      if (!text.empty() && here.pid != j.pid) continue;
     }
     DIR* d = ::opendir(f.c_str());
     if (!d) continue;
@@ -165,6 +198,11 @@ void StagedFiles::repair(const std::string& folder, const std::string& journal_t
       ::unlink(to.c_str());
       if (::rename(from.c_str(), to.c_str()) == 0) repaired_.push_back(to);
     }
+    // Files made where none stood belong to the new set: before the moves they go.
+    if (!moving)
+      for (const std::string& name : here.made)
+        if (name.find('/') == std::string::npos && ::unlink(join(f, name).c_str()) == 0)
+          repaired_.push_back(join(f, name));
     if (f != folder) ::unlink(journal.c_str());
   }
 }
@@ -228,6 +266,28 @@ FileError StagedFiles::write(std::string_view name, std::string_view bytes) {
     if (static_cast<std::size_t>(st.st_size) == bytes.size() && same_bytes(p, bytes, compare_))
       return FileError::none;
   }
+  if (known != by_key_.end() ? staged_[known->second].made : !exists) {
+    // Where no file stood, the file is made in place, its name noted in the journal first: a
+    // failed or killed run removes it again.
+    if (known == by_key_.end()) {
+      Folder& f = *std::find_if(folders_.begin(), folders_.end(),
+                                [&](const Folder& x) { return x.path == folder; });
+      if (!note_made(f, name_of(p))) return FileError::unwritable;
+    }
+    const int flags =
+        O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (known != by_key_.end() ? O_TRUNC : O_EXCL);
+    const int fd = ::open(p.c_str(), flags, 0644);
+    if (fd < 0) return error_from_errno(errno, true);
+    bool ok = write_all_bytes(fd, bytes);
+    ok = ::close(fd) == 0 && ok;
+    if (known == by_key_.end()) {
+      by_key_.emplace(key, staged_.size());
+      staged_.push_back({p, "", false, true});
+    }
+    if (ok) return FileError::none;
+    ::unlink(p.c_str());
+    return FileError::io_error;
+  }
   const std::string hidden = join(folder, "." + name_of(p) + suffix_);
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (known != by_key_.end() ? O_TRUNC : O_EXCL);
   int fd = ::open(hidden.c_str(), flags, 0644);
@@ -267,7 +327,7 @@ FileError StagedFiles::commit(std::string* failed) {
   }
   bool ok = true;
   for (const Staged& s : staged_) {
-    if (s.hidden.empty()) continue;
+    if (s.made || s.hidden.empty()) continue;
     // Removed first, then renamed: a rename over a file makes ext4 push the new one to disk at
     // once. A kill in between is finished by the next run.
     const bool moved = (!s.replaces || ::unlink(s.target.c_str()) == 0 || errno == ENOENT) &&
@@ -282,8 +342,12 @@ FileError StagedFiles::commit(std::string* failed) {
 }
 
 void StagedFiles::abandon() {
-  for (const Staged& s : staged_)
-    if (!s.hidden.empty()) ::unlink(s.hidden.c_str());
+  for (const Staged& s : staged_) {
+    if (s.made)
+      ::unlink(s.target.c_str());
+    else if (!s.hidden.empty())
+      ::unlink(s.hidden.c_str());
+  }
   staged_.clear();
   by_key_.clear();
   end_journals(true);

@@ -1,5 +1,6 @@
-// A set of files that a run replaces together, as the pages of a compile run: each file is
-// written under a hidden name beside its place and all of them are moved into place at the end,
+// A set of files that a run replaces together, as the pages of a compile run: each file that
+// replaces another is written under a hidden name beside its place and all of them are moved
+// into place at the end, and files made where none stood are removed again when the run fails,
 // so that a run that fails leaves the older set as it was.
 #pragma once
 
@@ -13,9 +14,10 @@
 namespace platform {
 
 // A journal in each folder written to (a hidden file of the given name: the writer's process
-// number and its phase) tells the next run how to end a run that was killed: before the moves
-// its hidden files are removed, and the older set is whole; once the moves began, they are
-// finished, and the new set is whole. A file whose bytes are those it already has is left
+// number, its phase, its folders and the files it made where none stood) tells the next run how
+// to end a run that was killed: before the moves its hidden files and the files it made are
+// removed, and the older set is whole; once the moves began, they are finished, and the new set
+// is whole. A file whose bytes are those it already has is left
 // untouched. One writer thread at a time; no member throws.
 class StagedFiles {
  public:
@@ -43,15 +45,18 @@ class StagedFiles {
  private:
   struct Staged {
     std::string target;
-    std::string hidden;
+    std::string hidden;     // empty when its write failed, or when made in place
     bool replaces = false;  // a file stood under the name when it was written
+    bool made = false;      // no file stood there: made in place
   };
   struct Folder {
     std::string path;
     int journal = -1;
+    std::size_t made_end = 4096;  // where the journal takes the next name of a file made
   };
   bool enter_folder(const std::string& folder);
   bool record(const Folder& folder, bool moving) const;
+  bool note_made(Folder& folder, const std::string& name);
   void repair(const std::string& folder, const std::string& journal_text);
   void end_journals(bool remove);
 

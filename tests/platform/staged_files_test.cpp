@@ -40,7 +40,7 @@ class StagedFilesTest : public ::testing::Test {
   corvina_test::TempDir dir_{"staged-files"};
 };
 
-// Until the commit every file in place is as it was; abandoned, nothing of the set stays;
+// Until the commit every older file is as it was; abandoned, nothing of the set stays;
 // committed, the new files are in place, a file given its own bytes is left untouched and a
 // replaced file keeps its mode. A name in another case is the same file, and the last bytes given
 // for a name are those that count.
@@ -66,9 +66,9 @@ TEST_F(StagedFilesTest, CommitMovesTheSetInAndAbandonLeavesTheOlderOne) {
           {"SUB/DEEP.HTM", "new deep"}};
       for (const auto& [name, text] : writes)
         ASSERT_EQ(set.write(At(name), text), platform::FileError::none) << name;
+      // The file made where none stood is there at once; abandoned, it goes again.
       Files during = Listed();
       for (const auto& [name, text] : older) EXPECT_EQ(during[name], text) << name;
-      EXPECT_FALSE(during.count("new.htm"));
       if (commit) {
         ASSERT_EQ(set.commit(), platform::FileError::none);
       } else {
@@ -104,19 +104,26 @@ TEST_F(StagedFilesTest, WhatIsNoFileIsRefused) {
   EXPECT_TRUE(fs::is_directory(dir_.Path() / "folder"));
 }
 
-// A writer killed in either phase of its set, over two folders: while it writes aside, every file
-// in place is an older one; while it moves, each is older or new. The next set written into the
-// top folder settles what the killed one left, in both folders when the moves had begun: then
-// every file is older (killed before the moves) or new (killed during them), and nothing hidden
-// stays once the next set ends.
+// A writer killed in either phase of its set, over two folders, some of its files made where none
+// stood: while it writes aside, every older file in place is as it was; while it moves, each is
+// older or new. The next set written into the top folder settles what the killed one left, in
+// both folders: then every file is older and the made ones are gone (killed before the moves),
+// or every file is new (killed during them), and nothing hidden stays once the next set ends.
 TEST_F(StagedFilesTest, AKilledSetIsSettledByTheNext) {
   constexpr int kFiles = 400;
   fs::create_directories(dir_.Path() / "sub");
   const auto name = [](int i) { return (i % 2 ? "sub/p" : "p") + std::to_string(i) + ".htm"; };
+  const auto made = [](int i) { return i % 5 == 4; };
+  constexpr int kMade = kFiles / 5;
   // Moments: after the first file written aside, after all of them, at the first move.
   for (const int moment : {1, kFiles, kFiles + 1}) {
     const bool moving = moment > kFiles;
-    for (int i = 0; i < kFiles; ++i) WriteFile(dir_.Path() / name(i), "older " + name(i));
+    for (int i = 0; i < kFiles; ++i) {
+      if (made(i))
+        fs::remove(dir_.Path() / name(i));
+      else
+        WriteFile(dir_.Path() / name(i), "older " + name(i));
+    }
     const int events = ::inotify_init1(IN_CLOEXEC);
     ASSERT_GE(events, 0);
     ASSERT_GE(::inotify_add_watch(events, dir_.Path().c_str(), IN_MOVED_TO), 0);
@@ -158,6 +165,12 @@ TEST_F(StagedFilesTest, AKilledSetIsSettledByTheNext) {
     int newer = 0;
     for (int i = 0; i < kFiles; ++i) {
       const std::string& text = left[name(i)];
+      // A file made where none stood may be cut while the run writes.
+      if (made(i) && !moving) continue;
+      if (made(i)) {
+        EXPECT_EQ(text, "new " + name(i)) << "killed at " << moment;
+        continue;
+      }
       // A file being moved may be gone for a moment: its older bytes are removed first.
       EXPECT_TRUE(text == "older " + name(i) ||
                   (moving && (text == "new " + name(i) || !fs::exists(At(name(i))))))
@@ -173,9 +186,13 @@ TEST_F(StagedFilesTest, AKilledSetIsSettledByTheNext) {
       EXPECT_FALSE(next.repaired().empty()) << moment;
     }
     left = Listed();
-    for (int i = 0; i < kFiles; ++i)
-      EXPECT_EQ(left[name(i)], (moving ? "new " : "older ") + name(i)) << "killed at " << moment;
-    EXPECT_EQ(left.size(), static_cast<std::size_t>(kFiles))
+    for (int i = 0; i < kFiles; ++i) {
+      if (made(i) && !moving)
+        EXPECT_FALSE(left.count(name(i))) << "killed at " << moment << ": " << name(i) << " stays";
+      else
+        EXPECT_EQ(left[name(i)], (moving ? "new " : "older ") + name(i)) << "killed at " << moment;
+    }
+    EXPECT_EQ(left.size(), static_cast<std::size_t>(moving ? kFiles : kFiles - kMade))
         << "hidden files stay: killed at " << moment;
   }
 }
