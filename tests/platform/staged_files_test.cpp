@@ -104,6 +104,41 @@ TEST_F(StagedFilesTest, WhatIsNoFileIsRefused) {
   EXPECT_TRUE(fs::is_directory(dir_.Path() / "folder"));
 }
 
+// A move that fails (here a folder took the place of a file meanwhile) is named, and the journal
+// stays: the next set written into the folder finishes the move once the way is free. The set
+// is written by a child, whose end leaves its journal to the next writer.
+TEST_F(StagedFilesTest, AMoveThatFailsIsNamedAndLeftToTheNextSet) {
+  WriteFile(dir_.Path() / "page.htm", "older");
+  WriteFile(dir_.Path() / "other.htm", "older other");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    platform::StagedFiles set(kJournal);
+    if (set.write(At("page.htm"), "new") != platform::FileError::none ||
+        set.write(At("other.htm"), "new other") != platform::FileError::none)
+      ::_exit(1);
+    std::error_code ec;
+    fs::remove(dir_.Path() / "page.htm", ec);
+    fs::create_directories(dir_.Path() / "page.htm" / "in the way", ec);
+    std::string failed;
+    const bool said =
+        set.commit(&failed) == platform::FileError::io_error && failed == At("page.htm");
+    ::_exit(said ? 0 : 2);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed move was not named";
+  EXPECT_EQ(ReadFile(dir_.Path() / "other.htm"), "new other");
+  EXPECT_TRUE(fs::exists(dir_.Path() / kJournal));
+  fs::remove_all(dir_.Path() / "page.htm");
+  {
+    platform::StagedFiles next(kJournal);
+    ASSERT_EQ(next.write(At("third.htm"), "third"), platform::FileError::none);
+  }
+  EXPECT_EQ(Listed(), (Files{{"page.htm", "new"}, {"other.htm", "new other"}}));
+}
+
 // A writer killed in either phase of its set, over two folders, some of its files made where none
 // stood: while it writes aside, every older file in place is as it was; while it moves, each is
 // older or new. The next set written into the top folder settles what the killed one left, in
