@@ -17,8 +17,8 @@ namespace platform {
 // number, its phase, its folders and the files it made where none stood) tells the next run how
 // to end a run that was killed: before the moves its hidden files and the files it made are
 // removed, and the older set is whole; once the moves began, they are finished, and the new set
-// is whole. A file whose bytes are those it already has is left
-// untouched. One writer thread at a time; no member throws.
+// is whole. A file whose bytes are those it already has is left untouched. One writer thread at
+// a time; no member throws.
 class StagedFiles {
  public:
   explicit StagedFiles(std::string journal_name);
@@ -27,11 +27,11 @@ class StagedFiles {
   StagedFiles(const StagedFiles&) = delete;
   StagedFiles& operator=(const StagedFiles&) = delete;
 
-  // Writes the file's new bytes aside; `name` is resolved like every file name. The file in
-  // place stays as it is until commit(). Errors as write_file's: missing or unwritable when the
-  // hidden file cannot be made (the folder is missing or takes no new files, or the file in
-  // place may not be written), not_a_file or is_directory for what stands under the name,
-  // io_error when writing fails (a full disk).
+  // Writes the file's new bytes aside, or in place where no file stood; `name` is resolved
+  // like every file name. A file in place stays as it is until commit(). Errors as
+  // write_file's: missing or unwritable when the file cannot be made (the folder is missing or
+  // takes no new files, or the file in place may not be written), not_a_file or is_directory
+  // for what stands under the name, io_error when writing fails (a full disk).
   FileError write(std::string_view name, std::string_view bytes);
   // Moves every file written into place and ends the journals. io_error when a move fails
   // (its file's name in *failed): the journals then stay, and the next run finishes the moves.
