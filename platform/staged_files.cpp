@@ -44,8 +44,7 @@ unsigned read_umask() {
 
 // Whether the file in place may be written by this process, as opening it for writing would
 // find; the owner's bits answer without a further call in the usual case.
-bool may_write(const std::string& p, const struct stat& st) {
-  const uid_t me = ::geteuid();
+bool may_write(const std::string& p, const struct stat& st, uid_t me) {
   if (me == 0) return true;
   if (st.st_uid == me) return (st.st_mode & S_IWUSR) != 0;
   return ::faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) == 0;
@@ -135,7 +134,8 @@ bool same_bytes(const std::string& p, std::string_view bytes, std::string& buffe
 StagedFiles::StagedFiles(std::string journal_name)
     : journal_name_(std::move(journal_name)),
       suffix_(".new" + std::to_string(::getpid())),
-      umask_(read_umask()) {}
+      umask_(read_umask()),
+      euid_(::geteuid()) {}
 
 bool StagedFiles::record(const Folder& folder, bool moving) const {
   // Every folder of the run, so that settling one journal settles the run in all of them.
@@ -262,7 +262,7 @@ FileError StagedFiles::write(std::string_view name, std::string_view bytes) {
   if (known != by_key_.end()) {
     p = staged_[known->second].target;
   } else if (exists) {
-    if (!may_write(p, st)) return FileError::unwritable;
+    if (!may_write(p, st, euid_)) return FileError::unwritable;
     if (static_cast<std::size_t>(st.st_size) == bytes.size() && same_bytes(p, bytes, compare_))
       return FileError::none;
   }

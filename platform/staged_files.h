@@ -64,6 +64,7 @@ class StagedFiles {
   std::string suffix_;  // ".new" and the process number: the hidden files' names end with it
   std::string base_;    // the folder the run started in, for relative names
   unsigned umask_ = 022;
+  unsigned euid_ = 0;  // whose files may be written without asking
   std::vector<Folder> folders_;
   std::vector<Staged> staged_;
   std::unordered_map<std::string, std::size_t> by_key_;  // case-free target -> staged_ index
