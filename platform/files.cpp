@@ -318,6 +318,8 @@ std::string resolve_parent(std::string_view name, const DriveTable& drives) {
   return join_disk(dir, std::string_view(p).substr(slash + 1));
 }
 
+}  // namespace
+
 FileError error_from_errno(int e, bool writing) {
   switch (e) {
     case ENOENT:
@@ -333,6 +335,8 @@ FileError error_from_errno(int e, bool writing) {
       return writing ? FileError::unwritable : FileError::io_error;
   }
 }
+
+namespace {
 
 // "*" and "?" over code points; the star backtracks only to its latest position, so the
 // time is at most pattern length x name length.
@@ -759,7 +763,48 @@ int create_temporary(const std::string& dir, const std::string& base, mode_t mod
   return -1;
 }
 
+// The temporary files ".BASE.tmpPID_N" in dir that writers of base who are gone left behind.
+void remove_stale_temporaries(const std::string& dir, const std::string& base) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  const std::string prefix = "." + base + ".tmp";
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
+    char* end = nullptr;
+    const long pid = std::strtol(e->d_name + prefix.size(), &end, 10);
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (end == e->d_name + prefix.size() || *end != '_' || !digit(end[1])) continue;
+    while (digit(*++end)) {}
+    if (*end == '\0' && writer_process_gone(pid)) ::unlinkat(::dirfd(d), e->d_name, 0);
+  }
+  ::closedir(d);
+}
+
+// The program file of a process, without the mark of one replaced since it started.
+std::string program_file_of(const std::string& proc_entry) {
+  char path[PATH_MAX];
+  const ssize_t n = ::readlink(proc_entry.c_str(), path, sizeof path);
+  if (n <= 0) return {};
+  std::string p(path, static_cast<std::size_t>(n));
+  constexpr std::string_view deleted = " (deleted)";
+  if (p.size() > deleted.size() &&
+      p.compare(p.size() - deleted.size(), deleted.size(), deleted) == 0)
+    p.resize(p.size() - deleted.size());
+  return p;
+}
+
 }  // namespace
+
+bool writer_process_gone(long pid) {
+  if (pid <= 0 || pid == process_id()) return false;
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return true;
+  // Alive under that number: only a process of this same program can be the writer.
+  const std::string theirs = program_file_of("/proc/" + std::to_string(pid) + "/exe");
+  if (theirs.empty()) return errno == ENOENT;  // a process of another user is not judged
+  const std::string mine = program_file_of("/proc/self/exe");
+  return !mine.empty() && mine != theirs;
+}
 
 FileError replace_file_atomic(std::string_view name, std::string_view bytes,
                               const DriveTable& drives, ReplaceOptions options) {
@@ -811,6 +856,7 @@ FileError ReplacingFile::open(std::string_view name, const DriveTable& drives,
     ::unlink(tmp.c_str());
     return FileError::unwritable;
   }
+  remove_stale_temporaries(dir, base);
   file_ = f;
   target_ = std::move(p);
   folder_ = std::move(dir);
@@ -854,15 +900,12 @@ FileError ReplacingFile::commit() {
   return FileError::none;
 }
 
-namespace {
-
-// The folder part of a path on disk ("." when it has none).
-std::string folder_of(const std::string& p) {
+std::string disk_folder_of(const std::string& p) {
   const std::size_t slash = p.find_last_of('/');
   return slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
 }
 
-bool write_all(int fd, std::string_view bytes) {
+bool write_all_bytes(int fd, std::string_view bytes) {
   for (std::size_t done = 0; done < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
@@ -871,8 +914,6 @@ bool write_all(int fd, std::string_view bytes) {
   }
   return true;
 }
-
-}  // namespace
 
 WriteJournal::~WriteJournal() {
   for (Folder& f : folders_) {
@@ -885,7 +926,7 @@ bool WriteJournal::begin(const std::string& name) {
   // The journal names the file whatever folder the next run starts in.
   if (!name.empty() && name[0] != '/' && base_.empty()) base_ = current_directory();
   const std::string disk_path = name.empty() || name[0] == '/' ? name : join_disk(base_, name);
-  const std::string folder = folder_of(disk_path);
+  const std::string folder = disk_folder_of(disk_path);
   auto at = std::find_if(folders_.begin(), folders_.end(),
                          [&](const Folder& f) { return f.path == folder; });
   if (at == folders_.end()) {
@@ -901,7 +942,7 @@ bool WriteJournal::begin(const std::string& name) {
         (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)) {
       // The file about to be written is made whole by this writer; it stays where it is.
       const std::string cut = end + 1;
-      if (cut != disk_path && folder_of(cut) == folder && ::unlink(cut.c_str()) == 0)
+      if (cut != disk_path && disk_folder_of(cut) == folder && ::unlink(cut.c_str()) == 0)
         repaired_.push_back(cut);
     }
     folders_.push_back({folder, fd});
@@ -945,7 +986,7 @@ FileError write_derived_file(std::string_view name, std::string_view bytes,
     ::close(fd);
     return replace_file_atomic(p, bytes, no_drives(), ReplaceOptions{false, false});
   }
-  bool ok = write_all(fd, bytes);
+  bool ok = write_all_bytes(fd, bytes);
   ok = ok && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
   ok = ::close(fd) == 0 && ok;
   if (ok) return FileError::none;

@@ -184,9 +184,15 @@ FileError replace_file_atomic(std::string_view name, std::string_view bytes,
 FileError replace_file_atomic(std::string_view name, const std::function<bool(std::FILE*)>& writer,
                               const DriveTable& drives = no_drives(), ReplaceOptions options = {});
 
+// Whether the process that wrote a hidden file of a replacement or a run (its number is in the
+// file's name) has ended, so that the file is stale: the number is no process's now, or, given
+// to another since, a program other than this one's.
+bool writer_process_gone(long pid);
+
 // A file being replaced: written under a temporary name beside it and renamed over it by
 // commit(), so that a failure or a kill at any moment leaves the old file whole or the new one.
 // Dropped without commit() (a failed run), the temporary file is removed and the old file stays.
+// Temporary files of the same name that killed writers left are removed when the next one opens.
 // No member throws.
 class ReplacingFile {
  public:
@@ -246,8 +252,9 @@ class WriteJournal {
   bool keep_ = false;
 };
 
-// Writes a file that a run derives from others and makes again on the next run (pages of a
-// compile run): into the file in place, then cut to the new length. Replacing through a
+// Writes a file that a run derives from others and makes again on the next run, one whose older
+// text need not outlive a failed run (a set that must: StagedFiles): into the file in place,
+// then cut to the new length. Replacing through a
 // temporary file, or truncating to nothing first, makes ext4 push every such file to disk at
 // once, which costs a hundred times the write. The room for the new text is taken before a
 // byte changes (fallocate), so that a full disk leaves the old file as it was (a file this call
@@ -257,6 +264,13 @@ class WriteJournal {
 FileError write_derived_file(std::string_view name, std::string_view bytes,
                              const DriveTable& drives = no_drives(),
                              WriteJournal* journal = nullptr);
+
+// The error for an errno of opening a file (for writing, or for reading).
+FileError error_from_errno(int e, bool writing);
+// The folder part of a path on disk ("." when it has none, "/" for a file in the root).
+std::string disk_folder_of(const std::string& disk_path);
+// Writes every byte to the descriptor, again after an interruption; false when a write fails.
+bool write_all_bytes(int fd, std::string_view bytes);
 
 // rename: false when from is missing or the rename fails. Replaces an existing file `to`
 // (POSIX rename); callers wanting Windows' "fails when target exists" check file_exists.

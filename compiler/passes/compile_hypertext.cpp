@@ -304,11 +304,11 @@ void EndRun(CompilerRun& run, const TTargetWriter& target) {
 }
 
 void RunCompile(CompilerRun& run, const std::string* givenText) {
-  // However the run ends, the files handed to the background writer are on disk before the
-  // caller looks at them.
+  // However the run ends, the background writer has ended before the caller looks at the
+  // files, and a run that stops before its files are moved into place removes them.
   struct TWriterEnd {
     CompilerRun& Run;
-    ~TWriterEnd() { Run.Passes.Writer.reset(); }
+    ~TWriterEnd() { AbandonOutputFiles(Run); }
   } writerEnd{run};
   StartRun(run);
   const TTargetWriter& target = Target(run);

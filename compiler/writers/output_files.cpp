@@ -12,6 +12,7 @@
 #include "compiler/writers/output_writer.h"
 #include "compiler/writers/writer_run.h"
 #include "platform/files.h"
+#include "platform/staged_files.h"
 
 namespace skeldon {
 
@@ -153,9 +154,7 @@ void StopOnWriterFailure(WriterRun& run) {
   std::string name;
   const TOutputFailure failure = run.Passes.Writer->Failure(name);
   if (failure == TOutputFailure::None) return;
-  run.Passes.Writer.reset();
-  // The run's state outlives the run: the journal goes now, kept only if a page was left cut.
-  run.OutputFiles.Journal.reset();
+  AbandonOutputFiles(run);
   if (failure == TOutputFailure::Create) {
     // Named as the probe at creation names it: from the separator before the file name on.
     const std::size_t separator = name.find_last_of("\\/");
@@ -169,8 +168,8 @@ void StopOnWriterFailure(WriterRun& run) {
 
 void StartOutputWriter(WriterRun& run) {
   if (!run.Passes.StoreFile && !run.Passes.Writer) {
-    run.OutputFiles.Journal = std::make_shared<platform::WriteJournal>(kPageJournalName);
-    run.Passes.Writer = std::make_shared<TOutputWriter>(run.OutputFiles.Journal);
+    run.OutputFiles.Staged = std::make_shared<platform::StagedFiles>(kPageJournalName);
+    run.Passes.Writer = std::make_shared<TOutputWriter>(run.OutputFiles.Staged);
   }
 }
 
@@ -179,7 +178,20 @@ void FinishOutputWriter(WriterRun& run) {
   run.Passes.Writer->Drain();
   StopOnWriterFailure(run);
   run.Passes.Writer.reset();
-  run.OutputFiles.Journal.reset();  // every page is whole: the journal goes
+  // Every file is written: all of them go into place together.
+  const std::shared_ptr<platform::StagedFiles> staged = std::move(run.OutputFiles.Staged);
+  std::string failed;
+  if (staged && staged->commit(&failed) != platform::FileError::none) {
+    WriteMessage(run, {MessageId::TargetFileNotWritten, failed}, true);
+    run.Reporter.Terminate(ExitCode::RunFailed);
+  }
+}
+
+void AbandonOutputFiles(WriterRun& run) {
+  // The run's state outlives the run: the files go now.
+  run.Passes.Writer.reset();
+  if (run.OutputFiles.Staged) run.OutputFiles.Staged->abandon();
+  run.OutputFiles.Staged.reset();
 }
 
 bool HandOverOutputFile(WriterRun& run, const std::string& name, std::string& text) {
@@ -199,9 +211,7 @@ void StoreOutputFile(WriterRun& run, const std::string& name, std::string&& text
     return;
   }
   if (HandOverOutputFile(run, name, text)) return;
-  // A journal of its own, gone again once the file is whole.
-  platform::WriteJournal journal(kPageJournalName);
-  if (WriteOutputFileNow(name, text, &journal) != TOutputFailure::None) {
+  if (WriteOutputFileNow(name, text) != TOutputFailure::None) {
     WriteMessage(run, {MessageId::TargetFileNotWritten, name}, true);
     run.Reporter.Terminate(ExitCode::RunFailed);
   }

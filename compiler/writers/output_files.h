@@ -11,15 +11,16 @@
 #include <vector>
 
 namespace platform {
-class WriteJournal;
+class StagedFiles;
 }
 
 namespace skeldon {
 
 struct WriterRun;
 
-// The hidden file in each output folder that names the page being written, while a run writes
-// there (and after a kill, until the next run repairs that page).
+// The hidden file in each output folder that tells how far a run got with its files (written
+// aside, or being moved into place), while it writes there and, after a kill, until the next
+// run settles what it left.
 inline constexpr const char* kPageJournalName = ".skeldon-journal";
 
 // A text file of the run other than the output file: its text is kept until it is closed.
@@ -34,8 +35,9 @@ struct TOutputFileState {
   bool OutputFileOpen = false;
   bool FirstOutputFilePending = true;
   std::vector<std::string> CreatedFiles;  // names in creation order, for the HTML Help project
-  // Names the page being written while the background writer runs; shared with it.
-  std::shared_ptr<platform::WriteJournal> Journal;
+  // The run's files, written aside while the background writer runs and moved into place when
+  // the run's files are all written; shared with the writer.
+  std::shared_ptr<platform::StagedFiles> Staged;
   // Whether a file of that path can be created; tests replace it to refuse a drive.
   std::function<bool(WriterRun&, const std::string&)> CanCreate;
   // Creates a directory (result ignored); tests replace it.
@@ -60,15 +62,20 @@ void CloseOutputFile(WriterRun& run);
 void CloseTextFile(WriterRun& run, TTextFile& file);
 
 // The background writer of output files (output_writer.h): files stored between the start and
-// the finish are written by it. The finish waits for every file; a file that could not be
-// written stops the run there, or at the next file stored, with the message of the failure.
+// the finish are written by it, aside. The finish waits for every file and moves them all into
+// place; a file that could not be written stops the run there, or at the next file stored, with
+// the message of the failure, and the previous files stay as they were.
 void StartOutputWriter(WriterRun& run);
 void FinishOutputWriter(WriterRun& run);
+// Ends the writer and removes the files it wrote aside, the previous files staying as they
+// were: every end of a run but its completion.
+void AbandonOutputFiles(WriterRun& run);
 // Hands a file to the writer, its text moved out; false (the text kept) when no writer runs.
 bool HandOverOutputFile(WriterRun& run, const std::string& name, std::string& text);
 
-// Writes a finished output file: through StoreFile when installed, else to disk by a
-// temporary file and a rename. A file that cannot be written stops the run (exit code 2).
+// Writes a finished output file: through StoreFile when installed, else to the writer, or
+// outside its time to disk at once (aside, then moved into place). A file that cannot be
+// written stops the run (exit code 2).
 void StoreOutputFile(WriterRun& run, const std::string& name, const std::string& text);
 // The same for a text the caller gives up: handed to the writer without a copy.
 void StoreOutputFile(WriterRun& run, const std::string& name, std::string&& text);

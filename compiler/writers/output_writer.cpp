@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "compiler/writers/output_files.h"
 #include "platform/files.h"
+#include "platform/staged_files.h"
 
 namespace skeldon {
 
@@ -21,10 +23,16 @@ constexpr std::size_t kMaxWrittenRoomInAll = std::size_t{8} << 20;
 }  // namespace
 
 TOutputFailure WriteOutputFileNow(const std::string& name, const std::string& text,
-                                  platform::WriteJournal* journal) {
-  // Pages are made again by the next run: they are written in place, without a temporary file
-  // or a flush.
-  switch (platform::write_derived_file(name, text, platform::no_drives(), journal)) {
+                                  platform::StagedFiles* staged) {
+  platform::FileError written;
+  if (staged) {
+    written = staged->write(name, text);
+  } else {
+    platform::StagedFiles one(kPageJournalName);
+    written = one.write(name, text);
+    if (written == platform::FileError::none) written = one.commit();
+  }
+  switch (written) {
     case platform::FileError::none:
       return TOutputFailure::None;
     // The file could not be opened: the folder is gone or takes no new files.
@@ -36,8 +44,8 @@ TOutputFailure WriteOutputFileNow(const std::string& name, const std::string& te
   }
 }
 
-TOutputWriter::TOutputWriter(std::shared_ptr<platform::WriteJournal> journal)
-    : Journal(std::move(journal)), Thread([this] { Work(); }) {}
+TOutputWriter::TOutputWriter(std::shared_ptr<platform::StagedFiles> staged)
+    : Staged(std::move(staged)), Thread([this] { Work(); }) {}
 
 TOutputWriter::~TOutputWriter() {
   {
@@ -97,7 +105,7 @@ void TOutputWriter::Work() {
     const bool skip = FirstFailure != TOutputFailure::None;
     guard.unlock();
     const TOutputFailure result =
-        skip ? TOutputFailure::None : WriteOutputFileNow(job.Name, job.Text, Journal.get());
+        skip ? TOutputFailure::None : WriteOutputFileNow(job.Name, job.Text, Staged.get());
     const std::size_t written = job.Text.size();
     std::string text = std::move(job.Text);
     std::string name = std::move(job.Name);

@@ -14,24 +14,23 @@
 #include <thread>
 
 namespace platform {
-class WriteJournal;
+class StagedFiles;
 }
 
 namespace skeldon {
 
 enum class TOutputFailure { None, Create, Write };
 
-// Writes one file at once, in place and without a flush to disk. A file that cannot be written
-// (a full disk) is left as it was, so a failed run never cuts or removes an older page; the
-// journal (when given) names the file while it is written, for the run after a kill to repair.
-// `name` is resolved like every file name of the run. Create: the file could not be made;
-// Write: writing it failed.
+// Writes one file without a flush to disk: aside into the run's set of files (moved into place
+// at the run's end), or, without one, aside and into place at once. A file that cannot be
+// written (a full disk) leaves the file in place as it was. `name` is resolved like every file
+// name of the run. Create: the file could not be made; Write: writing it failed.
 TOutputFailure WriteOutputFileNow(const std::string& name, const std::string& text,
-                                  platform::WriteJournal* journal = nullptr);
+                                  platform::StagedFiles* staged = nullptr);
 
 class TOutputWriter {
  public:
-  explicit TOutputWriter(std::shared_ptr<platform::WriteJournal> journal = nullptr);
+  explicit TOutputWriter(std::shared_ptr<platform::StagedFiles> staged = nullptr);
   // Writes what is still waiting, then ends the thread.
   ~TOutputWriter();
   TOutputWriter(const TOutputWriter&) = delete;
@@ -69,7 +68,7 @@ class TOutputWriter {
   TOutputFailure FirstFailure = TOutputFailure::None;
   std::atomic<bool> Failed{false};  // FirstFailure is set, for a look without the lock
   std::string FailedName;
-  std::shared_ptr<platform::WriteJournal> Journal;  // used by the writer thread only
+  std::shared_ptr<platform::StagedFiles> Staged;  // used by the writer thread only
   std::thread Thread;
 };
 

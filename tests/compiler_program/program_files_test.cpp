@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -23,13 +25,16 @@ using corvina_test::WriteFile;
 
 using Pages = std::map<std::string, std::string>;  // name -> contents
 
-// The example manual with a chapter of `words` words at its end, in a folder of its own.
-void WriteManual(const fs::path& folder, int words) {
+// The example manual with `chapters` short chapters at its end, each a page whose text holds
+// `tag`, and after them a chapter of `words` words, in a folder of its own.
+void WriteManual(const fs::path& folder, int words, int chapters = 0, const std::string& tag = "") {
   fs::create_directories(folder);
   const fs::path example = fs::path(CORVINA_SOURCE_DIR) / "examples/manual";
   for (const char* name : {"manual.skj", "manual.ini"})
     fs::copy_file(example / name, folder / name, fs::copy_options::overwrite_existing);
   std::string text = ReadFile(example / "manual.txt");
+  for (int i = 0; i < chapters; ++i)
+    text += "\r\n.1\r\nShort chapter " + std::to_string(i) + "\r\n\r\nText " + tag + "\r\n";
   text += "\r\n.1 Long chapter\r\n";
   for (int i = 0; i < words; ++i) text += (i % 12 == 11) ? "word\r\n" : "word ";
   text += "\r\n";
@@ -38,12 +43,21 @@ void WriteManual(const fs::path& folder, int words) {
 
 constexpr const char* kJournal = ".skeldon-journal";
 
+// The example manual's ini file with another target.
+void SetTarget(const fs::path& folder, const std::string& target) {
+  std::string ini = ReadFile(folder / "manual.ini");
+  const std::string line = "target = html";
+  ini.replace(ini.find(line), line.size(), "target = " + target);
+  WriteFile(folder / "manual.ini", ini);
+}
+
 // Every file the runs write into the folder but the summary page, which holds the time and the
-// folder of its run; the inputs are left out, and so are the journals.
+// folder of its run; the inputs are left out, and so are hidden files (journals, files written
+// aside).
 Pages OutputSet(const fs::path& folder) {
   Pages pages;
   for (const auto& e : fs::recursive_directory_iterator(folder)) {
-    if (!e.is_regular_file() || e.path().filename() == kJournal) continue;
+    if (!e.is_regular_file() || e.path().filename().string()[0] == '.') continue;
     const std::string name = fs::relative(e.path(), folder).string();
     if (name == "manual.txt" || name == "manual.skj" || name == "manual.ini" ||
         name == "manual.html")
@@ -51,6 +65,31 @@ Pages OutputSet(const fs::path& folder) {
     pages[name] = ReadFile(e.path());
   }
   return pages;
+}
+
+// What differs between two sets, by name; empty when they are equal.
+std::string Differences(const Pages& expected, const Pages& found) {
+  std::string said;
+  for (const auto& [name, text] : expected) {
+    const auto it = found.find(name);
+    if (it == found.end())
+      said += name + " is gone\n";
+    else if (it->second != text)
+      said += name + " differs: " + std::to_string(it->second.size()) + " bytes for " +
+              std::to_string(text.size()) + "\n";
+  }
+  for (const auto& [name, text] : found)
+    if (!expected.count(name)) said += name + " was added\n";
+  return said;
+}
+
+// The hidden files in the folder and below it (journals, files written aside), by name.
+std::string HiddenFiles(const fs::path& folder) {
+  std::string names;
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    if (e.path().filename().string()[0] == '.')
+      names += fs::relative(e.path(), folder).string() + " ";
+  return names;
 }
 
 bool HasJournal(const fs::path& folder) {
@@ -153,6 +192,164 @@ TEST_F(SkeldonFiles, KilledRunIsRepairedByTheNext) {
     EXPECT_FALSE(HasJournal(run)) << at;
     for (const auto& [name, text] : newerPages)
       EXPECT_TRUE(after[name] == text) << "killed at " << at << ": " << name;
+  }
+}
+
+// A run that fails on a full disk leaves the previous output set as it was: every file with its
+// bytes, none of the failed run's beside them, nothing hidden left behind. The disk is full for
+// the largest file only, the last chapter's, so that the pages written before it differ from
+// the older ones. The single-file targets too.
+TEST_F(SkeldonFiles, FullDiskLeavesThePreviousSetAsItWas) {
+  for (const char* target : {"html", "ipf", "winhelp4"}) {
+    const fs::path newer = dir_.Path() / (std::string(target) + "-newer");
+    const fs::path run = dir_.Path() / target;
+    WriteManual(newer, 3000, 20, "second");
+    SetTarget(newer, target);
+    ASSERT_EQ(Run(newer, {"manual.skj"}), 0) << Said();
+    std::vector<std::size_t> sizes;
+    for (const auto& [name, text] : OutputSet(newer)) sizes.push_back(text.size());
+    std::sort(sizes.rbegin(), sizes.rend());
+    ASSERT_GT(sizes.size(), 1u) << target;
+    ASSERT_GT(sizes[0], sizes[1] + 1000) << target;
+    const std::uint64_t limit = (sizes[0] + sizes[1]) / 2;
+
+    WriteManual(run, 10, 20, "first");
+    SetTarget(run, target);
+    ASSERT_EQ(Run(run, {"manual.skj"}), 0) << Said();
+    const Pages older = OutputSet(run);
+    const std::string summary =
+        fs::exists(run / "manual.html") ? ReadFile(run / "manual.html") : "";
+    WriteManual(run, 3000, 20, "second");
+    SetTarget(run, target);
+
+    EXPECT_GT(Run(run, {"manual.skj"}, limit), 0) << target << "\n" << Said();
+    EXPECT_EQ(Differences(older, OutputSet(run)), "") << target;
+    if (!summary.empty()) {
+      EXPECT_EQ(ReadFile(run / "manual.html"), summary) << target;
+    }
+    EXPECT_EQ(HiddenFiles(run), "") << target;
+  }
+}
+
+// Killed while it writes its pages aside, a run leaves the previous set as it was; killed while it
+// moves them into place, every page is the older or the new one, whole. The next run settles what
+// the killed one left before it writes: when that run then fails (a full disk), the older set is
+// there in the first case and the whole new set in the second, and nothing hidden stays.
+TEST_F(SkeldonFiles, KilledInEitherPhaseTheNextRunLeavesOneWholeSet) {
+  const fs::path newer = dir_.Path() / "newer", run = dir_.Path() / "run";
+  // Many pages differ between the two sets, so that a kill lands among their moves.
+  constexpr int kChapters = 300;
+  WriteManual(newer, 3000, kChapters, "second");
+  ASSERT_EQ(Run(newer, {"manual.skj"}), 0) << Said();
+  const Pages newerPages = OutputSet(newer);
+  struct Moment {
+    const char* phase;
+    const char* part;  // of the name the event is for
+    std::uint32_t event;
+    bool moving;
+  };
+  const Moment moments[] = {{"writing aside", ".html.new", IN_CLOSE_WRITE, false},
+                            {"moving into place", ".htm", IN_MOVED_TO, true}};
+  for (const Moment& m : moments) {
+    Pages olderPages;
+    bool cut = false;  // killed, and its journal left
+    // The kill follows the event when this process is next scheduled: the run may end first.
+    for (int attempt = 0; attempt < 10 && !cut; ++attempt) {
+      fs::remove_all(run);
+      WriteManual(run, 10, kChapters, "first");
+      ASSERT_EQ(Run(run, {"manual.skj"}), 0) << Said();
+      olderPages = OutputSet(run);
+      WriteManual(run, 3000, kChapters, "second");
+      const auto outcome = corvina_test::RunProgramKilledAt(
+          run.string(), Skeldon({"manual.skj"}, false), (run / "manual").string(), m.part, m.event);
+      ASSERT_NE(outcome, corvina_test::KillOutcome::no_watch) << "no inotify watch to be had";
+      cut = outcome == corvina_test::KillOutcome::killed && fs::exists(run / "manual" / kJournal);
+    }
+    ASSERT_TRUE(cut) << "the run was never killed while " << m.phase;
+    const Pages left = OutputSet(run);
+    if (!m.moving) {
+      EXPECT_EQ(Differences(olderPages, left), "") << m.phase;
+    }
+    for (const auto& [name, text] : left) {
+      const bool whole = (olderPages.count(name) && olderPages.at(name) == text) ||
+                         (newerPages.count(name) && newerPages.at(name) == text);
+      EXPECT_TRUE(whole) << "killed while " << m.phase << ": " << name << " is cut";
+    }
+
+    WriteManual(run, 40000, kChapters, "second");
+    EXPECT_GT(Run(run, {"manual.skj"}, 100000), 0) << Said();
+    EXPECT_EQ(Differences(m.moving ? newerPages : olderPages, OutputSet(run)), "") << m.phase;
+    EXPECT_EQ(HiddenFiles(run), "") << m.phase;
+  }
+}
+
+// However a run ends, it leaves no journal and no file written aside; a run that stops before
+// its end leaves the previous set as it was.
+TEST_F(SkeldonFiles, EveryEndOfARunSettlesItsFiles) {
+  struct End {
+    const char* how;
+    const char* target;
+    int words;            // of the run's long chapter
+    std::uint64_t limit;  // file size limit, 0 none
+    const char* iniLine;  // put in place of the panel ID file line, or null
+    const char* last;     // a chapter put at the source's end, or null
+    int signal;           // sent once a page is written, or 0
+    bool completes;
+  };
+  const std::string tooLong = "\r\n.1\r\nLast\r\n\r\n.XX " + std::string(3000, 'y') + "\r\n";
+  const End ends[] = {
+      {"completing", "html", 3000, 0, nullptr, nullptr, 0, true},
+      {"on a full disk", "html", 40000, 100000, nullptr, nullptr, 0, false},
+      {"on a source error after pages were written", "html", 3000, 0, nullptr, tooLong.c_str(), 0,
+       false},
+      {"on a wrong name in the ini file, after the text", "ipf", 3000, 0,
+       "panel id filename = ../../X.PAN", nullptr, 0, false},
+      {"by the user's break", "html", 3000, 0, nullptr, nullptr, SIGINT, false},
+  };
+  for (const End& e : ends) {
+    const fs::path run = dir_.Path() / "end";
+    // Pages that differ from the older ones before the run ends, and enough of them for a break
+    // to be seen at one of their headings.
+    const int chapters = e.signal ? 300 : 20;
+    fs::remove_all(run);
+    WriteManual(run, 10, chapters, "first");
+    SetTarget(run, e.target);
+    ASSERT_EQ(Run(run, {"manual.skj"}), 0) << Said();
+    const Pages older = OutputSet(run);
+    WriteManual(run, e.words, chapters, "second");
+    SetTarget(run, e.target);
+    if (e.last) WriteFile(run / "manual.txt", ReadFile(run / "manual.txt") + e.last);
+    if (e.iniLine) {
+      std::string ini = ReadFile(run / "manual.ini");
+      const std::string line = "panel id filename = *.PAN";
+      ini.replace(ini.find(line), line.size(), e.iniLine);
+      WriteFile(run / "manual.ini", ini);
+    }
+    if (e.signal) {
+      // The break is seen at the next heading: on a busy machine the run may end first, and is
+      // then run again over the older set.
+      bool broken = false;
+      for (int attempt = 0; attempt < 10 && !broken; ++attempt) {
+        if (attempt > 0) {
+          const Pages made = OutputSet(run);
+          for (const auto& [name, text] : made)
+            if (!older.count(name)) fs::remove(run / name);
+          for (const auto& [name, text] : older) WriteFile(run / name, text);
+        }
+        corvina_test::RunProgramKilledAt(run.string(), Skeldon({"manual.skj"}, false),
+                                         (run / "manual").string(), ".html", IN_CLOSE_WRITE, Log(),
+                                         e.signal);
+        broken = Said().find("User Break") != std::string::npos;
+      }
+      EXPECT_TRUE(broken) << e.how << ": the run always ended before the break\n" << Said();
+    } else {
+      const int status = Run(run, {"manual.skj"}, e.limit);
+      EXPECT_EQ(status == 0, e.completes) << e.how << ": exit code " << status << "\n" << Said();
+    }
+    EXPECT_EQ(HiddenFiles(run), "") << e.how;
+    if (!e.completes) {
+      EXPECT_EQ(Differences(older, OutputSet(run)), "") << e.how;
+    }
   }
 }
 

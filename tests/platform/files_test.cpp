@@ -669,6 +669,77 @@ TEST_F(FilesTest, ReplacementKilledAtAnyMomentLeavesOldOrNewWhole) {
   }
 }
 
+// The temporary file that a writer killed part-way left beside a file goes with the next
+// replacement of that file, and so does one whose number now belongs to another program; one of
+// a writer of this program still at work stays, and so do those of other files.
+TEST_F(FilesTest, TemporaryFilesOfGoneWritersGoWithTheNextReplacement) {
+  WriteFile(root_ / "kept.dat", "old");
+  // Children writing kept.dat, each stopped once its temporary file holds a part of the text.
+  const auto startWriter = [&] {
+    int told[2];
+    if (::pipe(told) != 0) return pid_t{-1};
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(told[0]);
+      platform::ReplacingFile file;
+      if (file.open(at("kept.dat"), platform::no_drives(), {.flush = false}) !=
+          platform::FileError::none)
+        ::_exit(1);
+      std::fputs("part of the new text", file.stream());
+      std::fflush(file.stream());
+      (void)!::write(told[1], "x", 1);
+      ::pause();
+      ::_exit(0);
+    }
+    ::close(told[1]);
+    char c;
+    if (child < 0 || ::read(told[0], &c, 1) != 1) ::kill(child, SIGKILL);
+    ::close(told[0]);
+    return child;
+  };
+  // The child's count of temporary files goes on from the parent's: the name is looked for.
+  const auto hasTemporary = [&](pid_t pid) {
+    const std::string stem = ".kept.dat.tmp" + std::to_string(pid) + "_";
+    for (const auto& e : fs::directory_iterator(root_))
+      if (e.path().filename().string().rfind(stem, 0) == 0) return true;
+    return false;
+  };
+  const pid_t killed = startWriter();
+  const pid_t working = startWriter();
+  ASSERT_GT(killed, 0);
+  ASSERT_GT(working, 0);
+  ::kill(killed, SIGKILL);
+  ::waitpid(killed, nullptr, 0);
+  ASSERT_TRUE(hasTemporary(killed));
+  ASSERT_TRUE(hasTemporary(working));
+  // A number given to another program since: a process that is not this program.
+  const pid_t other = ::fork();
+  if (other == 0) {
+    ::execlp("sleep", "sleep", "60", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(other, 0);
+  // exec has replaced the program once /proc names another one.
+  std::error_code ec;
+  for (int i = 0; i < 100000 && fs::read_symlink("/proc/" + std::to_string(other) + "/exe", ec) ==
+                                    fs::read_symlink("/proc/self/exe", ec);
+       ++i)
+    std::this_thread::yield();
+  WriteFile(root_ / (".kept.dat.tmp" + std::to_string(other) + "_0"), "left");
+  WriteFile(root_ / (".other.dat.tmp" + std::to_string(killed) + "_0"), "left");
+
+  EXPECT_EQ(platform::replace_file_atomic(at("kept.dat"), "new"), platform::FileError::none);
+  EXPECT_EQ(ReadFile(root_ / "kept.dat"), "new");
+  EXPECT_FALSE(hasTemporary(killed)) << "the killed writer's temporary file stays";
+  EXPECT_FALSE(hasTemporary(other)) << "another program's number kept its file";
+  EXPECT_TRUE(hasTemporary(working)) << "a writer at work lost its temporary file";
+  EXPECT_TRUE(fs::exists(root_ / (".other.dat.tmp" + std::to_string(killed) + "_0")));
+  for (const pid_t pid : {working, other}) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+}
+
 // Pipes, devices and sockets are no input: every reader refuses them at once with not_a_file,
 // instead of waiting for a writer or reading without end.
 TEST_F(FilesTest, InputsThatAreNotFilesAreRefusedWithoutWaiting) {

@@ -59,16 +59,17 @@ inline int RunProgramIn(const std::string& folder, const std::vector<std::string
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Runs the program and kills it (SIGKILL) when the file system reports the first event of the
-// kind given (IN_MODIFY: a write; IN_CLOSE_WRITE: closed after writing; IN_MOVED_TO: renamed
-// into place) in the folder `watched` for a name that holds `part`; a program that ends earlier
-// is not killed. (Events of one kind are counted no further: the kernel merges a write with the
-// one before while neither has been read.)
+// Runs the program and kills it (SIGKILL, or the signal given) when the file system reports the
+// first event of the kind given (IN_MODIFY: a write; IN_CLOSE_WRITE: closed after writing;
+// IN_MOVED_TO: renamed into place) in the folder `watched` for a name that holds `part`; a program
+// that ends earlier is not killed. (Events of one kind are counted no further: the kernel merges a
+// write with the one before while neither has been read.)
 enum class KillOutcome { killed, ended, no_watch };
 inline KillOutcome RunProgramKilledAt(const std::string& folder,
                                       const std::vector<std::string>& argv,
                                       const std::string& watched, const std::string& part,
-                                      std::uint32_t event, const std::string& log = "") {
+                                      std::uint32_t event, const std::string& log = "",
+                                      int signal = SIGKILL) {
   const int events = ::inotify_init1(IN_CLOEXEC);
   if (events < 0 || ::inotify_add_watch(events, watched.c_str(), event) < 0) {
     if (events >= 0) ::close(events);
@@ -89,7 +90,7 @@ inline KillOutcome RunProgramKilledAt(const std::string& folder,
       if (e->len > 0 && std::string(e->name).find(part) != std::string::npos) {
         pollfd exited{ended, POLLIN, 0};
         if (::poll(&exited, 1, 0) == 1) break;  // too late: it has ended already
-        killed = ::kill(pid, SIGKILL) == 0;
+        killed = ::kill(pid, signal) == 0;
       }
       at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
     }

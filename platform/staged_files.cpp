@@ -1,0 +1,364 @@
+#include "platform/staged_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "platform/text.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kStaging = "staging";
+constexpr const char* kMoving = "moving";
+
+std::string name_of(const std::string& p) {
+  const std::size_t slash = p.find_last_of('/');
+  return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+std::string join(const std::string& folder, std::string_view name) {
+  std::string p = folder;
+  if (p.empty() || p.back() != '/') p += '/';
+  p += name;
+  return p;
+}
+
+// The mask new files get, so that a replaced file's own bits are set only where they differ.
+unsigned read_umask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Umask:", 0) == 0) return std::strtoul(line.c_str() + 6, nullptr, 8);
+  return 07777;  // unknown: every replaced file gets its bits set
+}
+
+// Whether the file in place may be written by this process, as opening it for writing would
+// find; the owner's bits answer without a further call in the usual case.
+bool may_write(const std::string& p, const struct stat& st, uid_t me) {
+  if (me == 0) return true;
+  if (st.st_uid == me) return (st.st_mode & S_IWUSR) != 0;
+  return ::faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// The key under which two names of one file meet, whatever their case.
+std::string case_key(const std::string& p) {
+  const std::u32string key = utf8_case_key(name_of(p));
+  std::string k = disk_folder_of(p);
+  k.push_back('\0');
+  k.append(reinterpret_cast<const char*>(key.data()), key.size() * sizeof(char32_t));
+  return k;
+}
+
+// A journal: a record of the run at its start, then, from kMadeListAt on, the names of the files
+// the run made where none stood, a line each, written before each file is made.
+constexpr std::size_t kMadeListAt = 4096;
+
+struct JournalText {
+  long pid = 0;
+  std::string phase;
+  std::vector<std::string> folders;
+  std::vector<std::string> made;
+};
+
+// The record is "process number LF phase LF (folder LF)* NUL"; anything else reads as no journal.
+// A name line not ended was cut by a kill before its file was made.
+JournalText parse_journal(const std::string& text) {
+  JournalText j;
+  const std::string record = text.substr(0, std::min(text.find('\0'), kMadeListAt));
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < record.size();) {
+    const std::size_t end = record.find('\n', at);
+    if (end == std::string::npos) return {};  // not ended: not a record of ours
+    lines.push_back(record.substr(at, end - at));
+    at = end + 1;
+  }
+  if (lines.size() < 2) return {};
+  char* end = nullptr;
+  j.pid = std::strtol(lines[0].c_str(), &end, 10);
+  if (!end || *end != '\0' || j.pid <= 0) return {};
+  j.phase = lines[1];
+  j.folders.assign(lines.begin() + 2, lines.end());
+  for (std::size_t at = kMadeListAt; at < text.size();) {
+    const std::size_t line = text.find('\n', at);
+    if (line == std::string::npos) break;
+    if (line > at) j.made.push_back(text.substr(at, line - at));
+    at = line + 1;
+  }
+  return j;
+}
+
+std::string read_journal(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || st.st_size <= 0) return {};
+  std::string text(static_cast<std::size_t>(st.st_size), '\0');
+  const ssize_t n = ::pread(fd, text.data(), text.size(), 0);
+  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return text;
+}
+
+std::string read_journal(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return {};
+  std::string text = read_journal(fd);
+  ::close(fd);
+  return text;
+}
+
+bool same_bytes(const std::string& p, std::string_view bytes, std::string& buffer) {
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  buffer.resize(bytes.size());
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::read(fd, buffer.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return done == bytes.size() && std::memcmp(buffer.data(), bytes.data(), done) == 0;
+}
+
+}  // namespace
+
+StagedFiles::StagedFiles(std::string journal_name)
+    : journal_name_(std::move(journal_name)),
+      suffix_(".new" + std::to_string(::getpid())),
+      umask_(read_umask()),
+      euid_(::geteuid()) {}
+
+bool StagedFiles::record(const Folder& folder, bool moving) const {
+  // Every folder of the run, so that settling one journal settles the run in all of them.
+  std::string text = std::to_string(::getpid()) + "\n" + (moving ? kMoving : kStaging) + "\n";
+  for (const Folder& f : folders_) text += f.path + "\n";
+  text.push_back('\0');
+  if (text.size() > kMadeListAt) return false;
+  // One write, so that a kill leaves the old record or the new one; nothing needs to reach the
+  // disk for that.
+  return ::pwrite(folder.journal, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
+}
+
+bool StagedFiles::note_made(Folder& folder, const std::string& name) {
+  const std::string line = name + "\n";
+  if (::pwrite(folder.journal, line.data(), line.size(), static_cast<off_t>(folder.made_end)) !=
+      static_cast<ssize_t>(line.size()))
+    return false;
+  folder.made_end += line.size();
+  return true;
+}
+
+void StagedFiles::repair(const std::string& folder, const std::string& journal_text) {
+  const JournalText j = parse_journal(journal_text);
+  // A journal of a writer still at work is left alone.
+  if (j.pid == 0 || !writer_process_gone(j.pid)) return;
+  const bool moving = j.phase == kMoving;
+  const std::string suffix = ".new" + std::to_string(j.pid);
+  std::vector<std::string> folders = {folder};
+  // A killed run is settled in every folder it wrote to, not only in this one.
+  for (const std::string& f : j.folders)
+    if (f != folder) folders.push_back(f);
+  for (const std::string& f : folders) {
+    const std::string journal = join(f, journal_name_);
+    JournalText here = j;
+    if (f != folder) {
+      // Another folder's journal counts only while it is still the killed run's; an empty one
+      // was made by it just before the kill.
+      const std::string text = read_journal(journal);
+      if (text.empty() && ::access(journal.c_str(), F_OK) != 0) continue;
+      here = parse_journal(text);
+      if (!text.empty() && here.pid != j.pid) continue;
+    }
+    DIR* d = ::opendir(f.c_str());
+    if (!d) continue;
+    std::vector<std::string> hidden;
+    while (const dirent* e = ::readdir(d)) {
+      const std::string_view name = e->d_name;
+      if (name.size() > suffix.size() + 1 && name[0] == '.' &&
+          name.substr(name.size() - suffix.size()) == suffix)
+        hidden.emplace_back(name);
+    }
+    ::closedir(d);
+    for (const std::string& name : hidden) {
+      const std::string from = join(f, name);
+      if (!moving) {
+        if (::unlink(from.c_str()) == 0) repaired_.push_back(from);
+        continue;
+      }
+      const std::string to = join(f, name.substr(1, name.size() - 1 - suffix.size()));
+      ::unlink(to.c_str());
+      if (::rename(from.c_str(), to.c_str()) == 0) repaired_.push_back(to);
+    }
+    // Files made where none stood belong to the new set: before the moves they go.
+    if (!moving)
+      for (const std::string& name : here.made)
+        if (name.find('/') == std::string::npos && ::unlink(join(f, name).c_str()) == 0)
+          repaired_.push_back(join(f, name));
+    if (f != folder) ::unlink(journal.c_str());
+  }
+}
+
+bool StagedFiles::enter_folder(const std::string& folder) {
+  if (std::any_of(folders_.begin(), folders_.end(),
+                  [&](const Folder& f) { return f.path == folder; }))
+    return true;
+  const auto refuse = [&](int e) {
+    folders_.pop_back();
+    errno = e;
+    return false;
+  };
+  // The journals of the folders entered before name this one first: settling any of them after
+  // a kill then reaches this folder too, whose journal comes next.
+  folders_.push_back({folder, -1});
+  for (std::size_t i = 0; i + 1 < folders_.size(); ++i)
+    if (!record(folders_[i], false)) return refuse(ENOSPC);
+  const std::string journal = join(folder, journal_name_);
+  const int fd = ::open(journal.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return refuse(errno);
+  folders_.back().journal = fd;
+  // A journal that a killed run left here is settled before this run adds files.
+  repair(folder, read_journal(fd));
+  if (record(folders_.back(), false)) return true;
+  errno = ENOSPC;
+  return false;
+}
+
+FileError StagedFiles::write(std::string_view name, std::string_view bytes) {
+  std::string p = resolve_path(name);
+  if (p.empty()) return FileError::missing;
+  // Absolute, so that the journal names the folders whatever folder the next run starts in.
+  if (p[0] != '/') {
+    if (base_.empty()) base_ = current_directory();
+    p = join(base_, p);
+  }
+  // A killed run's journal in the folder is settled first: it may move files into place.
+  std::string folder = disk_folder_of(p);
+  if (!enter_folder(folder)) return error_from_errno(errno, true);
+  struct stat st;
+  bool exists = ::lstat(p.c_str(), &st) == 0;
+  if (exists && S_ISLNK(st.st_mode)) {
+    // The file the link points to is replaced, not the link.
+    char real[PATH_MAX];
+    if (::realpath(p.c_str(), real)) p = real;
+    folder = disk_folder_of(p);
+    if (!enter_folder(folder)) return error_from_errno(errno, true);
+    exists = ::stat(p.c_str(), &st) == 0;
+  }
+  if (exists && S_ISDIR(st.st_mode)) return FileError::is_directory;
+  if (exists && !S_ISREG(st.st_mode)) return FileError::not_a_file;
+
+  // A name written twice in the run, in whatever case, is the one file it was the first time.
+  const std::string key = case_key(p);
+  const auto known = by_key_.find(key);
+  if (known != by_key_.end()) {
+    p = staged_[known->second].target;
+  } else if (exists) {
+    if (!may_write(p, st, euid_)) return FileError::unwritable;
+    if (static_cast<std::size_t>(st.st_size) == bytes.size() && same_bytes(p, bytes, compare_))
+      return FileError::none;
+  }
+  if (known != by_key_.end() ? staged_[known->second].made : !exists) {
+    // Where no file stood, the file is made in place, its name noted in the journal first: a
+    // failed or killed run removes it again.
+    if (known == by_key_.end()) {
+      Folder& f = *std::find_if(folders_.begin(), folders_.end(),
+                                [&](const Folder& x) { return x.path == folder; });
+      if (!note_made(f, name_of(p))) return FileError::unwritable;
+    }
+    const int flags =
+        O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (known != by_key_.end() ? O_TRUNC : O_EXCL);
+    const int fd = ::open(p.c_str(), flags, 0644);
+    if (fd < 0) return error_from_errno(errno, true);
+    bool ok = write_all_bytes(fd, bytes);
+    ok = ::close(fd) == 0 && ok;
+    if (known == by_key_.end()) {
+      by_key_.emplace(key, staged_.size());
+      staged_.push_back({p, "", false, true});
+    }
+    if (ok) return FileError::none;
+    ::unlink(p.c_str());
+    return FileError::io_error;
+  }
+  const std::string hidden = join(folder, "." + name_of(p) + suffix_);
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (known != by_key_.end() ? O_TRUNC : O_EXCL);
+  int fd = ::open(hidden.c_str(), flags, 0644);
+  if (fd < 0 && errno == EEXIST) {
+    // Left by an earlier process of the same number.
+    ::unlink(hidden.c_str());
+    fd = ::open(hidden.c_str(), flags, 0644);
+  }
+  if (fd < 0) return error_from_errno(errno, true);
+  // A replaced file keeps its own bits, which the mask must not touch.
+  if (exists && (st.st_mode & 07777) != (0644 & ~umask_)) ::fchmod(fd, st.st_mode & 07777);
+  bool ok = write_all_bytes(fd, bytes);
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) {
+    ::unlink(hidden.c_str());
+    if (known != by_key_.end()) staged_[known->second].hidden.clear();
+    return FileError::io_error;
+  }
+  if (known != by_key_.end()) {
+    staged_[known->second].hidden = hidden;
+  } else {
+    by_key_.emplace(key, staged_.size());
+    staged_.push_back({p, hidden, exists});
+  }
+  return FileError::none;
+}
+
+FileError StagedFiles::commit(std::string* failed) {
+  // Every folder's journal says that the moves began before the first of them: a kill during
+  // the moves is then finished by the next run in every folder.
+  for (const Folder& f : folders_) {
+    if (!record(f, true)) {
+      if (failed) *failed = join(f.path, journal_name_);
+      abandon();
+      return FileError::io_error;
+    }
+  }
+  bool ok = true;
+  for (const Staged& s : staged_) {
+    if (s.made || s.hidden.empty()) continue;
+    // Removed first, then renamed: a rename over a file makes ext4 push the new one to disk at
+    // once. A kill in between is finished by the next run.
+    const bool moved = (!s.replaces || ::unlink(s.target.c_str()) == 0 || errno == ENOENT) &&
+                       ::rename(s.hidden.c_str(), s.target.c_str()) == 0;
+    if (!moved && ok && failed) *failed = s.target;
+    ok = ok && moved;
+  }
+  staged_.clear();
+  by_key_.clear();
+  end_journals(ok);
+  return ok ? FileError::none : FileError::io_error;
+}
+
+void StagedFiles::abandon() {
+  for (const Staged& s : staged_) {
+    if (s.made)
+      ::unlink(s.target.c_str());
+    else if (!s.hidden.empty())
+      ::unlink(s.hidden.c_str());
+  }
+  staged_.clear();
+  by_key_.clear();
+  end_journals(true);
+}
+
+void StagedFiles::end_journals(bool remove) {
+  for (const Folder& f : folders_) {
+    ::close(f.journal);
+    if (remove) ::unlink(join(f.path, journal_name_).c_str());
+  }
+  folders_.clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+// A set of files that a run replaces together, as the pages of a compile run: each file that
+// replaces another is written under a hidden name beside its place and all of them are moved
+// into place at the end, and files made where none stood are removed again when the run fails,
+// so that a run that fails leaves the older set as it was.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace platform {
+
+// A journal in each folder written to (a hidden file of the given name: the writer's process
+// number, its phase, its folders and the files it made where none stood) tells the next run how
+// to end a run that was killed: before the moves its hidden files and the files it made are
+// removed, and the older set is whole; once the moves began, they are finished, and the new set
+// is whole. A file whose bytes are those it already has is left untouched. One writer thread at
+// a time; no member throws.
+class StagedFiles {
+ public:
+  explicit StagedFiles(std::string journal_name);
+  // A set neither committed nor abandoned is abandoned.
+  ~StagedFiles() { abandon(); }
+  StagedFiles(const StagedFiles&) = delete;
+  StagedFiles& operator=(const StagedFiles&) = delete;
+
+  // Writes the file's new bytes aside, or in place where no file stood; `name` is resolved
+  // like every file name. A file in place stays as it is until commit(). Errors as
+  // write_file's: missing or unwritable when the file cannot be made (the folder is missing or
+  // takes no new files, or the file in place may not be written), not_a_file or is_directory
+  // for what stands under the name, io_error when writing fails (a full disk).
+  FileError write(std::string_view name, std::string_view bytes);
+  // Moves every file written into place and ends the journals. io_error when a move fails
+  // (its file's name in *failed): the journals then stay, and the next run finishes the moves.
+  FileError commit(std::string* failed = nullptr);
+  // Removes the files written and the journals: the files in place stay as they were.
+  void abandon();
+
+  // Files an earlier run left and this one removed or moved into place, for tests and messages.
+  const std::vector<std::string>& repaired() const { return repaired_; }
+
+ private:
+  struct Staged {
+    std::string target;
+    std::string hidden;     // empty when its write failed, or when made in place
+    bool replaces = false;  // a file stood under the name when it was written
+    bool made = false;      // no file stood there: made in place
+  };
+  struct Folder {
+    std::string path;
+    int journal = -1;
+    std::size_t made_end = 4096;  // where the journal takes the next name of a file made
+  };
+  bool enter_folder(const std::string& folder);
+  bool record(const Folder& folder, bool moving) const;
+  bool note_made(Folder& folder, const std::string& name);
+  void repair(const std::string& folder, const std::string& journal_text);
+  void end_journals(bool remove);
+
+  std::string journal_name_;
+  std::string suffix_;  // ".new" and the process number: the hidden files' names end with it
+  std::string base_;    // the folder the run started in, for relative names
+  unsigned umask_ = 022;
+  unsigned euid_ = 0;  // whose files may be written without asking
+  std::vector<Folder> folders_;
+  std::vector<Staged> staged_;
+  std::unordered_map<std::string, std::size_t> by_key_;  // case-free target -> staged_ index
+  std::vector<std::string> repaired_;
+  std::string compare_;  // the bytes of a file in place, read to compare
+};
+
+}  // namespace platform

@@ -1,0 +1,235 @@
+// A set of files replaced together: written aside, moved into place at the end, settled by the
+// next set after a kill.
+#include "platform/staged_files.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using corvina_test::ReadFile;
+using corvina_test::WriteFile;
+using Files = std::map<std::string, std::string>;
+
+constexpr const char* kJournal = ".journal";
+
+class StagedFilesTest : public ::testing::Test {
+ protected:
+  // Every file of the folder and its subfolder, hidden ones too.
+  Files Listed() const {
+    Files files;
+    for (const auto& e : fs::recursive_directory_iterator(dir_.Path()))
+      if (e.is_regular_file())
+        files[fs::relative(e.path(), dir_.Path()).string()] = ReadFile(e.path());
+    return files;
+  }
+  std::string At(const std::string& name) const { return (dir_.Path() / name).string(); }
+  corvina_test::TempDir dir_{"staged-files"};
+};
+
+// Until the commit every older file is as it was; abandoned, nothing of the set stays;
+// committed, the new files are in place, a file given its own bytes is left untouched and a
+// replaced file keeps its mode. A name in another case is the same file, and the last bytes given
+// for a name are those that count.
+TEST_F(StagedFilesTest, CommitMovesTheSetInAndAbandonLeavesTheOlderOne) {
+  fs::create_directories(dir_.Path() / "sub");
+  const Files older = {{"page.htm", "older page"},
+                       {"same.htm", "same bytes"},
+                       {"PRIVATE.htm", "older private"},
+                       {"sub/deep.htm", "older deep"}};
+  for (const bool commit : {false, true}) {
+    for (const auto& [name, text] : older) WriteFile(dir_.Path() / name, text);
+    fs::permissions(dir_.Path() / "PRIVATE.htm", fs::perms::owner_read | fs::perms::owner_write);
+    struct stat same {};
+    ASSERT_EQ(::stat(At("same.htm").c_str(), &same), 0);
+    {
+      platform::StagedFiles set(kJournal);
+      const std::pair<const char*, const char*> writes[] = {
+          {"page.htm", "new page, longer than before"},
+          {"same.htm", "same bytes"},
+          {"private.htm", "new private"},
+          {"sub/deep.htm", "first"},
+          {"new.htm", "a new page"},
+          {"SUB/DEEP.HTM", "new deep"}};
+      for (const auto& [name, text] : writes)
+        ASSERT_EQ(set.write(At(name), text), platform::FileError::none) << name;
+      // The file made where none stood is there at once; abandoned, it goes again.
+      Files during = Listed();
+      for (const auto& [name, text] : older) EXPECT_EQ(during[name], text) << name;
+      if (commit) {
+        ASSERT_EQ(set.commit(), platform::FileError::none);
+      } else {
+        set.abandon();
+      }
+    }
+    const Files expected = commit ? Files{{"page.htm", "new page, longer than before"},
+                                          {"same.htm", "same bytes"},
+                                          {"PRIVATE.htm", "new private"},
+                                          {"sub/deep.htm", "new deep"},
+                                          {"new.htm", "a new page"}}
+                                  : older;
+    EXPECT_EQ(Listed(), expected) << (commit ? "committed" : "abandoned");
+    struct stat after {};
+    ASSERT_EQ(::stat(At("same.htm").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, same.st_ino) << "an unchanged file was written again";
+    EXPECT_EQ(fs::status(dir_.Path() / "PRIVATE.htm").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    fs::remove(dir_.Path() / "new.htm");
+  }
+}
+
+// What stands under a name and is no plain file is not replaced; a missing folder is said so.
+TEST_F(StagedFilesTest, WhatIsNoFileIsRefused) {
+  fs::create_directories(dir_.Path() / "folder");
+  ASSERT_EQ(::mkfifo(At("pipe").c_str(), 0600), 0);
+  platform::StagedFiles set(kJournal);
+  EXPECT_EQ(set.write(At("folder"), "x"), platform::FileError::is_directory);
+  EXPECT_EQ(set.write(At("pipe"), "x"), platform::FileError::not_a_file);
+  EXPECT_EQ(set.write(At("none/page.htm"), "x"), platform::FileError::missing);
+  EXPECT_EQ(set.commit(), platform::FileError::none);
+  EXPECT_TRUE(fs::is_fifo(dir_.Path() / "pipe"));
+  EXPECT_TRUE(fs::is_directory(dir_.Path() / "folder"));
+}
+
+// A move that fails (here a folder took the place of a file meanwhile) is named, and the journal
+// stays: the next set written into the folder finishes the move once the way is free. The set
+// is written by a child, whose end leaves its journal to the next writer.
+TEST_F(StagedFilesTest, AMoveThatFailsIsNamedAndLeftToTheNextSet) {
+  WriteFile(dir_.Path() / "page.htm", "older");
+  WriteFile(dir_.Path() / "other.htm", "older other");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    platform::StagedFiles set(kJournal);
+    if (set.write(At("page.htm"), "new") != platform::FileError::none ||
+        set.write(At("other.htm"), "new other") != platform::FileError::none)
+      ::_exit(1);
+    std::error_code ec;
+    fs::remove(dir_.Path() / "page.htm", ec);
+    fs::create_directories(dir_.Path() / "page.htm" / "in the way", ec);
+    std::string failed;
+    const bool said =
+        set.commit(&failed) == platform::FileError::io_error && failed == At("page.htm");
+    ::_exit(said ? 0 : 2);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed move was not named";
+  EXPECT_EQ(ReadFile(dir_.Path() / "other.htm"), "new other");
+  EXPECT_TRUE(fs::exists(dir_.Path() / kJournal));
+  fs::remove_all(dir_.Path() / "page.htm");
+  {
+    platform::StagedFiles next(kJournal);
+    ASSERT_EQ(next.write(At("third.htm"), "third"), platform::FileError::none);
+  }
+  EXPECT_EQ(Listed(), (Files{{"page.htm", "new"}, {"other.htm", "new other"}}));
+}
+
+// A writer killed in either phase of its set, over two folders, some of its files made where none
+// stood: while it writes aside, every older file in place is as it was; while it moves, each is
+// older or new. The next set written into the top folder settles what the killed one left, in
+// both folders: then every file is older and the made ones are gone (killed before the moves),
+// or every file is new (killed during them), and nothing hidden stays once the next set ends.
+TEST_F(StagedFilesTest, AKilledSetIsSettledByTheNext) {
+  constexpr int kFiles = 400;
+  fs::create_directories(dir_.Path() / "sub");
+  const auto name = [](int i) { return (i % 2 ? "sub/p" : "p") + std::to_string(i) + ".htm"; };
+  const auto made = [](int i) { return i % 5 == 4; };
+  constexpr int kMade = kFiles / 5;
+  // Moments: after the first file written aside, after all of them, at the first move.
+  for (const int moment : {1, kFiles, kFiles + 1}) {
+    const bool moving = moment > kFiles;
+    for (int i = 0; i < kFiles; ++i) {
+      if (made(i))
+        fs::remove(dir_.Path() / name(i));
+      else
+        WriteFile(dir_.Path() / name(i), "older " + name(i));
+    }
+    const int events = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(events, 0);
+    ASSERT_GE(::inotify_add_watch(events, dir_.Path().c_str(), IN_MOVED_TO), 0);
+    int told[2], go[2];
+    ASSERT_EQ(::pipe(told), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(told[0]);
+      ::close(go[1]);
+      platform::StagedFiles set(kJournal);
+      for (int i = 0; i < kFiles; ++i) {
+        if (set.write(At(name(i)), "new " + name(i)) != platform::FileError::none) ::_exit(1);
+        (void)!::write(told[1], "x", 1);
+      }
+      char c;
+      if (::read(go[0], &c, 1) == 1) set.commit();
+      ::_exit(0);
+    }
+    ::close(told[1]);
+    ::close(go[0]);
+    char c;
+    for (int got = 0; got < std::min(moment, kFiles) && ::read(told[0], &c, 1) == 1;) ++got;
+    if (moving) {
+      (void)!::write(go[1], "x", 1);
+      alignas(inotify_event) char buffer[4096];
+      pollfd ready{events, POLLIN, 0};
+      ASSERT_EQ(::poll(&ready, 1, 60000), 1) << "nothing was moved";
+      ASSERT_GT(::read(events, buffer, sizeof buffer), 0);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(told[0]);
+    ::close(go[1]);
+    ::close(events);
+
+    Files left = Listed();
+    int newer = 0;
+    for (int i = 0; i < kFiles; ++i) {
+      const std::string& text = left[name(i)];
+      // A file made where none stood may be cut while the run writes.
+      if (made(i) && !moving) continue;
+      if (made(i)) {
+        EXPECT_EQ(text, "new " + name(i)) << "killed at " << moment;
+        continue;
+      }
+      // A file being moved may be gone for a moment: its older bytes are removed first.
+      EXPECT_TRUE(text == "older " + name(i) ||
+                  (moving && (text == "new " + name(i) || !fs::exists(At(name(i))))))
+          << "killed at " << moment << ": " << name(i) << " holds \"" << text << "\"";
+      newer += text == "new " + name(i);
+    }
+    if (moving) {
+      EXPECT_LT(newer, kFiles) << "the moves ended before the kill";
+    }
+    {
+      platform::StagedFiles next(kJournal);
+      ASSERT_EQ(next.write(At("other.htm"), "other"), platform::FileError::none);
+      EXPECT_FALSE(next.repaired().empty()) << moment;
+    }
+    left = Listed();
+    for (int i = 0; i < kFiles; ++i) {
+      if (made(i) && !moving)
+        EXPECT_FALSE(left.count(name(i))) << "killed at " << moment << ": " << name(i) << " stays";
+      else
+        EXPECT_EQ(left[name(i)], (moving ? "new " : "older ") + name(i)) << "killed at " << moment;
+    }
+    EXPECT_EQ(left.size(), static_cast<std::size_t>(moving ? kFiles : kFiles - kMade))
+        << "hidden files stay: killed at " << moment;
+  }
+}
+
+}  // namespace
