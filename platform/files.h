@@ -219,52 +219,6 @@ class ReplacingFile {
   ReplaceOptions options_;
 };
 
-// Names, in each folder, the derived file being written in place, so that the run after a kill
-// finds the page it cut part-way. The journal is a hidden file of the given name in the
-// folder, holding the writer's process number and the path; it is removed when the journal
-// ends, unless a file was left cut. One writer at a time.
-class WriteJournal {
- public:
-  explicit WriteJournal(std::string file_name) : file_name_(std::move(file_name)) {}
-  ~WriteJournal();
-  WriteJournal(const WriteJournal&) = delete;
-  WriteJournal& operator=(const WriteJournal&) = delete;
-
-  // Records that the file at disk_path is about to be written. The first time in a folder, a
-  // journal that a killed run left there is read first and the file it names is removed (it
-  // was cut part-way; the run writes it anew if it still makes it). False when the journal
-  // cannot be written: the file must then not be written in place.
-  bool begin(const std::string& disk_path);
-  // The file begun last was left cut: its journal stays for the next run to repair.
-  void keep_for_repair() { keep_ = true; }
-  // Files removed as cut by an earlier run, for tests and messages.
-  const std::vector<std::string>& repaired() const { return repaired_; }
-
- private:
-  struct Folder {
-    std::string path;
-    int fd = -1;
-  };
-  std::string file_name_;
-  std::string base_;  // the current folder, for relative names
-  std::vector<Folder> folders_;
-  std::vector<std::string> repaired_;
-  bool keep_ = false;
-};
-
-// Writes a file that a run derives from others and makes again on the next run, one whose older
-// text need not outlive a failed run (a set that must: StagedFiles): into the file in place,
-// then cut to the new length. Replacing through a
-// temporary file, or truncating to nothing first, makes ext4 push every such file to disk at
-// once, which costs a hundred times the write. The room for the new text is taken before a
-// byte changes (fallocate), so that a full disk leaves the old file as it was (a file this call
-// made is removed again); where the file system cannot take room ahead, the file is replaced
-// through a temporary one. With a journal, the file is named there before it is touched, and a
-// write that fails after that keeps the journal. Errors as write_file's.
-FileError write_derived_file(std::string_view name, std::string_view bytes,
-                             const DriveTable& drives = no_drives(),
-                             WriteJournal* journal = nullptr);
-
 // The error for an errno of opening a file (for writing, or for reading).
 FileError error_from_errno(int e, bool writing);
 // The folder part of a path on disk ("." when it has none, "/" for a file in the root).

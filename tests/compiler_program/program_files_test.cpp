@@ -143,8 +143,9 @@ TEST_F(SkeldonFiles, FullDiskLeavesEveryEarlierPageWhole) {
         << name << " is neither the older page nor the new one: " << it->second.size() << " bytes";
   }
   for (const auto& [name, text] : left) {
-    if (!olderPages.count(name))
+    if (!olderPages.count(name)) {
       EXPECT_TRUE(newerPages.count(name) && newerPages.at(name) == text) << name << " is cut";
+    }
   }
   EXPECT_FALSE(HasJournal(run));
 }
@@ -177,8 +178,9 @@ TEST_F(SkeldonFiles, KilledRunIsRepairedByTheNext) {
       ASSERT_NE(outcome, corvina_test::KillOutcome::no_watch) << "no inotify watch to be had";
       if (!mustKill) break;
     }
-    if (mustKill)
+    if (mustKill) {
       ASSERT_EQ(outcome, corvina_test::KillOutcome::killed) << "the run always ended before " << at;
+    }
     std::string journal;
     if (fs::exists(run / "manual" / kJournal)) journal = ReadFile(run / "manual" / kJournal);
     for (const auto& [name, text] : OutputSet(run)) {

@@ -116,8 +116,9 @@ TEST_F(TavrelFiles, KilledWhileFormattingLeavesTheOlderOrTheNewFileWhole) {
     ASSERT_NE(outcome, corvina_test::KillOutcome::no_watch) << "no inotify watch to be had";
     const bool killed = outcome == corvina_test::KillOutcome::killed;
     // The later moments come at the end of the run, which may be over before the kill lands.
-    if (moment == IN_MODIFY)
+    if (moment == IN_MODIFY) {
       EXPECT_TRUE(killed) << "the program ended before its first write\n" << Said();
+    }
     const std::string left = ReadFile(dir_.Path() / "big.fmt");
     EXPECT_TRUE(left == older || left == newer)
         << "event " << moment << (killed ? ", killed: " : ", ended: ") << left.size() << " bytes";
