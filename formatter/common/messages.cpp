@@ -231,9 +231,6 @@ constexpr MessageRow kRows[] = {
      "Fehler beim \x99"
      "ffnen der Datei %1",
      "Error while opening file %1"},
-    {M::kHyphenationFileCrLf,
-     "Trenndatei %1 hat CR-LF-Zeilenenden; ihre Muster ergeben keine Trennstellen",
-     "Hyphenation file %1 has CR LF line ends; its patterns give no breaks"},
     {M::kErrorReadingLearnedFile, "Fehler beim Lesen der Datei %1", "Error while reading file %1"},
     {M::kErrorAppendingLearnedFile, "Fehler beim Erg\x84nzen der Datei %1",
      "Error while appending file %1"},

@@ -105,7 +105,6 @@ enum class MessageId : std::uint16_t {
   kHyphenationFileNotFound,
   kHyphenationFileTooLarge,
   kErrorOpeningHyphenationFile,
-  kHyphenationFileCrLf,
   kErrorReadingLearnedFile,
   kErrorAppendingLearnedFile,
   // pages

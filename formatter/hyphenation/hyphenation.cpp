@@ -297,11 +297,6 @@ void RuleHyphenator::LoadTexPatterns(FormatRun& run, const std::string& name) {
   } else if (report.Outcome == Status::kOpenFailed) {
     run.Messages.ReportFormatError(
         run.Messages.Show(ComposeMessage(MessageId::kErrorOpeningHyphenationFile, {found})));
-  } else if (report.Outcome == Status::kLoaded && report.CrLines > 0 &&
-             report.CrLines * 2 >= report.Patterns) {
-    // Documented behaviour: CR LF lines keep their CR, so their patterns never match.
-    run.Messages.ReportFormatInfo(
-        run.Messages.Show(ComposeMessage(MessageId::kHyphenationFileCrLf, {name})));
   }
 }
 

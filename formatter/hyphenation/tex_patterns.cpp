@@ -106,9 +106,23 @@ void TexPatternBuckets::Clear() {
 std::int32_t TexPatternBuckets::Rating(const std::uint8_t* held, int len, int p) const {
   const int c1 = TexCharClass(TexPatternMap(HeldChar(held, len, p)));
   const int c2 = TexCharClass(TexPatternMap(HeldChar(held, len, p + 1)));
+  // A weight at the line edge asks nothing of the character on that side: its bucket, in the
+  // edge row or column, is walked with the position's own. The four lists are merged by node
+  // number, so that the nodes are summed in file order.
+  const std::array<const std::vector<std::uint32_t>*, 4> lists = {
+      &buckets_[c1 * kTexBucketClasses + c2], &buckets_[kTexEdgeClass * kTexBucketClasses + c2],
+      &buckets_[c1 * kTexBucketClasses + kTexEdgeClass],
+      &buckets_[kTexEdgeClass * kTexBucketClasses + kTexEdgeClass]};
+  std::array<std::size_t, 4> at{};
   std::int32_t sum = 0;
-  for (std::uint32_t index : buckets_[c1 * kTexBucketClasses + c2]) {
-    const Node& n = nodes_[index];
+  for (;;) {
+    std::size_t from = lists.size();
+    for (std::size_t k = 0; k < lists.size(); ++k)
+      if (at[k] < lists[k]->size() &&
+          (from == lists.size() || (*lists[k])[at[k]] < (*lists[from])[at[from]]))
+        from = k;
+    if (from == lists.size()) break;
+    const Node& n = nodes_[(*lists[from])[at[from]++]];
     bool match = true;
     for (int j = 1; j <= n.letter_count && match; ++j)
       match = TexPatternMap(HeldChar(held, len, p + 1 + j - n.position)) == n.letters[j - 1];
@@ -158,12 +172,15 @@ struct TexPatternTable::BuildNode {
 };
 
 // The weights of one node form a list through `next` (index + 1, 0: end), newest first. Eight
-// bytes: a weight is one digit, and whether it is loose follows from its offset and the depth.
+// bytes: a weight is one digit.
 struct TexPatternTable::PendingWeight {
   std::uint32_t next;
   std::int8_t offset;
   std::int8_t weight;
-  std::uint8_t class_before, class_after;  // loose weights only
+  // The classes the word must show around the weight at rating time; kTexEdgeClass: none. A
+  // weight that asks neither is tight: its letters alone decide whether it counts.
+  std::uint8_t class_before, class_after;
+  bool Tight() const { return (class_before | class_after) == kTexEdgeClass; }
 };
 
 namespace {
@@ -248,8 +265,8 @@ struct TexPatternTable::BuildTrie {
   TexRawBuffer<BuildNode> nodes;  // the root first
   TexRawBuffer<PendingWeight> pending;
   std::array<std::uint32_t, kTexMaxLetters + 1> per_depth{};  // nodes by number of letters
-  // Entries of the summed weights' lists at most: a node with weights adds one per letter before
-  // its last at most.
+  // Entries of the summed weights' lists at most: a node with weights adds one per place between,
+  // before and after its letters at most.
   std::size_t found_bound = 0;
   // Whether the nodes of each depth were made in breadth-first order: then numbering is one pass
   // along memory instead of a walk.
@@ -409,10 +426,12 @@ struct TexPatternTable::TrieReading {
     }
   }
 
-  // Only weights that a lookup can reach: a lookup never forms the line-edge class, and a weight
-  // inside the letters needs the letters around it to fall into its bucket. Each is written at
-  // added[pending_count + kept] and kept by counting it: whether it is taken is not predictable,
-  // and a branch on it costs more than the write. Returns how many are kept.
+  // Only weights that a lookup can reach: one whose bucket class on a side falls on a letter of
+  // its string is decided here, kept when the letter is of that class and asking nothing more
+  // of the word. The line edge asks nothing, and a letter beside the digit is the letter there,
+  // so only a digit beside another digit is ever dropped or keeps a class for the rating to test.
+  // Each is written at added[pending_count + kept] and kept by counting it: whether it is taken
+  // is not predictable, and a branch on it costs more than the write. Returns how many are kept.
   [[gnu::always_inline]] std::uint32_t KeepWeights(const TexPatternLine& line,
                                                    PendingWeight* const added) const {
     const std::uint8_t* const letters = line.Letters;
@@ -425,20 +444,23 @@ struct TexPatternTable::TrieReading {
       const std::size_t before = j != 0 ? digit_at[j - 1] : ~std::size_t{0} - 1;
       const std::size_t after = digit_at[j + 1];  // past the last digit: any value, not used
       const int q = static_cast<int>(at - j) + 1;
-      std::uint32_t taken = static_cast<std::uint32_t>((at != 0) & (at + 1 != line.Size));
+      std::uint32_t taken = 1;
       PendingWeight weight{0, static_cast<std::int8_t>(q - 2),
                            kDigitWeight[static_cast<std::uint8_t>(line.Text[at] - '0')], 0, 0};
-      // A digit between two letters falls into their bucket; only one beside another digit needs
-      // its classes. Edges left out, a digit with no letter on one side has a digit there, so
-      // loose weights are among these.
-      if ((before + 1 == at) | ((j + 1 < digits) & (after == at + 1))) {
+      if ((before + 1 == at) | ((j + 1 < digits) & (after == at + 1))) {  // rare
         const TexPatternWeight w = line.Weight(j);
-        const bool tight = (q >= 2) & (q <= count);
-        if (tight && (TexCharClass(letters[q - 2]) != w.ClassBefore ||
-                      TexCharClass(letters[q - 1]) != w.ClassAfter))
-          taken = 0;
-        weight.class_before = w.ClassBefore;
-        weight.class_after = w.ClassAfter;
+        std::uint8_t class_before = w.ClassBefore;
+        std::uint8_t class_after = w.ClassAfter;
+        if (q >= 2) {  // letter q - 1 stands before the weight
+          taken &= class_before == kTexEdgeClass || TexCharClass(letters[q - 2]) == class_before;
+          class_before = kTexEdgeClass;
+        }
+        if (q <= count) {  // letter q stands after it
+          taken &= class_after == kTexEdgeClass || TexCharClass(letters[q - 1]) == class_after;
+          class_after = kTexEdgeClass;
+        }
+        weight.class_before = class_before;
+        weight.class_after = class_after;
       }
       added[pending_count + kept] = weight;
       kept += taken;
@@ -547,7 +569,7 @@ struct TexPatternTable::TrieReading {
   // The weights kept join the node's list, newest first.
   [[gnu::always_inline]] void LinkWeights(BuildNode* const n, PendingWeight* const added,
                                           const std::uint32_t node, const std::uint32_t kept) {
-    trie.found_bound += n[node].weights == 0 && node != 0 ? n[node].depth - 1u : 0u;
+    trie.found_bound += n[node].weights == 0 && node != 0 ? n[node].depth + 1u : 0u;
     added[pending_count].next = n[node].weights;
     for (std::uint32_t k = 1; k < kept; ++k) added[pending_count + k].next = pending_count + k;
     pending_count += kept;
@@ -889,7 +911,7 @@ struct TexPatternTable::Placing {
     summed[0] = 0;  // an empty letter string has loose weights only, kept apart
     std::uint32_t found_end = 0;
     found[0] = FoundWeight{0, 0};  // read by a merge for an entry its suffix does not have
-    // By distance from the last letter, 1..d-1; all zero between nodes.
+    // By distance from the last letter, 0..d; all zero between nodes.
     std::array<std::int32_t, kTexMaxLetters + 1> sums{};
     std::uint32_t next_weighted = 0;
     std::uint32_t depth_start = 1;
@@ -917,19 +939,16 @@ struct TexPatternTable::Placing {
                                                std::array<std::int32_t, kTexMaxLetters + 1>& sums) {
     const int d = depth[child];
     const std::uint32_t own = t[child].found;
-    // Most nodes with weights have one or two, inside their letters, and a suffix with a list of
-    // two entries at most: these are merged without a branch, which way each test goes being
+    // Most nodes with weights have one or two, both tight, and a suffix with a list of two
+    // entries at most: these are merged without a branch, which way each test goes being
     // unpredictable.
     const PendingWeight& own_a = pw[own - 1];
     const std::uint32_t second = own_a.next;
     const std::uint32_t two = 0u - static_cast<std::uint32_t>(second != 0);  // as a mask
     // With one own weight, pw[0] is read in its place and its weight masked off below.
     const PendingWeight& own_b = pw[(second - 1) & two];
-    const auto inside = static_cast<unsigned>(d - 1);
     const std::uint32_t listed = (inherited >> kWeightIndexBits) & 31u;
-    if ((static_cast<unsigned>(own_a.offset) < inside) &
-        ((second == 0) | ((static_cast<unsigned>(own_b.offset) < inside) & (own_b.next == 0))) &
-        (listed <= 2))
+    if (own_a.Tight() & ((second == 0) | (own_b.Tight() & (own_b.next == 0))) & (listed <= 2))
       return MergeFew(d, own_a, own_b, two, inherited, found_end);
     return MergeMany(child, d, own, inherited, found_end, sums);
   }
@@ -950,15 +969,17 @@ struct TexPatternTable::Placing {
     const std::uint32_t same = 0u - static_cast<std::uint32_t>(back_a == back_b);
     add_a += add_b & same;
     add_b &= ~same;
-    // The suffix's entries, or found[0] read and dropped where it has fewer.
+    // The suffix's entries, or found[0] read and dropped where it has fewer; a dropped entry's
+    // distance is one that no weight has (0 is the place after the last letter).
     const std::uint32_t has_0 = 0u - static_cast<std::uint32_t>(listed >= 1);
     const std::uint32_t has_1 = 0u - static_cast<std::uint32_t>(listed >= 2);
     const FoundWeight entry_0 = found[s_first & has_0];
     const FoundWeight entry_1 = found[(s_first + 1) & has_1];
     std::uint32_t weight_0 = static_cast<std::uint32_t>(entry_0.weight) & has_0;
     std::uint32_t weight_1 = static_cast<std::uint32_t>(entry_1.weight) & has_1;
-    const std::uint32_t back_0 = entry_0.back & has_0;
-    const std::uint32_t back_1 = entry_1.back & has_1;
+    constexpr std::uint32_t kNoDistance = 0xFF;
+    const std::uint32_t back_0 = (entry_0.back & has_0) | (kNoDistance & ~has_0);
+    const std::uint32_t back_1 = (entry_1.back & has_1) | (kNoDistance & ~has_1);
     auto is = [](std::uint32_t x, std::uint32_t y) {
       return 0u - static_cast<std::uint32_t>(x == y);
     };
@@ -980,7 +1001,7 @@ struct TexPatternTable::Placing {
   }
 
   // Otherwise the node's own weights are summed with its suffix's list by distance from the last
-  // letter, 1..d-1, in a small array; those outside its letters are kept as loose.
+  // letter, 0..d, in a small array; those that ask the word for a class are kept as loose.
   [[gnu::always_inline]] std::uint32_t MergeMany(
       const std::uint32_t child, const int d, const std::uint32_t own,
       const std::uint32_t inherited, std::uint32_t& found_end,
@@ -990,7 +1011,7 @@ struct TexPatternTable::Placing {
     std::uint32_t own_loose = 0;
     for (std::uint32_t k = own; k != 0; k = pw[k - 1].next) {
       const PendingWeight& w = pw[k - 1];
-      if (w.offset < 0 || w.offset > d - 2) {  // outside the letters: loose
+      if (!w.Tight()) {
         table.loose_.push_back(LooseWeight{w.offset, w.weight, w.class_before, w.class_after});
         ++own_loose;
         continue;
@@ -1069,8 +1090,9 @@ template <bool kCountInstruction>
                                 : first_p - (kTexMaxLetters - 1);
   const int e_hi = std::min(last_p + kTexMaxLetters, std::max(std::max(len, 0) + max_trail_blanks_,
                                                               last_p + max_all_blanks_));
-  // Sums go to acc by text index: every p a tight weight of a match within s_lo..e_hi can name.
-  const int t_lo = std::min(s_lo, first_p);
+  // Sums go to acc by text index: every p a tight weight of a match within s_lo..e_hi can name,
+  // the place before its first letter included.
+  const int t_lo = std::min(s_lo - 1, first_p);
   const int t_hi = std::max(e_hi, last_p);
   const int t_size = t_hi - t_lo + 1;
   std::int32_t acc_buf[320];
@@ -1083,6 +1105,10 @@ template <bool kCountInstruction>
   std::fill(acc, acc + t_size, 0);
   const std::uint8_t blank = code_[' '];
   auto cls = [&](int i) { return TexCharClass(TexPatternMap(HeldChar(held, len, i))); };
+  auto fits = [&](const LooseWeight& w, int p) {
+    return (w.class_before == kTexEdgeClass || cls(p) == w.class_before) &&
+           (w.class_after == kTexEdgeClass || cls(p + 1) == w.class_after);
+  };
 
   std::uint32_t node = 0;
   for (int e = s_lo; e <= e_hi; ++e) {
@@ -1117,7 +1143,7 @@ template <bool kCountInstruction>
           const LooseWeight& w = loose_[k];
           const int p = s + w.offset;
           if (p < first_p || p > last_p) continue;
-          if (cls(p) == w.class_before && cls(p + 1) == w.class_after) acc[p - t_lo] += w.weight;
+          if (fits(w, p)) acc[p - t_lo] += w.weight;
         }
       }
     }
@@ -1125,7 +1151,7 @@ template <bool kCountInstruction>
   for (int p = first_p; p <= last_p; ++p) out[p - first_p] = acc[p - t_lo];
   for (const LooseWeight& w : root_loose_) {
     for (int p = first_p; p <= last_p; ++p)
-      if (cls(p) == w.class_before && cls(p + 1) == w.class_after) out[p - first_p] += w.weight;
+      if (fits(w, p)) out[p - first_p] += w.weight;
   }
 }
 

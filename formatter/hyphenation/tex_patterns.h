@@ -4,9 +4,10 @@
 //
 // Two forms of the table are kept here. TexPatternBuckets is the table as the file format defines
 // it: 28 x 28 bucket lists indexed by the classes of the two characters around each weight, walked
-// node by node. TexPatternTable is what the formatter uses: the same patterns in a trie, rating a
-// whole word buffer in one pass. Both give the same rating for every position; the bucket form is
-// the reference the trie is tested and fuzzed against.
+// node by node; a weight first or last on its line has no character on that side, so a position
+// walks the edge row and column too. TexPatternTable is what the formatter uses: the same patterns
+// in a trie, rating a whole word buffer in one pass. Both give the same rating for every position;
+// the bucket form is the reference the trie is tested and fuzzed against.
 #pragma once
 
 #include <algorithm>
@@ -29,7 +30,9 @@ inline constexpr int kTexMaxLetters = 20;                   // longer letter str
 inline constexpr std::size_t kTexLetterBuffer = 24;         // the letters as handed on: 3 x 8 bytes
 inline constexpr std::size_t kTexMaxFileBytes = 32u << 20;  // larger files are refused
 inline constexpr int kTexBucketClasses = 28;
-inline constexpr int kTexEdgeClass = 0;     // a weight first or last on its line
+// A weight first or last on its line: nothing stands on that side, so no character there is
+// asked for (a lookup walks the edge buckets of its position too).
+inline constexpr int kTexEdgeClass = 0;
 inline constexpr int kTexSharedClass = 27;  // "a", "z", blank and every non-letter
 
 // Bucket class of a character: "b".."y" one class each, everything else the shared class.
@@ -62,7 +65,7 @@ struct TexLoadReport {
   std::size_t Patterns = 0;   // lines that gave a letter string
   std::size_t Weights = 0;    // weights taken into the table
   std::size_t LongLines = 0;  // skipped: letter string longer than kTexMaxLetters
-  std::size_t CrLines = 0;    // lines ending in CR (a CR LF file rates nothing)
+  std::size_t CrLines = 0;    // lines whose CR before the LF was dropped
 };
 
 // A pattern line's character as a letter ("." stands for a blank) and whether it is a digit,
@@ -91,8 +94,6 @@ struct TexPatternLine {
   const std::uint32_t* DigitAt = nullptr;  // line index of each digit; [Digits] may be read
   std::size_t Digits = 0;
 
-  // Whether weight j stands first or last on its line, where no lookup reaches it.
-  bool AtEdge(std::size_t j) const { return DigitAt[j] == 0 || DigitAt[j] + 1 == Size; }
   // Weight j. The digit at line index i, with j digits before it, stands before letter
   // i - j + 1.
   TexPatternWeight Weight(std::size_t j) const {
@@ -156,7 +157,7 @@ inline std::size_t SplitLine(const char* line, std::size_t size, std::uint8_t* l
 }
 }  // namespace tex_bytes
 
-// Splits a pattern file into its lines (up to, not including, LF; a CR stays) and calls
+// Splits a pattern file into its lines (up to, not including, LF, and a CR before it) and calls
 // on_pattern(line) for each line that is not skipped. An on_pattern that returns bool ends the
 // reading early by returning false; the report then counts only the lines read so far.
 template <typename OnPattern>
@@ -233,7 +234,8 @@ class TexPatternTable {
     std::int32_t weight;
     std::uint8_t back;  // p = end - back, end being the text index of the last letter
   };
-  // Any other weight keeps its bucket classes, tested against the word at rating time.
+  // Any other weight keeps its bucket classes, tested against the word at rating time; the edge
+  // class asks nothing of its side.
   struct LooseWeight {
     std::int8_t offset;
     std::int32_t weight;
@@ -370,12 +372,16 @@ void ParseTexPatternLines(std::string_view bytes, TexLoadReport& report, OnPatte
       lf = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
     }
     const char* const line = at;
-    const std::size_t size = static_cast<std::size_t>((lf ? lf : end) - at);
+    std::size_t size = static_cast<std::size_t>((lf ? lf : end) - at);
     at = lf ? lf + 1 : end;
     ++report.Lines;
+    // A file written with CR LF line ends: its CR would end every letter string, and no word
+    // would ever match.
+    const bool cr = size != 0 && line[size - 1] == '\r';
+    if (cr) --size;
     if (size == 0) continue;
     if (kTexLineChar[static_cast<std::uint8_t>(line[0])].SkipsLine) continue;
-    if (line[size - 1] == '\r') ++report.CrLines;
+    report.CrLines += cr;
 
     // The letters first, noting where the digits stand: every character is written as a letter
     // and as a digit place and only the count of its kind advances, because which kind comes

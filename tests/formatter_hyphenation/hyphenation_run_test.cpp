@@ -57,21 +57,47 @@ class HyphenationRunTest : public RunFixture {
     return ReadFileBytes(dir_ / (fs::path(name).stem().string() + ".fmt"));
   }
 
-  // The formatted lines that end in a hyphen (0x1F before the soft line end).
-  static std::vector<std::string> HyphenatedLineEnds(const std::string& fmt) {
+  // The formatted file's lines, without their LF.
+  static std::vector<std::string> FileLines(const std::string& fmt) {
     std::vector<std::string> out;
     std::size_t start = 0;
     while (start < fmt.size()) {
       std::size_t end = fmt.find('\n', start);
       if (end == std::string::npos) end = fmt.size();
-      const std::string line = fmt.substr(start, end - start);
+      out.push_back(fmt.substr(start, end - start));
+      start = end + 1;
+    }
+    return out;
+  }
+
+  // The formatted text as the reader sees it: a line each, the hyphen (0x1F) shown as "-"; the
+  // line ends, the other control bytes (such as the brackets of a code-page letter) and the dot
+  // lines left out.
+  static std::vector<std::string> SeenLines(const std::string& fmt) {
+    std::vector<std::string> out;
+    for (const std::string& in_file : FileLines(fmt)) {
+      std::string line;
+      for (char c : in_file)
+        if (c == '\x1F')
+          line += '-';
+        else if (static_cast<unsigned char>(c) >= ' ' && c != '\x8D')
+          line += c;
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      if (!line.empty() && line[0] != '.') out.push_back(line);
+    }
+    return out;
+  }
+
+  // The formatted lines that end in a hyphen (0x1F before the soft line end).
+  static std::vector<std::string> HyphenatedLineEnds(const std::string& fmt) {
+    std::vector<std::string> out;
+    for (const std::string& line : FileLines(fmt)) {
       const std::size_t hyphen = line.find('\x1F');
       if (hyphen != std::string::npos) {
         const std::size_t word = line.rfind(' ', hyphen);
         out.push_back(line.substr(word == std::string::npos ? 0 : word + 1,
                                   hyphen - (word == std::string::npos ? 0 : word + 1)));
       }
-      start = end + 1;
     }
     return out;
   }
@@ -157,17 +183,64 @@ TEST_F(HyphenationRunTest, MissingPatternFileIsReported) {
       << MessageLines()[0];
 }
 
-// A pattern file with CR LF line ends keeps the CR in every pattern, so nothing matches; the run
-// says so once instead of hyphenating silently nowhere.
-TEST_F(HyphenationRunTest, CrLfPatternFileIsReportedOnce) {
-  WriteFileBytes(dir_ / "crlf.tex", "hy3ph\r\nhe2n\r\nhena4\r\nhen5at\r\n");
+// A pattern file with CR LF line ends hyphenates the document as the same file with LF line ends
+// does, without a message.
+TEST_F(HyphenationRunTest, CrLfPatternFileHyphenatesAsWithLf) {
+  const std::string lf =
+      ReadFileBytes(fs::path(CORVINA_SOURCE_DIR) / "data" / "hyphenation" / "ushyph.tex");
+  std::string crlf;
+  for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  WriteFileBytes(dir_ / "crlf.tex", crlf);
   settings_.TexPatternFile.Assign("crlf.tex");
-  const std::string fmt = FormatWithMode("en.ws", kEnglish, kHyphenTex, nullptr);
-  EXPECT_EQ(fmt.find('\x1F'), std::string::npos);
-  ASSERT_EQ(MessageLines().size(), 1u);
-  EXPECT_NE(MessageLines()[0].find("Hyphenation file crlf.tex has CR LF line ends"),
-            std::string::npos)
-      << MessageLines()[0];
+  const std::string with_crlf = FormatWithMode("en.ws", kEnglish, kHyphenTex, nullptr);
+  EXPECT_TRUE(MessageLines().empty()) << MessageLines()[0];
+  const std::string with_lf = FormatWithMode("en.ws", kEnglish, kHyphenTex, "ushyph.tex");
+  EXPECT_NE(with_lf.find('\x1F'), std::string::npos) << Readable(with_lf);
+  EXPECT_EQ(Readable(with_crlf), Readable(with_lf));
+}
+
+// TeX mode with the shipped English and German files, on narrow lines: the words the reader sees
+// broken at the line ends are broken between their syllables.
+TEST_F(HyphenationRunTest, TexModeBreaksWordsBetweenTheirSyllables) {
+  struct Case {
+    const char* doc;
+    const char* pattern_file;
+    std::vector<std::string> seen;
+  };
+  const Case kCases[] = {
+      {".IB\r\n.RM 24\r\n"
+       "Processing the document: the argument is available to every processing step, and each "
+       "argument of the new document is available.\r\n",
+       "ushyph.tex",
+       {"Processing the document:", "the argument is avail-", "able to every process-",
+        "ing step, and each argu-", "ment of the new docu-", "ment is available."}},
+      {".IB\r\n.RM 20\r\nOur tools are processing the available documents as before.\r\n",
+       "ushyph.tex",
+       {"Our tools are pro-", "cessing the avail-", "able documents as", "before."}},
+      {".IB\r\n.RM 22\r\nThe data needs processing again.\r\n",
+       "ushyph.tex",
+       {"The data needs pro-", "cessing again."}},
+      {".IB\r\n.RM 24\r\n"
+       "Die Silbentrennung entscheidet, ob das Dokument \x81"
+       "ber die Datenverarbeitung angegeben und \x81"
+       "bersetzt wird; die Zeilen werden dann umbrochen.\r\n",
+       "dehyph.tex",
+       {"Die Silbentrennung ent-", "scheidet, ob das Doku-",
+        "ment \x81"
+        "ber die Datenver-",
+        "arbeitung angegeben und",
+        "\x81"
+        "bersetzt wird; die Zei-",
+        "len werden dann umbro-", "chen."}},
+  };
+  for (const Case& c : kCases) {
+    const std::vector<std::string> seen =
+        SeenLines(FormatWithMode("tex.ws", c.doc, kHyphenTex, c.pattern_file));
+    std::string shown;
+    for (const std::string& line : seen) shown += "\"" + line + "\"\n";
+    EXPECT_EQ(seen, c.seen) << c.pattern_file << ":\n" << shown;
+    EXPECT_TRUE(MessageLines().empty()) << MessageLines()[0];
+  }
 }
 
 // The hyphenation modes plug in through the word breaker's call-out.

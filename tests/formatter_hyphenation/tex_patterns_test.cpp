@@ -61,8 +61,8 @@ const RatingCase kRatingCases[] = {
     {"efgh", 1, -4, "an even digit counts negative"},
     {"efgh", 3, 5, "an odd digit counts positive"},
     {"hi", 1, 0, "a zero weight"},
-    {"qmn", 1, 0, "a weight first on its line is never looked up"},
-    {"mnq", 2, 0, "a weight last on its line is never looked up"},
+    {"qmn", 1, -2, "2mn: a weight first on its line asks nothing of the q before it"},
+    {"mnq", 2, -2, "mn2: a weight last on its line asks nothing of the q after it"},
     {"Abcd", 2, 0, "a capital matches no lower-case pattern letter"},
     {"az", 1, -1, "a12z: both digits stand before the z, each with a digit beside it"},
     {"kl", 1, 0, "k12l: a digit beside a weight falls into the shared class, k and l do not"},
@@ -87,18 +87,72 @@ TEST(TexPatternRating, SumsOfWeightsAsTheFileDefinesThem) {
   }
 }
 
-TEST(TexPatternRating, CrLfFileRatesNothing) {
+std::string WithCrLf(std::string_view lf) {
   std::string crlf;
-  for (char ch : kPatterns) {
+  for (char ch : lf) {
     if (ch == '\n') crlf += '\r';
     crlf += ch;
   }
+  return crlf;
+}
+
+TEST(TexPatternRating, CrLfFileRatesAsTheSameFileWithLf) {
   TexPatternTable table;
-  const TexLoadReport report = table.LoadBytes("crlf.tex", crlf);
-  EXPECT_GT(report.CrLines, 5u);
+  TexPatternBuckets reference;
+  const TexLoadReport report = table.LoadBytes("crlf.tex", WithCrLf(kPatterns));
+  reference.LoadBytes(WithCrLf(kPatterns));
+  EXPECT_EQ(report.CrLines, report.Patterns + report.LongLines);
   for (const RatingCase& c : kRatingCases) {
     const Held h(c.word);
-    EXPECT_EQ(table.Rating(h.data(), h.len, c.p), 0) << c.word;
+    EXPECT_EQ(table.Rating(h.data(), h.len, c.p), c.rating) << c.word << " p=" << c.p;
+    EXPECT_EQ(reference.Rating(h.data(), h.len, c.p), c.rating) << c.word << " p=" << c.p;
+  }
+}
+
+// A weight first on its line asks nothing of the character before it, one last on its line
+// nothing of the character after it; the pattern's letters must still match exactly, and every
+// matching weight counts towards the sum. The same file with CR LF line ends rates alike.
+constexpr std::string_view kLineEdgePatterns =
+    "1ab\n"
+    "bc2\n"
+    "c3d\n"
+    ".e5\n"
+    "4f.\n"
+    "gh1i\n"
+    "1gh\n";
+
+const RatingCase kLineEdgeCases[] = {
+    {"xaby", 1, 1, "1ab: whatever stands before the a"},
+    {"ab", 0, 1, "1ab at the start of the word: the position before it"},
+    {"axb", 1, 0, "1ab: the letters must still match"},
+    {"Abz", 0, 0, "1ab: a capital A is not the a"},
+    {"bcx", 2, -2, "bc2: whatever stands after the c"},
+    {"bcd", 2, 1, "bc2 (-2) and c3d (+3) summed"},
+    {"abcd", 0, 1, "1ab before the word"},
+    {"abcd", 3, 1, "bc2 and c3d, not disturbed by 1ab"},
+    {"exy", 1, 5, ".e5: after a word-first e"},
+    {"xexy", 2, 0, ".e5: the dot needs the blank before the e"},
+    {"xf", 1, -4, "4f.: the dot needs the blank after the f"},
+    {"xfy", 1, 0, "4f.: no blank after the f"},
+    {"ghi", 2, 1, "gh1i, a weight inside its line"},
+    {"xghi", 1, 1, "1gh before the g; gh1i rates the next position"},
+    {"xghi", 3, 1, "gh1i alone"},
+};
+
+TEST(TexPatternRating, WeightsAtTheLineEdgeAskNothingOfTheirOpenSide) {
+  for (const std::string& file : {std::string(kLineEdgePatterns), WithCrLf(kLineEdgePatterns)}) {
+    const bool crlf = file.find('\r') != std::string::npos;
+    TexPatternTable table;
+    TexPatternBuckets reference;
+    EXPECT_EQ(table.LoadBytes("edge.tex", file).Weights, 7u) << "CR LF " << crlf;
+    reference.LoadBytes(file);
+    for (const RatingCase& c : kLineEdgeCases) {
+      const Held h(c.word);
+      EXPECT_EQ(table.Rating(h.data(), h.len, c.p), c.rating)
+          << c.word << " p=" << c.p << " CR LF " << crlf << ": " << c.why;
+      EXPECT_EQ(reference.Rating(h.data(), h.len, c.p), c.rating)
+          << c.word << " p=" << c.p << " CR LF " << crlf << ": " << c.why;
+    }
   }
 }
 
@@ -271,8 +325,7 @@ TEST(ConvertedPatternFiles, AllElevenLanguagesAndGermanLoad) {
     const TexLoadReport report = table.LoadFile(DataFile(name));
     EXPECT_EQ(report.Outcome, TexLoadReport::Status::kLoaded) << name;
     EXPECT_GT(report.Patterns, 250u) << name;
-    // Weights first or last on their line are never looked up, which leaves few in some files.
-    EXPECT_GT(report.Weights, 50u) << name;
+    EXPECT_GT(report.Weights, 250u) << name;
     EXPECT_EQ(report.CrLines, 0u) << name;
     EXPECT_EQ(report.LongLines, 0u) << name;
   }
@@ -318,10 +371,10 @@ TEST(ConvertedPatternFiles, EnglishParagraphHyphenates) {
           "break inside an overflowing word with patterns that were computed from a "
           "dictionary of hyphenated words and compared against the minimal rating chosen "
           "in the settings notebook"),
-      "Jus-ti-fied text without good hyphen-ation looks ragged the for-mat-ter decides every "
+      "Jus-ti-fied text with-out good hyphen-ation looks ragged the for-mat-ter decides every "
       "break inside an over-flow-ing word with pat-terns that were com-put-ed from a "
-      "dic-tion-ary of hyphen-at-ed words and com-pared again-st the min-imal rat-ing cho-sen "
-      "in the set-t-ings note-book");
+      "dic-tio-nary of hyphen-at-ed words and com-pared against the min-i-mal rat-ing cho-sen "
+      "in the set-tings note-book");
 }
 
 TEST(ConvertedPatternFiles, GermanParagraphHyphenates) {
@@ -334,12 +387,12 @@ TEST(ConvertedPatternFiles, GermanParagraphHyphenates) {
                 "Donaudampfschifffahrtsgesellschaft oder Stra\xE1"
                 "enbahnhaltestelle werden an "
                 "ihren Wortfugen getrennt"),
-            "Die Silbentren-nung ent-scheidet f\x81r jedes Wort das \x81"
+            "Die Sil-ben-tren-nung ent-schei-det f\x81r jedes Wort das \x81"
             "ber den rech-ten Rand "
-            "hin-aus-ragt wo die Zeile umbro-chen wer-den darf Zusam-menge-setzte W\x94rter wie "
-            "Don-au-dampfschif-f-fahrts-ge-sel-lschaft oder Stra\xE1"
-            "en-bahn-halte-stel-le wer-den "
-            "an ihren Wort-fugen getren-nt");
+            "hin-aus-ragt wo die Zei-le umbro-chen wer-den darf Zusam-men-ge-setz-te W\x94r-ter "
+            "wie Donau-dampf-schiff-fahrts-ge-sell-schaft oder Stra-\xE1"
+            "en-bahn-hal-te-stel-le wer-den "
+            "an ihren Wort-fu-gen getrennt");
 }
 
 TEST(ConvertedPatternFiles, UmlautsMatchTheirPatternLetters) {
@@ -361,7 +414,7 @@ TEST(ConvertedPatternFiles, UmlautsMatchTheirPatternLetters) {
 }
 
 // ".ab1c" and "c5d." reach past the word's first and last letters; "abc3" and "1ab" carry a
-// weight at the line edge and so are never looked up.
+// weight at the line edge, which asks nothing of the character on its open side.
 constexpr std::string_view kEdgePatterns =
     ".ab1c\n"
     "b2c\n"
@@ -383,10 +436,11 @@ struct SumCase {
 
 const SumCase kSums[] = {
     {"abcd", 2, -1, 1, false, ".ab1c (+1, the dot is the blank before the word) + b2c (-2)"},
-    {"abcd", 3, 1, 1, true, "c5d. (+5, the dot is the blank after the word) + bc4d (-4)"},
-    {"abcde", 3, -4, 1, false, "c5d. needs the word to end after d: bc4d alone"},
+    {"abcd", 3, 4, 4, true, "c5d. (+5, the dot is the blank after the word) + bc4d (-4) + abc3"},
+    {"abcde", 3, -1, 1, false, "c5d. needs the word to end after d: bc4d (-4) + abc3 (+3)"},
     {"xabcd", 3, -2, 1, false, ".ab1c needs the word to start with ab: b2c alone"},
-    {"abcd", 1, 0, 1, false, "1ab and abc3 stand at the line edge: never looked up"},
+    {"abcd", 1, 0, 1, false, "1ab rates before the a, abc3 after the c: nothing here"},
+    {"xxabcd", 2, 1, 1, true, "1ab: the x before the a is not asked"},
     {"defx", 2, 4, 4, true, "e1f + de3f = 4, enough for a minimal rating of 4"},
     {"defx", 2, 4, 5, false, "4 is not enough for 5"},
     {"Abcd", 2, -2, 1, false, "the capital A does not match the a of .ab1c"},
@@ -424,9 +478,9 @@ TEST(WordWindow, StaleBytesAroundTheWordReadAsBlanks) {
   table.LoadBytes("edge.tex", kEdgePatterns);
   buckets.LoadBytes(kEdgePatterns);
   EXPECT_EQ(table.Rating(buffer.data(), len, 2), -1);
-  EXPECT_EQ(table.Rating(buffer.data(), len, 3), 1);
+  EXPECT_EQ(table.Rating(buffer.data(), len, 3), 4);
   EXPECT_EQ(buckets.Rating(buffer.data(), len, 2), -1);
-  EXPECT_EQ(buckets.Rating(buffer.data(), len, 3), 1);
+  EXPECT_EQ(buckets.Rating(buffer.data(), len, 3), 4);
 
   // German rules and eligibility: "Vorort" followed by stale letters decides as the clean word.
   const Held clean("Vorort");
@@ -716,6 +770,7 @@ TEST(TexPatternTableLoad, FilesSortedInTheirOwnLetterOrderRateAsTheBucketListsDo
 // as a byte-by-byte reading does: lines across block edges, digits on them, the last lines of a
 // file (with and without a final line end, where no block may be read past it), CR LF endings,
 // over-long lines, and bytes that look like a digit, a dot or a line end in their low seven bits.
+// A CR before the line end is not part of the line.
 TEST(TexPatternLines, BlockReadingSplitsAsByteByByte) {
   struct Split {
     std::size_t at, size;
@@ -728,13 +783,15 @@ TEST(TexPatternLines, BlockReadingSplitsAsByteByByte) {
     for (std::size_t at = 0; at < file.size();) {
       std::size_t lf = file.find('\n', at);
       if (lf == std::string_view::npos) lf = file.size();
-      const std::string_view line = file.substr(at, lf - at);
+      std::string_view line = file.substr(at, lf - at);
       const std::size_t line_at = at;
       at = lf + 1;
       ++report.Lines;
+      const bool cr = !line.empty() && line.back() == '\r';
+      if (cr) line.remove_suffix(1);
       if (line.empty() || std::string_view("%\\{} ").find(line[0]) != std::string_view::npos)
         continue;
-      report.CrLines += line.back() == '\r';
+      report.CrLines += cr;
       Split split{line_at, line.size(), {}, {}};
       for (std::size_t i = 0; i < line.size(); ++i) {
         if (line[i] >= '0' && line[i] <= '9')
