@@ -394,21 +394,34 @@ bool TakePlainWords(CompilerRun& run) {
 // the layers of the general road. Returns false when nothing could be taken this way.
 bool TakePlainText(CompilerRun& run) { return PlainWordRunPossible(run) && TakePlainWords(run); }
 
-// A line end (CR LF) in the middle of running text, with a plain word on the next line, taken
-// in one step as the character-by-character road takes it: the line end ends the word before
-// it (or goes out as a blank where it is no word space), the next line starts with no
-// indentation, list character or open list, so only its pending line ends are written, and
-// its first word goes on the plain road. Anything else after the line end is left to that road.
+// The number of CR LF pairs at `at`.
+std::size_t LineEndPairsAt(const std::string& data, std::size_t at) {
+  std::size_t n = 0;
+  while (at + 1 < data.size() && data[at] == '\r' && data[at + 1] == '\n') {
+    ++n;
+    at += 2;
+  }
+  return n;
+}
+
+// A line end (CR LF) in the middle of running text, or a paragraph's end (empty lines after
+// it), with a plain word on the next line, taken in one step as the character-by-character road
+// takes it: the line end ends the word before it (or goes out as a blank where it is no word
+// space), the empty lines are counted, the next line starts with no indentation, list
+// character or open list, so only its pending line ends are written, and its first word goes
+// on the plain road. Anything else after the line end is left to that road.
 bool TakeLineEnd(CompilerRun& run, bool lineEndIsSpace) {
   TSourceBuffer& sb = run.Source;
   TCompileContext& cx = run.Compile;
   TMarkupState& m = run.Markup;
   const std::string& data = sb.Data;
   const std::size_t at = sb.Position;
-  if (at + 2 >= data.size() || data[at] != '\r' || data[at + 1] != '\n' || sb.LineEndCount != 0 ||
-      m.ListLevel != 0 || !PlainWordRunPossible(run))
+  if (at + 2 >= data.size() || data[at] != '\r' || sb.LineEndCount != 0 || m.ListLevel != 0 ||
+      !PlainWordRunPossible(run))
     return false;
-  const auto first = static_cast<std::uint8_t>(data[at + 2]);
+  const std::size_t pairs = LineEndPairsAt(data, at);
+  if (pairs == 0 || at + 2 * pairs >= data.size() || run.IniValues.IsWordChar[kCr]) return false;
+  const auto first = static_cast<std::uint8_t>(data[at + 2 * pairs]);
   if (PlainWordBytes(run).Word[first] == 0 || first == '.' || first == run.Reader.SoftSpaceChar ||
       IsListChar(run, first))
     return false;
@@ -432,6 +445,8 @@ bool TakeLineEnd(CompilerRun& run, bool lineEndIsSpace) {
   // A link the word began, or anything else the end of the word started, is the road's.
   if (!PlainRoadOpen(run)) return true;
   PlaceHeldIpfIndexTags(run, false);
+  // The empty lines: only counted, as nothing is written for them until the next line starts.
+  for (std::size_t k = 1; k < pairs; ++k) ReadLineEndPair(run);
   // The next line's start; reading its first byte would only clear the dot-line mark.
   run.Reader.DotLineMark = false;
   NewLine(run);

@@ -36,9 +36,9 @@ struct TSourceReaderState {
 // Shifts the window and reads the next character into NextChar. At each line start it also
 // decides DotLineMark, which then holds for the whole line.
 void ReadSourceChar(CompilerRun& run);
-// ReadSourceChar over a CR LF pair at the read position, the byte before it no line end, in
-// plain input without the debug echo (the caller has checked all of it): the pair becomes one
-// CR in NextChar, counted as a line end.
+// ReadSourceChar over a CR LF pair at the read position, in plain input without the debug
+// echo (the caller has checked it): the pair becomes one CR in NextChar, counted as a line end.
+// The dot-line mark that reading it at a line start would clear is left to the caller.
 void ReadLineEndPair(CompilerRun& run);
 // For the passes that only look at line starts and a few marks: does in one go what
 // ReadSourceChar would do over the bytes up to the next line end, the byte `stop` (a value
