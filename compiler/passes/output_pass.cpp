@@ -422,28 +422,33 @@ bool TakeLineEnd(CompilerRun& run, bool lineEndIsSpace) {
   const std::size_t pairs = LineEndPairsAt(data, at);
   if (pairs == 0 || at + 2 * pairs >= data.size() || run.IniValues.IsWordChar[kCr]) return false;
   const auto first = static_cast<std::uint8_t>(data[at + 2 * pairs]);
+  // A list character begins a list item (IsListChar for input that is not WordStar's).
   if (PlainWordBytes(run).Word[first] == 0 || first == '.' || first == run.Reader.SoftSpaceChar ||
-      IsListChar(run, first))
+      run.Ini.ListChars.find(static_cast<char>(first)) != std::string::npos)
     return false;
   // The line end: its read, the end of the word before it, and a column back at 0.
   ReadLineEndPair(run);
   const std::uint8_t last = sb.CurChar;
   TLinkWriterState& lw = run.LinkWriter;
   const auto emit = run.OutputFilter.EmitSourceChar;
+  bool handedOn = false;  // whether the character filter had the line end, which may open a link
   if (!lineEndIsSpace && sb.LineEndCount == 0 && last != ' ' && last != kCr &&
       last != run.Reader.SoftSpaceChar) {
     FilterOutputChar(run, ' ');
+    handedOn = true;
   } else if (run.IniValues.IsWordChar[last] || lw.CollectingUrl) {
     // With no word collected, ending it only marks that nothing went out last.
     if (NothingCollected(lw) && !run.IniValues.IsWordChar[0] && !run.SourceText.ToggleChanged &&
-        (emit == nullptr || emit == EmitRunningChar))
+        (emit == nullptr || emit == EmitRunningChar)) {
       lw.LastEmittedChar = 0;
-    else
+    } else {
       FilterOutputChar(run, 0);
+      handedOn = true;
+    }
   }
   run.Passes.OutputColumn = 0;
   // A link the word began, or anything else the end of the word started, is the road's.
-  if (!PlainRoadOpen(run)) return true;
+  if (handedOn && !PlainRoadOpen(run)) return true;
   PlaceHeldIpfIndexTags(run, false);
   // The empty lines: only counted, as nothing is written for them until the next line starts.
   for (std::size_t k = 1; k < pairs; ++k) ReadLineEndPair(run);
