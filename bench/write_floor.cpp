@@ -1,61 +1,163 @@
-// The file-system floor of a compile run: the time to write the same files with the same bytes
-// by plain writes (open, write, close), nothing else. The files are read into memory first
-// (not timed); the written copy goes into a fresh folder, as a first compile's pages do.
+// The whole-process floor of a compile run: one process that reads the same source the compiler
+// reads and writes the same files with the same bytes (same names, same folders) by plain
+// writes (open, write, close), and does nothing else. Its time, taken from outside as a whole
+// process like the compiler's, is what a compiler that did no work at all between reading and
+// writing would cost.
 //
-// Usage: build/normal/bench/write_floor SOURCE_FOLDER TARGET_FOLDER
-//   -> prints "<ms> <files> <setup us>": the writes, and the time from main() to the first
-//   write (reading the files), which a caller timing the whole process takes off.
+// The pages' bytes come from a pack file made once from the compiler's own output
+// ("--pack"), read whole before the first write: the floor pays that one sequential read on
+// top of what the compiler reads, so it errs on the slow side, never on the fast one.
+//
+// With "--skeldon-calls" each page is written with the system calls Skeldon's page writing makes
+// today (the checks of the name and its folder, the change watch read, the open that finds no
+// file, the exclusive create, the journal record, the write, the truncation, the close): the
+// difference to the plain floor is what that road costs beyond the plain writes.
+//
+// Usage: write_floor --pack PACK_FILE FOLDER NAME...   pack FOLDER/NAME... (relative names)
+//        write_floor [--skeldon-calls] SOURCE_FILE PACK_FILE TARGET_FOLDER
+//   -> prints "<files> <bytes written> <bytes read>"
 #include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
 
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: write_floor SOURCE_FOLDER TARGET_FOLDER\n");
-    return 2;
+namespace {
+
+bool ReadWhole(const char* name, std::string& bytes) {
+  const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) return false;
+  bytes.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
   }
-  const auto entered = std::chrono::steady_clock::now();
-  const fs::path source = argv[1], target = argv[2];
-  struct File {
-    fs::path Name;
-    std::string Bytes;
-  };
-  std::vector<File> files;
-  std::vector<fs::path> folders;
-  for (const fs::directory_entry& e : fs::recursive_directory_iterator(source)) {
-    const fs::path relative = fs::relative(e.path(), source);
-    if (e.is_directory()) {
-      folders.push_back(target / relative);
-    } else if (e.is_regular_file()) {
-      std::ifstream in(e.path(), std::ios::binary);
-      files.push_back({target / relative, std::string(std::istreambuf_iterator<char>(in), {})});
-    }
+  ::close(fd);
+  return done == bytes.size();
+}
+
+bool WriteWhole(const std::string& name, const char* data, std::size_t size) {
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, data + done, size - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
   }
-  fs::create_directories(target);
-  const auto start = std::chrono::steady_clock::now();
-  for (const fs::path& folder : folders) fs::create_directories(folder);
-  for (const File& f : files) {
-    const int fd = ::open(f.Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 ||
-        ::write(fd, f.Bytes.data(), f.Bytes.size()) != static_cast<ssize_t>(f.Bytes.size()) ||
-        ::close(fd) != 0) {
-      std::perror(f.Name.c_str());
+  return ::close(fd) == 0 && done == size;
+}
+
+// A page written the way Skeldon's output files are: see the head of the file.
+bool WriteLikeSkeldon(const std::string& name, const char* data, std::size_t size, int watch,
+                      int journal) {
+  static const pid_t pid = ::getpid();
+  struct stat st {};
+  const std::string folder = fs::path(name).parent_path().string();
+  ::fstatat(AT_FDCWD, name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+  ::fstatat(AT_FDCWD, folder.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+  ::fstatat(AT_FDCWD, name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+  ::fstatat(AT_FDCWD, folder.c_str(), &st, 0);
+  char events[16384];
+  while (::read(watch, events, sizeof events) > 0) {}
+  if (const int old = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); old >= 0)
+    ::close(old);
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0 || ::fstat(fd, &st) != 0) return false;
+  const std::string record = std::to_string(pid) + "\n" + name + "\n";
+  if (::pwrite(journal, record.data(), record.size(), 0) < 0) return false;
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, data + done, size - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return ::ftruncate(fd, static_cast<off_t>(size)) == 0 && ::close(fd) == 0 && done == size;
+}
+
+// The pack: per file its relative name, a NUL, its size as 8 bytes, its bytes.
+int Pack(int argc, char** argv) {
+  std::string pack;
+  for (int i = 4; i < argc; ++i) {
+    std::string bytes;
+    if (!ReadWhole((fs::path(argv[3]) / argv[i]).c_str(), bytes)) {
+      std::perror(argv[i]);
       return 1;
     }
+    const std::uint64_t size = bytes.size();
+    pack.append(argv[i]).push_back('\0');
+    pack.append(reinterpret_cast<const char*>(&size), sizeof size);
+    pack += bytes;
   }
-  const auto end = std::chrono::steady_clock::now();
-  using std::chrono::duration_cast;
-  const long long writeMs = duration_cast<std::chrono::milliseconds>(end - start).count();
-  const long long setupUs = duration_cast<std::chrono::microseconds>(start - entered).count();
-  std::printf("%lld %zu %lld\n", writeMs, files.size(), setupUs);
+  if (!WriteWhole(argv[2], pack.data(), pack.size())) {
+    std::perror(argv[2]);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 4 && std::strcmp(argv[1], "--pack") == 0) return Pack(argc, argv);
+  const bool likeSkeldon = argc == 5 && std::strcmp(argv[1], "--skeldon-calls") == 0;
+  if (likeSkeldon) {
+    --argc;
+    ++argv;
+  }
+  if (argc != 4) {
+    std::fprintf(stderr,
+                 "usage: write_floor --pack PACK_FILE FOLDER NAME...\n"
+                 "       write_floor [--skeldon-calls] SOURCE_FILE PACK_FILE TARGET_FOLDER\n");
+    return 2;
+  }
+  std::string source, pack;
+  if (!ReadWhole(argv[1], source) || !ReadWhole(argv[2], pack)) {
+    std::perror("read");
+    return 1;
+  }
+  const fs::path target = argv[3];
+  int watch = -1, journal = -1;
+  if (likeSkeldon) {
+    fs::create_directories(target);
+    watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ::inotify_add_watch(watch, target.c_str(), IN_MODIFY | IN_CREATE | IN_DELETE);
+    journal = ::open((target / ".skeldon-journal").c_str(),
+                     O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  }
+  std::size_t files = 0, written = 0;
+  fs::path lastFolder;
+  for (std::size_t at = 0; at < pack.size();) {
+    const std::string name = pack.c_str() + at;
+    at += name.size() + 1;
+    std::uint64_t size = 0;
+    std::memcpy(&size, pack.data() + at, sizeof size);
+    at += sizeof size;
+    const fs::path path = target / name;
+    if (path.parent_path() != lastFolder) {
+      lastFolder = path.parent_path();
+      fs::create_directories(lastFolder);
+    }
+    if (!(likeSkeldon ? WriteLikeSkeldon(path.string(), pack.data() + at, size, watch, journal)
+                      : WriteWhole(path.string(), pack.data() + at, size))) {
+      std::perror(path.c_str());
+      return 1;
+    }
+    at += size;
+    ++files;
+    written += size;
+  }
+  if (likeSkeldon) ::unlink((target / ".skeldon-journal").c_str());
+  std::printf("%zu %zu %zu\n", files, written, source.size() + pack.size());
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "compiler/passes/heading_lines.h"
 #include "compiler/passes/line_start.h"
 #include "compiler/passes/link_writer.h"
+#include "compiler/passes/lists_and_blocks.h"
 #include "compiler/passes/output_filter.h"
 #include "compiler/passes/source_char_output.h"
 #include "compiler/passes/source_reader.h"
@@ -131,16 +132,20 @@ void NewLine(CompilerRun& run) {
 
 // Whether the output pass may take the bytes ahead as plain word characters (see
 // TakePlainWordRun): no line start, block, table, heading, footnote, link or index expression
-// is in progress, so such a byte only extends the word the link writer collects.
-bool PlainWordRunPossible(const CompilerRun& run) {
+// is in progress, so such a byte only extends the word the link writer collects. PlainRoadOpen
+// asks all of it but the line start the window may stand at.
+bool PlainRoadOpen(const CompilerRun& run) {
   const TCompileContext& cx = run.Compile;
   const TLinkWriterState& lw = run.LinkWriter;
   return cx.PlainTextShortcut && !run.Switches.WordStarInput && !run.Switches.DebugEcho &&
-         run.Source.NextChar != kCr && !cx.RawHtmlBlock && !cx.DotLineActive &&
-         !cx.HeadingTextPending && !cx.LineStartPending && run.Reader.ConditionOn &&
-         !run.Tables.TableOpen && !run.LineDrawing.LineDrawingActive && lw.OpenLinkEnd == 0 &&
-         !lw.InIndexExpression && !run.Passes.InFootnote && !run.Markup.CollectingHeading &&
-         !run.SourceText.ToggleChanged;
+         !cx.RawHtmlBlock && !cx.DotLineActive && !cx.HeadingTextPending && !cx.LineStartPending &&
+         run.Reader.ConditionOn && !run.Tables.TableOpen && !run.LineDrawing.LineDrawingActive &&
+         lw.OpenLinkEnd == 0 && !lw.InIndexExpression && !run.Passes.InFootnote &&
+         !run.Markup.CollectingHeading && !run.SourceText.ToggleChanged;
+}
+
+bool PlainWordRunPossible(const CompilerRun& run) {
+  return run.Source.NextChar != kCr && PlainRoadOpen(run);
 }
 
 // A printable byte that no step of the output pass takes for markup: no toggle, graphics
@@ -229,7 +234,15 @@ struct TPlainWord {
   std::string_view Bytes;
   bool Uncollected = false;
   bool AsItStands = false;
+  bool BeforeLineEnd = false;  // uncollected, and a line end follows instead of a separator
 };
+
+// Whether a line end (CR, or a bare LF) stands at the read position.
+bool LineEndNext(const TSourceBuffer& sb) {
+  if (sb.Position >= sb.Data.size()) return false;
+  const char b = sb.Data[sb.Position];
+  return b == '\r' || b == '\n';
+}
 
 // Takes a run of plain word characters in the middle of a line in one step, doing what the
 // character-by-character road would do with each: move the reading window, count the output
@@ -259,12 +272,16 @@ TPlainWord TakePlainWordRun(CompilerRun& run, const TPlainWordTable& table) {
   lw.LastEmittedChar = sb.NextChar;
   // Most words are whole here and name no index entry. The separator after such a word has
   // the link writer write it unchanged, with nothing written in between: the separator's step
-  // writes the two together, without collecting the word first.
-  if (NothingCollected(lw) && PlainSeparatorNext(run, table) &&
-      !LinkEntryPossible(run, word.Bytes)) {
-    word.Uncollected = true;
-    word.AsItStands = (common & TPlainWordTable::kWrittenAsIs) != 0;
-    return word;
+  // writes the two together, without collecting the word first. A line end after it ends the
+  // word before anything else is written as well, so the word is written at once.
+  if (NothingCollected(lw)) {
+    const bool separator = PlainSeparatorNext(run, table);
+    if ((separator || LineEndNext(sb)) && !LinkEntryPossible(run, word.Bytes)) {
+      word.Uncollected = true;
+      word.AsItStands = (common & TPlainWordTable::kWrittenAsIs) != 0;
+      word.BeforeLineEnd = !separator;
+      return word;
+    }
   }
   lw.MarkedExpression.append(word.Bytes);
   return word;
@@ -290,6 +307,20 @@ void FlushPlainOutput(CompilerRun& run, TPlainOutput& pending) {
 // they are.
 bool TakePlainSeparator(CompilerRun& run, const TPlainWordTable& table, const TPlainWord& word,
                         TPlainOutput& pending) {
+  if (word.BeforeLineEnd) {
+    // What ending the word at the line end writes; the line end is left to the caller.
+    if (word.AsItStands) {
+      if (pending.From + pending.Size != word.Bytes.data()) {
+        FlushPlainOutput(run, pending);
+        pending.From = word.Bytes.data();
+      }
+      pending.Size += word.Bytes.size();
+    } else {
+      FlushPlainOutput(run, pending);
+      WriteSourceText(run, word.Bytes, run.Passes.OutputFile);
+    }
+    return false;
+  }
   // An uncollected word was only left so when its separator is taken here.
   if (!word.Uncollected && !PlainSeparatorNext(run, table)) return false;
   TSourceBuffer& sb = run.Source;
@@ -338,10 +369,9 @@ bool TakePlainSeparator(CompilerRun& run, const TPlainWordTable& table, const TP
   return true;
 }
 
-// Plain text in the middle of a line, words and the blanks or punctuation after them, without
-// the layers of the general road. Returns false when nothing could be taken this way.
-bool TakePlainText(CompilerRun& run) {
-  if (!PlainWordRunPossible(run)) return false;
+// The plain words at the read position, once the road is known to be open for them (see
+// TakePlainText).
+bool TakePlainWords(CompilerRun& run) {
   const TPlainWordTable& table = PlainWordBytes(run);
   bool taken = false;
   // What a separator reaches, the link writer, changes only two of the conditions tested above
@@ -358,6 +388,78 @@ bool TakePlainText(CompilerRun& run) {
   } while (run.LinkWriter.OpenLinkEnd == 0 && !run.SourceText.ToggleChanged);
   FlushPlainOutput(run, pending);
   return true;
+}
+
+// Plain text in the middle of a line, words and the blanks or punctuation after them, without
+// the layers of the general road. Returns false when nothing could be taken this way.
+bool TakePlainText(CompilerRun& run) { return PlainWordRunPossible(run) && TakePlainWords(run); }
+
+// The number of CR LF pairs at `at`.
+std::size_t LineEndPairsAt(const std::string& data, std::size_t at) {
+  std::size_t n = 0;
+  while (at + 1 < data.size() && data[at] == '\r' && data[at + 1] == '\n') {
+    ++n;
+    at += 2;
+  }
+  return n;
+}
+
+// A line end (CR LF) in the middle of running text, or a paragraph's end (empty lines after
+// it), with a plain word on the next line, taken in one step as the character-by-character road
+// takes it: the line end ends the word before it (or goes out as a blank where it is no word
+// space), the empty lines are counted, the next line starts with no indentation, list
+// character or open list, so only its pending line ends are written, and its first word goes
+// on the plain road. Anything else after the line end is left to that road.
+bool TakeLineEnd(CompilerRun& run, bool lineEndIsSpace) {
+  TSourceBuffer& sb = run.Source;
+  TCompileContext& cx = run.Compile;
+  TMarkupState& m = run.Markup;
+  const std::string& data = sb.Data;
+  const std::size_t at = sb.Position;
+  if (at + 2 >= data.size() || data[at] != '\r' || sb.LineEndCount != 0 || m.ListLevel != 0 ||
+      !PlainWordRunPossible(run))
+    return false;
+  const std::size_t pairs = LineEndPairsAt(data, at);
+  if (pairs == 0 || at + 2 * pairs >= data.size() || run.IniValues.IsWordChar[kCr]) return false;
+  const auto first = static_cast<std::uint8_t>(data[at + 2 * pairs]);
+  // A list character begins a list item (IsListChar for input that is not WordStar's).
+  if (PlainWordBytes(run).Word[first] == 0 || first == '.' || first == run.Reader.SoftSpaceChar ||
+      run.Ini.ListChars.find(static_cast<char>(first)) != std::string::npos)
+    return false;
+  // The line end: its read, the end of the word before it, and a column back at 0.
+  ReadLineEndPair(run);
+  const std::uint8_t last = sb.CurChar;
+  TLinkWriterState& lw = run.LinkWriter;
+  const auto emit = run.OutputFilter.EmitSourceChar;
+  bool handedOn = false;  // whether the character filter had the line end, which may open a link
+  if (!lineEndIsSpace && sb.LineEndCount == 0 && last != ' ' && last != kCr &&
+      last != run.Reader.SoftSpaceChar) {
+    FilterOutputChar(run, ' ');
+    handedOn = true;
+  } else if (run.IniValues.IsWordChar[last] || lw.CollectingUrl) {
+    // With no word collected, ending it only marks that nothing went out last.
+    if (NothingCollected(lw) && !run.IniValues.IsWordChar[0] && !run.SourceText.ToggleChanged &&
+        (emit == nullptr || emit == EmitRunningChar)) {
+      lw.LastEmittedChar = 0;
+    } else {
+      FilterOutputChar(run, 0);
+      handedOn = true;
+    }
+  }
+  run.Passes.OutputColumn = 0;
+  // A link the word began, or anything else the end of the word started, is the road's.
+  if (handedOn && !PlainRoadOpen(run)) return true;
+  PlaceHeldIpfIndexTags(run, false);
+  // The empty lines: only counted, as nothing is written for them until the next line starts.
+  for (std::size_t k = 1; k < pairs; ++k) ReadLineEndPair(run);
+  // The next line's start; reading its first byte would only clear the dot-line mark.
+  run.Reader.DotLineMark = false;
+  NewLine(run);
+  WriteSourceLineEnd(run);
+  m.PendingLineEnds = 0;
+  m.IndentLevel = 0;
+  cx.LineStartPending = false;
+  return TakePlainWords(run);
 }
 
 // The rest of a dot line up to its line end in one step, as the character-by-character road
@@ -406,7 +508,7 @@ void RunOutputPass(CompilerRun& run) {
       RawHtmlStep(run);
       continue;
     }
-    if (TakePlainText(run) || TakeDotLineRest(run)) continue;
+    if (TakeLineEnd(run, lineEndIsSpace) || TakePlainText(run) || TakeDotLineRest(run)) continue;
     ReadSourceChar(run);
     const bool on = run.Reader.ConditionOn;
     if (on && run.LinkWriter.OpenLinkEnd != 0 && sb.Position >= run.LinkWriter.OpenLinkEnd)

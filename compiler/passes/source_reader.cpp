@@ -233,6 +233,16 @@ void ReadSourceChar(CompilerRun& run) {
     FinishSourceChar(run);
 }
 
+void ReadLineEndPair(CompilerRun& run) {
+  TSourceBuffer& sb = run.Source;
+  sb.PrevChar = sb.CurChar;
+  sb.CurChar = sb.NextChar;
+  sb.NextChar = kCr;
+  sb.Position += 2;
+  CountLineEnd(sb, SoftLineEndsNow(run), sb.CurChar);
+  CountSourceLine(run);
+}
+
 namespace {
 
 // Bytes other than CR and LF pass ReadSourceChar unchanged and touch neither the line count

@@ -36,6 +36,10 @@ struct TSourceReaderState {
 // Shifts the window and reads the next character into NextChar. At each line start it also
 // decides DotLineMark, which then holds for the whole line.
 void ReadSourceChar(CompilerRun& run);
+// ReadSourceChar over a CR LF pair at the read position, in plain input without the debug
+// echo (the caller has checked it): the pair becomes one CR in NextChar, counted as a line end.
+// The dot-line mark that reading it at a line start would clear is left to the caller.
+void ReadLineEndPair(CompilerRun& run);
 // For the passes that only look at line starts and a few marks: does in one go what
 // ReadSourceChar would do over the bytes up to the next line end, the byte `stop` (a value
 // from 0 to 255, or -1 for none) or the end of the source. Only plain input without the

@@ -1,5 +1,7 @@
 #include "compiler/writers/source_text_output.h"
 
+#include <array>
+
 #include "compiler/foundation/char_conversion.h"
 #include "compiler/foundation/toggles.h"
 #include "compiler/writers/markup.h"
@@ -26,12 +28,25 @@ namespace {
 
 }  // namespace
 
+// Printable ASCII that the HTML conversion writes unchanged in every context: not the
+// characters it writes as references, nor the backslash that a script string doubles.
+constexpr std::array<bool, 256> kHtmlAsItStands = [] {
+  std::array<bool, 256> t{};
+  for (int c = '!'; c <= '~'; ++c) t[static_cast<std::size_t>(c)] = true;
+  for (const char c : {'"', '&', '<', '>', '\\'}) t[static_cast<std::uint8_t>(c)] = false;
+  return t;
+}();
+
 bool WrittenAsItStands(const WriterRun& run, std::uint8_t c) {
   if (run.Toggles.IsPlainOutputChar[c]) return true;
-  // Asked for every character of the running text: the flag is read here instead of asking the
-  // target writer, whose call would cost more than the rest of this test.
-  return c == ' ' && !run.Toggles.IsInternalToggleChar[c] && !run.Ini.TargetFlags.Ipf &&
-         !run.CharConversion.Context.InTextPopup;
+  // Asked for every character of the running text: the flags are read here instead of asking
+  // the target writer, whose call would cost more than the rest of this test.
+  const TTargetFlags& target = run.Ini.TargetFlags;
+  if (c == ' ')
+    return !run.Toggles.IsInternalToggleChar[c] && !target.Ipf &&
+           !run.CharConversion.Context.InTextPopup;
+  return kHtmlAsItStands[c] && !run.Toggles.IsInternalToggleChar[c] && !target.Ipf &&
+         !target.RtfFamily;
 }
 
 void WriteSourceChar(WriterRun& run, std::uint8_t c, std::string& f) {

@@ -137,6 +137,14 @@ const TRoadCase kCases[] = {
      "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n"
      "after\n"},
     {"dot lines with a bare line feed and at the end", ".1\nT\n.IN a\rb\n.IN c\n.2\nU\n.IN d"},
+    // A line end between words: after a plain word, a linked one, the first of two linked
+    // words, a sentence end or a URL; before a word, a list character, an indentation or a dot;
+    // and paragraph ends, with one empty line or more.
+    {"line ends in running text",
+     ".IN alpha\n.IN two words\n.1\nAlpha\nx\n.1\nT\nfirst line ends in a word\nnext line "
+     "alpha\nalpha\nthen two\nwords across a line end.\nsentence end: next\nsee "
+     "http://h.de/p\nafter the address\nbefore a list\n- item\nplain\n  indented\n(paren\nword\n"
+     ".IN beta\nend of a paragraph\n\nnext one alpha\n\n\nafter two empty lines.\n\nlast line\n"},
 };
 
 TEST(PlainTextRoad, HandPickedSourcesGiveTheSameOutputOnBothRoads) {

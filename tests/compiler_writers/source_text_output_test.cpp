@@ -1,6 +1,7 @@
 // Toggle characters into markup, raw HTML under .HC, and the index filter.
 #include <gtest/gtest.h>
 
+#include "compiler/foundation/char_conversion.h"
 #include "compiler/writers/source_text_output.h"
 #include "tests/support/compiler_test_support.h"
 
@@ -96,6 +97,45 @@ TEST(SourceTextOutput, TargetTextHasNoToggles) {
   WriteTargetText(*t, T(3) + "<", t->Passes.OutputFile);
   EXPECT_FALSE(t->Toggles.ToggleState[2]);
   EXPECT_EQ(t->Passes.OutputFile, " &lt;");  // 0xF2 has no entity in code page 850: a blank
+}
+
+// The roads that append whole words at once ask WrittenAsItStands: a character it takes must
+// be one the target's conversion writes as that one byte (no toggle, no backslash a script
+// string doubles), and WriteSourceChar must leave what WriteUnchangedText leaves, for every
+// target, in script strings, text popups and raw HTML alike.
+TEST(SourceTextOutput, WhatIsWrittenAsItStandsIsThatByteAlone) {
+  for (const char* target : {"html", "htmlhelp", "ipf", "winhelp3", "winhelp4", "rtftext"})
+    for (int context = 0; context < 4; ++context)
+      for (int c = 0; c < 256; ++c) {
+        const auto ch = static_cast<std::uint8_t>(c);
+        const std::string alone(1, static_cast<char>(ch));
+        TestRun byChar(target), asIs(target), converted(target);
+        for (TestRun* t : {&byChar, &asIs, &converted}) {
+          TTextContext& ctx = (*t)->CharConversion.Context;
+          ctx.InScriptString = context == 1;
+          ctx.InTextPopup = context == 2;
+          (*t)->SourceText.HtmlCodeOn = (*t)->SourceText.InHtmlCode = context == 3;
+          ctx.AfterFontChange = true;
+        }
+        if (!WrittenAsItStands(*byChar, ch)) continue;
+        SCOPED_TRACE(std::string(target) + ", context " + std::to_string(context) + ", character " +
+                     std::to_string(c));
+        EXPECT_FALSE(byChar->Toggles.IsInternalToggleChar[ch]);
+        EXPECT_FALSE(ch == '\\' && (context == 1 || context == 2));
+        std::string conversion;
+        WriteTargetChar(*converted, conversion, ch);
+        EXPECT_EQ(conversion, alone);
+        std::string written, appended;
+        WriteSourceChar(*byChar, ch, written);
+        WriteUnchangedText(*asIs, alone, appended);
+        EXPECT_EQ(written, alone);
+        EXPECT_EQ(appended, alone);
+        EXPECT_EQ(byChar->CharConversion.Context.AfterFontChange,
+                  asIs->CharConversion.Context.AfterFontChange);
+        EXPECT_EQ(byChar->SourceText.InHtmlCode, asIs->SourceText.InHtmlCode);
+        EXPECT_EQ(byChar->Toggles.ToggleState, asIs->Toggles.ToggleState);
+        EXPECT_EQ(byChar.Text(), asIs.Text());
+      }
 }
 
 }  // namespace
