@@ -157,15 +157,17 @@ CupsQueues list_cups_queues() {
     queues.problem = program_words(listing, "lpstat -e");
   } else {
     queues.names = parse_cups_queue_listing(listing.output);
-    // lpstat lists nothing, and says nothing, when the scheduler is not running; its state
-    // tells that apart from a CUPS without queues.
-    if (queues.names.empty()) {
-      const ProgramResult state = run_program_bounded({"lpstat", "-r"}, kCupsAnswerMs);
-      const std::string words = trimmed(state.output + state.errors);
-      queues.problem = "no CUPS queue" + (words.empty() ? std::string() : " (" + words + ")");
-    }
+    queues.listed_none = queues.names.empty();
   }
   return queues;
+}
+
+std::string cups_empty_listing_problem() {
+  // lpstat lists nothing, and says nothing, when the scheduler is not running; its state
+  // tells that apart from a CUPS without queues.
+  const ProgramResult state = run_program_bounded({"lpstat", "-r"}, kCupsAnswerMs);
+  const std::string words = trimmed(state.output + state.errors);
+  return "no CUPS queue" + (words.empty() ? std::string() : " (" + words + ")");
 }
 
 std::vector<std::string> parse_cups_queue_listing(std::string_view out) {
@@ -367,11 +369,20 @@ PrinterList PrinterList::from_machine() {
   PrinterList list = virtual_only();
   CupsQueues queues = list_cups_queues();
   list.cups_problem_ = queues.problem;
+  list.cups_listed_none_ = queues.listed_none;
   list.cups_timed_out_ = queues.timed_out;
   for (const auto& q : queues.names)
     if (list.index_of(q) < 0)
       list.printers_.push_back(std::make_unique<Printer>(q, PrinterKind::cups, 300));
   return list;
+}
+
+const std::string& PrinterList::cups_problem() const {
+  if (cups_listed_none_) {
+    cups_listed_none_ = false;
+    cups_problem_ = cups_empty_listing_problem();
+  }
+  return cups_problem_;
 }
 
 std::vector<std::string> PrinterList::names() const {

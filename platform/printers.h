@@ -122,15 +122,17 @@ class PrinterList {
   void add(std::unique_ptr<Printer> printer);
 
   // Why the machine's queues may be missing from the list (see CupsQueues); empty when CUPS
-  // listed them.
-  const std::string& cups_problem() const { return cups_problem_; }
+  // listed them. An empty listing's reason is asked of CUPS here, the first time it is
+  // needed: a run that names no printer never pays for that second lpstat.
+  const std::string& cups_problem() const;
   bool cups_timed_out() const { return cups_timed_out_; }
 
  private:
   PrinterList() = default;
   std::vector<std::unique_ptr<Printer>> printers_;
   int selected_ = 0;
-  std::string cups_problem_;
+  mutable std::string cups_problem_;
+  mutable bool cups_listed_none_ = false;  // cups_problem_ is still to be asked
   bool cups_timed_out_ = false;
 };
 
@@ -141,13 +143,17 @@ inline constexpr int kLpAnswerMs = 60000;
 struct CupsQueues {
   std::vector<std::string> names;
   // Empty when CUPS listed its queues; else why there are none, in lpstat's words where it
-  // gave any (no client, no answer in time, no scheduler, no queue).
+  // gave any (no client, no answer in time, no scheduler, no queue). A listing that was
+  // empty, with nothing said, sets listed_none instead: cups_empty_listing_problem() tells.
   std::string problem;
   bool timed_out = false;
+  bool listed_none = false;
 };
 
 // The CUPS queues as `lpstat -e` lists them, waiting kCupsAnswerMs at most.
 CupsQueues list_cups_queues();
+// Why `lpstat -e` listed nothing: no queue, with the scheduler's state in lpstat's words.
+std::string cups_empty_listing_problem();
 // The queue names of such a listing: one a line, trailing blanks and CR dropped, empty lines
 // skipped.
 std::vector<std::string> parse_cups_queue_listing(std::string_view listing);

@@ -149,14 +149,15 @@ bool JobControl::SaveSettings() { return tavrel::SaveSettings(store_, settingsEn
 // refused at the print, so that its pages never go elsewhere unasked.
 void JobControl::SelectDefaultPrinter() {
   const std::string& named = env_.DefaultPrinter;
-  const std::string& problem = printers_->cups_problem();
   int index = named.empty() ? -1 : printers_->index_of(named);
+  // The problem is asked only where it is said: asking may cost a call of lpstat.
   if (index < 0 && !named.empty()) {
+    const std::string& problem = printers_->cups_problem();
     namedPrinterMissing_ = problem.empty() ? Text(MessageId::kPrinterNotFound, {named})
                                            : Text(MessageId::kPrinterNotReached, {named, problem});
     Say(namedPrinterMissing_);
   } else if (printers_->cups_timed_out()) {
-    Say(Text(MessageId::kPrinterListIncomplete, {problem}));
+    Say(Text(MessageId::kPrinterListIncomplete, {printers_->cups_problem()}));
   }
   if (index < 0) index = printers_->index_of(platform::kPostScriptPrinterName);
   if (index >= 0) printers_->select(index);

@@ -1403,9 +1403,8 @@ void FlushIndexMarks(FormatRun& run) {
   WriteResolvedIndexMarks(run);
 }
 
-IndexMarkResult ApplyIndexMarks(FormatRun& run) {
+IndexMarkResult ApplyOpenIndexMarks(FormatRun& run) {
   IndexVolumes& iv = run.IndexVolumes;
-  if (!iv.Open || iv.Count == 0) return IndexMarkResult::kNormal;
   // The marks stay in the text without width, in an index scan too: there they still take
   // places in the held text and so break its lines, and pages, as the formatted file has them.
   const IndexMarkResult marker = IndexMarkResult::kNoWidth;

@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "formatter/common/formatted_file.h"
+#include "formatter/formatting/format_run.h"
 
 namespace tavrel {
-
-struct FormatRun;
 
 // Appends a character to the dot line being collected (the room is 248 characters).
 void AppendDotChar(FormatRun& run, uint8_t c);
@@ -56,7 +55,14 @@ void LoadFontWidthsFor(FormatRun& run, uint8_t font);
 
 // Index marks in running text: what happens to the character afterwards.
 enum class IndexMarkResult { kNormal, kNoWidth };
-IndexMarkResult ApplyIndexMarks(FormatRun& run);
+IndexMarkResult ApplyOpenIndexMarks(FormatRun& run);  // index volumes are open
+// Asked for every character of the text, so the usual answer, no index volume open, is
+// inline.
+inline IndexMarkResult ApplyIndexMarks(FormatRun& run) {
+  const IndexVolumes& iv = run.IndexVolumes;
+  if (!iv.Open || iv.Count == 0) return IndexMarkResult::kNormal;
+  return ApplyOpenIndexMarks(run);
+}
 // At a line end: the marks still open end there.
 void EndOpenIndexMarks(FormatRun& run);
 // A held character that ends index marks was written: the marks of the current stream up to

@@ -188,11 +188,6 @@ void EmitHeldChar(FormatRun& run, uint8_t c, uint32_t indexMark) {
   if (indexMark != 0) ResolveIndexMarks(run, indexMark);
 }
 
-void AdvanceCharPosition(FormatRun& run, uint8_t c) {
-  AdvancePosition(run.Cur().Line, c, run.Writer.Classes, run.Dot.Widths,
-                  run.Dot.GraphicsChars.WidthOf(c));
-}
-
 void AdvanceLineBy(FormatRun& run, int slot) {
   // Told at the first line, not at the dot line: ".MT", ".MB" and ".PL" may pass through such
   // a state on their way to a sound page.

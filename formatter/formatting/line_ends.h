@@ -6,10 +6,9 @@
 #include <string>
 
 #include "formatter/common/messages.h"
+#include "formatter/formatting/format_run.h"
 
 namespace tavrel {
-
-struct FormatRun;
 
 // Ends the current line of the current stream (a CR of the text).
 void HardLineEnd(FormatRun& run);
@@ -37,8 +36,12 @@ void EmitKeptSoftLineEnd(FormatRun& run);
 // Writes a held character; the index marks that end at it (indexMark, 0 for none) take the
 // page it is written on.
 void EmitHeldChar(FormatRun& run, uint8_t c, uint32_t indexMark);
-// Adds the width of a character to the horizontal position of the current stream.
-void AdvanceCharPosition(FormatRun& run, uint8_t c);
+// Adds the width of a character to the horizontal position of the current stream. Done for
+// every character of the text, so inline.
+inline void AdvanceCharPosition(FormatRun& run, uint8_t c) {
+  AdvancePosition(run.Cur().Line, c, run.Writer.Classes, run.Dot.Widths,
+                  run.Dot.GraphicsChars.WidthOf(c));
+}
 // Advances the page position of the current stream by a line-height slot (0, 1, 2).
 void AdvanceLineBy(FormatRun& run, int slot);
 // The current stream's line counters to 0 (a new line starts).

@@ -28,8 +28,6 @@ uint8_t ReadByte(FormatRun& run) {
   return static_cast<uint8_t>(b);
 }
 
-bool QueueEmpty(const ReaderState& r) { return r.QueueRead > r.QueueCount; }
-
 void QueueByte(ReaderState& r, uint8_t b) {
   // 255 places; a block asking for more only loses its surplus repetitions.
   if (r.QueueCount >= 255) return;
@@ -244,13 +242,6 @@ void StartInput(FormatRun& run) {
   r.QueueRead = 1;
   r.HavePushedByte = false;
   r.InputOpen = true;
-}
-
-bool AtInputEnd(const FormatRun& run) {
-  const ReaderState& r = run.Reader;
-  if (!QueueEmpty(r) || r.HavePushedByte || r.PendingLf) return false;
-  const int b = r.Input.Peek(r.InputPos);
-  return b < 0 || b == kEndOfInput;
 }
 
 uint8_t ReadWordStarChar(FormatRun& run) { return DecodeModeZero(run); }

@@ -7,10 +7,9 @@
 #include <string>
 
 #include "formatter/common/formatted_file.h"
+#include "formatter/formatting/format_run.h"
 
 namespace tavrel {
-
-struct FormatRun;
 
 inline constexpr uint8_t kEndOfInput = kEndOfFileMark;  // what a read beyond the end gives
 
@@ -18,8 +17,16 @@ inline constexpr uint8_t kEndOfInput = kEndOfFileMark;  // what a read beyond th
 void SetInput(FormatRun& run, std::string bytes);
 // Resets the reader's position to the start of the input it has just opened.
 void StartInput(FormatRun& run);
-// True when every byte was read (a pushed-back character may still be waiting).
-bool AtInputEnd(const FormatRun& run);
+// No byte of a 0x1D block is waiting.
+inline bool QueueEmpty(const ReaderState& r) { return r.QueueRead > r.QueueCount; }
+// True when every byte was read (a pushed-back character may still be waiting). Asked before
+// every character of the text, so inline.
+inline bool AtInputEnd(const FormatRun& run) {
+  const ReaderState& r = run.Reader;
+  if (!QueueEmpty(r) || r.HavePushedByte || r.PendingLf) return false;
+  const int b = r.Input.Peek(r.InputPos);
+  return b < 0 || b == kEndOfInput;
+}
 
 // The next character of a WordStar document (mode 0).
 uint8_t ReadWordStarChar(FormatRun& run);
