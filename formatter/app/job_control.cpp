@@ -364,6 +364,8 @@ bool JobControl::StartPreview() {
   start.File =
       platform::resolve_path(ChooseFileExtension(currentDocument_, "taf,fmt", start.Files));
   start.StartPage = PreviewStartPage;
+  start.List = outlets_.List;
+  start.Boxes = outlets_.Boxes;
   // The preview thread asks an editor holding the formatted file to save it; it reads a copy
   // of the settings, since this thread may change them meanwhile.
   auto snapshot = std::make_shared<const TSettingsRecord>(store_.Settings);
