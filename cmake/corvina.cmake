@@ -130,3 +130,13 @@ function(corvina_add_tests target)
   endif()
   add_dependencies(threaded_tests ${target})
 endfunction()
+
+# corvina_precompile(TARGET HEADER...): the headers that most of the target's files include,
+# parsed once per target instead of once per file (Qt's and GoogleTest's are most of a test's
+# compile time). The files still include what they use; CORVINA_PCH=OFF checks that they do.
+option(CORVINA_PCH "Precompile the headers of Qt and GoogleTest" ON)
+function(corvina_precompile target)
+  if(CORVINA_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()

@@ -32,9 +32,7 @@ bool Contains(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
 }
 
-// The editor is told about a file it holds in steps of this length, this many times.
-constexpr int kReleaseWaitStepMs = 50;
-constexpr int kReleaseWaitSteps = 101;
+// Copies of one print job at most.
 constexpr int kMaxCopies = 20;
 
 }  // namespace
@@ -365,6 +363,8 @@ bool JobControl::StartPreview() {
   start.File =
       platform::resolve_path(ChooseFileExtension(currentDocument_, "taf,fmt", start.Files));
   start.StartPage = PreviewStartPage;
+  start.List = outlets_.List;
+  start.Boxes = outlets_.Boxes;
   // The preview thread asks an editor holding the formatted file to save it; it reads a copy
   // of the settings, since this thread may change them meanwhile.
   auto snapshot = std::make_shared<const TSettingsRecord>(store_.Settings);
@@ -406,16 +406,15 @@ void JobControl::RunJobF(const JobInput& job) {
   files.Settings = &job.Snapshot;
   // The editor holding the formatted file is asked to close it; the flag is cleared before
   // the request, so a quick answer is not lost.
-  int steps = 0;
+  ReleaseWait wait = ReleaseWait::kNotAsked;
   if (CloseEditorWindow) {
     EditorFileReleased = 0;
     if (CloseEditorWindow(ExtractFileNamePart(ChooseFileExtension(job.Document, "taf,fmt", files))))
-      while (!EditorFileReleased.load() && steps < kReleaseWaitSteps) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kReleaseWaitStepMs));
-        ++steps;
-      }
+      wait = EditorState.AwaitAnswer(EditorFileReleased, kEditorAnswerLimit)
+                 ? ReleaseWait::kReleased
+                 : ReleaseWait::kNoAnswer;
   }
-  LastReleaseWaitSteps = steps;
+  LastReleaseWait = wait;
   SyncEditorFile("ws", files);
   SetOpenAfterMake(ChangeFileExtension(job.Document, "fmt"));
   const bool ok = RunFormatting(job, job.Document, false, false);

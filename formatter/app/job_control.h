@@ -142,8 +142,9 @@ class JobControl {
   // The editor's window for a file: asked to close (true when one was found). Without an
   // editor link none is found.
   std::function<bool(const std::string& file)> CloseEditorWindow;
-  // Steps of 50 ms the last job F waited for the editor to release its file.
-  std::atomic<int> LastReleaseWaitSteps{0};
+  // How the last job F's wait for the editor to release its formatted file ended.
+  enum class ReleaseWait { kNotAsked, kReleased, kNoAnswer };
+  std::atomic<ReleaseWait> LastReleaseWait{ReleaseWait::kNotAsked};
 
   void OpenInEditor(const std::string& name);
 

@@ -57,6 +57,8 @@ void PreviewSession::Start(PreviewStart start, PrinterSetup& setup) {
   ctx_.Files.Settings = &snapshot_;
   ctx_.Preview = &Form();
   ctx_.PreviewCtl = &Control;
+  messages_ = std::make_unique<RunMessages>(&snapshot_, start.List, start.Boxes, &notifier_);
+  ctx_.Messages = messages_.get();
   fileDate_ = GetFileDate(start.File);
 
   Control.Stop = 0;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "formatter/common/notifications.h"
+#include "formatter/common/run_messages.h"
 #include "formatter/common/settings_record.h"
 #include "formatter/fonts/printer_measure.h"
 #include "formatter/pages/page_state.h"
@@ -27,6 +28,9 @@ struct PreviewStart {
   FileContext Files;
   std::int32_t StartPage = 0;  // 0: page 1
   std::function<void(const std::string& kinds)> SyncEditor;
+  // Where the engine's messages go (a broken picture): the main window's message list.
+  MessageList* List = nullptr;
+  MessageBoxes* Boxes = nullptr;
 };
 
 class PreviewSession {
@@ -99,6 +103,7 @@ class PreviewSession {
   std::optional<TSettingsRecord> pending_;
   FormattedFileCache cache_;
   PageEngineContext ctx_;
+  std::unique_ptr<RunMessages> messages_;  // the engine's messages, for one preview
   std::unique_ptr<PreviewThread> thread_;
   std::optional<std::int64_t> fileDate_;
   std::int32_t lastPage_ = 0;

@@ -123,6 +123,20 @@ std::shared_ptr<const platform::Bitmap> LoadGraphicsFile(PageRun& run, std::stri
   return LoadPictureFile(std::move(name), files, &run.Pictures, why);
 }
 
+namespace {
+
+// The page goes on without a picture that cannot be used; the user is told which one and why,
+// once however often it is used.
+std::shared_ptr<const platform::Bitmap> LoadPictureOrSay(PageRun& run, const std::string& name) {
+  std::string why;
+  auto picture = LoadGraphicsFile(run, name, &why);
+  if (!picture && run.Ctx->PicturesReported.insert(name).second)
+    ReportOutputMessage(run, MessageId::kGraphicsFileUnusable, {name, why});
+  return picture;
+}
+
+}  // namespace
+
 bool DefineGraphicsChar(PageRun& run, std::uint8_t character, std::string fileName) {
   TDruckVar& st = run.State;
   if (fileName.empty()) {
@@ -143,7 +157,7 @@ bool DefineGraphicsChar(PageRun& run, std::uint8_t character, std::string fileNa
   free->Char = character;
   free->FileName = fileName.substr(0, kGraphicsNameRoom);
   free->Width = free->Height = 0;
-  if (auto picture = LoadGraphicsFile(run, free->FileName)) {
+  if (auto picture = LoadPictureOrSay(run, free->FileName)) {
     const double factor = static_cast<double>(run.Device.PrinterDpi) / std::max(1, st.GraphicsDpi);
     free->Width = static_cast<std::int32_t>(std::nearbyint(picture->width * factor));
     free->Height = static_cast<std::int32_t>(std::nearbyint(picture->height * factor));
@@ -265,7 +279,7 @@ std::int32_t DrawGraphicsChar(PageRun& run, std::uint8_t character, std::int32_t
     return 0;
   }
   if (paint && run.Canvas && entry->Width > 0 && entry->Height > 0) {
-    if (auto picture = LoadGraphicsFile(run, entry->FileName)) {
+    if (auto picture = LoadPictureOrSay(run, entry->FileName)) {
       const int x = DeviceX(run, position);
       const int y = DeviceY(run);
       const int w = DeviceUnits(entry->Width * run.Device.Scale);
@@ -278,11 +292,7 @@ std::int32_t DrawGraphicsChar(PageRun& run, std::uint8_t character, std::int32_t
 
 void DrawBmPicture(PageRun& run, const std::string& fileName, BmAlignment alignment) {
   if (!run.Canvas) return;
-  std::string why;
-  const auto picture = LoadGraphicsFile(run, fileName, &why);
-  // The page prints without the picture; the user is told which one is missing and why.
-  if (!picture && run.PicturesReported.insert(fileName).second)
-    ReportOutputMessage(run, MessageId::kGraphicsFileUnusable, {fileName, why});
+  const auto picture = LoadPictureOrSay(run, fileName);
   // A picture without width has no aspect ratio: nothing to draw.
   if (!picture || picture->width <= 0 || picture->height <= 0) return;
   const TDruckVar& st = run.State;

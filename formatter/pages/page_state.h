@@ -232,8 +232,12 @@ struct PageEngineContext {
 
   // The fatal error text the main window shows on code 3 or 13 with value 2.
   std::string ThreadErrorText;
-  // Where the call's other messages go (the print job's message list); null: nowhere.
+  // Where the call's other messages go (the print job's or the preview's message list);
+  // null: nowhere.
   RunMessages* Messages = nullptr;
+  // Pictures already reported as broken: a name is told once in a print job or a preview,
+  // however often its pages are drawn.
+  std::set<std::string> PicturesReported;
 
   // When set, every text line of the file is listed with the page it is printed on.
   std::vector<PrintedLinePage>* LinePages = nullptr;
@@ -277,8 +281,6 @@ struct PageRun {
 
   // Pictures loaded in this call, by the path found.
   std::map<std::string, std::shared_ptr<const platform::Bitmap>> Pictures;
-  // Pictures already reported as broken: a name is told once, however often it is used.
-  std::set<std::string> PicturesReported;
 
   std::string PdfCapture;  // "AU", "TI", "KY", "SU" waiting for the next text line
   // Widths of other fonts, for measuring lines that switch fonts; valid for one tab width.

@@ -14,8 +14,6 @@ namespace {
 
 using platform::gui::WindowHandle;
 
-constexpr int kSaveWaitSteps = 101;
-constexpr auto kSaveWaitStep = std::chrono::milliseconds(50);
 constexpr auto kStreamPace = std::chrono::milliseconds(5);
 
 bool Contains(const std::string& text, const std::string& part) {
@@ -33,6 +31,21 @@ std::string DropOneLeadingBlank(const std::string& name) {
 }
 
 }  // namespace
+
+void EditorLinkState::Answer(std::atomic<std::uint8_t>& flag) {
+  {
+    // Set under the lock: a waiter between its test and its wait cannot miss the wake.
+    std::lock_guard<std::mutex> lock(answerMutex_);
+    flag = 1;
+  }
+  answered_.notify_all();
+}
+
+bool EditorLinkState::AwaitAnswer(const std::atomic<std::uint8_t>& flag,
+                                  std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> lock(answerMutex_);
+  return answered_.wait_for(lock, limit, [&] { return flag.load() != 0; });
+}
 
 bool EditorTitleMatches(const std::string& title, const std::string& fileName, std::uint8_t mode) {
   const std::string name = MakeUpperCase(NamePart(fileName));
@@ -122,11 +135,7 @@ bool SyncEditorFile(const EditorLink& link, const std::string& kind, const FileC
   // Cleared before the request goes out, so that an early answer is not lost.
   link.State->EditorSaved = 0;
   if (!FindEditorWindow(link, name, kEditorSave)) return false;
-  for (int step = 0; step < kSaveWaitSteps; ++step) {
-    if (link.State->EditorSaved.load()) return true;
-    std::this_thread::sleep_for(kSaveWaitStep);
-  }
-  return link.State->EditorSaved.load() != 0;
+  return link.State->AwaitAnswer(link.State->EditorSaved, kEditorAnswerLimit);
 }
 
 bool SendEditorCommand(const EditorLink& link, std::int32_t code, std::int32_t value,
@@ -300,8 +309,10 @@ struct CodeRow {
 
 // A row per code the editor may post; codes without a row are ignored.
 constexpr CodeRow kCodeTable[] = {
-    {EL_FILE_RELEASED, [](Receiver& r, std::int32_t) { r.Link.State->EditorFileReleased = 1; }},
-    {EL_FILE_SAVED, [](Receiver& r, std::int32_t) { r.Link.State->EditorSaved = 1; }},
+    {EL_FILE_RELEASED,
+     [](Receiver& r, std::int32_t) { r.Link.State->Answer(r.Link.State->EditorFileReleased); }},
+    {EL_FILE_SAVED,
+     [](Receiver& r, std::int32_t) { r.Link.State->Answer(r.Link.State->EditorSaved); }},
     {EL_FONT_SAMPLE,
      [](Receiver& r, std::int32_t v) {
        if (v == 0) return Call(r.Actions.CloseFontSample);

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,8 +68,12 @@ enum TavrelToEditor : std::int32_t {
 // Modes of FindEditorWindow.
 enum EditorWindowMode : std::uint8_t { kEditorClose = 0, kEditorShowAndJump = 1, kEditorSave = 2 };
 
+// How long a thread waits for the editor's answer to a save or close request.
+inline constexpr std::chrono::milliseconds kEditorAnswerLimit{5050};
+
 // What the main thread and the job, preview and print threads share about the editor. The
-// flags are written by one thread and polled by another: atomics.
+// flags are written by one thread and read by another: atomics. The two answers a thread
+// waits for are set with Answer(), which wakes it in AwaitAnswer().
 struct EditorLinkState {
   std::atomic<std::int32_t> JumpParagraph{0};
   std::atomic<std::int32_t> JumpPage{0};
@@ -77,6 +84,15 @@ struct EditorLinkState {
   std::atomic<std::int32_t> PreviewStartPage{0};
   std::atomic<std::int32_t> PicturePercent{0};
   std::atomic<std::int32_t> PictureTextWidth{0};
+
+  // Sets flag (EditorSaved or EditorFileReleased) and wakes the threads waiting for it.
+  void Answer(std::atomic<std::uint8_t>& flag);
+  // Waits until flag is set or limit has passed; true when it is set.
+  bool AwaitAnswer(const std::atomic<std::uint8_t>& flag, std::chrono::milliseconds limit);
+
+ private:
+  std::mutex answerMutex_;
+  std::condition_variable answered_;
 };
 
 // The desktop as the link sees it: the registry of windows, Tavrel's own main window (never
@@ -97,7 +113,7 @@ void PostToEditorWindow(const EditorLink& link, platform::gui::WindowHandle wind
 bool FindEditorWindow(const EditorLink& link, const std::string& fileName, std::uint8_t mode);
 
 // Before a thread reads the document's file of kind: when AutoSaveEditor is on and a modified
-// editor window holds it, asks for a save and waits up to 101 x 50 ms for the answer. True
+// editor window holds it, asks for a save and waits up to kEditorAnswerLimit for the answer. True
 // when the editor answered; false when no window needed it or the editor stayed silent (the
 // caller goes on either way).
 bool SyncEditorFile(const EditorLink& link, const std::string& kind, const FileContext& ctx);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <deque>
 #include <filesystem>
@@ -19,8 +18,8 @@
 #include "formatter/common/message_boxes.h"
 #include "formatter/common/settings_record.h"
 #include "platform/console.h"
-#include "platform/picture_encoders.h"
 #include "platform/printers.h"
+#include "tests/formatter_app/broken_pictures.h"
 #include "tests/formatter_app/tavrel_run_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -45,8 +44,6 @@ std::string Joined(const std::vector<std::string>& words) {
   for (const std::string& w : words) out += (out.empty() ? "" : " ") + w;
   return out;
 }
-
-using TavrelCommandLineTest = TavrelRunFixture;
 
 // Runs a program; false when it is not installed (the test is then skipped).
 bool Tool(const std::vector<std::string>& argv, int* status, std::string* out = nullptr) {
@@ -75,6 +72,26 @@ std::vector<std::string> PdfPages(const std::string& ps, const std::string& pdf,
     pages.push_back(text.substr(start, ff - start));
   return pages;
 }
+
+class TavrelCommandLineTest : public TavrelRunFixture {
+ protected:
+  // Formats STEM.ws with its pictures whole, breaks them, prints: the run ends well, each
+  // picture is named once with what is wrong, and the one page prints `words`.
+  void ExpectPrintedWithBrokenPictures(const std::string& stem, const std::string& words) {
+    ASSERT_EQ(Run({stem + ".ws", "/F"}).ExitCode, kExitOk) << output_;
+    broken_pictures::BreakPictures(docs_);
+    const TavrelRunResult printed = Run({stem + ".ws", "/P"});
+    EXPECT_EQ(printed.ExitCode, kExitOk) << output_;
+    EXPECT_EQ(printed.PrintedPages, 1) << output_;
+    for (const auto& b : broken_pictures::kBrokenPictures) ExpectNamedOnce(output_, b);
+    std::string skip;
+    const std::vector<std::string> pages =
+        PdfPages(printed.PrintOutput, (dir_ / (stem + ".pdf")).string(), &skip);
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(Joined(Words(pages[0])).find(words), std::string::npos) << pages[0];
+  }
+};
 
 struct ExampleCase {
   const char* document;
@@ -313,60 +330,34 @@ TEST_F(TavrelCommandLineTest, RunsThatCannotStartOrFailSayWhyAndEndNonZero) {
 }
 
 // Pictures that were fine when formatting may be broken by the time the file is printed: each
-// is named in a message with what is wrong, the run ends, and the page's text still prints.
+// is named once in a message with what is wrong, the run ends, and the page's text still prints.
 TEST_F(TavrelCommandLineTest, BrokenPicturesAreNamedWhenPrintingAndThePageStillPrints) {
-  platform::Bitmap dot;
-  dot.width = dot.height = 2;
-  dot.pixels.assign(4, 0xFF000000u);
-  const std::string bmp = platform::encode_bmp(dot).bytes;
-  const std::string gif = platform::encode_gif(dot).bytes;
-  ASSERT_FALSE(bmp.empty());
-  ASSERT_FALSE(gif.empty());
-  struct Broken {
-    const char* name;
-    const char* why;  // what the message says is wrong
-  };
-  const Broken kBroken[] = {{"fifo.bmp", "fifo.bmp: not a file"},
-                            {"zero.bmp", "zero.bmp: not a file"},
-                            {"huge.bmp", "too large (60000 x 60000)"},
-                            {"cut.gif", "GIF data damaged"}};
+  using broken_pictures::kBrokenPictures;
+  broken_pictures::WriteWholePictures(docs_);
   std::string doc = "Words around\r\n";
-  for (const Broken& b : kBroken) {
-    WriteFile(docs_ / b.name, fs::path(b.name).extension() == ".gif" ? gif : bmp);
-    doc += std::string(".BM ") + b.name + " LEFT\r\n";
-  }
+  for (const auto& b : kBrokenPictures) doc += std::string(".BM ") + b.name + " LEFT\r\n";
   doc += "the pictures end.\r\n";
+  for (const auto& b : kBrokenPictures) doc += std::string(".BM ") + b.name + " RIGHT\r\n";
   WriteFile(docs_ / "pictures.ws", doc);
-  ASSERT_EQ(Run({"pictures.ws", "/F"}).ExitCode, kExitOk) << output_;
+  ExpectPrintedWithBrokenPictures("pictures", "Words around the pictures end.");
+}
 
-  fs::remove(docs_ / "fifo.bmp");
-  ASSERT_EQ(::mkfifo((docs_ / "fifo.bmp").c_str(), 0644), 0);
-  fs::remove(docs_ / "zero.bmp");
-  fs::create_symlink("/dev/zero", docs_ / "zero.bmp");
-  std::string huge = bmp;  // the header claims 60000 x 60000 pixels
-  for (int at : {18, 22})
-    for (int i = 0; i < 4; ++i) huge[at + i] = static_cast<char>((60000 >> (8 * i)) & 0xFF);
-  WriteFile(docs_ / "huge.bmp", huge);
-  WriteFile(docs_ / "cut.gif", gif.substr(0, 13) + std::string(40, '\x7F'));
-
-  const TavrelRunResult printed = Run({"pictures.ws", "/P"});
-  EXPECT_EQ(printed.ExitCode, kExitOk) << output_;
-  EXPECT_EQ(printed.PrintedPages, 1) << output_;
-  for (const Broken& b : kBroken) {
-    const std::size_t line =
-        output_.find(std::string("Graphics file ") + b.name + " not found or unreadable (");
-    ASSERT_NE(line, std::string::npos) << b.name << "\n" << output_;
-    EXPECT_NE(output_.substr(line, output_.find('\n', line) - line).find(b.why), std::string::npos)
-        << b.name << "\n"
-        << output_;
+// Graphics characters (.GR, .BT) whose pictures broke after formatting: each picture is named
+// once, however often its character is used, and the text around the characters prints.
+TEST_F(TavrelCommandLineTest, BrokenGraphicsCharacterPicturesAreNamedWhenPrinting) {
+  using broken_pictures::kBrokenPictures;
+  broken_pictures::WriteWholePictures(docs_);
+  const char kCharacters[] = "@~$%+";
+  static_assert(sizeof kCharacters - 1 == std::size(kBrokenPictures));
+  std::string doc, used;
+  for (std::size_t i = 0; i < std::size(kBrokenPictures); ++i) {
+    doc += std::string(i % 2 ? ".BT" : ".GR") + kCharacters[i] + " " + kBrokenPictures[i].name +
+           "\r\n";
+    used += std::string(" ") + kCharacters[i] + kCharacters[i];
   }
-  std::string skip;
-  const std::vector<std::string> pages =
-      PdfPages(printed.PrintOutput, (dir_ / "pictures.pdf").string(), &skip);
-  if (!skip.empty()) GTEST_SKIP() << skip;
-  ASSERT_EQ(pages.size(), 1u);
-  EXPECT_NE(Joined(Words(pages[0])).find("Words around the pictures end."), std::string::npos)
-      << pages[0];
+  doc += "Words" + used + " around\r\nthe characters" + used + " end.\r\n";
+  WriteFile(docs_ / "characters.ws", doc);
+  ExpectPrintedWithBrokenPictures("characters", "Words around the characters end.");
 }
 
 // An RTF file is converted by job R; the run ends after it with the conversion's result.

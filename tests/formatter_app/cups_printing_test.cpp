@@ -11,7 +11,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -130,48 +133,60 @@ TEST_F(CupsPrintingTest, AQueueListingThatHangsIsCutShortWithAMessage) {
   EXPECT_EQ(ReadFile(docs_ / "held.ps").rfind("%!PS", 0), 0u);
 }
 
+// A port of 127.0.0.1 that was free a moment ago (0 when none could be had).
+int FreePort() {
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  int port = 0;
+  if (::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    port = ntohs(address.sin_port);
+  ::close(probe);
+  return port;
+}
+
+// Whether process pid holds the listening socket of 127.0.0.1:port (from /proc/net/tcp and
+// the process's descriptors).
+bool ListensOn(int pid, int port) {
+  char local[32];
+  std::snprintf(local, sizeof local, "0100007F:%04X", port);
+  std::ifstream tcp("/proc/net/tcp");
+  std::string line, inode;
+  std::getline(tcp, line);  // the heading
+  while (inode.empty() && std::getline(tcp, line)) {
+    std::istringstream fields(line);
+    std::string slot, address, remote, state, skip;
+    fields >> slot >> address >> remote >> state;
+    if (address != local || state != "0A") continue;  // 0A: listening
+    for (int i = 0; i < 5; ++i) fields >> skip;
+    fields >> inode;
+  }
+  if (inode.empty()) return false;
+  std::error_code ec;
+  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+    if (fs::read_symlink(fd.path(), ec) == "socket:[" + inode + "]") return true;
+  return false;
+}
+
 // A CUPS scheduler of its own for one test: its folders and configuration under the test's
-// folder, listening on a free port of 127.0.0.1 only, reached through CUPS_SERVER.
+// folder, listening on a free port of 127.0.0.1 only, reached through CUPS_SERVER. Another
+// process may take the port between its choice and the scheduler's start: then the scheduler
+// does not listen on it, and it is started again on another port (firstPort, when given, is
+// tried first).
 class CupsScheduler {
  public:
-  explicit CupsScheduler(const fs::path& root) : root_(root) {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-      return;
-    port_ = ntohs(address.sin_port);
-    ::close(probe);
+  explicit CupsScheduler(const fs::path& root, int firstPort = 0) : root_(root) {
     for (const char* folder : {"spool", "cache", "state", "log", "conf"})
       fs::create_directories(root_ / folder);
     // The scheduler drops root for an unprivileged user, which writes into these folders.
     for (const auto& entry : fs::recursive_directory_iterator(root_))
       fs::permissions(entry.path(), fs::perms::all);
     fs::permissions(root_, fs::perms::all);
-    WriteFile(root_ / "conf/cupsd.conf", "Listen 127.0.0.1:" + std::to_string(port_) +
-                                             "\nLogLevel warn\nWebInterface No\nBrowsing No\n"
-                                             "DefaultAuthType None\n<Location />\n"
-                                             "  Order allow,deny\n  Allow all\n</Location>\n");
-    const std::string r = root_.string();
-    WriteFile(root_ / "conf/cups-files.conf",
-              "ServerRoot " + r + "/conf\nRequestRoot " + r + "/spool\nCacheDir " + r +
-                  "/cache\nStateDir " + r + "/state\nTempDir " + r + "/spool\nErrorLog " + r +
-                  "/log/error_log\nAccessLog " + r + "/log/access_log\nPageLog " + r +
-                  "/log/page_log\nFileDevice Yes\n" +
-                  (::getuid() == 0 ? "User nobody\nGroup nogroup\n" : ""));
-    const platform::SpawnResult started = platform::start_program(
-        "/usr/sbin/cupsd", {"-f", "-c", r + "/conf/cupsd.conf", "-s", r + "/conf/cups-files.conf"},
-        platform::SpawnOptions{.output_file = r + "/log/cupsd.out"}, true);
-    if (!started.ok()) return;
-    pid_ = started.pid;
-    server_ = "127.0.0.1:" + std::to_string(port_);
-    ::setenv("CUPS_SERVER", server_.c_str(), 1);
-    // Readiness, not timing: the scheduler takes connections once it has read its files.
-    for (int i = 0; i < 200 && !Answers(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int attempt = 0; attempt < 5 && !Answers(); ++attempt)
+      Start(attempt == 0 && firstPort != 0 ? firstPort : FreePort());
   }
   ~CupsScheduler() {
     Stop();
@@ -180,18 +195,9 @@ class CupsScheduler {
   CupsScheduler(const CupsScheduler&) = delete;
   CupsScheduler& operator=(const CupsScheduler&) = delete;
 
-  bool Answers() const {
-    if (port_ == 0) return false;
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port_));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool connected =
-        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return connected;
-  }
+  // The scheduler runs and listens on its port itself.
+  bool Answers() const { return pid_ > 0 && port_ != 0 && ListensOn(pid_, port_); }
+  int Port() const { return port_; }
   // The scheduler ends; CUPS_SERVER still names its address, as after a stop of the service.
   void Stop() {
     if (pid_ > 0) {
@@ -204,11 +210,78 @@ class CupsScheduler {
   static int Admin(const std::vector<std::string>& argv) { return platform::run_program(argv); }
 
  private:
+  // Starts the scheduler on port and waits until it listens there or has given up on it.
+  void Start(int port) {
+    Stop();
+    port_ = port;
+    if (port_ == 0) return;
+    WriteFile(root_ / "conf/cupsd.conf", "Listen 127.0.0.1:" + std::to_string(port_) +
+                                             "\nLogLevel warn\nWebInterface No\nBrowsing No\n"
+                                             "DefaultAuthType None\n<Location />\n"
+                                             "  Order allow,deny\n  Allow all\n</Location>\n");
+    const std::string r = root_.string();
+    WriteFile(root_ / "conf/cups-files.conf",
+              "ServerRoot " + r + "/conf\nRequestRoot " + r + "/spool\nCacheDir " + r +
+                  "/cache\nStateDir " + r + "/state\nTempDir " + r + "/spool\nErrorLog " + r +
+                  "/log/error_log\nAccessLog " + r + "/log/access_log\nPageLog " + r +
+                  "/log/page_log\nFileDevice Yes\n" +
+                  (::getuid() == 0 ? "User nobody\nGroup nogroup\n" : ""));
+    fs::remove(root_ / "log/error_log");
+    const platform::SpawnResult started = platform::start_program(
+        "/usr/sbin/cupsd", {"-f", "-c", r + "/conf/cupsd.conf", "-s", r + "/conf/cups-files.conf"},
+        platform::SpawnOptions{.output_file = r + "/log/cupsd.out"}, true);
+    if (!started.ok()) return;
+    pid_ = started.pid;
+    server_ = "127.0.0.1:" + std::to_string(port_);
+    ::setenv("CUPS_SERVER", server_.c_str(), 1);
+    // Readiness, not timing: the scheduler listens once it has read its files; a port taken
+    // meanwhile is said in its log ("Unable to open listen socket").
+    for (int i = 0; i < 200 && !Answers(); ++i) {
+      if (ReadLog().find("Unable to open listen socket") != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  std::string ReadLog() const {
+    std::error_code ec;
+    return fs::exists(root_ / "log/error_log", ec) ? ReadFile(root_ / "log/error_log") : "";
+  }
+
   fs::path root_;
   int port_ = 0;
   int pid_ = 0;
   std::string server_;
 };
+
+// The port chosen for the scheduler is taken by another process before the scheduler starts
+// (here a listener of the test's own that never answers): the scheduler is started on another
+// port, and the programs that use CUPS_SERVER reach it there.
+TEST(CupsSchedulerTest, APortTakenBeforeTheStartIsLeftForAnother) {
+  if (!fs::exists("/usr/sbin/cupsd") || platform::run_program({"lpstat", "-h"}) == -1)
+    GTEST_SKIP() << "the CUPS scheduler and its client programs are not installed";
+  corvina_test::TempDir dir("cups-port");
+  // Not handed down to the scheduler: the port's holder is another process.
+  const int taken = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(taken, 4), 0);
+  ASSERT_EQ(::getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const int takenPort = ntohs(address.sin_port);
+  {
+    CupsScheduler cups(dir.Path() / "cups", takenPort);
+    ASSERT_TRUE(cups.Answers());
+    EXPECT_NE(cups.Port(), takenPort);
+    // The programs talk to the scheduler named by CUPS_SERVER (bounds against a hang).
+    const platform::ProgramResult added = platform::run_program_bounded(
+        {"lpadmin", "-p", "Probe", "-E", "-v", "file:///dev/null"}, 20000);
+    EXPECT_EQ(added.status, 0) << added.errors;
+    const platform::ProgramResult listed = platform::run_program_bounded({"lpstat", "-e"}, 20000);
+    EXPECT_EQ(listed.output, "Probe\n") << listed.errors;
+  }
+  ::close(taken);
+}
 
 // The same road against a real scheduler: a queue that is there takes the job, one that is not
 // is named, a queue that rejects jobs gives lp's own words, a stopped scheduler is the reason.

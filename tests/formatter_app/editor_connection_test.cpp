@@ -211,8 +211,7 @@ TEST_F(EditorLinkWindow, FormattingOverAnOpenFormattedFileWaitsForTheEditorToLet
   ASSERT_TRUE(FormatAndWait()) << Boxes();
   EXPECT_EQ(editor.received(), (std::vector<std::string>{"child 16 0 0", "closed"}));
   // It waited, and code 0 ended the wait before its limit.
-  EXPECT_GT(w.Jobs().LastReleaseWaitSteps.load(), 0);
-  EXPECT_LT(w.Jobs().LastReleaseWaitSteps.load(), 101);
+  EXPECT_EQ(w.Jobs().LastReleaseWait.load(), JobControl::ReleaseWait::kReleased);
   EXPECT_NE(ReadFile(docs_ / "report.fmt").find("Old words"), std::string::npos);
 }
 
@@ -221,7 +220,7 @@ TEST_F(EditorLinkWindow, AnEditorThatNeverAnswersDelaysTheJobOnlyByTheWaits) {
   StandInEditor& source = Editor({"--title", "*REPORT.WS - DUNMOOR"});
   StandInEditor& formatted = Editor({"--title", "REPORT.FMT - DUNMOOR"});
   ASSERT_TRUE(FormatAndWait()) << Boxes();
-  EXPECT_EQ(w.Jobs().LastReleaseWaitSteps.load(), 101);
+  EXPECT_EQ(w.Jobs().LastReleaseWait.load(), JobControl::ReleaseWait::kNoAnswer);
   EXPECT_EQ(formatted.received(), std::vector<std::string>{"top 16 0 0"});
   EXPECT_EQ(source.received(), std::vector<std::string>{"top 7777 2 0"});
   EXPECT_NE(ReadFile(docs_ / "report.fmt").find("Old words"), std::string::npos);
@@ -464,7 +463,7 @@ TEST_F(EditorLinkWindow, WithoutAUsableRegistryTheProgramWorksAlone) {
   EXPECT_EQ(w.Editor().Window(), 0);
   EXPECT_TRUE(fs::is_empty(open / "corvina-windows"));
   ASSERT_TRUE(FormatAndWait()) << Boxes();
-  EXPECT_EQ(w.Jobs().LastReleaseWaitSteps.load(), 0);
+  EXPECT_EQ(w.Jobs().LastReleaseWait.load(), JobControl::ReleaseWait::kNotAsked);
   EXPECT_NE(ReadFile(docs_ / "report.fmt").find("Old words"), std::string::npos);
   w.Jobs().OpenInEditor(document_.string());
   EXPECT_TRUE(BoxSaid("not found")) << Boxes();

@@ -748,7 +748,7 @@ TEST_F(MainWindowTest, AQuickReleaseByTheEditorIsNotLost) {
   ASSERT_TRUE(w.Jobs().StartFormatJob('F', ""));
   ASSERT_TRUE(JobIdle(w));
   EXPECT_EQ(asked, std::vector<std::string>{"doc.fmt"});
-  EXPECT_EQ(w.Jobs().LastReleaseWaitSteps.load(), 0);
+  EXPECT_EQ(w.Jobs().LastReleaseWait.load(), JobControl::ReleaseWait::kReleased);
 }
 
 TEST_F(MainWindowTest, TheCompilerGetsEachParameterWholeAlsoWithBlanksInThePaths) {

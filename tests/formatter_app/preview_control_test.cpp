@@ -6,7 +6,9 @@
 #include <QAction>
 #include <QTest>
 
+#include "formatter/windows/message_list_window.h"
 #include "formatter/windows/preview_window.h"
+#include "tests/formatter_app/broken_pictures.h"
 #include "tests/formatter_app/window_fixture.h"
 
 namespace tavrel::window_test {
@@ -142,6 +144,48 @@ TEST_F(PreviewControlTest, AMissingFormattedFileGivesTheErrorBoxAndClosesThePrev
   EXPECT_EQ(w.Leds[1]->Colour(), 0x009090u);
   ASSERT_EQ(shown_.size(), 1u) << Boxes();
   EXPECT_NE(shown_[0].find("gone"), std::string::npos) << shown_[0];
+}
+
+// Pictures broken after formatting (pictures of .BM lines and of graphics characters): the
+// preview names each once in the message list, however often its pages are drawn, and the
+// pages still show.
+TEST_F(PreviewControlTest, BrokenPicturesAreNamedOnceAndThePagesStillShow) {
+  using broken_pictures::kBrokenPictures;
+  broken_pictures::WriteWholePictures(docs_);
+  const char kCharacters[] = "@~$%+";
+  std::string page;
+  for (std::size_t i = 0; i < std::size(kBrokenPictures); ++i) {
+    page += std::string(i % 2 ? ".BT" : ".GR") + kCharacters[i] + " " + kBrokenPictures[i].name +
+            "\r\n.BM " + kBrokenPictures[i].name + " LEFT\r\nWords " + kCharacters[i] +
+            " around\r\n";
+  }
+  WriteFile(docs_ / "pictures.ws", page + ".PA\r\n" + page);
+  MainWindow& w = Open({"pictures.ws"});
+  Format(w);
+  const std::string fmt = (docs_ / "pictures.fmt").string();
+  broken_pictures::BreakPictures(docs_);
+  shown_.clear();
+
+  ASSERT_TRUE(w.Jobs().StartPreview());
+  PreviewSession* s = w.Jobs().Preview();
+  PreviewForm& f = s->Form();
+  ASSERT_TRUE(WaitFor([&] { return Title(f) == "1 of 2  " + fmt; })) << Title(f);
+  EXPECT_GT(InkedPixels(Snapshot(*s, "corvina_preview_broken_pictures.png")), 100);
+  // Page 2 uses the same pictures, then page 1 is drawn again.
+  ASSERT_TRUE(WaitFor([&] { return s->WaitsForWork(); }));
+  QTest::mouseClick(f.Area, Qt::LeftButton, {}, QPoint(40, 40));
+  ASSERT_TRUE(WaitFor([&] { return Title(f) == "2 of 2  " + fmt; })) << Title(f);
+  ASSERT_TRUE(WaitFor([&] { return s->WaitsForWork(); }));
+  QTest::keyClick(&f, Qt::Key_A, Qt::ControlModifier);
+  ASSERT_TRUE(WaitFor([&] { return Title(f) == "1 of 2  " + fmt; })) << Title(f);
+  ASSERT_TRUE(WaitFor([&] { return s->WaitsForWork(); }));
+  Serve();
+
+  std::string lines;
+  for (const std::string& line : w.Form8->Lines()) lines += line + "\n";
+  for (const auto& b : kBrokenPictures) broken_pictures::ExpectNamedOnce(lines, b);
+  EXPECT_TRUE(shown_.empty()) << Boxes();
+  f.close();
 }
 
 }  // namespace

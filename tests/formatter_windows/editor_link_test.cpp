@@ -6,9 +6,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "formatter/common/settings_record.h"
 #include "platform/gui/foreign_window_port.h"
@@ -144,6 +147,51 @@ TEST_F(EditorLinkProcess, SilentEditorDelaysTheJobOnlyUpToTheLimit) {
   ASSERT_GT(editor->top(), 0);
   EXPECT_FALSE(sync_in_job_thread());
   EXPECT_EQ(finish(*editor), (std::vector<std::string>{"top 7777 2 0"}));
+}
+
+// The times the calling thread has given up the processor of its own accord (slept or waited).
+long VoluntarySwitches() {
+  std::ifstream status("/proc/thread-self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+  return -1;
+}
+
+// A job thread waiting for the editor's answer (the save, or the release of the formatted
+// file) sleeps until the answer wakes it: while the editor takes two seconds it is not woken
+// over and over to look.
+TEST_F(EditorLinkProcess, AJobWaitingForTheEditorSleepsUntilTheAnswer) {
+  corvina_test::WriteFile(work.Path() / "report.fmt", "old");
+  struct Case {
+    std::vector<std::string> editor;
+    std::function<bool()> wait;  // on the job thread
+  };
+  const Case cases[] = {
+      {{"--title", "*REPORT.WS - DUNMOOR", "--child", "1", "--save-after", "2000"},
+       [this] { return SyncEditorFile(link(), "ws", receiver.Files); }},
+      {{"--title", "REPORT.FMT - DUNMOOR", "--child", "1", "--close-after", "2000"}, [this] {
+         state.EditorFileReleased = 0;
+         return FindEditorWindow(link(), ChooseFileExtension(document, "taf,fmt", receiver.Files),
+                                 kEditorClose) &&
+                state.AwaitAnswer(state.EditorFileReleased, kEditorAnswerLimit);
+       }}};
+  for (const Case& c : cases) {
+    auto editor = start(c.editor);
+    ASSERT_GT(editor->child(), 0) << c.editor[1];
+    std::atomic<long> switches{-1};
+    auto job = std::async(std::launch::async, [&] {
+      const long before = VoluntarySwitches();
+      const bool answered = c.wait();
+      switches = VoluntarySwitches() - before;
+      return answered;
+    });
+    serve_until(
+        [&] { return job.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; });
+    EXPECT_TRUE(job.get()) << c.editor[1];
+    EXPECT_GE(switches.load(), 0) << c.editor[1];
+    EXPECT_LE(switches.load(), 10) << c.editor[1];
+    finish(*editor);
+  }
 }
 
 TEST_F(EditorLinkProcess, FormattedFileIsReleasedBeforeItIsOverwritten) {

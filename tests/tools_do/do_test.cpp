@@ -2,6 +2,7 @@
 // disk sizes, a recording system for sounds and pauses, and the output captured.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -97,6 +99,41 @@ class DoTest : public ::testing::Test {
     for (std::size_t at; (at = r.Out.find(root)) != std::string::npos;)
       r.Out.replace(at, root.size(), "T");
     return r;
+  }
+
+  // Runs `do` in a child process that `enter` prepares first; its exit code 99 when that fails.
+  Result RunInChild(const std::function<bool()>& enter, std::vector<std::string> words) {
+    Result r;
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return {"pipe failed", -1};
+    const pid_t child = ::fork();
+    if (child < 0) return {"fork failed", -1};
+    if (child == 0) {
+      ::close(pipeEnds[0]);
+      if (!enter()) ::_exit(99);
+      Result inner = Run(std::move(words));
+      if (::write(pipeEnds[1], inner.Out.data(), inner.Out.size()) < 0) ::_exit(98);
+      ::_exit(inner.Code);
+    }
+    ::close(pipeEnds[1]);
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+      r.Out.append(buffer, got);
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+  }
+
+  // Every name and write time below the temporary folder.
+  std::map<std::string, fs::file_time_type> Tree() const {
+    std::map<std::string, fs::file_time_type> tree;
+    for (const auto& e : fs::recursive_directory_iterator(dir_.Path()))
+      tree[e.path().string()] = fs::symlink_status(e.path()).type() == fs::file_type::symlink
+                                    ? fs::file_time_type{}
+                                    : fs::last_write_time(e.path());
+    return tree;
   }
 
   TempDir dir_{"do-test"};
@@ -579,36 +616,44 @@ TEST_F(DoTest, NamesThatAreNotUtf8StayAsTheDiskHasThem) {
   EXPECT_EQ(Run({"searchlist", "hello"}).Out.find("T/odd/\xE4.txt\n") != std::string::npos, true);
 }
 
+// An empty name is no folder: taken as the root, the walk would go through (and rename or
+// re-date) every file from "/" down. The walks run in a child whose root is the temporary
+// folder, so that even a walk that is not refused never reaches the machine's root.
+TEST_F(DoTest, AnEmptyNameIsRefusedAndNothingIsWalked) {
+  const std::vector<std::vector<std::string>> kWalks = {
+      {"lowercase", ""},     {"uppercase", ""},   {"capital", ""}, {"TIME:10.00", ""},
+      {"DATE:01.01.05", ""}, {"rename", "", "x"}, {"list", ""},    {"listsize", ""},
+      {"listsizedate", ""},  {"type", ""},        {"size", ""},    {"listdir", ""},
+      {"tree", ""}};
+  const std::string root = dir_.Path().string();
+  const auto before = Tree();
+  for (const std::vector<std::string>& words : kWalks) {
+    context_.CurrentDirectory = "/";
+    const Result r = RunInChild(
+        [&] { return ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && ::chroot(root.c_str()) == 0; },
+        words);
+    if (r.Code == 99) GTEST_SKIP() << "no user namespace to run the walk in";
+    EXPECT_EQ(r.Code, 2) << words[0] << "\n" << r.Out;
+    EXPECT_EQ(r.Out.rfind("DO ERROR: an empty name is not a file or folder name\n", 0), 0u)
+        << words[0] << "\n"
+        << r.Out;
+    EXPECT_EQ(Tree(), before) << words[0];
+  }
+  // A name that is there still walks.
+  context_.CurrentDirectory = root;
+  EXPECT_EQ(Run({"list", Path("sub")}).Out, "T/sub/b.txt\n");
+}
+
 TEST_F(DoTest, UnreadableFoldersAreReportedAndTheWalkGoesOn) {
   fs::create_directories(dir_.Path() / "closed");
   Put("zz/last.txt", "x");
   ::chmod(Path("closed").c_str(), 0);
   // Root reads every folder: the walk then runs in a child process as the user "nobody".
   Result r;
-  if (::geteuid() != 0) {
+  if (::geteuid() != 0)
     r = Run({"list"});
-  } else {
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe(pipeEnds), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(pipeEnds[0]);
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
-      Result inner = Run({"list"});
-      if (::write(pipeEnds[1], inner.Out.data(), inner.Out.size()) < 0) ::_exit(98);
-      ::_exit(inner.Code);
-    }
-    ::close(pipeEnds[1]);
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-      r.Out.append(buffer, got);
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    r.Code = WEXITSTATUS(status);
-  }
+  else
+    r = RunInChild([] { return ::setgid(65534) == 0 && ::setuid(65534) == 0; }, {"list"});
   ::chmod(Path("closed").c_str(), 0755);
   EXPECT_EQ(r.Code, 2) << r.Out;
   EXPECT_NE(r.Out.find("DO ERROR: Could not read directory T/closed/: Permission denied\n"),

@@ -81,12 +81,17 @@ bool ReadDateWord(DoRun& run) {
       platform::LocalDateTime{run.NewYear, run.NewMonth, run.NewDay, 0, 0, 0, 0});
 }
 
+// Whether the words leave room for word 2 as the start path.
+bool StartWordGiven(const DoRun& run) {
+  return run.ParamCount() >= 2 + (run.NoSubdirs ? 1 : 0) + run.Wildcards.size();
+}
+
 // The start path for every command but SEARCH: word 2 when the words leave room for it,
 // else the current folder; "\" is taken as "/".
+
 void DeriveStartPath(DoRun& run) {
-  std::size_t needed = 2 + (run.NoSubdirs ? 1 : 0) + run.Wildcards.size();
   std::string path;
-  if (run.ParamCount() >= needed) {
+  if (StartWordGiven(run)) {
     path = run.Word(2);
     for (char& c : path)
       if (c == '\\') c = '/';
@@ -100,9 +105,16 @@ void DeriveStartPath(DoRun& run) {
   run.StartPath = path;
 }
 
-void StartWalk(DoRun& run, DoCommand mode) {
+// False when the walk was refused: an empty name is no folder (made "/*.*" it would walk, and
+// rename or re-date, every file from the root down).
+bool StartWalk(DoRun& run, DoCommand mode) {
+  if (StartWordGiven(run) && run.Word(2).empty()) {
+    run.ExitCode = Refuse(run, "an empty name is not a file or folder name");
+    return false;
+  }
   run.Mode = mode;
   WalkStartPath(run);
+  return true;
 }
 
 int RunSearch(DoRun& run) {
@@ -145,7 +157,7 @@ void RunRename(DoRun& run) {
 }
 
 void RunSize(DoRun& run) {
-  StartWalk(run, DoCommand::kSize);
+  if (!StartWalk(run, DoCommand::kSize)) return;
   run.Write("Size of " + run.StartPath + " is " + FormatByteSize(run.SizeTotal));
 }
 
