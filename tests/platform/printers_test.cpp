@@ -218,7 +218,9 @@ TEST(RunProgram, AProgramWritingPastTheLimitIsStoppedWithTheReason) {
     EXPECT_EQ(run_program(c.argv, &out, &error), c.status) << c.argv.back();
     EXPECT_EQ(error, c.stopped) << c.argv.back();
     EXPECT_LE(out.size(), kProgramOutputLimit) << c.argv.back();
-    if (c.status == 0) EXPECT_EQ(out, std::string(kProgramOutputLimit, '\0'));
+    if (c.status == 0) {
+      EXPECT_EQ(out, std::string(kProgramOutputLimit, '\0'));
+    }
   }
 }
 
