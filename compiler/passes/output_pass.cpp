@@ -293,6 +293,10 @@ TPlainWord TakePlainWordRun(CompilerRun& run, const TPlainWordTable& table) {
 struct TPlainOutput {
   const char* From = nullptr;
   std::size_t Size = 0;
+  // WrittenAsItStands of a blank, the most common separator, asked once for the road: of what
+  // it depends on only the link writer changes anything (a popup's text), and it is asked again
+  // after the link writer had a separator.
+  bool BlankAsItStands = false;
 };
 
 void FlushPlainOutput(CompilerRun& run, TPlainOutput& pending) {
@@ -340,7 +344,8 @@ bool TakePlainSeparator(CompilerRun& run, const TPlainWordTable& table, const TP
   if (NothingCollected(lw)) {
     // What the link writer does with the word and the separator when it has collected nothing.
     lw.LastEmittedChar = b;
-    if (word.Uncollected && word.AsItStands && WrittenAsItStands(run, b)) {
+    if (word.Uncollected && word.AsItStands &&
+        (b == ' ' ? pending.BlankAsItStands : WrittenAsItStands(run, b))) {
       // The separator follows the word in the source.
       if (pending.From + pending.Size != word.Bytes.data()) {
         FlushPlainOutput(run, pending);
@@ -360,6 +365,7 @@ bool TakePlainSeparator(CompilerRun& run, const TPlainWordTable& table, const TP
   } else {
     FlushPlainOutput(run, pending);
     EmitLinkedChar(run, b);
+    pending.BlankAsItStands = WrittenAsItStands(run, ' ');
   }
   if (lineBreak) {
     FlushPlainOutput(run, pending);
@@ -378,6 +384,7 @@ bool TakePlainWords(CompilerRun& run) {
   // (and none of the table's): it may leave a phrase link open, or switch a toggle as it copies
   // a heading's title. The rest stay as they are until the road stops at a byte it cannot take.
   TPlainOutput pending;
+  pending.BlankAsItStands = WrittenAsItStands(run, ' ');
   do {
     const TPlainWord word = TakePlainWordRun(run, table);
     if (!TakePlainSeparator(run, table, word, pending)) {
