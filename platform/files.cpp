@@ -227,6 +227,10 @@ class FolderCache {
         apply(*e);
         at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
       }
+      // A read leaves out only what does not fit: with room for the largest event left, the
+      // queue was empty, and a second read would only say so.
+      if (static_cast<std::size_t>(n) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buffer)
+        return;
     }
   }
 
@@ -301,10 +305,16 @@ FolderCache& folder_cache() {
   return cache;
 }
 
-std::string find_ignore_case(const std::string& dir, std::string_view c) {
+// `known` is the folder's stat where the caller has it already (a folder, not a link to one).
+std::string find_ignore_case(const std::string& dir, std::string_view c,
+                             const struct stat* known = nullptr) {
   const std::string path = dir.empty() ? "." : dir;
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return {};
+  if (known) {
+    st = *known;
+  } else if (::stat(path.c_str(), &st) != 0) {
+    return {};
+  }
   return folder_cache().find(path, st, c);
 }
 
@@ -450,10 +460,23 @@ std::string native_path(std::string_view name, const DriveTable& drives) {
 }
 
 std::string resolve_path(std::string_view name, const DriveTable& drives) {
+  struct stat st;
+  bool exists = false;
+  return resolve_path_lstat(name, &st, &exists, drives);
+}
+
+std::string resolve_path_lstat(std::string_view name, struct stat* st, bool* exists,
+                               const DriveTable& drives) {
   std::string p = native_path(name, drives);
-  if (p.empty() || lstat_ok(p)) return p;
+  *exists = !p.empty() && ::lstat(p.c_str(), st) == 0;
+  if (p.empty() || *exists) return p;
 
   std::string base = p[0] == '/' ? "/" : "";
+  // While every component so far was found as written, the last one as written is p, which
+  // is known to be missing; and the folder's own lstat serves the lookup in it.
+  bool asWritten = true;
+  struct stat folder;
+  bool folderKnown = false;
   std::size_t pos = 0;
   while (pos < p.size()) {
     std::size_t end = p.find('/', pos);
@@ -462,11 +485,20 @@ std::string resolve_path(std::string_view name, const DriveTable& drives) {
     pos = end + 1;
     if (c.empty()) continue;
     std::string exact = join_disk(base, c);
-    if (c == "." || c == ".." || lstat_ok(exact)) {
+    const bool missing = asWritten && end == p.size();
+    if (c == "." || c == "..") {
       base = std::move(exact);
+      folderKnown = false;
       continue;
     }
-    std::string match = find_ignore_case(base, c);
+    struct stat entry;
+    if (!missing && ::lstat(exact.c_str(), &entry) == 0) {
+      base = std::move(exact);
+      folder = entry;
+      folderKnown = S_ISDIR(entry.st_mode);
+      continue;
+    }
+    std::string match = find_ignore_case(base, c, folderKnown ? &folder : nullptr);
     if (match.empty()) {
       // The rest does not exist in any case: keep it as written.
       base = std::move(exact);
@@ -474,8 +506,10 @@ std::string resolve_path(std::string_view name, const DriveTable& drives) {
       return base;
     }
     base = join_disk(base, match);
+    asWritten = folderKnown = false;
   }
   if (p.back() == '/' && (base.empty() || base.back() != '/')) base += '/';
+  *exists = ::lstat(base.c_str(), st) == 0;
   return base;
 }
 

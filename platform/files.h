@@ -22,6 +22,8 @@
 
 #include "platform/system.h"
 
+struct stat;
+
 namespace platform {
 
 // ---- Drives ---------------------------------------------------------------------------
@@ -63,6 +65,10 @@ std::string native_path(std::string_view name, const DriveTable& drives = no_dri
 // the spelling given, so the result also serves to create a new file in an existing folder
 // whose name was written in another case.
 std::string resolve_path(std::string_view name, const DriveTable& drives = no_drives());
+// resolve_path with the lstat of what the name resolves to (*exists false where nothing stands
+// there), for a writer that needs both: the walk has most of it at hand.
+std::string resolve_path_lstat(std::string_view name, struct stat* st, bool* exists,
+                               const DriveTable& drives = no_drives());
 // resolve_path keeps the listings of at most this many folders (see files.cpp); the count of
 // those kept now, for tests.
 inline constexpr std::size_t max_cached_folders = 64;

@@ -233,7 +233,9 @@ bool StagedFiles::enter_folder(const std::string& folder) {
 }
 
 FileError StagedFiles::write(std::string_view name, std::string_view bytes) {
-  std::string p = resolve_path(name);
+  struct stat st;
+  bool exists = false;
+  std::string p = resolve_path_lstat(name, &st, &exists);
   if (p.empty()) return FileError::missing;
   // Absolute, so that the journal names the folders whatever folder the next run starts in.
   if (p[0] != '/') {
@@ -243,8 +245,6 @@ FileError StagedFiles::write(std::string_view name, std::string_view bytes) {
   // A killed run's journal in the folder is settled first: it may move files into place.
   std::string folder = disk_folder_of(p);
   if (!enter_folder(folder)) return error_from_errno(errno, true);
-  struct stat st;
-  bool exists = ::lstat(p.c_str(), &st) == 0;
   if (exists && S_ISLNK(st.st_mode)) {
     // The file the link points to is replaced, not the link.
     char real[PATH_MAX];

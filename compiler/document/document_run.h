@@ -4,8 +4,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "compiler/document/index_store.h"
@@ -43,5 +45,21 @@ struct DocumentRun : FoundationRun {
   TIndexStore IndexStore;       // index entries in 256 buckets
   TDocumentFacts Document;      // what the passes found that the writers read
 };
+
+// False when FindLinkEntry is sure to find nothing for the word, whatever its test says. Most
+// words of running text name no index entry: this answers them from one small table, without a
+// probe, a hash, or a look at the memo or the groups, whose tables are too large to stay in the
+// processor's cache. Inline: the output pass asks it for every word.
+inline bool LinkEntryPossible(const DocumentRun& run, std::string_view word) {
+  const TIndexStore& st = run.IndexStore;
+  const std::uint8_t bucket = IndexBucketOf(word);
+  // The probe's second byte is the word's, folded as WriteIndexProbe folds it. A probe of one
+  // byte or none could only match a short key, whose bucket has every bit set: byte 0 asks.
+  std::uint8_t second = word.size() < 2 ? 0 : static_cast<std::uint8_t>(word[1]);
+  if (run.Document.CaseFreeIndex) second = run.FileNames.LowerCaseTable[second];
+  const std::size_t bit = std::size_t{bucket} * 256 + second;
+  // No group at all leaves every bit clear.
+  return (st.SecondByteFilter[bit / 64] & (std::uint64_t{1} << (bit % 64))) != 0;
+}
 
 }  // namespace skeldon

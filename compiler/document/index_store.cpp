@@ -513,21 +513,6 @@ const TLinkLookupMemo::TAnswer& RememberedLinkSearch(DocumentRun& run, std::stri
 }  // namespace
 
 // As far as the word's second byte tells, whether a key the word matches may name a group.
-// Most words of running text name no index entry: this answers them from one small table,
-// without a probe, a hash, or a look at the memo or the groups, whose tables are too large to
-// stay in the processor's cache.
-bool LinkEntryPossible(const DocumentRun& run, std::string_view word) {
-  const TIndexStore& st = run.IndexStore;
-  const std::uint8_t bucket = IndexBucketOf(word);
-  // The probe's second byte is the word's, folded as WriteIndexProbe folds it. A probe of one
-  // byte or none could only match a short key, whose bucket has every bit set: byte 0 asks.
-  std::uint8_t second = word.size() < 2 ? 0 : static_cast<std::uint8_t>(word[1]);
-  if (run.Document.CaseFreeIndex) second = run.FileNames.LowerCaseTable[second];
-  const std::size_t bit = std::size_t{bucket} * 256 + second;
-  // No group at all leaves every bit clear.
-  return (st.SecondByteFilter[bit / 64] & (std::uint64_t{1} << (bit % 64))) != 0;
-}
-
 TIndexEntry* FindLinkEntry(DocumentRun& run, std::string_view word, TEntryTest continues) {
   if (!LinkEntryPossible(run, word)) return nullptr;
   return SearchLinkEntry(run, word, continues);

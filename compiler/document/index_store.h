@@ -259,8 +259,7 @@ class TEntryTest {
 // entry of the bucket (index-only ones passed over) that has one word, or whose further words
 // `continues` accepts. `continues` is asked at most once per distinct phrase.
 TIndexEntry* FindLinkEntry(DocumentRun& run, std::string_view word, TEntryTest continues);
-// False when FindLinkEntry is sure to find nothing for the word, whatever `continues` says.
-bool LinkEntryPossible(const DocumentRun& run, std::string_view word);
+// LinkEntryPossible (document_run.h) says when FindLinkEntry is sure to find nothing.
 bool HasLaterIndexEntry(DocumentRun& run, const TIndexEntry& entry, std::string_view word);
 bool IndexWordsMatch(const DocumentRun& run, std::string_view stored, std::string_view probe);
 

@@ -293,6 +293,10 @@ TPlainWord TakePlainWordRun(CompilerRun& run, const TPlainWordTable& table) {
 struct TPlainOutput {
   const char* From = nullptr;
   std::size_t Size = 0;
+  // WrittenAsItStands of a blank, the most common separator, asked once for the road: of what
+  // it depends on only the link writer changes anything (a popup's text), and it is asked again
+  // after the link writer had a separator.
+  bool BlankAsItStands = false;
 };
 
 void FlushPlainOutput(CompilerRun& run, TPlainOutput& pending) {
@@ -340,7 +344,8 @@ bool TakePlainSeparator(CompilerRun& run, const TPlainWordTable& table, const TP
   if (NothingCollected(lw)) {
     // What the link writer does with the word and the separator when it has collected nothing.
     lw.LastEmittedChar = b;
-    if (word.Uncollected && word.AsItStands && WrittenAsItStands(run, b)) {
+    if (word.Uncollected && word.AsItStands &&
+        (b == ' ' ? pending.BlankAsItStands : WrittenAsItStands(run, b))) {
       // The separator follows the word in the source.
       if (pending.From + pending.Size != word.Bytes.data()) {
         FlushPlainOutput(run, pending);
@@ -360,6 +365,7 @@ bool TakePlainSeparator(CompilerRun& run, const TPlainWordTable& table, const TP
   } else {
     FlushPlainOutput(run, pending);
     EmitLinkedChar(run, b);
+    pending.BlankAsItStands = WrittenAsItStands(run, ' ');
   }
   if (lineBreak) {
     FlushPlainOutput(run, pending);
@@ -370,14 +376,14 @@ bool TakePlainSeparator(CompilerRun& run, const TPlainWordTable& table, const TP
 }
 
 // The plain words at the read position, once the road is known to be open for them (see
-// TakePlainText).
-bool TakePlainWords(CompilerRun& run) {
-  const TPlainWordTable& table = PlainWordBytes(run);
+// TakePlainText); `table` is PlainWordBytes(run).
+bool TakePlainWords(CompilerRun& run, const TPlainWordTable& table) {
   bool taken = false;
   // What a separator reaches, the link writer, changes only two of the conditions tested above
   // (and none of the table's): it may leave a phrase link open, or switch a toggle as it copies
   // a heading's title. The rest stay as they are until the road stops at a byte it cannot take.
   TPlainOutput pending;
+  pending.BlankAsItStands = WrittenAsItStands(run, ' ');
   do {
     const TPlainWord word = TakePlainWordRun(run, table);
     if (!TakePlainSeparator(run, table, word, pending)) {
@@ -392,7 +398,9 @@ bool TakePlainWords(CompilerRun& run) {
 
 // Plain text in the middle of a line, words and the blanks or punctuation after them, without
 // the layers of the general road. Returns false when nothing could be taken this way.
-bool TakePlainText(CompilerRun& run) { return PlainWordRunPossible(run) && TakePlainWords(run); }
+bool TakePlainText(CompilerRun& run) {
+  return PlainWordRunPossible(run) && TakePlainWords(run, PlainWordBytes(run));
+}
 
 // The number of CR LF pairs at `at`.
 std::size_t LineEndPairsAt(const std::string& data, std::size_t at) {
@@ -423,7 +431,8 @@ bool TakeLineEnd(CompilerRun& run, bool lineEndIsSpace) {
   if (pairs == 0 || at + 2 * pairs >= data.size() || run.IniValues.IsWordChar[kCr]) return false;
   const auto first = static_cast<std::uint8_t>(data[at + 2 * pairs]);
   // A list character begins a list item (IsListChar for input that is not WordStar's).
-  if (PlainWordBytes(run).Word[first] == 0 || first == '.' || first == run.Reader.SoftSpaceChar ||
+  const TPlainWordTable& table = PlainWordBytes(run);
+  if (table.Word[first] == 0 || first == '.' || first == run.Reader.SoftSpaceChar ||
       run.Ini.ListChars.find(static_cast<char>(first)) != std::string::npos)
     return false;
   // The line end: its read, the end of the word before it, and a column back at 0.
@@ -459,7 +468,8 @@ bool TakeLineEnd(CompilerRun& run, bool lineEndIsSpace) {
   m.PendingLineEnds = 0;
   m.IndentLevel = 0;
   cx.LineStartPending = false;
-  return TakePlainWords(run);
+  // Only what the character filter does may change what the table depends on.
+  return TakePlainWords(run, handedOn ? PlainWordBytes(run) : table);
 }
 
 // The rest of a dot line up to its line end in one step, as the character-by-character road

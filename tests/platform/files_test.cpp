@@ -82,6 +82,45 @@ TEST_F(FilesTest, ExactNameWinsOverCaseVariants) {
   EXPECT_EQ(as_string(platform::read_file(at("a.TXT")).bytes), "upper");
 }
 
+// The lookup that also gives the lstat of what it found: the same name as resolve_path gives,
+// and the entry standing under it (a link as the link), in every case of the walk.
+TEST_F(FilesTest, ResolvingWithTheEntryFound) {
+  fs::create_directories(root_ / "Docs" / "sub");
+  WriteFile(root_ / "Docs" / "Page.htm", "12345");
+  fs::create_symlink(root_ / "Docs" / "Page.htm", root_ / "lnk");
+  struct Case {
+    const char* name;
+    const char* resolved;
+    char kind;  // 'f' a file of 5 bytes, 'd' a folder, 'l' a link, '-' nothing
+  };
+  const Case cases[] = {
+      {"Docs/Page.htm", "Docs/Page.htm", 'f'},
+      {"docs/page.HTM", "Docs/Page.htm", 'f'},
+      {"Docs/PAGE.HTM", "Docs/Page.htm", 'f'},
+      {"DOCS/new.htm", "Docs/new.htm", '-'},
+      {"Docs/new.htm", "Docs/new.htm", '-'},
+      {"none/x.htm", "none/x.htm", '-'},
+      {"Docs/./PAGE.htm", "Docs/./Page.htm", 'f'},
+      {"Docs//page.htm", "Docs/Page.htm", 'f'},
+      {"docs/SUB/", "Docs/sub/", 'd'},
+      {"Docs/sub/new/", "Docs/sub/new", '-'},
+      {"lnk", "lnk", 'l'},
+      {"LNK", "lnk", 'l'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct stat st {};
+    bool exists = true;
+    const std::string resolved = platform::resolve_path_lstat(at(c.name), &st, &exists);
+    EXPECT_EQ(resolved, at(c.resolved));
+    EXPECT_EQ(platform::resolve_path(at(c.name)), resolved);
+    EXPECT_EQ(exists, c.kind != '-');
+    if (c.kind == 'f') EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_size == 5);
+    if (c.kind == 'd') EXPECT_TRUE(S_ISDIR(st.st_mode));
+    if (c.kind == 'l') EXPECT_TRUE(S_ISLNK(st.st_mode));
+  }
+}
+
 // Lookups of names missing in their exact case use a cached listing of the folder; files that
 // appear later, by our own hand or another's, must still be found in any case.
 TEST_F(FilesTest, FolderListingFollowsNewFiles) {
