@@ -87,6 +87,7 @@ void ResetPassState(CompilerRun& run, const TTargetWriter& target) {
   run.Passes.GraphicFileNames.clear();
   run.Markup.CollectingHeading = false;
   run.HtmlPage.EmptyPageOpen = false;
+  run.HtmlPage.TextBeforeFirstHeading.clear();
   run.Markup.FormatMode = true;
   run.Markup.LineBlockOpen = false;
   run.Markup.PreFontBlock = false;

@@ -137,6 +137,11 @@ void StartTopicFile(CompilerRun& run, THeadingNode* node) {
     target.WriteTopicFileTitle(run, pending);
   }
   target.WriteTopicFileRule(run);
+  std::string& before = run.HtmlPage.TextBeforeFirstHeading;
+  if (!before.empty()) {
+    run.Passes.OutputFile += before;
+    before.clear();
+  }
 }
 
 void WriteHeadingStart(CompilerRun& run, std::uint8_t level, THeadingNode* node,

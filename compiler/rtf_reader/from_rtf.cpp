@@ -57,9 +57,12 @@ void ReadContentsFileLevels(TRtfConversionState& s) {
       for (char& c : upper) c = UpperAsciiChar(c);
       if (upper.compare(1, 6, "TITLE ") == 0) s.HelpTitle = line.substr(7, kShortTextMax);
     } else if (line[0] >= '0' && line[0] <= '9' && line.size() >= 2 && line[1] == ' ') {
-      std::string entry = line.substr(2);
-      const std::size_t eq = entry.find('=');
-      if (eq != std::string::npos) entry.resize(eq);
+      // The first "=" without a backslash before it starts the topic; "\=" is an "=" of the text.
+      std::string entry;
+      for (std::size_t i = 2; i < line.size() && line[i] != '='; ++i) {
+        if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '=') ++i;
+        entry += line[i];
+      }
       // Trimmed as the topic titles are: a heading written with a blank after its level
       // keeps it here but not in its title.
       while (!entry.empty() && entry.back() == ' ') entry.pop_back();

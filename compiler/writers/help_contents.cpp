@@ -54,9 +54,18 @@ void WriteCntTopicRef(WriterRun& run, std::string& f, const THeadingNode& node) 
        GetWindowSuffix(run, node.GroupFlag != 0) + "\r\n";
 }
 
+// An entry's text ends at its first "=", which starts the topic: an "=" of the text itself is
+// written "\=", or a book would read as an entry and a title would lose its end.
+void EscapeCntText(std::string& f, std::size_t from) {
+  for (std::size_t at = f.find('=', from); at != std::string::npos; at = f.find('=', at + 2))
+    f.insert(at, 1, '\\');
+}
+
 void WriteCntOwnTopicEntry(WriterRun& run, std::string& f, const THeadingNode& node, int level) {
   f += "\r\n" + std::to_string(level + 1) + " ";
+  const std::size_t text = f.size();
   WriteCodePageText(run, f, run.Ini.ContentsGeneralText, false);
+  EscapeCntText(f, text);
   WriteCntTopicRef(run, f, node);
 }
 
@@ -67,7 +76,9 @@ bool IsShortTopic(const WriterRun& run, const THeadingNode* node) {
 void WriteCntLevel(WriterRun& run, std::string& f, const THeadingNode* node, int level) {
   for (; node; node = node->NextSibling) {
     f += std::to_string(level) + " ";
+    const std::size_t title = f.size();
     CopyHeadingTitle(run, f, node->SourcePosition, false, true, false);
+    EscapeCntText(f, title);
     if (node->FirstChild) {
       if (IsShortTopic(run, node) && !node->GroupFlag)
         f += "\r\n";

@@ -1,6 +1,7 @@
 #include "compiler/writers/html_page.h"
 
 #include <string>
+#include <string_view>
 
 #include "compiler/document/pass_services.h"
 #include "compiler/foundation/file_names.h"
@@ -150,6 +151,14 @@ void WritePageEnd(WriterRun& run, bool final) {
   THtmlPageState& st = run.HtmlPage;
   std::string& out = run.Passes.OutputFile;
   if (st.EmptyPageOpen) {
+    // No contents, index or help project names the placeholder page: text written before the
+    // first heading is moved onto the first topic page, or no reader would see it.
+    constexpr std::string_view kOpening = "<html>\r\n";
+    if (!final && out.starts_with(kOpening) &&
+        out.find_first_not_of(" \r\n", kOpening.size()) != std::string::npos) {
+      st.TextBeforeFirstHeading.assign(out, kOpening.size());
+      out.resize(kOpening.size());
+    }
     out += "</html>";
     out += kCrLf;
     CloseOutputFile(run);

@@ -25,6 +25,8 @@ struct THtmlPageState {
   std::int64_t HtmlPageBytes = 0;    // 64-bit: a large run does not wrap
   bool EveryHeadFileExists = false;  // run preparation
   bool EmptyPageOpen = false;        // HTML output start: the placeholder page is open
+  // The text before the first heading, taken off the placeholder page for the first topic page.
+  std::string TextBeforeFirstHeading;
   TTextFile NotesFile;
   bool FootnotePageOpen = false;
   char NotesFileFont = '@';

@@ -347,5 +347,33 @@ TEST_F(ReverseRoad, IpfTableCellsComeBackWithEveryWord) {
       << pages;
 }
 
+// Headings whose titles hold "=" (a book, a topic entry, the last book) keep their levels through
+// both WinHelp files: the contents file must not read such a title as a title and a topic.
+TEST_F(ReverseRoad, HeadingsWithEqualSignsKeepTheirLevelsThroughWinHelp) {
+  const std::string source =
+      ".1\r\n== Version 1 ==\r\n\r\nText of the first book.\r\n\r\n"
+      ".2\r\nRule a=b\r\n\r\nText of the rule.\r\n\r\n"
+      ".2\r\nPlain part\r\n\r\nMore text.\r\n\r\n"
+      ".1\r\nLast = end\r\n\r\nText of the end.\r\n";
+  // The contents file only: the contents topic inside the help file has a title of its own.
+  const std::string ini = corvina_test::ReadFile(dir / "doc.ini");
+  corvina_test::WriteFile(
+      dir / "doc.ini",
+      std::regex_replace(ini, std::regex("contents creation = both"), "contents creation = cnt"));
+  for (const char* target : {"WINHELP3", "WINHELP4"}) {
+    ASSERT_EQ(Compile(source, {std::string("/") + target}), 0)
+        << target << "\n"
+        << corvina_test::ReadFile(dir / "compile.log");
+    const std::string back = ConvertToSource("doc.RTF");
+    ASSERT_FALSE(back.empty()) << target;
+    for (const char* heading : {".1\r\n== Version 1 ==\r\n", ".2\r\nRule a=b\r\n",
+                                ".2\r\nPlain part\r\n", ".1\r\nLast = end\r\n"})
+      EXPECT_NE(back.find(heading), std::string::npos) << target << " " << Shown(heading) << "\n"
+                                                       << Shown(back);
+    EXPECT_EQ(Compile(back, {}), 0) << target << "\n"
+                                    << corvina_test::ReadFile(dir / "compile.log");
+  }
+}
+
 }  // namespace
 }  // namespace skeldon

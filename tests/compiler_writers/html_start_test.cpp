@@ -78,6 +78,47 @@ TEST(HtmlStart, HtmlHelpHasContentsAndIndexFiles) {
   }
 }
 
+// Text before the first heading is read on the first topic page, above its heading: the
+// placeholder page that the output pass opens first is in no contents, index or help project.
+TEST(HtmlStart, TextBeforeTheFirstHeadingOpensTheFirstTopicPage) {
+  const std::string source =
+      "Opening words before any heading.\r\n\r\n- first point\r\n- second point\r\n\r\n"
+      ".1\r\nFirst topic\r\n\r\nBody of the first.\r\n\r\n"
+      ".1\r\nSecond topic\r\n\r\nBody of the second.\r\n";
+  struct Case {
+    const char* Target;
+    bool NoFrames;
+  };
+  for (const Case c : {Case{"htmlhelp", false}, Case{"html", false}, Case{"html", true}}) {
+    TestRun m(WholeRun(c.Target, "help.txt"));
+    m->Switches.IniFileName = SourceDir() + "/examples/manual/manual.ini";
+    ReadIniText(*m, corvina_test::ReadFile(m->Switches.IniFileName), true);
+    m.SetTarget(c.Target);
+    m->Switches.NoFrames = c.NoFrames;
+    const auto r = CompileText(m, source);
+    const std::string where = std::string(c.Target) + (c.NoFrames ? " without frames" : "");
+    ASSERT_EQ(r.ExitCode, -1) << where << "\n" << r.Console;
+    std::string first, empty, names;
+    for (const auto& [name, text] : r.Files) {
+      names += name + " ";
+      if (Upper(name) == "HELP\\N000.HTML") first = text;
+      if (Upper(name) == "HELP\\EMPTY.HTML") empty = text;
+    }
+    EXPECT_EQ(empty, "<html>\r\n</html>\r\n") << where << "\n" << names;
+    const std::string shown = std::regex_replace(
+        std::regex_replace(first, std::regex("<[^>]*>"), " "), std::regex(R"(\s+)"), " ");
+    EXPECT_NE(shown.find("Opening words before any heading. first point second point First topic "
+                         "Body of the first."),
+              std::string::npos)
+        << where << "\n"
+        << first;
+    if (c.Target == std::string("htmlhelp")) {
+      EXPECT_NE(FileOf(r, "help\\help.hhp").find("\r\nn000.html\r\n"), std::string::npos)
+          << FileOf(r, "help\\help.hhp");
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
