@@ -115,9 +115,11 @@ TEST_F(FilesTest, ResolvingWithTheEntryFound) {
     EXPECT_EQ(resolved, at(c.resolved));
     EXPECT_EQ(platform::resolve_path(at(c.name)), resolved);
     EXPECT_EQ(exists, c.kind != '-');
-    if (c.kind == 'f') EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_size == 5);
-    if (c.kind == 'd') EXPECT_TRUE(S_ISDIR(st.st_mode));
-    if (c.kind == 'l') EXPECT_TRUE(S_ISLNK(st.st_mode));
+    const bool kind_found = c.kind == 'f'   ? S_ISREG(st.st_mode) && st.st_size == 5
+                            : c.kind == 'd' ? S_ISDIR(st.st_mode)
+                            : c.kind == 'l' ? S_ISLNK(st.st_mode)
+                                            : true;
+    EXPECT_TRUE(kind_found) << "kind " << c.kind;
   }
 }
 
