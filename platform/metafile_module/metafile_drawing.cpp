@@ -1,6 +1,7 @@
 #include "platform/metafile_module/metafile_drawing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,6 +12,9 @@
 #include <librsvg/rsvg.h>
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
+#include <libwmf/ipa.h>
+
+#include "platform/metafile_module/wmf_mirroring.h"
 
 namespace platform::metafile_module {
 
@@ -85,6 +89,29 @@ cairo_status_t read_png(void* closure, unsigned char* data, unsigned int length)
   return CAIRO_STATUS_SUCCESS;
 }
 
+// What the bitmap call of a Windows metafile's drawing needs to know: the library's own call and
+// the picture's size in pixels and pixels per device unit.
+struct WmfBitmaps {
+  void (*draw)(wmfAPI*, wmfBMP_Draw_t*) = nullptr;
+  double width = 0;
+  double height = 0;
+  double pixelsPerUnitX = 0;
+  double pixelsPerUnitY = 0;
+};
+
+// Stands in for the library's bitmap call, which walks every pixel of the destination however
+// large it is. The picture's frame holds all it draws, so a destination many times the picture
+// comes only from a damaged record, or a mirrored one that could not be turned upright (the
+// library reads it as 65536 minus its size): it is left out rather than walked.
+void draw_wmf_bitmap(wmfAPI* api, wmfBMP_Draw_t* draw) {
+  const auto* bitmaps = static_cast<const WmfBitmaps*>(api->user_data);
+  constexpr double kSlack = 4;
+  const double across = std::abs(draw->crop.w * draw->pixel_width) * bitmaps->pixelsPerUnitX;
+  const double down = std::abs(draw->crop.h * draw->pixel_height) * bitmaps->pixelsPerUnitY;
+  if (across <= kSlack * (bitmaps->width + 2) && down <= kSlack * (bitmaps->height + 2))
+    bitmaps->draw(api, draw);
+}
+
 }  // namespace
 
 int draw_emf(const char* bytes, std::size_t size, int width, int height, std::uint32_t* pixels,
@@ -136,6 +163,7 @@ int draw_wmf(const char* bytes, std::size_t size, int width, int height, std::ui
     return fail(error, errorSize, "Windows metafile cannot be drawn (no drawing library)");
   }
   std::string contents(bytes, size);
+  turn_mirrored_bitmaps_upright(contents);
   std::string png;
   wmfD_Rect bbox{};
   bool drawn = wmf_mem_open(api, reinterpret_cast<unsigned char*>(contents.data()),
@@ -148,6 +176,12 @@ int draw_wmf(const char* bytes, std::size_t size, int width, int height, std::ui
     gd->height = static_cast<unsigned>(height);
     gd->bbox = bbox;
     gd->flags |= WMF_GD_OUTPUT_MEMORY;
+    auto* calls = static_cast<wmfFunctionReference*>(api->function_reference);
+    WmfBitmaps bitmaps{calls->bmp_draw, static_cast<double>(width), static_cast<double>(height),
+                       width / std::max(1e-6, double{bbox.BR.x} - bbox.TL.x),
+                       height / std::max(1e-6, double{bbox.BR.y} - bbox.TL.y)};
+    api->user_data = &bitmaps;
+    calls->bmp_draw = draw_wmf_bitmap;
     drawn = wmf_play(api, 0, &bbox) == wmf_E_None;
     const auto* memory = reinterpret_cast<const unsigned char*>(gd->memory);
     if (drawn && memory && std::memcmp(memory, "\x89PNG", 4) == 0) {

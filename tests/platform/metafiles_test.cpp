@@ -1,11 +1,14 @@
 #include "platform/metafiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <random>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "platform/metafile_loader.h"
@@ -204,6 +207,213 @@ TEST(MetafilesOnDisk, DamagedOrSizelessHeaders) {
   EXPECT_EQ(platform::read_metafile(wmf).metafile.width, 0);
   EXPECT_FALSE(platform::read_metafile("BM not a metafile").ok());
   EXPECT_FALSE(platform::load_metafile("/nonexistent/p.emf").ok());
+}
+
+// Four quadrants of four colours: red, blue above; green, black below.
+Bitmap Quadrants(int width, int height) {
+  Bitmap b;
+  b.width = width;
+  b.height = height;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      b.pixels.push_back(y < height / 2
+                             ? (x < width / 2 ? argb(255, 255, 0, 0) : argb(255, 0, 0, 255))
+                             : (x < width / 2 ? argb(255, 0, 255, 0) : argb(255, 0, 0, 0)));
+  return b;
+}
+
+// The bitmap as a Windows metafile whose StretchDIB draws it mirrored in the same place: a
+// negative width from the right edge (moved by shiftX), a negative height from the bottom edge.
+std::string MirroredWmf(const Bitmap& b, bool acrossX, bool acrossY, int shiftX = 0) {
+  std::string wmf = platform::metafile_from_bitmap(b, PictureFormat::wmf).bytes;
+  const std::size_t function = wmf.find(std::string("\x43\x0f", 2), 40);
+  if (function == std::string::npos) return {};
+  const auto set16 = [&](std::size_t at, int value) {
+    wmf[at] = static_cast<char>(value & 0xFF);
+    wmf[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+  };
+  // After the function: ROP, usage, source height, width, y, x, then the destination's.
+  const std::size_t destination = function + 2 + 4 + 2 + 8;
+  if (acrossY) set16(destination, -b.height), set16(destination + 4, b.height);
+  if (acrossX) set16(destination + 2, -b.width), set16(destination + 6, b.width + shiftX);
+  return wmf;
+}
+
+void Put16(std::string& b, int v) {
+  b += static_cast<char>(v & 0xFF);
+  b += static_cast<char>((v >> 8) & 0xFF);
+}
+void Put32(std::string& b, std::uint32_t v) {
+  Put16(b, static_cast<int>(v & 0xFFFF));
+  Put16(b, static_cast<int>(v >> 16));
+}
+
+// An uncompressed bottom-up bitmap of bitCount bits per pixel (a palette below 24), width x
+// height, the colour of each pixel depending on both its row and its column.
+std::string PackedDib(int width, int height, int bitCount) {
+  std::string dib;
+  Put32(dib, 40);
+  Put32(dib, static_cast<std::uint32_t>(width));
+  Put32(dib, static_cast<std::uint32_t>(height));
+  Put16(dib, 1);
+  Put16(dib, bitCount);
+  const int colours = bitCount < 24 ? 1 << bitCount : 0;
+  for (const int v : {0, 0, 0, 0, colours, 0}) Put32(dib, v);  // no compression, the colours
+  for (int i = 0; i < colours; ++i) Put32(dib, 0x00FFFFFFu & (0x9E3779B9u * (i + 1)));
+  const int stride = (width * bitCount + 31) / 32 * 4;
+  for (int y = 0; y < height; ++y) {
+    std::string row(static_cast<std::size_t>(stride), '\0');
+    for (int x = 0; x < width; ++x) {
+      const unsigned value =
+          static_cast<unsigned>(x * 5 + y * 3 + x * x / 3 + (x < 3)) % (colours ? colours : 251);
+      if (bitCount == 24) {
+        for (int k = 0; k < 3; ++k) row[x * 3 + k] = static_cast<char>(value * (k + 1) * 37);
+      } else {
+        const int bit = x * bitCount;
+        row[bit / 8] = static_cast<char>(static_cast<unsigned char>(row[bit / 8]) |
+                                         value << (8 - bitCount - bit % 8));
+      }
+    }
+    dib += row;
+  }
+  return dib;
+}
+
+// A placeable Windows metafile of one StretchDIB record that draws the bitmap (width x height)
+// over the window from (0, 0) to (width, height), its destination corner and size as given.
+std::string StretchDibWmf(const std::string& dib, int width, int height, int x, int y,
+                          int destWidth, int destHeight) {
+  std::string records;
+  for (const auto& [function, a, b] : {std::tuple{0x020b, 0, 0}, {0x020c, height, width}}) {
+    Put32(records, 5);
+    Put16(records, function);
+    Put16(records, a);
+    Put16(records, b);
+  }
+  const std::size_t stretchWords = (6 + 22 + dib.size()) / 2;
+  Put32(records, static_cast<std::uint32_t>(stretchWords));
+  Put16(records, 0x0f43);
+  Put32(records, 0x00CC0020);  // copy the source
+  for (const int v : {0, height, width, 0, 0, destHeight, destWidth, y, x}) Put16(records, v);
+  records += dib;
+  Put32(records, 3);
+  Put16(records, 0);
+  std::string wmf;
+  Put32(wmf, 0x9AC6CDD7);
+  for (const int v : {0, 0, 0, width, height, 96}) Put16(wmf, v);
+  Put32(wmf, 0);
+  std::uint16_t sum = 0;
+  for (std::size_t i = 0; i < wmf.size(); i += 2)
+    sum ^= static_cast<std::uint16_t>(static_cast<unsigned char>(wmf[i]) |
+                                      static_cast<unsigned char>(wmf[i + 1]) << 8);
+  Put16(wmf, sum);
+  for (const int v : {1, 9, 0x0300}) Put16(wmf, v);
+  Put32(wmf, static_cast<std::uint32_t>((18 + records.size()) / 2));
+  Put16(wmf, 0);
+  Put32(wmf, static_cast<std::uint32_t>(stretchWords));
+  Put16(wmf, 0);
+  return wmf + records;
+}
+
+// The bitmap's rows read back from the DIB as written by PackedDib, turned around.
+std::string MirroredDib(const std::string& dib, int width, int height, int bitCount, bool acrossX,
+                        bool acrossY) {
+  const int colours = bitCount < 24 ? 1 << bitCount : 0;
+  const std::size_t rows = 40 + static_cast<std::size_t>(colours) * 4;
+  const int stride = (width * bitCount + 31) / 32 * 4;
+  const auto get = [&](int x, int y) -> unsigned {
+    const char* row = dib.data() + rows + static_cast<std::size_t>(y) * stride;
+    if (bitCount == 24)
+      return static_cast<unsigned char>(row[x * 3]) |
+             static_cast<unsigned char>(row[x * 3 + 1]) << 8 |
+             static_cast<unsigned>(static_cast<unsigned char>(row[x * 3 + 2])) << 16;
+    const int bit = x * bitCount;
+    return (static_cast<unsigned char>(row[bit / 8]) >> (8 - bitCount - bit % 8)) &
+           ((1u << bitCount) - 1);
+  };
+  std::string out = dib.substr(0, rows) + std::string(dib.size() - rows, '\0');
+  for (int y = 0; y < height; ++y) {
+    char* row = out.data() + rows + static_cast<std::size_t>(y) * stride;
+    for (int x = 0; x < width; ++x) {
+      const unsigned v = get(acrossX ? width - 1 - x : x, acrossY ? height - 1 - y : y);
+      if (bitCount == 24) {
+        for (int k = 0; k < 3; ++k) row[x * 3 + k] = static_cast<char>(v >> (8 * k));
+      } else {
+        const int bit = x * bitCount;
+        row[bit / 8] = static_cast<char>(static_cast<unsigned char>(row[bit / 8]) |
+                                         v << (8 - bitCount - bit % 8));
+      }
+    }
+  }
+  return out;
+}
+
+// A negative width or height in a bitmap record mirrors the bitmap, which is legal: it is drawn
+// mirrored in its place, in bounded work (the drawing library alone loops for hours on such a
+// record). A child draws, so that a hang ends it and fails the test.
+TEST(MetafilesOnDisk, MirroredBitmapsAreDrawnMirrored) {
+  const Bitmap quadrants = Quadrants(40, 20);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(60);
+    int wrong = 0;
+    for (const bool acrossX : {false, true}) {
+      for (const bool acrossY : {false, true}) {
+        const platform::MetafileResult read =
+            platform::read_metafile(MirroredWmf(quadrants, acrossX, acrossY));
+        const platform::PictureResult drawn = platform::render_metafile(read.metafile, 40, 20);
+        if (!drawn.ok()) {
+          std::fprintf(stderr, "mirrored %d %d: %s %s\n", acrossX, acrossY, read.error.c_str(),
+                       drawn.error.c_str());
+          ++wrong;
+          continue;
+        }
+        for (const auto& [x, y] : {std::pair{10, 5}, {30, 5}, {10, 15}, {30, 15}}) {
+          const std::uint32_t want = quadrants.pixel(acrossX ? 39 - x : x, acrossY ? 19 - y : y);
+          if (!Near(drawn.bitmap.pixel(x, y), want, 40)) {
+            std::fprintf(stderr, "mirrored %d %d at %d,%d: %08x, not %08x\n", acrossX, acrossY, x,
+                         y, drawn.bitmap.pixel(x, y), want);
+            ++wrong;
+          }
+        }
+      }
+    }
+    // Every depth of pixel, widths that end inside a byte: a mirrored record draws exactly as
+    // the upright record of the bitmap turned around by hand.
+    for (const int bitCount : {1, 4, 8, 24}) {
+      for (const auto& [acrossX, acrossY] : {std::pair{true, false}, {false, true}, {true, true}}) {
+        constexpr int kWidth = 13, kHeight = 6;
+        const std::string dib = PackedDib(kWidth, kHeight, bitCount);
+        const std::string mirrored =
+            StretchDibWmf(dib, kWidth, kHeight, acrossX ? kWidth : 0, acrossY ? kHeight : 0,
+                          acrossX ? -kWidth : kWidth, acrossY ? -kHeight : kHeight);
+        const std::string upright =
+            StretchDibWmf(MirroredDib(dib, kWidth, kHeight, bitCount, acrossX, acrossY), kWidth,
+                          kHeight, 0, 0, kWidth, kHeight);
+        const platform::PictureResult a =
+            platform::render_metafile(platform::read_metafile(mirrored).metafile, 26, 12);
+        const platform::PictureResult b =
+            platform::render_metafile(platform::read_metafile(upright).metafile, 26, 12);
+        if (!a.ok() || !b.ok() || a.bitmap.pixels != b.bitmap.pixels) {
+          std::fprintf(stderr, "%d bits, mirrored %d %d: drawn %s, %s, %s\n", bitCount, acrossX,
+                       acrossY, a.ok() ? "" : a.error.c_str(), b.ok() ? "" : b.error.c_str(),
+                       a.ok() && b.ok() ? "not as turned by hand" : "");
+          ++wrong;
+        }
+      }
+    }
+    // A mirrored bitmap whose other side lies beyond the 16-bit range cannot be turned upright:
+    // it is left out, not walked.
+    const platform::MetafileResult far =
+        platform::read_metafile(MirroredWmf(quadrants, true, true, -32760 - 40));
+    platform::render_metafile(far.metafile, 40, 20);
+    ::_exit(wrong);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "drawing a mirrored bitmap did not end";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "mirrored bitmaps drawn wrong or not at all";
 }
 
 // The metafile libraries come in a module of their own, loaded on first use: a program that
