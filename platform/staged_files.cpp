@@ -212,6 +212,7 @@ bool StagedFiles::enter_folder(const std::string& folder) {
                   [&](const Folder& f) { return f.path == folder; }))
     return true;
   const auto refuse = [&](int e) {
+    if (folders_.back().journal >= 0) ::close(folders_.back().journal);
     folders_.pop_back();
     errno = e;
     return false;
@@ -225,8 +226,12 @@ bool StagedFiles::enter_folder(const std::string& folder) {
   const int fd = ::open(journal.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return refuse(errno);
   folders_.back().journal = fd;
-  // A journal that a killed run left here is settled before this run adds files.
-  repair(folder, read_journal(fd));
+  // A journal that a killed run left here is settled before this run adds files. It is then
+  // emptied: the names of files made that it lists from past this run's record are not this
+  // run's, and a later repair would take them away.
+  const std::string left = read_journal(fd);
+  repair(folder, left);
+  if (!left.empty() && ::ftruncate(fd, 0) != 0) return refuse(errno);
   if (record(folders_.back(), false)) return true;
   errno = ENOSPC;
   return false;

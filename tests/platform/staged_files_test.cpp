@@ -139,6 +139,55 @@ TEST_F(StagedFilesTest, AMoveThatFailsIsNamedAndLeftToTheNextSet) {
   EXPECT_EQ(Listed(), (Files{{"page.htm", "new"}, {"other.htm", "new other"}}));
 }
 
+// Two runs end unsettled in a row: the first after its moves began, having made two files where
+// none stood; the second, which makes none, before its moves. The journal the second leaves names
+// only its own run: the third run takes back the second's files, not the files the first put in
+// place. Each run is a child whose end (without abandoning its set) stands for a kill.
+TEST_F(StagedFilesTest, ARunEndedBeforeItsMovesTakesBackOnlyItsOwnFiles) {
+  WriteFile(dir_.Path() / "page.htm", "older");
+  WriteFile(dir_.Path() / "other.htm", "older other");
+  // The child's set ends with the child, never abandoned.
+  const auto inChild = [](const auto& run) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      platform::StagedFiles set(kJournal);
+      ::_exit(run(set));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  // The first run's moves stop at a folder that took the place of a page.
+  ASSERT_EQ(inChild([&](platform::StagedFiles& set) {
+              for (const char* made : {"x.htm", "y.htm"})
+                if (set.write(At(made), std::string("new ") + made) != platform::FileError::none)
+                  return 1;
+              if (set.write(At("page.htm"), "new") != platform::FileError::none) return 1;
+              std::error_code ec;
+              fs::remove(dir_.Path() / "page.htm", ec);
+              fs::create_directories(dir_.Path() / "page.htm" / "in the way", ec);
+              return set.commit() == platform::FileError::io_error ? 0 : 2;
+            }),
+            0);
+  fs::remove_all(dir_.Path() / "page.htm");
+  ASSERT_EQ(inChild([&](platform::StagedFiles& set) {
+              return set.write(At("other.htm"), "second other") == platform::FileError::none ? 0
+                                                                                             : 1;
+            }),
+            0);
+  ASSERT_TRUE(fs::exists(dir_.Path() / kJournal));
+  {
+    platform::StagedFiles third(kJournal);
+    ASSERT_EQ(third.write(At("third.htm"), "third"), platform::FileError::none);
+    ASSERT_EQ(third.commit(), platform::FileError::none);
+  }
+  EXPECT_EQ(Listed(), (Files{{"page.htm", "new"},
+                             {"x.htm", "new x.htm"},
+                             {"y.htm", "new y.htm"},
+                             {"other.htm", "older other"},
+                             {"third.htm", "third"}}));
+}
+
 // A writer killed in either phase of its set, over two folders, some of its files made where none
 // stood: while it writes aside, every older file in place is as it was; while it moves, each is
 // older or new. The next set written into the top folder settles what the killed one left, in
