@@ -302,8 +302,13 @@ FileError StagedFiles::write(std::string_view name, std::string_view bytes) {
     fd = ::open(hidden.c_str(), flags, 0644);
   }
   if (fd < 0) return error_from_errno(errno, true);
-  // A replaced file keeps its own bits, which the mask must not touch.
-  if (exists && (st.st_mode & 07777) != (0644 & ~umask_)) ::fchmod(fd, st.st_mode & 07777);
+  if (exists) {
+    // A replaced file keeps its group, so that a folder a group shares stays the group's (and,
+    // for the superuser, its owner); where that is not allowed the file stays as made. Then its
+    // own bits, which the mask must not touch and a change of group may have cleared.
+    (void)!::fchown(fd, euid_ == 0 ? st.st_uid : static_cast<uid_t>(-1), st.st_gid);
+    if ((st.st_mode & 07777) != (0644 & ~umask_)) ::fchmod(fd, st.st_mode & 07777);
+  }
   bool ok = write_all_bytes(fd, bytes);
   ok = ::close(fd) == 0 && ok;
   if (!ok) {

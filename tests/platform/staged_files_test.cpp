@@ -188,6 +188,30 @@ TEST_F(StagedFilesTest, ARunEndedBeforeItsMovesTakesBackOnlyItsOwnFiles) {
                              {"third.htm", "third"}}));
 }
 
+// A replaced file keeps its group, so that a folder shared by a group stays writable for the
+// group, and its mode; run by the superuser, its owner too. A group or owner this process may
+// not give leaves the file as the process makes it.
+TEST_F(StagedFilesTest, AReplacedFileKeepsItsOwnerGroupAndMode) {
+  const bool root = ::geteuid() == 0;
+  WriteFile(dir_.Path() / "shared.htm", "older");
+  if (root) ASSERT_EQ(::chown(At("shared.htm").c_str(), 4321, 4322), 0);
+  ASSERT_EQ(::chmod(At("shared.htm").c_str(), 0664), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(At("shared.htm").c_str(), &before), 0);
+  {
+    platform::StagedFiles set(kJournal);
+    ASSERT_EQ(set.write(At("shared.htm"), "newer"), platform::FileError::none);
+    ASSERT_EQ(set.commit(), platform::FileError::none);
+  }
+  EXPECT_EQ(ReadFile(dir_.Path() / "shared.htm"), "newer");
+  struct stat after {};
+  ASSERT_EQ(::stat(At("shared.htm").c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "not replaced";
+  EXPECT_EQ(after.st_mode & 07777, 0664u);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+}
+
 // A writer killed in either phase of its set, over two folders, some of its files made where none
 // stood: while it writes aside, every older file in place is as it was; while it moves, each is
 // older or new. The next set written into the top folder settles what the killed one left, in
