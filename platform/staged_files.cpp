@@ -114,6 +114,11 @@ std::string read_journal(const std::string& path) {
   return text;
 }
 
+// A journal that takes no more bytes is a full disk, not a folder that takes no files.
+FileError entry_error(int e) {
+  return e == ENOSPC ? FileError::io_error : error_from_errno(e, true);
+}
+
 bool same_bytes(const std::string& p, std::string_view bytes, std::string& buffer) {
   const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
@@ -233,8 +238,7 @@ bool StagedFiles::enter_folder(const std::string& folder) {
   repair(folder, left);
   if (!left.empty() && ::ftruncate(fd, 0) != 0) return refuse(errno);
   if (record(folders_.back(), false)) return true;
-  errno = ENOSPC;
-  return false;
+  return refuse(ENOSPC);
 }
 
 FileError StagedFiles::write(std::string_view name, std::string_view bytes) {
@@ -247,7 +251,7 @@ FileError StagedFiles::write(std::string_view name, std::string_view bytes) {
   }
   // A killed run's journal in the folder is settled first: it may move files into place.
   std::string folder = disk_folder_of(p);
-  if (!enter_folder(folder)) return error_from_errno(errno, true);
+  if (!enter_folder(folder)) return entry_error(errno);
   struct stat st;
   bool exists = ::lstat(p.c_str(), &st) == 0;
   if (exists && S_ISLNK(st.st_mode)) {
@@ -255,7 +259,7 @@ FileError StagedFiles::write(std::string_view name, std::string_view bytes) {
     char real[PATH_MAX];
     if (::realpath(p.c_str(), real)) p = real;
     folder = disk_folder_of(p);
-    if (!enter_folder(folder)) return error_from_errno(errno, true);
+    if (!enter_folder(folder)) return entry_error(errno);
     exists = ::stat(p.c_str(), &st) == 0;
   }
   if (exists && S_ISDIR(st.st_mode)) return FileError::is_directory;
@@ -277,7 +281,7 @@ FileError StagedFiles::write(std::string_view name, std::string_view bytes) {
     if (known == by_key_.end()) {
       Folder& f = *std::find_if(folders_.begin(), folders_.end(),
                                 [&](const Folder& x) { return x.path == folder; });
-      if (!note_made(f, name_of(p))) return FileError::unwritable;
+      if (!note_made(f, name_of(p))) return FileError::io_error;
     }
     const int flags =
         O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (known != by_key_.end() ? O_TRUNC : O_EXCL);

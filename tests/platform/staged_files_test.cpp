@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -186,6 +187,44 @@ TEST_F(StagedFilesTest, ARunEndedBeforeItsMovesTakesBackOnlyItsOwnFiles) {
                              {"y.htm", "new y.htm"},
                              {"other.htm", "older other"},
                              {"third.htm", "third"}}));
+}
+
+// A journal that takes no more bytes (here a limit on the size of files written; a full disk
+// alike) is a write error, not a folder that takes no files, both for the run's record and for
+// the name of a file about to be made; and the folder is entered anew by the next write, whose
+// record then tells the run after a kill which file to take back.
+TEST_F(StagedFilesTest, AJournalThatTakesNoMoreIsAWriteErrorAndIsBegunAgain) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const auto limit = [](rlim_t bytes) {
+      const rlimit r{bytes, RLIM_INFINITY};
+      return ::setrlimit(RLIMIT_FSIZE, &r) == 0;
+    };
+    platform::StagedFiles set(kJournal);
+    // Too small for the record, then for the names of files made, then no limit.
+    const std::pair<rlim_t, platform::FileError> tries[] = {
+        {8, platform::FileError::io_error},
+        {4096, platform::FileError::io_error},
+        {RLIM_INFINITY, platform::FileError::none}};
+    int code = 1;
+    for (const auto& [bytes, expected] : tries) {
+      if (!limit(bytes) || set.write(At("made.htm"), "made") != expected) ::_exit(code);
+      ++code;
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "try " << WEXITSTATUS(status) << " answered otherwise";
+  {
+    platform::StagedFiles next(kJournal);
+    ASSERT_EQ(next.write(At("other.htm"), "other"), platform::FileError::none);
+    ASSERT_EQ(next.commit(), platform::FileError::none);
+  }
+  EXPECT_EQ(Listed(), (Files{{"other.htm", "other"}}));
 }
 
 // A replaced file keeps its group, so that a folder shared by a group stays writable for the
