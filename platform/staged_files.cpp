@@ -164,14 +164,18 @@ bool StagedFiles::note_made(Folder& folder, const std::string& name) {
 
 void StagedFiles::repair(const std::string& folder, const std::string& journal_text) {
   const JournalText j = parse_journal(journal_text);
-  // A journal of a writer still at work is left alone.
-  if (j.pid == 0 || !writer_process_gone(j.pid)) return;
+  // A journal of a writer still at work is left alone. One of this process's own number was
+  // left by an earlier process of that number: a process has one set at work at a time.
+  if (j.pid == 0 || (j.pid != ::getpid() && !writer_process_gone(j.pid))) return;
   const bool moving = j.phase == kMoving;
   const std::string suffix = ".new" + std::to_string(j.pid);
   std::vector<std::string> folders = {folder};
-  // A killed run is settled in every folder it wrote to, not only in this one.
+  // A killed run is settled in every folder it wrote to, not only in this one; a folder this set
+  // entered before was settled then, and what stands there under the number is this set's.
   for (const std::string& f : j.folders)
-    if (f != folder) folders.push_back(f);
+    if (f != folder && std::none_of(folders_.begin(), folders_.end(),
+                                    [&](const Folder& entered) { return entered.path == f; }))
+      folders.push_back(f);
   for (const std::string& f : folders) {
     const std::string journal = join(f, journal_name_);
     JournalText here = j;

@@ -227,6 +227,31 @@ TEST_F(StagedFilesTest, AJournalThatTakesNoMoreIsAWriteErrorAndIsBegunAgain) {
   EXPECT_EQ(Listed(), (Files{{"other.htm", "other"}}));
 }
 
+// A run may get the number of a killed one (each run of a container starts at the same number):
+// the journal that names it is still settled, but only in the folders this set has not entered
+// yet, whose files under that number are its own.
+TEST_F(StagedFilesTest, AJournalOfAnEarlierProcessOfTheSameNumberIsSettled) {
+  fs::create_directories(dir_.Path() / "sub");
+  const std::string pid = std::to_string(::getpid());
+  WriteFile(dir_.Path() / "page.htm", "older");
+  WriteFile(dir_.Path() / "sub/a.htm", "older a");
+  WriteFile(dir_.Path() / ("." + std::string("page.htm.new") + pid), "killed page");
+  WriteFile(dir_.Path() / "made.htm", "killed made");
+  // The killed run's record names both folders; the names of the files it made follow at 4096.
+  std::string journal =
+      pid + "\nstaging\n" + dir_.Path().string() + "\n" + (dir_.Path() / "sub").string() + "\n";
+  journal.resize(4096, '\0');
+  WriteFile(dir_.Path() / kJournal, journal + "made.htm\n");
+  {
+    platform::StagedFiles set(kJournal);
+    ASSERT_EQ(set.write(At("sub/a.htm"), "new a"), platform::FileError::none);
+    ASSERT_EQ(set.write(At("page.htm"), "new"), platform::FileError::none);
+    EXPECT_FALSE(set.repaired().empty());
+    ASSERT_EQ(set.commit(), platform::FileError::none);
+  }
+  EXPECT_EQ(Listed(), (Files{{"page.htm", "new"}, {"sub/a.htm", "new a"}}));
+}
+
 // A replaced file keeps its group, so that a folder shared by a group stays writable for the
 // group, and its mode; run by the superuser, its owner too. A group or owner this process may
 // not give leaves the file as the process makes it.
