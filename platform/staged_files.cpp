@@ -114,6 +114,11 @@ std::string read_journal(const std::string& path) {
   return text;
 }
 
+// A journal that takes no more bytes is a full disk, not a folder that takes no files.
+FileError entry_error(int e) {
+  return e == ENOSPC ? FileError::io_error : error_from_errno(e, true);
+}
+
 bool same_bytes(const std::string& p, std::string_view bytes, std::string& buffer) {
   const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
@@ -159,14 +164,18 @@ bool StagedFiles::note_made(Folder& folder, const std::string& name) {
 
 void StagedFiles::repair(const std::string& folder, const std::string& journal_text) {
   const JournalText j = parse_journal(journal_text);
-  // A journal of a writer still at work is left alone.
-  if (j.pid == 0 || !writer_process_gone(j.pid)) return;
+  // A journal of a writer still at work is left alone. One of this process's own number was
+  // left by an earlier process of that number: a process has one set at work at a time.
+  if (j.pid == 0 || (j.pid != ::getpid() && !writer_process_gone(j.pid))) return;
   const bool moving = j.phase == kMoving;
   const std::string suffix = ".new" + std::to_string(j.pid);
   std::vector<std::string> folders = {folder};
-  // A killed run is settled in every folder it wrote to, not only in this one.
+  // A killed run is settled in every folder it wrote to, not only in this one; a folder this set
+  // entered before was settled then, and what stands there under the number is this set's.
   for (const std::string& f : j.folders)
-    if (f != folder) folders.push_back(f);
+    if (f != folder && std::none_of(folders_.begin(), folders_.end(),
+                                    [&](const Folder& entered) { return entered.path == f; }))
+      folders.push_back(f);
   for (const std::string& f : folders) {
     const std::string journal = join(f, journal_name_);
     JournalText here = j;
@@ -212,6 +221,7 @@ bool StagedFiles::enter_folder(const std::string& folder) {
                   [&](const Folder& f) { return f.path == folder; }))
     return true;
   const auto refuse = [&](int e) {
+    if (folders_.back().journal >= 0) ::close(folders_.back().journal);
     folders_.pop_back();
     errno = e;
     return false;
@@ -225,11 +235,14 @@ bool StagedFiles::enter_folder(const std::string& folder) {
   const int fd = ::open(journal.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return refuse(errno);
   folders_.back().journal = fd;
-  // A journal that a killed run left here is settled before this run adds files.
-  repair(folder, read_journal(fd));
+  // A journal that a killed run left here is settled before this run adds files. It is then
+  // emptied: the names of files made that it lists from past this run's record are not this
+  // run's, and a later repair would take them away.
+  const std::string left = read_journal(fd);
+  repair(folder, left);
+  if (!left.empty() && ::ftruncate(fd, 0) != 0) return refuse(errno);
   if (record(folders_.back(), false)) return true;
-  errno = ENOSPC;
-  return false;
+  return refuse(ENOSPC);
 }
 
 FileError StagedFiles::write(std::string_view name, std::string_view bytes) {
@@ -244,13 +257,16 @@ FileError StagedFiles::write(std::string_view name, std::string_view bytes) {
   }
   // A killed run's journal in the folder is settled first: it may move files into place.
   std::string folder = disk_folder_of(p);
-  if (!enter_folder(folder)) return error_from_errno(errno, true);
+  const std::size_t repaired_before = repaired_.size();
+  if (!enter_folder(folder)) return entry_error(errno);
+  // Settling a killed run's journal may have moved or removed the file under the name.
+  if (repaired_.size() != repaired_before) exists = ::lstat(p.c_str(), &st) == 0;
   if (exists && S_ISLNK(st.st_mode)) {
     // The file the link points to is replaced, not the link.
     char real[PATH_MAX];
     if (::realpath(p.c_str(), real)) p = real;
     folder = disk_folder_of(p);
-    if (!enter_folder(folder)) return error_from_errno(errno, true);
+    if (!enter_folder(folder)) return entry_error(errno);
     exists = ::stat(p.c_str(), &st) == 0;
   }
   if (exists && S_ISDIR(st.st_mode)) return FileError::is_directory;
@@ -272,7 +288,7 @@ FileError StagedFiles::write(std::string_view name, std::string_view bytes) {
     if (known == by_key_.end()) {
       Folder& f = *std::find_if(folders_.begin(), folders_.end(),
                                 [&](const Folder& x) { return x.path == folder; });
-      if (!note_made(f, name_of(p))) return FileError::unwritable;
+      if (!note_made(f, name_of(p))) return FileError::io_error;
     }
     const int flags =
         O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (known != by_key_.end() ? O_TRUNC : O_EXCL);
@@ -297,8 +313,13 @@ FileError StagedFiles::write(std::string_view name, std::string_view bytes) {
     fd = ::open(hidden.c_str(), flags, 0644);
   }
   if (fd < 0) return error_from_errno(errno, true);
-  // A replaced file keeps its own bits, which the mask must not touch.
-  if (exists && (st.st_mode & 07777) != (0644 & ~umask_)) ::fchmod(fd, st.st_mode & 07777);
+  if (exists) {
+    // A replaced file keeps its group, so that a folder a group shares stays the group's (and,
+    // for the superuser, its owner); where that is not allowed the file stays as made. Then its
+    // own bits, which the mask must not touch and a change of group may have cleared.
+    (void)!::fchown(fd, euid_ == 0 ? st.st_uid : static_cast<uid_t>(-1), st.st_gid);
+    if ((st.st_mode & 07777) != (0644 & ~umask_)) ::fchmod(fd, st.st_mode & 07777);
+  }
   bool ok = write_all_bytes(fd, bytes);
   ok = ::close(fd) == 0 && ok;
   if (!ok) {

@@ -451,8 +451,11 @@ void DispatchDotCommand(CompilerRun& run, std::string_view letters) {
     WriteHeadingLine(run, false);
     if (target.ReopensIndentAfterHeading()) OpenRtfIndentGroup(run);
     target.WriteHeadingEndBeforeCommand(run);
-    // The centred block that the heading ended opens again here, as running text would open it.
-    if (cx.CenterPending && target.WriteTextStartAfterHeading(run, true)) cx.CenterPending = false;
+    // The centred block that the heading ended opens again here, as running text would open it;
+    // not for the line that ends the centring, which leaves nothing to open.
+    if (cx.CenterPending && !(a.Letters == "OC" && Off(a)) &&
+        target.WriteTextStartAfterHeading(run, true))
+      cx.CenterPending = false;
   }
   bool handled = false;
   for (const std::uint8_t i : DotRowsFor(a.Letters)) {

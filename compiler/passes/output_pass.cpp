@@ -273,10 +273,12 @@ TPlainWord TakePlainWordRun(CompilerRun& run, const TPlainWordTable& table) {
   // Most words are whole here and name no index entry. The separator after such a word has
   // the link writer write it unchanged, with nothing written in between: the separator's step
   // writes the two together, without collecting the word first. A line end after it ends the
-  // word before anything else is written as well, so the word is written at once.
+  // word before anything else is written as well, so the word is written at once; unless a blank
+  // is a letter, when the blank a soft line end reads as goes on with the word.
   if (NothingCollected(lw)) {
     const bool separator = PlainSeparatorNext(run, table);
-    if ((separator || LineEndNext(sb)) && !LinkEntryPossible(run, word.Bytes)) {
+    if ((separator || (LineEndNext(sb) && !run.IniValues.IsWordChar[' '])) &&
+        !LinkEntryPossible(run, word.Bytes)) {
       word.Uncollected = true;
       word.AsItStands = (common & TPlainWordTable::kWrittenAsIs) != 0;
       word.BeforeLineEnd = !separator;
@@ -428,7 +430,11 @@ bool TakeLineEnd(CompilerRun& run, bool lineEndIsSpace) {
       !PlainWordRunPossible(run))
     return false;
   const std::size_t pairs = LineEndPairsAt(data, at);
-  if (pairs == 0 || at + 2 * pairs >= data.size() || run.IniValues.IsWordChar[kCr]) return false;
+  // A blank that is a letter does not end the word or address before the line end, which then
+  // goes on past the empty lines: that is the road's.
+  if (pairs == 0 || at + 2 * pairs >= data.size() || run.IniValues.IsWordChar[kCr] ||
+      run.IniValues.IsWordChar[' '])
+    return false;
   const auto first = static_cast<std::uint8_t>(data[at + 2 * pairs]);
   // A list character begins a list item (IsListChar for input that is not WordStar's).
   const TPlainWordTable& table = PlainWordBytes(run);

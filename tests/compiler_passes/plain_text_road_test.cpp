@@ -46,6 +46,8 @@ const TRoadSettings kSettings[] = {
     {"to 'HEADING' FILENAME", "HEADING", false, "\x81\x84\x82"},
     {"HEADING", "DOCTITLE HEADING", true, ""},
     {"", "", false, kEveryLetter.c_str()},
+    // A blank that is a letter: a soft line end, read as a blank, goes on with the word.
+    {"", "", true, " \x81\x84"},
 };
 // Settings only the tables are also compiled with.
 const TRoadSettings kTableSettings[] = {{"", "", false, kEveryLetter.c_str()},
@@ -145,6 +147,10 @@ const TRoadCase kCases[] = {
      "alpha\nalpha\nthen two\nwords across a line end.\nsentence end: next\nsee "
      "http://h.de/p\nafter the address\nbefore a list\n- item\nplain\n  indented\n(paren\nword\n"
      ".IN beta\nend of a paragraph\n\nnext one alpha\n\n\nafter two empty lines.\n\nlast line\n"},
+    // With a blank as a letter, the line end goes on with the word before it, and an address
+    // at a paragraph's end stops at the empty line.
+    {"line end after a word", ".1\n\n,a\na\n"},
+    {"address at a paragraph's end", ".1\n\nhttp:/\n\nr\n"},
 };
 
 TEST(PlainTextRoad, HandPickedSourcesGiveTheSameOutputOnBothRoads) {

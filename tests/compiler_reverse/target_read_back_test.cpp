@@ -405,7 +405,7 @@ struct CentreCase {
 
 // A heading closes IPF's centred block and the text after it is centred again: no heading stands
 // inside a lines block, and every block that opens is closed, also where no text follows the
-// heading before the centring ends.
+// heading before the centring ends, and none that would stay empty.
 const CentreCase kCentreCases[] = {
     {"text after the heading",
      ".1\nA\n\nIntro.\n.OC ON\nCentred one.\n.1\nB\n\nCentred two.\n.OC OFF\nLeft again.\n",
@@ -437,13 +437,19 @@ TEST_P(CentredText, AnIpfHeadingEndsTheCentredBlockAndItsTextOpensItAgain) {
   }
   int depth = 0;
   bool centred = false;
+  std::size_t blockText = 0;  // where the text of the block opened last begins
   for (std::size_t p = ipf.find(':'); p != std::string::npos; p = ipf.find(':', p + 1)) {
     const IpfTag tag = TagAt(ipf, p);
     if (tag.Text.rfind("lines", 0) == 0) {
       ++depth;
       centred = tag.Text.find("align=center") != std::string::npos;
+      blockText = ipf.find('.', p) + 1;
     }
-    if (tag.Text == "elines") --depth;
+    if (tag.Text == "elines") {
+      --depth;
+      EXPECT_NE(ipf.find_first_not_of("\r\n", blockText), p) << "an empty block at " << p << "\n"
+                                                             << ipf;
+    }
     if (tag.Text.size() > 1 && tag.Text[0] == 'h' &&
         std::isdigit(static_cast<unsigned char>(tag.Text[1]))) {
       EXPECT_EQ(depth, 0) << "a heading inside a lines block at " << p << "\n" << ipf;

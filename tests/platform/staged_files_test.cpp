@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -137,6 +138,142 @@ TEST_F(StagedFilesTest, AMoveThatFailsIsNamedAndLeftToTheNextSet) {
     ASSERT_EQ(next.write(At("third.htm"), "third"), platform::FileError::none);
   }
   EXPECT_EQ(Listed(), (Files{{"page.htm", "new"}, {"other.htm", "new other"}}));
+}
+
+// Two runs end unsettled in a row: the first after its moves began, having made two files where
+// none stood; the second, which makes none, before its moves. The journal the second leaves names
+// only its own run: the third run takes back the second's files, not the files the first put in
+// place. Each run is a child whose end (without abandoning its set) stands for a kill.
+TEST_F(StagedFilesTest, ARunEndedBeforeItsMovesTakesBackOnlyItsOwnFiles) {
+  WriteFile(dir_.Path() / "page.htm", "older");
+  WriteFile(dir_.Path() / "other.htm", "older other");
+  // The child's set ends with the child, never abandoned.
+  const auto inChild = [](const auto& run) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      platform::StagedFiles set(kJournal);
+      ::_exit(run(set));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  // The first run's moves stop at a folder that took the place of a page.
+  ASSERT_EQ(inChild([&](platform::StagedFiles& set) {
+              for (const char* made : {"x.htm", "y.htm"})
+                if (set.write(At(made), std::string("new ") + made) != platform::FileError::none)
+                  return 1;
+              if (set.write(At("page.htm"), "new") != platform::FileError::none) return 1;
+              std::error_code ec;
+              fs::remove(dir_.Path() / "page.htm", ec);
+              fs::create_directories(dir_.Path() / "page.htm" / "in the way", ec);
+              return set.commit() == platform::FileError::io_error ? 0 : 2;
+            }),
+            0);
+  fs::remove_all(dir_.Path() / "page.htm");
+  ASSERT_EQ(inChild([&](platform::StagedFiles& set) {
+              return set.write(At("other.htm"), "second other") == platform::FileError::none ? 0
+                                                                                             : 1;
+            }),
+            0);
+  ASSERT_TRUE(fs::exists(dir_.Path() / kJournal));
+  {
+    platform::StagedFiles third(kJournal);
+    ASSERT_EQ(third.write(At("third.htm"), "third"), platform::FileError::none);
+    ASSERT_EQ(third.commit(), platform::FileError::none);
+  }
+  EXPECT_EQ(Listed(), (Files{{"page.htm", "new"},
+                             {"x.htm", "new x.htm"},
+                             {"y.htm", "new y.htm"},
+                             {"other.htm", "older other"},
+                             {"third.htm", "third"}}));
+}
+
+// A journal that takes no more bytes (here a limit on the size of files written; a full disk
+// alike) is a write error, not a folder that takes no files, both for the run's record and for
+// the name of a file about to be made; and the folder is entered anew by the next write, whose
+// record then tells the run after a kill which file to take back.
+TEST_F(StagedFilesTest, AJournalThatTakesNoMoreIsAWriteErrorAndIsBegunAgain) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const auto limit = [](rlim_t bytes) {
+      const rlimit r{bytes, RLIM_INFINITY};
+      return ::setrlimit(RLIMIT_FSIZE, &r) == 0;
+    };
+    platform::StagedFiles set(kJournal);
+    // Too small for the record, then for the names of files made, then no limit.
+    const std::pair<rlim_t, platform::FileError> tries[] = {
+        {8, platform::FileError::io_error},
+        {4096, platform::FileError::io_error},
+        {RLIM_INFINITY, platform::FileError::none}};
+    int code = 1;
+    for (const auto& [bytes, expected] : tries) {
+      if (!limit(bytes) || set.write(At("made.htm"), "made") != expected) ::_exit(code);
+      ++code;
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "try " << WEXITSTATUS(status) << " answered otherwise";
+  {
+    platform::StagedFiles next(kJournal);
+    ASSERT_EQ(next.write(At("other.htm"), "other"), platform::FileError::none);
+    ASSERT_EQ(next.commit(), platform::FileError::none);
+  }
+  EXPECT_EQ(Listed(), (Files{{"other.htm", "other"}}));
+}
+
+// A run may get the number of a killed one (each run of a container starts at the same number):
+// the journal that names it is still settled, but only in the folders this set has not entered
+// yet, whose files under that number are its own.
+TEST_F(StagedFilesTest, AJournalOfAnEarlierProcessOfTheSameNumberIsSettled) {
+  fs::create_directories(dir_.Path() / "sub");
+  const std::string pid = std::to_string(::getpid());
+  WriteFile(dir_.Path() / "page.htm", "older");
+  WriteFile(dir_.Path() / "sub/a.htm", "older a");
+  WriteFile(dir_.Path() / ("." + std::string("page.htm.new") + pid), "killed page");
+  WriteFile(dir_.Path() / "made.htm", "killed made");
+  // The killed run's record names both folders; the names of the files it made follow at 4096.
+  std::string journal =
+      pid + "\nstaging\n" + dir_.Path().string() + "\n" + (dir_.Path() / "sub").string() + "\n";
+  journal.resize(4096, '\0');
+  WriteFile(dir_.Path() / kJournal, journal + "made.htm\n");
+  {
+    platform::StagedFiles set(kJournal);
+    ASSERT_EQ(set.write(At("sub/a.htm"), "new a"), platform::FileError::none);
+    ASSERT_EQ(set.write(At("page.htm"), "new"), platform::FileError::none);
+    EXPECT_FALSE(set.repaired().empty());
+    ASSERT_EQ(set.commit(), platform::FileError::none);
+  }
+  EXPECT_EQ(Listed(), (Files{{"page.htm", "new"}, {"sub/a.htm", "new a"}}));
+}
+
+// A replaced file keeps its group, so that a folder shared by a group stays writable for the
+// group, and its mode; run by the superuser, its owner too. A group or owner this process may
+// not give leaves the file as the process makes it.
+TEST_F(StagedFilesTest, AReplacedFileKeepsItsOwnerGroupAndMode) {
+  const bool root = ::geteuid() == 0;
+  WriteFile(dir_.Path() / "shared.htm", "older");
+  if (root) ASSERT_EQ(::chown(At("shared.htm").c_str(), 4321, 4322), 0);
+  ASSERT_EQ(::chmod(At("shared.htm").c_str(), 0664), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(At("shared.htm").c_str(), &before), 0);
+  {
+    platform::StagedFiles set(kJournal);
+    ASSERT_EQ(set.write(At("shared.htm"), "newer"), platform::FileError::none);
+    ASSERT_EQ(set.commit(), platform::FileError::none);
+  }
+  EXPECT_EQ(ReadFile(dir_.Path() / "shared.htm"), "newer");
+  struct stat after {};
+  ASSERT_EQ(::stat(At("shared.htm").c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "not replaced";
+  EXPECT_EQ(after.st_mode & 07777, 0664u);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(after.st_uid, before.st_uid);
 }
 
 // A writer killed in either phase of its set, over two folders, some of its files made where none
