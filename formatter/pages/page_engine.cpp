@@ -59,9 +59,9 @@ std::string CommandWord(const std::string& line) {
 
 bool LoadIntoSlot(PageRun& run, FormattedFileCache::Slot& slot, const std::string& fileName) {
   const std::optional<std::int64_t> date = GetFileDate(fileName);
-  if (date && slot.Loaded && slot.FileName == fileName && slot.Date == *date) return true;
+  if (date && slot.Held && slot.FileName == fileName && slot.Date == *date) return true;
   slot.Buffer.clear();
-  slot.Loaded = false;
+  slot.Loaded = slot.Held = false;
   // Through the file layer, so names in the Windows character set and in another case resolve.
   platform::ReadResult in = platform::read_file(fileName);
   if (!date || !in.ok()) {
@@ -71,7 +71,7 @@ bool LoadIntoSlot(PageRun& run, FormattedFileCache::Slot& slot, const std::strin
   slot.Buffer = std::move(in.bytes);
   slot.FileName = fileName;
   slot.Date = *date;
-  slot.Loaded = true;
+  slot.Loaded = slot.Held = true;
   return true;
 }
 
