@@ -231,7 +231,7 @@ constexpr MessageRow kRows[] = {
      "Fehler beim \x99"
      "ffnen der Datei %1",
      "Error while opening file %1"},
-    {M::kErrorReadingLearnedFile, "Fehler beim Lesen der Datei %1", "Error while reading file %1"},
+    {M::kErrorReadingFile, "Fehler beim Lesen der Datei %1", "Error while reading file %1"},
     {M::kErrorAppendingLearnedFile, "Fehler beim Erg\x84nzen der Datei %1",
      "Error while appending file %1"},
     // pages

@@ -105,7 +105,7 @@ enum class MessageId : std::uint16_t {
   kHyphenationFileNotFound,
   kHyphenationFileTooLarge,
   kErrorOpeningHyphenationFile,
-  kErrorReadingLearnedFile,
+  kErrorReadingFile,
   kErrorAppendingLearnedFile,
   // pages
   kNumberedOutputError,

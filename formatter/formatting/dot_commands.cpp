@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "formatter/common/bilingual_texts.h"
 #include "formatter/common/file_services.h"
@@ -1250,48 +1251,65 @@ void ToggleSlotStyle(FormatRun& run, uint8_t control) {
   SelectFontSlot(run);
 }
 
-void ApplyFontControl(FormatRun& run) {
+namespace {
+
+void ToggleStyleControl(FormatRun& run) { ToggleSlotStyle(run, run.Reader.Current); }
+
+void StartAlternateFont(FormatRun& run) {
   DotState& d = run.Dot;
-  uint8_t& c = run.Reader.Current;
-  switch (c) {
-    case kBoldToggle:
-    case kItalicToggle:
-      ToggleSlotStyle(run, c);
-      break;
-    case kAlternateFont:
-      if (d.CurrentSlot == 0 && !d.AlternateActive) {
-        d.AlternateActive = true;
-        d.AlternateSaved = d.FontSlots[0];
-        d.FontSlots[0] = d.AlternateFont;
-        if (d.AlternateFont >= 1 && d.AlternateFont <= kMaxFontNumber)
-          d.font_used[d.AlternateFont] = true;
-        SelectFontSlot(run);
-      }
-      break;
-    case kCarriageReturn:
-      if (d.AlternateActive && d.CurrentSlot == 0) {
-        d.AlternateActive = false;
-        d.FontSlots[0] = d.AlternateSaved;
-        SelectFontSlot(run);
-      }
-      break;
-    case 0xC4:
-    case 0xCD: {
-      const uint8_t font = d.FontSlots[d.CurrentSlot];
-      bool bold_big = false;
-      if (run.Printer && font >= 1 && font <= kFontCount) {
-        const TFontEntry& e = run.Printer->Fonts[font - 1];
-        bold_big = UpperAscii(e.FaceName.Str()).find("BOLD") != std::string::npos && e.Size > 10;
-      }
-      if (bold_big)
-        c = 0xCD;
-      else if (run.Run.ContentsMode)
-        c = 0xC4;
-      break;
-    }
-    default:
-      break;
+  if (d.CurrentSlot != 0 || d.AlternateActive) return;
+  d.AlternateActive = true;
+  d.AlternateSaved = d.FontSlots[0];
+  d.FontSlots[0] = d.AlternateFont;
+  if (d.AlternateFont >= 1 && d.AlternateFont <= kMaxFontNumber)
+    d.font_used[d.AlternateFont] = true;
+  SelectFontSlot(run);
+}
+
+void EndAlternateFont(FormatRun& run) {
+  DotState& d = run.Dot;
+  if (!d.AlternateActive || d.CurrentSlot != 0) return;
+  d.AlternateActive = false;
+  d.FontSlots[0] = d.AlternateSaved;
+  SelectFontSlot(run);
+}
+
+void ChooseRuleWeight(FormatRun& run) {
+  const DotState& d = run.Dot;
+  const uint8_t font = d.FontSlots[d.CurrentSlot];
+  bool bold_big = false;
+  if (run.Printer && font >= 1 && font <= kFontCount) {
+    const TFontEntry& e = run.Printer->Fonts[font - 1];
+    bold_big = UpperAscii(e.FaceName.Str()).find("BOLD") != std::string::npos && e.Size > 10;
   }
+  if (bold_big)
+    run.Reader.Current = kDoubleRuleChar;
+  else if (run.Run.ContentsMode)
+    run.Reader.Current = kSingleRuleChar;
+}
+
+struct FontControlRow {
+  uint8_t Control;
+  void (*Apply)(FormatRun& run);
+};
+constexpr FontControlRow kFontControlRows[] = {
+    {kBoldToggle, ToggleStyleControl},    {kItalicToggle, ToggleStyleControl},
+    {kAlternateFont, StartAlternateFont}, {kCarriageReturn, EndAlternateFont},
+    {kSingleRuleChar, ChooseRuleWeight},  {kDoubleRuleChar, ChooseRuleWeight},
+};
+constexpr bool RowsFollowTheList() {
+  if (std::size(kFontControlRows) != std::size(kFontControls)) return false;
+  for (std::size_t i = 0; i < std::size(kFontControls); ++i)
+    if (kFontControlRows[i].Control != kFontControls[i]) return false;
+  return true;
+}
+static_assert(RowsFollowTheList(), "a row for each of kFontControls, in its order");
+
+}  // namespace
+
+void ApplyFontControl(FormatRun& run) {
+  for (const FontControlRow& row : kFontControlRows)
+    if (row.Control == run.Reader.Current) return row.Apply(run);
 }
 
 // ---- index marks in running text ----

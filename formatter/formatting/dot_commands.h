@@ -3,6 +3,7 @@
 // Headings, macros, conditions, includes, fonts and index entries are handled here.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,11 +46,19 @@ void SetFontSlot(FormatRun& run, int slot, uint8_t font);
 void SelectFontSlot(FormatRun& run);
 void ToggleSlotStyle(FormatRun& run, uint8_t control);
 void ApplyFontControl(FormatRun& run);
-// The characters ApplyFontControl acts on; asked inline, as it is asked for every character.
-inline bool ControlsFont(uint8_t c) {
-  return c == kBoldToggle || c == kItalicToggle || c == kAlternateFont || c == kCarriageReturn ||
-         c == 0xC4 || c == 0xCD;
-}
+// The rules of the box-drawing set: a big bold font or a contents page picks their weight.
+inline constexpr uint8_t kSingleRuleChar = 0xC4;
+inline constexpr uint8_t kDoubleRuleChar = 0xCD;
+// The characters ApplyFontControl acts on: its table has a row for each, in this order (the
+// build checks it), so that ControlsFont, asked inline for every character, cannot miss one.
+inline constexpr uint8_t kFontControls[] = {kBoldToggle,     kItalicToggle,   kAlternateFont,
+                                            kCarriageReturn, kSingleRuleChar, kDoubleRuleChar};
+inline constexpr std::array<bool, 256> kIsFontControl = [] {
+  std::array<bool, 256> is{};
+  for (const uint8_t c : kFontControls) is[c] = true;
+  return is;
+}();
+inline bool ControlsFont(uint8_t c) { return kIsFontControl[c]; }
 // Loads the measured widths of a font as the current widths.
 void LoadFontWidthsFor(FormatRun& run, uint8_t font);
 

@@ -68,7 +68,7 @@ bool LearnedHyphenationList::LoadFile(const std::string& file_name, HyphenationM
   for (int b = 0; b < kLearnedBuckets; ++b) first_added_[b] = buckets_[b].size();
   if (read != platform::FileError::none || bytes.size() % kLearnedContextSize != 0) {
     // A file that ends inside a record was cut or is not a learned-hyphenation file.
-    if (error) *error = ComposeMessage(MessageId::kErrorReadingLearnedFile, {file_name});
+    if (error) *error = ComposeMessage(MessageId::kErrorReadingFile, {file_name});
     return false;
   }
   return true;

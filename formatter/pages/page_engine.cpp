@@ -59,9 +59,9 @@ std::string CommandWord(const std::string& line) {
 
 bool LoadIntoSlot(PageRun& run, FormattedFileCache::Slot& slot, const std::string& fileName) {
   const std::optional<std::int64_t> date = GetFileDate(fileName);
-  if (date && slot.Loaded && slot.FileName == fileName && slot.Date == *date) return true;
+  if (date && slot.Held && slot.FileName == fileName && slot.Date == *date) return true;
   slot.Buffer.clear();
-  slot.Loaded = false;
+  slot.Loaded = slot.Held = false;
   // Through the file layer, so names in the Windows character set and in another case resolve.
   platform::ReadResult in = platform::read_file(fileName);
   if (!date || !in.ok()) {
@@ -71,8 +71,23 @@ bool LoadIntoSlot(PageRun& run, FormattedFileCache::Slot& slot, const std::strin
   slot.Buffer = std::move(in.bytes);
   slot.FileName = fileName;
   slot.Date = *date;
-  slot.Loaded = true;
+  slot.Loaded = slot.Held = true;
   return true;
+}
+
+// What a formatted file that cannot be printed is told as: only an absent one is missing; a pipe
+// or device is no file; a folder, a file this user may not read and a failed read are read
+// errors.
+MessageId FormattedFileError(platform::FileError error) {
+  switch (error) {
+    case platform::FileError::none:
+    case platform::FileError::missing:
+      return MessageId::kFormattedFileNotFound;
+    case platform::FileError::not_a_file:
+      return MessageId::kInputNotAFile;
+    default:
+      return MessageId::kErrorReadingFile;
+  }
 }
 
 // Printing reads each line once, in order: the file is read as the pages are printed, so
@@ -83,7 +98,7 @@ bool OpenForPrinting(PageRun& run, FormattedFileCache::Slot& slot, const std::st
   slot = FormattedFileCache::Slot{};
   platform::FileError error = platform::FileError::none;
   if (!lines.OpenFile(fileName, error) || !date) {
-    ReportNumberedFatal(run, 3, ComposeMessage(MessageId::kFormattedFileNotFound, {fileName}));
+    ReportNumberedFatal(run, 3, ComposeMessage(FormattedFileError(error), {fileName}));
     return false;
   }
   slot.FileName = fileName;
@@ -376,8 +391,7 @@ LoopEnd RunLines(PageRun& run, bool stopAtPageEnd) {
     run.LineStart = run.State.Cursor;
     if (!run.Lines->ReadLine(run.State.Cursor, run.Translation, line)) {
       if (run.Lines->Failed()) {
-        ReportNumberedFatal(run, 3,
-                            ComposeMessage(MessageId::kFormattedFileNotFound, {run.FileName}));
+        ReportNumberedFatal(run, 3, ComposeMessage(MessageId::kErrorReadingFile, {run.FileName}));
         return LoopEnd::Stopped;
       }
       if (run.State.PageStarted) EndPage(run);

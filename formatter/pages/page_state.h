@@ -138,7 +138,8 @@ struct FormattedFileCache {
     std::vector<std::uint8_t> Buffer;
     std::string FileName;
     std::int64_t Date = 0;
-    bool Loaded = false;
+    bool Loaded = false;  // FileName and Date are of the file on disk that was shown or printed
+    bool Held = false;    // Buffer is that file's bytes, as read (a print reads it as it goes)
   };
   std::array<Slot, 2> Slots;
 };

@@ -154,6 +154,65 @@ TEST_F(TavrelFiles, PipesAndDevicesInPlaceOfTheFormattedFileAreNotWaitedFor) {
   }
 }
 
+// A formatted file that is there but cannot be printed is named with what happened, not called
+// missing: a pipe or device is no file, and a folder or a file this user may not read is an
+// error while reading. Root reads every file, so that case runs as an ordinary user.
+TEST_F(TavrelFiles, PrintingAFormattedFileThatCannotBeReadSaysWhatHappened) {
+  WriteFile(dir_.Path() / "doc.ws", "A short document.\r\n");
+  ASSERT_EQ(Run({"doc.ws", "/F"}), 0) << Said();
+  const fs::path fmt = dir_.Path() / "doc.fmt";
+  const std::string formatted = ReadFile(fmt);
+  fs::permissions(dir_.Path(), fs::perms::all);
+  fs::permissions(program_, fs::perms::all);
+  for (const auto& entry : fs::directory_iterator(program_))
+    fs::permissions(entry.path(), fs::perms::all);
+  const bool asNobody = ::geteuid() == 0 && ::access("/usr/bin/setpriv", X_OK) == 0;
+  enum class Kind { pipe, folder, unreadable, missing };
+  struct Case {
+    const char* title;
+    Kind kind;
+    std::string said;
+  };
+  const std::string name = fmt.string();
+  const Case cases[] = {
+      {"pipe", Kind::pipe, name + " is not a file (a device or a pipe) and is not read."},
+      {"folder", Kind::folder, "Error 3: Error while reading file " + name},
+      {"unreadable", Kind::unreadable, "Error 3: Error while reading file " + name},
+      {"missing", Kind::missing, "Error 3: File " + name + " not found"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(fmt);
+    std::vector<std::string> argv = Tavrel({"doc.ws", "/P"});
+    switch (c.kind) {
+      case Kind::pipe:
+        ASSERT_EQ(::mkfifo(fmt.c_str(), 0600), 0);
+        break;
+      case Kind::folder:
+        fs::create_directory(fmt);
+        break;
+      case Kind::unreadable:
+        if (::geteuid() == 0 && !asNobody) continue;  // no way to be refused
+        WriteFile(fmt, formatted);
+        fs::permissions(fmt, fs::perms::none);
+        if (asNobody)
+          argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                     "env", "HOME=" + dir_.Path().string()});
+        break;
+      case Kind::missing:
+        break;
+    }
+    // Newer than the document, so that printing does not format it again first.
+    if (c.kind != Kind::missing)
+      fs::last_write_time(fmt, fs::last_write_time(dir_.Path() / "doc.ws") + std::chrono::hours(1));
+    const int status = corvina_test::RunProgramIn(dir_.Path().string(), argv, Log());
+    EXPECT_GT(status, 0) << c.title << ": exit code " << status << "\n" << Said();
+    EXPECT_NE(Said().find(c.said), std::string::npos) << c.title << "\n" << Said();
+    if (c.kind != Kind::missing) {
+      EXPECT_EQ(Said().find("doc.fmt not found"), std::string::npos) << c.title << "\n" << Said();
+    }
+  }
+}
+
 // What the program says of a document it cannot open: each case by what happened, with the name.
 TEST_F(TavrelFiles, DocumentsThatCannotBeOpenedAreNamedWithWhatHappened) {
   ASSERT_EQ(::mkfifo((dir_.Path() / "pipe.ws").c_str(), 0600), 0);

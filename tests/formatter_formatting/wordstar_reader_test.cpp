@@ -1,6 +1,9 @@
 // The reader: WordStar decoding, plain text modes, note markers and margin notes.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
+#include "formatter/formatting/dot_commands.h"
 #include "formatter/formatting/formatted_writer.h"
 #include "formatter/formatting/wordstar_reader.h"
 #include "tests/support/format_run_fixture.h"
@@ -125,6 +128,34 @@ TEST_F(ReaderTest, AlternateFontLastsToTheLineEnd) {
   Format("c.ws", "\x02\x01x");  // bold slot current: no alternate font
   EXPECT_FALSE(run_->Dot.AlternateActive);
   EXPECT_EQ(run_->Dot.CurrentSlot, 1);
+}
+
+// The fonts change only at the font controls: any other character handed to ApplyFontControl
+// leaves the font state and itself as they were, in a plain state and in one where every
+// control would act (alternate font on, a contents page).
+TEST_F(ReaderTest, OnlyTheFontControlsChangeTheFonts) {
+  const auto state = [this] {
+    const DotState& d = run_->Dot;
+    return std::make_tuple(d.FontSlots, d.CurrentSlot, d.AlternateActive, d.AlternateSaved,
+                           d.font_used, run_->Reader.Current);
+  };
+  for (const bool acting : {false, true}) {
+    for (int c = 0; c < 256; ++c) {
+      if (ControlsFont(static_cast<uint8_t>(c))) continue;
+      run_ = MakeRun();
+      ResetFileState(*run_);
+      if (acting) {
+        run_->Reader.Current = kAlternateFont;
+        ApplyFontControl(*run_);
+        ASSERT_TRUE(run_->Dot.AlternateActive);
+        run_->Run.ContentsMode = true;
+      }
+      run_->Reader.Current = static_cast<uint8_t>(c);
+      const auto before = state();
+      ApplyFontControl(*run_);
+      EXPECT_TRUE(state() == before) << "character " << c << (acting ? ", acting state" : "");
+    }
+  }
 }
 
 TEST_F(ReaderTest, LongMarginNoteKeepsItsFirst39Characters) {

@@ -192,6 +192,64 @@ std::vector<ReadLine> LinesInMemory(const std::string& file) {
   return lines;
 }
 
+// Every line of the whole file read a byte at a time with ReadFormattedByte alone: the plain
+// reader that ReadFormattedLine's stretches of ordinary bytes shortcut.
+std::vector<ReadLine> LinesByteByByte(const std::string& file) {
+  std::array<std::uint8_t, 256> table{};
+  BuildTranslationTable(table);
+  const auto* data = reinterpret_cast<const std::uint8_t*>(file.data());
+  std::size_t size = file.size();
+  while (size > 0 && data[size - 1] == kEndOfFileMark) --size;
+  std::vector<ReadLine> lines;
+  std::size_t cursor = 0;
+  while (cursor < size) {
+    ReadLine line;
+    bool lineEnd = false, lastEscaped = false;
+    while (line.Text.size() < static_cast<std::size_t>(kPageLineRoom)) {
+      const FormattedByte b = ReadFormattedByte(data, size, cursor, table);
+      if (b.Byte < 0) {
+        line.EndOfInput = true;
+        break;
+      }
+      if (b.Byte == kLineFeed && !b.Escaped) {
+        lineEnd = true;
+        break;
+      }
+      line.Text += static_cast<char>(b.Byte);
+      lastEscaped = b.Escaped;
+    }
+    if (line.Text.empty() && line.EndOfInput && !lineEnd) break;
+    const bool hasLast = lineEnd && !line.Text.empty() && !lastEscaped;
+    if (hasLast && line.Text.back() == static_cast<char>(kEngineSoftLineEnd)) {
+      line.Soft = true;
+      line.Text.pop_back();
+    } else {
+      line.Hard = true;
+      if (hasLast && line.Text.back() == static_cast<char>(kCarriageReturn)) line.Text.pop_back();
+    }
+    for (int i = 0; i < 2 && !line.Text.empty() && line.Text.back() == ' '; ++i)
+      line.Text.pop_back();
+    line.Cursor = cursor;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The line reader against the plain byte reader, on random files of the bytes that matter to
+// it (line ends, CR, blanks, ESC pairs, tagged blocks, end marks) among ordinary ones: every
+// line, its end and where the next one starts read alike.
+TEST(ReadFormattedLine, ReadsAsTheByteReaderOnRandomFiles) {
+  const std::string special = "\n\r\x8D\x1B\x9B\x1C\x1D\x12\x05\x1A \xA0\x15";
+  for (unsigned seed = 1; seed <= 3000; ++seed) {
+    std::mt19937 rng(seed);
+    std::string file(rng() % 700, 'a');
+    for (char& c : file)
+      c = rng() % 3 ? special[rng() % special.size()] : static_cast<char>(rng() % 256);
+    const std::vector<ReadLine> plain = LinesByteByByte(file);
+    ASSERT_EQ(LinesInMemory(file), plain) << "seed " << seed;
+  }
+}
+
 // Printing reads the file through a window that moves on: whatever falls on the window's
 // edges (a line, an ESC sequence, a block longer than the window, the end marks), each line
 // reads as it does from the whole file in memory.
@@ -216,6 +274,7 @@ TEST(FormattedLineSource, AFileReadThroughTheWindowGivesTheLinesOfTheWholeFile) 
     unit_test::WriteAll(name, file);
     const std::vector<ReadLine> whole = LinesInMemory(file);
     ASSERT_GE(whole.size(), 2u);
+    EXPECT_EQ(whole, LinesByteByByte(file));
 
     FormattedLineSource source;
     platform::FileError error = platform::FileError::none;
