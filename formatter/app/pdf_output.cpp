@@ -82,7 +82,7 @@ std::string PdfMarksText(const PdfDocumentValues& values, bool withOutline, cons
   line("/Subject (" + PdfStringText(values.Subject) + ")");
   line("/Keywords (" + PdfStringText(values.Keywords) + ")");
   line("/CreationDate (" + PdfCreationDate(when) + ")");
-  line(std::string("/Creator (") + kCreator + ")");
+  out.append("/Creator (").append(kCreator).append(")\r\n");
   line("/DOCINFO pdfmark");
   line(withOutline ? "[/PageMode /UseOutlines /Page 1 /View [/XYZ null null 1] /DOCVIEW pdfmark"
                    : "[/PageMode /UseNone /Page 1 /View [/XYZ null null 1] /DOCVIEW pdfmark");
