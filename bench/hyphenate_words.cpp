@@ -27,15 +27,8 @@ int main(int argc, char** argv) {
                  "[--capitals-split] [--out FILE] [--load-only | --no-load]\n");
     return 2;
   }
-  if (o.no_load) {
-    hw::ReportPhases(0, 0, 0, 0);
-    return 0;
-  }
   std::vector<std::string> words;
-  if (!o.load_only && !hw::ReadWords(o.words, words)) {
-    std::fprintf(stderr, "%s cannot be read\n", o.words.c_str());
-    return 1;
-  }
+  if (const int code = hw::StartWords(o, words); code >= 0) return code;
   // The word buffers as the word breaker holds them: code page 850, position 0 unused.
   std::vector<std::string> held;
   held.reserve(words.size());

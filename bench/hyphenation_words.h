@@ -125,4 +125,18 @@ inline void ReportPhases(double load_s, double words_s, std::size_t words, std::
                load_s * 1e3, words_s * 1e3, words, breaks, PeakKb());
 }
 
+// The start both programs share: with --no-load only the empty phases are reported; otherwise
+// the word list is read unless only the patterns are loaded. -1: go on; else the exit code.
+inline int StartWords(const Options& o, std::vector<std::string>& words) {
+  if (o.no_load) {
+    ReportPhases(0, 0, 0, 0);
+    return 0;
+  }
+  if (!o.load_only && !ReadWords(o.words, words)) {
+    std::fprintf(stderr, "%s cannot be read\n", o.words.c_str());
+    return 1;
+  }
+  return -1;
+}
+
 }  // namespace hyphenation_words

@@ -52,15 +52,8 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "built without libhyphen\n");
   return 1;
 #else
-  if (o.no_load) {
-    hw::ReportPhases(0, 0, 0, 0);
-    return 0;
-  }
   std::vector<std::string> words;
-  if (!o.load_only && !hw::ReadWords(o.words, words)) {
-    std::fprintf(stderr, "%s cannot be read\n", o.words.c_str());
-    return 1;
-  }
+  if (const int code = hw::StartWords(o, words); code >= 0) return code;
   std::string encoding;
   std::getline(std::ifstream(o.patterns), encoding);
   const bool utf8 = encoding.rfind("UTF-8", 0) == 0;
