@@ -8,16 +8,10 @@
 // ("--pack"), read whole before the first write: the floor pays that one sequential read on
 // top of what the compiler reads, so it errs on the slow side, never on the fast one.
 //
-// With "--skeldon-calls" each page is written with the system calls Skeldon's page writing makes
-// today (the checks of the name and its folder, the change watch read, the open that finds no
-// file, the exclusive create, the journal record, the write, the truncation, the close): the
-// difference to the plain floor is what that road costs beyond the plain writes.
-//
 // Usage: write_floor --pack PACK_FILE FOLDER NAME...   pack FOLDER/NAME... (relative names)
-//        write_floor [--skeldon-calls] SOURCE_FILE PACK_FILE TARGET_FOLDER
+//        write_floor SOURCE_FILE PACK_FILE TARGET_FOLDER
 //   -> prints "<files> <bytes written> <bytes read>"
 #include <fcntl.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,33 +52,6 @@ bool WriteWhole(const std::string& name, const char* data, std::size_t size) {
   return ::close(fd) == 0 && done == size;
 }
 
-// A page written the way Skeldon's output files are: see the head of the file.
-bool WriteLikeSkeldon(const std::string& name, const char* data, std::size_t size, int watch,
-                      int journal) {
-  static const pid_t pid = ::getpid();
-  struct stat st {};
-  const std::string folder = fs::path(name).parent_path().string();
-  ::fstatat(AT_FDCWD, name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
-  ::fstatat(AT_FDCWD, folder.c_str(), &st, AT_SYMLINK_NOFOLLOW);
-  ::fstatat(AT_FDCWD, name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
-  ::fstatat(AT_FDCWD, folder.c_str(), &st, 0);
-  char events[16384];
-  while (::read(watch, events, sizeof events) > 0) {}
-  if (const int old = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); old >= 0)
-    ::close(old);
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0 || ::fstat(fd, &st) != 0) return false;
-  const std::string record = std::to_string(pid) + "\n" + name + "\n";
-  if (::pwrite(journal, record.data(), record.size(), 0) < 0) return false;
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(fd, data + done, size - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return ::ftruncate(fd, static_cast<off_t>(size)) == 0 && ::close(fd) == 0 && done == size;
-}
-
 // The pack: per file its relative name, a NUL, its size as 8 bytes, its bytes.
 int Pack(int argc, char** argv) {
   std::string pack;
@@ -110,15 +77,10 @@ int Pack(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "--pack") == 0) return Pack(argc, argv);
-  const bool likeSkeldon = argc == 5 && std::strcmp(argv[1], "--skeldon-calls") == 0;
-  if (likeSkeldon) {
-    --argc;
-    ++argv;
-  }
   if (argc != 4) {
     std::fprintf(stderr,
                  "usage: write_floor --pack PACK_FILE FOLDER NAME...\n"
-                 "       write_floor [--skeldon-calls] SOURCE_FILE PACK_FILE TARGET_FOLDER\n");
+                 "       write_floor SOURCE_FILE PACK_FILE TARGET_FOLDER\n");
     return 2;
   }
   std::string source, pack;
@@ -127,14 +89,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   const fs::path target = argv[3];
-  int watch = -1, journal = -1;
-  if (likeSkeldon) {
-    fs::create_directories(target);
-    watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ::inotify_add_watch(watch, target.c_str(), IN_MODIFY | IN_CREATE | IN_DELETE);
-    journal = ::open((target / ".skeldon-journal").c_str(),
-                     O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-  }
   std::size_t files = 0, written = 0;
   fs::path lastFolder;
   for (std::size_t at = 0; at < pack.size();) {
@@ -148,8 +102,7 @@ int main(int argc, char** argv) {
       lastFolder = path.parent_path();
       fs::create_directories(lastFolder);
     }
-    if (!(likeSkeldon ? WriteLikeSkeldon(path.string(), pack.data() + at, size, watch, journal)
-                      : WriteWhole(path.string(), pack.data() + at, size))) {
+    if (!WriteWhole(path.string(), pack.data() + at, size)) {
       std::perror(path.c_str());
       return 1;
     }
@@ -157,7 +110,6 @@ int main(int argc, char** argv) {
     ++files;
     written += size;
   }
-  if (likeSkeldon) ::unlink((target / ".skeldon-journal").c_str());
   std::printf("%zu %zu %zu\n", files, written, source.size() + pack.size());
   return 0;
 }
