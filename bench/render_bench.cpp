@@ -164,7 +164,8 @@ void BM_GroffToPostScript(benchmark::State& state) {
   for (auto _ : state) {
     std::string ps;
     const int status = platform::run_program(
-        {"groff", "-Tps", "-P-pa4", "-dpaper=a4", (w.dir / "prose.roff").string()}, &ps);
+        {"groff", "-Tps", "-P-pa4", "-dpaper=a4", (w.dir / "prose.roff").string()}, &ps, nullptr,
+        std::size_t{1} << 32);  // the whole PostScript of long prose is wanted
     if (status != 0) {
       state.SkipWithError("groff is not installed or failed");
       return;
