@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <optional>
+#include <string_view>
 
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -355,8 +357,11 @@ void RunInstallSteps(InstallRun& run) {
 
 bool ExportAssociations(InstallRun& run) {
   platform::RegistryStore& reg = *run.Registry;
-  auto is = [&](const std::string& name, const char* value) {
-    return reg.default_value(Key(name)).value_or("") == value;
+  // A missing value is the empty text. Compared without a temporary empty string, whose
+  // short buffer GCC 12 wrongly sees read past.
+  auto is = [&](const std::string& name, std::string_view value) {
+    const std::optional<std::string> stored = reg.default_value(Key(name));
+    return stored ? *stored == value : value.empty();
   };
   std::vector<std::string> formattedGlobs;
   for (const char* ext : {".fmt", ".fun", ".toc", ".taf"})
