@@ -46,6 +46,15 @@ struct DocumentRun : FoundationRun {
   TDocumentFacts Document;      // what the passes found that the writers read
 };
 
+// Whether a heading of this level starts an output file (every pass asks it alike, so the file
+// numbers of the headings are those of the pages written): a heading up to the "new file level"
+// and every heading of a frame group. In HTML the first heading always does: text stands only on
+// a page that the contents and links name, so with level 0 the whole document is that one page.
+inline bool HeadingStartsFile(const DocumentRun& run, std::uint8_t level) {
+  return level <= run.Ini.NewFileLevel || run.Document.FrameGroupActive ||
+         (run.Ini.TargetFlags.Html && run.Numbering.FileCounter < 0);
+}
+
 // False when FindLinkEntry is sure to find nothing for the word, whatever its test says. Most
 // words of running text name no index entry: this answers them from one small table, without a
 // probe, a hash, or a look at the memo or the groups, whose tables are too large to stay in the

@@ -150,9 +150,7 @@ void HeadingLine(CompilerRun& run, THeadingPassLocal& local, std::uint8_t level)
   THeadingNode* node = NewHeadingNode(run);
   cx.HeadingOrder.push_back(node);
   LinkNode(run, local, node, level);
-  if (level <= run.Ini.NewFileLevel || run.Document.FrameGroupActive) {
-    NumberNextFile(run);
-  }
+  if (HeadingStartsFile(run, level)) NumberNextFile(run);
   run.Navigation.LastFileNumber = run.Numbering.FileCounter;
   ReadToLineEnd(run);
   run.Reporter.ShowProgress();

@@ -149,7 +149,7 @@ void HeadingStep(CompilerRun& run, std::uint8_t level) {
   else
     cur[level] = cur[level] ? cur[level]->NextSibling : nullptr;
   if (run.Document.FramePending) lp.FrameFileNumber = lp.FrameGroupBase + 1;
-  if (level <= run.Ini.NewFileLevel || run.Document.FrameGroupActive) NumberNextFile(run);
+  if (HeadingStartsFile(run, level)) NumberNextFile(run);
   run.Reporter.ShowProgress();
   ReadToLineEnd(run);
   ReadSourceChar(run);

@@ -270,7 +270,7 @@ class THtmlTarget final : public TTargetWriter {
   void WriteSubchapterListEnd(WriterRun& run) const override { run.Passes.OutputFile += "</UL>"; }
 
   bool StartsFileAtHeading(const WriterRun& run, std::uint8_t level) const override {
-    return level <= run.Ini.NewFileLevel || run.Document.FrameGroupActive;
+    return HeadingStartsFile(run, level);
   }
 
   void WriteGroupFrameset(WriterRun& run, THeadingNode* node, std::int32_t group) const override {

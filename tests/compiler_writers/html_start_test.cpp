@@ -3,8 +3,11 @@
 // picture of the run.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "compiler/foundation/ini_file.h"
@@ -25,6 +28,25 @@ TRunResult CompileManual(TestRun& m, std::string_view target) {
   ReadIniText(*m, corvina_test::ReadFile(m->Switches.IniFileName), true);
   m.SetTarget(target);
   return CompileText(m, corvina_test::ReadFile(SourceDir() + "/examples/manual/manual.txt"));
+}
+
+// The three HTML targets.
+struct THtmlVariant {
+  const char* Target;
+  bool NoFrames;
+};
+const THtmlVariant kHtmlVariants[] = {{"htmlhelp", false}, {"html", false}, {"html", true}};
+
+std::string VariantName(const THtmlVariant& c) {
+  return std::string(c.Target) + (c.NoFrames ? " without frames" : "");
+}
+
+// The variant's target with the example manual's ini file.
+void UseManualIni(TestRun& m, const THtmlVariant& c) {
+  m->Switches.IniFileName = SourceDir() + "/examples/manual/manual.ini";
+  ReadIniText(*m, corvina_test::ReadFile(m->Switches.IniFileName), true);
+  m.SetTarget(c.Target);
+  m->Switches.NoFrames = c.NoFrames;
 }
 
 TEST(HtmlStart, ExampleManualPagesAndLinks) {
@@ -85,18 +107,11 @@ TEST(HtmlStart, TextBeforeTheFirstHeadingOpensTheFirstTopicPage) {
       "Opening words before any heading.\r\n\r\n- first point\r\n- second point\r\n\r\n"
       ".1\r\nFirst topic\r\n\r\nBody of the first.\r\n\r\n"
       ".1\r\nSecond topic\r\n\r\nBody of the second.\r\n";
-  struct Case {
-    const char* Target;
-    bool NoFrames;
-  };
-  for (const Case c : {Case{"htmlhelp", false}, Case{"html", false}, Case{"html", true}}) {
+  for (const THtmlVariant& c : kHtmlVariants) {
     TestRun m(WholeRun(c.Target, "help.txt"));
-    m->Switches.IniFileName = SourceDir() + "/examples/manual/manual.ini";
-    ReadIniText(*m, corvina_test::ReadFile(m->Switches.IniFileName), true);
-    m.SetTarget(c.Target);
-    m->Switches.NoFrames = c.NoFrames;
+    UseManualIni(m, c);
     const auto r = CompileText(m, source);
-    const std::string where = std::string(c.Target) + (c.NoFrames ? " without frames" : "");
+    const std::string where = VariantName(c);
     ASSERT_EQ(r.ExitCode, -1) << where << "\n" << r.Console;
     std::string first, empty, names;
     for (const auto& [name, text] : r.Files) {
@@ -115,6 +130,108 @@ TEST(HtmlStart, TextBeforeTheFirstHeadingOpensTheFirstTopicPage) {
     if (c.Target == std::string("htmlhelp")) {
       EXPECT_NE(FileOf(r, "help\\help.hhp").find("\r\nn000.html\r\n"), std::string::npos)
           << FileOf(r, "help\\help.hhp");
+    }
+  }
+}
+
+// Every local link of a run's pages, the contents tree's script strings and the help project's
+// files included, names a page or picture of the run, and its "#hd" anchor stands on that page.
+// Returns what does not resolve, one line each.
+std::string UnresolvedLinks(const TRunResult& r, const std::string& folder,
+                            const std::set<std::string>& pictures) {
+  std::map<std::string, std::string> pages;
+  for (const auto& [name, text] : r.Files)
+    if (name.rfind(folder + "\\", 0) == 0) pages[Upper(name.substr(folder.size() + 1))] = text;
+  const std::regex ref(R"re((?:href|src|SRC)\s*=\s*"([^"]*)"|hc\[\d+\]="([^"\\]*)|)re"
+                       R"re(name="Local" value="([^"]*)")re");
+  std::string wrong;
+  for (const auto& [page, text] : pages) {
+    std::vector<std::string> links;
+    for (std::sregex_iterator it(text.begin(), text.end(), ref), end; it != end; ++it)
+      for (int g = 1; g <= 3; ++g)
+        if ((*it)[g].matched) links.push_back((*it)[g].str());
+    // The help project names its pages one a line under [FILES].
+    const std::size_t files = text.find("[FILES]\r\n");
+    if (files != std::string::npos) {
+      std::istringstream lines(text.substr(files + 9));
+      for (std::string line; std::getline(lines, line) && line != "\r";)
+        links.push_back(line.substr(0, line.find('\r')));
+    }
+    for (const std::string& link : links) {
+      if (link.find(':') != std::string::npos) continue;  // a URL or a script
+      const std::size_t hash = link.find('#');
+      const std::string file = Upper(link.substr(0, hash));
+      const std::string target = file.empty() ? page : file;
+      if (!pages.count(target) && !pictures.count(target)) {
+        wrong += page + " -> " + link + ": no such file\n";
+        continue;
+      }
+      if (hash == std::string::npos) continue;
+      const std::string anchor = "name=\"" + link.substr(hash + 1) + "\"";
+      if (pages[target].find(anchor) == std::string::npos)
+        wrong += page + " -> " + link + ": no such anchor\n";
+    }
+  }
+  return wrong;
+}
+
+// With "new file level" 0 no heading level starts a page of its own: the whole document is one
+// topic page, the contents, the tree, the help project and the links between headings name it,
+// and the placeholder page stays empty.
+TEST(HtmlStart, NewFileLevelZeroWritesTheWholeDocumentOnOnePageThatEveryLinkNames) {
+  const std::string source =
+      "Opening words.\r\n\r\n"
+      ".1\r\nFirst topic\r\n\r\nBody of the first.\r\n\r\n"
+      ".2\r\nInner topic\r\n\r\nBody of the inner one.\r\n\r\n"
+      ".1\r\nSecond topic\r\n\r\nBody of the second.\r\n";
+  for (const THtmlVariant& c : kHtmlVariants) {
+    TestRun m(WholeRun(c.Target, "help.txt"));
+    UseManualIni(m, c);
+    m->Ini.NewFileLevel = 0;
+    const auto r = CompileText(m, source);
+    const std::string where = VariantName(c);
+    ASSERT_EQ(r.ExitCode, -1) << where << "\n" << r.Console;
+    std::string topicPages, names;
+    for (const auto& [name, text] : r.Files) {
+      names += name + " ";
+      if (std::regex_match(Upper(name), std::regex(R"(HELP\\N\d+[A-Z]?\.HTML)")))
+        topicPages += Upper(name) + " ";
+    }
+    EXPECT_EQ(topicPages, "HELP\\N000.HTML ") << where << "\n" << names;
+    EXPECT_EQ(FileOf(r, "help\\empty.html"), "<html>\r\n</html>\r\n") << where;
+    const std::string shown = std::regex_replace(
+        std::regex_replace(FileOf(r, "help\\n000.html"), std::regex("<[^>]*>"), " "),
+        std::regex(R"(\s+)"), " ");
+    for (const char* words :
+         {"Opening words. First topic Body of the first.", "Inner topic Body of the inner one.",
+          "Second topic Body of the second."})
+      EXPECT_NE(shown.find(words), std::string::npos) << where << ": " << words << "\n" << shown;
+    std::set<std::string> pictures;
+    for (const char* p : {"BACK.GIF", "FORWARD.GIF", "CONTENT.GIF", "INDEX.GIF", "TREEEMPTY.GIF",
+                          "TREEOPEN.GIF", "TREECLOS.GIF", "TREENO.GIF"})
+      pictures.insert(p);
+    EXPECT_EQ(UnresolvedLinks(r, "help", pictures), "") << where << "\n" << names;
+  }
+}
+
+// The example manual (frame groups, footnotes on pages of their own, index pages, .ID page
+// names) at every "new file level": no link of any page leads nowhere.
+TEST(HtmlStart, ExampleManualAtEveryNewFileLevelHasNoLinkThatLeadsNowhere) {
+  for (int level = 0; level <= 6; ++level) {
+    for (const THtmlVariant& c : kHtmlVariants) {
+      TestRun m(WholeRun(c.Target, "manual.txt"));
+      UseManualIni(m, c);
+      m->Ini.NewFileLevel = static_cast<std::uint8_t>(level);
+      const auto r =
+          CompileText(m, corvina_test::ReadFile(SourceDir() + "/examples/manual/manual.txt"));
+      const std::string where = VariantName(c) + ", new file level " + std::to_string(level);
+      ASSERT_EQ(r.ExitCode, -1) << where << "\n" << r.Console;
+      std::set<std::string> pictures;
+      for (const auto& g : m->SummaryPage.GraphicFiles) pictures.insert(Upper(g.Name));
+      for (const char* p : {"BACK.GIF", "FORWARD.GIF", "CONTENT.GIF", "INDEX.GIF", "LOGO.GIF",
+                            "TREEEMPTY.GIF", "TREEOPEN.GIF", "TREECLOS.GIF", "TREENO.GIF"})
+        pictures.insert(p);
+      EXPECT_EQ(UnresolvedLinks(r, "manual", pictures), "") << where;
     }
   }
 }
