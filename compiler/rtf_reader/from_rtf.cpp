@@ -26,6 +26,32 @@ void FailNotRtf(TRtfConversionState& s, std::string_view germanWhy, std::string_
   StopConversion(s, 31);
 }
 
+// The text of a contents line after its level: it ends at the first "=" that starts the topic.
+// Backslashes right before an "=" stand for half as many; when there is an odd number of them
+// the "=" is one of the text. Every other backslash is text as it stands.
+std::string CntEntryText(const std::string& line) {
+  std::string entry;
+  std::size_t i = 2;
+  while (i < line.size() && line[i] != '=') {
+    if (line[i] != '\\') {
+      entry += line[i++];
+      continue;
+    }
+    const std::size_t run = std::min(line.find_first_not_of('\\', i), line.size());
+    const std::size_t count = run - i;
+    i = run;
+    if (i == line.size() || line[i] != '=') {
+      entry.append(count, '\\');
+      continue;
+    }
+    entry.append(count / 2, '\\');
+    if (count % 2 == 0) break;
+    entry += '=';
+    ++i;
+  }
+  return entry;
+}
+
 void ReadContentsFileLevels(TRtfConversionState& s) {
   const std::string name = WithFileExtension(s.RtfFileName, "CNT");
   s.CntEntries.clear();
@@ -57,12 +83,7 @@ void ReadContentsFileLevels(TRtfConversionState& s) {
       for (char& c : upper) c = UpperAsciiChar(c);
       if (upper.compare(1, 6, "TITLE ") == 0) s.HelpTitle = line.substr(7, kShortTextMax);
     } else if (line[0] >= '0' && line[0] <= '9' && line.size() >= 2 && line[1] == ' ') {
-      // The first "=" without a backslash before it starts the topic; "\=" is an "=" of the text.
-      std::string entry;
-      for (std::size_t i = 2; i < line.size() && line[i] != '='; ++i) {
-        if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '=') ++i;
-        entry += line[i];
-      }
+      std::string entry = CntEntryText(line);
       // Trimmed as the topic titles are: a heading written with a blank after its level
       // keeps it here but not in its title.
       while (!entry.empty() && entry.back() == ' ') entry.pop_back();

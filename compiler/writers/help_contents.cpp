@@ -54,18 +54,33 @@ void WriteCntTopicRef(WriterRun& run, std::string& f, const THeadingNode& node) 
        GetWindowSuffix(run, node.GroupFlag != 0) + "\r\n";
 }
 
-// An entry's text ends at its first "=", which starts the topic: an "=" of the text itself is
-// written "\=", or a book would read as an entry and a title would lose its end.
-void EscapeCntText(std::string& f, std::size_t from) {
-  for (std::size_t at = f.find('=', from); at != std::string::npos; at = f.find('=', at + 2))
-    f.insert(at, 1, '\\');
+// An entry's text ends at its first "=" that no backslash escapes, which starts the topic: an
+// "=" of the text itself is written "\=", or a book would read as an entry and a title would
+// lose its end. Backslashes right before an "=" (the text's, or the topic's when one follows)
+// are written twice, so that a text ending in "\" does not take the topic's "=" for its own;
+// every other backslash stands as it is.
+void EscapeCntText(std::string& f, std::size_t from, bool topicFollows) {
+  if (f.find_first_of("\\=", from) == std::string::npos) return;
+  std::string text;
+  std::size_t backslashes = 0;
+  for (std::size_t i = from; i < f.size(); ++i) {
+    if (f[i] == '\\') {
+      ++backslashes;
+      continue;
+    }
+    text.append(f[i] == '=' ? 2 * backslashes + 1 : backslashes, '\\');
+    text += f[i];
+    backslashes = 0;
+  }
+  text.append(topicFollows ? 2 * backslashes : backslashes, '\\');
+  f.replace(from, std::string::npos, text);
 }
 
 void WriteCntOwnTopicEntry(WriterRun& run, std::string& f, const THeadingNode& node, int level) {
   f += "\r\n" + std::to_string(level + 1) + " ";
   const std::size_t text = f.size();
   WriteCodePageText(run, f, run.Ini.ContentsGeneralText, false);
-  EscapeCntText(f, text);
+  EscapeCntText(f, text, true);
   WriteCntTopicRef(run, f, node);
 }
 
@@ -78,7 +93,9 @@ void WriteCntLevel(WriterRun& run, std::string& f, const THeadingNode* node, int
     f += std::to_string(level) + " ";
     const std::size_t title = f.size();
     CopyHeadingTitle(run, f, node->SourcePosition, false, true, false);
-    EscapeCntText(f, title);
+    // A book's line ends after its title; an entry's title is followed by its topic.
+    const bool book = node->FirstChild || (level == 1 && !node->NextSibling);
+    EscapeCntText(f, title, !book);
     if (node->FirstChild) {
       if (IsShortTopic(run, node) && !node->GroupFlag)
         f += "\r\n";

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/compiler_reverse/reverse_test_support.h"
@@ -227,6 +228,20 @@ class ReverseRoad : public ::testing::Test {
     return RunIn(dir.Path().string(), argv, dir / "compile.log");
   }
 
+  // Sets ini values of doc.skj's ini file: each pair replaces a whole "key = value" text.
+  void ReplaceInIni(const std::vector<std::pair<std::string, std::string>>& replacements) {
+    std::string ini = corvina_test::ReadFile(dir / "doc.ini");
+    for (const auto& [from, to] : replacements) ini = std::regex_replace(ini, std::regex(from), to);
+    corvina_test::WriteFile(dir / "doc.ini", ini);
+  }
+  // Compiles `source` for a WinHelp target ("WINHELP3", "WINHELP4") and converts its RTF
+  // back: the source that conversion writes, or nothing when a step failed.
+  std::string ThroughWinHelp(const std::string& source, const char* target) {
+    const int code = Compile(source, {std::string("/") + target});
+    EXPECT_EQ(code, 0) << target << "\n" << corvina_test::ReadFile(dir / "compile.log");
+    return code == 0 ? ConvertToSource("doc.RTF") : std::string();
+  }
+
   corvina_test::TempDir dir{"corvina-reverse-road"};
 };
 
@@ -356,20 +371,51 @@ TEST_F(ReverseRoad, HeadingsWithEqualSignsKeepTheirLevelsThroughWinHelp) {
       ".2\r\nPlain part\r\n\r\nMore text.\r\n\r\n"
       ".1\r\nLast = end\r\n\r\nText of the end.\r\n";
   // The contents file only: the contents topic inside the help file has a title of its own.
-  const std::string ini = corvina_test::ReadFile(dir / "doc.ini");
-  corvina_test::WriteFile(
-      dir / "doc.ini",
-      std::regex_replace(ini, std::regex("contents creation = both"), "contents creation = cnt"));
+  ReplaceInIni({{"contents creation = both", "contents creation = cnt"}});
   for (const char* target : {"WINHELP3", "WINHELP4"}) {
-    ASSERT_EQ(Compile(source, {std::string("/") + target}), 0)
-        << target << "\n"
-        << corvina_test::ReadFile(dir / "compile.log");
-    const std::string back = ConvertToSource("doc.RTF");
+    const std::string back = ThroughWinHelp(source, target);
     ASSERT_FALSE(back.empty()) << target;
     for (const char* heading : {".1\r\n== Version 1 ==\r\n", ".2\r\nRule a=b\r\n",
                                 ".2\r\nPlain part\r\n", ".1\r\nLast = end\r\n"})
       EXPECT_NE(back.find(heading), std::string::npos) << target << " " << Shown(heading) << "\n"
                                                        << Shown(back);
+    EXPECT_EQ(Compile(back, {}), 0) << target << "\n"
+                                    << corvina_test::ReadFile(dir / "compile.log");
+  }
+}
+
+// A backslash before the contents file's "=" must not take the topic's "=" for a title's own:
+// every title comes back whole, as a book of its own and as an entry that names a topic.
+TEST_F(ReverseRoad, HeadingsWithBackslashesAndEqualSignsKeepTheirTitlesThroughWinHelp) {
+  const char* const titles[] = {"Ends in \\",      "Mid \\ dle",    "Ends in =",
+                                "Mid = dle",       "Ends in \\=",   "Mid \\= dle",
+                                "Two at end \\\\", "Two \\\\= mid", "Mixed \\=\\ =\\"};
+  std::string source;
+  std::vector<std::string> headings;
+  for (const std::string t : titles) {
+    // A book with text of its own, and two entries below it.
+    for (const auto& [level, title] :
+         {std::pair{"1", "Book " + t}, std::pair{"2", t}, std::pair{"2", "Then " + t}}) {
+      source += std::string(".") + level + "\r\n" + title + "\r\n\r\nText under it.\r\n\r\n";
+      headings.push_back(std::string(".") + level + "\r\n" + title + "\r\n");
+    }
+  }
+  // The last heading of the first level, without sub-headings, is a book as well.
+  source += ".1\r\nLast \\\r\n\r\nText of the end.\r\n";
+  headings.push_back(".1\r\nLast \\\r\n");
+  // Hard line ends: a title's last character is then the one before the topic's "=".
+  ReplaceInIni({{"contents creation = both", "contents creation = cnt"},
+                {"source format = soft", "source format = hard"}});
+  for (const char* target : {"WINHELP3", "WINHELP4"}) {
+    const std::string back = ThroughWinHelp(source, target);
+    ASSERT_FALSE(back.empty()) << target;
+    EXPECT_EQ(corvina_test::ReadFile(dir / "doc.RTF.log").find("not found in CNT"),
+              std::string::npos)
+        << corvina_test::ReadFile(dir / "doc.RTF.log");
+    std::string missing;
+    for (const std::string& heading : headings)
+      if (back.find(heading) == std::string::npos) missing += Shown(heading) + "\n";
+    EXPECT_EQ(missing, "") << target << "\n" << Shown(back);
     EXPECT_EQ(Compile(back, {}), 0) << target << "\n"
                                     << corvina_test::ReadFile(dir / "compile.log");
   }
