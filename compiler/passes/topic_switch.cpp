@@ -294,11 +294,17 @@ void WriteTopicEnd(CompilerRun& run) {
     TSourceState saved;
     SaveSourceState(run, saved);
     SetSourcePos(run, f.Position);
+    // A begin character, and a heading line, end the footnote as its end character does: the
+    // running text reported the missing end there (and took a begin as the next footnote).
+    const auto ends = [&](std::uint8_t c) {
+      if (c == cx.FootnoteEndChar || c == cx.FootnoteBeginChar) return true;
+      const std::uint8_t next = PeekBufferChar(run);
+      return c == '.' && sb.CurChar == 0x0D && next >= '1' && next <= '6';
+    };
     while (!SourceEof(run)) {
       ReadSourceChar(run);
       std::uint8_t c = sb.NextChar;
-      if (c == cx.FootnoteEndChar) break;
-      if (c == cx.FootnoteBeginChar) ReportMissingFootnoteEnd(run);
+      if (ends(c)) break;
       if (c == 0x0D) {
         const std::uint8_t count = sb.LineEndCount;
         while (!SourceEof(run)) {
@@ -311,7 +317,7 @@ void WriteTopicEnd(CompilerRun& run) {
           WriteSourceChar(run, ' ', run.Passes.OutputFile);
         c = sb.NextChar;
         // An end character at the start of a line still ends the footnote.
-        if (c == cx.FootnoteEndChar) break;
+        if (ends(c)) break;
         if (c == 0x0D) continue;
       }
       WriteSourceChar(run, c, run.Passes.OutputFile);

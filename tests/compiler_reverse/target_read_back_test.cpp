@@ -287,6 +287,83 @@ TEST_P(FootnoteMarkers, AreReportedAndLeaveTheFileWhole) {
 INSTANTIATE_TEST_SUITE_P(Targets, FootnoteMarkers, ::testing::ValuesIn(kMarkerCases),
                          CaseName<MarkerCase>);
 
+// WinHelp writes each footnote as a topic of its own after the topic that names it: a begin
+// marker inside an open footnote ends that footnote there, as in the other targets, so each
+// footnote topic holds its own words only, and the missing end is reported once.
+struct WinHelpNoteCase {
+  const char* name;
+  const char* text;                 // running text with the footnote markers { and }
+  int reports;                      // "Footnote end marker missing" lines
+  std::vector<std::string> topics;  // the words of the footnote topics fn1, fn2, ...
+};
+
+const WinHelpNoteCase kWinHelpNoteCases[] = {
+    {"begin inside a footnote", "One {outer {inner} after.\n", 1, {"outer", "inner"}},
+    {"two begins inside one footnote",
+     "A {first {second {third} b.\n",
+     2,
+     {"first", "second", "third"}},
+    {"begin at the start of a footnote's next line", "Two {x\n{y} z.\n", 1, {"x", "y"}},
+    {"heading inside a footnote", "One {outer words\n\n.1\nB\n\nText} more.\n", 1, {"outer words"}},
+    {"footnotes in order", "One {outer} and {inner} after.\n", 0, {"outer", "inner"}},
+};
+
+// The words of each footnote topic of a WinHelp RTF, control words, groups and braces left out.
+std::vector<std::string> FootnoteTopicWords(const std::string& rtf) {
+  std::vector<std::string> topics;
+  for (int n = 1;; ++n) {
+    const std::string head = "#{\\footnote fn" + std::to_string(n) + "}";
+    std::size_t at = rtf.find(head);
+    if (at == std::string::npos) break;
+    at += head.size();
+    std::size_t end = std::min(rtf.find("\\plain\\pard\\page", at), rtf.find("{\\ThisIs", at));
+    std::string body = rtf.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    std::string words;
+    for (std::size_t i = 0; i < body.size();) {
+      if (body[i] == '\\' && i + 1 < body.size() && body[i + 1] == '\'') {
+        words += static_cast<char>(std::stoi(body.substr(i + 2, 2), nullptr, 16));
+        i += 4;
+      } else if (body[i] == '\\') {
+        ++i;
+        while (i < body.size() &&
+               (std::isalnum(static_cast<unsigned char>(body[i])) || body[i] == '-'))
+          ++i;
+        if (i < body.size() && body[i] == ' ') ++i;
+        words += ' ';
+      } else {
+        words +=
+            body[i] == '{' || body[i] == '}' || body[i] == '\r' || body[i] == '\n' ? ' ' : body[i];
+        ++i;
+      }
+    }
+    words.erase(0, std::min(words.find_first_not_of(' '), words.size()));
+    words.erase(std::min(words.find_last_not_of(' ') + 1, words.size()));
+    topics.push_back(words);
+  }
+  return topics;
+}
+
+class WinHelpFootnoteTopics : public ::testing::TestWithParam<WinHelpNoteCase> {};
+
+TEST_P(WinHelpFootnoteTopics, HoldTheirOwnWordsOnly) {
+  const WinHelpNoteCase& c = GetParam();
+  for (const char* target : {"winhelp3", "winhelp4"}) {
+    const TRunResult r = Compile(target, std::string(".FU {}\n.1\nA\n\n") + c.text);
+    ASSERT_EQ(r.ExitCode, -1) << r.Console;
+    int reports = 0;
+    for (std::size_t p = r.Console.find("Footnote end marker missing"); p != std::string::npos;
+         p = r.Console.find("Footnote end marker missing", p + 1))
+      ++reports;
+    EXPECT_EQ(reports, c.reports) << target << "\n" << r.Console;
+    const std::string& rtf = FileOf(r, "DOC.RTF");
+    EXPECT_EQ(FootnoteTopicWords(rtf), c.topics) << target << "\n" << rtf;
+    EXPECT_EQ(RtfReadBackProblems(rtf, false), "") << target << "\n" << rtf;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, WinHelpFootnoteTopics, ::testing::ValuesIn(kWinHelpNoteCases),
+                         CaseName<WinHelpNoteCase>);
+
 // ---- Generated sources ----
 
 // Pieces of a line, and whole lines ('|' between the lines of a block).
