@@ -38,6 +38,9 @@ bool FormattedLineSource::OpenFile(const std::string& name, platform::FileError&
     error = platform::FileError::io_error;
     return false;
   }
+  opened_size_ = st.st_size;
+  opened_mtime_s_ = st.st_mtim.tv_sec;
+  opened_mtime_ns_ = st.st_mtim.tv_nsec;
   // The end marks are read from the back first: the last line must end where they begin.
   end_ = static_cast<std::size_t>(st.st_size);
   std::uint8_t tail[4096];
@@ -86,16 +89,18 @@ bool FormattedLineSource::Load(std::size_t from) {
   data_ = window_.data();
   const std::size_t count = std::min(size - keep, end_ > from + keep ? end_ - from - keep : 0);
   std::size_t got = 0;
-  if (!ReadAt(from + keep, window_.data() + keep, count, got)) {
+  // The file is read as the pages go: one that another program rewrote in place meanwhile (the
+  // formatter replaces it, which leaves this descriptor on the old file) would give pages of two
+  // files, or a short read that is no end. Asked after the read, so that no byte of a changed
+  // file is taken.
+  struct stat st {};
+  if (!ReadAt(from + keep, window_.data() + keep, count, got) || got < count ||
+      ::fstat(fd_, &st) != 0 || st.st_size != opened_size_ ||
+      st.st_mtim.tv_sec != opened_mtime_s_ || st.st_mtim.tv_nsec != opened_mtime_ns_) {
     failed_ = true;
     return false;
   }
   held_ += got;
-  if (got < count) {
-    // The file is shorter than it was when opened: it ends here, without its end marks.
-    end_ = base_ + held_;
-    while (held_ > 0 && window_[held_ - 1] == kEndOfFileMark) --held_, --end_;
-  }
   return true;
 }
 

@@ -38,7 +38,8 @@ class FormattedLineSource {
   // the window reads that part of the file again.
   bool ReadLine(std::size_t& cursor, const std::array<std::uint8_t, 256>& translation,
                 FormattedLine& line);
-  // A read of the file failed part-way: what follows was lost, not absent.
+  // A read of the file failed part-way, or the file changed since it was opened: what follows
+  // was lost, not absent.
   bool Failed() const { return failed_; }
 
  private:
@@ -53,6 +54,10 @@ class FormattedLineSource {
   int fd_ = -1;
   std::vector<std::uint8_t> window_;
   bool failed_ = false;
+  // Size and modification time of the file when it was opened.
+  std::int64_t opened_size_ = 0;
+  std::int64_t opened_mtime_s_ = 0;
+  std::int64_t opened_mtime_ns_ = 0;
 };
 
 }  // namespace tavrel

@@ -7,10 +7,16 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "formatter/common/file_services.h"
+#include "formatter/pages/formatted_line_source.h"
 #include "formatter/pages/page_engine.h"
 #include "formatter/pages/page_selection.h"
 #include "tests/support/formatter_unit_support.h"
@@ -544,6 +550,102 @@ TEST(PageEngineRun, PrintingALongFileHoldsAPartOfItAtATime) {
   EXPECT_EQ(w.ctx.ThreadErrorText, "");
   ASSERT_GT(surface.pages_, 200);
   EXPECT_LT(surface.peak_ - std::min(before, surface.peak_), file.size() / 8);
+}
+
+// A printer that records the pages and lets another program act on the file when a page
+// begins.
+class ActingSurface final : public PrintSurface {
+ public:
+  ActingSurface(RecordingPrintSurface& pages, std::function<void(int page)> act)
+      : pages_(pages), act_(std::move(act)) {}
+  bool BeginPage(std::string* error) override {
+    act_(pages_.Pages() + 1);
+    return pages_.BeginPage(error);
+  }
+  platform::Canvas& Canvas() override { return pages_.Canvas(); }
+  bool Landscape() const override { return pages_.Landscape(); }
+  void SetLandscape(bool landscape) override { pages_.SetLandscape(landscape); }
+  int OffsetTop() const override { return pages_.OffsetTop(); }
+  int Dpi() const override { return pages_.Dpi(); }
+
+ private:
+  RecordingPrintSurface& pages_;
+  std::function<void(int)> act_;
+};
+
+// A print reads the formatted file as its pages go. Another program that rewrites the file in
+// place meanwhile (to the same length, shorter or longer) stops the print with a read error, and
+// no page shows a word of the new file; a file replaced by a new one, as the formatter writes
+// it, leaves the print with the old one, which prints to its end.
+TEST(PageEngineRun, AFileRewrittenInPlaceWhileItPrintsStopsThePrint) {
+  // Lines of comment make the file long in few pages: the window moves on several times.
+  const auto file = [](const std::string& word) {
+    std::string text;
+    const std::string comment = ".." + std::string(250, 'c') + "\r\n";
+    for (int i = 0; text.size() < 3 * FormattedLineSource::kWindow; ++i) {
+      for (int j = 0; j < 20; ++j) text += comment;
+      text += word + std::to_string(i) + "\r\n";
+    }
+    return text + "\x1A";
+  };
+  const std::string old = file("oldtext"), fresh = file("NEWTEXT");
+  ASSERT_EQ(old.size(), fresh.size());
+  // The last printed line of the old file: no line ends the print before it but a stop.
+  std::size_t lines = 0;
+  for (std::size_t at = old.find("oldtext"); at != std::string::npos;
+       at = old.find("oldtext", at + 1))
+    ++lines;
+  const std::string lastOld = "oldtext" + std::to_string(lines - 1);
+  enum class Change { same_length, shorter, longer, replaced };
+  struct Case {
+    const char* title;
+    Change change;
+  };
+  const Case cases[] = {{"rewritten to the same length", Change::same_length},
+                        {"rewritten shorter", Change::shorter},
+                        {"rewritten longer", Change::longer},
+                        {"replaced by a new file", Change::replaced}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    unit_test::TempDir dir;
+    const std::string name = dir / "doc.fmt";
+    unit_test::WriteAll(name, old);
+    // Formatted a while ago, as a file that is printed usually was.
+    SetFileDate(name, *GetFileDate(name) - 3600);
+    PrinterWorld w;
+    ActingSurface surface(w.surface, [&](int page) {
+      if (page != 2) return;
+      switch (c.change) {
+        case Change::same_length: {
+          std::fstream in(name, std::ios::in | std::ios::out | std::ios::binary);
+          in.write(fresh.data(), static_cast<std::streamsize>(fresh.size()));
+          break;
+        }
+        case Change::shorter:
+          std::ofstream(name, std::ios::binary | std::ios::trunc)
+              << fresh.substr(0, old.size() / 3);
+          break;
+        case Change::longer:
+          std::ofstream(name, std::ios::binary | std::ios::trunc) << fresh << fresh;
+          break;
+        case Change::replaced:
+          unit_test::WriteAll(name + ".new", fresh);
+          ASSERT_EQ(std::rename((name + ".new").c_str(), name.c_str()), 0);
+          break;
+      }
+    });
+    w.ctx.Printer = &surface;
+    RenderFormattedPages(w.ctx, name, false, false);
+    const std::string printed = w.surface.Text();
+    EXPECT_EQ(printed.find("NEWTEXT"), std::string::npos);
+    if (c.change == Change::replaced) {
+      EXPECT_EQ(w.ctx.ThreadErrorText, "");
+      EXPECT_NE(printed.find(lastOld), std::string::npos) << lastOld;
+    } else {
+      EXPECT_EQ(w.ctx.ThreadErrorText, "Error 3: Error while reading file " + name);
+      EXPECT_EQ(printed.find(lastOld), std::string::npos) << lastOld;
+    }
+  }
 }
 
 }  // namespace
