@@ -171,10 +171,6 @@ void CloseGroupAt(TRtfConversionState& s) {
   }
 }
 
-bool SkipsText(const TGroupState& e) {
-  return e.Skip || (e.NonScroll && !e.HelpFootnote) || e.FootnoteSuper;
-}
-
 // A character of running text (also the character a control symbol stands for).
 void ReadTextChar(TRtfConversionState& s, char c) {
   const TGroupState& e = s.EffectiveState;

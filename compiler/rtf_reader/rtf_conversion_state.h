@@ -28,6 +28,12 @@ struct TGroupState {
   bool LinkTarget = false;
 };
 
+// Text of a group in this state is not written: a skipped destination, the heading paragraph of
+// a help topic (its title comes from the topic's title footnote), a footnote mark.
+inline bool SkipsText(const TGroupState& e) {
+  return e.Skip || (e.NonScroll && !e.HelpFootnote) || e.FootnoteSuper;
+}
+
 struct TCntEntry {
   char Level = '0';
   std::string Text;

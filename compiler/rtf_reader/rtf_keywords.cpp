@@ -311,9 +311,9 @@ const KeywordRow kWritingKeywords[] = {
 
 void HandleWritingKeyword(TRtfConversionState& s) {
   const std::string& k = s.Keyword;
-  // An escape the reader left undecoded (its group was skipped while it was read).
+  // An escape the reader left undecoded: its text was skipped where it was read, and still is.
   if (k.size() == 3 && k[0] == '\'') {
-    if (!s.EffectiveState.Skip) WriteOutputChar(s, DecodeHexEscape(s, false));
+    if (!SkipsText(s.EffectiveState)) WriteOutputChar(s, DecodeHexEscape(s, false));
     return;
   }
   // Line ends, cells and heading levels of a dropped group (a page header, a style sheet)

@@ -385,11 +385,12 @@ TEST_F(ReverseRoad, HeadingsWithEqualSignsKeepTheirLevelsThroughWinHelp) {
 }
 
 // A backslash before the contents file's "=" must not take the topic's "=" for a title's own:
-// every title comes back whole, as a book of its own and as an entry that names a topic.
+// every title comes back whole, as a book of its own and as an entry that names a topic. (A
+// title ending in a letter of the code page above 127 is written escaped, as a backslash is.)
 TEST_F(ReverseRoad, HeadingsWithBackslashesAndEqualSignsKeepTheirTitlesThroughWinHelp) {
-  const char* const titles[] = {"Ends in \\",      "Mid \\ dle",    "Ends in =",
-                                "Mid = dle",       "Ends in \\=",   "Mid \\= dle",
-                                "Two at end \\\\", "Two \\\\= mid", "Mixed \\=\\ =\\"};
+  const char* const titles[] = {
+      "Ends in \\",  "Mid \\ dle",      "Ends in =",     "Mid = dle",       "Ends in \\=",
+      "Mid \\= dle", "Two at end \\\\", "Two \\\\= mid", "Mixed \\=\\ =\\", "Ends in \x81"};
   std::string source;
   std::vector<std::string> headings;
   for (const std::string t : titles) {
@@ -416,6 +417,9 @@ TEST_F(ReverseRoad, HeadingsWithBackslashesAndEqualSignsKeepTheirTitlesThroughWi
     for (const std::string& heading : headings)
       if (back.find(heading) == std::string::npos) missing += Shown(heading) + "\n";
     EXPECT_EQ(missing, "") << target << "\n" << Shown(back);
+    // The heading's paragraph in the topic is left out whole: its escaped last character, too.
+    EXPECT_FALSE(std::regex_search(back, std::regex("\r\n[\\\\\x81]+\r\n"))) << target << "\n"
+                                                                             << Shown(back);
     EXPECT_EQ(Compile(back, {}), 0) << target << "\n"
                                     << corvina_test::ReadFile(dir / "compile.log");
   }
