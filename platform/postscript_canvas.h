@@ -44,6 +44,8 @@ class PostScriptCanvas final : public CanvasBase {
   // Ends the last page and writes the file (replacing an older one only when all went well).
   // False (with error()) on a write failure.
   bool finish();
+  // Gives the document up: the file is not written, an older one stays as it was.
+  void abandon() { finished_ = true; }
 
   void set_font(const CanvasFont& font) override;
   const FontMetrics& font_metrics() override;

@@ -369,6 +369,9 @@ bool Printer::end_document(std::string* error) {
 }
 
 void Printer::abort_document() {
+  // The canvas would finish the document as it goes: one given up is not written.
+  if (canvas_ && kind_ != PrinterKind::png_folder)
+    static_cast<PostScriptCanvas*>(canvas_.get())->abandon();
   canvas_.reset();
   if (!temp_file_.empty()) {
     std::remove(temp_file_.c_str());

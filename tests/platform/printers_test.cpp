@@ -136,6 +136,40 @@ TEST(Printer, CupsQueueWithOutputFileWritesPostScriptThere) {
   EXPECT_EQ(ReadFile(dir / "to-file.ps").rfind("%!PS", 0), 0u);
 }
 
+// A document given up part-way (a print that failed) is not written: the file printer's output
+// and a queue's output file stay as they were, or stay absent, however the document ends
+// (abort_document, a new document begun, the printer gone).
+TEST(Printer, AnAbortedDocumentLeavesTheOutputAsItWas) {
+  enum class End { abort, begin_again, printer_gone };
+  for (const PrinterKind kind : {PrinterKind::postscript_file, PrinterKind::cups}) {
+    for (const bool older : {false, true}) {
+      for (const End end : {End::abort, End::begin_again, End::printer_gone}) {
+        SCOPED_TRACE(std::string(kind == PrinterKind::cups ? "queue" : "file printer") +
+                     (older ? ", an older printout" : ", no older printout") + ", end " +
+                     std::to_string(static_cast<int>(end)));
+        TempDir dir("printers_test");
+        const std::string out = dir / "doc.ps";
+        if (older) corvina_test::WriteFile(out, "an older printout");
+        std::string error;
+        {
+          Printer p("printer", kind, 300);
+          p.set_output(out);
+          ASSERT_TRUE(p.begin_document(&error)) << error;
+          draw_something(p.canvas(), "half a document");
+          p.new_page();
+          if (end == End::abort) p.abort_document();
+          if (end == End::begin_again) {
+            p.set_output(dir / "other.ps");
+            ASSERT_TRUE(p.begin_document(&error)) << error;
+          }
+        }
+        EXPECT_EQ(std::filesystem::exists(out), older);
+        if (older) EXPECT_EQ(ReadFile(out), "an older printout");
+      }
+    }
+  }
+}
+
 TEST(Printer, ErrorsAreReportedNotThrown) {
   Printer p(kPostScriptPrinterName, PrinterKind::postscript_file, 300);
   std::string error;
