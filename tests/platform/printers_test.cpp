@@ -164,7 +164,9 @@ TEST(Printer, AnAbortedDocumentLeavesTheOutputAsItWas) {
           }
         }
         EXPECT_EQ(std::filesystem::exists(out), older);
-        if (older) EXPECT_EQ(ReadFile(out), "an older printout");
+        if (older) {
+          EXPECT_EQ(ReadFile(out), "an older printout");
+        }
       }
     }
   }
