@@ -87,6 +87,11 @@ function(corvina_link_included target)
   set(files ${ARGN})
   while(files)
     list(POP_FRONT files file)
+    # The test support reads PNG pages back with cairo, which the libraries open only when they
+    # draw (platform/cairo_library.h).
+    if(file MATCHES "/tests/support/test_support\\.h$")
+      list(APPEND libs PkgConfig::CAIRO)
+    endif()
     file(STRINGS "${file}" lines REGEX "^#include \"")
     foreach(line IN LISTS lines)
       if(line MATCHES "^#include \"((tests|fuzz)/[^\"]+)\"")

@@ -24,7 +24,6 @@
 #include "formatter/common/file_services.h"
 #include "formatter/common/messages.h"
 #include "formatter/pages/page_selection.h"
-#include "formatter/windows/directory_chooser.h"
 #include "formatter/windows/dot_command_dialog.h"
 #include "formatter/windows/font_progress_window.h"
 #include "formatter/windows/font_sample_window.h"
@@ -220,19 +219,15 @@ MainWindow::MainWindow(std::vector<std::string> args, const TavrelEnvironment& e
   boxes_ = WindowMessageBoxes(consoleBoxes_.get());
   boxes_.Parent = this;
 
+  // Every run reports into the message list and may measure fonts; the other dialogs are
+  // made when they are first opened, which a command-line run never does.
   Form8 = new MessageListWindow(&notifier_, this);
-  Form4 = new PrintRangeDialog(&notifier_, this);
   Form6 = new FontProgressWindow(&notifier_, this);
-  Form9 = new FontSampleWindow(&notifier_, this);
-  Form5 = new DirectoryChooser(&notifier_, this);
-  for (QWidget* form : std::initializer_list<QWidget*>{Form4, Form5, Form6, Form8, Form9})
+  for (QWidget* form : std::initializer_list<QWidget*>{Form6, Form8})
     form->setWindowFlag(Qt::Window);
   forms_[1] = this;
-  forms_[4] = Form4;
-  forms_[5] = Form5;
   forms_[6] = Form6;
   forms_[8] = Form8;
-  forms_[9] = Form9;
 
   list_ = std::make_unique<TeeMessageList>(*Form8, consoleList_.get());
   progress_ = std::make_unique<WindowMeasureProgress>(*Form6);
@@ -268,25 +263,48 @@ MainWindow::MainWindow(std::vector<std::string> args, const TavrelEnvironment& e
     jobs_->EditorJumpParagraph = 0;
   };
   Form8->ShowHelp = [this] { jobs_->ShowHelpTopic(24); };
-  Form4->Boxes = &boxes_;
-  Form4->ShowHelp = [this] { jobs_->ShowHelpTopic(kPrintRangeHelpTopic); };
-  Form4->Language = jobs_->Language();
-  Form4->ParsePageList = [](const std::string& list) {
-    PageSelection selection;
-    tavrel::ParsePageList(list, selection);
-    return selection.ListValid;
-  };
-  Form4->StoreChoice = [this](const PrintRangeChoice& choice) { jobs_->PrintOptions = choice; };
   ConnectEditor();
-  // Made after the main window's own controls: the caption tables find controls by name, and
-  // the dialog's "Button5" must not be taken for the main window's.
-  Form11 = new GraphicsFileDialog(&notifier_, this);
-  Form11->setWindowFlag(Qt::Window);
-  forms_[11] = Form11;
-  Form11->Boxes = &boxes_;
-  Form11->Settings = &jobs_->Settings();
-  Form11->ShowHelp = [this](int topic) { jobs_->ShowHelpTopic(topic); };
-  Form11->ConnectEditorLink(editor_->Link());
+}
+
+template <typename Form>
+bool MainWindow::MadeNow(Form*& form, int number) {
+  if (form) return false;
+  form = new Form(&notifier_, this);
+  form->setWindowFlag(Qt::Window);
+  forms_[static_cast<std::size_t>(number)] = form;
+  return true;
+}
+
+PrintRangeDialog& MainWindow::PrintRangeForm() {
+  if (MadeNow(Form4, 4)) {
+    Form4->Boxes = &boxes_;
+    Form4->ShowHelp = [this] { jobs_->ShowHelpTopic(kPrintRangeHelpTopic); };
+    Form4->ParsePageList = [](const std::string& list) {
+      PageSelection selection;
+      tavrel::ParsePageList(list, selection);
+      return selection.ListValid;
+    };
+    Form4->StoreChoice = [this](const PrintRangeChoice& choice) { jobs_->PrintOptions = choice; };
+  }
+  Form4->Language = jobs_->Language();
+  return *Form4;
+}
+
+FontSampleWindow& MainWindow::FontSampleForm() {
+  MadeNow(Form9, 9);
+  return *Form9;
+}
+
+GraphicsFileDialog& MainWindow::GraphicsForm() {
+  if (MadeNow(Form11, 11)) {
+    Form11->Boxes = &boxes_;
+    Form11->Settings = &jobs_->Settings();
+    Form11->ShowHelp = [this](int topic) { jobs_->ShowHelpTopic(topic); };
+    Form11->ConnectEditorLink(editor_->Link());
+  }
+  Form11->Files.CurrentDocument = jobs_->CurrentDocument();
+  Form11->Files.Settings = &jobs_->Settings();
+  return *Form11;
 }
 
 MainWindow::~MainWindow() {
@@ -305,7 +323,9 @@ void MainWindow::ConnectEditor() {
     activateWindow();
     editor_->Activate();
   };
-  hooks.CloseFontSample = [this] { Form9->close(); };
+  hooks.CloseFontSample = [this] {
+    if (Form9) Form9->close();
+  };
   hooks.ShowFontSample = [this](const FontSampleRequest& request) { ShowFontSample(request); };
   // The dialogs of codes 62, 13 and 22 are joined here.
   hooks.ShowDotCommands = [this](std::uint8_t selector, const std::string& command) {
@@ -331,21 +351,22 @@ void MainWindow::ShowFontSample(const FontSampleRequest& request) {
   double points = 0;
   std::int32_t colour = 0;
   if (!jobs_->FontSampleEntry(request.FontNumber, request.Alternate, face, points, colour)) return;
-  Form9->setWindowTitle(QString::fromStdString(request.Caption));
+  FontSampleWindow& sample = FontSampleForm();
+  sample.setWindowTitle(QString::fromStdString(request.Caption));
   const int size = static_cast<int>(points + 0.5);
-  Form9->Label1->setText(QString::fromStdString(face + " " + std::to_string(size)));
+  sample.Label1->setText(QString::fromStdString(face + " " + std::to_string(size)));
   QFont font(QString::fromStdString(face));
   font.setPointSize(std::max(size, 1));
-  Form9->Button1->setFont(font);
-  QPalette palette = Form9->Button1->palette();
+  sample.Button1->setFont(font);
+  QPalette palette = sample.Button1->palette();
   palette.setColor(QPalette::ButtonText,
                    QColor((colour >> 16) & 0xff, (colour >> 8) & 0xff, colour & 0xff));
-  Form9->Button1->setPalette(palette);
+  sample.Button1->setPalette(palette);
   const QPoint mouse = QCursor::pos();
-  const int left = std::max(mouse.x() - Form9->width() / 2, 1);
-  const int top = mouse.y() < Form9->height() ? mouse.y() + 35 : mouse.y() - 35 - Form9->height();
-  Form9->move(left, top);
-  Form9->show();
+  const int left = std::max(mouse.x() - sample.width() / 2, 1);
+  const int top = mouse.y() < sample.height() ? mouse.y() + 35 : mouse.y() - 35 - sample.height();
+  sample.move(left, top);
+  sample.show();
 }
 
 void MainWindow::BuildControls() {
@@ -895,15 +916,11 @@ void MainWindow::GrafikLaden(const std::string& file) {
     boxes_.ShowMessageBox(Say(ShellText::kGraphicsDialogNotAvailable, {file}), kBoxError);
     return;
   }
-  Form11->Files.CurrentDocument = jobs_->CurrentDocument();
-  Form11->Files.Settings = &jobs_->Settings();
-  Form11->OpenWithFile(file);
+  GraphicsForm().OpenWithFile(file);
 }
 
 void MainWindow::OpenGraphicsDialog(bool named, std::uint8_t selector, const std::string& name) {
-  Form11->Files.CurrentDocument = jobs_->CurrentDocument();
-  Form11->Files.Settings = &jobs_->Settings();
-  Form11->OpenFromEditor(named, selector, name);
+  GraphicsForm().OpenFromEditor(named, selector, name);
 }
 
 void MainWindow::MakeFormattedFile() {
@@ -927,9 +944,9 @@ void MainWindow::PrintButton() {
 }
 
 void MainWindow::ShowPrintRange() {
-  Form4->Language = jobs_->Language();
-  Form4->show();
-  Form4->raise();
+  PrintRangeDialog& form = PrintRangeForm();
+  form.show();
+  form.raise();
 }
 
 void MainWindow::OpenSourceInEditor(const char* kind) {
@@ -1100,8 +1117,10 @@ void MainWindow::OpenDotCommandDialog(std::uint8_t selector, const std::string& 
       const TPrinterDataRecord* fonts = jobs_->FormatFonts();
       return fonts ? DotCommandFontItems(*fonts) : std::vector<std::string>{};
     };
-    Form10->FontSampleVisible = [this] { return Form9->isVisible(); };
-    Form10->CloseFontSample = [this] { Form9->hide(); };
+    Form10->FontSampleVisible = [this] { return Form9 && Form9->isVisible(); };
+    Form10->CloseFontSample = [this] {
+      if (Form9) Form9->hide();
+    };
   }
   if (selector == 0 && command.empty())
     Form10->OpenFromMenu();

@@ -37,7 +37,6 @@ class IndexProgressWindow;
 class PrintRangeDialog;
 class FontProgressWindow;
 class FontSampleWindow;
-class DirectoryChooser;
 class GraphicsFileDialog;
 class SettingsNotebook;
 class WindowMeasureProgress;
@@ -97,12 +96,11 @@ class MainWindow : public QMainWindow, private JobWindow {
   MessageListWindow* Form8;
   // Made at the first index job: its text box is much of the widget code a run would map.
   IndexProgressWindow* Form7 = nullptr;
-  PrintRangeDialog* Form4;
+  PrintRangeDialog* Form4 = nullptr;  // made on its first opening, as Form9 and Form11
   FontProgressWindow* Form6;
-  FontSampleWindow* Form9;
-  DirectoryChooser* Form5;
+  FontSampleWindow* Form9 = nullptr;
   DotCommandDialog* Form10 = nullptr;  // made on its first opening
-  GraphicsFileDialog* Form11;
+  GraphicsFileDialog* Form11 = nullptr;
   SettingsNotebook* Form2 = nullptr;  // made at its first use
 
  protected:
@@ -232,6 +230,14 @@ class MainWindow : public QMainWindow, private JobWindow {
   std::unique_ptr<EditorConnection> editor_;
   void ConnectEditor();
   void ShowFontSample(const FontSampleRequest& request);
+  // The dialogs a command-line run never opens, made at their first use.
+  PrintRangeDialog& PrintRangeForm();
+  FontSampleWindow& FontSampleForm();
+  GraphicsFileDialog& GraphicsForm();  // its file context set to the current document
+  // Makes the dialog (a window of its own, under its form number) if it is not made yet;
+  // true when it was made now.
+  template <typename Form>
+  bool MadeNow(Form*& form, int number);
   std::array<QWidget*, 12> forms_{};  // by form number; null where the window is not built
 
   bool firstShowPending_ = true;

@@ -42,6 +42,10 @@ int main(int argc, char** argv) {
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
   QApplication::setApplicationName("Tavrel");
+  // Without a screen no Qt plugin beyond the platform's is of use: the one built-in picture the
+  // window reads (the menu bar's overflow arrow) is a PNG, which Qt reads itself after offering
+  // it to every image plugin, each loaded for that.
+  if (headless) QCoreApplication::setLibraryPaths({});
 
   platform::Console console(platform::CodePage::cp1252);
   tavrel::TavrelEnvironment env;

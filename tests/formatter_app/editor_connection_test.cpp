@@ -310,7 +310,7 @@ TEST_F(EditorLinkWindow, CodeTwoShowsTheFontSampleForKnownFontsOnly) {
   // Letters that name no font come first: nothing may be shown for them.
   Editor({"--title", "fonts", "--send",
           "2:" + pack('B', '1') + ",2:" + pack('B', '~') + ",2:" + pack('B', 'C')});
-  ASSERT_TRUE(WaitFor([&] { return w.Form9->isVisible(); }, 20000));
+  ASSERT_TRUE(WaitFor([&] { return w.Form9 != nullptr && w.Form9->isVisible(); }, 20000));
   EXPECT_EQ(w.Form9->windowTitle().toStdString(), "Select Bold Font C");
   EXPECT_FALSE(w.Form9->Label1->text().isEmpty());
   fs::create_directories("snapshots");

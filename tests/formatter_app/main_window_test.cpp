@@ -30,6 +30,7 @@
 #include "formatter/app/preview_control.h"
 #include "formatter/app/shell_texts.h"
 #include "formatter/windows/dot_command_dialog.h"
+#include "formatter/windows/font_progress_window.h"
 #include "formatter/windows/form_captions.h"
 #include "formatter/windows/graphics_file_dialog.h"
 #include "formatter/windows/index_progress_window.h"
@@ -1065,15 +1066,15 @@ TEST_F(MainWindowTest, TheFontDemoFileIsWrittenOpenedAndPrintsEveryFont) {
 }
 
 // The lamp labels are the main window's own: the dialogs it is the parent of have labels of
-// the same names, which keep their own captions.
+// the same names, which keep their own captions, whether made before the main window took its
+// captions (the font progress window) or when first opened (the print range dialog).
 TEST_F(MainWindowTest, GermanCaptionsReachTheWindowTheyName) {
   MainWindow& w = Open({}, true);
   ASSERT_EQ(w.Jobs().Language(), 1);
   EXPECT_EQ(w.Labels[0]->text().toStdString(), "formatieren...");
   EXPECT_EQ(w.Labels[1]->text().toStdString(), "Druckvorschau...");
   EXPECT_EQ(w.Labels[2]->text().toStdString(), "drucken...");
-  EXPECT_NE(w.Form4->Label1->text().toStdString(), "formatieren...");
-  EXPECT_NE(w.Form4->Label2->text().toStdString(), "Druckvorschau...");
+  EXPECT_NE(w.Form6->Label1->text().toStdString(), "formatieren...");
   w.ShowPrintRange();
   Serve();
   EXPECT_EQ(w.Form4->Label1->text().toStdString(), "Eingabebeispiel:   7,9,12-16,21");
