@@ -848,8 +848,9 @@ void SettingsNotebook::ComboBox2Select(int index) {
       "Now your internet browser will be started. If necessary, dial now. Download " + file +
           " to directory " + ProgramDirectory);
   Edit1->setText(CaptionText(file));
-  const std::string url = std::string(kSearchServer) + "/search?q=" +
-                          QUrl::toPercentEncoding(QString::fromStdString(file)).toStdString();
+  std::string url = kSearchServer;
+  url += "/search?q=";
+  url += QUrl::toPercentEncoding(QString::fromStdString(file)).toStdString();
   if (OpenWebBrowser) {
     OpenWebBrowser(url);
   } else {

@@ -227,9 +227,11 @@ class CupsScheduler {
                   "/log/page_log\nFileDevice Yes\n" +
                   (::getuid() == 0 ? "User nobody\nGroup nogroup\n" : ""));
     fs::remove(root_ / "log/error_log");
+    platform::SpawnOptions options;
+    options.output_file = r + "/log/cupsd.out";
     const platform::SpawnResult started = platform::start_program(
         "/usr/sbin/cupsd", {"-f", "-c", r + "/conf/cupsd.conf", "-s", r + "/conf/cups-files.conf"},
-        platform::SpawnOptions{.output_file = r + "/log/cupsd.out"}, true);
+        options, true);
     if (!started.ok()) return;
     pid_ = started.pid;
     server_ = "127.0.0.1:" + std::to_string(port_);

@@ -258,7 +258,9 @@ TEST_F(StagedFilesTest, AJournalOfAnEarlierProcessOfTheSameNumberIsSettled) {
 TEST_F(StagedFilesTest, AReplacedFileKeepsItsOwnerGroupAndMode) {
   const bool root = ::geteuid() == 0;
   WriteFile(dir_.Path() / "shared.htm", "older");
-  if (root) ASSERT_EQ(::chown(At("shared.htm").c_str(), 4321, 4322), 0);
+  if (root) {
+    ASSERT_EQ(::chown(At("shared.htm").c_str(), 4321, 4322), 0);
+  }
   ASSERT_EQ(::chmod(At("shared.htm").c_str(), 0664), 0);
   struct stat before {};
   ASSERT_EQ(::stat(At("shared.htm").c_str(), &before), 0);

@@ -684,9 +684,10 @@ TEST_F(InstallTest, LaunchersAreMadeOnlyForProgramsThatAreThere) {
     for (const std::string& entry :
          {Apps("corvina-tavrel.desktop"), Apps("tavrel.desktop"), Desktop("tavrel.desktop")}) {
       EXPECT_EQ(fs::exists(entry), c.Made) << c.Field << " " << entry;
-      if (c.Made)
+      if (c.Made) {
         EXPECT_NE(ReadFile(entry).find("Exec=\"" + folder + "/tavrel\""), std::string::npos)
             << ReadFile(entry);
+      }
     }
     ASSERT_FALSE(boxes_.Told.empty()) << c.Field;
     const std::string& last = boxes_.Told.back();
