@@ -116,6 +116,38 @@ inline std::size_t ConfirmCandidate(const TStopBytes& stops, const unsigned char
   }
   return from;
 }
+
+// The line walk's stops, 32 bytes at a time; each byte is compared with the one before it,
+// loaded one place further back. Stops at the first block with a stop, or before the last
+// full block, with the CRs passed added to `lineEnds`.
+[[gnu::target("avx2,popcnt")]] std::size_t FindLineWalkByWideMask(const unsigned char* text,
+                                                                  std::size_t from,
+                                                                  std::size_t size, int stop,
+                                                                  std::size_t& lineEnds) {
+  const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
+  const __m256i dot = _mm256_set1_epi8('.');
+  const __m256i mark = _mm256_set1_epi8(static_cast<char>(stop));
+  const __m256i markOn = _mm256_set1_epi8(static_cast<char>(stop >= 0 ? -1 : 0));
+  for (; from + 32 <= size; from += 32) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + from));
+    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + from - 1));
+    const __m256i crBefore = _mm256_cmpeq_epi8(before, cr);
+    const __m256i lineStart = _mm256_or_si256(crBefore, _mm256_cmpeq_epi8(before, lf));
+    const __m256i found = _mm256_or_si256(
+        _mm256_and_si256(_mm256_cmpeq_epi8(bytes, mark), markOn),
+        _mm256_or_si256(_mm256_andnot_si256(crBefore, _mm256_cmpeq_epi8(bytes, lf)),
+                        _mm256_and_si256(_mm256_cmpeq_epi8(bytes, dot), lineStart)));
+    const auto crs = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, cr)));
+    const auto stops = static_cast<unsigned>(_mm256_movemask_epi8(found));
+    if (stops != 0) {
+      const unsigned k = static_cast<unsigned>(__builtin_ctz(stops));
+      lineEnds += static_cast<std::size_t>(__builtin_popcount(crs & ((1u << k) - 1u)));
+      return from + k;
+    }
+    lineEnds += static_cast<std::size_t>(__builtin_popcount(crs));
+  }
+  return from;
+}
 #endif
 
 }  // namespace
@@ -187,6 +219,35 @@ std::size_t FindBareLineFeed(std::string_view text, std::size_t from, TStopBytes
 #endif
   while (from < size && !bare(from)) ++from;
   return from < size ? from : size;
+}
+
+TLineWalkStop FindLineWalkStop(std::string_view text, std::size_t from, int stop,
+                               TStopBytes::TStep step) {
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  TLineWalkStop walk;
+  const auto stopsAt = [&](std::size_t i) {
+    const unsigned char b = bytes[i], before = i > 0 ? bytes[i - 1] : 0;
+    return static_cast<int>(b) == stop || (b == '\n' && before != '\r') ||
+           (b == '.' && (before == '\r' || before == '\n'));
+  };
+  if (from >= size) {
+    walk.At = size;
+    return walk;
+  }
+  // The wide step loads the byte before each block.
+  if (from == 0) {
+    if (stopsAt(0)) return walk;
+    walk.LineEnds = bytes[0] == '\r';
+    from = 1;
+  }
+#ifdef SKELDON_NIBBLE_FILTER
+  if (step == TStopBytes::TStep::ThirtyTwo)
+    from = FindLineWalkByWideMask(bytes, from, size, stop, walk.LineEnds);
+#endif
+  for (; from < size && !stopsAt(from); ++from) walk.LineEnds += bytes[from] == '\r';
+  walk.At = from;
+  return walk;
 }
 
 }  // namespace skeldon
