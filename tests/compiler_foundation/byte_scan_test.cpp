@@ -117,7 +117,7 @@ TEST(ByteScanTest, LineWalkStopsAtMarksBareLineFeedsAndDotLines) {
   std::mt19937 random(31);
   const std::string alphabet = std::string("ab .^\r\n\r\n\r\n\x80\xFF\0", 14);
   for (int round = 0; round < 400; ++round) {
-    std::string text(random() % 200, 'x');
+    std::string text(random() % 300, 'x');
     for (char& c : text)
       if (random() % 6 == 0) c = alphabet[random() % alphabet.size()];
     const int stops[] = {-1, '^', '.', 0, 0xFF};
