@@ -39,6 +39,10 @@ TStopBytes MakeStopBytes(std::string_view bytes);
 // The index of the first stop byte at or after `from`; text.size() when there is none.
 std::size_t FindStopByte(const TStopBytes& stops, std::string_view text, std::size_t from);
 
+// The index of the first stop byte or byte from 128 up at or after `from`; text.size() when
+// there is none.
+std::size_t FindStopOrHighByte(const TStopBytes& stops, std::string_view text, std::size_t from);
+
 // The index of the first byte from 128 up at or after `from`; text.size() when there is none.
 std::size_t FindHighByte(std::string_view text, std::size_t from,
                          TStopBytes::TStep step = WidestStep());

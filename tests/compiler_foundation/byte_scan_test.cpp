@@ -110,6 +110,30 @@ TEST(ByteScanTest, SkipsLettersAndDigitsUpToTheFirstOtherByte) {
   }
 }
 
+// A stop byte or a byte from 128 up is found wherever it stands, whatever the set (small sets,
+// sets with high bytes, none), from every start.
+TEST(ByteScanTest, FindsEveryStopOrHighByte) {
+  std::mt19937 random(37);
+  for (int round = 0; round < 400; ++round) {
+    std::string set;
+    for (int k = static_cast<int>(random() % 14); k > 0; --k)
+      set += static_cast<char>(random() % 256);
+    const std::string alphabet = set + "az .\r\n\x7F\x80\xFF";
+    std::string text(random() % 200, 'x');
+    for (char& c : text)
+      if (random() % 8 == 0) c = alphabet[random() % alphabet.size()];
+    const TStopBytes stops = MakeStopBytes(set);
+    for (std::size_t from = 0; from <= text.size() + 1; ++from) {
+      std::size_t expected = from;
+      while (expected < text.size() && static_cast<unsigned char>(text[expected]) < 0x80 &&
+             !stops.IsStop[static_cast<unsigned char>(text[expected])])
+        ++expected;
+      ASSERT_EQ(FindStopOrHighByte(stops, text, from), std::min(expected, text.size()))
+          << round << " from " << from;
+    }
+  }
+}
+
 // The walk over whole lines stops at the mark, at an LF without a CR before it and at a dot
 // after a CR or an LF (the byte before the start counts), with the CRs before it counted:
 // wherever these stand in a block, from every start, with each width this processor has.
