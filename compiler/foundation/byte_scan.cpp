@@ -18,12 +18,14 @@ std::size_t FindByLoop(const TStopBytes& stops, const unsigned char* text, std::
 #ifdef SKELDON_NIBBLE_FILTER
 constexpr std::size_t kNoStop = ~std::size_t{0};
 
-// The first byte the filter let through (bit k: text[from + k]) that the exact table confirms.
+// The first byte the filter let through (bit k: text[from + k]) that the exact table confirms,
+// or, with `high`, that is from 128 up.
+template <bool high = false>
 inline std::size_t ConfirmCandidate(const TStopBytes& stops, const unsigned char* text,
                                     std::size_t from, unsigned candidates) {
   for (; candidates != 0; candidates &= candidates - 1) {
     const std::size_t at = from + static_cast<std::size_t>(__builtin_ctz(candidates));
-    if (stops.IsStop[text[at]]) return at;
+    if ((high && text[at] >= 0x80) || stops.IsStop[text[at]]) return at;
   }
   return kNoStop;
 }
@@ -69,13 +71,15 @@ inline std::size_t ConfirmCandidate(const TStopBytes& stops, const unsigned char
   return FindByNibbles(stops, text, from, size);
 }
 
-// The same filter on 32 bytes at a time; the rest of the text goes to the sixteen-byte one.
-[[gnu::target("avx2")]] std::size_t FindByWideNibbles(const TStopBytes& stops,
-                                                      const unsigned char* text, std::size_t from,
-                                                      std::size_t size) {
+// The same filter on 32 bytes at a time, with `high` every byte from 128 up let through as
+// well: the first place confirmed, or kNoStop with `from` moved to the last full block.
+template <bool high>
+[[gnu::target("avx2")]] std::size_t WideNibbleScan(const TStopBytes& stops,
+                                                   const unsigned char* text, std::size_t& from,
+                                                   std::size_t size) {
   const __m256i low = _mm256_broadcastsi128_si256(
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(stops.LowNibbleBits.data())));
-  const __m256i high = _mm256_broadcastsi128_si256(
+  const __m256i highNibble = _mm256_broadcastsi128_si256(
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(stops.HighNibbleBits.data())));
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   const __m256i zero = _mm256_setzero_si256();
@@ -83,14 +87,33 @@ inline std::size_t ConfirmCandidate(const TStopBytes& stops, const unsigned char
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + from));
     const __m256i lowBits = _mm256_shuffle_epi8(low, _mm256_and_si256(bytes, nibble));
     const __m256i highBits =
-        _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
+        _mm256_shuffle_epi8(highNibble, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
     const __m256i none = _mm256_cmpeq_epi8(_mm256_and_si256(lowBits, highBits), zero);
-    const unsigned candidates = ~static_cast<unsigned>(_mm256_movemask_epi8(none));
-    const std::size_t at = ConfirmCandidate(stops, text, from, candidates);
+    unsigned candidates = ~static_cast<unsigned>(_mm256_movemask_epi8(none));
+    if (high) candidates |= static_cast<unsigned>(_mm256_movemask_epi8(bytes));
+    const std::size_t at = ConfirmCandidate<high>(stops, text, from, candidates);
     if (at != kNoStop) return at;
   }
-  return FindByNibbles(stops, text, from, size);
+  return kNoStop;
 }
+
+// The rest of the text after the wide filter goes to the sixteen-byte one.
+[[gnu::target("avx2")]] std::size_t FindByWideNibbles(const TStopBytes& stops,
+                                                      const unsigned char* text, std::size_t from,
+                                                      std::size_t size) {
+  const std::size_t at = WideNibbleScan<false>(stops, text, from, size);
+  return at != kNoStop ? at : FindByNibbles(stops, text, from, size);
+}
+
+// Stops before the last full block when it finds nothing.
+[[gnu::target("avx2")]] std::size_t FindStopOrHighByWideNibbles(const TStopBytes& stops,
+                                                                const unsigned char* text,
+                                                                std::size_t from,
+                                                                std::size_t size) {
+  const std::size_t at = WideNibbleScan<true>(stops, text, from, size);
+  return at != kNoStop ? at : from;
+}
+
 [[gnu::target("avx2")]] std::size_t FindHighByWideMask(const unsigned char* text, std::size_t from,
                                                        std::size_t size) {
   for (; from + 32 <= size; from += 32) {
@@ -113,6 +136,38 @@ inline std::size_t ConfirmCandidate(const TStopBytes& stops, const unsigned char
         _mm256_andnot_si256(_mm256_cmpeq_epi8(before, cr), _mm256_cmpeq_epi8(bytes, lf));
     const auto found = static_cast<unsigned>(_mm256_movemask_epi8(bare));
     if (found != 0) return from + static_cast<std::size_t>(__builtin_ctz(found));
+  }
+  return from;
+}
+
+// The line walk's stops, 32 bytes at a time; each byte is compared with the one before it,
+// loaded one place further back. Stops at the first block with a stop, or before the last
+// full block, with the CRs passed added to `lineEnds`.
+[[gnu::target("avx2,popcnt")]] std::size_t FindLineWalkByWideMask(const unsigned char* text,
+                                                                  std::size_t from,
+                                                                  std::size_t size, int stop,
+                                                                  std::size_t& lineEnds) {
+  const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
+  const __m256i dot = _mm256_set1_epi8('.');
+  const __m256i mark = _mm256_set1_epi8(static_cast<char>(stop));
+  const __m256i markOn = _mm256_set1_epi8(static_cast<char>(stop >= 0 ? -1 : 0));
+  for (; from + 32 <= size; from += 32) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + from));
+    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + from - 1));
+    const __m256i crBefore = _mm256_cmpeq_epi8(before, cr);
+    const __m256i lineStart = _mm256_or_si256(crBefore, _mm256_cmpeq_epi8(before, lf));
+    const __m256i found = _mm256_or_si256(
+        _mm256_and_si256(_mm256_cmpeq_epi8(bytes, mark), markOn),
+        _mm256_or_si256(_mm256_andnot_si256(crBefore, _mm256_cmpeq_epi8(bytes, lf)),
+                        _mm256_and_si256(_mm256_cmpeq_epi8(bytes, dot), lineStart)));
+    const auto crs = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, cr)));
+    const auto stops = static_cast<unsigned>(_mm256_movemask_epi8(found));
+    if (stops != 0) {
+      const unsigned k = static_cast<unsigned>(__builtin_ctz(stops));
+      lineEnds += static_cast<std::size_t>(__builtin_popcount(crs & ((1u << k) - 1u)));
+      return from + k;
+    }
+    lineEnds += static_cast<std::size_t>(__builtin_popcount(crs));
   }
   return from;
 }
@@ -164,6 +219,17 @@ std::size_t FindStopByte(const TStopBytes& stops, std::string_view text, std::si
   return FindByLoop(stops, bytes, from, text.size());
 }
 
+std::size_t FindStopOrHighByte(const TStopBytes& stops, std::string_view text, std::size_t from) {
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+#ifdef SKELDON_NIBBLE_FILTER
+  if (stops.Step == TStopBytes::TStep::ThirtyTwo)
+    from = FindStopOrHighByWideNibbles(stops, bytes, from, size);
+#endif
+  while (from < size && bytes[from] < 0x80 && !stops.IsStop[bytes[from]]) ++from;
+  return from < size ? from : size;
+}
+
 std::size_t FindHighByte(std::string_view text, std::size_t from, TStopBytes::TStep step) {
   const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
@@ -187,6 +253,35 @@ std::size_t FindBareLineFeed(std::string_view text, std::size_t from, TStopBytes
 #endif
   while (from < size && !bare(from)) ++from;
   return from < size ? from : size;
+}
+
+TLineWalkStop FindLineWalkStop(std::string_view text, std::size_t from, int stop,
+                               TStopBytes::TStep step) {
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  TLineWalkStop walk;
+  const auto stopsAt = [&](std::size_t i) {
+    const unsigned char b = bytes[i], before = i > 0 ? bytes[i - 1] : 0;
+    return static_cast<int>(b) == stop || (b == '\n' && before != '\r') ||
+           (b == '.' && (before == '\r' || before == '\n'));
+  };
+  if (from >= size) {
+    walk.At = size;
+    return walk;
+  }
+  // The wide step loads the byte before each block.
+  if (from == 0) {
+    if (stopsAt(0)) return walk;
+    walk.LineEnds = bytes[0] == '\r';
+    from = 1;
+  }
+#ifdef SKELDON_NIBBLE_FILTER
+  if (step == TStopBytes::TStep::ThirtyTwo)
+    from = FindLineWalkByWideMask(bytes, from, size, stop, walk.LineEnds);
+#endif
+  for (; from < size && !stopsAt(from); ++from) walk.LineEnds += bytes[from] == '\r';
+  walk.At = from;
+  return walk;
 }
 
 }  // namespace skeldon

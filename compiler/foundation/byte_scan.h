@@ -39,6 +39,10 @@ TStopBytes MakeStopBytes(std::string_view bytes);
 // The index of the first stop byte at or after `from`; text.size() when there is none.
 std::size_t FindStopByte(const TStopBytes& stops, std::string_view text, std::size_t from);
 
+// The index of the first stop byte or byte from 128 up at or after `from`; text.size() when
+// there is none.
+std::size_t FindStopOrHighByte(const TStopBytes& stops, std::string_view text, std::size_t from);
+
 // The index of the first byte from 128 up at or after `from`; text.size() when there is none.
 std::size_t FindHighByte(std::string_view text, std::size_t from,
                          TStopBytes::TStep step = WidestStep());
@@ -46,6 +50,17 @@ std::size_t FindHighByte(std::string_view text, std::size_t from,
 // there is none.
 std::size_t FindBareLineFeed(std::string_view text, std::size_t from,
                              TStopBytes::TStep step = WidestStep());
+
+// Where a walk over whole lines of CR LF text has to look, at or after `from`: the first byte
+// `stop` (0 to 255, -1 for none), the first LF that follows no CR and the first '.' that follows
+// a CR or an LF (the byte before `from` counts as the one before it); text.size() when there is
+// none. LineEnds is the number of CRs before that place.
+struct TLineWalkStop {
+  std::size_t At = 0;
+  std::size_t LineEnds = 0;
+};
+TLineWalkStop FindLineWalkStop(std::string_view text, std::size_t from, int stop,
+                               TStopBytes::TStep step = WidestStep());
 
 // The index of the first byte at or after `from` (at most text.size()) that is no ASCII letter
 // or digit; text.size() when there is none. Sixteen bytes at a time where the processor allows it:

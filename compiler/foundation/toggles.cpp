@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "compiler/foundation/byte_scan.h"
 #include "compiler/foundation/foundation_run.h"
@@ -33,13 +34,33 @@ bool Holds(std::string_view text, std::uint8_t c) {
 
 bool ChooseInternalToggleChars(ToggleTables& tables, std::string& buffer,
                                const ToggleChoiceInput& input) {
-  // Only codes from 128 up are candidates: ASCII text is passed over. The 64 bytes from each
-  // high byte found are marked at once, so that a text full of them costs no more.
+  // One pass over the text finds what the choice needs, the codes from 128 up that it holds,
+  // and the places of every byte that may be a toggle character once the choice is made (a byte
+  // the map turns into another, or one of the toggle characters; never a line end), for the
+  // rewrite after it. The 64 bytes from each high byte are looked at at once, so that a text
+  // full of them costs no more.
+  std::string mayToggle;
+  for (int c = 0; c < 256; ++c) {
+    const auto b = static_cast<std::uint8_t>(c);
+    if (b != '\r' && b != '\n' && (tables.ToggleCharMap[b] != b || Holds(input.ToggleChars, b)))
+      mayToggle += static_cast<char>(b);
+  }
+  const TStopBytes stops = MakeStopBytes(mayToggle);
   std::array<bool, 256> used{};
+  std::vector<std::size_t> places;
   const std::size_t size = buffer.size();
-  for (std::size_t i = FindHighByte(buffer, 0); i < size; i = FindHighByte(buffer, i))
-    for (const std::size_t end = std::min(size, i + 64); i < end; ++i)
-      used[static_cast<std::uint8_t>(buffer[i])] = true;
+  const auto byteAt = [&buffer](std::size_t i) { return static_cast<std::uint8_t>(buffer[i]); };
+  for (std::size_t i = FindStopOrHighByte(stops, buffer, 0); i < size;
+       i = FindStopOrHighByte(stops, buffer, i)) {
+    if (byteAt(i) < 0x80) {
+      places.push_back(i++);
+      continue;
+    }
+    for (const std::size_t end = std::min(size, i + 64); i < end; ++i) {
+      used[byteAt(i)] = true;
+      if (stops.IsStop[byteAt(i)]) places.push_back(i);
+    }
+  }
 
   std::string internal(input.ToggleChars);
   if (internal.size() < kToggleCount) internal.resize(kToggleCount, '\0');
@@ -59,25 +80,22 @@ bool ChooseInternalToggleChars(ToggleTables& tables, std::string& buffer,
 
   // Rewrite the running text in place. The start of the buffer counts as a line start, and a
   // bare LF ends a dot-command line like CR does; a line end is never a toggle. Toggle
-  // characters are rare: the text is scanned for them alone, and the line of each is looked at
-  // from it backwards.
+  // characters are rare: only their places are looked at, and the line of each from it
+  // backwards. A place the rewrite has passed (the second of a doubled toggle character) or
+  // whose byte stays itself is no toggle.
   const std::size_t n = buffer.size();
-  std::string toggleBytes;
-  for (int c = 0; c < 256; ++c)
-    if (tables.ToggleCharMap[static_cast<std::size_t>(c)] != c && c != '\r' && c != '\n')
-      toggleBytes += static_cast<char>(c);
-  const TStopBytes stops = MakeStopBytes(toggleBytes);
   char* const text = buffer.data();
   const auto lineEnd = [text](std::size_t i) { return text[i] == '\r' || text[i] == '\n'; };
   bool dotLine = n > 0 && text[0] == '.';
   // dotLine holds at `from`: the line ends before it are taken into account.
   std::size_t from = 0;
-  for (std::size_t i; (i = FindStopByte(stops, buffer, from)) < n;) {
+  for (const std::size_t i : places) {
+    const auto b = static_cast<std::uint8_t>(text[i]);
+    if (i < from || tables.ToggleCharMap[b] == b) continue;
     std::size_t lineStart = i;
     while (lineStart > from && !lineEnd(lineStart - 1)) --lineStart;
     // A CR without its LF ends a dot line; after a LF the first byte of the line decides.
     if (lineStart > from) dotLine = text[lineStart - 1] == '\n' && text[lineStart] == '.';
-    const auto b = static_cast<std::uint8_t>(text[i]);
     from = i + 1;
     if (dotLine) continue;
     if (i + 1 < n && static_cast<std::uint8_t>(text[i + 1]) == b) {

@@ -18,6 +18,11 @@ constexpr int kTitleLimit = 50;
 
 bool IsQuote(std::uint8_t c) { return c == '"' || c == '\''; }
 
+// The characters after which a line end with soft line ends counts (as the reader counts them).
+bool IsSentenceEndByte(std::uint8_t c) {
+  return c == '.' || c == '!' || c == '?' || c == ':' || c == ';' || c == 0xE3;
+}
+
 }  // namespace
 
 void RepeatExpansionEffects(CompilerRun& run, const TExpansionRecord& record) {
@@ -31,12 +36,13 @@ void RepeatExpansionEffects(CompilerRun& run, const TExpansionRecord& record) {
 
 namespace {
 
-// The common title, copied for every link with a status-bar text: one line of letters, digits
-// and blanks that a line end closes. Those bytes go out unchanged, so they are appended at once,
-// with the effects the reading road below would have had. False (nothing done) for any other
-// title.
+// The common title, copied for every link with a status-bar text: one line of characters
+// that go out as they stand (letters, digits, blanks and most punctuation in HTML), closed by a
+// line end. Those bytes are appended at once, with the effects the reading road below would
+// have had. False (nothing done) for any other title, and for a title that starts with a dot
+// (its first read may mark a dot line) or holds a quote that is to be left out.
 bool CopyPlainHeadingTitle(CompilerRun& run, std::string& f, std::size_t position, bool titleLimit,
-                           TExpansionRecord* record) {
+                           bool dropQuotes, TExpansionRecord* record) {
   const TSwitches& sw = run.Switches;
   if (sw.WordStarInput || sw.DebugEcho || sw.CountLines) return false;
   // The title's line from the copies kept for the run: titles are copied for every link.
@@ -46,15 +52,19 @@ bool CopyPlainHeadingTitle(CompilerRun& run, std::string& f, std::size_t positio
   std::size_t end = 0;
   while (end < line.size()) {
     const auto b = static_cast<std::uint8_t>(line[end]);
-    if (!plain[b] && !(b == ' ' && blankPlain)) break;
+    if (!plain[b] &&
+        !(b == ' ' ? blankPlain
+                   : b != '\r' && WrittenAsItStands(run, b) && !(dropQuotes && IsQuote(b))))
+      break;
     ++end;
   }
   const std::size_t length = end;
-  if (end >= line.size() || line[end] != '\r' || length == 0) return false;
+  if (end >= line.size() || line[end] != '\r' || length == 0 || line[0] == '.') return false;
   if (titleLimit && length > static_cast<std::size_t>(kTitleLimit)) return false;
-  // With soft line ends a line that ends in a letter, digit or blank goes on: the line end
-  // becomes a blank, and only an empty line after it ends the title.
-  const bool soft = sw.SoftLineEnds && !SourceLineEndsKept(run);
+  // With soft line ends a line that ends in no sentence end goes on: the line end becomes a
+  // blank, and only an empty line after it ends the title. A sentence end ends it at once.
+  const bool soft = sw.SoftLineEnds && !SourceLineEndsKept(run) &&
+                    !IsSentenceEndByte(static_cast<std::uint8_t>(line[length - 1]));
   if (soft) {
     std::size_t next = end + 1;
     if (next < line.size() && line[next] == '\n') ++next;
@@ -82,7 +92,7 @@ void CopySourceHeadingTitle(WriterRun& writerRun, std::string& f, std::int32_t p
   // Installed by CompilerRun only, so the run is one.
   CompilerRun& run = static_cast<CompilerRun&>(writerRun);
   if (!raw && CopyPlainHeadingTitle(run, f, position < 0 ? 0 : static_cast<std::size_t>(position),
-                                    titleLimit, record))
+                                    titleLimit, dropQuotes, record))
     return;
   // The reading road below depends on more than the title's bytes.
   if (record) record->AsItStands = false;

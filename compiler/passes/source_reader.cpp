@@ -1,5 +1,6 @@
 #include "compiler/passes/source_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -277,6 +278,29 @@ std::size_t SkipWithinLine(CompilerRun& run, int stop) {
 
 namespace {
 
+// What reading the line ends from `start` up to `end` leaves in the line-end count, with soft
+// line ends; `before` is the byte read before `start`. From 254 up the count stays at 254 or 255
+// whatever comes (255 after a sentence end or an empty line, 254 after other lines), so only the
+// last line matters then.
+void CountSoftLineEnds(TSourceBuffer& sb, std::string_view data, std::size_t start, std::size_t end,
+                       std::size_t lineEnds, std::uint8_t before) {
+  const auto at = [data](std::size_t i) { return static_cast<std::uint8_t>(data[i]); };
+  std::uint8_t last = before;
+  for (std::size_t i = start; lineEnds > 0 && sb.LineEndCount < 254; ++i) {
+    if (at(i) == kCr) {
+      CountLineEnd(sb, true, last);
+      --lineEnds;
+      if (i + 1 < end && at(i + 1) == kLf) ++i;
+    }
+    last = at(i) == kLf ? kCr : at(i);
+  }
+  if (lineEnds == 0) return;
+  std::size_t cr = end - 1;
+  while (at(cr) != kCr) --cr;
+  last = cr == start ? before : at(cr - 1) == kLf ? kCr : at(cr - 1);
+  sb.LineEndCount = IsSentenceEndChar(last) ? 255 : 254;
+}
+
 // SkipPlainLines once the window lets it go on; apart, so that the many calls at a line end,
 // which pass nothing, save no registers.
 [[gnu::noinline]] std::size_t PassPlainLines(CompilerRun& run, int stop) {
@@ -285,50 +309,53 @@ namespace {
   const std::string_view data = sb.Data;
   const auto at = [data](std::size_t i) { return static_cast<std::uint8_t>(data[i]); };
   const std::size_t start = sb.Position;
-  const TStopBytes& stops = LineStopsFor(run.Reader, stop);
   // A stop byte that is part of a line end keeps the skip within the line.
-  const bool passLineEnds = stop != kCr && stop != kLf;
-  const bool softLineEnds = SoftLineEndsNow(run);
-  for (;;) {
-    const std::size_t end = FindStopByte(stops, data, sb.Position);
-    // The CRs from here, each with the LF after it, and the first byte of the next line that
-    // is not empty.
-    std::size_t first = end;
-    int lineEnds = 0;
-    while (passLineEnds && first < data.size() && at(first) == kCr) {
-      ++lineEnds;
-      if (++first < data.size() && at(first) == kLf) ++first;
-    }
-    if (lineEnds == 0 || first == data.size() || at(first) == kLf) {
-      AdvanceReaderWindow(sb, end);
-      break;
-    }
-    // What the reads of the line ends and of that byte leave: the counts, a window that ends in
-    // CR and the byte, and no dot line. The byte of a dot line or the mark is left to the
-    // caller, who reads it next.
-    const bool marked = at(first) == '.' || at(first) == stop;
-    if (marked) AdvanceReaderWindow(sb, end);
-    const std::uint8_t last = end > sb.Position ? at(end - 1) : sb.NextChar;
-    for (int k = 0; k < lineEnds; ++k) {
-      CountLineEnd(sb, softLineEnds, k == 0 ? last : kCr);
-      CountSourceLine(run);
-    }
-    if (marked) {
-      sb.PrevChar = lineEnds == 1 ? sb.CurChar : lineEnds == 2 ? last : kCr;
-      sb.CurChar = lineEnds == 1 ? last : kCr;
-      sb.NextChar = kCr;
-      sb.Position = first;
-      // A second line end is read at a line start, with a CR after it.
-      if (lineEnds > 1) run.Reader.DotLineMark = false;
-      break;
-    }
-    sb.PrevChar = lineEnds == 1 ? last : kCr;
-    sb.CurChar = kCr;
-    sb.NextChar = at(first);
-    sb.Position = first + 1;
-    run.Reader.DotLineMark = false;
+  if (stop == kCr || stop == kLf) {
+    AdvanceReaderWindow(sb, FindStopByte(LineStopsFor(run.Reader, stop), data, start));
+    return sb.Position - start;
   }
-  return sb.Position - start;
+  // The whole lines up to the first mark, dot line or bare LF in one scan.
+  const TLineWalkStop walk = FindLineWalkStop(data, start, stop);
+  std::size_t end = walk.At, lineEnds = walk.LineEnds;
+  // The line ends before a bare LF or the source's end are left to the caller's reads.
+  if (end == data.size() || at(end) == kLf) {
+    for (; end > start && (at(end - 1) == kCr || at(end - 1) == kLf); --end)
+      if (at(end - 1) == kCr) --lineEnds;
+  }
+  if (end == start) return 0;
+  // The window the reads leave: the last three characters, a CR LF pair read as one CR.
+  const std::uint8_t before = sb.NextChar;
+  std::uint8_t window[6] = {0, 0, 0, sb.NextChar, sb.CurChar, sb.PrevChar};
+  int read = 0;
+  for (std::size_t i = end; read < 3 && i > start; ++read) {
+    std::uint8_t c = at(--i);
+    if (c == kLf) {
+      c = kCr;
+      --i;
+    }
+    window[read] = c;
+  }
+  if (read < 3) std::copy(window + 3, window + 6 - read, window + read);
+  sb.NextChar = window[0];
+  sb.CurChar = window[1];
+  sb.PrevChar = window[2];
+  sb.Position = end;
+  if (lineEnds > 0) {
+    // A line start read within the skip (anything after its first line end) is no dot line.
+    if (lineEnds > 1 || sb.NextChar != kCr) run.Reader.DotLineMark = false;
+    if (SoftLineEndsNow(run)) {
+      CountSoftLineEnds(sb, data, start, end, lineEnds, before);
+    } else {
+      sb.LineEndCount =
+          static_cast<std::uint8_t>(std::min<std::size_t>(255, sb.LineEndCount + lineEnds));
+    }
+    if (run.Switches.CountLines) {
+      for (std::size_t k = 0; k < lineEnds; ++k) CountSourceLine(run);
+    } else {
+      run.Lines.CurrentSourceLine += static_cast<std::int32_t>(lineEnds);
+    }
+  }
+  return end - start;
 }
 
 }  // namespace

@@ -110,6 +110,62 @@ TEST(ByteScanTest, SkipsLettersAndDigitsUpToTheFirstOtherByte) {
   }
 }
 
+// A stop byte or a byte from 128 up is found wherever it stands, whatever the set (small sets,
+// sets with high bytes, none), from every start.
+TEST(ByteScanTest, FindsEveryStopOrHighByte) {
+  std::mt19937 random(37);
+  for (int round = 0; round < 400; ++round) {
+    std::string set;
+    for (int k = static_cast<int>(random() % 14); k > 0; --k)
+      set += static_cast<char>(random() % 256);
+    const std::string alphabet = set + "az .\r\n\x7F\x80\xFF";
+    std::string text(random() % 200, 'x');
+    for (char& c : text)
+      if (random() % 8 == 0) c = alphabet[random() % alphabet.size()];
+    const TStopBytes stops = MakeStopBytes(set);
+    for (std::size_t from = 0; from <= text.size() + 1; ++from) {
+      std::size_t expected = from;
+      while (expected < text.size() && static_cast<unsigned char>(text[expected]) < 0x80 &&
+             !stops.IsStop[static_cast<unsigned char>(text[expected])])
+        ++expected;
+      ASSERT_EQ(FindStopOrHighByte(stops, text, from), std::min(expected, text.size()))
+          << round << " from " << from;
+    }
+  }
+}
+
+// The walk over whole lines stops at the mark, at an LF without a CR before it and at a dot
+// after a CR or an LF (the byte before the start counts), with the CRs before it counted:
+// wherever these stand in a block, from every start, with each width this processor has.
+TEST(ByteScanTest, LineWalkStopsAtMarksBareLineFeedsAndDotLines) {
+  std::mt19937 random(31);
+  const std::string alphabet = std::string("ab .^\r\n\r\n\r\n\x80\xFF\0", 14);
+  for (int round = 0; round < 400; ++round) {
+    std::string text(random() % 300, 'x');
+    for (char& c : text)
+      if (random() % 6 == 0) c = alphabet[random() % alphabet.size()];
+    const int stops[] = {-1, '^', '.', 0, 0xFF};
+    const int stop = stops[random() % std::size(stops)];
+    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const auto stopsAt = [&](std::size_t i) {
+      const unsigned char before = i > 0 ? at(i - 1) : 'x';
+      return static_cast<int>(at(i)) == stop || (at(i) == '\n' && before != '\r') ||
+             (at(i) == '.' && (before == '\r' || before == '\n'));
+    };
+    for (auto step :
+         {TStopBytes::TStep::One, TStopBytes::TStep::Sixteen, TStopBytes::TStep::ThirtyTwo}) {
+      if (step > WidestStep()) break;
+      for (std::size_t from = 0; from <= text.size() + 1; ++from) {
+        std::size_t end = from, lineEnds = 0;
+        for (; end < text.size() && !stopsAt(end); ++end) lineEnds += at(end) == '\r';
+        const TLineWalkStop walk = FindLineWalkStop(text, from, stop, step);
+        ASSERT_EQ(walk.At, std::min(end, text.size())) << round << " from " << from;
+        ASSERT_EQ(walk.LineEnds, lineEnds) << round << " from " << from;
+      }
+    }
+  }
+}
+
 TEST(ByteScanTest, EmptySetAndEmptyTextFindNothing) {
   const TStopBytes none = MakeStopBytes("");
   const std::string text(70, 'x');

@@ -91,10 +91,12 @@ std::string RewrittenByteByByte(const ToggleTables& tables, std::string text) {
 }
 
 // Whatever the toggle characters (line ends, a dot or a 0 byte among them) and wherever they
-// stand, the scan for them rewrites the text as the walk over every byte does.
+// stand, among high bytes too, the scan for them rewrites the text as the walk over every byte
+// does.
 TEST(ToggleChoiceTest, RewriteEqualsTheWalkOverEveryByte) {
   std::mt19937 random(17);
-  const std::string pieces[] = {"\r\n", "\r\n.", "\r", "\n", "\n.", ".", "ab", " ", "xyz"};
+  const std::string pieces[] = {"\r\n", "\r\n.", "\r",  "\n",   "\n.",  ".",
+                                "ab",   " ",     "xyz", "\x84", "\xE1 "};
   const std::string candidates = std::string("*_~^.\r\n\xF0\x01", 9) + std::string(1, '\0');
   for (int round = 0; round < 500; ++round) {
     std::string toggles;

@@ -158,7 +158,8 @@ TEST(SourceReader, SkippingWithinALineLeavesWhatReadingLeaves) {
 
 // Skipping whole lines is the same shortcut for the passes that look only at dot lines and one
 // mark: it leaves what the reads leave, counts included, and none of the reads it passes brings
-// in the stop byte or the dot of a dot line. It stops only where its description says.
+// in the stop byte or the dot of a dot line. It stops only where its description says. Some
+// texts are long, and some start with a line-end count near its top, where it stops rising.
 TEST(SourceReader, SkippingPlainLinesLeavesWhatReadingLeaves) {
   std::mt19937 rng(5);
   const std::string kPieces[] = {"\r\n",   "\r\n.", "\r\n\r\n", "\r",   "\n",     ".",
@@ -170,11 +171,15 @@ TEST(SourceReader, SkippingPlainLinesLeavesWhatReadingLeaves) {
     const int stops[] = {-1, '^', '{', '.', 0x0D, 0x0A, 0};
     const int stop = stops[rng() % std::size(stops)];
     const bool soft = rng() % 2 == 0, countLines = rng() % 2 == 0;
+    const std::string longText =
+        rng() % 4 == 0 ? text + RandomText(rng, rng() % 5000, kPieces, 6, 90) : text;
+    const auto lineEndCount = static_cast<std::uint8_t>(rng() % 2 == 0 ? 0 : 245 + rng() % 11);
     TestRun skipping, reading;
     for (TestRun* t : {&skipping, &reading}) {
       (*t)->Switches.SoftLineEnds = soft;
       (*t)->Switches.CountLines = countLines;
-      StartReading(*t, text);
+      StartReading(*t, longText);
+      (*t)->Source.LineEndCount = lineEndCount;
     }
     const std::string& data = skipping->Source.Data;
     const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(data[i]); };

@@ -259,9 +259,9 @@ TEST(Templates, HeadingTitleStartsWithTogglesOffAndLeavesThemAsFound) {
   }
 }
 
-// A title of letters, digits and blanks is appended at once; every title must come out as the
-// reading road makes it (counting lines keeps a run on that road), with the same marks and
-// the reader left where it stood.
+// A title of characters that go out as they stand is appended at once; every title must come
+// out as the reading road makes it (counting lines keeps a run on that road), with the same
+// marks and the reader left where it stood, in every target.
 TEST(Templates, PlainHeadingTitleAsTheReadingRoadCopiesIt) {
   struct Case {
     std::string After;  // the source after ".1\r\n"
@@ -269,6 +269,8 @@ TEST(Templates, PlainHeadingTitleAsTheReadingRoadCopiesIt) {
     bool Limit;
     std::uint8_t WindowNext;  // the reader's next character when the title is asked for
     std::string Expected;
+    bool DropQuotes = false;
+    const char* Target = "html";
   };
   const std::string fifty(50, 'x');
   const Case cases[] = {
@@ -291,13 +293,29 @@ TEST(Templates, PlainHeadingTitleAsTheReadingRoadCopiesIt) {
        false, false, 'a', "a<I>b</I> c"},
       {"Tom & Jerry\r\n\r\n", false, false, 'a', "Tom &amp; Jerry"},
       {"Last line", false, false, 'a', "Last line"},
+      // Punctuation; a line that ends in a sentence end ends the title with soft line ends.
+      {"Manual(1) - one, two\r\n\r\nText\r\n", true, false, 'a', "Manual(1) - one, two "},
+      {"X64: pinsrd 1:\r\n\r\nText\r\n", true, false, 0x0D, "X64: pinsrd 1:"},
+      {"Run it!\r\nText\r\n", true, true, 'a', "Run it!"},
+      {"Half; done\r\ngoes on\r\n\r\n", true, false, 'a', "Half; done goes on "},
+      {"a/b=c*d+e#f[g]\r\n\r\n", false, false, 'a', "a/b=c*d+e#f[g]"},
+      {"It's 'quoted'\r\n\r\n", true, false, 'a', "It's 'quoted' "},
+      {"It's 'quoted'\r\n\r\n", true, false, 'a', "Its quoted ", true},
+      {"Say \"hi\" <now>\r\n\r\n", false, false, 'a', "Say \"hi\" &lt;now&gt;"},
+      {"Say \"hi\" <now>\r\n\r\n", false, false, 'a', "Say hi &lt;now&gt;", true},
+      // A title that starts with a dot, read at a line start, marks a dot line.
+      {".NET ways\r\n\r\n", true, false, 0x0D, ".NET ways "},
+      {".NET ways\r\n\r\n", false, false, 0x0D, ".NET ways"},
+      {"Manual(1): one\r\n\r\n", false, false, 'a', "Manual(1)&colon. one", false, "ipf"},
+      {"Manual(1): one\r\n\r\n", true, false, 'a', "Manual(1): one ", false, "rtftext"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.After + (c.Soft ? " soft" : " hard") + (c.Limit ? " limit" : ""));
+    SCOPED_TRACE(c.After + (c.Soft ? " soft" : " hard") + (c.Limit ? " limit" : "") +
+                 (c.DropQuotes ? " no quotes " : " ") + c.Target);
     std::string copies[2];
-    bool marks[2] = {};
+    bool marks[2] = {}, afterFontChange[2] = {};
     for (int road = 0; road < 2; ++road) {
-      TestRun t("html");
+      TestRun t(c.Target);
       t->Switches.SoftLineEnds = c.Soft;
       Prepasses(t, ".1\r\n" + c.After);
       t->Switches.CountLines = road == 1;
@@ -306,9 +324,11 @@ TEST(Templates, PlainHeadingTitleAsTheReadingRoadCopiesIt) {
       t->Reader.DotLineMark = true;
       TSourceState before;
       SaveSourceState(*t, before);
+      t->CharConversion.Context.AfterFontChange = true;
       CopyHeadingTitle(*t, copies[road], t->Passes.HeadingTreeRoot->SourcePosition, c.Limit, false,
-                       false);
+                       c.DropQuotes);
       marks[road] = t->Reader.DotLineMark;
+      afterFontChange[road] = t->CharConversion.Context.AfterFontChange;
       EXPECT_EQ(t->Source.Position, before.Position);
       EXPECT_EQ(t->Source.NextChar, before.NextChar);
       EXPECT_EQ(t->Source.LineEndCount, before.LineEndCount);
@@ -316,6 +336,7 @@ TEST(Templates, PlainHeadingTitleAsTheReadingRoadCopiesIt) {
     EXPECT_EQ(copies[0], c.Expected);
     EXPECT_EQ(copies[1], c.Expected);
     EXPECT_EQ(marks[0], marks[1]);
+    EXPECT_EQ(afterFontChange[0], afterFontChange[1]);
   }
 }
 
