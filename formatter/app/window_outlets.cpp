@@ -54,6 +54,7 @@ gui::BoxRequest RequestOf(const std::string& text, int kind, BoxButtons buttons)
 // posted: the window reads the run's file names while the job waits.
 void WindowNotifier::Send(std::int32_t code, std::int32_t value) {
   const bool pageCount = code == MN_FORMAT_PAGE || code == MN_INDEX_SCAN_PAGE;
+  if (!port_.on_window_thread()) ReleasePrintPage();
   if (pageCount && !port_.on_window_thread()) {
     const auto now = clock_();
     std::lock_guard<std::mutex> lock(mutex_);
@@ -72,6 +73,10 @@ void WindowNotifier::Send(std::int32_t code, std::int32_t value) {
 // the window then served one by one long after the user had closed the preview. One code at a
 // time waits in the queue, and the window takes the newest page when it serves it.
 void WindowNotifier::Post(std::int32_t code, std::int32_t value) {
+  if (!port_.on_window_thread()) {
+    if (code == MN_PRINT_PAGE_DONE && !PrintPageDue(value)) return;
+    if (code != MN_PRINT_PAGE_DONE) ReleasePrintPage();
+  }
   if (code == MN_PREVIEW_PAGE_DONE && !port_.on_window_thread()) {
     std::lock_guard<std::mutex> lock(mutex_);
     previewPage_ = value;
@@ -83,6 +88,30 @@ void WindowNotifier::Post(std::int32_t code, std::int32_t value) {
   previewPagePosted_ = false;  // a closed window: nothing waits in its queue
 }
 
+// A print posted every page it made, and the window woke for each one: at two pages a
+// millisecond that cost the print a third of its time. The pages are posted as page counts are
+// sent, at most one per interval; the newest in between goes out before anything else the job
+// says, its end included.
+bool WindowNotifier::PrintPageDue(std::int32_t page) {
+  const auto now = clock_();
+  std::lock_guard<std::mutex> lock(mutex_);
+  printPageHeld_ = now - lastPrintPage_ < kPageCountInterval;
+  printPage_ = page;
+  if (!printPageHeld_) lastPrintPage_ = now;
+  return !printPageHeld_;
+}
+
+void WindowNotifier::ReleasePrintPage() {
+  std::int32_t page = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!printPageHeld_) return;
+    printPageHeld_ = false;
+    page = printPage_;
+  }
+  port_.post(WM_MAIN_NOTIFY, MN_PRINT_PAGE_DONE, page);
+}
+
 std::int32_t WindowNotifier::TakePreviewPage(std::int32_t posted) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!previewPagePosted_) return posted;
@@ -91,6 +120,7 @@ std::int32_t WindowNotifier::TakePreviewPage(std::int32_t posted) {
 }
 
 void WindowNotifier::Flush() {
+  ReleasePrintPage();
   std::int32_t code = 0, value = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -36,7 +36,8 @@ class WindowNotifier final : public MainNotifier {
   // one goes out again.
   std::int32_t TakePreviewPage(std::int32_t posted);
 
-  // How often at most a job thread sends the window a new page count.
+  // How often at most a job thread sends the window a new page count, or posts it a printed
+  // page.
   static constexpr std::chrono::milliseconds kPageCountInterval{20};
 
  private:
@@ -48,6 +49,14 @@ class WindowNotifier final : public MainNotifier {
   std::int32_t heldValue_ = 0;
   bool previewPagePosted_ = false;  // a code 9 waits in the window's queue
   std::int32_t previewPage_ = 0;    // the newest page for it
+  std::chrono::steady_clock::time_point lastPrintPage_{};
+  bool printPageHeld_ = false;  // a printed page (code 19) not yet posted
+  std::int32_t printPage_ = 0;
+
+  // Whether a printed page goes out now; otherwise it is kept as the newest held back.
+  bool PrintPageDue(std::int32_t page);
+  // Posts the printed page held back, so that it reaches the window before what follows it.
+  void ReleasePrintPage();
 };
 
 class WindowMessageBoxes final : public MessageBoxes {

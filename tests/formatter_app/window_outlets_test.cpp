@@ -89,6 +89,46 @@ TEST_F(WindowNotifierTest, PageCountsWithinTheIntervalAreHeldBackUntilTheFlush) 
   }
 }
 
+// A print made two pages a millisecond and the window woke for every one of them.
+TEST_F(WindowNotifierTest, PrintedPagesWithinTheIntervalAreHeldAndTheNewestGoesOutFirst) {
+  const std::int64_t interval = WindowNotifier::kPageCountInterval.count();
+  struct Case {
+    const char* title;
+    std::function<void(WindowNotifier&)> next;   // what the job says after its pages
+    std::pair<std::int32_t, std::int32_t> said;  // the window receives it after the newest page
+  };
+  const Case cases[] = {
+      {"the print's end, sent",
+       [](WindowNotifier& n) { n.Send(MN_PRINT_DONE, 0); },
+       {MN_PRINT_DONE, 0}},
+      {"another code, posted",
+       [](WindowNotifier& n) { n.Post(MN_APPENDING_PDFMARKS, 0); },
+       {MN_APPENDING_PDFMARKS, 0}},
+      {"the job's flush", [](WindowNotifier& n) { n.Flush(); }, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      got_.clear();
+    }
+    now_ms_ += 10 * interval;
+    OnJobThread([&] {
+      notifier_.Post(MN_PRINT_PAGE_DONE, 1);  // the first of a while: posted
+      for (std::int32_t page = 2; page <= 500; ++page) notifier_.Post(MN_PRINT_PAGE_DONE, page);
+      now_ms_ += interval;
+      notifier_.Post(MN_PRINT_PAGE_DONE, 501);  // a whole interval later: posted
+      notifier_.Post(MN_PRINT_PAGE_DONE, 502);
+      notifier_.Post(MN_PRINT_PAGE_DONE, 503);  // the newest held back
+      c.next(notifier_);
+      notifier_.Flush();  // nothing is left to post
+    });
+    Got want{{MN_PRINT_PAGE_DONE, 1}, {MN_PRINT_PAGE_DONE, 501}, {MN_PRINT_PAGE_DONE, 503}};
+    if (c.said.first != 0) want.push_back(c.said);
+    EXPECT_EQ(Received(), want);
+  }
+}
+
 TEST_F(WindowNotifierTest, OnTheWindowsThreadEveryCountIsHandledAtOnce) {
   notifier_.Send(MN_FORMAT_PAGE, 7);
   notifier_.Send(MN_FORMAT_PAGE, 8);
