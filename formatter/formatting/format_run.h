@@ -295,4 +295,11 @@ struct FormatRun {
   HeadingsTemplate Headings;  // loaded at the first heading of the job
 };
 
+// The run is to stop: by its own stop flag, an abort or the user. Asked before every character
+// of the text, so inline.
+[[gnu::always_inline]] inline bool Stopped(const FormatRun& run) {
+  return run.Run.Stop || run.Messages.AbortRequested.load() != 0 ||
+         run.Messages.RunStop.load() != 0 || run.Messages.UserStop.load() != 0;
+}
+
 }  // namespace tavrel

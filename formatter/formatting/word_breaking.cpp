@@ -96,7 +96,7 @@ void WritePendingLineEnds(FormatRun& run, int count, uint32_t soft) {
 void WriteOlderHeldHalf(FormatRun& run, LineStream& s) {
   const int keep = s.HeldLen / 2;
   const int out = s.HeldLen - keep;
-  for (int i = 1; i <= out; ++i) EmitHeldChar(run, s.held[i], s.index_mark_end[i]);
+  EmitHeldRange(run, s.held.data(), s.index_mark_end.data(), 1, out);
   for (int i = 1; i <= keep; ++i) {
     s.held[i] = s.held[out + i];
     s.no_break_mark[i] = s.no_break_mark[out + i];
@@ -267,7 +267,7 @@ void BreakWord(FormatRun& run, bool table_error) {
 
   if (zone_len < 9) {
     // Too little held text to search in: the line ends hard where it is.
-    for (int i = 1; i <= len; ++i) EmitHeldChar(run, s.held[i], s.index_mark_end[i]);
+    EmitHeldRange(run, s.held.data(), s.index_mark_end.data(), 1, len);
     const int pending = s.PendingCount;
     ClearHeld(s);
     EmitChar(run, kCarriageReturn);
@@ -350,7 +350,7 @@ void BreakWord(FormatRun& run, bool table_error) {
     const int at = s.PendingPos;
     const int count = s.PendingCount;
     const LineStream rest = s;
-    for (int i = 1; i <= at; ++i) EmitHeldChar(run, rest.held[i], rest.index_mark_end[i]);
+    EmitHeldRange(run, rest.held.data(), rest.index_mark_end.data(), 1, at);
     ClearHeld(s);
     WritePendingLineEnds(run, count, rest.PendingSoft);
     PlaceOnNewLine(run, rest, at + 1, len, false);
@@ -360,7 +360,7 @@ void BreakWord(FormatRun& run, bool table_error) {
   const LineStream broken = s;
   const auto& held = broken.held;
   const int pending_count = s.PendingCount;
-  for (int i = 1; i < q; ++i) EmitHeldChar(run, held[i], broken.index_mark_end[i]);
+  EmitHeldRange(run, held.data(), broken.index_mark_end.data(), 1, q - 1);
   EmitHeldChar(run, ck ? uint8_t('k') : held[q], broken.index_mark_end[q]);
   if (hyphen) EmitChar(run, kSoftHyphen);
 
