@@ -161,7 +161,7 @@ void WriteHeldAsIs(FormatRun& run) {
   s.HeldBeforeZone = 0;
   if (std::all_of(s.index_mark_end.begin() + 1, s.index_mark_end.begin() + 1 + len,
                   [](uint32_t mark) { return mark == 0; })) {
-    EmitHeldRange(run, s.held.data(), s.index_mark_end.data(), 1, len);
+    if (len > 0) EmitHeldText(run, s.held.data() + 1, len);
     return;
   }
   // The marks' pages are resolved between the characters: from a copy of what was held.
@@ -191,16 +191,18 @@ void EmitKeptSoftLineEnd(FormatRun& run) {
   EmitChar(run, kLineFeed);
 }
 
+void EmitHeldText(FormatRun& run, const uint8_t* text, int n) {
+  run.Writer.CurrentStream = static_cast<uint8_t>(run.CurrentStream);
+  run.Writer.PutTextChars(text, n);
+  run.Run.LastWritten = text[n - 1];
+}
+
 void EmitHeldRange(FormatRun& run, const uint8_t* held, const uint32_t* marks, int from, int to) {
   while (from <= to) {
     // A stretch at which no index mark ends goes to the writer at once.
     int end = from;
     while (end <= to && marks[end] == 0) ++end;
-    if (end > from) {
-      run.Writer.CurrentStream = static_cast<uint8_t>(run.CurrentStream);
-      run.Writer.PutTextChars(held + from, end - from);
-      run.Run.LastWritten = held[end - 1];
-    }
+    if (end > from) EmitHeldText(run, held + from, end - from);
     if (end <= to) EmitHeldChar(run, held[end], marks[end]);
     from = end + 1;
   }

@@ -202,7 +202,11 @@ MayBreakResult NoHyphenation::MayBreakAt(FormatRun&, const uint8_t* held, int le
 
 int ZoneColumns(int n) { return std::clamp(n - 5, 0, 30); }
 
-void AssembleWordChar(FormatRun& run) {
+namespace {
+
+// AssembleWordChar in every case. Kept apart, so that the usual cases do not pay for its
+// registers.
+[[gnu::noinline]] void AssembleAnyWordChar(FormatRun& run) {
   LineStream& s = run.Cur();
   const uint8_t c = run.Reader.Current;
   if (c == ' ') s.NoBreak = false;
@@ -241,6 +245,30 @@ void AssembleWordChar(FormatRun& run) {
   }
   if (in_front && HoldInFrontOfZone(s, c, no_break, 0)) return;
   EmitTextChar(run, c);
+}
+
+}  // namespace
+
+void AssembleWordChar(FormatRun& run) {
+  LineStream& s = run.Cur();
+  const uint8_t c = run.Reader.Current;
+  // Nearly every character is held: in the zone where there is room, or in front of it as the
+  // next character of a held word. Those take AssembleAnyWordChar's steps for the case here.
+  if (s.HeldLen > 0 && s.HeldLen < kHeldTextRoom && c != ' ') {
+    const uint8_t no_break = s.NoBreak ? 1 : 0;
+    if (s.ZoneOn && s.Line.Position > s.ZoneStart()) {
+      Hold(s, c, no_break, 0);
+      if (s.Line.Position > s.RightMargin) ++s.Overflow;
+      return;
+    }
+    if (s.HeldLen == s.HeldBeforeZone) {
+      s.BlankRun = 0;
+      Hold(s, c, no_break, 0);
+      s.HeldBeforeZone = s.HeldLen;
+      return;
+    }
+  }
+  AssembleAnyWordChar(run);
 }
 
 void WriteBreakAttributes(FormatRun& run, bool underline, bool italic, bool bold) {

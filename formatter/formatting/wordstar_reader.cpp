@@ -521,25 +521,36 @@ bool TakePlainText(FormatRun& run) {
   bool taken = false;
   // Each turn stands where the character loop asks whether to go on: the first time it has.
   while (!(taken && Stopped(run)) && PlainTextRoad(run)) {
-    const int b = r.Input.Peek(r.InputPos);
-    if (b < 0 || b == kEndOfInput || b == kTagMark || (b & 0x7F) == kEscape) break;
-    const uint8_t c = r.InputTable[b];
-    if (!kPlainText[c] || (c == ' ' && r.DropNextBlank)) break;
-    taken = true;
-    // ReadInputChar's steps for the byte.
-    r.QueueCount = 0;
-    r.QueueRead = 1;
-    r.EofRead = false;
-    ++r.InputPos;
-    r.LastDecoded = c;
-    r.Current = c;
-    // DispatchCharacter's and ProcessCharacter's.
-    AdvanceCharPosition(run, c);
-    r.DropNextBlank = false;
-    AssembleWordChar(run);
-    r.LineStartFlag = false;
-    if (c != ' ') r.InSourceLine = true;
-    if (run.Dot.ConditionalOutput && run.Cur().Overflow >= 6 && !run.Run.Stop) BreakWord(run, true);
+    // Word assembly changes nothing the road depends on; it is asked again after a character
+    // that went through word breaking, which does more.
+    LineStream& s = run.Cur();
+    for (;;) {
+      const int b = r.Input.Peek(r.InputPos);
+      if (b < 0 || b == kEndOfInput || b == kTagMark || (b & 0x7F) == kEscape) return taken;
+      const uint8_t c = r.InputTable[b];
+      if (!kPlainText[c] || (c == ' ' && r.DropNextBlank)) return taken;
+      taken = true;
+      // ReadInputChar's steps for the byte.
+      r.QueueCount = 0;
+      r.QueueRead = 1;
+      r.EofRead = false;
+      ++r.InputPos;
+      r.LastDecoded = c;
+      r.Current = c;
+      // DispatchCharacter's and ProcessCharacter's.
+      AdvanceCharPosition(run, c);
+      r.DropNextBlank = false;
+      const bool full = s.ZoneOn && s.Line.Position > s.ZoneStart() && s.HeldLen >= kHeldTextRoom;
+      AssembleWordChar(run);
+      r.LineStartFlag = false;
+      if (c != ' ') r.InSourceLine = true;
+      if (s.Overflow >= 6 && !run.Run.Stop) {
+        BreakWord(run, true);
+        break;
+      }
+      if (full) break;  // assembly broke the line or wrote held text out
+      if (Stopped(run)) return true;
+    }
   }
   return taken;
 }
