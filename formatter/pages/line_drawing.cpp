@@ -426,7 +426,8 @@ int DeviceY(const PageRun& run) {
   return DeviceUnits(run.OriginY + (run.State.MT * 8.0 + run.State.V) * run.Device.LineUnit);
 }
 
-std::int32_t MeasureLineWidth(PageRun& run, std::string_view bytes, bool withoutBlanks) {
+std::int32_t MeasureLineWidth(PageRun& run, std::string_view bytes, bool withoutBlanks,
+                              std::int32_t* blanks) {
   const TDruckVar& st = run.State;
   std::uint8_t slot = st.CurrentSlot;
   std::uint8_t special = st.SpecialMode;
@@ -456,7 +457,10 @@ std::int32_t MeasureLineWidth(PageRun& run, std::string_view bytes, bool without
       default:
         break;
     }
-    if (withoutBlanks && c == ' ') continue;
+    if (withoutBlanks && c == ' ') {
+      if (blanks) ++*blanks;
+      continue;
+    }
     width += CharAdvance(run, WidthsOf(run, font), c);
   }
   return width;
@@ -521,13 +525,16 @@ void DrawTextLine(PageRun& run, std::string line, bool softReturn) {
       rest.erase(0, n);
     }
     if (!run.Stopped && !d.lineEnded) {
-      const auto blanks = static_cast<std::int32_t>(std::count(rest.begin(), rest.end(), ' '));
-      if (justified && blanks > 0) {
-        const std::int32_t space =
-            start + st.JustifyMargin - d.pos - MeasureLineWidth(run, rest, true);
-        d.justify = true;
-        d.share = space / blanks;
-        d.extra = space > 0 ? space % blanks : 0;
+      if (justified) {
+        // The blanks are counted as the rest is measured without them.
+        std::int32_t blanks = 0;
+        const std::int32_t width = MeasureLineWidth(run, rest, true, &blanks);
+        if (blanks > 0) {
+          const std::int32_t space = start + st.JustifyMargin - d.pos - width;
+          d.justify = true;
+          d.share = space / blanks;
+          d.extra = space > 0 ? space % blanks : 0;
+        }
       }
       d.Draw(rest, 0, rest.size());
     }

@@ -35,7 +35,9 @@ int DeviceUnits(double value);
 // True for odd pages (two sets of headers, footers and offsets).
 bool OddPage(const TDruckVar& state);
 
-// The width of a byte text in printer dots, following print controls inside it.
-std::int32_t MeasureLineWidth(PageRun& run, std::string_view bytes, bool withoutBlanks);
+// The width of a byte text in printer dots, following print controls inside it; without
+// blanks, the blanks left out are counted in *blanks when given.
+std::int32_t MeasureLineWidth(PageRun& run, std::string_view bytes, bool withoutBlanks,
+                              std::int32_t* blanks = nullptr);
 
 }  // namespace tavrel
