@@ -106,20 +106,13 @@ void WriteOlderHeldHalf(FormatRun& run, LineStream& s) {
   s.HeldBeforeZone = std::max(0, s.HeldBeforeZone - out);
 }
 
-void Hold(LineStream& s, uint8_t c, uint8_t no_break, uint32_t mark) {
-  ++s.HeldLen;
-  s.held[s.HeldLen] = c;
-  s.no_break_mark[s.HeldLen] = no_break;
-  s.index_mark_end[s.HeldLen] = mark;
-}
-
 // In front of the zone a word is held from the blank before it: should it run into the zone
 // and past the margin, the line can still be broken at that blank and the word go whole.
 // Called while only such text is held, after what c ends has been written; false: write c.
 bool HoldInFrontOfZone(LineStream& s, uint8_t c, uint8_t no_break, uint32_t mark) {
   // A blank that starts the line's text is no place to break.
   if (c == ' ' ? !s.ZoneOn || s.Line.Characters <= s.IndentChars + 1 : s.HeldLen == 0) return false;
-  Hold(s, c, no_break, mark);
+  s.Hold(c, no_break, mark);
   s.HeldBeforeZone = s.HeldLen;
   return true;
 }
@@ -165,7 +158,7 @@ void PlaceOnNewLine(FormatRun& run, const LineStream& was, int from, int to, boo
       at_break = false;
       AdvanceCharPosition(run, c);
       if (s.ZoneOn && s.Line.Position > s.ZoneStart() && s.HeldLen < kHeldTextRoom) {
-        Hold(s, c, was.no_break_mark[i], mark);
+        s.Hold(c, was.no_break_mark[i], mark);
         if (s.Line.Position > s.RightMargin) ++s.Overflow;
       } else {
         const bool in_front = s.HeldLen == s.HeldBeforeZone;
@@ -227,7 +220,7 @@ namespace {
   }
   const uint8_t no_break = s.NoBreak ? 1 : 0;
   if (s.ZoneOn && s.Line.Position > s.ZoneStart() && s.HeldLen < kHeldTextRoom) {
-    Hold(s, c, no_break, 0);
+    s.Hold(c, no_break, 0);
     if (s.Line.Position > s.RightMargin) ++s.Overflow;
     return;
   }
@@ -251,24 +244,7 @@ namespace {
 
 void AssembleWordChar(FormatRun& run) {
   LineStream& s = run.Cur();
-  const uint8_t c = run.Reader.Current;
-  // Nearly every character is held: in the zone where there is room, or in front of it as the
-  // next character of a held word. Those take AssembleAnyWordChar's steps for the case here.
-  if (s.HeldLen > 0 && s.HeldLen < kHeldTextRoom && c != ' ') {
-    const uint8_t no_break = s.NoBreak ? 1 : 0;
-    if (s.ZoneOn && s.Line.Position > s.ZoneStart()) {
-      Hold(s, c, no_break, 0);
-      if (s.Line.Position > s.RightMargin) ++s.Overflow;
-      return;
-    }
-    if (s.HeldLen == s.HeldBeforeZone) {
-      s.BlankRun = 0;
-      Hold(s, c, no_break, 0);
-      s.HeldBeforeZone = s.HeldLen;
-      return;
-    }
-  }
-  AssembleAnyWordChar(run);
+  if (!s.HoldWordChar(run.Reader.Current)) AssembleAnyWordChar(run);
 }
 
 void WriteBreakAttributes(FormatRun& run, bool underline, bool italic, bool bold) {

@@ -540,15 +540,18 @@ bool TakePlainText(FormatRun& run) {
       // DispatchCharacter's and ProcessCharacter's.
       AdvanceCharPosition(run, c);
       r.DropNextBlank = false;
-      const bool full = s.ZoneOn && s.Line.Position > s.ZoneStart() && s.HeldLen >= kHeldTextRoom;
-      AssembleWordChar(run);
+      bool full = false;  // the word buffer is full in the zone: assembly breaks the line
+      if (!s.HoldWordChar(c)) {
+        full = s.ZoneOn && s.Line.Position > s.ZoneStart() && s.HeldLen >= kHeldTextRoom;
+        AssembleWordChar(run);
+      }
       r.LineStartFlag = false;
       if (c != ' ') r.InSourceLine = true;
       if (s.Overflow >= 6 && !run.Run.Stop) {
         BreakWord(run, true);
         break;
       }
-      if (full) break;  // assembly broke the line or wrote held text out
+      if (full) break;
       if (Stopped(run)) return true;
     }
   }
