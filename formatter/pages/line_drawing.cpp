@@ -388,12 +388,7 @@ void SelectFont(PageRun& run) {
   SelectFontNumber(run, st.FontSlots[st.CurrentSlot & 3]);
 }
 
-void ApplyCurrentFont(PageRun& run) {
-  if (!run.Canvas) return;
-  // A printer's canvas takes fonts from here alone, and a new page or a change of the current
-  // font marks it dirty: a clean font is the canvas's already. The preview's canvas is also the
-  // window's, so there the font is compared.
-  if (!run.FontDirty && !run.PreviewMode) return;
+void GiveCanvasFont(PageRun& run) {
   if (run.FontDirty || !(run.Canvas->font() == run.CurrentFont)) {
     run.Canvas->set_font(run.CurrentFont);
     // As the font routine does: the pen takes the font's colour, the brush is transparent.
