@@ -1,6 +1,7 @@
 #include "platform/postscript_canvas.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -57,36 +58,83 @@ void append_num(std::string& out, double v, int decimals = 3) {
 // The most bytes write_string makes of `size` bytes.
 std::size_t string_room(std::size_t size) { return 4 * size + 2 * (size / 50 + 1) + 2; }
 
+// Bytes a PostScript string takes as they are.
+constexpr std::array<bool, 256> kPlainStringByte = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x7F; ++c) plain[c] = c != '(' && c != ')' && c != '\\';
+  return plain;
+}();
+
+// One byte of a PostScript string: as it is, after a backslash, or as an octal escape.
+[[gnu::always_inline]] inline char* write_string_byte(char* p, unsigned char c) {
+  if (kPlainStringByte[c]) {
+    *p++ = static_cast<char>(c);
+  } else if (c == '(' || c == ')' || c == '\\') {
+    *p++ = '\\';
+    *p++ = static_cast<char>(c);
+  } else {
+    *p++ = '\\';
+    *p++ = static_cast<char>('0' + (c >> 6));
+    *p++ = static_cast<char>('0' + ((c >> 3) & 7));
+    *p++ = static_cast<char>('0' + (c & 7));
+  }
+  return p;
+}
+
 // A PostScript string of the bytes: 7-bit clean, with lines kept short inside long strings.
 char* write_string(char* p, std::string_view bytes) {
   *p++ = '(';
-  int column = 0;
-  for (unsigned char c : bytes) {
-    if (c == '(' || c == ')' || c == '\\') {
-      *p++ = '\\';
-      *p++ = static_cast<char>(c);
-      column += 2;
-    } else if (c >= 0x20 && c < 0x7F) {
-      *p++ = static_cast<char>(c);
-      ++column;
-    } else {
-      *p++ = '\\';
-      *p++ = static_cast<char>('0' + (c >> 6));
-      *p++ = static_cast<char>('0' + ((c >> 3) & 7));
-      *p++ = static_cast<char>('0' + (c & 7));
-      column += 4;
-    }
-    if (column >= 200) {
-      *p++ = '\\';
-      *p++ = '\n';
-      column = 0;
+  if (bytes.size() < 50) {
+    // A byte takes at most 4 places: such a string (a word) stays below a line's 200.
+    for (unsigned char c : bytes) p = write_string_byte(p, c);
+  } else {
+    long column = 0;
+    for (unsigned char c : bytes) {
+      char* const before = p;
+      p = write_string_byte(p, c);
+      column += p - before;
+      if (column >= 200) {
+        *p++ = '\\';
+        *p++ = '\n';
+        column = 0;
+      }
     }
   }
   *p++ = ')';
   return p;
 }
 
-char* write_int(char* p, long v) { return std::to_chars(p, p + 24, v).ptr; }
+// "00" to "99", for the digits of a number two at a time.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+char* write_int(char* p, long v) {
+  if (v < 0 || v >= 10000) return std::to_chars(p, p + 24, v).ptr;
+  // A position on the page, most numbers written: its digits straight.
+  const unsigned u = static_cast<unsigned>(v);
+  if (u >= 1000) {
+    std::memcpy(p, &kDigitPairs[2 * (u / 100)], 2);
+    std::memcpy(p + 2, &kDigitPairs[2 * (u % 100)], 2);
+    return p + 4;
+  }
+  if (u >= 100) {
+    *p = static_cast<char>('0' + u / 100);
+    std::memcpy(p + 1, &kDigitPairs[2 * (u % 100)], 2);
+    return p + 3;
+  }
+  if (u >= 10) {
+    std::memcpy(p, &kDigitPairs[2 * u], 2);
+    return p + 2;
+  }
+  *p = static_cast<char>('0' + u);
+  return p + 1;
+}
 
 // The glyph name of a character: Unicode's, so that extracted text comes back as written.
 std::string glyph_name(char32_t u) {
@@ -338,8 +386,7 @@ void PostScriptCanvas::spill() {
   out_.clear();
 }
 
-void PostScriptCanvas::set_colour(const Rgb& c) {
-  if (colour_known_ && colour_ == c) return;
+void PostScriptCanvas::change_colour(const Rgb& c) {
   colour_known_ = true;
   colour_ = c;
   if (c.r == c.g && c.g == c.b) {
@@ -418,7 +465,7 @@ void PostScriptCanvas::set_font(const CanvasFont& font) {
   font_checked_ = false;
 }
 
-const PostScriptCanvas::FontInUse& PostScriptCanvas::font_in_use() {
+const PostScriptCanvas::FontInUse& PostScriptCanvas::find_font_in_use() {
   const FontSpec& wanted = font_;
   // Compared once after each set_font: the words of a line ask for the same font.
   if (in_use_.metrics && (font_checked_ || in_use_.font == wanted)) {
@@ -471,9 +518,19 @@ void PostScriptCanvas::text_out(int x, int y, std::string_view bytes) {
   const FontInUse& use = font_in_use();
   const FontMetrics& fm = *use.metrics;
   int w = 0;
-  for (unsigned char c : bytes) w += fm.advance[c];
+  const bool drawn = ok() && !finished_ && !bytes.empty();
+  if (drawn && use.sized >= 0) {
+    // The glyphs the word uses are marked for embedding as it is measured.
+    std::array<bool, 256>& used = sized_[static_cast<std::size_t>(use.sized)].used;
+    for (unsigned char c : bytes) {
+      w += fm.advance[c];
+      used[c] = true;
+    }
+  } else {
+    for (unsigned char c : bytes) w += fm.advance[c];
+  }
   position_ = {x + w, y};
-  if (!ok() || finished_ || bytes.empty()) return;
+  if (!drawn) return;
 
   if (brush_.style == BrushStyle::solid) {
     set_colour(brush_.colour);
@@ -481,8 +538,6 @@ void PostScriptCanvas::text_out(int x, int y, std::string_view bytes) {
     put("f\n");
   }
   if (use.sized >= 0) {
-    SizedFont& sf = sized_[static_cast<std::size_t>(use.sized)];
-    for (unsigned char c : bytes) sf.used[c] = true;
     if (font_selected_ != use.sized) {
       font_selected_ = use.sized;
       put("F");
@@ -490,8 +545,12 @@ void PostScriptCanvas::text_out(int x, int y, std::string_view bytes) {
       put(" setfont\n");
     }
     set_colour(font_.colour);
-    char* p = begin_put(string_room(bytes.size()) + 64);
-    p = write_string(p, bytes);
+    // A word is put together aside and appended: the page body is not widened (and cleared)
+    // for the most it could take.
+    const std::size_t most = string_room(bytes.size()) + 64;
+    char word[512];
+    char* const start = most <= sizeof word ? word : begin_put(most);
+    char* p = write_string(start, bytes);
     *p++ = ' ';
     p = write_int(p, x);
     // Words of a line share their baseline: it is given once.
@@ -504,7 +563,10 @@ void PostScriptCanvas::text_out(int x, int y, std::string_view bytes) {
     } else {
       std::memcpy(p, " X\n", 3);
     }
-    end_put(p + 3);
+    if (start == word)
+      out_.append(word, static_cast<std::size_t>(p + 3 - word));
+    else
+      end_put(p + 3);
   }
   if (font_.underline) {
     set_colour(font_.colour);

@@ -81,7 +81,12 @@ class PostScriptCanvas final : public CanvasBase {
     const FontMetrics* metrics = nullptr;
     int sized = -1;  // index into sized_, -1 when the font has no face to draw with
   };
-  const FontInUse& font_in_use();
+  // Asked for every word: the font found since the last set_font is answered inline.
+  const FontInUse& font_in_use() {
+    if (in_use_.metrics && font_checked_) return in_use_;
+    return find_font_in_use();
+  }
+  const FontInUse& find_font_in_use();
   int sized_font(const FontMetrics& fm, bool synth_bold, bool synth_italic);
 
   // Page body output: buffered, spilled to the body file in large writes.
@@ -93,7 +98,11 @@ class PostScriptCanvas final : public CanvasBase {
   char* begin_put(std::size_t most);
   void end_put(const char* end);
   void spill();
-  void set_colour(const Rgb& c);
+  // Asked for every word: the colour in use is answered inline.
+  void set_colour(const Rgb& c) {
+    if (!(colour_known_ && colour_ == c)) change_colour(c);
+  }
+  void change_colour(const Rgb& c);
   void set_line_width(int w);
   void begin_page();
   void end_page();

@@ -92,6 +92,31 @@ struct LineStream {
   int IndentChars = 0;       // column marks written as the line's indentation
 
   int32_t ZoneStart() const { return RightMargin - ZoneWidth; }
+
+  // The next place of the word buffer.
+  void Hold(uint8_t c, uint8_t no_break, uint32_t mark) {
+    ++HeldLen;
+    held[HeldLen] = c;
+    no_break_mark[HeldLen] = no_break;
+    index_mark_end[HeldLen] = mark;
+  }
+  // Word assembly (AssembleWordChar) of a character that joins a held word, the usual case:
+  // held in the zone where there is room, or in front of it. False, with nothing done, for
+  // every other case. Inline, as nearly every character of the text is held this way.
+  bool HoldWordChar(uint8_t c) {
+    if (HeldLen <= 0 || HeldLen >= kHeldTextRoom || c == ' ') return false;
+    const uint8_t no_break = NoBreak ? 1 : 0;
+    if (ZoneOn && Line.Position > ZoneStart()) {
+      Hold(c, no_break, 0);
+      if (Line.Position > RightMargin) ++Overflow;
+      return true;
+    }
+    if (HeldLen != HeldBeforeZone) return false;
+    BlankRun = 0;
+    Hold(c, no_break, 0);
+    HeldBeforeZone = HeldLen;
+    return true;
+  }
 };
 
 // The WordStar / plain-text reader.
@@ -294,5 +319,12 @@ struct FormatRun {
   tavrel::IndexVolumes IndexVolumes;
   HeadingsTemplate Headings;  // loaded at the first heading of the job
 };
+
+// The run is to stop: by its own stop flag, an abort or the user. Asked before every character
+// of the text, so inline.
+[[gnu::always_inline]] inline bool Stopped(const FormatRun& run) {
+  return run.Run.Stop || run.Messages.AbortRequested.load() != 0 ||
+         run.Messages.RunStop.load() != 0 || run.Messages.UserStop.load() != 0;
+}
 
 }  // namespace tavrel

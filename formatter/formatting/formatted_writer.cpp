@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "formatter/common/messages.h"
 #include "formatter/common/run_messages.h"
@@ -120,6 +121,12 @@ void OutputFile::PutSlowly(std::uint8_t byte) {
 }
 
 void OutputFile::Write(std::string_view bytes) {
+  if (bytes.size() <= room_ - std::min(used_, room_)) {
+    // What Put would take inline, byte by byte.
+    std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+    return;
+  }
   for (char c : bytes) Put(static_cast<std::uint8_t>(c));
 }
 
@@ -261,20 +268,54 @@ void FormattedWriter::ResetForFile() {
 
 void FormattedWriter::PutOutputChar(std::uint8_t c) { PutChar(c, false); }
 
+// Most text is printable ASCII bound for the file as it is: written as WriteOutputChar and
+// WriteRawChar would write it, without going through their cases. A "." may need a mark.
+bool FormattedWriter::PlainTextRoad() const {
+  return !Frame.On && !(CurrentStream == kTextStream && LineBuffer.Active) &&
+         !(Messages && Messages->IndexScanRun);
+}
+
+namespace {
+bool IsPlainTextChar(std::uint8_t c) { return c >= 32 && c < 128 && c != kDotLineMark; }
+}  // namespace
+
+inline void FormattedWriter::PutPlainTextChar(std::uint8_t c) {
+  WriterStream& s = Current();
+  s.Column += Classes.WidthTable[c];
+  s.AtLineStart = false;
+  s.File.Put(Classes.OutputTable[c]);
+  if (CurrentStream == kTextStream) LastChar = c;
+}
+
 void FormattedWriter::PutTextChar(std::uint8_t c) {
-  // Most text is printable ASCII bound for the file as it is: written here as WriteOutputChar
-  // and WriteRawChar would write it, without going through their cases. A "." may need a mark.
-  const bool textStream = CurrentStream == kTextStream;
-  if (c >= 32 && c < 128 && c != kDotLineMark && !Frame.On && !(textStream && LineBuffer.Active) &&
-      !(Messages && Messages->IndexScanRun)) {
-    WriterStream& s = Current();
-    s.Column += Classes.WidthTable[c];
-    s.AtLineStart = false;
-    s.File.Put(Classes.OutputTable[c]);
-    if (textStream) LastChar = c;
-    return;
+  if (IsPlainTextChar(c) && PlainTextRoad())
+    PutPlainTextChar(c);
+  else
+    PutChar(c, true);
+}
+
+void FormattedWriter::PutTextChars(const std::uint8_t* text, int n) {
+  int i = 0;
+  while (i < n) {
+    // A stretch of plain characters is translated aside and written in one piece; a character
+    // off the road is written alone, and may change the road (a frame, a buffered line).
+    if (PlainTextRoad() && IsPlainTextChar(text[i])) {
+      char out[64];
+      int count = 0;
+      std::int32_t width = 0;
+      for (; i < n && count < 64 && IsPlainTextChar(text[i]); ++i) {
+        width += Classes.WidthTable[text[i]];
+        out[count++] = static_cast<char>(Classes.OutputTable[text[i]]);
+      }
+      WriterStream& s = Current();
+      s.Column += width;
+      s.AtLineStart = false;
+      if (CurrentStream == kTextStream) LastChar = text[i - 1];
+      s.File.Write(std::string_view(out, count));
+      continue;
+    }
+    PutChar(text[i++], true);
   }
-  PutChar(c, true);
 }
 
 void FormattedWriter::PutChar(std::uint8_t c, bool text) {

@@ -165,6 +165,8 @@ class FormattedWriter {
   // A character of the document's text: a text line that begins with "." gets the text-line
   // mark in front, so that no reader of the file takes it for a dot line.
   void PutTextChar(std::uint8_t c);
+  // PutTextChar for each of n characters.
+  void PutTextChars(const std::uint8_t* text, int n);
   void WriteOutputLine(std::string_view text);
   void WriteOutputChar(std::uint8_t c, bool text = false);
   void WriteRawChar(std::uint8_t c);
@@ -189,6 +191,8 @@ class FormattedWriter {
 
  private:
   void PutChar(std::uint8_t c, bool text);
+  bool PlainTextRoad() const;
+  void PutPlainTextChar(std::uint8_t c);
 };
 
 // The notes settings that the notes control (FU, FF) sets.

@@ -27,12 +27,6 @@ constexpr std::size_t kMaxJobFileName = 255;
 
 std::string Upper(std::string s) { return MakeUpperCase(s); }
 
-// Asked before every character of the text, so inline.
-[[gnu::always_inline]] inline bool Stopped(const FormatRun& run) {
-  return run.Run.Stop || run.Messages.AbortRequested.load() != 0 ||
-         run.Messages.RunStop.load() != 0 || run.Messages.UserStop.load() != 0;
-}
-
 // Error numbers as the run-time library reports them for a file that cannot be opened.
 int InputErrorCode(platform::FileError error) {
   switch (error) {
@@ -366,6 +360,7 @@ void FormatLineLoop(FormatRun& run, bool top_level) {
     WriteLineIndent(run, 0);
   }
   while ((r.Pushed || !AtInputEnd(run)) && !Stopped(run)) {
+    if (TakePlainText(run)) continue;
     if (r.Pushed) {
       r.Pushed = false;
       r.Current = r.PushedChar;

@@ -1,5 +1,7 @@
 #include "formatter/formatting/line_ends.h"
 
+#include <algorithm>
+
 #include "formatter/common/formatted_file.h"
 #include "formatter/formatting/dot_commands.h"
 #include "formatter/formatting/format_run.h"
@@ -155,11 +157,17 @@ void FlushPendingLine(FormatRun& run) {
 void WriteHeldAsIs(FormatRun& run) {
   LineStream& s = run.Cur();
   const int len = s.HeldLen;
-  const auto held = s.held;
-  const auto marks = s.index_mark_end;
   s.HeldLen = 0;
   s.HeldBeforeZone = 0;
-  for (int i = 1; i <= len; ++i) EmitHeldChar(run, held[i], marks[i]);
+  if (std::all_of(s.index_mark_end.begin() + 1, s.index_mark_end.begin() + 1 + len,
+                  [](uint32_t mark) { return mark == 0; })) {
+    if (len > 0) EmitHeldText(run, s.held.data() + 1, len);
+    return;
+  }
+  // The marks' pages are resolved between the characters: from a copy of what was held.
+  const auto held = s.held;
+  const auto marks = s.index_mark_end;
+  EmitHeldRange(run, held.data(), marks.data(), 1, len);
 }
 
 // ---- line services ----
@@ -181,6 +189,23 @@ void EmitKeptSoftLineEnd(FormatRun& run) {
   EmitChar(run, kCarriageReturn);
   run.Writer.SoftLineEndKept = false;
   EmitChar(run, kLineFeed);
+}
+
+void EmitHeldText(FormatRun& run, const uint8_t* text, int n) {
+  run.Writer.CurrentStream = static_cast<uint8_t>(run.CurrentStream);
+  run.Writer.PutTextChars(text, n);
+  run.Run.LastWritten = text[n - 1];
+}
+
+void EmitHeldRange(FormatRun& run, const uint8_t* held, const uint32_t* marks, int from, int to) {
+  while (from <= to) {
+    // A stretch at which no index mark ends goes to the writer at once.
+    int end = from;
+    while (end <= to && marks[end] == 0) ++end;
+    if (end > from) EmitHeldText(run, held + from, end - from);
+    if (end <= to) EmitHeldChar(run, held[end], marks[end]);
+    from = end + 1;
+  }
 }
 
 void EmitHeldChar(FormatRun& run, uint8_t c, uint32_t indexMark) {

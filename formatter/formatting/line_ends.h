@@ -33,6 +33,11 @@ void EmitTextChar(FormatRun& run, uint8_t c);
 // CR LF for a soft line end of the document that the run keeps: print attributes that are on
 // carry on to the next line, as they do at the run's own line breaks.
 void EmitKeptSoftLineEnd(FormatRun& run);
+// EmitTextChar for each of n (at least 1) characters, at which no index mark ends.
+void EmitHeldText(FormatRun& run, const uint8_t* text, int n);
+// EmitHeldChar for each held character from..to of held and marks (positions as in the word
+// buffer).
+void EmitHeldRange(FormatRun& run, const uint8_t* held, const uint32_t* marks, int from, int to);
 // Writes a held character; the index marks that end at it (indexMark, 0 for none) take the
 // page it is written on.
 void EmitHeldChar(FormatRun& run, uint8_t c, uint32_t indexMark);

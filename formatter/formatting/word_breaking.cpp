@@ -96,7 +96,7 @@ void WritePendingLineEnds(FormatRun& run, int count, uint32_t soft) {
 void WriteOlderHeldHalf(FormatRun& run, LineStream& s) {
   const int keep = s.HeldLen / 2;
   const int out = s.HeldLen - keep;
-  for (int i = 1; i <= out; ++i) EmitHeldChar(run, s.held[i], s.index_mark_end[i]);
+  EmitHeldRange(run, s.held.data(), s.index_mark_end.data(), 1, out);
   for (int i = 1; i <= keep; ++i) {
     s.held[i] = s.held[out + i];
     s.no_break_mark[i] = s.no_break_mark[out + i];
@@ -106,20 +106,13 @@ void WriteOlderHeldHalf(FormatRun& run, LineStream& s) {
   s.HeldBeforeZone = std::max(0, s.HeldBeforeZone - out);
 }
 
-void Hold(LineStream& s, uint8_t c, uint8_t no_break, uint32_t mark) {
-  ++s.HeldLen;
-  s.held[s.HeldLen] = c;
-  s.no_break_mark[s.HeldLen] = no_break;
-  s.index_mark_end[s.HeldLen] = mark;
-}
-
 // In front of the zone a word is held from the blank before it: should it run into the zone
 // and past the margin, the line can still be broken at that blank and the word go whole.
 // Called while only such text is held, after what c ends has been written; false: write c.
 bool HoldInFrontOfZone(LineStream& s, uint8_t c, uint8_t no_break, uint32_t mark) {
   // A blank that starts the line's text is no place to break.
   if (c == ' ' ? !s.ZoneOn || s.Line.Characters <= s.IndentChars + 1 : s.HeldLen == 0) return false;
-  Hold(s, c, no_break, mark);
+  s.Hold(c, no_break, mark);
   s.HeldBeforeZone = s.HeldLen;
   return true;
 }
@@ -165,7 +158,7 @@ void PlaceOnNewLine(FormatRun& run, const LineStream& was, int from, int to, boo
       at_break = false;
       AdvanceCharPosition(run, c);
       if (s.ZoneOn && s.Line.Position > s.ZoneStart() && s.HeldLen < kHeldTextRoom) {
-        Hold(s, c, was.no_break_mark[i], mark);
+        s.Hold(c, was.no_break_mark[i], mark);
         if (s.Line.Position > s.RightMargin) ++s.Overflow;
       } else {
         const bool in_front = s.HeldLen == s.HeldBeforeZone;
@@ -202,7 +195,11 @@ MayBreakResult NoHyphenation::MayBreakAt(FormatRun&, const uint8_t* held, int le
 
 int ZoneColumns(int n) { return std::clamp(n - 5, 0, 30); }
 
-void AssembleWordChar(FormatRun& run) {
+namespace {
+
+// AssembleWordChar in every case. Kept apart, so that the usual cases do not pay for its
+// registers.
+[[gnu::noinline]] void AssembleAnyWordChar(FormatRun& run) {
   LineStream& s = run.Cur();
   const uint8_t c = run.Reader.Current;
   if (c == ' ') s.NoBreak = false;
@@ -223,7 +220,7 @@ void AssembleWordChar(FormatRun& run) {
   }
   const uint8_t no_break = s.NoBreak ? 1 : 0;
   if (s.ZoneOn && s.Line.Position > s.ZoneStart() && s.HeldLen < kHeldTextRoom) {
-    Hold(s, c, no_break, 0);
+    s.Hold(c, no_break, 0);
     if (s.Line.Position > s.RightMargin) ++s.Overflow;
     return;
   }
@@ -241,6 +238,13 @@ void AssembleWordChar(FormatRun& run) {
   }
   if (in_front && HoldInFrontOfZone(s, c, no_break, 0)) return;
   EmitTextChar(run, c);
+}
+
+}  // namespace
+
+void AssembleWordChar(FormatRun& run) {
+  LineStream& s = run.Cur();
+  if (!s.HoldWordChar(run.Reader.Current)) AssembleAnyWordChar(run);
 }
 
 void WriteBreakAttributes(FormatRun& run, bool underline, bool italic, bool bold) {
@@ -267,7 +271,7 @@ void BreakWord(FormatRun& run, bool table_error) {
 
   if (zone_len < 9) {
     // Too little held text to search in: the line ends hard where it is.
-    for (int i = 1; i <= len; ++i) EmitHeldChar(run, s.held[i], s.index_mark_end[i]);
+    EmitHeldRange(run, s.held.data(), s.index_mark_end.data(), 1, len);
     const int pending = s.PendingCount;
     ClearHeld(s);
     EmitChar(run, kCarriageReturn);
@@ -350,7 +354,7 @@ void BreakWord(FormatRun& run, bool table_error) {
     const int at = s.PendingPos;
     const int count = s.PendingCount;
     const LineStream rest = s;
-    for (int i = 1; i <= at; ++i) EmitHeldChar(run, rest.held[i], rest.index_mark_end[i]);
+    EmitHeldRange(run, rest.held.data(), rest.index_mark_end.data(), 1, at);
     ClearHeld(s);
     WritePendingLineEnds(run, count, rest.PendingSoft);
     PlaceOnNewLine(run, rest, at + 1, len, false);
@@ -360,7 +364,7 @@ void BreakWord(FormatRun& run, bool table_error) {
   const LineStream broken = s;
   const auto& held = broken.held;
   const int pending_count = s.PendingCount;
-  for (int i = 1; i < q; ++i) EmitHeldChar(run, held[i], broken.index_mark_end[i]);
+  EmitHeldRange(run, held.data(), broken.index_mark_end.data(), 1, q - 1);
   EmitHeldChar(run, ck ? uint8_t('k') : held[q], broken.index_mark_end[q]);
   if (hyphen) EmitChar(run, kSoftHyphen);
 

@@ -1,5 +1,6 @@
 #include "formatter/formatting/wordstar_reader.h"
 
+#include <array>
 #include <string>
 
 #include "formatter/common/bilingual_texts.h"
@@ -490,6 +491,71 @@ void DispatchCharacter(FormatRun& run) {
     r.InSourceLine = false;
   else if (c != kLineFeed && c != kColumnMark && c != ' ')
     r.InSourceLine = true;
+}
+
+namespace {
+
+// Text characters that DispatchCharacter passes straight to word assembly when formatting is on
+// and no dot line is being collected: printable ASCII without the dot, which may start a dot
+// line. The blank is among them, with its own steps.
+constexpr std::array<bool, 256> kPlainText = [] {
+  std::array<bool, 256> plain{};
+  for (int c = ' '; c < 127; ++c) plain[c] = c != kDotLineMark && !kIsFontControl[c];
+  return plain;
+}();
+
+// The state in which ReadInputChar decodes a byte alone and DispatchCharacter sends a plain
+// text character to word assembly with nothing else to do.
+inline bool PlainTextRoad(const FormatRun& run) {
+  const ReaderState& r = run.Reader;
+  return !r.Pushed && !r.PendingLf && r.InputMode == 0 && QueueEmpty(r) && !r.CollectingDot &&
+         !r.ParagraphStyle && !r.MarginNotesOn && !run.Notes.InUse && run.Dot.ConditionalOutput &&
+         !(run.IndexVolumes.Open && run.IndexVolumes.Count != 0) &&
+         run.Streams[run.CurrentStream].FormattingOn;
+}
+
+}  // namespace
+
+bool TakePlainText(FormatRun& run) {
+  ReaderState& r = run.Reader;
+  bool taken = false;
+  // Each turn stands where the character loop asks whether to go on: the first time it has.
+  while (!(taken && Stopped(run)) && PlainTextRoad(run)) {
+    // Word assembly changes nothing the road depends on; it is asked again after a character
+    // that went through word breaking, which does more.
+    LineStream& s = run.Cur();
+    for (;;) {
+      const int b = r.Input.Peek(r.InputPos);
+      if (b < 0 || b == kEndOfInput || b == kTagMark || (b & 0x7F) == kEscape) return taken;
+      const uint8_t c = r.InputTable[b];
+      if (!kPlainText[c] || (c == ' ' && r.DropNextBlank)) return taken;
+      taken = true;
+      // ReadInputChar's steps for the byte.
+      r.QueueCount = 0;
+      r.QueueRead = 1;
+      r.EofRead = false;
+      ++r.InputPos;
+      r.LastDecoded = c;
+      r.Current = c;
+      // DispatchCharacter's and ProcessCharacter's.
+      AdvanceCharPosition(run, c);
+      r.DropNextBlank = false;
+      bool full = false;  // the word buffer is full in the zone: assembly breaks the line
+      if (!s.HoldWordChar(c)) {
+        full = s.ZoneOn && s.Line.Position > s.ZoneStart() && s.HeldLen >= kHeldTextRoom;
+        AssembleWordChar(run);
+      }
+      r.LineStartFlag = false;
+      if (c != ' ') r.InSourceLine = true;
+      if (s.Overflow >= 6 && !run.Run.Stop) {
+        BreakWord(run, true);
+        break;
+      }
+      if (full) break;
+      if (Stopped(run)) return true;
+    }
+  }
+  return taken;
 }
 
 void ProcessCharacter(FormatRun& run) {

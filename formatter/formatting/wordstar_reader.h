@@ -46,6 +46,11 @@ void StartLine(FormatRun& run);
 void DispatchCharacter(FormatRun& run);
 // DispatchCharacter, then word breaking when 6 characters lie beyond the margin.
 void ProcessCharacter(FormatRun& run);
+// Reads and processes the characters that follow as long as they are plain text on the usual
+// road (a WordStar byte, formatting on, no dot line, note or index mark in the way), each as
+// NextSourceChar then ProcessCharacter would, and the run is not stopped. The character loop
+// has asked for the first: false when it was not taken, and nothing was read.
+bool TakePlainText(FormatRun& run);
 // Injects a character (macro bodies, heading numbers, template text).
 void FeedCharacter(FormatRun& run, uint8_t c);
 void FeedText(FormatRun& run, const std::string& text);

@@ -388,12 +388,7 @@ void SelectFont(PageRun& run) {
   SelectFontNumber(run, st.FontSlots[st.CurrentSlot & 3]);
 }
 
-void ApplyCurrentFont(PageRun& run) {
-  if (!run.Canvas) return;
-  // A printer's canvas takes fonts from here alone, and a new page or a change of the current
-  // font marks it dirty: a clean font is the canvas's already. The preview's canvas is also the
-  // window's, so there the font is compared.
-  if (!run.FontDirty && !run.PreviewMode) return;
+void GiveCanvasFont(PageRun& run) {
   if (run.FontDirty || !(run.Canvas->font() == run.CurrentFont)) {
     run.Canvas->set_font(run.CurrentFont);
     // As the font routine does: the pen takes the font's colour, the brush is transparent.
@@ -426,7 +421,8 @@ int DeviceY(const PageRun& run) {
   return DeviceUnits(run.OriginY + (run.State.MT * 8.0 + run.State.V) * run.Device.LineUnit);
 }
 
-std::int32_t MeasureLineWidth(PageRun& run, std::string_view bytes, bool withoutBlanks) {
+std::int32_t MeasureLineWidth(PageRun& run, std::string_view bytes, bool withoutBlanks,
+                              std::int32_t* blanks) {
   const TDruckVar& st = run.State;
   std::uint8_t slot = st.CurrentSlot;
   std::uint8_t special = st.SpecialMode;
@@ -456,7 +452,10 @@ std::int32_t MeasureLineWidth(PageRun& run, std::string_view bytes, bool without
       default:
         break;
     }
-    if (withoutBlanks && c == ' ') continue;
+    if (withoutBlanks && c == ' ') {
+      if (blanks) ++*blanks;
+      continue;
+    }
     width += CharAdvance(run, WidthsOf(run, font), c);
   }
   return width;
@@ -521,13 +520,16 @@ void DrawTextLine(PageRun& run, std::string line, bool softReturn) {
       rest.erase(0, n);
     }
     if (!run.Stopped && !d.lineEnded) {
-      const auto blanks = static_cast<std::int32_t>(std::count(rest.begin(), rest.end(), ' '));
-      if (justified && blanks > 0) {
-        const std::int32_t space =
-            start + st.JustifyMargin - d.pos - MeasureLineWidth(run, rest, true);
-        d.justify = true;
-        d.share = space / blanks;
-        d.extra = space > 0 ? space % blanks : 0;
+      if (justified) {
+        // The blanks are counted as the rest is measured without them.
+        std::int32_t blanks = 0;
+        const std::int32_t width = MeasureLineWidth(run, rest, true, &blanks);
+        if (blanks > 0) {
+          const std::int32_t space = start + st.JustifyMargin - d.pos - width;
+          d.justify = true;
+          d.share = space / blanks;
+          d.extra = space > 0 ? space % blanks : 0;
+        }
       }
       d.Draw(rest, 0, rest.size());
     }

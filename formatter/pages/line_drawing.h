@@ -17,8 +17,15 @@ void BuildLineTables(PageRun& run);
 // Selects the font of the current slot (or the given font number) and loads its widths.
 void SelectFont(PageRun& run);
 void SelectFontNumber(PageRun& run, std::uint8_t fontNumber);
-// Gives the canvas the font last selected, when it has not got it yet.
-void ApplyCurrentFont(PageRun& run);
+// Gives the canvas the font last selected, when it has not got it yet. Asked for every word:
+// a printer's canvas whose font is clean is answered inline.
+void GiveCanvasFont(PageRun& run);
+inline void ApplyCurrentFont(PageRun& run) {
+  // A printer's canvas takes fonts from here alone, and a new page or a change of the current
+  // font marks it dirty: a clean font is the canvas's already. The preview's canvas is also the
+  // window's, so there the font is compared.
+  if (run.Canvas && (run.FontDirty || run.PreviewMode)) GiveCanvasFont(run);
+}
 
 // Draws a text line at the current vertical position (does not advance). softReturn: the
 // line ended with a soft return, so it may be justified.
@@ -35,7 +42,9 @@ int DeviceUnits(double value);
 // True for odd pages (two sets of headers, footers and offsets).
 bool OddPage(const TDruckVar& state);
 
-// The width of a byte text in printer dots, following print controls inside it.
-std::int32_t MeasureLineWidth(PageRun& run, std::string_view bytes, bool withoutBlanks);
+// The width of a byte text in printer dots, following print controls inside it; without
+// blanks, the blanks left out are counted in *blanks when given.
+std::int32_t MeasureLineWidth(PageRun& run, std::string_view bytes, bool withoutBlanks,
+                              std::int32_t* blanks = nullptr);
 
 }  // namespace tavrel

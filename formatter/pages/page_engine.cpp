@@ -1,6 +1,7 @@
 #include "formatter/pages/page_engine.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <iterator>
@@ -651,6 +652,17 @@ FormattedByte ReadFormattedByte(const std::uint8_t* data, std::size_t size, std:
   }
 }
 
+namespace {
+
+// The bytes that open a tagged block or an ESC pair, which the byte reader takes.
+constexpr std::array<bool, 256> kTagOrEscape = [] {
+  std::array<bool, 256> stop{};
+  for (int b = 0; b < 256; ++b) stop[b] = b == kTagMark || (b & 0x7F) == kEscape;
+  return stop;
+}();
+
+}  // namespace
+
 bool ReadFormattedLine(const std::uint8_t* data, std::size_t size, std::size_t& cursor,
                        const std::array<std::uint8_t, 256>& translation, FormattedLine& line) {
   // The text is gathered here and handed over once; the line's string keeps its room for the
@@ -673,7 +685,7 @@ bool ReadFormattedLine(const std::uint8_t* data, std::size_t size, std::size_t& 
     const std::size_t had = n;
     while (cursor < stop) {
       const std::uint8_t plain = data[cursor];
-      if (plain == kTagMark || (plain & 0x7F) == kEscape) break;
+      if (kTagOrEscape[plain]) break;
       ++cursor;
       const std::uint8_t t = translation[plain];
       if (t == kLineFeed) {
