@@ -41,8 +41,9 @@ def tavrel_install(work, tavrel):
 
 def timed(argv, cwd, env, out=os.devnull):
     """Runs ARGV in CWD with its standard output to OUT; returns its wall and CPU time (user +
-    system of the process and the children it waited for) in ms. A failing run stops the
-    benchmark, as its times would mean nothing."""
+    system of the process and the children it waited for) in ms and its minor page faults
+    (where a machine makes a fresh page dear, they tell much of the CPU time). A failing run
+    stops the benchmark, as its times would mean nothing."""
     start = time.perf_counter()
     with open(out, "wb") as f:
         proc = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=f,
@@ -52,7 +53,7 @@ def timed(argv, cwd, env, out=os.devnull):
     proc.returncode = os.waitstatus_to_exitcode(status)
     if proc.returncode != 0:
         raise SystemExit("%s failed (exit code %d) in %s" % (" ".join(argv), proc.returncode, cwd))
-    return wall, (usage.ru_utime + usage.ru_stime) * 1000
+    return wall, (usage.ru_utime + usage.ru_stime) * 1000, usage.ru_minflt
 
 
 def min_median(values):
@@ -66,12 +67,14 @@ def ratios(mine, theirs):
 
 
 def report(rows):
-    """A line per program of ROWS (name, its (wall, cpu) per run, pages, output bytes): min and
-    median of CPU and wall time, pages and bytes."""
-    print("  %-15s %-19s %-19s %6s %12s" % ("", "cpu ms: min median", "wall ms: min median", "pages", "output bytes"))
+    """A line per program of ROWS (name, its (wall, cpu, faults) per run, pages, output bytes):
+    min and median of CPU and wall time, the median of the page faults, pages and bytes."""
+    print("  %-15s %-19s %-19s %8s %6s %12s" % ("", "cpu ms: min median", "wall ms: min median",
+                                                "faults", "pages", "output bytes"))
     for name, runs, pages, size in rows:
-        print("  %-15s %-19s %-19s %6s %12s" % (name, min_median([t[1] for t in runs]),
-                                               min_median([t[0] for t in runs]), pages, size))
+        print("  %-15s %-19s %-19s %8.0f %6s %12s" % (
+            name, min_median([t[1] for t in runs]), min_median([t[0] for t in runs]),
+            statistics.median([t[2] for t in runs]), pages, size))
 
 
 def report_ratio(label, mine, theirs):
