@@ -808,6 +808,9 @@ void JobControl::RunPrintJob(PrintJob& job) {
     BindPrintContext(&ctx);
     // The engine sends MN_PRINT_DONE with value 2 itself when it stops on a fatal error.
     RenderFormattedPages(ctx, platform::resolve_path(job.File), false, job.PostScript);
+    // The last printed page may have been held back: the window shows it while the document
+    // goes to the printer, which may take a while.
+    outlets_.Notifier->Flush();
     fatal = !ctx.ThreadErrorText.empty();
     BindPrintContext(nullptr);
     if (fatal || surface.Pages() == 0) {

@@ -74,8 +74,11 @@ void WindowNotifier::Send(std::int32_t code, std::int32_t value) {
 // time waits in the queue, and the window takes the newest page when it serves it.
 void WindowNotifier::Post(std::int32_t code, std::int32_t value) {
   if (!port_.on_window_thread()) {
-    if (code == MN_PRINT_PAGE_DONE && !PrintPageDue(value)) return;
-    if (code != MN_PRINT_PAGE_DONE) ReleasePrintPage();
+    if (code == MN_PRINT_PAGE_DONE) {
+      PostPrintPage(value);
+      return;
+    }
+    ReleasePrintPage();
   }
   if (code == MN_PREVIEW_PAGE_DONE && !port_.on_window_thread()) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -91,25 +94,23 @@ void WindowNotifier::Post(std::int32_t code, std::int32_t value) {
 // A print posted every page it made, and the window woke for each one: at two pages a
 // millisecond that cost the print a third of its time. The pages are posted as page counts are
 // sent, at most one per interval; the newest in between goes out before anything else the job
-// says, its end included.
-bool WindowNotifier::PrintPageDue(std::int32_t page) {
+// says, its end included. Printed pages are posted under the lock, so that a page one thread
+// releases cannot reach the window after a newer page or the print's end that another posts.
+void WindowNotifier::PostPrintPage(std::int32_t page) {
   const auto now = clock_();
   std::lock_guard<std::mutex> lock(mutex_);
-  printPageHeld_ = now - lastPrintPage_ < kPageCountInterval;
   printPage_ = page;
-  if (!printPageHeld_) lastPrintPage_ = now;
-  return !printPageHeld_;
+  printPageHeld_ = now - lastPrintPage_ < kPageCountInterval;
+  if (printPageHeld_) return;
+  lastPrintPage_ = now;
+  port_.post(WM_MAIN_NOTIFY, MN_PRINT_PAGE_DONE, page);
 }
 
 void WindowNotifier::ReleasePrintPage() {
-  std::int32_t page = 0;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!printPageHeld_) return;
-    printPageHeld_ = false;
-    page = printPage_;
-  }
-  port_.post(WM_MAIN_NOTIFY, MN_PRINT_PAGE_DONE, page);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!printPageHeld_) return;
+  printPageHeld_ = false;
+  port_.post(WM_MAIN_NOTIFY, MN_PRINT_PAGE_DONE, printPage_);
 }
 
 std::int32_t WindowNotifier::TakePreviewPage(std::int32_t posted) {

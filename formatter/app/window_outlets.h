@@ -53,8 +53,8 @@ class WindowNotifier final : public MainNotifier {
   bool printPageHeld_ = false;  // a printed page (code 19) not yet posted
   std::int32_t printPage_ = 0;
 
-  // Whether a printed page goes out now; otherwise it is kept as the newest held back.
-  bool PrintPageDue(std::int32_t page);
+  // Posts a printed page now, or keeps it as the newest held back within the interval.
+  void PostPrintPage(std::int32_t page);
   // Posts the printed page held back, so that it reaches the window before what follows it.
   void ReleasePrintPage();
 };
