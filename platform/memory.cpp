@@ -72,6 +72,17 @@ void advise_huge_pages(void* data, std::size_t size) {
   if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
+void* zero_pages(std::size_t size) {
+  void* pages = ::mmap(nullptr, size == 0 ? 1 : size, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (pages == MAP_FAILED) throw std::bad_alloc();
+  return pages;
+}
+
+void release_zero_pages(void* data, std::size_t size) noexcept {
+  if (data != nullptr) ::munmap(data, size == 0 ? 1 : size);
+}
+
 LargePageBlock::LargePageBlock(std::size_t size) {
   constexpr std::size_t kMapped = std::size_t{1} << 20;
   if (size < kMapped) {

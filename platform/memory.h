@@ -36,6 +36,13 @@ class LargePageBlock {
   std::size_t mapped_ = 0;  // bytes mapped at data_; 0: from the heap
 };
 
+// Whole pages of their own, fresh from the system and zero until written. A large record that
+// must start zeroed but of which a run writes a part costs only the pages written, where a
+// cleared heap block costs every page at once. Throws std::bad_alloc; given back with
+// release_zero_pages and the same size.
+void* zero_pages(std::size_t size);
+void release_zero_pages(void* data, std::size_t size) noexcept;
+
 // Keeps freed memory in the process for reuse instead of giving it back to the system at
 // once, takes large blocks from the heap rather than mapping each one anew, grows the heap by
 // `reserve` and asks for 2 MB pages for it as it then stands. Call once, early in main; the

@@ -392,17 +392,31 @@ PrinterList PrinterList::virtual_only() {
 
 PrinterList PrinterList::from_machine() {
   PrinterList list = virtual_only();
-  CupsQueues queues = list_cups_queues();
-  list.cups_problem_ = queues.problem;
-  list.cups_listed_none_ = queues.listed_none;
-  list.cups_timed_out_ = queues.timed_out;
-  for (const auto& q : queues.names)
-    if (list.index_of(q) < 0)
-      list.printers_.push_back(std::make_unique<Printer>(q, PrinterKind::cups, 300));
+  list.queues_pending_ = true;
   return list;
 }
 
+void PrinterList::list_queues() const {
+  if (!queues_pending_) return;
+  queues_pending_ = false;
+  CupsQueues queues = list_cups_queues();
+  cups_problem_ = queues.problem;
+  cups_listed_none_ = queues.listed_none;
+  cups_timed_out_ = queues.timed_out;
+  for (const auto& q : queues.names)
+    if (index_of(q) < 0) printers_.push_back(std::make_unique<Printer>(q, PrinterKind::cups, 300));
+  if (listed_report_) listed_report_();
+}
+
+void PrinterList::when_listed(std::function<void()> report) {
+  if (queues_pending_)
+    listed_report_ = std::move(report);
+  else if (report)
+    report();
+}
+
 const std::string& PrinterList::cups_problem() const {
+  list_queues();
   if (cups_listed_none_) {
     cups_listed_none_ = false;
     cups_problem_ = cups_empty_listing_problem();
@@ -410,19 +424,49 @@ const std::string& PrinterList::cups_problem() const {
   return cups_problem_;
 }
 
+bool PrinterList::cups_timed_out() const {
+  list_queues();
+  return cups_timed_out_;
+}
+
+std::size_t PrinterList::count() const {
+  list_queues();
+  return printers_.size();
+}
+
+bool PrinterList::any() const {
+  if (printers_.empty()) list_queues();
+  return !printers_.empty();
+}
+
 std::vector<std::string> PrinterList::names() const {
+  list_queues();
+  return known_names();
+}
+
+std::vector<std::string> PrinterList::known_names() const {
   std::vector<std::string> r;
   for (const auto& p : printers_) r.push_back(p->name());
   return r;
 }
 
+Printer& PrinterList::at(std::size_t i) {
+  if (i >= printers_.size()) list_queues();
+  return *printers_.at(i);
+}
+
+// A queue that bears a virtual printer's name is not listed: a name found before the
+// listing is found for good.
 int PrinterList::index_of(const std::string& name) const {
   for (std::size_t i = 0; i < printers_.size(); ++i)
     if (printers_[i]->name() == name) return static_cast<int>(i);
-  return -1;
+  if (!queues_pending_) return -1;
+  list_queues();
+  return index_of(name);
 }
 
 void PrinterList::select(int index) {
+  if (index >= 0 && static_cast<std::size_t>(index) >= printers_.size()) list_queues();
   if (index >= 0 && static_cast<std::size_t>(index) < printers_.size()) selected_ = index;
 }
 

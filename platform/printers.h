@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -102,15 +103,22 @@ class PrinterList {
   static PrinterList empty() { return PrinterList(); }
   // The two virtual printers only (tests, machines without CUPS).
   static PrinterList virtual_only();
-  // The virtual printers followed by the queues that `lpstat -e` names.
+  // The virtual printers followed by the queues that `lpstat -e` names. The queues are asked
+  // for at the first question only they can answer (their count, names or a name that is not
+  // a virtual printer's): a run that keeps to the virtual printers never starts lpstat.
   static PrinterList from_machine();
 
   PrinterList(PrinterList&&) noexcept = default;
   PrinterList& operator=(PrinterList&&) noexcept = default;
 
-  std::size_t count() const { return printers_.size(); }
+  std::size_t count() const;
+  // There is a printer at all; asks CUPS only when no virtual printer is there to say so.
+  bool any() const;
   std::vector<std::string> names() const;
-  Printer& at(std::size_t i) { return *printers_.at(i); }
+  // The names known without asking CUPS: the listed ones, the virtual ones while the queues
+  // are still to be asked for.
+  std::vector<std::string> known_names() const;
+  Printer& at(std::size_t i);
   // The index of the printer with exactly this name, or -1.
   int index_of(const std::string& name) const;
 
@@ -119,6 +127,12 @@ class PrinterList {
   void select(int index);
   Printer& selected() { return *printers_.at(static_cast<std::size_t>(selected_)); }
 
+  // The machine's queues have been asked for (or are never to be).
+  bool queues_listed() const { return !queues_pending_; }
+  // Calls report once the queues have been asked for: at once when they have been, else
+  // right after the listing. Only the last report given is kept.
+  void when_listed(std::function<void()> report);
+
   // Adds a printer (for tests and for queues found later).
   void add(std::unique_ptr<Printer> printer);
 
@@ -126,15 +140,21 @@ class PrinterList {
   // listed them. An empty listing's reason is asked of CUPS here, the first time it is
   // needed: a run that names no printer never pays for that second lpstat.
   const std::string& cups_problem() const;
-  bool cups_timed_out() const { return cups_timed_out_; }
+  bool cups_timed_out() const;
 
  private:
   PrinterList() = default;
-  std::vector<std::unique_ptr<Printer>> printers_;
+  // Asks CUPS for its queues when that is still to be done. The list is read from one thread
+  // at a time, so the const questions may fill it in.
+  void list_queues() const;
+
+  mutable std::vector<std::unique_ptr<Printer>> printers_;
   int selected_ = 0;
+  mutable bool queues_pending_ = false;
+  std::function<void()> listed_report_;
   mutable std::string cups_problem_;
   mutable bool cups_listed_none_ = false;  // cups_problem_ is still to be asked
-  bool cups_timed_out_ = false;
+  mutable bool cups_timed_out_ = false;
 };
 
 // How long CUPS may take to list its queues, and to take a document, before we give up.

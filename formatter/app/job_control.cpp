@@ -154,12 +154,16 @@ void JobControl::SelectDefaultPrinter() {
     namedPrinterMissing_ = problem.empty() ? Text(MessageId::kPrinterNotFound, {named})
                                            : Text(MessageId::kPrinterNotReached, {named, problem});
     Say(namedPrinterMissing_);
-  } else if (printers_->cups_timed_out()) {
-    Say(Text(MessageId::kPrinterListIncomplete, {printers_->cups_problem()}));
+  } else {
+    // The queues are listed when something first needs them, maybe never.
+    printers_->when_listed([this] {
+      if (printers_->cups_timed_out())
+        Say(Text(MessageId::kPrinterListIncomplete, {printers_->cups_problem()}));
+    });
   }
   if (index < 0) index = printers_->index_of(platform::kPostScriptPrinterName);
   if (index >= 0) printers_->select(index);
-  if (!namedPrinterMissing_.empty() && printers_->count()) standInPrinter_ = &printers_->selected();
+  if (!namedPrinterMissing_.empty() && printers_->any()) standInPrinter_ = &printers_->selected();
 }
 
 void JobControl::ChoosePrinter(int index) {
@@ -168,7 +172,7 @@ void JobControl::ChoosePrinter(int index) {
 }
 
 void JobControl::WriteFontDefinition() {
-  const std::string printer = printers_->count() ? printers_->selected().name() : std::string();
+  const std::string printer = printers_->any() ? printers_->selected().name() : std::string();
   const std::vector<std::string> fonts =
       env_.FontFamilies.empty() ? platform::list_font_families() : env_.FontFamilies;
   auto info = [this](const std::string& text) { outlets_.List->AddLine("INFO: " + text, 0); };
@@ -196,14 +200,14 @@ void JobControl::PrepareContexts() {
   measure.Printers = printers_;
   // The printer chosen in the window's list is the one measured.
   measure.ChoosePrinter = [this] {
-    if (printers_->count() == 0) return false;
+    if (!printers_->any()) return false;
     Say(Text(MessageId::kPrinterTaken, {printers_->selected().name()}));
     return true;
   };
   measure.Progress = outlets_.Progress;
   prepare_.MainWindow = outlets_.Notifier;
   prepare_.Dialog = [this](platform::PrinterList& printers) {
-    if (printers.count() == 0) return false;
+    if (!printers.any()) return false;
     Say(Text(MessageId::kFormattingRefersToPrinter, {printers.selected().name()}));
     return true;
   };

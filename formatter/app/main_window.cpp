@@ -482,9 +482,12 @@ void MainWindow::FirstShow() {
   if (s.MainWindowLeft > 0 && s.MainWindowTop > 0) move(s.MainWindowLeft, s.MainWindowTop);
   if (s.MainWindowWidth > 100) resize(s.MainWindowWidth, height());
 
+  // Without a screen nobody opens the list: it need not wait for CUPS to name its queues.
   ComboBox1->clear();
-  for (const std::string& name : jobs_->Printers().names()) ComboBox1->addItem(CaptionText(name));
-  if (jobs_->Printers().count() == 0)
+  const platform::PrinterList& printers = jobs_->Printers();
+  for (const std::string& name : env_.Console ? printers.known_names() : printers.names())
+    ComboBox1->addItem(CaptionText(name));
+  if (!printers.any())
     boxes_.ShowMessageBox(jobs_->Text(MessageId::kPrinterRequired), kBoxError);
   else
     ComboBox1->setCurrentIndex(jobs_->Printers().selected_index());

@@ -3,13 +3,28 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 #include "platform/files.h"
+#include "platform/memory.h"
 
 namespace tavrel {
 
+void* TPrinterDataRecord::operator new(std::size_t size) { return platform::zero_pages(size); }
+
+void TPrinterDataRecord::operator delete(void* record, std::size_t size) noexcept {
+  platform::release_zero_pages(record, size);
+}
+
+// Zeroing a record would touch its 18 pages; the font tables write only the fonts, a quarter
+// of it. Fresh pages are zero already, and a record, an aggregate of plain fields whose
+// defaults are all zero, begins its life in them as they are.
+static_assert(std::is_aggregate_v<TPrinterDataRecord> &&
+              std::is_trivially_destructible_v<TPrinterDataRecord>);
 std::unique_ptr<TPrinterDataRecord> MakeEmptyPrinterData() {
-  return std::make_unique<TPrinterDataRecord>();
+  void* pages = TPrinterDataRecord::operator new(sizeof(TPrinterDataRecord));
+  return std::unique_ptr<TPrinterDataRecord>(std::launder(static_cast<TPrinterDataRecord*>(pages)));
 }
 
 const std::uint8_t* FontWidths(const TPrinterDataRecord& record, int fontNumber) {

@@ -32,6 +32,10 @@ struct TPrinterDataRecord {
   TFontEntry Fonts[kFontCount];                   // font n at index n - 1
   std::uint8_t CharWidths[kFontCount][256] = {};  // font n at index n - 1
   std::uint8_t Reserved70152[1000] = {};
+
+  // A record has pages of its own (see MakeEmptyPrinterData).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* record, std::size_t size) noexcept;
 };
 
 inline constexpr std::size_t kPrinterDataSize = 71152;
@@ -42,7 +46,8 @@ static_assert(offsetof(TPrinterDataRecord, Fonts) == 264);
 static_assert(offsetof(TPrinterDataRecord, CharWidths) == 16904);
 static_assert(offsetof(TPrinterDataRecord, Reserved70152) == 70152);
 
-// The record is large; keep it on the heap.
+// A new record, all zero as TPrinterDataRecord{} is, in pages of its own: it costs no memory
+// page until it is written there.
 std::unique_ptr<TPrinterDataRecord> MakeEmptyPrinterData();
 
 // Font n's widths (n in 1..208); nullptr outside that range.

@@ -108,7 +108,7 @@ MeasureOutcome MeasurePrinterFonts(const std::string& printerName,
   if (!anyChanged) return MeasureOutcome::Unchanged;
 
   // Measure with the named printer; the user's selection comes back afterwards.
-  if (!printers || printers->count() == 0) return MeasureOutcome::NoPrinter;
+  if (!printers || !printers->any()) return MeasureOutcome::NoPrinter;
   const int remembered = printers->selected_index();
   if (named >= 0) {
     printers->select(named);
@@ -198,7 +198,7 @@ int FindPrinterIndex(const platform::PrinterList& printers, const std::string& n
 bool ChoosePrinter(TSettingsRecord& settings, platform::PrinterList& printers, MessageBoxes* boxes,
                    const PrinterSetupDialog& dialog, const std::function<void()>& endProgram) {
   const std::uint8_t language = settings.Language;
-  if (printers.count() == 0) {
+  if (!printers.any()) {
     if (boxes)
       boxes->ShowMessageBox(MessageText(language, MessageId::kNoPrinterInstalled), kBoxError);
     if (endProgram) endProgram();
@@ -238,7 +238,7 @@ bool PrepareFontsAndPrinter(bool useCurrentPrinter, PrinterSetup& setup, TSettin
   // Measured in the code page the page engine draws the document in.
   ctx.Measure.CodePage = PrinterFontCodePage(settings.CodePage);
   if (useCurrentPrinter) {
-    if (printers->count() == 0) return false;
+    if (!printers->any()) return false;
     LoadPrinterData(printers->selected().name(), *setup.Fonts.PrinterFonts, *setup.PrinterData,
                     ctx.Measure);
     return true;

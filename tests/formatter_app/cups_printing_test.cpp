@@ -1,27 +1,32 @@
 // "/P" to a printer named in PRINTER, with stand-in lpstat and lp programs on PATH that answer
 // as CUPS does when it has the queue, lacks it, is stopped, hangs or refuses the document:
-// what the user reads, the exit code, and that nothing is printed elsewhere in its place.
+// what the user reads, the exit code, and that nothing is printed elsewhere in its place; and
+// the runs and windows that need no queue, which never start lpstat.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "formatter/app/command_line_jobs.h"
+#include "formatter/common/settings_record.h"
 #include "platform/printers.h"
 #include "platform/process.h"
 #include "tests/formatter_app/tavrel_run_fixture.h"
+#include "tests/formatter_app/window_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace tavrel {
@@ -29,31 +34,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using corvina_test::ReadFile;
+using corvina_test::StandInPrograms;
 using corvina_test::WriteFile;
-
-// PATH with a folder of stand-in programs in front, for the lifetime of the object.
-class StandInPrograms {
- public:
-  explicit StandInPrograms(fs::path folder) : folder_(std::move(folder)) {
-    fs::create_directories(folder_);
-    const char* path = std::getenv("PATH");
-    oldPath_ = path ? path : "";
-    ::setenv("PATH", (folder_.string() + ":" + oldPath_).c_str(), 1);
-  }
-  ~StandInPrograms() { ::setenv("PATH", oldPath_.c_str(), 1); }
-  StandInPrograms(const StandInPrograms&) = delete;
-  StandInPrograms& operator=(const StandInPrograms&) = delete;
-
-  void Add(const std::string& name, const std::string& script) {
-    const fs::path file = folder_ / name;
-    WriteFile(file, "#!/bin/sh\n" + script + "\n");
-    ::chmod(file.c_str(), 0755);
-  }
-
- private:
-  fs::path folder_;
-  std::string oldPath_;
-};
 
 struct CupsCase {
   const char* title;
@@ -87,50 +69,138 @@ const CupsCase kCases[] = {
     {"queue takes the document", "Office", kListsOffice, kAcceptingLp, kExitOk, ""},
 };
 
-using CupsPrintingTest = TavrelRunFixture;
+class CupsPrintingTest : public TavrelRunFixture {
+ protected:
+  void TearDown() override {
+    ::unsetenv("SPOOL");
+    TavrelRunFixture::TearDown();
+  }
+  // The example formatted with the virtual printers; the runs after this use the machine's
+  // printers, and the stand-in programs leave what they are given in $SPOOL.
+  void FormatThenUseTheMachinesPrinters() {
+    CopyExample("held.ws");
+    ASSERT_EQ(Run({"held.ws", "/F"}).ExitCode, kExitOk) << output_;
+    machinePrinters_ = true;
+    fs::create_directories(Spool());
+    ::setenv("SPOOL", Spool().c_str(), 1);
+  }
+  fs::path Spool() const { return dir_ / "spool"; }
+};
 
 TEST_F(CupsPrintingTest, ANamedPrinterThatCannotBeReachedIsAnErrorWithItsReason) {
-  CopyExample("held.ws");
-  ASSERT_EQ(Run({"held.ws", "/F"}).ExitCode, kExitOk) << output_;
-  machinePrinters_ = true;
-  const fs::path spool = dir_ / "spool";
-  fs::create_directories(spool);
-  ::setenv("SPOOL", spool.c_str(), 1);
+  ASSERT_NO_FATAL_FAILURE(FormatThenUseTheMachinesPrinters());
   for (const CupsCase& c : kCases) {
     StandInPrograms programs(dir_ / "bin");
     programs.Add("lpstat", c.lpstat);
     programs.Add("lp", c.lp);
-    fs::remove(spool / "job.ps");
+    fs::remove(Spool() / "job.ps");
     const TavrelRunResult r = Run({"held.ws", "/P"}, c.printer);
     EXPECT_EQ(r.ExitCode, c.exitCode) << c.title << "\n" << output_;
     EXPECT_NE(output_.find(c.message), std::string::npos) << c.title << "\n" << output_;
     // Never printed elsewhere in the named printer's place.
     EXPECT_FALSE(fs::exists(docs_ / "held.ps")) << c.title;
     if (c.exitCode == kExitOk) {
-      EXPECT_EQ(ReadFile(spool / "job.ps").rfind("%!PS", 0), 0u) << c.title;
-      EXPECT_NE(ReadFile(spool / "job.ps").find("klmnopqrstuv"), std::string::npos) << c.title;
-      EXPECT_EQ(ReadFile(spool / "args").rfind("-d Office", 0), 0u) << ReadFile(spool / "args");
+      EXPECT_EQ(ReadFile(Spool() / "job.ps").rfind("%!PS", 0), 0u) << c.title;
+      EXPECT_NE(ReadFile(Spool() / "job.ps").find("klmnopqrstuv"), std::string::npos) << c.title;
+      EXPECT_EQ(ReadFile(Spool() / "args").rfind("-d Office", 0), 0u) << ReadFile(Spool() / "args");
     } else {
-      EXPECT_FALSE(fs::exists(spool / "job.ps")) << c.title;
+      EXPECT_FALSE(fs::exists(Spool() / "job.ps")) << c.title;
     }
   }
-  ::unsetenv("SPOOL");
 }
 
-// Without a named printer a hanging scheduler costs the start a few seconds and a message; the
-// print then goes to the PostScript file as on a machine without CUPS.
-TEST_F(CupsPrintingTest, AQueueListingThatHangsIsCutShortWithAMessage) {
-  CopyExample("held.ws");
-  ASSERT_EQ(Run({"held.ws", "/F"}).ExitCode, kExitOk) << output_;
-  machinePrinters_ = true;
+// lpstat's stand-in notes each call in $SPOOL/lpstat and hangs as a scheduler that does not
+// answer: a run that starts it waits the listing's time out and says so.
+const char kNotedHangingLpstat[] = "echo \"$*\" >> \"$SPOOL/lpstat\"; exec sleep 600";
+
+// A run that needs no CUPS queue never starts lpstat: with no PRINTER, with PRINTER naming a
+// virtual printer, formatting and printing alike.
+TEST_F(CupsPrintingTest, ARunThatNeedsNoQueueDoesNotAskCupsForThem) {
+  ASSERT_NO_FATAL_FAILURE(FormatThenUseTheMachinesPrinters());
   StandInPrograms programs(dir_ / "bin");
-  programs.Add("lpstat", "exec sleep 600");
-  const TavrelRunResult r = Run({"held.ws", "/P"});
-  EXPECT_EQ(r.ExitCode, kExitOk) << output_;
+  programs.Add("lpstat", kNotedHangingLpstat);
+  struct {
+    const char* job;
+    const char* printer;
+  } const kRuns[] = {{"/F", ""}, {"/P", ""}, {"/P", platform::kPostScriptPrinterName}};
+  for (const auto& run : kRuns) {
+    fs::remove(docs_ / "held.ps");
+    EXPECT_EQ(Run({"held.ws", run.job}, run.printer).ExitCode, kExitOk) << run.job << output_;
+    EXPECT_FALSE(fs::exists(Spool() / "lpstat")) << run.job << " " << run.printer;
+    EXPECT_EQ(output_.find("printer list"), std::string::npos) << output_;
+    // A print goes to the PostScript file.
+    EXPECT_EQ(fs::exists(docs_ / "held.ps"), std::string(run.job) == "/P") << run.job;
+  }
+}
+
+// A listing that a run needs (here for the stored formatting printer, a queue) and that hangs
+// is cut short with a message; formatting then refers to the PostScript printer.
+TEST_F(CupsPrintingTest, AQueueListingThatHangsIsCutShortWithAMessage) {
+  ASSERT_NO_FATAL_FAILURE(FormatThenUseTheMachinesPrinters());
+  const fs::path stored = program_ / "Tavrel.dta";
+  std::string bytes = ReadFile(stored);
+  ASSERT_GE(bytes.size(), kSettingsRecordSize);
+  TSettingsRecord settings = SettingsFromBytes(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  settings.FormattingPrinterName.Assign("Office");
+  const SettingsBytes record = SettingsToBytes(settings);
+  bytes.replace(0, record.size(), reinterpret_cast<const char*>(record.data()), record.size());
+  WriteFile(stored, bytes);
+  StandInPrograms programs(dir_ / "bin");
+  programs.Add("lpstat", kNotedHangingLpstat);
+  EXPECT_EQ(Run({"held.ws", "/F"}).ExitCode, kExitOk) << output_;
+  EXPECT_EQ(ReadFile(Spool() / "lpstat"), "-e\n");
   EXPECT_NE(output_.find("printer list incomplete: CUPS did not answer within 5 seconds"),
             std::string::npos)
       << output_;
-  EXPECT_EQ(ReadFile(docs_ / "held.ps").rfind("%!PS", 0), 0u);
+  EXPECT_NE(output_.find("formatting refers to the printer PostScript File"), std::string::npos)
+      << output_;
+}
+
+// The window's printer list, from a stand-in lpstat that notes its calls in $SPOOL/lpstat:
+// on a screen the list is there to be opened, and its first show asks CUPS for the queues;
+// without a screen nobody opens it, and the virtual printers fill it without asking.
+class MachinePrintersWindowTest : public window_test::WindowFixture {};
+
+TEST_F(MachinePrintersWindowTest, AWindowOnAScreenListsTheQueuesOneWithoutDoesNot) {
+  const fs::path spool = dir_.Path() / "spool";
+  fs::create_directories(spool);
+  ::setenv("SPOOL", spool.c_str(), 1);
+  StandInPrograms programs(dir_.Path() / "bin");
+  programs.Add("lpstat", std::string("echo \"$*\" >> \"$SPOOL/lpstat\"; ") + kListsOffice);
+  const struct {
+    bool screen;
+    std::vector<std::string> offered;  // ComboBox1's items
+    const char* calls;                 // lpstat's arguments, a line per call
+  } kCases[] = {
+      {true,
+       {platform::kPostScriptPrinterName, platform::kPngPrinterName, "PDF", "Office"},
+       "-e\n"},
+      {false, {platform::kPostScriptPrinterName, platform::kPngPrinterName}, ""},
+  };
+  for (const auto& c : kCases) {
+    fs::remove(spool / "lpstat");
+    std::string said;
+    platform::Console console(
+        platform::CodePage::cp1252, true,
+        [&said](platform::ConsoleStream, std::string_view text) { said += text; });
+    TavrelEnvironment env = window_test::WindowEnvironment(program_, docs_, printers_);
+    env.Printers = nullptr;
+    if (!c.screen) {
+      env.Console = &console;
+      env.Answer = [](const std::string&, BoxButtons) { return kAnswerNo; };
+    }
+    MainWindow window({}, env);
+    window.show();
+    QApplication::processEvents();
+    std::vector<std::string> offered;
+    for (int i = 0; i < window.ComboBox1->count(); ++i)
+      offered.push_back(window.ComboBox1->itemText(i).toStdString());
+    EXPECT_EQ(offered, c.offered) << "screen: " << c.screen;
+    EXPECT_EQ(window.ComboBox1->currentText().toStdString(), platform::kPostScriptPrinterName);
+    EXPECT_EQ(ReadFile(spool / "lpstat"), c.calls) << "screen: " << c.screen;
+  }
+  ::unsetenv("SPOOL");
 }
 
 // A port of 127.0.0.1 that was free a moment ago (0 when none could be had).

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "formatter/fonts/printer_data.h"
@@ -42,6 +43,20 @@ TEST(PrinterDataTest, FixedWidthRecordIsWrittenInTheFileLayout) {
   auto back = MakeEmptyPrinterData();
   EXPECT_EQ(ReadPrinterDataFile(path, *back), PrinterDataRead::Ok);
   EXPECT_EQ(std::memcmp(back.get(), record.get(), kPrinterDataSize), 0);
+}
+
+// A new record reads as a value-initialised one, byte for byte, also where it takes the place
+// of one that was written throughout and given back.
+TEST(PrinterDataTest, ANewRecordIsAllZeroAsADefaultOne) {
+  const auto defaults = std::make_unique<TPrinterDataRecord>();
+  for (int round = 0; round < 3; ++round) {
+    auto record = MakeEmptyPrinterData();
+    ASSERT_EQ(std::memcmp(record.get(), defaults.get(), kPrinterDataSize), 0) << round;
+    EXPECT_TRUE(record->PrinterName.Empty());
+    EXPECT_EQ(record->Fonts[kFontCount - 1].Size, 0.0);
+    std::memset(static_cast<void*>(record.get()), 0xA5, kPrinterDataSize);
+    EXPECT_EQ(record->Reserved70152[999], 0xA5);
+  }
 }
 
 TEST(PrinterDataTest, ShortFilesAreLeftAloneLongerFilesGiveTheirFirstRecord) {

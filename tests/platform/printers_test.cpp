@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <string>
@@ -65,6 +66,68 @@ TEST(PrinterList, VirtualPrintersComeFirstAndSelectionIsChecked) {
   ASSERT_GE(machine.count(), 2u);
   EXPECT_EQ(machine.at(0).name(), kPostScriptPrinterName);
   EXPECT_EQ(machine.at(1).name(), kPngPrinterName);
+}
+
+// The machine's list asks CUPS for its queues (a stand-in lpstat noting its calls) at the first
+// question that the virtual printers alone cannot answer, and once only.
+TEST(PrinterList, TheQueuesAreAskedForAtTheFirstQuestionThatNeedsThem) {
+  TempDir dir("printers_test");
+  const std::string calls = dir / "calls";
+  corvina_test::StandInPrograms programs(dir.Path() / "bin");
+  programs.Add("lpstat", "echo \"$*\" >> '" + calls +
+                             "'; case $1 in -e) printf 'Office\\nPNG Pages\\n';; esac");
+  const std::vector<std::string> machine = {kPostScriptPrinterName, kPngPrinterName, "Office"};
+  const struct {
+    const char* question;
+    bool asks;
+    std::function<void(PrinterList&)> ask;
+  } kQuestions[] = {
+      {"index of a virtual printer", false,
+       [](PrinterList& l) { EXPECT_EQ(l.index_of(kPngPrinterName), 1); }},
+      {"selection", false,
+       [](PrinterList& l) {
+         l.select(1);
+         EXPECT_EQ(l.selected().name(), kPngPrinterName);
+         EXPECT_EQ(l.at(0).name(), kPostScriptPrinterName);
+       }},
+      {"any printer", false, [](PrinterList& l) { EXPECT_TRUE(l.any()); }},
+      {"known names", false,
+       [](PrinterList& l) {
+         EXPECT_EQ(l.known_names(),
+                   (std::vector<std::string>{kPostScriptPrinterName, kPngPrinterName}));
+       }},
+      {"count", true, [](PrinterList& l) { EXPECT_EQ(l.count(), 3u); }},
+      {"names", true, [&](PrinterList& l) { EXPECT_EQ(l.names(), machine); }},
+      {"index of a queue", true, [](PrinterList& l) { EXPECT_EQ(l.index_of("Office"), 2); }},
+      {"index of an unknown name", true,
+       [](PrinterList& l) { EXPECT_EQ(l.index_of("Laser"), -1); }},
+      {"printer past the virtual ones", true,
+       [](PrinterList& l) { EXPECT_EQ(l.at(2).kind(), PrinterKind::cups); }},
+      {"selection of a queue", true,
+       [](PrinterList& l) {
+         l.select(2);
+         EXPECT_EQ(l.selected().name(), "Office");
+       }},
+      {"listing's problem", true, [](PrinterList& l) { EXPECT_EQ(l.cups_problem(), ""); }},
+      {"listing's time out", true, [](PrinterList& l) { EXPECT_FALSE(l.cups_timed_out()); }},
+  };
+  for (const auto& q : kQuestions) {
+    std::filesystem::remove(calls);
+    PrinterList list = PrinterList::from_machine();
+    int reports = 0;
+    list.when_listed([&] { ++reports; });
+    q.ask(list);
+    EXPECT_EQ(list.queues_listed(), q.asks) << q.question;
+    EXPECT_EQ(reports, q.asks ? 1 : 0) << q.question;
+    // Whatever came first, the list is the machine's and CUPS was asked once.
+    EXPECT_EQ(list.names(), machine) << q.question;
+    EXPECT_EQ(list.count(), 3u) << q.question;
+    EXPECT_EQ(ReadFile(calls), "-e\n") << q.question;
+    EXPECT_EQ(reports, 1) << q.question;
+    // A report given after the listing comes at once.
+    list.when_listed([&] { ++reports; });
+    EXPECT_EQ(reports, 2) << q.question;
+  }
 }
 
 TEST(Printer, PageSizeFollowsPaperAndOrientation) {

@@ -1,8 +1,10 @@
 // Support the test binaries share: a fresh temporary directory, whole-file reads and writes,
-// and counting dark pixels of a PNG page.
+// stand-in programs on PATH, and counting dark pixels of a PNG page.
 #pragma once
 
 #include <cairo.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern "C" char** environ;
@@ -78,6 +81,31 @@ inline void WriteFile(const std::filesystem::path& p, const std::string& bytes) 
   std::ofstream out(p, std::ios::binary);
   out << bytes;
 }
+
+// PATH with a folder of stand-in programs in front, for the lifetime of the object.
+class StandInPrograms {
+ public:
+  explicit StandInPrograms(std::filesystem::path folder) : folder_(std::move(folder)) {
+    std::filesystem::create_directories(folder_);
+    const char* path = std::getenv("PATH");
+    oldPath_ = path ? path : "";
+    ::setenv("PATH", (folder_.string() + ":" + oldPath_).c_str(), 1);
+  }
+  ~StandInPrograms() { ::setenv("PATH", oldPath_.c_str(), 1); }
+  StandInPrograms(const StandInPrograms&) = delete;
+  StandInPrograms& operator=(const StandInPrograms&) = delete;
+
+  // A shell script run as the program of this name.
+  void Add(const std::string& name, const std::string& script) {
+    const std::filesystem::path file = folder_ / name;
+    WriteFile(file, "#!/bin/sh\n" + script + "\n");
+    ::chmod(file.c_str(), 0755);
+  }
+
+ private:
+  std::filesystem::path folder_;
+  std::string oldPath_;
+};
 
 // Pixels darker than the limit (sum of red, green and blue) inside a box of a PNG page;
 // -1 when the file is no PNG.
