@@ -190,7 +190,8 @@ const TPlainWordTable& PlainWordBytes(CompilerRun& run) {
                   : run.Toggles.IsPlainOutputChar[byte]
                       ? TPlainWordTable::kPlainWordByte | TPlainWordTable::kWrittenAsIs
                       : TPlainWordTable::kPlainWordByte;
-      t.Separator[b] = IsPlainSeparatorByte(run, static_cast<std::uint8_t>(b));
+      t.Separator[b] = IsPlainSeparatorByte(run, byte);
+      t.SeparatorAsIs[b] = t.Separator[b] && byte != ' ' && WrittenAsItStands(run, byte);
     }
     constexpr std::uint8_t kAsIs = TPlainWordTable::kPlainWordByte | TPlainWordTable::kWrittenAsIs;
     const auto asIs = [&](char from, char to) {
@@ -307,6 +308,67 @@ void FlushPlainOutput(CompilerRun& run, TPlainOutput& pending) {
   pending.Size = 0;
 }
 
+// Adds the source bytes [from, to) to what goes out as it stands.
+void AddPlainOutput(CompilerRun& run, TPlainOutput& pending, const char* from, const char* to) {
+  if (from == to) return;
+  if (pending.From + pending.Size != from) {
+    FlushPlainOutput(run, pending);
+    pending.From = from;
+  }
+  pending.Size += static_cast<std::size_t>(to - from);
+}
+
+// The common case of the steps below in one scan: words that are written as they stand and
+// name no index entry, each with a separator after it that is written as it stands too. For
+// them those steps only move the window, count, and pass the source bytes on unchanged (a long
+// line breaking after a blank). Stops before the first word that is anything else, and leaves
+// it to them. The link writer must hold no word. Returns whether it took anything.
+bool TakeWordsAsTheyStand(CompilerRun& run, const TPlainWordTable& table, TPlainOutput& pending) {
+  constexpr std::uint8_t kAsIs = TPlainWordTable::kPlainWordByte | TPlainWordTable::kWrittenAsIs;
+  TSourceBuffer& sb = run.Source;
+  const std::string& data = sb.Data;
+  // The block's closing NUL is neither a word byte nor a separator: it ends the scan.
+  const char* const bytes = data.c_str();
+  const std::size_t start = sb.Position;
+  const bool blankAsIs = pending.BlankAsItStands && table.Separator[' '];
+  const TCompileContext& cx = run.Compile;
+  const bool formatMode = run.Markup.FormatMode;
+  std::int32_t column = run.Passes.OutputColumn;
+  std::size_t at = start;
+  std::size_t unsent = start;  // taken bytes from here on are not yet in `pending`
+  for (;;) {
+    std::size_t end = at;
+    while (table.Word[static_cast<std::uint8_t>(bytes[end])] == kAsIs) ++end;
+    const auto b = static_cast<std::uint8_t>(bytes[end]);
+    if (b == ' ' ? !blankAsIs : !table.SeparatorAsIs[b]) break;
+    if (end == at) {
+      // A separator right after another one (or whatever stood before): the blank after a
+      // footnote's end is dropped.
+      const std::uint8_t before =
+          at == start ? sb.NextChar : static_cast<std::uint8_t>(bytes[at - 1]);
+      if (b == ' ' && cx.FootnoteMarkersSet && before == cx.FootnoteEndChar) break;
+    } else if (LinkEntryPossible(run, std::string_view(bytes + at, end - at))) {
+      break;
+    }
+    column += static_cast<std::int32_t>(end - at) + 1;
+    at = end + 1;
+    if (b == ' ' && column > 80 && formatMode) {
+      AddPlainOutput(run, pending, bytes + unsent, bytes + at);
+      FlushPlainOutput(run, pending);
+      WriteReflowLineEnd(run, run.Passes.OutputFile);
+      column %= 8;
+      unsent = at;
+    }
+  }
+  if (at == start) return false;
+  AddPlainOutput(run, pending, bytes + unsent, bytes + at);
+  AdvanceReaderWindow(sb, at);
+  run.Passes.OutputColumn = column;
+  run.Compile.OutputCharCount += static_cast<std::int32_t>(at - start);
+  run.LinkWriter.LastEmittedChar = sb.NextChar;
+  return true;
+}
+
 // A blank or punctuation after a word in the middle of a line: it goes straight to the link
 // writer, which ends the collected word there, as the character-by-character road would hand
 // it on. A word left uncollected is written here with it, in one piece where both stand as
@@ -316,11 +378,7 @@ bool TakePlainSeparator(CompilerRun& run, const TPlainWordTable& table, const TP
   if (word.BeforeLineEnd) {
     // What ending the word at the line end writes; the line end is left to the caller.
     if (word.AsItStands) {
-      if (pending.From + pending.Size != word.Bytes.data()) {
-        FlushPlainOutput(run, pending);
-        pending.From = word.Bytes.data();
-      }
-      pending.Size += word.Bytes.size();
+      AddPlainOutput(run, pending, word.Bytes.data(), word.Bytes.data() + word.Bytes.size());
     } else {
       FlushPlainOutput(run, pending);
       WriteSourceText(run, word.Bytes, run.Passes.OutputFile);
@@ -349,11 +407,7 @@ bool TakePlainSeparator(CompilerRun& run, const TPlainWordTable& table, const TP
     if (word.Uncollected && word.AsItStands &&
         (b == ' ' ? pending.BlankAsItStands : WrittenAsItStands(run, b))) {
       // The separator follows the word in the source.
-      if (pending.From + pending.Size != word.Bytes.data()) {
-        FlushPlainOutput(run, pending);
-        pending.From = word.Bytes.data();
-      }
-      pending.Size += word.Bytes.size() + 1;
+      AddPlainOutput(run, pending, word.Bytes.data(), word.Bytes.data() + word.Bytes.size() + 1);
     } else {
       FlushPlainOutput(run, pending);
       if (word.Uncollected) {
@@ -387,6 +441,7 @@ bool TakePlainWords(CompilerRun& run, const TPlainWordTable& table) {
   TPlainOutput pending;
   pending.BlankAsItStands = WrittenAsItStands(run, ' ');
   do {
+    if (NothingCollected(run.LinkWriter) && TakeWordsAsTheyStand(run, table, pending)) taken = true;
     const TPlainWord word = TakePlainWordRun(run, table);
     if (!TakePlainSeparator(run, table, word, pending)) {
       FlushPlainOutput(run, pending);

@@ -151,6 +151,14 @@ const TRoadCase kCases[] = {
     // at a paragraph's end stops at the empty line.
     {"line end after a word", ".1\n\n,a\na\n"},
     {"address at a paragraph's end", ".1\n\nhttp:/\n\nr\n"},
+    // Runs of words with separators taken at once: punctuation in a row, a blank after a
+    // footnote's end with or without a word before it, a separator written otherwise ("&"), a
+    // word that names an entry in the middle of a run, and a long line that breaks at a blank
+    // right after punctuation.
+    {"separators in a row",
+     ".FU {}\n.IN alpha\n.1\nAlpha\nx\n.1\nT\nend. Next, (one) - two;  three{n} four{m}  "
+     "five {o} six & seven alpha, eight.\nabcdefghi abcdefghi abcdefghi abcdefghi abcdefghi "
+     "abcdefghij. abcdefghi, abcdefghi abcdefghi.  abcdefghi (abcdefghi) abcdefghi\n"},
 };
 
 TEST(PlainTextRoad, HandPickedSourcesGiveTheSameOutputOnBothRoads) {
