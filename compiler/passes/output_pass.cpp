@@ -130,18 +130,23 @@ void NewLine(CompilerRun& run) {
   cx.LineListChar = 0;
 }
 
-// Whether the output pass may take the bytes ahead as plain word characters (see
-// TakePlainWordRun): no line start, block, table, heading, footnote, link or index expression
-// is in progress, so such a byte only extends the word the link writer collects. PlainRoadOpen
-// asks all of it but the line start the window may stand at.
-bool PlainRoadOpen(const CompilerRun& run) {
+// No line start, block, table, footnote, link or index expression is in progress: a plain byte
+// ahead only goes on to the link writer as it is.
+bool RoadOpenInHeadingOrNot(const CompilerRun& run) {
   const TCompileContext& cx = run.Compile;
   const TLinkWriterState& lw = run.LinkWriter;
   return cx.PlainTextShortcut && !run.Switches.WordStarInput && !run.Switches.DebugEcho &&
-         !cx.RawHtmlBlock && !cx.DotLineActive && !cx.HeadingTextPending && !cx.LineStartPending &&
-         run.Reader.ConditionOn && !run.Tables.TableOpen && !run.LineDrawing.LineDrawingActive &&
-         lw.OpenLinkEnd == 0 && !lw.InIndexExpression && !run.Passes.InFootnote &&
-         !run.Markup.CollectingHeading && !run.SourceText.ToggleChanged;
+         !cx.RawHtmlBlock && !cx.DotLineActive && !cx.LineStartPending && run.Reader.ConditionOn &&
+         !run.Tables.TableOpen && !run.LineDrawing.LineDrawingActive && lw.OpenLinkEnd == 0 &&
+         !lw.InIndexExpression && !run.Passes.InFootnote && !run.SourceText.ToggleChanged;
+}
+
+// Whether the output pass may take the bytes ahead as plain word characters (see
+// TakePlainWordRun): nor is a heading collected, so such a byte only extends the word the link
+// writer collects. PlainRoadOpen asks all of it but the line start the window may stand at.
+bool PlainRoadOpen(const CompilerRun& run) {
+  return !run.Compile.HeadingTextPending && !run.Markup.CollectingHeading &&
+         RoadOpenInHeadingOrNot(run);
 }
 
 bool PlainWordRunPossible(const CompilerRun& run) {
@@ -459,6 +464,56 @@ bool TakePlainText(CompilerRun& run) {
   return PlainWordRunPossible(run) && TakePlainWords(run, PlainWordBytes(run));
 }
 
+// The rest of a heading's title line in one step, up to the first byte that is not plain text
+// written as it stands, as the character-by-character road takes it: a title collects no word
+// for links, so each byte is written as it comes (a long line breaking after a blank), and
+// goes into the heading's text.
+bool TakeTitleText(CompilerRun& run) {
+  TCompileContext& cx = run.Compile;
+  TSourceBuffer& sb = run.Source;
+  const auto emit = run.OutputFilter.EmitSourceChar;
+  if (!cx.HeadingTextPending || !run.Markup.CollectingHeading || sb.NextChar == kCr ||
+      !NothingCollected(run.LinkWriter) || (emit != nullptr && emit != EmitRunningChar) ||
+      !RoadOpenInHeadingOrNot(run))
+    return false;
+  // A blank after a footnote's end is the road's: it may be dropped.
+  if (cx.FootnoteMarkersSet && sb.NextChar == cx.FootnoteEndChar) return false;
+  constexpr std::uint8_t kAsIs = TPlainWordTable::kPlainWordByte | TPlainWordTable::kWrittenAsIs;
+  const TPlainWordTable& table = PlainWordBytes(run);
+  const bool blankAsIs = table.Separator[' '] && WrittenAsItStands(run, ' ');
+  const bool formatMode = run.Markup.FormatMode;
+  const std::string& data = sb.Data;
+  // The block's closing NUL is no plain byte: it ends the scan at the end of the source.
+  const char* const bytes = data.c_str();
+  const std::size_t start = sb.Position;
+  std::string& out = run.Passes.OutputFile;
+  std::int32_t column = run.Passes.OutputColumn;
+  std::size_t at = start;
+  std::size_t unsent = start;  // taken bytes from here on are not yet written
+  for (;; ++at) {
+    const auto b = static_cast<std::uint8_t>(bytes[at]);
+    if (b == ' ' ? !blankAsIs : table.Word[b] != kAsIs && !table.SeparatorAsIs[b]) break;
+    ++column;
+    if (b == ' ' && column > 80 && formatMode) {
+      WriteUnchangedText(run, {bytes + unsent, at + 1 - unsent}, out);
+      WriteReflowLineEnd(run, out);
+      column %= 8;
+      unsent = at + 1;
+    }
+  }
+  if (at == start) return false;
+  if (at > unsent) WriteUnchangedText(run, {bytes + unsent, at - unsent}, out);
+  const std::size_t n = at - start;
+  if (cx.HeadingText.size() < kHeadingTextMax)
+    cx.HeadingText.append(bytes + start, std::min(n, kHeadingTextMax - cx.HeadingText.size()));
+  cx.HeadingTextLength += static_cast<std::int32_t>(n);
+  cx.OutputCharCount += static_cast<std::int32_t>(n);
+  run.Passes.OutputColumn = column;
+  AdvanceReaderWindow(sb, at);
+  run.LinkWriter.LastEmittedChar = sb.NextChar;
+  return true;
+}
+
 // The number of CR LF pairs at `at`.
 std::size_t LineEndPairsAt(const std::string& data, std::size_t at) {
   std::size_t n = 0;
@@ -579,7 +634,9 @@ void RunOutputPass(CompilerRun& run) {
       RawHtmlStep(run);
       continue;
     }
-    if (TakeLineEnd(run, lineEndIsSpace) || TakePlainText(run) || TakeDotLineRest(run)) continue;
+    if (TakeLineEnd(run, lineEndIsSpace) || TakePlainText(run) || TakeTitleText(run) ||
+        TakeDotLineRest(run))
+      continue;
     ReadSourceChar(run);
     const bool on = run.Reader.ConditionOn;
     if (on && run.LinkWriter.OpenLinkEnd != 0 && sb.Position >= run.LinkWriter.OpenLinkEnd)

@@ -159,6 +159,15 @@ const TRoadCase kCases[] = {
      ".FU {}\n.IN alpha\n.1\nAlpha\nx\n.1\nT\nend. Next, (one) - two;  three{n} four{m}  "
      "five {o} six & seven alpha, eight.\nabcdefghi abcdefghi abcdefghi abcdefghi abcdefghi "
      "abcdefghij. abcdefghi, abcdefghi abcdefghi.  abcdefghi (abcdefghi) abcdefghi\n"},
+    // Titles are written as they are read: one past the length a title may have, breaking at
+    // blanks past the line's width, and titles with a footnote, markup characters and umlauts.
+    {"heading titles",
+     ".FU {}\n.1\nabcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi "
+     "abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi "
+     "abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi "
+     "abcdefghi abcdefghi abcdefghi\ntext\n.2\nA{n} b{m}  c & d <e> \x81"
+     "ber f, g.\ntext\n"
+     ".2\nx\ntext\n"},
 };
 
 TEST(PlainTextRoad, HandPickedSourcesGiveTheSameOutputOnBothRoads) {
