@@ -130,18 +130,23 @@ void NewLine(CompilerRun& run) {
   cx.LineListChar = 0;
 }
 
-// Whether the output pass may take the bytes ahead as plain word characters (see
-// TakePlainWordRun): no line start, block, table, heading, footnote, link or index expression
-// is in progress, so such a byte only extends the word the link writer collects. PlainRoadOpen
-// asks all of it but the line start the window may stand at.
-bool PlainRoadOpen(const CompilerRun& run) {
+// No line start, block, table, footnote, link or index expression is in progress: a plain byte
+// ahead only goes on to the link writer as it is.
+bool RoadOpenInHeadingOrNot(const CompilerRun& run) {
   const TCompileContext& cx = run.Compile;
   const TLinkWriterState& lw = run.LinkWriter;
   return cx.PlainTextShortcut && !run.Switches.WordStarInput && !run.Switches.DebugEcho &&
-         !cx.RawHtmlBlock && !cx.DotLineActive && !cx.HeadingTextPending && !cx.LineStartPending &&
-         run.Reader.ConditionOn && !run.Tables.TableOpen && !run.LineDrawing.LineDrawingActive &&
-         lw.OpenLinkEnd == 0 && !lw.InIndexExpression && !run.Passes.InFootnote &&
-         !run.Markup.CollectingHeading && !run.SourceText.ToggleChanged;
+         !cx.RawHtmlBlock && !cx.DotLineActive && !cx.LineStartPending && run.Reader.ConditionOn &&
+         !run.Tables.TableOpen && !run.LineDrawing.LineDrawingActive && lw.OpenLinkEnd == 0 &&
+         !lw.InIndexExpression && !run.Passes.InFootnote && !run.SourceText.ToggleChanged;
+}
+
+// Whether the output pass may take the bytes ahead as plain word characters (see
+// TakePlainWordRun): nor is a heading collected, so such a byte only extends the word the link
+// writer collects. PlainRoadOpen asks all of it but the line start the window may stand at.
+bool PlainRoadOpen(const CompilerRun& run) {
+  return !run.Compile.HeadingTextPending && !run.Markup.CollectingHeading &&
+         RoadOpenInHeadingOrNot(run);
 }
 
 bool PlainWordRunPossible(const CompilerRun& run) {
@@ -190,7 +195,8 @@ const TPlainWordTable& PlainWordBytes(CompilerRun& run) {
                   : run.Toggles.IsPlainOutputChar[byte]
                       ? TPlainWordTable::kPlainWordByte | TPlainWordTable::kWrittenAsIs
                       : TPlainWordTable::kPlainWordByte;
-      t.Separator[b] = IsPlainSeparatorByte(run, static_cast<std::uint8_t>(b));
+      t.Separator[b] = IsPlainSeparatorByte(run, byte);
+      t.SeparatorAsIs[b] = t.Separator[b] && byte != ' ' && WrittenAsItStands(run, byte);
     }
     constexpr std::uint8_t kAsIs = TPlainWordTable::kPlainWordByte | TPlainWordTable::kWrittenAsIs;
     const auto asIs = [&](char from, char to) {
@@ -307,6 +313,67 @@ void FlushPlainOutput(CompilerRun& run, TPlainOutput& pending) {
   pending.Size = 0;
 }
 
+// Adds the source bytes [from, to) to what goes out as it stands.
+void AddPlainOutput(CompilerRun& run, TPlainOutput& pending, const char* from, const char* to) {
+  if (from == to) return;
+  if (pending.From + pending.Size != from) {
+    FlushPlainOutput(run, pending);
+    pending.From = from;
+  }
+  pending.Size += static_cast<std::size_t>(to - from);
+}
+
+// The common case of the steps below in one scan: words that are written as they stand and
+// name no index entry, each with a separator after it that is written as it stands too. For
+// them those steps only move the window, count, and pass the source bytes on unchanged (a long
+// line breaking after a blank). Stops before the first word that is anything else, and leaves
+// it to them. The link writer must hold no word. Returns whether it took anything.
+bool TakeWordsAsTheyStand(CompilerRun& run, const TPlainWordTable& table, TPlainOutput& pending) {
+  constexpr std::uint8_t kAsIs = TPlainWordTable::kPlainWordByte | TPlainWordTable::kWrittenAsIs;
+  TSourceBuffer& sb = run.Source;
+  const std::string& data = sb.Data;
+  // The block's closing NUL is neither a word byte nor a separator: it ends the scan.
+  const char* const bytes = data.c_str();
+  const std::size_t start = sb.Position;
+  const bool blankAsIs = pending.BlankAsItStands && table.Separator[' '];
+  const TCompileContext& cx = run.Compile;
+  const bool formatMode = run.Markup.FormatMode;
+  std::int32_t column = run.Passes.OutputColumn;
+  std::size_t at = start;
+  std::size_t unsent = start;  // taken bytes from here on are not yet in `pending`
+  for (;;) {
+    std::size_t end = at;
+    while (table.Word[static_cast<std::uint8_t>(bytes[end])] == kAsIs) ++end;
+    const auto b = static_cast<std::uint8_t>(bytes[end]);
+    if (b == ' ' ? !blankAsIs : !table.SeparatorAsIs[b]) break;
+    if (end == at) {
+      // A separator right after another one (or whatever stood before): the blank after a
+      // footnote's end is dropped.
+      const std::uint8_t before =
+          at == start ? sb.NextChar : static_cast<std::uint8_t>(bytes[at - 1]);
+      if (b == ' ' && cx.FootnoteMarkersSet && before == cx.FootnoteEndChar) break;
+    } else if (LinkEntryPossible(run, std::string_view(bytes + at, end - at))) {
+      break;
+    }
+    column += static_cast<std::int32_t>(end - at) + 1;
+    at = end + 1;
+    if (b == ' ' && column > 80 && formatMode) {
+      AddPlainOutput(run, pending, bytes + unsent, bytes + at);
+      FlushPlainOutput(run, pending);
+      WriteReflowLineEnd(run, run.Passes.OutputFile);
+      column %= 8;
+      unsent = at;
+    }
+  }
+  if (at == start) return false;
+  AddPlainOutput(run, pending, bytes + unsent, bytes + at);
+  AdvanceReaderWindow(sb, at);
+  run.Passes.OutputColumn = column;
+  run.Compile.OutputCharCount += static_cast<std::int32_t>(at - start);
+  run.LinkWriter.LastEmittedChar = sb.NextChar;
+  return true;
+}
+
 // A blank or punctuation after a word in the middle of a line: it goes straight to the link
 // writer, which ends the collected word there, as the character-by-character road would hand
 // it on. A word left uncollected is written here with it, in one piece where both stand as
@@ -316,11 +383,7 @@ bool TakePlainSeparator(CompilerRun& run, const TPlainWordTable& table, const TP
   if (word.BeforeLineEnd) {
     // What ending the word at the line end writes; the line end is left to the caller.
     if (word.AsItStands) {
-      if (pending.From + pending.Size != word.Bytes.data()) {
-        FlushPlainOutput(run, pending);
-        pending.From = word.Bytes.data();
-      }
-      pending.Size += word.Bytes.size();
+      AddPlainOutput(run, pending, word.Bytes.data(), word.Bytes.data() + word.Bytes.size());
     } else {
       FlushPlainOutput(run, pending);
       WriteSourceText(run, word.Bytes, run.Passes.OutputFile);
@@ -349,11 +412,7 @@ bool TakePlainSeparator(CompilerRun& run, const TPlainWordTable& table, const TP
     if (word.Uncollected && word.AsItStands &&
         (b == ' ' ? pending.BlankAsItStands : WrittenAsItStands(run, b))) {
       // The separator follows the word in the source.
-      if (pending.From + pending.Size != word.Bytes.data()) {
-        FlushPlainOutput(run, pending);
-        pending.From = word.Bytes.data();
-      }
-      pending.Size += word.Bytes.size() + 1;
+      AddPlainOutput(run, pending, word.Bytes.data(), word.Bytes.data() + word.Bytes.size() + 1);
     } else {
       FlushPlainOutput(run, pending);
       if (word.Uncollected) {
@@ -387,6 +446,7 @@ bool TakePlainWords(CompilerRun& run, const TPlainWordTable& table) {
   TPlainOutput pending;
   pending.BlankAsItStands = WrittenAsItStands(run, ' ');
   do {
+    if (NothingCollected(run.LinkWriter) && TakeWordsAsTheyStand(run, table, pending)) taken = true;
     const TPlainWord word = TakePlainWordRun(run, table);
     if (!TakePlainSeparator(run, table, word, pending)) {
       FlushPlainOutput(run, pending);
@@ -402,6 +462,56 @@ bool TakePlainWords(CompilerRun& run, const TPlainWordTable& table) {
 // the layers of the general road. Returns false when nothing could be taken this way.
 bool TakePlainText(CompilerRun& run) {
   return PlainWordRunPossible(run) && TakePlainWords(run, PlainWordBytes(run));
+}
+
+// The rest of a heading's title line in one step, up to the first byte that is not plain text
+// written as it stands, as the character-by-character road takes it: a title collects no word
+// for links, so each byte is written as it comes (a long line breaking after a blank), and
+// goes into the heading's text.
+bool TakeTitleText(CompilerRun& run) {
+  TCompileContext& cx = run.Compile;
+  TSourceBuffer& sb = run.Source;
+  const auto emit = run.OutputFilter.EmitSourceChar;
+  if (!cx.HeadingTextPending || !run.Markup.CollectingHeading || sb.NextChar == kCr ||
+      !NothingCollected(run.LinkWriter) || (emit != nullptr && emit != EmitRunningChar) ||
+      !RoadOpenInHeadingOrNot(run))
+    return false;
+  // A blank after a footnote's end is the road's: it may be dropped.
+  if (cx.FootnoteMarkersSet && sb.NextChar == cx.FootnoteEndChar) return false;
+  constexpr std::uint8_t kAsIs = TPlainWordTable::kPlainWordByte | TPlainWordTable::kWrittenAsIs;
+  const TPlainWordTable& table = PlainWordBytes(run);
+  const bool blankAsIs = table.Separator[' '] && WrittenAsItStands(run, ' ');
+  const bool formatMode = run.Markup.FormatMode;
+  const std::string& data = sb.Data;
+  // The block's closing NUL is no plain byte: it ends the scan at the end of the source.
+  const char* const bytes = data.c_str();
+  const std::size_t start = sb.Position;
+  std::string& out = run.Passes.OutputFile;
+  std::int32_t column = run.Passes.OutputColumn;
+  std::size_t at = start;
+  std::size_t unsent = start;  // taken bytes from here on are not yet written
+  for (;; ++at) {
+    const auto b = static_cast<std::uint8_t>(bytes[at]);
+    if (b == ' ' ? !blankAsIs : table.Word[b] != kAsIs && !table.SeparatorAsIs[b]) break;
+    ++column;
+    if (b == ' ' && column > 80 && formatMode) {
+      WriteUnchangedText(run, {bytes + unsent, at + 1 - unsent}, out);
+      WriteReflowLineEnd(run, out);
+      column %= 8;
+      unsent = at + 1;
+    }
+  }
+  if (at == start) return false;
+  if (at > unsent) WriteUnchangedText(run, {bytes + unsent, at - unsent}, out);
+  const std::size_t n = at - start;
+  if (cx.HeadingText.size() < kHeadingTextMax)
+    cx.HeadingText.append(bytes + start, std::min(n, kHeadingTextMax - cx.HeadingText.size()));
+  cx.HeadingTextLength += static_cast<std::int32_t>(n);
+  cx.OutputCharCount += static_cast<std::int32_t>(n);
+  run.Passes.OutputColumn = column;
+  AdvanceReaderWindow(sb, at);
+  run.LinkWriter.LastEmittedChar = sb.NextChar;
+  return true;
 }
 
 // The number of CR LF pairs at `at`.
@@ -524,7 +634,9 @@ void RunOutputPass(CompilerRun& run) {
       RawHtmlStep(run);
       continue;
     }
-    if (TakeLineEnd(run, lineEndIsSpace) || TakePlainText(run) || TakeDotLineRest(run)) continue;
+    if (TakeLineEnd(run, lineEndIsSpace) || TakePlainText(run) || TakeTitleText(run) ||
+        TakeDotLineRest(run))
+      continue;
     ReadSourceChar(run);
     const bool on = run.Reader.ConditionOn;
     if (on && run.LinkWriter.OpenLinkEnd != 0 && sb.Position >= run.LinkWriter.OpenLinkEnd)

@@ -35,6 +35,8 @@ struct TPlainWordTable {
   static constexpr std::uint8_t kWrittenAsIs = 2;
   std::array<std::uint8_t, 256> Word{};
   std::array<bool, 256> Separator{};
+  // A separator other than the blank that is written as it stands.
+  std::array<bool, 256> SeparatorAsIs{};
   // Every ASCII letter and digit is a plain word byte written as it is: a word's run of them
   // is passed over sixteen bytes at a time.
   bool LettersAndDigitsAsIs = false;

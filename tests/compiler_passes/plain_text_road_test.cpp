@@ -151,6 +151,23 @@ const TRoadCase kCases[] = {
     // at a paragraph's end stops at the empty line.
     {"line end after a word", ".1\n\n,a\na\n"},
     {"address at a paragraph's end", ".1\n\nhttp:/\n\nr\n"},
+    // Runs of words with separators taken at once: punctuation in a row, a blank after a
+    // footnote's end with or without a word before it, a separator written otherwise ("&"), a
+    // word that names an entry in the middle of a run, and a long line that breaks at a blank
+    // right after punctuation.
+    {"separators in a row",
+     ".FU {}\n.IN alpha\n.1\nAlpha\nx\n.1\nT\nend. Next, (one) - two;  three{n} four{m}  "
+     "five {o} six & seven alpha, eight.\nabcdefghi abcdefghi abcdefghi abcdefghi abcdefghi "
+     "abcdefghij. abcdefghi, abcdefghi abcdefghi.  abcdefghi (abcdefghi) abcdefghi\n"},
+    // Titles are written as they are read: one past the length a title may have, breaking at
+    // blanks past the line's width, and titles with a footnote, markup characters and umlauts.
+    {"heading titles",
+     ".FU {}\n.1\nabcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi "
+     "abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi "
+     "abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi "
+     "abcdefghi abcdefghi abcdefghi\ntext\n.2\nA{n} b{m}  c & d <e> \x81"
+     "ber f, g.\ntext\n"
+     ".2\nx\ntext\n"},
 };
 
 TEST(PlainTextRoad, HandPickedSourcesGiveTheSameOutputOnBothRoads) {
