@@ -369,7 +369,8 @@ bool Printer::end_document(std::string* error) {
 }
 
 void Printer::abort_document() {
-  // The canvas would finish the document as it goes: one given up is not written.
+  // The canvas finishes and writes its document as it goes away: one given up must leave the
+  // older file as it was.
   if (canvas_ && kind_ != PrinterKind::png_folder)
     static_cast<PostScriptCanvas*>(canvas_.get())->abandon();
   canvas_.reset();

@@ -18,11 +18,6 @@ constexpr int kTitleLimit = 50;
 
 bool IsQuote(std::uint8_t c) { return c == '"' || c == '\''; }
 
-// The characters after which a line end with soft line ends counts (as the reader counts them).
-bool IsSentenceEndByte(std::uint8_t c) {
-  return c == '.' || c == '!' || c == '?' || c == ':' || c == ';' || c == 0xE3;
-}
-
 }  // namespace
 
 void RepeatExpansionEffects(CompilerRun& run, const TExpansionRecord& record) {
@@ -64,7 +59,7 @@ bool CopyPlainHeadingTitle(CompilerRun& run, std::string& f, std::size_t positio
   // With soft line ends a line that ends in no sentence end goes on: the line end becomes a
   // blank, and only an empty line after it ends the title. A sentence end ends it at once.
   const bool soft = sw.SoftLineEnds && !SourceLineEndsKept(run) &&
-                    !IsSentenceEndByte(static_cast<std::uint8_t>(line[length - 1]));
+                    !IsSentenceEndChar(static_cast<std::uint8_t>(line[length - 1]));
   if (soft) {
     std::size_t next = end + 1;
     if (next < line.size() && line[next] == '\n') ++next;

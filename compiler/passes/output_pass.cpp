@@ -32,10 +32,6 @@ std::uint8_t Upper(std::uint8_t c) {
   return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 32) : c;
 }
 
-bool IsSentenceEnd(std::uint8_t c) {
-  return c == '.' || c == '!' || c == '?' || c == ':' || c == ';' || c == 0xE3 || c == kCr;
-}
-
 // One character of a .HT block: copied two characters late, so that the ".HY" line that ends
 // the block is never copied.
 void RawHtmlStep(CompilerRun& run) {
@@ -695,7 +691,7 @@ void RunOutputPass(CompilerRun& run) {
       cx.DotLineActive = true;
       cx.AfterHeadingLine = false;
       if (!wordStar && run.Switches.SoftLineEnds && !SourceLineEndsKept(run) &&
-          run.Reader.ConditionOn && !IsSentenceEnd(pp) && sb.LineEndCount < 255)
+          run.Reader.ConditionOn && !IsSentenceEndChar(pp) && sb.LineEndCount < 255)
         ++sb.LineEndCount;
     } else if (run.Reader.ConditionOn) {
       if (run.Tables.TableOpen) {

@@ -24,11 +24,6 @@ constexpr std::uint8_t kEmbedded = 0x1D;
 constexpr std::uint8_t kSoftCr = 0x8D;
 constexpr std::uint8_t kSoftSpace = 0xA0;
 
-// ".!?:;", the byte 0xE3 and CR: a line ending in one of these ends a sentence.
-bool IsSentenceEndChar(std::uint8_t c) {
-  return c == '.' || c == '!' || c == '?' || c == ':' || c == ';' || c == 0xE3 || c == kCr;
-}
-
 // The buffer's own read, done here: it runs for every byte of every pass.
 inline std::uint8_t ReadByte(CompilerRun& run) {
   TSourceBuffer& sb = run.Source;

@@ -52,6 +52,11 @@ std::size_t SkipWithinLine(CompilerRun& run, int stop);
 std::size_t SkipPlainLines(CompilerRun& run, int stop);
 // Reads up to the line end (NextChar CR) or the end of the source.
 void ReadToLineEnd(CompilerRun& run);
+// ".!?:;", the byte 0xE3 and CR: a line ending in one of these ends a sentence, so that with
+// soft line ends the line end does not become a blank. One rule for every pass that counts.
+inline bool IsSentenceEndChar(std::uint8_t c) {
+  return c == '.' || c == '!' || c == '?' || c == ':' || c == ';' || c == 0xE3 || c == '\r';
+}
 // Moves the reading window over the bytes from the read position up to `end` (none of them a
 // line end), as ReadSourceChar would one by one. Inline: the output pass moves it for every
 // word.

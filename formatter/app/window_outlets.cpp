@@ -92,7 +92,7 @@ void WindowNotifier::Post(std::int32_t code, std::int32_t value) {
 }
 
 // A print posted every page it made, and the window woke for each one: at two pages a
-// millisecond that cost the print a third of its time. The pages are posted as page counts are
+// millisecond that cost the print a fifth of its time. The pages are posted as page counts are
 // sent, at most one per interval; the newest in between goes out before anything else the job
 // says, its end included. Printed pages are posted under the lock, so that a page one thread
 // releases cannot reach the window after a newer page or the print's end that another posts.
