@@ -17,8 +17,8 @@ void BuildLineTables(PageRun& run);
 // Selects the font of the current slot (or the given font number) and loads its widths.
 void SelectFont(PageRun& run);
 void SelectFontNumber(PageRun& run, std::uint8_t fontNumber);
-// Gives the canvas the font last selected, when it has not got it yet. Asked for every word:
-// a printer's canvas whose font is clean is answered inline.
+// Gives the canvas (run.Canvas, which must be set) the font last selected, when it has not got
+// it yet. Asked for every word: a printer's canvas whose font is clean is answered inline.
 void GiveCanvasFont(PageRun& run);
 inline void ApplyCurrentFont(PageRun& run) {
   // A printer's canvas takes fonts from here alone, and a new page or a change of the current

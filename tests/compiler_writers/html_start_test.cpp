@@ -100,6 +100,18 @@ TEST(HtmlStart, HtmlHelpHasContentsAndIndexFiles) {
   }
 }
 
+// The text a browser shows of a page: tags dropped, blanks run together.
+std::string ShownText(const std::string& page) {
+  return std::regex_replace(std::regex_replace(page, std::regex("<[^>]*>"), " "),
+                            std::regex(R"(\s+)"), " ");
+}
+
+// The navigation buttons and tree pictures every HTML run copies beside its pages.
+std::set<std::string> NavigationPictures() {
+  return {"BACK.GIF",      "FORWARD.GIF",  "CONTENT.GIF",  "INDEX.GIF",
+          "TREEEMPTY.GIF", "TREEOPEN.GIF", "TREECLOS.GIF", "TREENO.GIF"};
+}
+
 // Text before the first heading is read on the first topic page, above its heading: the
 // placeholder page that the output pass opens first is in no contents, index or help project.
 TEST(HtmlStart, TextBeforeTheFirstHeadingOpensTheFirstTopicPage) {
@@ -120,8 +132,7 @@ TEST(HtmlStart, TextBeforeTheFirstHeadingOpensTheFirstTopicPage) {
       if (Upper(name) == "HELP\\EMPTY.HTML") empty = text;
     }
     EXPECT_EQ(empty, "<html>\r\n</html>\r\n") << where << "\n" << names;
-    const std::string shown = std::regex_replace(
-        std::regex_replace(first, std::regex("<[^>]*>"), " "), std::regex(R"(\s+)"), " ");
+    const std::string shown = ShownText(first);
     EXPECT_NE(shown.find("Opening words before any heading. first point second point First topic "
                          "Body of the first."),
               std::string::npos)
@@ -199,18 +210,12 @@ TEST(HtmlStart, NewFileLevelZeroWritesTheWholeDocumentOnOnePageThatEveryLinkName
     }
     EXPECT_EQ(topicPages, "HELP\\N000.HTML ") << where << "\n" << names;
     EXPECT_EQ(FileOf(r, "help\\empty.html"), "<html>\r\n</html>\r\n") << where;
-    const std::string shown = std::regex_replace(
-        std::regex_replace(FileOf(r, "help\\n000.html"), std::regex("<[^>]*>"), " "),
-        std::regex(R"(\s+)"), " ");
+    const std::string shown = ShownText(FileOf(r, "help\\n000.html"));
     for (const char* words :
          {"Opening words. First topic Body of the first.", "Inner topic Body of the inner one.",
           "Second topic Body of the second."})
       EXPECT_NE(shown.find(words), std::string::npos) << where << ": " << words << "\n" << shown;
-    std::set<std::string> pictures;
-    for (const char* p : {"BACK.GIF", "FORWARD.GIF", "CONTENT.GIF", "INDEX.GIF", "TREEEMPTY.GIF",
-                          "TREEOPEN.GIF", "TREECLOS.GIF", "TREENO.GIF"})
-      pictures.insert(p);
-    EXPECT_EQ(UnresolvedLinks(r, "help", pictures), "") << where << "\n" << names;
+    EXPECT_EQ(UnresolvedLinks(r, "help", NavigationPictures()), "") << where << "\n" << names;
   }
 }
 
@@ -226,11 +231,9 @@ TEST(HtmlStart, ExampleManualAtEveryNewFileLevelHasNoLinkThatLeadsNowhere) {
           CompileText(m, corvina_test::ReadFile(SourceDir() + "/examples/manual/manual.txt"));
       const std::string where = VariantName(c) + ", new file level " + std::to_string(level);
       ASSERT_EQ(r.ExitCode, -1) << where << "\n" << r.Console;
-      std::set<std::string> pictures;
+      std::set<std::string> pictures = NavigationPictures();
+      pictures.insert("LOGO.GIF");
       for (const auto& g : m->SummaryPage.GraphicFiles) pictures.insert(Upper(g.Name));
-      for (const char* p : {"BACK.GIF", "FORWARD.GIF", "CONTENT.GIF", "INDEX.GIF", "LOGO.GIF",
-                            "TREEEMPTY.GIF", "TREEOPEN.GIF", "TREECLOS.GIF", "TREENO.GIF"})
-        pictures.insert(p);
       EXPECT_EQ(UnresolvedLinks(r, "manual", pictures), "") << where;
     }
   }
