@@ -1104,6 +1104,7 @@ void IncludeFile(FormatRun& run, const std::string& typed, const std::string& as
   ReaderState saved = std::move(run.Reader);
   const bool saved_heading_pending = run.Dot.HeadingPending;
   run.Reader = ReaderState{};
+  run.Reader.SoftSpacesAreColumns = upper.find(".FUN") != std::string::npos;
   run.Reader.InputTable = saved.InputTable;
   run.Reader.ColumnChar = saved.ColumnChar;
   run.Reader.ControlPrefix = saved.ControlPrefix;

@@ -136,6 +136,8 @@ struct ReaderState {
   bool EofRead = false;    // the last read went beyond the end
   bool PendingLf = false;  // a bare LF was given as CR; the LF follows
   uint8_t LastDecoded = 0;
+  // The run's own notes file: its soft spaces are the columns it wrote, not WordStar's fill.
+  bool SoftSpacesAreColumns = false;
   bool HavePushedByte = false;  // modes 1 and 2: byte read ahead after the prefix
   uint8_t PushedByte = 0;
 

@@ -149,6 +149,8 @@ void ResetFileState(FormatRun& run) {
   run.Reader.InputTable = input_table;
   run.Reader.InputTable[kSoftLineEndByte] = kSoftLineEnd;
   run.Reader.InputTable[kColumnMarkByte] = kColumnMark;
+  // A tab is white space in a WordStar document as in a text file.
+  run.Reader.InputTable['\t'] = run.Reader.InputTable['\t' | 0x80] = kColumnMark;
   run.Reader.InputMode = mode;
 
   DotState fresh;

@@ -113,11 +113,28 @@ uint8_t DecodeModeZero(FormatRun& run) {
   return r.InputTable[b];
 }
 
+// Soft spaces at a line's start (after its end, or after the column marks of its indentation)
+// indent it; after text they only fill it.
+bool SoftSpaceInText(uint8_t last) {
+  return last != 0 && last != kCarriageReturn && last != kLineFeed && last != kSoftLineEnd &&
+         last != kColumnMark;
+}
+
 // Nearly every byte of a document is neither a block, an escape pair nor the end: those get
 // DecodeModeZero's answer here, without going through its cases.
 inline uint8_t DecodeWordStar(FormatRun& run) {
   ReaderState& r = run.Reader;
   const int b = QueueEmpty(r) ? r.Input.Peek(r.InputPos) : -1;
+  if (b == kColumnMarkByte && SoftSpaceInText(r.LastDecoded) && !r.SoftSpacesAreColumns) {
+    // WordStar's soft spaces inside a line fill it to its justified width: after a word they
+    // are one blank, after a blank nothing, as this run fills and justifies its own lines.
+    while (r.Input.Peek(r.InputPos) == kColumnMarkByte) ++r.InputPos;
+    if (r.LastDecoded == ' ') return DecodeWordStar(run);  // the next byte is no soft space
+    r.QueueCount = 0;
+    r.QueueRead = 1;
+    r.EofRead = false;
+    return ' ';
+  }
   if (b < 0 || b == kEndOfInput || b == kTagMark || (b & 0x7F) == kEscape)
     return DecodeModeZero(run);
   r.QueueCount = 0;

@@ -512,11 +512,18 @@ void DrawTextLine(PageRun& run, std::string line, bool softReturn) {
       const long p = FindColumnRunEnd(run, rest);
       if (p < 0) break;
       const std::size_t n = static_cast<std::size_t>(p) + 1;
+      const std::int32_t from = d.pos;
       d.Draw(rest, 0, n);
       d.Flush();
       if (run.Stopped || d.lineEnded) break;
       column += CountPrintable(run, std::string_view(rest).substr(0, n));
+      std::int32_t marks = 0;
+      for (std::size_t j = n; j > 0 && U(rest[j - 1]) == kColumnMark; --j) ++marks;
+      // Text wider than its columns (a proportional or a bold font) pushes the column on, a
+      // blank past its end: nothing is drawn back over it.
+      const std::int32_t textEnd = d.pos - marks * st.ColumnWidth;
       d.pos = start + column * st.ColumnWidth;
+      if (textEnd > from) d.pos = std::max(d.pos, textEnd + st.Widths[' ']);
       rest.erase(0, n);
     }
     if (!run.Stopped && !d.lineEnded) {
@@ -529,6 +536,9 @@ void DrawTextLine(PageRun& run, std::string line, bool softReturn) {
           d.justify = true;
           d.share = space / blanks;
           d.extra = space > 0 ? space % blanks : 0;
+          // A line too wide for its margins is squeezed down to half blanks at most; beyond
+          // that it runs past the right margin rather than back over its own words.
+          d.share = std::max(d.share, (st.Widths[' '] + 1) / 2);
         }
       }
       d.Draw(rest, 0, rest.size());

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,87 @@ TEST_F(FormattedRoad, PrintAttributesCarryOnAcrossAKeptSoftLineEnd) {
     }
   }
 }
+
+// Documents printed whole: the page keeps its shape (no string drawn over another, nothing left
+// of the left margin, the lines in order) and the reader gets the words as written.
+struct ShapeCase {
+  const char* name;
+  const char* file;
+  std::string document;
+  std::vector<std::string> words;  // as drawn; empty: the document's own words
+  int blankGaps;                   // >= 0: every gap between the words of a line is this wide
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+
+std::string Repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+const ShapeCase kShapeCases[] = {
+    // WordStar's soft spaces after a blank fill its justified line: they are no column jump
+    // (bold text is wider than its columns, so a jump went back over "AND").
+    {"soft spaces after a blank, bold",
+     "soft.ws",
+     "\x02WARRANTIES OF MERCHANTABILITY AND \xA0"
+     "FITNESS FOR A\x02\r\n",
+     {"WARRANTIES", "OF", "MERCHANTABILITY", "AND", "FITNESS", "FOR", "A"},
+     -1},
+    // Soft spaces straight after a word are one blank, however many: no hole.
+    {"soft spaces after a word",
+     "holes.ws",
+     "This\xA0\xA0\xA0\xA0is the most popular\xA0\xA0\xA0\xA0in town.\r\n",
+     {},
+     30},
+    // A tab is white space in a WordStar document, as in a text file.
+    {"tab in a WordStar document", "tab.ws", "word1\tword2 and\tmore\r\n", {}, -1},
+    {"tab in a text file", "tab.txt", "word1\tword2 and\tmore\r\n", {}, -1},
+    // Bold lines are wider on the page than the formatter's columns: justified, their blanks
+    // are squeezed, never below nothing.
+    {"justified bold lines wider than the margin",
+     "bold.ws",
+     "\x02" + Repeated("wide words in bold print ", 12) + "end\x02\r\n",
+     {},
+     -1},
+    // A token longer than the line, with text before and after it.
+    {"a token longer than the line",
+     "token.ws",
+     "before it " + Repeated("abcdefghij", 30) + " after it and more words to justify here\r\n",
+     {},
+     -1},
+};
+
+class PageShapeTest : public RunFixture, public ::testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(PageShapeTest, PrintedDocumentKeepsItsShapeAndWords) {
+  const ShapeCase& c = GetParam();
+  const std::string fmt = Format(c.file, c.document);
+  page_test::PrinterWorld world;
+  world.Print(fmt, "shape.fmt");
+  EXPECT_EQ(page_test::PageShapeFault(world, 60), "") << Readable(fmt);
+  std::vector<std::string> expected = c.words;
+  if (expected.empty()) {
+    std::string plain;
+    for (char ch : c.document)
+      if (ch != '\x02') plain += ch == '\t' || static_cast<std::uint8_t>(ch) == 0xA0 ? ' ' : ch;
+    expected = InputWords(plain);
+  }
+  const auto broken = [](const std::string& word) { return word.size() > 40; };
+  EXPECT_EQ(WordFault(expected, DrawnWords(world.Ops("text")), broken), "") << Readable(fmt);
+  if (c.blankGaps < 0) return;
+  const auto pages = page_test::DrawnPages(world.Lines(), *world.printer);
+  for (std::size_t i = 1; i < pages[0].size(); ++i) {
+    if (pages[0][i].Top == pages[0][i - 1].Top) {
+      EXPECT_EQ(pages[0][i].Left - pages[0][i - 1].Right, c.blankGaps)
+          << "before \"" << pages[0][i].Text << "\"";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, PageShapeTest, ::testing::ValuesIn(kShapeCases));
+
 
 }  // namespace
 }  // namespace tavrel::testing

@@ -109,25 +109,37 @@ TEST(PageEngineLayout, ThirteenLinesFillAPageAndTheFourteenthStartsTheNext) {
 // (remainder) blanks take one dot more.
 TEST(PageEngineJustification, SpreadsTheRemainderOverTheFirstBlanks) {
   PrinterWorld w;
-  // 38 characters of 30 dots and one "k" of 37: 1177 dots; 5 blanks share 23 dots.
-  const std::string words[6] = {"kaaaaa", "bbbbbbb", "ccccccc", "ddddddd", "eeeeeee", "fffff"};
+  // 32 characters of 30 dots and one "k" of 37: 997 dots; 5 blanks share 203 dots.
+  const std::string words[6] = {"kaaaa", "bbbbbb", "cccccc", "dddddd", "eeeeee", "ffff"};
   std::string line;
   for (const auto& word : words) line += (line.empty() ? "" : " ") + word;
   w.Print(line + "\x8D\n");
-  // Blank advances 5, 5, 5, 4, 4.
-  EXPECT_THAT(Texts(w), ElementsAre("text 60 150 \"kaaaaa\"", "text 252 150 \"bbbbbbb\"",
-                                    "text 467 150 \"ccccccc\"", "text 682 150 \"ddddddd\"",
-                                    "text 896 150 \"eeeeeee\"", "text 1110 150 \"fffff\"",
+  // Blank advances 41, 41, 41, 40, 40: the line ends at the margin, 1260.
+  EXPECT_THAT(Texts(w), ElementsAre("text 60 150 \"kaaaa\"", "text 258 150 \"bbbbbb\"",
+                                    "text 479 150 \"cccccc\"", "text 700 150 \"dddddd\"",
+                                    "text 920 150 \"eeeeee\"", "text 1140 150 \"ffff\"",
                                     "text 645 850 \"1\""));
 }
 
-TEST(PageEngineJustification, ALineWiderThanTheMarginSqueezesEveryBlankEqually) {
-  PrinterWorld w;
-  // 41 characters = 1230 dots: -30 over 2 blanks = -15 each, no remainder.
-  w.Print(std::string(20, 'a') + " " + std::string(20, 'b') + " c\x8D\n");
-  EXPECT_THAT(Texts(w), ElementsAre("text 60 150 \"aaaaaaaaaaaaaaaaaaaa\"",
-                                    "text 645 150 \"bbbbbbbbbbbbbbbbbbbb\"", "text 1230 150 \"c\"",
-                                    "text 645 850 \"1\""));
+TEST(PageEngineJustification, ALineWiderThanTheMarginSqueezesItsBlanksToHalfABlank) {
+  struct Case {
+    int first, second;      // letters of the two long words; "c" follows
+    int secondAt, thirdAt;  // where the second word and "c" are drawn
+  };
+  // 19 + 19 + 1 letters = 1170 dots: 30 over 2 blanks, 15 each. 20 + 20 + 1 = 1230 dots: -30
+  // over 2 blanks, -15 each, and 21 + 21 + 1 far more: both held at 15.
+  const Case cases[] = {{19, 19, 645, 1230}, {20, 20, 675, 1290}, {21, 21, 705, 1350}};
+  for (const Case& c : cases) {
+    PrinterWorld w;
+    w.Print(std::string(c.first, 'a') + " " + std::string(c.second, 'b') + " c\x8D\n");
+    EXPECT_THAT(Texts(w), ElementsAre("text 60 150 \"" + std::string(c.first, 'a') + "\"",
+                                      "text " + std::to_string(c.secondAt) + " 150 \"" +
+                                          std::string(c.second, 'b') + "\"",
+                                      "text " + std::to_string(c.thirdAt) + " 150 \"c\"",
+                                      "text 645 850 \"1\""))
+        << c.first;
+    EXPECT_EQ(PageShapeFault(w, 60), "");
+  }
 }
 
 TEST(PageEngineJustification, ALineWithoutBlanksIsDrawnAsItIs) {
@@ -149,11 +161,12 @@ TEST(PageEngineJustification, AFontWithoutWidthForXDoesNotDivideByZero) {
 
 TEST(PageEngineJustification, ALongLastLineOfAParagraphIsJustified) {
   PrinterWorld w;
-  // 30 + 11 characters = 1230 dots > 1200 and more than 24 characters.
+  // 30 + 11 characters = 1230 dots > 1200 and more than 24 characters: the blank is squeezed
+  // to half its width.
   w.Print(std::string(30, 'a') + " " + std::string(11, 'b') + "\r\n");
   EXPECT_THAT(Texts(w),
               ElementsAre("text 60 150 \"" + std::string(30, 'a') + "\"",
-                          "text 930 150 \"" + std::string(11, 'b') + "\"", "text 645 850 \"1\""));
+                          "text 975 150 \"" + std::string(11, 'b') + "\"", "text 645 850 \"1\""));
 }
 
 TEST(PageEngineJustification, UnderlinedBlanksAreDrawnThroughTheGap) {
@@ -206,6 +219,18 @@ TEST(PageEngineColumns, OneColumnBytesHoldFixedColumns) {
   w.Print("\x02Name\x02\xA0\xA0\xA0value\r\n   indented\r\n");
   EXPECT_THAT(Texts(w), ElementsAre("text 60 150 \"Name\"", "text 270 150 \"value\"",
                                     "text 150 200 \"indented\"", "text 645 850 \"1\""));
+}
+
+// Text wider than its columns (bold) pushes a column on, a blank past its end.
+TEST(PageEngineColumns, TextWiderThanItsColumnsIsNeverDrawnOver) {
+  PrinterWorld w;
+  // Bold "Names and values" is 16 x 33 = 528 dots, more than its 16 columns and one mark
+  // (510): the column would start inside "values".
+  w.Print("\x02Names and values\x02\xA0value\r\n");
+  EXPECT_THAT(Texts(w), ElementsAre("text 60 150 \"Names\"", "text 258 150 \"and\"",
+                                    "text 390 150 \"values\"", "text 618 150 \"value\"",
+                                    "text 645 850 \"1\""));
+  EXPECT_EQ(PageShapeFault(w, 60), "");
 }
 
 // Print controls.

@@ -20,6 +20,7 @@
 #include "formatter/pages/page_state.h"
 #include "formatter/pages/preview_window.h"
 #include "formatter/pages/print_surface.h"
+#include "platform/fonts.h"
 #include "platform/recording_canvas.h"
 #include "tests/support/test_support.h"
 
@@ -153,6 +154,85 @@ class PrinterWorld {
     return const_cast<RecordingPrintSurface&>(surface).Recording().lines();
   }
 };
+
+// A drawn string: its span from the printer record's widths, its line's top and its text.
+struct DrawnBox {
+  int Left = 0, Right = 0, Top = 0;
+  std::string Text;
+};
+
+// The strings of a draw log with their spans; blanks at either end take no span of their own.
+inline std::vector<std::vector<DrawnBox>> DrawnPages(const std::vector<std::string>& log,
+                                                     const TPrinterDataRecord& record) {
+  std::vector<std::vector<DrawnBox>> pages(1);
+  const std::uint8_t* widths = record.CharWidths[0];
+  for (const std::string& l : log) {
+    if (l.rfind("page", 0) == 0 && !pages.back().empty()) pages.emplace_back();
+    if (l.rfind("font \"", 0) == 0) {
+      // font "FACE" SIZE [bold] [italic] ...: the record's entry of that face and size.
+      const std::size_t close = l.find('"', 6);
+      const std::string face = l.substr(6, close - 6);
+      std::istringstream rest(l.substr(close + 1));
+      double size = 0;
+      rest >> size;
+      const bool bold = l.find(" bold", close) != std::string::npos;
+      const bool italic = l.find(" italic", close) != std::string::npos;
+      for (int i = 0; i < kFontCount; ++i) {
+        const platform::FaceStyle fs = platform::split_face_style(record.Fonts[i].FaceName.Str());
+        if (fs.name == face && fs.bold == bold && fs.italic == italic &&
+            record.Fonts[i].Size == size) {
+          widths = record.CharWidths[i];
+          break;
+        }
+      }
+      continue;
+    }
+    if (l.rfind("text ", 0) != 0) continue;
+    DrawnBox box;
+    std::istringstream in(l.substr(5));
+    in >> box.Left >> box.Top;
+    const std::size_t open = l.find('"');
+    std::string bytes;
+    for (std::size_t i = open + 1; i < l.size() && l[i] != '"'; ++i) {
+      if (l[i] == '\\' && l[i + 1] == 'x') {
+        bytes += static_cast<char>(std::stoi(l.substr(i + 2, 2), nullptr, 16));
+        i += 3;
+      } else {
+        bytes += l[i] == '\\' ? l[++i] : l[i];
+      }
+    }
+    std::size_t from = 0, to = bytes.size();
+    for (; from < to && bytes[from] == ' '; ++from) box.Left += widths[' '];
+    while (to > from && bytes[to - 1] == ' ') --to;
+    if (from == to) continue;
+    box.Text = bytes.substr(from, to - from);
+    box.Right = box.Left;
+    for (char c : box.Text) box.Right += widths[static_cast<std::uint8_t>(c)];
+    pages.back().push_back(box);
+  }
+  return pages;
+}
+
+// The first fault of a printed page's shape: two strings of a line drawn over each other, a
+// string left of LEFT, or a line drawn above one placed before it on its page. "" when none.
+inline std::string PageShapeFault(const PrinterWorld& world, int left) {
+  const auto pages = DrawnPages(world.Lines(), *world.printer);
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    const std::vector<DrawnBox>& boxes = pages[p];
+    const std::string page = "page " + std::to_string(p + 1) + ": ";
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      const DrawnBox& b = boxes[i];
+      const std::string at =
+          "\"" + b.Text + "\" at " + std::to_string(b.Left) + "," + std::to_string(b.Top);
+      if (b.Left < left) return page + at + " is left of the margin";
+      if (i > 0 && b.Top < boxes[i - 1].Top) return page + at + " is above the line before it";
+      for (std::size_t j = 0; j < i; ++j)
+        if (boxes[j].Top == b.Top && b.Left < boxes[j].Right && boxes[j].Left < b.Right)
+          return page + at + " is drawn over \"" + boxes[j].Text + "\"";
+    }
+  }
+  return "";
+}
 
 // One preview screen of a formatted file drawn with the given font definitions onto a
 // recording canvas of width x height pixels at dpi.
