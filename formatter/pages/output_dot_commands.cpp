@@ -114,7 +114,11 @@ const CommandRow kNumericRows[] = {
     {"SH", Mode::Both, [](PageRun& r, const DotLine& d) { r.State.LineHeight[2] = d.Value; }},
     {"MB", Mode::Both, [](PageRun& r, const DotLine& d) { r.State.MB = d.Value; }},
     {"MD", Mode::Both, [](PageRun&, const DotLine&) {}},
-    {"MT", Mode::Both, [](PageRun& r, const DotLine& d) { r.State.MT = d.Value; }},
+    {"MT", Mode::Both,
+     [](PageRun& r, const DotLine& d) {
+       // The lines of a page in progress keep their places: the margin moves from the next.
+       (r.State.PageStarted ? r.State.NextMT : r.State.MT) = d.Value;
+     }},
     {"PC", Mode::Both,
      [](PageRun& r, const DotLine& d) {
        r.State.PageNumberColumn = d.Value;

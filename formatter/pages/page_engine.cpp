@@ -274,6 +274,10 @@ void StartPage(PageRun& run) {
   TDruckVar& st = run.State;
   st.PageStarted = true;
   st.V = 0;
+  if (st.NextMT >= 0) {
+    st.MT = st.NextMT;
+    st.NextMT = -1;
+  }
   if (run.PreviewMode) {
     st.PageDrawn = !run.FirstPass && run.DrawThisPage;
     if (st.PageDrawn) {

@@ -69,6 +69,7 @@ struct TDruckVar {
   std::int32_t PageNumber = 1;    // as printed and reported ("PN" changes it)
   std::int32_t PhysicalPage = 1;  // counted from 1, never changed by "PN"
   bool PageStarted = false;       // the page start has run for this page
+  std::int32_t NextMT = -1;       // a top margin given inside a page, for the pages after it
   bool PageDrawn = false;         // this page is drawn (selected / being rendered)
   bool NewPageRequested = false;  // "CP" or "PA" asked for a new page after the line
   double V = 0;                   // 1/48 inch below the top of the text area

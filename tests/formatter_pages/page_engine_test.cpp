@@ -233,6 +233,25 @@ TEST(PageEngineColumns, TextWiderThanItsColumnsIsNeverDrawnOver) {
   EXPECT_EQ(PageShapeFault(w, 60), "");
 }
 
+// A top margin given inside a page moves no line of that page: the lines after it follow on,
+// and the next page starts at the new margin.
+TEST(PageEngineLayout, ATopMarginGivenInsideAPageTakesEffectOnTheNextPage) {
+  for (const int mt : {1, 8}) {
+    PrinterWorld w;
+    std::string file = "top1\r\ntop2\r\ntop3\r\n.MT " + std::to_string(mt) + "\r\nafter1\r\n";
+    for (int i = 0; i < 9; ++i) file += "more\r\n";
+    file += "next\r\n";
+    w.Print(file);
+    const auto texts = Texts(w);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "text 60 300 \"after1\""), texts.end()) << mt;
+    EXPECT_NE(
+        std::find(texts.begin(), texts.end(), "text 60 " + std::to_string(mt * 50) + " \"next\""),
+        texts.end())
+        << mt;
+    EXPECT_EQ(PageShapeFault(w, 60), "") << mt;
+  }
+}
+
 // Print controls.
 TEST(PageEnginePrintControls, BoldTwiceReturnsToNormalAndBoldItalicUsesSlotThree) {
   PrinterWorld w;
