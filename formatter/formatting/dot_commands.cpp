@@ -517,7 +517,7 @@ void CmdLM(Cmd& c) {
   if (!ReadNumber(c.run, c.line, n)) return;
   DotState& d = c.d;
   d.LeftMargin = std::clamp(Apply(d.SignMode, d.LeftMargin, n, n - 1), 0, kMaxMarginColumns);
-  if (d.ParagraphMargin == 0) d.ParagraphMargin = d.LeftMargin;
+  if (!d.ParagraphMarginSet) d.ParagraphMargin = d.LeftMargin;
 }
 
 void CmdPM(Cmd& c) {
@@ -525,6 +525,7 @@ void CmdPM(Cmd& c) {
   if (!ReadNumber(c.run, c.line, n)) return;
   c.d.ParagraphMargin =
       std::clamp(Apply(c.d.SignMode, c.d.ParagraphMargin, n, n - 1), 0, kMaxMarginColumns);
+  c.d.ParagraphMarginSet = true;
 }
 
 void PageGeometry(Cmd& c, int32_t LayoutValues::*field) {

@@ -196,8 +196,9 @@ struct DotState {
   int PendingRightMargin = 0;
   bool NewPageRequest = false;
 
-  int LeftMargin = 0;       // 0-based columns
-  int ParagraphMargin = 0;  // 0-based columns
+  int LeftMargin = 0;               // 0-based columns
+  int ParagraphMargin = 0;          // 0-based columns
+  bool ParagraphMarginSet = false;  // by .PM; until then it follows the left margin
   bool ParagraphStart = true;
   int Gutter = 0;  // columns
   int IndentScale = 60;

@@ -397,6 +397,22 @@ TEST_P(PageShapeTest, PrintedDocumentKeepsItsShapeAndWords) {
 
 INSTANTIATE_TEST_SUITE_P(Documents, PageShapeTest, ::testing::ValuesIn(kShapeCases));
 
+// After ".LM 21" and ".LM 1" with no paragraph margin ever given, a paragraph starts at the
+// left margin again.
+TEST_F(FormattedRoad, TheParagraphMarginFollowsTheLeftMarginUntilItIsGiven) {
+  const std::string fmt = Format("margins.ws",
+                                 ".LM 21\r\nindented paragraph\r\n\r\n.LM 1\r\nback at the "
+                                 "margin\r\nsecond line\r\n\r\n.PM 5\r\nnow five\r\n");
+  page_test::PrinterWorld world;
+  world.Print(fmt, "margins.fmt");
+  std::map<std::string, int> left;
+  for (const auto& page : page_test::DrawnPages(world.Lines(), *world.printer))
+    for (const auto& box : page) left.emplace(box.Text.substr(0, box.Text.find(' ')), box.Left);
+  EXPECT_EQ(left["indented"], 60 + 20 * 30) << Readable(fmt);
+  EXPECT_EQ(left["back"], 60) << Readable(fmt);
+  EXPECT_EQ(left["now"], 60 + 4 * 30) << Readable(fmt);
+}
+
 
 }  // namespace
 }  // namespace tavrel::testing
