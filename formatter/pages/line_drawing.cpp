@@ -83,6 +83,7 @@ class LineDrawer {
   std::int32_t share = 0;  // advance of every blank
   std::int32_t extra = 0;  // the first `extra` blanks advance one dot more
   bool lineEnded = false;  // a picture ended the line
+  int lineAscent = -1;     // of the font the line starts in: every font shares its baseline
 
   // Draws line[from, to); false when the line ended early.
   void Draw(const std::string& line, std::size_t from, std::size_t to) {
@@ -121,7 +122,9 @@ class LineDrawer {
       return;
     }
     ApplyCurrentFont(run_);
-    run_.Canvas->text_out(DeviceX(run_, at), DeviceY(run_), bytes);
+    int y = DeviceY(run_);
+    if (lineAscent >= 0) y += lineAscent - run_.Canvas->font_metrics().ascent;
+    run_.Canvas->text_out(DeviceX(run_, at), y, bytes);
   }
 
   // Text too small to read: a grey line as high as the font, as long as the text.
@@ -481,6 +484,10 @@ void DrawTextLine(PageRun& run, std::string line, bool softReturn) {
   }
 
   LineDrawer d(run, paint);
+  if (paint && run.GreekSize <= 0) {
+    ApplyCurrentFont(run);
+    d.lineAscent = run.Canvas->font_metrics().ascent;
+  }
   d.pos = LineStart(run);
   const std::int32_t start = d.pos;
   const bool marks = std::any_of(line.begin(), line.end(), [&](char c) {

@@ -395,9 +395,10 @@ TEST(PageEngineDotCommands, SetFontTakesTheAutomaticVariantsOnlyWhenTheFontHasTh
   w.Print(
       ".OP\r\n.SFH\r\n\x02"
       "b\x02\r\n");
-  // H has no automatic variants: bold still uses the slot of C's bold variant.
+  // H has no automatic variants: bold still uses the slot of C's bold variant, on the baseline
+  // of the line's font (H, which has no face: 10 points).
   EXPECT_THAT(w.surface.Text(),
-              HasSubstr("font \"Courier New\" 12 bold #000000 cp850\ntext 60 150 \"b\""));
+              HasSubstr("font \"Courier New\" 12 bold #000000 cp850\ntext 60 142 \"b\""));
 
   PrinterWorld v;
   v.autoVariant[8 - 1] = 1;
@@ -409,6 +410,20 @@ TEST(PageEngineDotCommands, SetFontTakesTheAutomaticVariantsOnlyWhenTheFontHasTh
               HasSubstr("font \"Arial\" 10 bold #000000 cp850\ntext 60 150 \"b\""));
 }
 
+// Words of one line in fonts of different sizes stand on one baseline: the line's own font's
+// (the recording canvas puts a font's baseline its pixel size below the top).
+TEST(PageEngineLayout, FontsOfDifferentSizesShareTheLinesBaseline) {
+  PrinterWorld w;
+  w.printer->Fonts[18 - 1].Size = 24;  // font R: 100 pixels at 300 dpi, Courier 12 has 50
+  w.Print(
+      ".SFR\r\nbig \x02"
+      "bold\x02 big\r\nnext\r\n");
+  const auto texts = Texts(w);
+  EXPECT_THAT(texts, ::testing::Contains("text 60 150 \"big\""));
+  EXPECT_THAT(texts, ::testing::Contains(::testing::MatchesRegex("text [0-9]+ 200 \"bold\"")));
+  EXPECT_THAT(texts, ::testing::Contains(::testing::MatchesRegex("text [0-9]+ 150 \"big\"")));
+}
+
 TEST(PageEngineDotCommands, SaveAndRestoreFontSlots) {
   PrinterWorld w;
   w.Print(
@@ -416,7 +431,8 @@ TEST(PageEngineDotCommands, SaveAndRestoreFontSlots) {
       "a\x02\r\n.R: FONT\r\n\x02"
       "b\x02\r\n");
   const std::string log = w.surface.Text();
-  EXPECT_THAT(log, HasSubstr("font \"Arial\" 10 #000000 cp850\ntext 60 150 \"a\""));
+  // Arial 10 stands on the baseline of the line's Courier 12: 8 dots lower.
+  EXPECT_THAT(log, HasSubstr("font \"Arial\" 10 #000000 cp850\ntext 60 158 \"a\""));
   EXPECT_THAT(log, HasSubstr("font \"Courier New\" 12 bold #000000 cp850\ntext 60 200 \"b\""));
 }
 
