@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <iterator>
 #include <utility>
 
+#include "formatter/common/settings_record.h"
 #include "platform/files.h"
+#include "platform/metafile_writer.h"
+#include "platform/metafiles.h"
 
 namespace tavrel {
 
@@ -31,6 +35,25 @@ std::string NotLocated(const std::string& name, const FileContext& files) {
         JoinPath(ExtractDirectoryPart(files.CurrentDocument), ExtractFileNamePart(name)));
   if (error == platform::FileError::none) error = platform::FileError::missing;
   return name + ": " + platform::file_error_text(error);
+}
+
+// A metafile drawn into a bitmap at the settings' metafile resolution (its own size is given
+// at screen resolution), as the graphics dialog draws it.
+platform::PictureResult LoadMetafilePicture(const std::string& path, const FileContext& files) {
+  platform::MetafileResult read = platform::load_metafile(path);
+  if (!read.ok()) return {{}, read.error};
+  const platform::Metafile& metafile = read.metafile;
+  if (metafile.width <= 0 || metafile.height <= 0)
+    return {{}, path + ": the metafile gives no size of its drawing"};
+  // 300 dpi is the settings' own default.
+  const int dpi =
+      files.Settings && files.Settings->MetafileDpi > 0 ? files.Settings->MetafileDpi : 300;
+  const double scale = static_cast<double>(dpi) / platform::kMetafileScreenDpi;
+  const double width = std::max(1.0, std::round(metafile.width * scale));
+  const double height = std::max(1.0, std::round(metafile.height * scale));
+  // The renderer's limits refuse a drawing too large to hold; the sum must not overflow first.
+  if (width * height > 1e9) return {{}, path + ": the metafile's drawing is too large"};
+  return platform::render_metafile(metafile, static_cast<int>(width), static_cast<int>(height));
 }
 
 }  // namespace
@@ -62,7 +85,10 @@ std::shared_ptr<const platform::Bitmap> LoadPictureFile(std::string name, const 
   if (cache) {
     if (auto it = cache->find(found); it != cache->end()) return it->second;
   }
-  platform::PictureResult result = platform::load_picture(found);
+  const bool metafile =
+      EndsInExtension(Lower(found), "wmf") || EndsInExtension(Lower(found), "emf");
+  platform::PictureResult result =
+      metafile ? LoadMetafilePicture(found, files) : platform::load_picture(found);
   std::shared_ptr<const platform::Bitmap> picture;
   if (result.ok() && !result.bitmap.empty())
     picture = std::make_shared<platform::Bitmap>(std::move(result.bitmap));

@@ -43,6 +43,22 @@ bool AlignmentFromWord(std::string_view word, std::uint8_t& alignment) {
   return false;
 }
 
+bool ReadBmWords(const WordList& words, std::uint8_t& alignment, std::string& file) {
+  bool aligned = false;
+  file.clear();
+  for (const std::string& w : words) {
+    std::uint8_t a = 0;
+    if (w.empty()) continue;
+    if (!AlignmentFromWord(w, a)) {
+      if (!aligned) alignment = a;
+      aligned = true;
+    } else if (file.empty()) {
+      file = w;
+    }
+  }
+  return aligned && !file.empty();
+}
+
 std::uint8_t ToggleFontStyle(std::uint8_t control, std::uint8_t style) {
   if (style > 3) return 0;
   if (control == kBoldToggle) return style ^ 1;

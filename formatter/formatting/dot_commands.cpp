@@ -624,9 +624,8 @@ void CmdBM(Cmd& c) {
   WordList words;
   SplitLineIntoWords(ReadTextArgument(c.line), words, 0);
   uint8_t alignment = 0;
-  if (AlignmentFromWord(words[0], alignment)) return;
-  const std::string typed = words[1];
-  if (typed.empty()) return;
+  std::string typed;
+  if (!ReadBmWords(words, alignment, typed)) return;
   std::shared_ptr<const platform::Bitmap> picture;
   GraphicsLoadError why;
   const bool loaded = LoadGraphicsFile(picture, typed, run.Files, &why);

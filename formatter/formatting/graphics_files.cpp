@@ -24,18 +24,15 @@ GraphicsLoadError LoadFailure(std::string name, const FileContext& files) {
     case platform::PictureFormat::unknown:
       return {GraphicsLoadFailure::kNotGraphics,
               name + ": not a graphics file (bmp, gif, jpg, jpeg, wmf, emf)"};
-    case platform::PictureFormat::wmf:
-    case platform::PictureFormat::emf:
-      return {GraphicsLoadFailure::kUnreadable,
-              name + ": metafile pictures (WMF, EMF) are not supported"};
     default:
       break;
   }
   std::string found = name;
   if (!LocateFile(found, files) && !FileExistsByOpen(found))
     return {GraphicsLoadFailure::kNotFound, name + ": file not found"};
-  const platform::PictureResult result = platform::load_picture(found);
-  return {GraphicsLoadFailure::kUnreadable, result.ok() ? found + ": empty picture" : result.error};
+  std::string why;
+  LoadPictureFile(platform::resolve_path(found), files, nullptr, &why);
+  return {GraphicsLoadFailure::kUnreadable, why.empty() ? found + ": empty picture" : why};
 }
 
 }  // namespace

@@ -168,16 +168,8 @@ void BmPicture(PageRun& r, const DotLine& d) {
   WordList words;
   SplitLineIntoWords(d.Argument, words, 0);
   std::uint8_t alignment = 0;
-  bool aligned = false;
   std::string file;
-  for (const std::string& w : words) {
-    if (w.empty()) continue;
-    if (!AlignmentFromWord(w, alignment))
-      aligned = true;
-    else if (file.empty())
-      file = w;
-  }
-  if (aligned && !file.empty() && r.State.PageDrawn)
+  if (ReadBmWords(words, alignment, file) && r.State.PageDrawn)
     DrawBmPicture(r, file, static_cast<BmAlignment>(alignment));
 }
 

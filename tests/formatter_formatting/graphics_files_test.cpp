@@ -63,7 +63,7 @@ TEST_F(GraphicsFileTest, NamesFollowTheLoaderRules) {
       {"pic", F::kNone, ""},      // no extension: ".bmp"
       {"pic.gra", F::kNone, ""},  // "gra" is read as "bmp"
       {"PIC.BMP", F::kNone, ""},  // names are found whatever their case
-      {"meta.wmf", F::kUnreadable, "not supported"},
+      {"meta.wmf", F::kUnreadable, "damaged Windows metafile"},  // read, and found broken
       {"missing.bmp", F::kNotFound, "not found"},
       {"notes.txt", F::kNotGraphics, "not a graphics file"},
       {"broken.bmp", F::kUnreadable, "broken.bmp"},

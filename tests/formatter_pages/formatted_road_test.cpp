@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formatter/common/formatted_file.h"
+#include "platform/metafile_writer.h"
 #include "tests/support/format_run_fixture.h"
 #include "tests/support/page_test_support.h"
 
@@ -413,6 +414,46 @@ TEST_F(FormattedRoad, TheParagraphMarginFollowsTheLeftMarginUntilItIsGiven) {
   EXPECT_EQ(left["now"], 60 + 4 * 30) << Readable(fmt);
 }
 
+// ".BM" reads its alignment word and its file name in either order, formatting and printing
+// alike, and draws every kind of picture, metafiles at the settings' metafile resolution: the
+// formatter makes room for the picture and the printer draws it there, below the text before
+// it and above the text after it.
+TEST_F(FormattedRoad, APictureLineIsReadAlikeInEitherOrderForEveryPictureKind) {
+  platform::Bitmap drawing{40, 24, std::vector<std::uint32_t>(40 * 24, 0xFF000000u)};
+  WriteFileBytes(dir_ / "pic.gif", ReadFileBytes(std::string(CORVINA_SOURCE_DIR) +
+                                                 "/tests/data/formatter_engine/page/picture.gif"));
+  for (const auto format : {platform::PictureFormat::emf, platform::PictureFormat::wmf}) {
+    const platform::EncodeResult written = platform::metafile_from_bitmap(drawing, format);
+    ASSERT_TRUE(written.ok()) << written.error;
+    WriteFileBytes(dir_ / (format == platform::PictureFormat::emf ? "pic.emf" : "pic.wmf"),
+                   written.bytes);
+  }
+  for (const std::string file : {"pic.gif", "pic.emf", "pic.wmf"}) {
+    std::vector<std::string> logs;
+    for (const std::string& line : {".BM LEFT " + file, ".BM " + file + " LEFT"}) {
+      const std::string fmt =
+          Format("bm.ws", ".FG ON\r\n.BW 20\r\nbefore\r\n" + line + "\r\nafter\r\n");
+      EXPECT_EQ(MessageLines(), std::vector<std::string>{}) << line;
+      page_test::PrinterWorld world;
+      world.ctx.Files.CurrentDocument = (dir_ / "bm.fmt").string();
+      world.Print(fmt, "bm.fmt");
+      EXPECT_EQ(world.ctx.ThreadErrorText, "") << line;
+      const auto pictures = world.Ops("picture");
+      ASSERT_EQ(pictures.size(), 1u) << line << "\n" << Readable(fmt);
+      int left = 0, top = 0, right = 0, bottom = 0;
+      std::istringstream(pictures[0].substr(8)) >> left >> top >> right >> bottom;
+      std::map<std::string, int> y;
+      const auto pages = page_test::DrawnPages(world.Lines(), *world.printer);
+      for (const auto& box : pages[0]) y[box.Text] = box.Top;
+      ASSERT_TRUE(y.count("before") && y.count("after")) << line << "\n" << world.surface.Text();
+      EXPECT_LE(y["before"] + 50, top) << line << "\n" << Readable(fmt);
+      // The picture's height is rounded to dots on the page, the room for it to lines.
+      EXPECT_GE(y["after"] + 1, bottom) << line << "\n" << Readable(fmt);
+      logs.push_back(world.surface.Text());
+    }
+    EXPECT_EQ(logs[0], logs[1]) << file;
+  }
+}
 
 }  // namespace
 }  // namespace tavrel::testing
