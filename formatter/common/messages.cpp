@@ -62,6 +62,8 @@ constexpr MessageRow kRows[] = {
      "You are encouraged to modify this text file to fit your purpose! (Settings - Font "
      "definition)"},
     {M::kFontDefinitionFileNotFound, "Fonts.ini nicht gefunden", "Fonts.ini not found"},
+    {M::kFontDefinitionFileHasNoFont, "Fonts.ini enth\x84lt keine verwendbare Schrift: %1",
+     "Fonts.ini holds no usable font: %1"},
     {M::kFontDefinitionFileRecreatedAfterBug,
      "Wegen eines inzwischen behobenen Fehlers aus einer fr\x81heren Tavrel-Version wird die Datei "
      "fonts.ini neu angelegt und die alte in fonts.old umbenannt.",

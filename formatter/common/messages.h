@@ -41,6 +41,7 @@ enum class MessageId : std::uint16_t {
   // font definition file, printer data
   kFontDefinitionFileCreated,
   kFontDefinitionFileNotFound,
+  kFontDefinitionFileHasNoFont,
   kFontDefinitionFileRecreatedAfterBug,
   kFontLettersDeclaredTwice,
   kAskRecreateFontDefinitionFile,

@@ -329,6 +329,24 @@ TEST_F(TavrelCommandLineTest, RunsThatCannotStartOrFailSayWhyAndEndNonZero) {
   EXPECT_FALSE(fs::exists(docs_ / "held.ps"));
 }
 
+// A "Fonts.ini" that defines no font (empty, or bytes that are no FONT lines) would measure every
+// character 0 dots wide and draw a line's words over each other: formatting and printing stop
+// and say why.
+TEST_F(TavrelCommandLineTest, AFontDefinitionWithoutAnyFontStopsFormattingAndPrinting) {
+  CopyExample("held.ws");
+  ASSERT_EQ(Run({"held.ws", "/F"}).ExitCode, kExitOk) << output_;
+  const std::string contents[] = {"", std::string("\x8F\x02\xFF random \x00 bytes\r\n=\x1A", 20),
+                                  "; only a comment\r\nAUTOITALICBOLD = ON\r\n"};
+  for (const std::string& fonts : contents) {
+    WriteFile(program_ / "Fonts.ini", fonts);
+    for (const char* job : {"/F", "/P"}) {
+      EXPECT_EQ(Run({"held.ws", job}).ExitCode, kExitJobFailed) << job << "\n" << output_;
+      EXPECT_NE(output_.find("Fonts.ini holds no usable font"), std::string::npos) << job << "\n"
+                                                                                   << output_;
+    }
+  }
+}
+
 // Pictures that were fine when formatting may be broken by the time the file is printed: each
 // is named once in a message with what is wrong, the run ends, and the page's text still prints.
 TEST_F(TavrelCommandLineTest, BrokenPicturesAreNamedWhenPrintingAndThePageStillPrints) {

@@ -240,6 +240,18 @@ TEST(ReadFontDefinitionFile, MissingFileIsFatalErrorOne) {
   EXPECT_TRUE(Printer(t, 1).FaceName.Empty());
 }
 
+TEST(ReadFontDefinitionFile, AFileWithoutAnyFontIsFatalErrorOne) {
+  for (const std::string& text : {std::string(), std::string("\x01\xFE\x00garbage=\r\n", 13),
+                                  std::string("AUTOITALICBOLD = OFF\r\n; no font\r\n")}) {
+    ReadFixture f;
+    WriteAll(f.dir / "Fonts.ini", text);
+    FontDefinitionTables t;
+    EXPECT_EQ(ReadFontDefinitionFile(t, f.ctx), FontDefinitionRead::NotFound) << text;
+    ASSERT_EQ(f.fatal.size(), 1u) << text;
+    EXPECT_NE(f.fatal[0].find("Fonts.ini holds no usable font"), std::string::npos) << f.fatal[0];
+  }
+}
+
 TEST(ReadFontDefinitionFile, DuplicatesAskWhetherToRecreate) {
   for (int answer : {kAnswerYes, kAnswerNo}) {
     ReadFixture f;
