@@ -340,7 +340,7 @@ TEST_F(TavrelCommandLineTest, AFontDefinitionWithoutAnyFontStopsFormattingAndPri
   for (const std::string& fonts : contents) {
     WriteFile(program_ / "Fonts.ini", fonts);
     for (const char* job : {"/F", "/P"}) {
-      EXPECT_EQ(Run({"held.ws", job}).ExitCode, kExitJobFailed) << job << "\n" << output_;
+      EXPECT_EQ(Run({"held.ws", job}).ExitCode, kExitNotStarted) << job << "\n" << output_;
       EXPECT_NE(output_.find("Fonts.ini holds no usable font"), std::string::npos) << job << "\n"
                                                                                    << output_;
     }
