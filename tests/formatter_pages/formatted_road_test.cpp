@@ -337,8 +337,8 @@ std::string Repeated(const std::string& text, int times) {
 }
 
 const ShapeCase kShapeCases[] = {
-    // WordStar's soft spaces after a blank fill its justified line: they are no column jump
-    // (bold text is wider than its columns, so a jump went back over "AND").
+    // WordStar's soft spaces after a blank fill its justified line, in bold text that is wider
+    // than its columns: the words keep their order and their room.
     {"soft spaces after a blank, bold",
      "soft.ws",
      "\x02WARRANTIES OF MERCHANTABILITY AND \xA0"
