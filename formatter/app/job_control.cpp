@@ -249,6 +249,14 @@ bool JobControl::Prepare(bool useCurrentPrinter, PrinterSetup& setup) {
   return prepared && !fontsMissing_;
 }
 
+bool JobControl::PrepareJob(bool useCurrentPrinter, PrinterSetup& setup) {
+  if (!Prepare(useCurrentPrinter, setup)) return false;
+  // A Fonts.ini without any font would draw every word of a line at its start.
+  if (DefinesAnyFont(setup.Fonts)) return true;
+  Fail(Text(MessageId::kFontDefinitionFileHasNoFont, {FontDefinitionPath()}));
+  return false;
+}
+
 PrinterSetup& JobControl::MadeSetup(std::unique_ptr<PrinterSetup>& setup) {
   if (!setup) setup = std::make_unique<PrinterSetup>();
   return *setup;
@@ -304,7 +312,7 @@ bool JobControl::StartFormatJob(char letter, const std::string& conditions) {
   if (ReadOpenNotebook) ReadOpenNotebook();
   // The last job has posted its end; its thread is past every use of the format setup.
   JoinFormatThread();
-  if (!Prepare(false, formatSetup_)) {
+  if (!PrepareJob(false, formatSetup_)) {
     FormatExitCode = kExitNotStarted;
     return false;
   }
@@ -636,7 +644,7 @@ bool JobControl::StartPrintThread(const std::string& pageList, bool postScript) 
   }
   if (ReadOpenNotebook) ReadOpenNotebook();
   JoinPrintThread();
-  if (!Prepare(true, MadeSetup(printSetup_))) {
+  if (!PrepareJob(true, MadeSetup(printSetup_))) {
     PrintExitCode = kExitNotStarted;
     return false;
   }

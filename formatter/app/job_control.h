@@ -201,6 +201,8 @@ class JobControl {
   void SelectDefaultPrinter();
   void PrepareContexts();
   bool Prepare(bool useCurrentPrinter, PrinterSetup& setup);
+  // Prepare for a format or print job, which also needs a font to measure and draw with.
+  bool PrepareJob(bool useCurrentPrinter, PrinterSetup& setup);
   // The setup, made on its first use.
   static PrinterSetup& MadeSetup(std::unique_ptr<PrinterSetup>& setup);
   void JoinFormatThread();

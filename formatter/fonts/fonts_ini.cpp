@@ -266,6 +266,12 @@ std::string ParseFontDefinitionText(std::string_view text, FontDefinitionTables&
   return duplicates;
 }
 
+bool DefinesAnyFont(const FontDefinitionTables& tables) {
+  const TPrinterDataRecord& fonts = *tables.PrinterFonts;
+  return std::any_of(std::begin(fonts.Fonts), std::end(fonts.Fonts),
+                     [](const TFontEntry& f) { return !f.FaceName.Empty(); });
+}
+
 std::string FontDefinitionFilePath(const std::string& programDirectory) {
   return JoinPath(programDirectory, "Fonts.ini");
 }
@@ -302,16 +308,6 @@ FontDefinitionRead ReadFontDefinitionFile(FontDefinitionTables& tables,
     }
     const std::string text(file.bytes.begin(), file.bytes.end());
     const std::string duplicates = ParseFontDefinitionText(text, tables);
-    const TPrinterDataRecord& fonts = *tables.PrinterFonts;
-    if (std::all_of(std::begin(fonts.Fonts), std::end(fonts.Fonts),
-                    [](const TFontEntry& f) { return f.FaceName.Empty(); })) {
-      // Every character would measure 0 dots wide and every word be drawn at the margin.
-      if (ctx.ReportFatalOutputError) {
-        const MessageTexts texts = ComposeMessage(MessageId::kFontDefinitionFileHasNoFont, {path});
-        ctx.ReportFatalOutputError(1, texts.German, texts.English);
-      }
-      return FontDefinitionRead::NotFound;
-    }
     if (!tables.UnreadableSizes.empty() && ctx.Boxes)
       ctx.Boxes->ShowMessageBox(
           ShowMessage(ctx.Language,

@@ -83,6 +83,9 @@ enum class FontDefinitionRead { Ok, NotFound, Duplicates };
 FontDefinitionRead ReadFontDefinitionFile(FontDefinitionTables& tables,
                                           const FontDefinitionContext& ctx);
 
+// A FONT line gave at least one font a face: without one every character measures 0 dots.
+bool DefinesAnyFont(const FontDefinitionTables& tables);
+
 // The path of "Fonts.ini" in the program directory.
 std::string FontDefinitionFilePath(const std::string& programDirectory);
 

@@ -240,15 +240,20 @@ TEST(ReadFontDefinitionFile, MissingFileIsFatalErrorOne) {
   EXPECT_TRUE(Printer(t, 1).FaceName.Empty());
 }
 
-TEST(ReadFontDefinitionFile, AFileWithoutAnyFontIsFatalErrorOne) {
-  for (const std::string& text : {std::string(), std::string("\x01\xFE\x00garbage=\r\n", 13),
-                                  std::string("AUTOITALICBOLD = OFF\r\n; no font\r\n")}) {
-    ReadFixture f;
-    WriteAll(f.dir / "Fonts.ini", text);
+// A text with no FONT line (empty, random bytes, only other lines) defines no font.
+TEST(FontsIni, ATextWithoutAFontLineDefinesNoFont) {
+  struct Case {
+    std::string text;
+    bool font;
+  };
+  const Case cases[] = {{"", false},
+                        {std::string("\x01\xFE\x00garbage=\r\n", 13), false},
+                        {"AUTOITALICBOLD = OFF\r\n; no font\r\n", false},
+                        {"Font A = Arial 10\r\n", true}};
+  for (const Case& c : cases) {
     FontDefinitionTables t;
-    EXPECT_EQ(ReadFontDefinitionFile(t, f.ctx), FontDefinitionRead::NotFound) << text;
-    ASSERT_EQ(f.fatal.size(), 1u) << text;
-    EXPECT_NE(f.fatal[0].find("Fonts.ini holds no usable font"), std::string::npos) << f.fatal[0];
+    ParseFontDefinitionText(c.text, t);
+    EXPECT_EQ(DefinesAnyFont(t), c.font) << c.text;
   }
 }
 
