@@ -613,8 +613,13 @@ void CmdEPSwitch(Cmd& c) {
   c.run.Writer.ParagraphCounting = c.d.ParagraphNumbering ? 1 : 0;
 }
 
-void CmdWI(Cmd& c) { c.run.Reader.InputMode = 2; }
-void CmdIB(Cmd& c) { c.run.Reader.InputMode = 1; }
+// The printed file an index scan reads holds every character above 127 in its ESC pair,
+// whatever the document's ".WI" or ".IB" said: read plain, the pair would be taken apart.
+void SetInputMode(Cmd& c, int mode) {
+  if (!c.run.Run.PrintedPages) c.run.Reader.InputMode = mode;
+}
+void CmdWI(Cmd& c) { SetInputMode(c, 2); }
+void CmdIB(Cmd& c) { SetInputMode(c, 1); }
 void CmdSC(Cmd& c) { ReadCharArgument(c.line, c.run.Reader.ColumnChar); }
 void CmdPC(Cmd& c) { ReadCharArgument(c.line, c.run.Reader.ControlPrefix); }
 
