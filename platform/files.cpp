@@ -20,6 +20,7 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/memory.h"
 #include "platform/text.h"
@@ -900,6 +901,7 @@ FileError ReplacingFile::open(std::string_view name, const DriveTable& drives,
 }
 
 void ReplacingFile::abandon() {
+  time_.reset();
   if (!file_) return;
   std::fclose(file_);
   file_ = nullptr;
@@ -917,6 +919,7 @@ FileError ReplacingFile::commit() {
     ::unlink(temporary_.c_str());
     return FileError::io_error;
   }
+  if (time_) set_file_time(temporary_, *std::exchange(time_, std::nullopt));
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
     // The temporary file was made, so the folder takes files: the replacement failed
     // part-way, unless the name has become a folder meanwhile.

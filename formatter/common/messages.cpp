@@ -125,6 +125,14 @@ constexpr MessageRow kRows[] = {
     {M::kUnderlineNotEnded, "Kein Ende der Unterstreichung angegeben", "end of underlined missing"},
     {M::kBoldNotEnded, "Kein Ende des Fettdrucks angegeben", "end of bold print missing"},
     {M::kItalicNotEnded, "Kein Ende des Kursivdrucks angegeben", "end of italic print missing"},
+    {M::kLooksLikePlainText,
+     "Das Dokument sieht wie reiner Text aus: seine Zeichen \x81"
+     "ber 127 wurden als "
+     "WordStar-Steuerzeichen gelesen. Geben Sie ihm die Endung .txt oder beginnen Sie es mit "
+     ".IB (IBM-Zeichensatz) oder .WI (Windows-Zeichensatz)",
+     "the document looks like plain text: its characters above 127 were read as WordStar "
+     "print controls. Give it the extension .txt, or begin it with .IB (IBM character set) or "
+     ".WI (Windows character set)"},
     {M::kPageNoteSwallowed, "Fehler: Blattverweis \"%1\" wird geschluckt, ",
      "Error: Pagenote \"%1\" will be omitted, "},
     {M::kTwoPageNotesInOneLine, "weil zwei Blattverweise in einer Zeile sind.",

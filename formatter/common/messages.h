@@ -61,6 +61,7 @@ enum class MessageId : std::uint16_t {
   kUnderlineNotEnded,
   kBoldNotEnded,
   kItalicNotEnded,
+  kLooksLikePlainText,
   kPageNoteSwallowed,
   kTwoPageNotesInOneLine,
   kTooManyIndexCharacters,
