@@ -874,6 +874,9 @@ FileError ReplacingFile::open(std::string_view name, const DriveTable& drives,
   if (exists && S_ISDIR(st.st_mode)) return FileError::is_directory;
   // A pipe or device under the name (or a link to one) is not replaced by a file.
   if (exists && !S_ISREG(st.st_mode)) return FileError::not_a_file;
+  // A file the user may not write stays as it is, though the folder would take its successor.
+  if (exists && ::faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) != 0)
+    return FileError::unwritable;
 
   std::size_t slash = p.find_last_of('/');
   std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
