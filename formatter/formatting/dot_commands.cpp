@@ -1089,9 +1089,13 @@ void IncludeFile(FormatRun& run, const std::string& typed, const std::string& as
   if (!LocateIncludeFile(run, name, as_written, located)) {
     // A pipe or device is there but no file: said as such, and not read (it could hold the run
     // or never end).
+    // A file that is simply not there is left out and the output is complete: the line says
+    // which one, as information.
     const bool device = platform::input_file_error(name) == platform::FileError::not_a_file;
-    if (report_missing || device)
-      ReportError(run, device ? MessageId::kInputNotAFile : MessageId::kFileNotFound, {name});
+    if (device)
+      ReportError(run, MessageId::kInputNotAFile, {name});
+    else if (report_missing)
+      ReportInfo(run, MessageId::kFileNotFound, {name});
     return;
   }
   if (run.Reader.IncludeDepth >= kMaxIncludeDepth) {

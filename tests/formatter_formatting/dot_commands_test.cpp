@@ -603,7 +603,8 @@ TEST_F(IncludeNameTest, NamesWithLettersAbove127AreFound) {
   }
 }
 
-// A name that is found nowhere is reported instead of skipped in silence.
+// A name that is found nowhere is said instead of skipped in silence; it is no error: the file
+// is left out and the output is complete.
 TEST_F(IncludeNameTest, MissingNamesAreReported) {
   struct Case {
     std::string fi_line;
@@ -620,8 +621,9 @@ TEST_F(IncludeNameTest, MissingNamesAreReported) {
     list_.Clear();
     const std::string fmt = Format("m.ws", c.fi_line + "\r\nafter\r\n");
     EXPECT_EQ(Body(fmt), "after\r\n");
-    EXPECT_EQ(MessageLines(), std::vector<std::string>{"ERROR: File " + c.reported + " not found."})
+    EXPECT_EQ(MessageLines(), std::vector<std::string>{"INFO: File " + c.reported + " not found."})
         << Readable(c.fi_line);
+    EXPECT_EQ(run_->Messages.ErrorCount, 0);
   }
   // Endnotes asked for in a document without notes are no missing file.
   list_.Clear();
