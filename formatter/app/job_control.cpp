@@ -509,6 +509,13 @@ void JobControl::RunJobS(const JobInput& job) {
   files.Settings = &job.Snapshot;
   SyncEditorFile("taf,fmt", files);
   const std::string printed = ChooseFileExtension(job.Document, "taf,fmt", files);
+  // A document never formatted is scanned itself: its marks take the pages formatting gives.
+  if (!FileExistsByOpen(printed)) {
+    bool ok = RunFormatting(job, job.Document, false, true);
+    if (ok) ok = RunIndexBuilder(job);
+    FormatExitCode = ok ? kExitOk : kExitJobFailed;
+    return;
+  }
   // The marks take the pages the printer makes of the file, not those of formatting it again:
   // the two count pages apart wherever their rules differ (line heights, kept lines).
   PageEngineContext setup;
@@ -519,17 +526,19 @@ void JobControl::RunJobS(const JobInput& job) {
   const std::vector<PrintedLinePage> pages =
       PrintedLinePages(setup, platform::resolve_path(printed));
   bool ok = RunFormatting(job, printed, false, true, &pages);
-  if (ok) {
-    RunMessages messages(job.Snapshot, *outlets_.List, *outlets_.Boxes, *outlets_.Notifier);
-    BindJobMessages(&messages);
-    IndexJobInput input{job.Snapshot, ExtractDirectoryPart(job.Document), outlets_.IndexProgress};
-    const IndexJobResult built = BuildIndex(input, messages);
-    const bool stopped = messages.UserStop.load() != 0;
-    BindJobMessages(nullptr);
-    if (stopped) messages.ReportFormatInfo(Text(MessageId::kStoppedByUser));
-    ok = !built.Aborted && !stopped && !built.Documents.empty();
-  }
+  if (ok) ok = RunIndexBuilder(job);
   FormatExitCode = ok ? kExitOk : kExitJobFailed;
+}
+
+bool JobControl::RunIndexBuilder(const JobInput& job) {
+  RunMessages messages(job.Snapshot, *outlets_.List, *outlets_.Boxes, *outlets_.Notifier);
+  BindJobMessages(&messages);
+  IndexJobInput input{job.Snapshot, ExtractDirectoryPart(job.Document), outlets_.IndexProgress};
+  const IndexJobResult built = BuildIndex(input, messages);
+  const bool stopped = messages.UserStop.load() != 0;
+  BindJobMessages(nullptr);
+  if (stopped) messages.ReportFormatInfo(Text(MessageId::kStoppedByUser));
+  return !built.Aborted && !stopped && !built.Documents.empty();
 }
 
 void JobControl::RunJobR(const JobInput& job) {
