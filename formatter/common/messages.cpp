@@ -34,6 +34,8 @@ constexpr MessageRow kRows[] = {
      "delete or rename %1."},
     {M::kFileNameTooLong, "Der Dateiname ist l\x84nger als 255 Zeichen: %1",
      "The file name is longer than 255 characters: %1"},
+    {M::kFileCannotBeRead, "Datei %1 kann nicht gelesen werden (keine Leserechte).",
+     "File %1 cannot be read (no permission to read it)."},
     {M::kInputNotAFile, "%1 ist keine Datei (ein Ger\x84t oder eine Pipe) und wird nicht gelesen.",
      "%1 is not a file (a device or a pipe) and is not read."},
     // help, settings

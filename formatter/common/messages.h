@@ -28,6 +28,7 @@ enum class MessageId : std::uint16_t {
   kErrorOpeningOutputFile,
   kOutputIsInput,
   kFileNameTooLong,
+  kFileCannotBeRead,
   kInputNotAFile,
   // help, settings
   kFileNotFound,

@@ -1091,9 +1091,11 @@ void IncludeFile(FormatRun& run, const std::string& typed, const std::string& as
     // or never end).
     // A file that is simply not there is left out and the output is complete: the line says
     // which one, as information.
-    const bool device = platform::input_file_error(name) == platform::FileError::not_a_file;
-    if (device)
+    const platform::FileError why = platform::input_file_error(name);
+    if (why == platform::FileError::not_a_file)
       ReportError(run, MessageId::kInputNotAFile, {name});
+    else if (why == platform::FileError::unreadable)
+      ReportError(run, MessageId::kFileCannotBeRead, {name});
     else if (report_missing)
       ReportInfo(run, MessageId::kFileNotFound, {name});
     return;
