@@ -185,13 +185,13 @@ TEST_F(JobControlPrintTest, APrintGivenUpLeavesTheOlderPrintoutAsItWas) {
     const auto olderPages = older(docs_ / "many_pages_2");
     ASSERT_EQ(olderPages.empty(), !png);
 
-    WriteFile(docs_ / "many.ws", Pages(40, 40));
+    // Images take long to make: the PNG copies are shorter, still many pages from their end.
+    WriteFile(docs_ / "many.ws", Pages(png ? 8 : 40, 40));
     Format(w);
     w.Jobs().PrintOptions.PrintCopies = 20;
     ASSERT_TRUE(w.Jobs().StartPrintThread("", false));
-    // In the second copy: the first is done, eighteen of forty pages each are still to come.
-    ASSERT_TRUE(WaitFor([&] {
-      return w.Jobs().PrintCurrentCopy.load() >= 2; }));
+    // In the second copy: the first is done, eighteen copies are still to come.
+    ASSERT_TRUE(WaitFor([&] { return w.Jobs().PrintCurrentCopy.load() >= 2; }));
     w.Jobs().AbortPrinting();
     ASSERT_TRUE(Idle(w));
     Serve();
