@@ -428,6 +428,23 @@ bool ImageCanvas::write_png(const std::string& path, std::string* error) const {
   return false;
 }
 
+bool ImageCanvas::png_bytes(std::string& bytes, std::string* error) const {
+  const CairoLibrary& cairo = cairo_library();
+  flush_text();
+  cairo.cairo_surface_flush(image_);
+  bytes.clear();
+  const cairo_status_t st = cairo.cairo_surface_write_to_png_stream(
+      image_,
+      [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &bytes);
+  if (st == CAIRO_STATUS_SUCCESS) return true;
+  if (error) *error = std::string("PNG page cannot be made: ") + cairo.cairo_status_to_string(st);
+  return false;
+}
+
 ImageCanvas::Pixels ImageCanvas::pixels() const {
   const CairoLibrary& cairo = cairo_library();
   flush_text();

@@ -85,6 +85,8 @@ class ImageCanvas final : public CairoCanvas {
   void clear() { clear(width(), height()); }
   // Writes the page as a PNG file; false with the reason in *error when it fails.
   bool write_png(const std::string& path, std::string* error = nullptr) const;
+  // The page as the bytes of a PNG file; false with the reason in *error when it fails.
+  bool png_bytes(std::string& bytes, std::string* error = nullptr) const;
   // The page's pixels (opaque).
   Bitmap snapshot() const;
   // The surface's own pixels, 32 bits each (0xffRRGGBB in native order, the top byte unused),

@@ -56,6 +56,7 @@ namespace platform {
   ROW(cairo_surface_mark_dirty)              \
   ROW(cairo_surface_status)                  \
   ROW(cairo_surface_write_to_png)            \
+  ROW(cairo_surface_write_to_png_stream)     \
   ROW(cairo_translate)
 
 struct CairoLibrary {

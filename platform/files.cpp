@@ -20,6 +20,7 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/memory.h"
 #include "platform/text.h"
@@ -873,6 +874,9 @@ FileError ReplacingFile::open(std::string_view name, const DriveTable& drives,
   if (exists && S_ISDIR(st.st_mode)) return FileError::is_directory;
   // A pipe or device under the name (or a link to one) is not replaced by a file.
   if (exists && !S_ISREG(st.st_mode)) return FileError::not_a_file;
+  // A file the user may not write stays as it is, though the folder would take its successor.
+  if (exists && ::faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) != 0)
+    return FileError::unwritable;
 
   std::size_t slash = p.find_last_of('/');
   std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
@@ -900,6 +904,7 @@ FileError ReplacingFile::open(std::string_view name, const DriveTable& drives,
 }
 
 void ReplacingFile::abandon() {
+  time_.reset();
   if (!file_) return;
   std::fclose(file_);
   file_ = nullptr;
@@ -917,6 +922,7 @@ FileError ReplacingFile::commit() {
     ::unlink(temporary_.c_str());
     return FileError::io_error;
   }
+  if (time_) set_file_time(temporary_, *std::exchange(time_, std::nullopt));
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
     // The temporary file was made, so the folder takes files: the replacement failed
     // part-way, unless the name has become a folder meanwhile.

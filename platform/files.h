@@ -212,6 +212,9 @@ class ReplacingFile {
                  ReplaceOptions options = {});
   std::FILE* stream() const { return file_; }
   bool is_open() const { return file_ != nullptr; }
+  // The last-write time the file is to carry: set on the temporary file before the rename, so
+  // that no reader ever sees the new file under its name with another date.
+  void set_time_on_commit(const LocalDateTime& t) { time_ = t; }
   // Flushes and renames into place; io_error (the old file kept) when any write failed.
   FileError commit();
   // Removes the temporary file; the old file stays as it was.
@@ -223,6 +226,7 @@ class ReplacingFile {
   std::string folder_;
   std::string temporary_;
   ReplaceOptions options_;
+  std::optional<LocalDateTime> time_;
 };
 
 // The error for an errno of opening a file (for writing, or for reading).

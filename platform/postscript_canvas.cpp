@@ -338,6 +338,8 @@ PostScriptCanvas::PostScriptCanvas(const std::string& path, int dpi, int width, 
     error_ = "PostScript file " + path + " cannot be created: it is a folder";
   else if (::access(dir.c_str(), W_OK) != 0)
     error_ = "PostScript file " + path + " cannot be created: " + std::strerror(errno);
+  else if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
+    error_ = "PostScript file " + path + " cannot be replaced: " + std::strerror(errno);
   else if (!(body_ = std::tmpfile()))
     error_ = "PostScript file " + path + " cannot be created: no temporary file (" +
              std::strerror(errno) + ")";

@@ -1,5 +1,6 @@
 #include "platform/printers.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -13,12 +14,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/cairo_canvas.h"
 #include "platform/postscript_canvas.h"
+#include "platform/staged_files.h"
 
 extern char** environ;
 
@@ -26,16 +29,32 @@ namespace platform {
 
 namespace {
 
-std::string temp_directory() {
-  for (const char* var : {"TMPDIR", "TEMP", "TMP"}) {
-    const char* v = std::getenv(var);
-    if (v && *v) return v;
-  }
-  return "/tmp";
-}
-
 void set_error(std::string* error, const std::string& text) {
   if (error) *error = text;
+}
+
+// The PostScript for a CUPS queue is named "corvina-print-PID-XXXXXX" by the process that
+// prints it; its hidden temporaries begin with "." and the same name.
+constexpr std::string_view kPrintFilePrefix = "corvina-print-";
+constexpr const char* kPageJournalName = ".corvina-pages-journal";
+
+// The user's files of prints whose process was killed before it could remove them.
+void remove_abandoned_print_files(const std::string& folder) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string file = e.path().filename().string();
+    std::string_view name = file;
+    if (!name.empty() && name.front() == '.') name.remove_prefix(1);
+    if (name.substr(0, kPrintFilePrefix.size()) != kPrintFilePrefix) continue;
+    const std::string rest(name.substr(kPrintFilePrefix.size()));
+    char* end = nullptr;
+    const long pid = std::strtol(rest.c_str(), &end, 10);
+    struct stat st;
+    if (end == rest.c_str() || *end != '-' || ::lstat(e.path().c_str(), &st) != 0 ||
+        !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+      continue;
+    if (writer_process_gone(pid)) ::unlink(e.path().c_str());
+  }
 }
 
 // Text without the blanks and line ends around it; inner line ends become "; ".
@@ -206,6 +225,11 @@ std::vector<std::string> parse_cups_queue_listing(std::string_view out) {
   return queues;
 }
 
+int lp_answer_ms(std::uintmax_t document_bytes) {
+  const std::uintmax_t copy = document_bytes / kLpBytesPerMs;
+  return kCupsAnswerMs + static_cast<int>(std::min<std::uintmax_t>(copy, 3600 * 1000));
+}
+
 // ---- Printer ----------------------------------------------------------------------------
 
 Printer::Printer(std::string name, PrinterKind kind, int dpi)
@@ -261,13 +285,16 @@ bool Printer::begin_document(std::string* error) {
         return false;
       }
       canvas_ = std::make_unique<ImageCanvas>(dpi_, page_width(), page_height());
+      pages_ = std::make_unique<StagedFiles>(kPageJournalName);
       return true;
     }
     case PrinterKind::postscript_file:
     case PrinterKind::cups: {
       std::string path;
       if (kind_ == PrinterKind::cups && output_.empty()) {
-        std::string templ = temp_directory() + "/corvina-print-XXXXXX";
+        remove_abandoned_print_files(temp_directory());
+        std::string templ = temp_directory() + "/" + std::string(kPrintFilePrefix) +
+                            std::to_string(::getpid()) + "-XXXXXX";
         std::vector<char> buf(templ.begin(), templ.end());
         buf.push_back('\0');
         const int fd = mkstemp(buf.data());
@@ -300,12 +327,36 @@ bool Printer::begin_document(std::string* error) {
 bool Printer::flush_png_page(std::string* error) {
   auto* image = static_cast<ImageCanvas*>(canvas_.get());
   const std::string path = png_page_name(page_);
-  std::string e;
-  if (!image->write_png(path, &e)) {
+  std::string e, bytes;
+  if (!image->png_bytes(bytes, &e)) {
     set_error(error, e);
     return false;
   }
+  if (const FileError written = pages_->write(path, bytes); written != FileError::none) {
+    set_error(error, "PNG file " + path + " cannot be written: " + file_error_text(written));
+    return false;
+  }
   written_.push_back(path);
+  return true;
+}
+
+bool Printer::end_png_document(std::string* error) {
+  bool ok = flush_png_page(error);
+  if (ok && !page_error_.empty()) {
+    set_error(error, page_error_);
+    ok = false;
+  }
+  canvas_.reset();
+  std::string failed;
+  if (!ok || pages_->commit(&failed) != FileError::none) {
+    if (ok) set_error(error, "PNG file " + failed + " cannot be put in place");
+    pages_.reset();
+    return false;
+  }
+  pages_.reset();
+  // The pages of a longer older document that this one has not replaced.
+  for (const DirEntry& e : find_files(join_path(output_, "page*.png"), 0))
+    if (std::find(written_.begin(), written_.end(), e.path) == written_.end()) erase_file(e.path);
   return true;
 }
 
@@ -327,16 +378,8 @@ bool Printer::end_document(std::string* error) {
     set_error(error, "no document was begun on printer " + name_);
     return false;
   }
+  if (kind_ == PrinterKind::png_folder) return end_png_document(error);
   bool ok = true;
-  if (kind_ == PrinterKind::png_folder) {
-    ok = flush_png_page(error);
-    if (ok && !page_error_.empty()) {
-      set_error(error, page_error_);
-      ok = false;
-    }
-    canvas_.reset();
-    return ok;
-  }
   auto* ps = static_cast<PostScriptCanvas*>(canvas_.get());
   if (!ps->finish()) {
     set_error(error, ps->error());
@@ -345,13 +388,16 @@ bool Printer::end_document(std::string* error) {
   canvas_.reset();
   if (kind_ == PrinterKind::cups && !temp_file_.empty()) {
     if (ok) {
+      std::error_code ec;
+      const int limit = lp_answer_ms(std::filesystem::file_size(temp_file_, ec));
       const ProgramResult lp =
           run_program_bounded({"lp", "-d", name_, "-t",
                                title_.empty() ? std::string("Corvina") : title_, "--", temp_file_},
-                              kLpAnswerMs);
+                              limit);
       if (lp.timed_out) {
         set_error(error, "CUPS did not take the document for " + name_ + " within " +
-                             std::to_string(kLpAnswerMs / 1000) + " seconds");
+                             std::to_string((limit + 999) / 1000) +
+                             " seconds: the scheduler does not answer (lp)");
         ok = false;
       } else if (lp.status != 0) {
         set_error(error, lp.status < 0 ? "lp cannot be started"
@@ -374,6 +420,7 @@ void Printer::abort_document() {
   if (canvas_ && kind_ != PrinterKind::png_folder)
     static_cast<PostScriptCanvas*>(canvas_.get())->abandon();
   canvas_.reset();
+  pages_.reset();  // the older pages stay as they were
   if (!temp_file_.empty()) {
     std::remove(temp_file_.c_str());
     temp_file_.clear();

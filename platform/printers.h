@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "platform/staged_files.h"
 
 namespace platform {
 
@@ -78,6 +80,7 @@ class Printer {
  private:
   std::string png_page_name(int page) const;
   bool flush_png_page(std::string* error);
+  bool end_png_document(std::string* error);
 
   std::string name_;
   PrinterKind kind_;
@@ -89,6 +92,8 @@ class Printer {
   std::string title_;
   std::unique_ptr<Canvas> canvas_;
   std::string temp_file_;  // the PostScript handed to lp
+  // The PNG pages of the document, put in place of the older set only when it is whole.
+  std::unique_ptr<StagedFiles> pages_;
   int page_ = 0;
   std::vector<std::string> written_;
   std::string page_error_;
@@ -157,9 +162,11 @@ class PrinterList {
   mutable bool cups_timed_out_ = false;
 };
 
-// How long CUPS may take to list its queues, and to take a document, before we give up.
+// How long CUPS may take to list its queues, and to take a document, before we give up: lp is
+// given as long as the listing, and the time to copy the document at 10 MB a second besides.
 inline constexpr int kCupsAnswerMs = 5000;
-inline constexpr int kLpAnswerMs = 60000;
+inline constexpr std::uintmax_t kLpBytesPerMs = 10 * 1024;
+int lp_answer_ms(std::uintmax_t document_bytes);
 
 struct CupsQueues {
   std::vector<std::string> names;

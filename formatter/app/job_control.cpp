@@ -517,6 +517,13 @@ void JobControl::RunJobS(const JobInput& job) {
   files.Settings = &job.Snapshot;
   SyncEditorFile("taf,fmt", files);
   const std::string printed = ChooseFileExtension(job.Document, "taf,fmt", files);
+  // A document never formatted is scanned itself: its marks take the pages formatting gives.
+  if (!FileExistsByOpen(printed)) {
+    bool ok = RunFormatting(job, job.Document, false, true);
+    if (ok) ok = RunIndexBuilder(job);
+    FormatExitCode = ok ? kExitOk : kExitJobFailed;
+    return;
+  }
   // The marks take the pages the printer makes of the file, not those of formatting it again:
   // the two count pages apart wherever their rules differ (line heights, kept lines).
   PageEngineContext setup;
@@ -527,17 +534,19 @@ void JobControl::RunJobS(const JobInput& job) {
   const std::vector<PrintedLinePage> pages =
       PrintedLinePages(setup, platform::resolve_path(printed));
   bool ok = RunFormatting(job, printed, false, true, &pages);
-  if (ok) {
-    RunMessages messages(job.Snapshot, *outlets_.List, *outlets_.Boxes, *outlets_.Notifier);
-    BindJobMessages(&messages);
-    IndexJobInput input{job.Snapshot, ExtractDirectoryPart(job.Document), outlets_.IndexProgress};
-    const IndexJobResult built = BuildIndex(input, messages);
-    const bool stopped = messages.UserStop.load() != 0;
-    BindJobMessages(nullptr);
-    if (stopped) messages.ReportFormatInfo(Text(MessageId::kStoppedByUser));
-    ok = !built.Aborted && !stopped && !built.Documents.empty();
-  }
+  if (ok) ok = RunIndexBuilder(job);
   FormatExitCode = ok ? kExitOk : kExitJobFailed;
+}
+
+bool JobControl::RunIndexBuilder(const JobInput& job) {
+  RunMessages messages(job.Snapshot, *outlets_.List, *outlets_.Boxes, *outlets_.Notifier);
+  BindJobMessages(&messages);
+  IndexJobInput input{job.Snapshot, ExtractDirectoryPart(job.Document), outlets_.IndexProgress};
+  const IndexJobResult built = BuildIndex(input, messages);
+  const bool stopped = messages.UserStop.load() != 0;
+  BindJobMessages(nullptr);
+  if (stopped) messages.ReportFormatInfo(Text(MessageId::kStoppedByUser));
+  return !built.Aborted && !stopped && !built.Documents.empty();
 }
 
 void JobControl::RunJobR(const JobInput& job) {
@@ -563,6 +572,7 @@ void JobControl::StopPrinting() {
 
 void JobControl::AbortPrinting() {
   printStopRequested_ = true;
+  printControl_->Abandoned = 1;
   printControl_->Abort = 1;
 }
 
@@ -672,6 +682,7 @@ bool JobControl::StartPrintThread(const std::string& pageList, bool postScript) 
   }
   printControl_->Abort = 0;
   printControl_->StopPrinting = 0;
+  printControl_->Abandoned = 0;
   printStopRequested_ = false;
   result_.PrintedFile = job->File;
   PrintBusy = 1;
@@ -686,11 +697,6 @@ namespace {
 
 // Removes the page images a previous print left in the folder, so that it holds this
 // document's pages only.
-void ClearOldPageImages(const std::string& folder) {
-  for (const platform::DirEntry& e : platform::find_files(JoinPath(folder, "page*.png"), 0))
-    platform::erase_file(e.path);
-}
-
 // Where one copy goes: the first copy keeps the plain name, later copies get "_N" so that no
 // copy overwrites another (the PostScript file holds every copy and takes the plain name).
 std::string CopyOutput(platform::PrinterKind kind, const std::string& file, int copy,
@@ -750,7 +756,8 @@ void JobControl::RunPdfPrintJob(PrintJob& job) {
   // A fatal engine error is shown by the main window on code 13 with value 2, sent by the
   // engine itself.
   if (!fatal && !made.ok()) Fail(made.Error);
-  PrintExitCode = fatal || !made.ok() ? kExitJobFailed : kExitOk;
+  const bool abandoned = printControl_->Abandoned.load() != 0;
+  PrintExitCode = fatal || !made.ok() || abandoned ? kExitJobFailed : kExitOk;
   if (!fatal) outlets_.Notifier->Send(MN_PRINT_DONE, 0);
   printThreadDone_ = true;
   platform::gui::wake_gui_thread();
@@ -766,6 +773,7 @@ void JobControl::RunPrintJob(PrintJob& job) {
   selection.OddPages = job.Options.PrintOddPages;
   selection.EvenPages = job.Options.PrintEvenPages;
   const int copies = PrintCopies.load();
+  const auto abandoned = [this] { return printControl_->Abandoned.load() != 0; };
   // The file printer has one file to write: every copy goes into the one document.
   const bool oneDocument = printer.kind() == platform::PrinterKind::postscript_file;
   bool fatal = false;
@@ -802,7 +810,6 @@ void JobControl::RunPrintJob(PrintJob& job) {
     PrintCurrentCopy = copy;
     if (copy == 1 || !oneDocument) {
       std::string output = CopyOutput(printer.kind(), job.File, copy, job.Files);
-      if (printer.kind() == platform::PrinterKind::png_folder) ClearOldPageImages(output);
       // The printer opens files by their names on disk (UTF-8); messages show the suite's name.
       shownOutput = output;
       if (!output.empty()) output = platform::resolve_path(output);
@@ -825,8 +832,9 @@ void JobControl::RunPrintJob(PrintJob& job) {
     outlets_.Notifier->Flush();
     fatal = !ctx.ThreadErrorText.empty();
     BindPrintContext(nullptr);
-    if (fatal || surface.Pages() == 0) {
+    if (fatal || surface.Pages() == 0 || abandoned()) {
       printer.abort_document();
+      if (abandoned()) break;
       if (!fatal) error = Text(MessageId::kNoPagePrinted, {job.File});
       break;
     }
@@ -834,7 +842,7 @@ void JobControl::RunPrintJob(PrintJob& job) {
     if (!oneDocument) deliver(surface.Pages());
   }
   if (oneDocument && printer.printing()) {
-    if (error.empty() && !fatal)
+    if (error.empty() && !fatal && !abandoned())
       deliver(pages);
     else
       printer.abort_document();
@@ -842,7 +850,7 @@ void JobControl::RunPrintJob(PrintJob& job) {
   result_.PrintedPages = pages;
   result_.PrintedFiles = written;
   if (!error.empty()) Fail(error);
-  PrintExitCode = fatal || !error.empty() || pages == 0 ? kExitJobFailed : kExitOk;
+  PrintExitCode = fatal || !error.empty() || pages == 0 || abandoned() ? kExitJobFailed : kExitOk;
   if (!fatal) outlets_.Notifier->Send(MN_PRINT_DONE, 0);
   printThreadDone_ = true;
   platform::gui::wake_gui_thread();

@@ -215,6 +215,8 @@ class JobControl {
   void RunJobI(const JobInput& job);
   void RunJobZ(const JobInput& job);
   void RunJobS(const JobInput& job);
+  // Merges the volume files of the document's folder into the index documents.
+  bool RunIndexBuilder(const JobInput& job);
   void RunJobR(const JobInput& job);
   FileContext JobFiles(const JobInput& job) const;
   // A formatting run over `file`; true when it ended without errors or a stop.

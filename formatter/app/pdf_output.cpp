@@ -135,10 +135,11 @@ PdfMarkResult AppendPdfMarks(const std::string& documentFileName, const PdfDocum
     }
     return true;
   };
-  if (platform::replace_file_atomic(psName, write, platform::no_drives(),
-                                    platform::ReplaceOptions{false, false}) !=
-      platform::FileError::none)
-    return fail(unread != 0 ? unread : 3);
+  const platform::FileError replaced = platform::replace_file_atomic(
+      psName, write, platform::no_drives(), platform::ReplaceOptions{false, false});
+  // A file the user may not write is one that cannot be opened to append to.
+  if (replaced == platform::FileError::unwritable) return fail(1);
+  if (replaced != platform::FileError::none) return fail(unread != 0 ? unread : 3);
   result.Appended = true;
   return result;
 }
@@ -253,7 +254,8 @@ PdfJobResult RunPdfJob(const PdfJob& job) {
   const bool fatal = !engine.ThreadErrorText.empty();
   std::string printerError;
   bool delivered = false;
-  if (fatal || result.Pages == 0)
+  const bool abandoned = engine.Print && engine.Print->Abandoned.load() != 0;
+  if (fatal || result.Pages == 0 || abandoned)
     printer.abort_document();
   else
     delivered = printer.end_document(&printerError);
@@ -262,6 +264,7 @@ PdfJobResult RunPdfJob(const PdfJob& job) {
     result.Error = engine.ThreadErrorText;
     return result;
   }
+  if (abandoned) return result;  // nothing delivered, nothing to say: the program closes
   if (result.Pages == 0) {
     result.Error = MessageText(settings, MessageId::kNoPagePrinted, {job.FileName});
     return result;

@@ -34,6 +34,8 @@ constexpr MessageRow kRows[] = {
      "delete or rename %1."},
     {M::kFileNameTooLong, "Der Dateiname ist l\x84nger als 255 Zeichen: %1",
      "The file name is longer than 255 characters: %1"},
+    {M::kFileCannotBeRead, "Datei %1 kann nicht gelesen werden (keine Leserechte).",
+     "File %1 cannot be read (no permission to read it)."},
     {M::kInputNotAFile, "%1 ist keine Datei (ein Ger\x84t oder eine Pipe) und wird nicht gelesen.",
      "%1 is not a file (a device or a pipe) and is not read."},
     // help, settings
@@ -127,6 +129,14 @@ constexpr MessageRow kRows[] = {
     {M::kUnderlineNotEnded, "Kein Ende der Unterstreichung angegeben", "end of underlined missing"},
     {M::kBoldNotEnded, "Kein Ende des Fettdrucks angegeben", "end of bold print missing"},
     {M::kItalicNotEnded, "Kein Ende des Kursivdrucks angegeben", "end of italic print missing"},
+    {M::kLooksLikePlainText,
+     "Das Dokument sieht wie reiner Text aus: seine Zeichen \x81"
+     "ber 127 wurden als "
+     "WordStar-Steuerzeichen gelesen. Geben Sie ihm die Endung .txt oder beginnen Sie es mit "
+     ".IB (IBM-Zeichensatz) oder .WI (Windows-Zeichensatz)",
+     "the document looks like plain text: its characters above 127 were read as WordStar "
+     "print controls. Give it the extension .txt, or begin it with .IB (IBM character set) or "
+     ".WI (Windows character set)"},
     {M::kPageNoteSwallowed, "Fehler: Blattverweis \"%1\" wird geschluckt, ",
      "Error: Pagenote \"%1\" will be omitted, "},
     {M::kTwoPageNotesInOneLine, "weil zwei Blattverweise in einer Zeile sind.",

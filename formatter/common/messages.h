@@ -28,6 +28,7 @@ enum class MessageId : std::uint16_t {
   kErrorOpeningOutputFile,
   kOutputIsInput,
   kFileNameTooLong,
+  kFileCannotBeRead,
   kInputNotAFile,
   // help, settings
   kFileNotFound,
@@ -62,6 +63,7 @@ enum class MessageId : std::uint16_t {
   kUnderlineNotEnded,
   kBoldNotEnded,
   kItalicNotEnded,
+  kLooksLikePlainText,
   kPageNoteSwallowed,
   kTwoPageNotesInOneLine,
   kTooManyIndexCharacters,

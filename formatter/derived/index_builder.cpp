@@ -160,10 +160,14 @@ void TakeIndexLine(std::string_view raw, std::int64_t lineNumber, int volume,
     entry.LowerCase = first >= 'a';
     keyHead = std::string(1, static_cast<char>(group));
   } else {
+    // The entry as the document shows it: an ESC pair is one character.
+    std::string shown;
+    for (const char c : text)
+      if (c != static_cast<char>(kEscape) && c != static_cast<char>(kEscapeEnd)) shown += c;
     ShowBox(messages, DerivedMessage(language,
                                      text.empty() ? DerivedText::kIndexEntryEmpty
                                                   : DerivedText::kIndexEntryNotAccepted,
-                                     {EntryNumberText(lineNumber)}));
+                                     {EntryNumberText(lineNumber), shown}));
     return;
   }
   entry.Text = text.substr(1);

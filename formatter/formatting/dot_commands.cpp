@@ -614,8 +614,13 @@ void CmdEPSwitch(Cmd& c) {
   c.run.Writer.ParagraphCounting = c.d.ParagraphNumbering ? 1 : 0;
 }
 
-void CmdWI(Cmd& c) { c.run.Reader.InputMode = 2; }
-void CmdIB(Cmd& c) { c.run.Reader.InputMode = 1; }
+// The printed file an index scan reads holds every character above 127 in its ESC pair,
+// whatever the document's ".WI" or ".IB" said: read plain, the pair would be taken apart.
+void SetInputMode(Cmd& c, int mode) {
+  if (!c.run.Run.PrintedPages) c.run.Reader.InputMode = mode;
+}
+void CmdWI(Cmd& c) { SetInputMode(c, 2); }
+void CmdIB(Cmd& c) { SetInputMode(c, 1); }
 void CmdSC(Cmd& c) { ReadCharArgument(c.line, c.run.Reader.ColumnChar); }
 void CmdPC(Cmd& c) { ReadCharArgument(c.line, c.run.Reader.ControlPrefix); }
 
@@ -1084,9 +1089,15 @@ void IncludeFile(FormatRun& run, const std::string& typed, const std::string& as
   if (!LocateIncludeFile(run, name, as_written, located)) {
     // A pipe or device is there but no file: said as such, and not read (it could hold the run
     // or never end).
-    const bool device = platform::input_file_error(name) == platform::FileError::not_a_file;
-    if (report_missing || device)
-      ReportError(run, device ? MessageId::kInputNotAFile : MessageId::kFileNotFound, {name});
+    // A file that is simply not there is left out and the output is complete: the line says
+    // which one, as information.
+    const platform::FileError why = platform::input_file_error(name);
+    if (why == platform::FileError::not_a_file)
+      ReportError(run, MessageId::kInputNotAFile, {name});
+    else if (why == platform::FileError::unreadable)
+      ReportError(run, MessageId::kFileCannotBeRead, {name});
+    else if (report_missing)
+      ReportInfo(run, MessageId::kFileNotFound, {name});
     return;
   }
   if (run.Reader.IncludeDepth >= kMaxIncludeDepth) {

@@ -130,6 +130,11 @@ void OutputFile::Write(std::string_view bytes) {
   for (char c : bytes) Put(static_cast<std::uint8_t>(c));
 }
 
+void OutputFile::SetDateOnClose(std::int64_t secondsSinceEpoch) {
+  file_.set_time_on_commit(
+      platform::local_from_time_t(static_cast<std::time_t>(secondsSinceEpoch)));
+}
+
 void OutputFile::FlushBuffer() {
   if (!file_.is_open() || used_ == 0) return;
   const std::size_t size = used_;
@@ -373,8 +378,11 @@ void FormattedWriter::WriteOutputChar(std::uint8_t c, bool text) {
               Messages->ReportFormatError(Messages->Text(MessageId::kUnderlineNotEnded));
             if (s.Bold) Messages->ReportFormatError(Messages->Text(MessageId::kBoldNotEnded));
             if (s.Italic) Messages->ReportFormatError(Messages->Text(MessageId::kItalicNotEnded));
+            if ((s.Underline || s.Bold || s.Italic) && TogglesFromHighBytes)
+              Messages->ReportFormatInfo(Messages->Text(MessageId::kLooksLikePlainText));
           }
           s.Underline = s.Bold = s.Italic = 0;
+          TogglesFromHighBytes = false;
         }
         if (textStream && ParagraphCounting && !DotLine && LastChar != kLineFeed && Messages)
           ++Messages->ParagraphNumber;

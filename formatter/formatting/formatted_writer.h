@@ -66,6 +66,8 @@ class OutputFile {
     PutSlowly(byte);
   }
   void Write(std::string_view bytes);
+  // The date the file carries once Close() has put it in place (local seconds since 1970).
+  void SetDateOnClose(std::int64_t secondsSinceEpoch);
   // Puts the finished file in place of the old one; throws OutputWriteError (the old file
   // kept) when it cannot be written whole.
   void Close();
@@ -187,6 +189,9 @@ class FormattedWriter {
   std::uint8_t DotLine = 0;           // the current text line is a dot line
   // The CR being written ends a kept soft line end: attributes that are on are no error.
   bool SoftLineEndKept = false;
+  // A print control of the paragraph came from a byte above 127 (the reader clears bit 7):
+  // the document is likely plain text, whose letters must not be taken for controls.
+  bool TogglesFromHighBytes = false;
   RunMessages* Messages = nullptr;  // where the writer's errors go; must be set before writing
 
  private:

@@ -238,6 +238,10 @@ void FormatOneFile(FormatRun& run) {
       rs.Stop = true;
       return;
     }
+    // The document's date goes on before the file takes its name: a printer that finds the
+    // formatted file with another date would take it for one being written.
+    if (!rs.InputFromMemory)
+      if (const auto date = GetFileDate(rs.InputName)) out.File.SetDateOnClose(*date);
   } else {
     run.Writer.Streams[kTextStream].File.OpenInMemory();
   }
@@ -270,11 +274,6 @@ void FormatOneFile(FormatRun& run) {
     rs.Stop = true;
   }
   run.Reader.Input = InputSource{};  // closed before the backup is deleted
-
-  // The older file kept by a failed run keeps its own date: it must not look up to date.
-  if (!rs.IndexScan && !rs.OutputInMemory && !rs.InputFromMemory && !writeFailed) {
-    if (const auto date = GetFileDate(rs.InputName)) SetFileDate(rs.OutputName, *date);
-  }
 
   if (!rs.ContentsMode) {
     rs.StatusName = rs.OutputName.substr(0, 20);

@@ -78,6 +78,15 @@ void ReadBlock(FormatRun& run) {
   if (type == 0x36) r.ParagraphStyle = true;
 }
 
+// A plain byte of a WordStar document: bit 7 is WordStar's and is cleared. A letter of code
+// page 850 turned into a print control that way is noted for the writer's message.
+inline uint8_t DecodedByte(FormatRun& run, uint8_t b) {
+  const uint8_t c = run.Reader.InputTable[b];
+  if (b >= 0x80 && (c == kBoldToggle || c == kItalicToggle || c == kUnderlineToggle))
+    run.Writer.TogglesFromHighBytes = true;
+  return c;
+}
+
 uint8_t DecodeModeZero(FormatRun& run) {
   ReaderState& r = run.Reader;
   uint8_t b = 0;
@@ -110,7 +119,7 @@ uint8_t DecodeModeZero(FormatRun& run) {
     if (c == kSectionSign437) c = kSectionChar;
     return c;
   }
-  return r.InputTable[b];
+  return DecodedByte(run, b);
 }
 
 // Soft spaces at a line's start (after its end, or after the column marks of its indentation)
@@ -141,7 +150,7 @@ inline uint8_t DecodeWordStar(FormatRun& run) {
   r.QueueRead = 1;
   r.EofRead = false;
   ++r.InputPos;
-  return r.InputTable[b];
+  return DecodedByte(run, static_cast<uint8_t>(b));
 }
 
 uint8_t DecodePlain(FormatRun& run) {

@@ -149,6 +149,9 @@ struct FormattedFileCache {
 struct PrintControl {
   std::atomic<std::uint8_t> Abort{0};         // the print thread's abort byte
   std::atomic<std::uint8_t> StopPrinting{0};  // the user asked to stop printing
+  // The print is given up (the program closes): what it drew is not delivered, and an older
+  // printout stays as it was.
+  std::atomic<std::uint8_t> Abandoned{0};
 };
 
 // The bytes and request fields the preview thread and the main window share with the engine.

@@ -278,6 +278,16 @@ class CupsScheduler {
   }
   // Runs a CUPS administration program; its exit code.
   static int Admin(const std::vector<std::string>& argv) { return platform::run_program(argv); }
+  // Adds a queue that prints into nothing; empty when it was added, else why not. A user
+  // other than root may not administer the scheduler ("Unauthorized"): *refused says so.
+  static std::string AddQueue(const std::string& name, bool* refused) {
+    const platform::ProgramResult added = platform::run_program_bounded(
+        {"lpadmin", "-p", name, "-E", "-v", "file:///dev/null"}, 20000);
+    const std::string words = added.output + added.errors;
+    *refused = added.status != 0 && (words.find("Unauthorized") != std::string::npos ||
+                                     words.find("Forbidden") != std::string::npos);
+    return added.status == 0 ? std::string() : "lpadmin: " + words;
+  }
 
  private:
   // Starts the scheduler on port and waits until it listens there or has given up on it.
@@ -346,9 +356,13 @@ TEST(CupsSchedulerTest, APortTakenBeforeTheStartIsLeftForAnother) {
     ASSERT_TRUE(cups.Answers());
     EXPECT_NE(cups.Port(), takenPort);
     // The programs talk to the scheduler named by CUPS_SERVER (bounds against a hang).
-    const platform::ProgramResult added = platform::run_program_bounded(
-        {"lpadmin", "-p", "Probe", "-E", "-v", "file:///dev/null"}, 20000);
-    EXPECT_EQ(added.status, 0) << added.errors;
+    bool refused = false;
+    const std::string added = CupsScheduler::AddQueue("Probe", &refused);
+    if (refused) {
+      ::close(taken);
+      GTEST_SKIP() << "this user may not administer the scheduler: " << added;
+    }
+    EXPECT_EQ(added, "");
     const platform::ProgramResult listed = platform::run_program_bounded({"lpstat", "-e"}, 20000);
     EXPECT_EQ(listed.output, "Probe\n") << listed.errors;
   }
@@ -367,7 +381,10 @@ TEST_F(CupsPrintingTest, ARealSchedulerTakesRefusesAndIsMissed) {
   ::setenv("LC_ALL", "C", 1);
   CupsScheduler cups(dir_ / "cups");
   ASSERT_TRUE(cups.Answers()) << ReadFile(dir_ / "cups/log/error_log");
-  ASSERT_EQ(CupsScheduler::Admin({"lpadmin", "-p", "Office", "-E", "-v", "file:///dev/null"}), 0);
+  bool refused = false;
+  const std::string added = CupsScheduler::AddQueue("Office", &refused);
+  if (refused) GTEST_SKIP() << "this user may not administer the scheduler: " << added;
+  ASSERT_EQ(added, "");
 
   // Prints to the printer; the exit code and a part of what the console says.
   const auto print = [this](const char* printer, int exitCode, const std::string& says) {

@@ -84,5 +84,27 @@ TEST_F(IndexJobTest, EveryEntryNamesThePageItsWordIsPrintedOn) {
   }
 }
 
+// The index scan writes no formatted file of its own: a document never formatted is scanned
+// itself, and its index made, without a formatted file appearing.
+TEST_F(IndexJobTest, ADocumentNeverFormattedGetsItsIndex) {
+  WriteFile(docs_ / "fresh.ws", ".IC#\r\nA #Pear and an #Apple.\r\n.PA\r\nThe #Quince.\r\n");
+  MainWindow& w = Open({"fresh.ws"});
+  Job(w, 'S');
+  EXPECT_FALSE(fs::exists(docs_ / "fresh.fmt"));
+  EXPECT_EQ(ReadFile(docs_ / "fresh.IX1"), "Pear*n1\r\nApple*n1\r\nQuince*n2\r\n");
+  // Each entry is the first of its letter, which is shown in bold.
+  const std::string index = ReadFile(docs_ / "INDEX_1.WS");
+  for (const char* line : {"\x02"
+                           "A\x02"
+                           "pple 1\r\n",
+                           "\x02"
+                           "P\x02"
+                           "ear 1\r\n",
+                           "\x02"
+                           "Q\x02"
+                           "uince 2\r\n"})
+    EXPECT_NE(index.find(line), std::string::npos) << line << "\n" << index;
+}
+
 }  // namespace
 }  // namespace tavrel::window_test

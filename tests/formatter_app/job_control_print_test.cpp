@@ -159,6 +159,51 @@ TEST_F(JobControlPrintTest, StopInTheCopiesLoopEndsAfterTheCurrentPage) {
   EXPECT_TRUE(ReadFile(docs_ / "many_pages" / "page0001.png") == stopped);
 }
 
+// Closing the window in the middle of a print of many copies ("Yes" to ending it) gives the
+// print up: neither the PostScript file nor the page images of the copy being printed take
+// its place, and the older printouts stay as they were.
+TEST_F(JobControlPrintTest, APrintGivenUpLeavesTheOlderPrintoutAsItWas) {
+  const auto older = [](const fs::path& folder) {
+    std::vector<std::string> set;
+    for (const std::string& name : Images(folder)) set.push_back(name + ReadFile(folder / name));
+    return set;
+  };
+  for (const char* printer : {platform::kPostScriptPrinterName, platform::kPngPrinterName}) {
+    SCOPED_TRACE(printer);
+    const bool png = std::string(printer) == platform::kPngPrinterName;
+    WriteFile(docs_ / "many.ws", ".PL 20\r\nThe older text.\r\n" + Pages(4, 3));
+    MainWindow& w = Open({"many.ws"});
+    Format(w);
+    SelectPrinter(printer);
+    w.Jobs().PrintOptions = PrintRangeChoice{};
+    w.Jobs().PrintOptions.PrintCopies = 2;
+    ASSERT_TRUE(w.Jobs().StartPrintThread("", false));
+    ASSERT_TRUE(Idle(w));
+    Serve();
+    ASSERT_EQ(w.Jobs().PrintExitCode.load(), kExitOk);
+    const std::string olderPs = png ? "" : ReadFile(docs_ / "many.ps");
+    const auto olderPages = older(docs_ / "many_pages_2");
+    ASSERT_EQ(olderPages.empty(), !png);
+
+    // Images take long to make: the PNG copies are shorter, still many pages from their end.
+    WriteFile(docs_ / "many.ws", Pages(png ? 8 : 40, 40));
+    Format(w);
+    w.Jobs().PrintOptions.PrintCopies = 20;
+    ASSERT_TRUE(w.Jobs().StartPrintThread("", false));
+    // In the second copy: the first is done, eighteen copies are still to come.
+    ASSERT_TRUE(WaitFor([&] { return w.Jobs().PrintCurrentCopy.load() >= 2; }));
+    w.Jobs().AbortPrinting();
+    ASSERT_TRUE(Idle(w));
+    Serve();
+    EXPECT_EQ(w.Jobs().PrintExitCode.load(), kExitJobFailed);
+    if (png) {
+      EXPECT_EQ(older(docs_ / "many_pages_2"), olderPages);
+    } else {
+      EXPECT_TRUE(ReadFile(docs_ / "many.ps") == olderPs) << "the older printout was replaced";
+    }
+  }
+}
+
 // The PDF menu pressed again as the PDF job starts stops it: the PostScript holds the page
 // being printed, whole, and the marks; no converter runs.
 TEST_F(JobControlPrintTest, StoppingAPdfEndsAfterTheCurrentPageAndStartsNoConverter) {

@@ -29,6 +29,7 @@
 #include "platform/printers.h"
 #include "tests/formatter_app/pdf_outline_reader.h"
 #include "tests/formatter_app/tavrel_run_fixture.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/page_test_support.h"
 #include "tests/support/test_support.h"
 
@@ -240,11 +241,12 @@ TEST_F(PdfAppendTest, APostScriptFileThatCannotBeOpenedIsReportedAndNotCreated) 
 }
 
 TEST_F(PdfAppendTest, AReadOnlyPostScriptFileIsReported) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes every file";
   WriteFile(dir_ / "doc.ps", "%!PS\n");
   ::chmod((dir_ / "doc.ps").c_str(), 0444);
-  const PdfMarkResult r = Append({"A", "", "", ""});
-  EXPECT_EQ(r.FailedStep, 1);
+  const std::string failedStep = corvina_test::AsOrdinaryUser({dir_}, [&] {
+    return std::to_string(Append({"A", "", "", ""}).FailedStep);
+  });
+  EXPECT_EQ(failedStep, "1");
   EXPECT_EQ(ReadFile(dir_ / "doc.ps"), "%!PS\n");
 }
 

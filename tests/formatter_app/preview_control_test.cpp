@@ -33,7 +33,7 @@ class PreviewControlTest : public WindowFixture {
     f.Area->ShowDrawn();
     Serve();
     const QImage image = f.ShownImage();
-    EXPECT_TRUE(image.save(QString::fromStdString((fs::temp_directory_path() / name).string())));
+    EXPECT_TRUE(image.save(QString::fromStdString((docs_ / name).string())));
     return image;
   }
 };

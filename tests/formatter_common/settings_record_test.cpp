@@ -12,6 +12,7 @@
 #include "formatter/common/message_boxes.h"
 #include "formatter/common/settings_record.h"
 #include "tests/support/formatter_unit_support.h"
+#include "tests/support/ordinary_user.h"
 
 namespace tavrel {
 namespace {
@@ -302,6 +303,27 @@ TEST_F(SettingsFixture, SaveFailureShowsTheBoxAndReportsIt) {
   const auto shown = boxes.Boxes();
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.back().Text, "Error: Could not write file Tavrel.dta.");
+}
+
+// A settings file the user has made read-only is not replaced behind the user's back, though
+// its folder would take the new file and the rename.
+TEST_F(SettingsFixture, AReadOnlySettingsFileIsReportedAndKept) {
+  Marker("English.txt");
+  std::uint8_t first = 0;
+  LoadSettings(store, env, first);
+  ASSERT_TRUE(SaveSettings(store, env));
+  const std::string before = ReadAll(DtaPath());
+  ::chmod(DtaPath().c_str(), 0444);
+  store.SavedSettings = store.Settings;
+  store.Settings.DefaultTS = 77;
+  const std::string outcome = corvina_test::AsOrdinaryUser({tmp.Path()}, [&] {
+    const bool saved = SaveSettings(store, env);
+    const auto shown = boxes.Boxes();
+    return std::string(saved ? "saved" : "refused") + "|" +
+           (shown.empty() ? std::string() : shown.back().Text);
+  });
+  EXPECT_EQ(outcome, "refused|Error: Could not write file Tavrel.dta.");
+  EXPECT_EQ(ReadAll(DtaPath()), before);
 }
 
 TEST_F(SettingsFixture, DunnameOverridesTheEditorAndIsErasedEvenWhenEmpty) {

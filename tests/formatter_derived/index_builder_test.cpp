@@ -153,13 +153,15 @@ TEST_F(IndexBuilderTest, BadLinesAreReportedAndTheRestIsKept) {
       {"no flag", "Birne*\r\n", "Index file is corrupted"},
       {"truncated before the star", "Birn", "Index file is corrupted"},
       {"only the index character", "*n5\r\n",
-       "3st index entry empty, that means index char "
+       "Index entry 3 is empty, that means index char "
        "occurs separately from a word"},
-      {"entry of a digit", "7up*n5\r\n", "3st index entry cannot be accepted"},
+      {"entry of a digit", "7up*n5\r\n",
+       "Index entry 3 \"7up\" cannot be accepted: it does not begin with a letter"},
       {"ESC pair of no umlaut",
        "\x1b\x82\x1c"
        "cole*n5\r\n",
-       "3st index entry cannot be accepted"},
+       "Index entry 3 \"\x82"
+       "cole\" cannot be accepted: it does not begin with a letter"},
       {"truncated after the page", "Birne*n4", ""},
   };
   for (const Case& c : cases) {

@@ -130,5 +130,50 @@ TEST_F(IndexPagesTest, EntriesNameThePrintedPageWithAndWithoutNotes) {
   }
 }
 
+// A German document's umlauts reach the index as written, whichever character set the document
+// says it is in: the scan of the printed file reads every ESC pair whole.
+TEST_F(IndexPagesTest, UmlautEntriesReachTheIndexInEveryCharacterSet) {
+  struct Case {
+    const char* what;
+    const char* command;   // the character-set line, if any
+    std::string capitalU;  // "\x9A" (code page 850) as the document holds it
+  };
+  const std::string pair = "\x1B\x9A\x1C";  // how a WordStar document and the volume hold it
+  for (const Case& c : {Case{"IBM", ".IB\r\n", "\x9A"}, Case{"Windows", ".WI\r\n", "\xDC"},
+                        Case{"WordStar", "", pair}}) {
+    SCOPED_TRACE(c.what);
+    list_.Clear();
+    const std::string doc = std::string(c.command) + ".IC#\r\n.IN " + c.capitalU +
+                            "bersicht\r\nText #" + c.capitalU + "bung und #Birne.\r\n";
+    WriteFileBytes(dir_ / "umlaut.ws", doc);
+    FormatDocument(dir_ / "umlaut.ws");
+    page_test::PrinterWorld world;
+    world.settings = settings_;
+    const std::vector<PrintedLinePage> lines =
+        PrintedLinePages(world.ctx, (dir_ / "umlaut.fmt").string());
+    run_ = MakeRun();
+    run_->Files.CurrentDocument = (dir_ / "umlaut.ws").string();
+    run_->Run.IndexScan = true;
+    run_->Run.PrintedPages = &lines;
+    FormatFile(*run_, (dir_ / "umlaut.fmt").string());
+    EXPECT_EQ(ReadFileBytes(dir_ / "umlaut.IX1"),
+              pair + "bersicht*n1\r\n" + pair + "bung*n1\r\nBirne*n1\r\n");
+    IndexJobInput input{settings_, dir_.string(), nullptr};
+    ASSERT_FALSE(BuildIndex(input, Messages()).Aborted);
+    for (const std::string& line : MessageLines())
+      EXPECT_EQ(line.find("cannot be accepted"), std::string::npos) << line;
+    const std::string index = ReadFileBytes(dir_ / "INDEX_1.WS");
+    // The first entry of a letter shows its letter in bold.
+    for (const std::string& line :
+         {"\r\n\x02" + pair + "\x02" + "bersicht 1\r\n", "\r\n" + pair + "bung 1\r\n",
+          std::string("\r\n\x02"
+                      "B\x02"
+                      "irne 1\r\n")})
+      EXPECT_NE(index.find(line), std::string::npos) << Readable(line) << "\n" << Readable(index);
+    std::filesystem::remove(dir_ / "umlaut.IX1");
+    std::filesystem::remove(dir_ / "INDEX_1.WS");
+  }
+}
+
 }  // namespace
 }  // namespace tavrel::testing

@@ -1,5 +1,6 @@
 // The dot-command interpreter: conditions, margins, line heights, fonts, numbering, macros.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <random>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "formatter/formatting/dot_commands.h"
 #include "tests/support/format_run_fixture.h"
+#include "tests/support/ordinary_user.h"
 
 namespace tavrel::testing {
 namespace {
@@ -603,7 +605,8 @@ TEST_F(IncludeNameTest, NamesWithLettersAbove127AreFound) {
   }
 }
 
-// A name that is found nowhere is reported instead of skipped in silence.
+// A name that is found nowhere is said instead of skipped in silence; it is no error: the file
+// is left out and the output is complete.
 TEST_F(IncludeNameTest, MissingNamesAreReported) {
   struct Case {
     std::string fi_line;
@@ -620,9 +623,21 @@ TEST_F(IncludeNameTest, MissingNamesAreReported) {
     list_.Clear();
     const std::string fmt = Format("m.ws", c.fi_line + "\r\nafter\r\n");
     EXPECT_EQ(Body(fmt), "after\r\n");
-    EXPECT_EQ(MessageLines(), std::vector<std::string>{"ERROR: File " + c.reported + " not found."})
+    EXPECT_EQ(MessageLines(), std::vector<std::string>{"INFO: File " + c.reported + " not found."})
         << Readable(c.fi_line);
+    EXPECT_EQ(run_->Messages.ErrorCount, 0);
   }
+  // A file that is there but may not be read is said as such, and is an error.
+  WriteFileBytes(dir_ / "locked.ws", "secret\r\n");
+  ::chmod((dir_ / "locked.ws").c_str(), 0);
+  const std::string locked = (dir_ / "locked.ws").string();
+  const std::string said = corvina_test::AsOrdinaryUser({dir_}, [&] {
+    list_.Clear();
+    const std::string fmt = Format("m.ws", ".FI " + locked + "\r\nafter\r\n");
+    return Body(fmt) + "|" + (MessageLines().empty() ? "" : MessageLines().front());
+  });
+  EXPECT_EQ(said,
+            "after\r\n|ERROR: File " + locked + " cannot be read (no permission to read it).");
   // Endnotes asked for in a document without notes are no missing file.
   list_.Clear();
   EXPECT_EQ(Body(Format("m.ws", ".PE\r\nafter\r\n")), ".PE\r\nafter\r\n");

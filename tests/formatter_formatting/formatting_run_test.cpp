@@ -1,5 +1,7 @@
 // The formatting run as a whole: names, header, backups, the stop after 50 errors.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -71,6 +73,66 @@ TEST_F(FormattingRunTest, SameInputAndOutputUsesABackup) {
                                              "INFO: Renaming " + output + " to " + backup,
                                              "INFO Par 1: Deleting file " + backup};
   EXPECT_EQ(MessageLines(), expected);
+}
+
+// A printer that meets the formatted file under its name with another date than the
+// document's takes it for one still being written: the date must be on before the rename.
+TEST_F(FormattingRunTest, TheFormattedFileHasTheDocumentsDateWhenItTakesItsName) {
+  WriteFileBytes(dir_ / "dated.ws", "Dated text.\r\n");
+  const auto old = std::chrono::floor<std::chrono::seconds>(
+      std::filesystem::file_time_type::clock::now() - std::chrono::hours(50));
+  std::filesystem::last_write_time(dir_ / "dated.ws", old);
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, dir_.c_str(), IN_ATTRIB | IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+  run_ = MakeRun();
+  FormatFile(*run_, (dir_ / "dated.ws").string());
+  // Every event of the run is queued by now; after the rename none may touch "dated.fmt".
+  std::vector<std::string> afterRename;
+  bool renamed = false;
+  alignas(inotify_event) char buffer[1 << 16];
+  for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+    for (char* p = buffer; p < buffer + n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(p);
+      const std::string name = e->len ? e->name : "";
+      if (renamed && name == "dated.fmt") afterRename.push_back(std::to_string(e->mask));
+      if ((e->mask & IN_MOVED_TO) && name == "dated.fmt") renamed = true;
+      p += sizeof(inotify_event) + e->len;
+    }
+  }
+  ::close(watch);
+  EXPECT_TRUE(renamed);
+  EXPECT_TRUE(afterRename.empty()) << "events after the rename (mask): " << afterRename.front();
+  const auto seconds = [](std::filesystem::file_time_type t) {
+    return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+  };
+  EXPECT_EQ(seconds(std::filesystem::last_write_time(dir_ / "dated.fmt")), seconds(old));
+}
+
+// Raw code page 850 letters in a WordStar document lose bit 7 (WordStar's rule, kept) and may
+// turn into print controls: the message then says the document looks like plain text and how
+// to tell; a control typed as such gets only the error.
+TEST_F(FormattingRunTest, ControlsFromLettersAbove127SayTheDocumentLooksLikePlainText) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool hint;
+  };
+  const std::string hint =
+      "INFO: the document looks like plain text: its characters above 127 were read as "
+      "WordStar print controls. Give it the extension .txt, or begin it with .IB (IBM character "
+      "set) or .WI (Windows character set)";
+  for (const Case& c : {Case{"an O umlaut of code page 850", "\x99l und Wasser.\r\nx\r\n", true},
+                        Case{"a typed italic control", "\x19open italic.\r\nx\r\n", false}}) {
+    SCOPED_TRACE(c.what);
+    list_.Clear();
+    Format("cp850.ws", c.text);
+    const std::vector<std::string> lines = MessageLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "ERROR: end of italic print missing"),
+              lines.end())
+        << ::testing::PrintToString(lines);
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), hint) != lines.end(), c.hint);
+  }
 }
 
 TEST_F(FormattingRunTest, MissingInputIsReportedAndInterrupts) {

@@ -466,7 +466,8 @@ TEST_F(GraphicsDialogTest, HelpAndTheMouseWheel) {
 TEST_F(GraphicsDialogTest, Snapshot) {
   request = {50, 60};
   dialog.OpenFromEditor(true, 0, PutMetafile("chart.emf", PictureFormat::emf, 320, 160));
-  const std::string path = (fs::temp_directory_path() / "corvina_graphics_dialog.png").string();
+  const corvina_test::TempDir dir("corvina-graphics-dialog");
+  const std::string path = dir / "graphics_dialog.png";
   ASSERT_TRUE(dialog.grab().save(QString::fromStdString(path)));
   const QImage shot(QString::fromStdString(path));
   const QRect image = dialog.Image1->geometry();

@@ -19,6 +19,7 @@
 #include "formatter/windows/preview_window.h"
 #include "platform/gui/window_messages.h"
 #include "tests/support/page_test_support.h"
+#include "tests/support/test_support.h"
 
 namespace tavrel {
 namespace {
@@ -391,15 +392,15 @@ TEST(PreviewThread, ShowsPagesOneAfterTheOtherAndEndsOnStop) {
   ASSERT_TRUE(w.Wait([&] { return w.control.GetCaption() == "1 of 5  " + file; }));
   QApplication::processEvents();
   const QImage first = w.form.ShownImage();
-  const auto dir = std::filesystem::temp_directory_path();
-  ASSERT_TRUE(first.save(QString::fromStdString((dir / "corvina_preview_page1.png").string())));
+  const corvina_test::TempDir dir("corvina-preview");
+  ASSERT_TRUE(first.save(QString::fromStdString(dir / "preview_page1.png")));
 
   ASSERT_TRUE(w.GoTo(2));
   ASSERT_TRUE(w.Wait([&] { return w.control.GetCaption() == "2 of 5  " + file; }));
   QApplication::processEvents();
   w.form.Area->repaint();
   const QImage second = w.form.ShownImage();
-  ASSERT_TRUE(second.save(QString::fromStdString((dir / "corvina_preview_page2.png").string())));
+  ASSERT_TRUE(second.save(QString::fromStdString(dir / "preview_page2.png")));
   EXPECT_GT(InkedPixels(first), 100);
   EXPECT_GT(InkedPixels(second), 100);
   EXPECT_NE(first, second);
@@ -442,7 +443,8 @@ TEST(PreviewThread, TruncatedFileShowsWhatIsThere) {
   const std::string whole = kData + "twosided.fmt";
   std::ifstream in(whole, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto cut = std::filesystem::temp_directory_path() / "corvina_preview_cut.fmt";
+  const corvina_test::TempDir dir("corvina-preview");
+  const std::filesystem::path cut = dir / "preview_cut.fmt";
   // Up to "on a left pa": page one and the start of page two.
   std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.find("ge the line"));
   PreviewThread thread(w.ctx, w.flags, cut.string());
@@ -453,7 +455,6 @@ TEST(PreviewThread, TruncatedFileShowsWhatIsThere) {
   thread.Join();
   EXPECT_TRUE(shown) << w.control.GetCaption();
   EXPECT_EQ(w.control.PageCount.load(), 2);
-  std::filesystem::remove(cut);
 }
 
 TEST(PreviewThread, ReReadRequestRendersTheFileAgainOnTheSameScreen) {

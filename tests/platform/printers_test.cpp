@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -233,6 +236,117 @@ TEST(Printer, AnAbortedDocumentLeavesTheOutputAsItWas) {
       }
     }
   }
+}
+
+// The PNG printer keeps the older set of pages until the new one is whole: a document given
+// up, or a process killed before the end, leaves every older page as it was; a whole new
+// document replaces the set, and older pages past its end go.
+TEST(Printer, PngPagesReplaceTheOlderSetOnlyWhenTheNewOneIsWhole) {
+  enum class End { whole, abort, killed };
+  for (const End end : {End::whole, End::abort, End::killed}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    TempDir dir("printers_test");
+    const std::filesystem::path folder = dir / "pages";
+    std::filesystem::create_directories(folder);
+    const std::vector<std::string> older = {"page0001.png", "page0002.png", "page0003.png"};
+    for (const std::string& name : older) corvina_test::WriteFile(folder / name, "older " + name);
+    const auto print = [&] {
+      Printer p(kPngPrinterName, PrinterKind::png_folder, 300);
+      p.set_output(folder);
+      std::string error;
+      if (!p.begin_document(&error)) return error;
+      draw_something(p.canvas(), "new one");
+      p.new_page();
+      draw_something(p.canvas(), "new two");
+      if (end == End::killed) ::_exit(0);  // no destructor, no end: as a kill
+      if (end == End::abort) return std::string();
+      return p.end_document(&error) ? std::string() : error;
+    };
+    if (end == End::killed) {
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) print();
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+    } else {
+      ASSERT_EQ(print(), "");
+    }
+    std::vector<std::string> shown;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      if (e.path().filename().string()[0] != '.') shown.push_back(e.path().filename());
+    std::sort(shown.begin(), shown.end());
+    if (end == End::whole) {
+      EXPECT_EQ(shown, (std::vector<std::string>{"page0001.png", "page0002.png"}));
+      EXPECT_EQ(png_size(folder / "page0002.png"), (std::pair{2481, 3507}));
+    } else {
+      EXPECT_EQ(shown, older);
+      for (const std::string& name : older)
+        EXPECT_TRUE(ReadFile(folder / name) == "older " + name) << name << " was replaced";
+    }
+  }
+}
+
+// A print killed while its PostScript waited for lp leaves the file in the temporary folder;
+// the user's next print to a queue removes it, and leaves those of living prints alone.
+TEST(Printer, AQueuePrintRemovesTheFilesOfKilledPrints) {
+  TempDir dir("printers_test");
+  const char* kept = std::getenv("TMPDIR");
+  const std::string before = kept ? kept : "";
+  ::setenv("TMPDIR", dir.Path().c_str(), 1);
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string dead = "corvina-print-" + std::to_string(gone) + "-Ab12Cd";
+  const std::string living = "corvina-print-" + std::to_string(::getpid()) + "-Ef34Gh";
+  const std::string other = "corvina-printout.ps";
+  for (const std::string& name :
+       {dead, "." + dead + ".tmp" + std::to_string(gone) + "_0", living, other})
+    corvina_test::WriteFile(dir.Path() / name, "%!PS\n");
+  Printer p("some-queue", PrinterKind::cups, 300);
+  std::string error;
+  const bool begun = p.begin_document(&error);
+  p.abort_document();
+  if (kept)
+    ::setenv("TMPDIR", before.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  ASSERT_TRUE(begun) << error;
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+    left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{living, other}));
+}
+
+// A scheduler that hangs as it takes the job: lp is given up after the time the queue listing
+// gets (the document is small), with the reason, and the print's file goes.
+TEST(Printer, AQueueThatDoesNotTakeTheDocumentIsGivenUpWithTheReason) {
+  TempDir dir("printers_test");
+  corvina_test::WriteFile(dir.Path() / "lp", "#!/bin/sh\nexec sleep 600\n");
+  std::filesystem::permissions(dir.Path() / "lp", std::filesystem::perms::owner_all);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string keptTmp = tmp ? tmp : "";
+  ::setenv("PATH", (dir.Path().string() + ":" + path).c_str(), 1);
+  ::setenv("TMPDIR", dir.Path().c_str(), 1);
+  Printer p("some-queue", PrinterKind::cups, 300);
+  std::string error;
+  const bool begun = p.begin_document(&error);
+  if (begun) draw_something(p.canvas(), "waits for lp");
+  const bool delivered = begun && p.end_document(&error);
+  ::setenv("PATH", path.c_str(), 1);
+  if (tmp)
+    ::setenv("TMPDIR", keptTmp.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  ASSERT_TRUE(begun) << error;
+  EXPECT_FALSE(delivered);
+  EXPECT_EQ(error,
+            "CUPS did not take the document for some-queue within 5 seconds: the scheduler does "
+            "not answer (lp)");
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+    EXPECT_EQ(e.path().filename(), "lp") << "left behind";
 }
 
 TEST(Printer, ErrorsAreReportedNotThrown) {
