@@ -263,9 +263,12 @@ void DrawFooter(PageRun& run) {
 
 int VerticalOrigin(const PageRun& run) {
   const double feed = run.Ctx->Settings->PaperFeedTop;
-  if (run.PreviewMode)
-    return static_cast<int>(std::nearbyint((feed + 1) * run.Device.LineUnit * 8)) -
-           run.Ctx->Preview->ScrollPosition();
+  if (run.PreviewMode) {
+    // Only one page at a time scrolls: a matrix shows its pages whole, wherever 1x1 was.
+    const PreviewWindow& win = *run.Ctx->Preview;
+    const int scroll = win.MatrixColumns() * win.MatrixRows() > 1 ? 0 : win.ScrollPosition();
+    return static_cast<int>(std::nearbyint((feed + 1) * run.Device.LineUnit * 8)) - scroll;
+  }
   return static_cast<int>(std::nearbyint(feed * run.Device.LineUnit * 8)) -
          run.Ctx->Printer->OffsetTop();
 }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -528,6 +529,88 @@ TEST(PreviewScrollBar, FollowsThePositionAndMovesTheView) {
   w.form.SetMenuState(PreviewMenuState{});
   EXPECT_TRUE(w.Wait([&] { return !bar->isEnabled(); }));
   EXPECT_EQ(bar->maximum(), 0);
+}
+
+}  // namespace
+}  // namespace tavrel
+
+namespace tavrel {
+namespace {
+
+// A formatted file of `pages` pages of a few lines each, in the temporary folder.
+std::string PagesFile(const char* name, int pages) {
+  std::string text;
+  for (int p = 1; p <= pages; ++p) {
+    if (p > 1) text += ".PA\r\n";
+    for (int l = 0; l < 4; ++l)
+      text += "Page " + std::to_string(p) + " line " + std::to_string(l) + " with some words\r\n";
+  }
+  const auto path = std::filesystem::temp_directory_path() / name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path.string();
+}
+
+// The ink inside one cell of a matrix, the grid lines along its edges left out.
+struct CellInk {
+  int Pixels = 0;
+  int FirstRow = -1;  // the topmost inked row, from the cell's top
+};
+
+CellInk InkOfCell(const QImage& image, int columns, int rows, int cell) {
+  const int cw = image.width() / columns, ch = image.height() / rows;
+  const int left = (cell % columns) * cw, top = (cell / columns) * ch;
+  CellInk ink;
+  for (int y = top + 3; y < top + ch - 3; ++y)
+    for (int x = left + 3; x < left + cw - 3; ++x)
+      if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+        ++ink.Pixels;
+        if (ink.FirstRow < 0) ink.FirstRow = y - top;
+      }
+  return ink;
+}
+
+// The wheel turned once over a page in 1x1 moves that view only: a matrix chosen afterwards
+// shows every page from the top of its cell.
+TEST(PreviewThread, AMatrixAfterAScrollInOneByOneShowsEveryPageFromTheTop) {
+  PreviewWorld w;
+  const std::string file = PagesFile("corvina_preview_five.fmt", 5);
+  PreviewThread thread(w.ctx, w.flags, file);
+  StopBeforeJoin stopper{w.control};
+  thread.Start();
+  ASSERT_TRUE(w.Wait([&] { return w.control.PageCount.load() == 5; }));
+  ASSERT_TRUE(w.Wait([&] { return w.engineWaiting.load(); }));
+
+  QWheelEvent wheel(QPointF(50, 50), w.form.Area->mapToGlobal(QPointF(50, 50)), QPoint(),
+                    QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(w.form.Area, &wheel);
+  ASSERT_GT(w.form.ScrollPosition(), 0);
+  ASSERT_TRUE(w.GoTo(1));  // the redraw the wheel asked for
+  ASSERT_TRUE(w.Wait([&] { return w.engineWaiting.load(); }));
+
+  QApplication::processEvents();  // the window takes in the screen drawn, as a user waits
+  ASSERT_GT(w.form.ScrollPosition(), 0);
+  w.form.MenuAction(PreviewMenuItem::M4x2)->trigger();
+  w.control.SetCaption("");
+  ASSERT_TRUE(w.GoTo(1));
+  ASSERT_TRUE(w.Wait([&] { return w.control.GetCaption().rfind("1 to 5 of 5", 0) == 0; }))
+      << w.control.GetCaption();
+  ASSERT_TRUE(w.Wait([&] { return w.engineWaiting.load(); }));
+  QApplication::processEvents();
+  w.form.Area->ShowDrawn();
+  QApplication::processEvents();
+  const QImage shown = w.form.ShownImage();
+  const auto png = std::filesystem::temp_directory_path() / "corvina_preview_4x2_after_scroll.png";
+  ASSERT_TRUE(shown.save(QString::fromStdString(png.string())));
+
+  const int cellHeight = shown.height() / 2;
+  for (int cell = 0; cell < 5; ++cell) {
+    const CellInk ink = InkOfCell(shown, 4, 2, cell);
+    EXPECT_GT(ink.Pixels, 100) << "page " << cell + 1 << ", see " << png;
+    EXPECT_GE(ink.FirstRow, 0) << "page " << cell + 1;
+    EXPECT_LT(ink.FirstRow, cellHeight / 4) << "page " << cell + 1 << ", see " << png;
+  }
+  for (int cell = 5; cell < 8; ++cell)
+    EXPECT_EQ(InkOfCell(shown, 4, 2, cell).Pixels, 0) << "cell " << cell + 1;
 }
 
 }  // namespace
