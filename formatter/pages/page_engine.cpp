@@ -444,7 +444,7 @@ void PrepareCaption(PageRun& run, std::int32_t first, std::int32_t last, std::in
     caption += MessageText(Language(run), MessageId::kPageRangeTo, {std::to_string(last)});
   if (count > 0)
     caption += MessageText(Language(run), MessageId::kPageCountOf, {std::to_string(count)});
-  caption += "  " + run.FileName;
+  caption += "  " + ExtractFileNamePart(run.FileName);
   run.Ctx->PreviewCtl->SetCaption(caption);
   Post(run, MN_PREVIEW_CAPTION, 0);
 }

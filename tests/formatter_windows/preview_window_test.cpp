@@ -389,14 +389,14 @@ TEST(PreviewThread, ShowsPagesOneAfterTheOtherAndEndsOnStop) {
   PreviewThread thread(w.ctx, w.flags, file);
   StopBeforeJoin stopper{w.control};
   thread.Start();
-  ASSERT_TRUE(w.Wait([&] { return w.control.GetCaption() == "1 of 5  " + file; }));
+  ASSERT_TRUE(w.Wait([&] { return w.control.GetCaption() == "1 of 5  twosided.fmt"; }));
   QApplication::processEvents();
   const QImage first = w.form.ShownImage();
   const auto dir = std::filesystem::temp_directory_path();
   ASSERT_TRUE(first.save(QString::fromStdString((dir / "corvina_preview_page1.png").string())));
 
   ASSERT_TRUE(w.GoTo(2));
-  ASSERT_TRUE(w.Wait([&] { return w.control.GetCaption() == "2 of 5  " + file; }));
+  ASSERT_TRUE(w.Wait([&] { return w.control.GetCaption() == "2 of 5  twosided.fmt"; }));
   QApplication::processEvents();
   w.form.Area->repaint();
   const QImage second = w.form.ShownImage();
@@ -449,7 +449,8 @@ TEST(PreviewThread, TruncatedFileShowsWhatIsThere) {
   PreviewThread thread(w.ctx, w.flags, cut.string());
   StopBeforeJoin stopper{w.control};
   thread.Start();
-  const bool shown = w.Wait([&] { return w.control.GetCaption() == "1 of 2  " + cut.string(); });
+  const bool shown =
+      w.Wait([&] { return w.control.GetCaption() == "1 of 2  corvina_preview_cut.fmt"; });
   w.control.Stop = 1;
   thread.Join();
   EXPECT_TRUE(shown) << w.control.GetCaption();
@@ -465,11 +466,11 @@ TEST(PreviewThread, ReReadRequestRendersTheFileAgainOnTheSameScreen) {
   thread.Start();
   ASSERT_TRUE(w.Wait([&] { return w.control.PageCount.load() == 5; }));
   ASSERT_TRUE(w.GoTo(3));
-  ASSERT_TRUE(w.Wait([&] { return w.control.GetCaption() == "3 of 5  " + file; }));
+  ASSERT_TRUE(w.Wait([&] { return w.control.GetCaption() == "3 of 5  twosided.fmt"; }));
   w.control.SetCaption("");
   w.control.Reread = 1;
   w.control.Stop = 1;
-  ASSERT_TRUE(w.Wait([&] { return w.control.GetCaption() == "3 of 5  " + file; }));
+  ASSERT_TRUE(w.Wait([&] { return w.control.GetCaption() == "3 of 5  twosided.fmt"; }));
   EXPECT_FALSE(thread.Finished());
   w.control.Stop = 1;
   thread.Join();
@@ -611,6 +612,45 @@ TEST(PreviewThread, AMatrixAfterAScrollInOneByOneShowsEveryPageFromTheTop) {
   }
   for (int cell = 5; cell < 8; ++cell)
     EXPECT_EQ(InkOfCell(shown, 4, 2, cell).Pixels, 0) << "cell " << cell + 1;
+}
+
+}  // namespace
+}  // namespace tavrel
+
+namespace tavrel {
+namespace {
+
+// Hovering a cell of a matrix names its page; a cell behind the last page names none, and a
+// click there jumps nowhere.
+TEST(PreviewCaption, HoveringACellWithoutAPageNamesNone) {
+  struct HoverCase {
+    std::int32_t First, Count;
+    int Cell;
+    const char* Hint;
+  };
+  const HoverCase cases[] = {
+      {1, 5, 0, "Page 1"},   {1, 5, 4, "Page 5"}, {1, 5, 5, ""},       {1, 5, 7, ""},
+      {9, 12, 3, "Page 12"}, {9, 12, 4, ""},      {1, 0, 6, "Page 7"},  // not counted yet: every
+                                                                        // cell may hold one
+  };
+  PreviewWorld w;
+  w.form.SeitenMatrixEvent(PreviewMenuItem::M4x2);
+  const int cw = w.form.Area->width() / 4;
+  const int ch = w.form.Area->height() / 2;
+  for (const HoverCase& c : cases) {
+    w.control.ScreenFirstPage = c.First;
+    w.control.PageCount = c.Count;
+    w.control.SetCaption("screen");
+    const QPoint centre{(c.Cell % 4) * cw + cw / 2, (c.Cell / 4) * ch + ch / 2};
+    QTest::mouseMove(w.form.Area, centre + QPoint(3, 3));  // a move even when the mouse was there
+    QTest::mouseMove(w.form.Area, centre);
+    EXPECT_EQ(w.form.HintText(), c.Hint) << "first " << c.First << " cell " << c.Cell;
+    w.notifier.Clear();
+    QTest::mouseClick(w.form.Area, Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(w.notifier.WithCode(MN_PREVIEW_MATRIX_GOTO).empty() == (*c.Hint == '\0'))
+        << "first " << c.First << " cell " << c.Cell;
+    w.form.SeitenMatrixEvent(PreviewMenuItem::M4x2);  // a click on a page chose 1x1
+  }
 }
 
 }  // namespace
