@@ -9,8 +9,10 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -651,6 +653,89 @@ TEST(PreviewCaption, HoveringACellWithoutAPageNamesNone) {
         << "first " << c.First << " cell " << c.Cell;
     w.form.SeitenMatrixEvent(PreviewMenuItem::M4x2);  // a click on a page chose 1x1
   }
+}
+
+}  // namespace
+}  // namespace tavrel
+
+namespace tavrel {
+namespace {
+
+// Passes the engine's codes on and holds its thread at the first caption that says the count
+// goes on, until the test lets it go.
+class HoldingNotifier : public MainNotifier {
+ public:
+  HoldingNotifier(MainNotifier& next, PreviewControl& control) : next_(next), control_(control) {}
+  void Send(std::int32_t code, std::int32_t value) override { next_.Send(code, value); }
+  void Post(std::int32_t code, std::int32_t value) override {
+    next_.Post(code, value);
+    if (code != MN_PREVIEW_CAPTION) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    captions_.push_back(control_.GetCaption());
+    if (held_ || captions_.back().find("...") == std::string::npos) return;
+    held_ = true;
+    changed_.wait(lock, [this] { return released_; });
+  }
+  bool Held() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return held_;
+  }
+  void Release() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      released_ = true;
+    }
+    changed_.notify_all();
+  }
+  std::vector<std::string> Captions() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return captions_;
+  }
+
+ private:
+  MainNotifier& next_;
+  PreviewControl& control_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> captions_;
+  bool held_ = false, released_ = false;
+};
+
+// A long file shows its first page while its pages are still counted, and the count as it grows.
+TEST(PreviewThread, ALongFileShowsItsFirstPageWhileItsPagesAreCounted) {
+  PreviewWorld w;
+  const std::string file = PagesFile("corvina_preview_long.fmt", 2500);
+  HoldingNotifier holding(w.notifier, w.control);
+  w.ctx.Notifier = &holding;
+  PreviewThread thread(w.ctx, w.flags, file);
+  StopBeforeJoin stopper{w.control};
+  struct ReleaseFirst {
+    HoldingNotifier& Holding;
+    ~ReleaseFirst() { Holding.Release(); }
+  } release{holding};
+  thread.Start();
+
+  ASSERT_TRUE(w.Wait([&] { return holding.Held(); })) << "no caption while counting";
+  EXPECT_EQ(w.control.PageCount.load(), 0);
+  EXPECT_EQ(w.control.GetCaption(), "1 of 1...  corvina_preview_long.fmt");
+  ASSERT_TRUE(w.Wait([&] { return w.form.windowTitle().contains("..."); }));
+  QApplication::processEvents();
+  const QImage counting = w.form.ShownImage();
+  const auto png = std::filesystem::temp_directory_path() / "corvina_preview_counting.png";
+  ASSERT_TRUE(counting.save(QString::fromStdString(png.string())));
+  EXPECT_GT(InkedPixels(counting), 100) << "see " << png;
+
+  holding.Release();
+  ASSERT_TRUE(w.Wait([&] { return w.control.PageCount.load() == 2500; }));
+  ASSERT_TRUE(w.Wait([&] { return w.engineWaiting.load(); }));
+  const std::vector<std::string> captions = holding.Captions();
+  const std::vector<std::string> expected = {
+      "1 of 1...  corvina_preview_long.fmt", "1 of 1000...  corvina_preview_long.fmt",
+      "1 of 2000...  corvina_preview_long.fmt", "1 of 2500  corvina_preview_long.fmt"};
+  EXPECT_EQ(captions, expected);
+  w.form.close();
+  thread.Join();
+  std::filesystem::remove(file);
 }
 
 }  // namespace
