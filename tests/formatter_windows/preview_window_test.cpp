@@ -22,6 +22,7 @@
 #include "formatter/windows/preview_window.h"
 #include "platform/gui/window_messages.h"
 #include "tests/support/page_test_support.h"
+#include "tests/support/test_support.h"
 
 namespace tavrel {
 namespace {
@@ -540,15 +541,15 @@ TEST(PreviewScrollBar, FollowsThePositionAndMovesTheView) {
 namespace tavrel {
 namespace {
 
-// A formatted file of `pages` pages of a few lines each, in the temporary folder.
-std::string PagesFile(const char* name, int pages) {
+// A formatted file of `pages` pages of a few lines each, in the folder.
+std::string PagesFile(const corvina_test::TempDir& dir, const char* name, int pages) {
   std::string text;
   for (int p = 1; p <= pages; ++p) {
     if (p > 1) text += ".PA\r\n";
     for (int l = 0; l < 4; ++l)
       text += "Page " + std::to_string(p) + " line " + std::to_string(l) + " with some words\r\n";
   }
-  const auto path = std::filesystem::temp_directory_path() / name;
+  const auto path = dir.Path() / name;
   std::ofstream(path, std::ios::binary) << text;
   return path.string();
 }
@@ -576,7 +577,8 @@ CellInk InkOfCell(const QImage& image, int columns, int rows, int cell) {
 // shows every page from the top of its cell.
 TEST(PreviewThread, AMatrixAfterAScrollInOneByOneShowsEveryPageFromTheTop) {
   PreviewWorld w;
-  const std::string file = PagesFile("corvina_preview_five.fmt", 5);
+  const corvina_test::TempDir dir("preview-matrix");
+  const std::string file = PagesFile(dir, "five.fmt", 5);
   PreviewThread thread(w.ctx, w.flags, file);
   StopBeforeJoin stopper{w.control};
   thread.Start();
@@ -704,7 +706,8 @@ class HoldingNotifier : public MainNotifier {
 // A long file shows its first page while its pages are still counted, and the count as it grows.
 TEST(PreviewThread, ALongFileShowsItsFirstPageWhileItsPagesAreCounted) {
   PreviewWorld w;
-  const std::string file = PagesFile("corvina_preview_long.fmt", 2500);
+  const corvina_test::TempDir dir("preview-count");
+  const std::string file = PagesFile(dir, "long.fmt", 2500);
   HoldingNotifier holding(w.notifier, w.control);
   w.ctx.Notifier = &holding;
   PreviewThread thread(w.ctx, w.flags, file);
@@ -717,7 +720,7 @@ TEST(PreviewThread, ALongFileShowsItsFirstPageWhileItsPagesAreCounted) {
 
   ASSERT_TRUE(w.Wait([&] { return holding.Held(); })) << "no caption while counting";
   EXPECT_EQ(w.control.PageCount.load(), 0);
-  EXPECT_EQ(w.control.GetCaption(), "1 of 1...  corvina_preview_long.fmt");
+  EXPECT_EQ(w.control.GetCaption(), "1 of 1...  long.fmt");
   ASSERT_TRUE(w.Wait([&] { return w.form.windowTitle().contains("..."); }));
   QApplication::processEvents();
   const QImage counting = w.form.ShownImage();
@@ -729,13 +732,11 @@ TEST(PreviewThread, ALongFileShowsItsFirstPageWhileItsPagesAreCounted) {
   ASSERT_TRUE(w.Wait([&] { return w.control.PageCount.load() == 2500; }));
   ASSERT_TRUE(w.Wait([&] { return w.engineWaiting.load(); }));
   const std::vector<std::string> captions = holding.Captions();
-  const std::vector<std::string> expected = {
-      "1 of 1...  corvina_preview_long.fmt", "1 of 1000...  corvina_preview_long.fmt",
-      "1 of 2000...  corvina_preview_long.fmt", "1 of 2500  corvina_preview_long.fmt"};
+  const std::vector<std::string> expected = {"1 of 1...  long.fmt", "1 of 1000...  long.fmt",
+                                             "1 of 2000...  long.fmt", "1 of 2500  long.fmt"};
   EXPECT_EQ(captions, expected);
   w.form.close();
   thread.Join();
-  std::filesystem::remove(file);
 }
 
 }  // namespace
