@@ -604,7 +604,8 @@ TEST(PreviewThread, AMatrixAfterAScrollInOneByOneShowsEveryPageFromTheTop) {
   w.form.Area->ShowDrawn();
   QApplication::processEvents();
   const QImage shown = w.form.ShownImage();
-  const auto png = std::filesystem::temp_directory_path() / "corvina_preview_4x2_after_scroll.png";
+  std::filesystem::create_directories("snapshots");
+  const auto png = std::filesystem::absolute("snapshots/preview_4x2_after_scroll.png");
   ASSERT_TRUE(shown.save(QString::fromStdString(png.string())));
 
   const int cellHeight = shown.height() / 2;
@@ -724,7 +725,8 @@ TEST(PreviewThread, ALongFileShowsItsFirstPageWhileItsPagesAreCounted) {
   ASSERT_TRUE(w.Wait([&] { return w.form.windowTitle().contains("..."); }));
   QApplication::processEvents();
   const QImage counting = w.form.ShownImage();
-  const auto png = std::filesystem::temp_directory_path() / "corvina_preview_counting.png";
+  std::filesystem::create_directories("snapshots");
+  const auto png = std::filesystem::absolute("snapshots/preview_long_while_counting.png");
   ASSERT_TRUE(counting.save(QString::fromStdString(png.string())));
   EXPECT_GT(InkedPixels(counting), 100) << "see " << png;
 
