@@ -33,7 +33,8 @@ class PreviewControlTest : public WindowFixture {
     f.Area->ShowDrawn();
     Serve();
     const QImage image = f.ShownImage();
-    EXPECT_TRUE(image.save(QString::fromStdString((fs::temp_directory_path() / name).string())));
+    fs::create_directories("snapshots");
+    EXPECT_TRUE(image.save(QString::fromStdString((fs::path("snapshots") / name).string())));
     return image;
   }
 };

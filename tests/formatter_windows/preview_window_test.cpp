@@ -395,7 +395,8 @@ TEST(PreviewThread, ShowsPagesOneAfterTheOtherAndEndsOnStop) {
   ASSERT_TRUE(w.Wait([&] { return w.control.GetCaption() == "1 of 5  twosided.fmt"; }));
   QApplication::processEvents();
   const QImage first = w.form.ShownImage();
-  const auto dir = std::filesystem::temp_directory_path();
+  const std::filesystem::path dir = "snapshots";
+  std::filesystem::create_directories(dir);
   ASSERT_TRUE(first.save(QString::fromStdString((dir / "corvina_preview_page1.png").string())));
 
   ASSERT_TRUE(w.GoTo(2));
