@@ -452,13 +452,16 @@ void PrepareCaption(PageRun& run, std::int32_t first, std::int32_t last, std::in
   Post(run, MN_PREVIEW_CAPTION, 0);
 }
 
+int PagesPerScreen(const PreviewWindow& win) {
+  return std::max(1, win.MatrixColumns()) * std::max(1, win.MatrixRows());
+}
+
 // The menu and the caption of the screen from first on, once its pages are drawn.
 void ScreenShown(PageRun& run, std::int32_t first, bool counting) {
   PreviewWindow& win = *run.Ctx->Preview;
   PreviewControl& ctl = *run.Ctx->PreviewCtl;
-  const int perScreen = std::max(1, win.MatrixColumns()) * std::max(1, win.MatrixRows());
   const std::int32_t count = static_cast<std::int32_t>(run.PageStarts.size()) - 1;
-  const std::int32_t last = std::min(first + perScreen - 1, count);
+  const std::int32_t last = std::min(first + PagesPerScreen(win) - 1, count);
   ctl.FirstPageShown = first;
   ctl.ScreenFirstPage = first;
   PreviewMenuState menu;
@@ -506,8 +509,7 @@ constexpr std::int32_t kCountShownEvery = 1000;
 // Counts the pages and keeps the state each one starts from. The screen from first on is shown
 // as soon as its pages are read, and then the count as it grows; true when it was shown.
 bool CountPages(PageRun& run, std::int32_t first) {
-  PreviewWindow& win = *run.Ctx->Preview;
-  const std::int32_t perScreen = std::max(1, win.MatrixColumns()) * std::max(1, win.MatrixRows());
+  const std::int32_t perScreen = PagesPerScreen(*run.Ctx->Preview);
   run.FirstPass = true;
   run.PageStarts.clear();
   run.PageStarts.push_back(run.State);
@@ -613,9 +615,8 @@ void RenderPreview(PageRun& run) {
   ctl.FirstPageShown = first;
   if (shown) {
     // The count reported pages behind the screen: the last word is the screen's again.
-    const PreviewWindow& win = *ctx.Preview;
-    const std::int32_t perScreen = std::max(1, win.MatrixColumns()) * std::max(1, win.MatrixRows());
-    Post(run, MN_PREVIEW_PAGE_DONE, std::min(first + perScreen - 1, ctl.PageCount.load()));
+    Post(run, MN_PREVIEW_PAGE_DONE,
+         std::min(first + PagesPerScreen(*ctx.Preview) - 1, ctl.PageCount.load()));
     ScreenShown(run, first, false);
   } else {
     RenderScreen(run, first);

@@ -504,7 +504,7 @@ void PreviewForm::AreaMouseMove(int x, int y) {
     hint = (language_ == 1 ? "gehe zu Seite " : "go to page ") +
            std::to_string(PageFromScrollPosition(x));
   } else if (NewMatrixColumns.load() * NewMatrixRows.load() > 1) {
-    // A cell without a page (behind the last one, or before page 1 of a spread) names none.
+    // A cell behind the last page names none.
     const std::int32_t page = MauszeigerSeite(x, y);
     const std::int32_t count = control_.PageCount.load();
     hoveredPage_ = page >= 1 && (count <= 0 || page <= count) ? page : 0;
