@@ -479,7 +479,10 @@ void MainWindow::FirstShow() {
   for (int i = 0; i < 3; ++i) Leds[i]->SetColour(kLampDark[i]);
   KeepFormOnScreen(this);
   const TSettingsRecord& s = jobs_->Settings();
-  if (s.MainWindowLeft > 0 && s.MainWindowTop > 0) move(s.MainWindowLeft, s.MainWindowTop);
+  // The position is the window's own area, as saved at the close: a frame position would be
+  // taken for the area's before the window manager has framed the window, and creep.
+  if (s.MainWindowLeft > 0 && s.MainWindowTop > 0)
+    setGeometry(QRect(QPoint(s.MainWindowLeft, s.MainWindowTop), size()));
   if (s.MainWindowWidth > 100) resize(s.MainWindowWidth, height());
 
   // Without a screen nobody opens the list: it need not wait for CUPS to name its queues.
@@ -1168,9 +1171,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     jobs_->StopAndJoinThreads(kCloseWait);
   }
   if (!abandoned_) {
-    if (pos().x() > 0 && pos().y() > 0) {
-      jobs_->Settings().MainWindowLeft = pos().x();
-      jobs_->Settings().MainWindowTop = pos().y();
+    if (geometry().x() > 0 && geometry().y() > 0) {
+      jobs_->Settings().MainWindowLeft = geometry().x();
+      jobs_->Settings().MainWindowTop = geometry().y();
     }
     if (width() > 100) jobs_->Settings().MainWindowWidth = width();
   }

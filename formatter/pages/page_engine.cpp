@@ -263,9 +263,12 @@ void DrawFooter(PageRun& run) {
 
 int VerticalOrigin(const PageRun& run) {
   const double feed = run.Ctx->Settings->PaperFeedTop;
-  if (run.PreviewMode)
-    return static_cast<int>(std::nearbyint((feed + 1) * run.Device.LineUnit * 8)) -
-           run.Ctx->Preview->ScrollPosition();
+  if (run.PreviewMode) {
+    // Only one page at a time scrolls: a matrix shows its pages whole, wherever 1x1 was.
+    const PreviewWindow& win = *run.Ctx->Preview;
+    const int scroll = win.MatrixColumns() * win.MatrixRows() > 1 ? 0 : win.ScrollPosition();
+    return static_cast<int>(std::nearbyint((feed + 1) * run.Device.LineUnit * 8)) - scroll;
+  }
   return static_cast<int>(std::nearbyint(feed * run.Device.LineUnit * 8)) -
          run.Ctx->Printer->OffsetTop();
 }
@@ -439,20 +442,41 @@ bool Intersects(const platform::Rect& a, const platform::Rect& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-void PrepareCaption(PageRun& run, std::int32_t first, std::int32_t last, std::int32_t count) {
+// While the pages are still counted, the count so far is followed by "...".
+void PrepareCaption(PageRun& run, std::int32_t first, std::int32_t last, std::int32_t count,
+                    bool counting = false) {
   std::string caption = std::to_string(first);
   if (last > first)
     caption += MessageText(Language(run), MessageId::kPageRangeTo, {std::to_string(last)});
   if (count > 0)
     caption += MessageText(Language(run), MessageId::kPageCountOf, {std::to_string(count)});
-  caption += "  " + run.FileName;
+  if (counting) caption += "...";
+  caption += "  " + ExtractFileNamePart(run.FileName);
   run.Ctx->PreviewCtl->SetCaption(caption);
   Post(run, MN_PREVIEW_CAPTION, 0);
 }
 
-void RenderScreen(PageRun& run, std::int32_t first) {
+int PagesPerScreen(const PreviewWindow& win) {
+  return std::max(1, win.MatrixColumns()) * std::max(1, win.MatrixRows());
+}
+
+// The menu and the caption of the screen from first on, once its pages are drawn.
+void ScreenShown(PageRun& run, std::int32_t first, bool counting) {
   PreviewWindow& win = *run.Ctx->Preview;
   PreviewControl& ctl = *run.Ctx->PreviewCtl;
+  const std::int32_t count = static_cast<std::int32_t>(run.PageStarts.size()) - 1;
+  const std::int32_t last = std::min(first + PagesPerScreen(win) - 1, count);
+  ctl.FirstPageShown = first;
+  ctl.ScreenFirstPage = first;
+  PreviewMenuState menu;
+  menu.First = menu.Previous = first > 1 && count > 0;
+  menu.Next = menu.Last = menu.AutoPaging = last < count;
+  win.SetMenuState(menu);
+  PrepareCaption(run, std::max(first, 1), last, count, counting);
+}
+
+void RenderScreen(PageRun& run, std::int32_t first, bool counting = false) {
+  PreviewWindow& win = *run.Ctx->Preview;
   const int columns = std::max(1, win.MatrixColumns());
   const int rows = std::max(1, win.MatrixRows());
   const std::int32_t count = static_cast<std::int32_t>(run.PageStarts.size()) - 1;
@@ -479,14 +503,42 @@ void RenderScreen(PageRun& run, std::int32_t first) {
     run.DrawThisPage = false;
     if (run.Stopped) return;
   }
-  const std::int32_t last = std::min(first + columns * rows - 1, count);
-  ctl.FirstPageShown = first;
-  ctl.ScreenFirstPage = first;
-  PreviewMenuState menu;
-  menu.First = menu.Previous = first > 1 && count > 0;
-  menu.Next = menu.Last = menu.AutoPaging = last < count;
-  win.SetMenuState(menu);
-  PrepareCaption(run, std::max(first, 1), last, count);
+  ScreenShown(run, first, counting);
+}
+
+// How often the caption follows the count of a long file: a post per page would keep the
+// window busy for nothing.
+constexpr std::int32_t kCountShownEvery = 1000;
+
+// Counts the pages and keeps the state each one starts from. The screen from first on is shown
+// as soon as its pages are read, and then the count as it grows; true when it was shown.
+bool CountPages(PageRun& run, std::int32_t first) {
+  const std::int32_t perScreen = PagesPerScreen(*run.Ctx->Preview);
+  run.FirstPass = true;
+  run.PageStarts.clear();
+  run.PageStarts.push_back(run.State);
+  bool shown = false;
+  while (RunLines(run, true) == LoopEnd::PageEnded) {
+    const auto counted = static_cast<std::int32_t>(run.PageStarts.size()) - 1;
+    if (!shown && counted >= first + perScreen - 1) {
+      // The screen is drawn from the kept page states; the count goes on where it stood.
+      const TDruckVar counting = run.State;
+      const std::size_t lineStart = run.LineStart;
+      run.FirstPass = false;
+      RenderScreen(run, first, true);
+      run.FirstPass = true;
+      run.State = counting;
+      run.LineStart = lineStart;
+      run.FontDirty = true;
+      shown = true;
+    } else if (shown && counted % kCountShownEvery == 0) {
+      PrepareCaption(run, std::max(first, 1), std::min(first + perScreen - 1, counted), counted,
+                     true);
+    }
+    if (run.Stopped) break;
+  }
+  run.FirstPass = false;
+  return shown;
 }
 
 // Waits for the next request; false when the preview is to stop.
@@ -560,17 +612,19 @@ void RenderPreview(PageRun& run) {
     run.State.LineHeight = {lh, lh, lh};
   SelectFont(run);
 
-  // First pass: count the pages and keep the state each one starts from.
-  run.FirstPass = true;
-  run.PageStarts.clear();
-  run.PageStarts.push_back(run.State);
-  RunLines(run, false);
-  run.FirstPass = false;
+  const bool shown = CountPages(run, first);
   if (run.Stopped) return;
   ctl.PageCount = static_cast<std::int32_t>(run.PageStarts.size()) - 1;
 
   ctl.FirstPageShown = first;
-  RenderScreen(run, first);
+  if (shown) {
+    // The count reported pages behind the screen: the last word is the screen's again.
+    Post(run, MN_PREVIEW_PAGE_DONE,
+         std::min(first + PagesPerScreen(*ctx.Preview) - 1, ctl.PageCount.load()));
+    ScreenShown(run, first, false);
+  } else {
+    RenderScreen(run, first);
+  }
   while (!run.Stopped && WaitForRequest(run)) {
     first = NextFirstPage(run, first);
     RenderScreen(run, first);

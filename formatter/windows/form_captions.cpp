@@ -228,6 +228,10 @@ constexpr GermanCaptionRow kGermanCaptions[] = {
     {"Form11", "Button2", CaptionPart::kCaption, 0, "Speichern"},
     {"Form11", "Label3", CaptionPart::kCaption, 0, "Laden von..."},
     {"Form11", "Button4", CaptionPart::kCaption, 0, "Zwisch.abl."},
+    {"Form11", "Button5", CaptionPart::kCaption, 0, "Datei"},
+    {"Form11", "Label2", CaptionPart::kCaption, 0,
+     "Gr\x94\xE1"
+     "e"},
 };
 
 // The controls whose captions the conversion touches; a radio group is a group box with the

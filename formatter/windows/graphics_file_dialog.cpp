@@ -432,9 +432,10 @@ void GraphicsFileDialog::LadenVonClipboard() {
     bitmap_ = {};
     formatIndex_ = metafile_.format == platform::PictureFormat::emf ? 1 : 2;
   } else {
-    // The picture shown so far stays, and so does its format.
+    // The picture shown so far stays, and so does its format; the wait is over.
     Say(kNoClipboardGraphic);
     SetButtonsEnabled(true);
+    Label2->clear();
     SetImageDimensions();
     return;
   }
@@ -484,6 +485,7 @@ void GraphicsFileDialog::LadenVonDatei(const std::string& name) {
     else
       text += ShowMessage(Language(), kFileUnreadable) + error;
     if (Boxes) Boxes->ShowMessageBox(text, kBoxError);
+    Label2->clear();
     SetImageDimensions();
     return;
   }

@@ -504,8 +504,11 @@ void PreviewForm::AreaMouseMove(int x, int y) {
     hint = (language_ == 1 ? "gehe zu Seite " : "go to page ") +
            std::to_string(PageFromScrollPosition(x));
   } else if (NewMatrixColumns.load() * NewMatrixRows.load() > 1) {
-    hoveredPage_ = MauszeigerSeite(x, y);
-    hint = (language_ == 1 ? "Seite " : "Page ") + std::to_string(hoveredPage_);
+    // A cell behind the last page names none.
+    const std::int32_t page = MauszeigerSeite(x, y);
+    const std::int32_t count = control_.PageCount.load();
+    hoveredPage_ = page >= 1 && (count <= 0 || page <= count) ? page : 0;
+    if (hoveredPage_ > 0) hint = (language_ == 1 ? "Seite " : "Page ") + std::to_string(page);
   }
   SetHint(hint);
   Post(MN_PREVIEW_CAPTION, 0);

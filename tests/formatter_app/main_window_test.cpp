@@ -1349,3 +1349,31 @@ TEST_F(MainWindowTest, SnapshotsOfThePreviewAndTheNotebooksPdfPageInEnglishAndGe
 
 }  // namespace
 }  // namespace tavrel
+
+namespace tavrel::window_test {
+namespace {
+
+// The main window opens where it was closed, start after start: what is saved is the position
+// that the next start restores (the window's own area, whatever frame a window manager adds).
+TEST_F(MainWindowTest, TheMainWindowReopensWhereItWasClosed) {
+  WriteFile(docs_ / "doc.ws", Pages(1));
+  const QPoint placed(130, 150);
+  for (int start = 0; start < 4; ++start) {
+    MainWindow& w = Open({"doc.ws"});
+    Serve();
+    if (start == 0) {
+      w.setGeometry(QRect(placed, w.size()));
+      Serve();
+    }
+    EXPECT_EQ(w.geometry().x(), placed.x()) << "start " << start;
+    EXPECT_EQ(w.geometry().y(), placed.y()) << "start " << start;
+    w.close();
+    Serve();
+    const TSettingsRecord& s = w.Jobs().Settings();
+    EXPECT_EQ(s.MainWindowLeft, placed.x()) << "start " << start;
+    EXPECT_EQ(s.MainWindowTop, placed.y()) << "start " << start;
+  }
+}
+
+}  // namespace
+}  // namespace tavrel::window_test

@@ -87,7 +87,7 @@ TEST_F(NotebookLinkTest, AnOpenPreviewFollowsTheChangedSettings) {
   SettingsNotebook& book = OpenNotebook(w);
   ASSERT_TRUE(w.Jobs().StartPreview());
   PreviewSession& s = *w.Jobs().Preview();
-  const std::string fmt = (docs_ / "four.fmt").string();
+  const std::string fmt = "four.fmt";
   ASSERT_TRUE(WaitFor([&] { return s.Control.GetCaption() == "1 of 4  " + fmt; }));
   ASSERT_TRUE(WaitFor([&] { return s.WaitsForWork(); }));
 

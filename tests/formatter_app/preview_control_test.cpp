@@ -33,7 +33,8 @@ class PreviewControlTest : public WindowFixture {
     f.Area->ShowDrawn();
     Serve();
     const QImage image = f.ShownImage();
-    EXPECT_TRUE(image.save(QString::fromStdString((docs_ / name).string())));
+    fs::create_directories("snapshots");
+    EXPECT_TRUE(image.save(QString::fromStdString((fs::path("snapshots") / name).string())));
     return image;
   }
 };
@@ -42,7 +43,8 @@ TEST_F(PreviewControlTest, OpensOnPageOnePagesWithClicksAndKeysAndClosesCleanly)
   WriteFile(docs_ / "margins.ws", ReadFile(fs::path(CORVINA_SOURCE_DIR) / "examples/margins.ws"));
   MainWindow& w = Open({"margins.ws"});
   Format(w);
-  const std::string fmt = (docs_ / "margins.fmt").string();
+  // The caption names the file, not its folder.
+  const std::string fmt = "margins.fmt";
   shown_.clear();  // the first start's questions
 
   QTest::mouseClick(w.Buttons[3], Qt::LeftButton);  // "preview"
@@ -112,7 +114,7 @@ TEST_F(PreviewControlTest, StartsOnTheEditorsPageAndRereadsAChangedFile) {
   WriteFile(docs_ / "four.ws", Pages(4));
   MainWindow& w = Open({"four.ws"});
   Format(w);
-  const std::string fmt = (docs_ / "four.fmt").string();
+  const std::string fmt = "four.fmt";
   w.Jobs().PreviewStartPage = 3;
   ASSERT_TRUE(w.Jobs().StartPreview());
   PreviewForm& f = w.Jobs().Preview()->Form();
@@ -121,7 +123,7 @@ TEST_F(PreviewControlTest, StartsOnTheEditorsPageAndRereadsAChangedFile) {
   // Five pages now; the file's time moves on so the change is seen.
   WriteFile(docs_ / "four.ws", Pages(5));
   Format(w);
-  fs::last_write_time(fmt, fs::last_write_time(fmt) + std::chrono::seconds(5));
+  fs::last_write_time(docs_ / fmt, fs::last_write_time(docs_ / fmt) + std::chrono::seconds(5));
   w.BearbeiteUserMessage(MN_PREVIEW_TIMER, 0);
   ASSERT_TRUE(WaitFor([&] { return Title(f) == "3 of 5  " + fmt; })) << Title(f);
   f.close();
@@ -162,7 +164,7 @@ TEST_F(PreviewControlTest, BrokenPicturesAreNamedOnceAndThePagesStillShow) {
   WriteFile(docs_ / "pictures.ws", page + ".PA\r\n" + page);
   MainWindow& w = Open({"pictures.ws"});
   Format(w);
-  const std::string fmt = (docs_ / "pictures.fmt").string();
+  const std::string fmt = "pictures.fmt";
   broken_pictures::BreakPictures(docs_);
   shown_.clear();
 

@@ -113,7 +113,7 @@ TEST(PageGoldenPreview, TwoSidedSpreadPutsTheEvenPageLeft) {
   RenderFormattedPages(ctx, file, true, false);
   EXPECT_EQ(ctx.ThreadErrorText, "");
   EXPECT_TRUE(window.TwoSided());
-  EXPECT_EQ(control.GetCaption(), "2 to 3 of 5  " + file);
+  EXPECT_EQ(control.GetCaption(), "2 to 3 of 5  twosided.fmt");
   ExpectGoldenLog("twosided_preview.log", recording->text());
 }
 

@@ -133,7 +133,7 @@ TEST(PageOutput, ThePreviewPaintsASpreadIntoItsWindow) {
   ctx.PreviewCtl = &control;
   RenderFormattedPages(ctx, kData + "controls.fmt", true, false);
   EXPECT_EQ(ctx.ThreadErrorText, "");
-  EXPECT_EQ(control.GetCaption(), "1 to 2 of 2  " + kData + "controls.fmt");
+  EXPECT_EQ(control.GetCaption(), "1 to 2 of 2  controls.fmt");
   const std::string png = dir / "preview.png";
   ASSERT_TRUE(image->write_png(png));
   // Both pages have text in their first lines (scale 500 / 2490: the text area from y 47).

@@ -91,10 +91,12 @@ TEST(PagePreview, NavigatesScreenByScreenAndClampsAtBothEnds) {
                                     "1 of 5  doc.fmt", "1 of 5  doc.fmt"));
   EXPECT_EQ(w.control.PageCount.load(), 5);
   EXPECT_EQ(w.control.FirstPageShown.load(), 0);  // published only while the run lasts
-  // The first pass reports every page.
-  const auto reports = w.notifier.WithCode(MN_PREVIEW_PAGE_DONE);
-  ASSERT_GE(reports.size(), 5u);
-  EXPECT_EQ(reports[4].Value, 5);
+  // The first pass reports every page, in order (the first screen, drawn while the pages are
+  // counted, reports its page in between).
+  std::int32_t reported = 0;
+  for (const auto& r : w.notifier.WithCode(MN_PREVIEW_PAGE_DONE))
+    if (r.Value == reported + 1) ++reported;
+  EXPECT_EQ(reported, 5);
 }
 
 TEST(PagePreview, TwoSidedViewWithTwoColumnsStartsWithAnEvenPage) {

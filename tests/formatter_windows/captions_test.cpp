@@ -17,9 +17,11 @@
 
 #include "formatter/common/notifications.h"
 #include "formatter/windows/directory_chooser.h"
+#include "formatter/windows/dot_command_dialog.h"
 #include "formatter/windows/font_progress_window.h"
 #include "formatter/windows/font_sample_window.h"
 #include "formatter/windows/form_captions.h"
+#include "formatter/windows/graphics_file_dialog.h"
 #include "formatter/windows/index_progress_window.h"
 #include "formatter/windows/message_list_window.h"
 #include "formatter/windows/print_range_dialog.h"
@@ -132,6 +134,8 @@ TEST(GermanCaptions, EveryWindowShowsTheTablesCaptions) {
       {"Form7", &DumpAfterFirstShow<IndexProgressWindow>},
       {"Form8", &DumpAfterFirstShow<MessageListWindow>},
       {"Form9", &DumpAfterFirstShow<FontSampleWindow>},
+      {"Form10", &DumpAfterFirstShow<DotCommandDialog>},
+      {"Form11", &DumpAfterFirstShow<GraphicsFileDialog>},
   };
   for (const WindowCase& w : windows) {
     std::vector<std::string> english;

@@ -376,6 +376,41 @@ TEST_F(GraphicsDialogTest, RefusalsWriteNothing) {
   EXPECT_TRUE(done.empty());
 }
 
+// A load that fails ends its wait: the line below the controls says no more "please wait",
+// and shows the size of the picture kept, if there is one.
+TEST_F(GraphicsDialogTest, AFailedLoadEndsItsWait) {
+  struct Case {
+    const char* kept;  // the picture loaded before, or nullptr
+    bool fromClipboard;
+    const char* line;
+  };
+  const Case cases[] = {{nullptr, true, ""},
+                        {nullptr, false, ""},
+                        {"photo.bmp", true, "size: 80 x 40"},
+                        {"photo.bmp", false, "size: 80 x 40"}};
+  PutBitmap("photo.bmp", 80, 40);
+  for (const Case& c : cases) {
+    GraphicsFileDialog fresh(&notifier);
+    fresh.Boxes = &boxes;
+    fresh.Settings = &settings;
+    fresh.Files = dialog.Files;
+    fresh.resize(640, 520);
+    if (c.kept) fresh.OpenWithFile(c.kept);
+    QApplication::clipboard()->setText("no picture");
+    if (c.fromClipboard)
+      fresh.OpenFromEditor(false, 0, "");
+    else
+      fresh.OpenWithFile("missing.bmp");
+    const std::string line = fresh.Label2->text().toStdString();
+    EXPECT_EQ(line.substr(0, std::string(c.line).size()), c.line) << line;
+    EXPECT_EQ(line.find("please wait"), std::string::npos) << line;
+    EXPECT_TRUE(fresh.Button4->isEnabled());
+    EXPECT_EQ(fresh.HasPicture(), c.kept != nullptr);
+    fresh.close();
+  }
+  EXPECT_EQ(boxes.Boxes().size(), 4u) << ::testing::PrintToString(BoxTexts());
+}
+
 // A save that fails is reported, the dialog stays open and the editor gets no ".BM" line.
 TEST_F(GraphicsDialogTest, AFailedSaveSendsNothing) {
   request = {50, 60};

@@ -7,9 +7,12 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -389,18 +392,19 @@ TEST(PreviewThread, ShowsPagesOneAfterTheOtherAndEndsOnStop) {
   PreviewThread thread(w.ctx, w.flags, file);
   StopBeforeJoin stopper{w.control};
   thread.Start();
-  ASSERT_TRUE(w.Wait([&] { return w.control.GetCaption() == "1 of 5  " + file; }));
+  ASSERT_TRUE(w.Wait([&] { return w.control.GetCaption() == "1 of 5  twosided.fmt"; }));
   QApplication::processEvents();
   const QImage first = w.form.ShownImage();
-  const corvina_test::TempDir dir("corvina-preview");
-  ASSERT_TRUE(first.save(QString::fromStdString(dir / "preview_page1.png")));
+  const std::filesystem::path dir = "snapshots";
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(first.save(QString::fromStdString((dir / "corvina_preview_page1.png").string())));
 
   ASSERT_TRUE(w.GoTo(2));
-  ASSERT_TRUE(w.Wait([&] { return w.control.GetCaption() == "2 of 5  " + file; }));
+  ASSERT_TRUE(w.Wait([&] { return w.control.GetCaption() == "2 of 5  twosided.fmt"; }));
   QApplication::processEvents();
   w.form.Area->repaint();
   const QImage second = w.form.ShownImage();
-  ASSERT_TRUE(second.save(QString::fromStdString(dir / "preview_page2.png")));
+  ASSERT_TRUE(second.save(QString::fromStdString((dir / "corvina_preview_page2.png").string())));
   EXPECT_GT(InkedPixels(first), 100);
   EXPECT_GT(InkedPixels(second), 100);
   EXPECT_NE(first, second);
@@ -443,18 +447,19 @@ TEST(PreviewThread, TruncatedFileShowsWhatIsThere) {
   const std::string whole = kData + "twosided.fmt";
   std::ifstream in(whole, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const corvina_test::TempDir dir("corvina-preview");
-  const std::filesystem::path cut = dir / "preview_cut.fmt";
+  const auto cut = std::filesystem::temp_directory_path() / "corvina_preview_cut.fmt";
   // Up to "on a left pa": page one and the start of page two.
   std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.find("ge the line"));
   PreviewThread thread(w.ctx, w.flags, cut.string());
   StopBeforeJoin stopper{w.control};
   thread.Start();
-  const bool shown = w.Wait([&] { return w.control.GetCaption() == "1 of 2  " + cut.string(); });
+  const bool shown =
+      w.Wait([&] { return w.control.GetCaption() == "1 of 2  corvina_preview_cut.fmt"; });
   w.control.Stop = 1;
   thread.Join();
   EXPECT_TRUE(shown) << w.control.GetCaption();
   EXPECT_EQ(w.control.PageCount.load(), 2);
+  std::filesystem::remove(cut);
 }
 
 TEST(PreviewThread, ReReadRequestRendersTheFileAgainOnTheSameScreen) {
@@ -465,11 +470,11 @@ TEST(PreviewThread, ReReadRequestRendersTheFileAgainOnTheSameScreen) {
   thread.Start();
   ASSERT_TRUE(w.Wait([&] { return w.control.PageCount.load() == 5; }));
   ASSERT_TRUE(w.GoTo(3));
-  ASSERT_TRUE(w.Wait([&] { return w.control.GetCaption() == "3 of 5  " + file; }));
+  ASSERT_TRUE(w.Wait([&] { return w.control.GetCaption() == "3 of 5  twosided.fmt"; }));
   w.control.SetCaption("");
   w.control.Reread = 1;
   w.control.Stop = 1;
-  ASSERT_TRUE(w.Wait([&] { return w.control.GetCaption() == "3 of 5  " + file; }));
+  ASSERT_TRUE(w.Wait([&] { return w.control.GetCaption() == "3 of 5  twosided.fmt"; }));
   EXPECT_FALSE(thread.Finished());
   w.control.Stop = 1;
   thread.Join();
@@ -529,6 +534,212 @@ TEST(PreviewScrollBar, FollowsThePositionAndMovesTheView) {
   w.form.SetMenuState(PreviewMenuState{});
   EXPECT_TRUE(w.Wait([&] { return !bar->isEnabled(); }));
   EXPECT_EQ(bar->maximum(), 0);
+}
+
+}  // namespace
+}  // namespace tavrel
+
+namespace tavrel {
+namespace {
+
+// A formatted file of `pages` pages of a few lines each, in the folder.
+std::string PagesFile(const corvina_test::TempDir& dir, const char* name, int pages) {
+  std::string text;
+  for (int p = 1; p <= pages; ++p) {
+    if (p > 1) text += ".PA\r\n";
+    for (int l = 0; l < 4; ++l)
+      text += "Page " + std::to_string(p) + " line " + std::to_string(l) + " with some words\r\n";
+  }
+  const auto path = dir.Path() / name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path.string();
+}
+
+// The ink inside one cell of a matrix, the grid lines along its edges left out.
+struct CellInk {
+  int Pixels = 0;
+  int FirstRow = -1;  // the topmost inked row, from the cell's top
+};
+
+CellInk InkOfCell(const QImage& image, int columns, int rows, int cell) {
+  const int cw = image.width() / columns, ch = image.height() / rows;
+  const int left = (cell % columns) * cw, top = (cell / columns) * ch;
+  CellInk ink;
+  for (int y = top + 3; y < top + ch - 3; ++y)
+    for (int x = left + 3; x < left + cw - 3; ++x)
+      if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+        ++ink.Pixels;
+        if (ink.FirstRow < 0) ink.FirstRow = y - top;
+      }
+  return ink;
+}
+
+// The wheel turned once over a page in 1x1 moves that view only: a matrix chosen afterwards
+// shows every page from the top of its cell.
+TEST(PreviewThread, AMatrixAfterAScrollInOneByOneShowsEveryPageFromTheTop) {
+  PreviewWorld w;
+  const corvina_test::TempDir dir("preview-matrix");
+  const std::string file = PagesFile(dir, "five.fmt", 5);
+  PreviewThread thread(w.ctx, w.flags, file);
+  StopBeforeJoin stopper{w.control};
+  thread.Start();
+  ASSERT_TRUE(w.Wait([&] { return w.control.PageCount.load() == 5; }));
+  ASSERT_TRUE(w.Wait([&] { return w.engineWaiting.load(); }));
+
+  QWheelEvent wheel(QPointF(50, 50), w.form.Area->mapToGlobal(QPointF(50, 50)), QPoint(),
+                    QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(w.form.Area, &wheel);
+  ASSERT_GT(w.form.ScrollPosition(), 0);
+  ASSERT_TRUE(w.GoTo(1));  // the redraw the wheel asked for
+  ASSERT_TRUE(w.Wait([&] { return w.engineWaiting.load(); }));
+
+  QApplication::processEvents();  // the window takes in the screen drawn, as a user waits
+  ASSERT_GT(w.form.ScrollPosition(), 0);
+  w.form.MenuAction(PreviewMenuItem::M4x2)->trigger();
+  w.control.SetCaption("");
+  ASSERT_TRUE(w.GoTo(1));
+  ASSERT_TRUE(w.Wait([&] { return w.control.GetCaption().rfind("1 to 5 of 5", 0) == 0; }))
+      << w.control.GetCaption();
+  ASSERT_TRUE(w.Wait([&] { return w.engineWaiting.load(); }));
+  QApplication::processEvents();
+  w.form.Area->ShowDrawn();
+  QApplication::processEvents();
+  const QImage shown = w.form.ShownImage();
+  std::filesystem::create_directories("snapshots");
+  const auto png = std::filesystem::absolute("snapshots/preview_4x2_after_scroll.png");
+  ASSERT_TRUE(shown.save(QString::fromStdString(png.string())));
+
+  const int cellHeight = shown.height() / 2;
+  for (int cell = 0; cell < 5; ++cell) {
+    const CellInk ink = InkOfCell(shown, 4, 2, cell);
+    EXPECT_GT(ink.Pixels, 100) << "page " << cell + 1 << ", see " << png;
+    EXPECT_GE(ink.FirstRow, 0) << "page " << cell + 1;
+    EXPECT_LT(ink.FirstRow, cellHeight / 4) << "page " << cell + 1 << ", see " << png;
+  }
+  for (int cell = 5; cell < 8; ++cell)
+    EXPECT_EQ(InkOfCell(shown, 4, 2, cell).Pixels, 0) << "cell " << cell + 1;
+}
+
+}  // namespace
+}  // namespace tavrel
+
+namespace tavrel {
+namespace {
+
+// Hovering a cell of a matrix names its page; a cell behind the last page names none, and a
+// click there jumps nowhere.
+TEST(PreviewCaption, HoveringACellWithoutAPageNamesNone) {
+  struct HoverCase {
+    std::int32_t First, Count;
+    int Cell;
+    const char* Hint;
+  };
+  const HoverCase cases[] = {
+      {1, 5, 0, "Page 1"},   {1, 5, 4, "Page 5"}, {1, 5, 5, ""},       {1, 5, 7, ""},
+      {9, 12, 3, "Page 12"}, {9, 12, 4, ""},      {1, 0, 6, "Page 7"},  // not counted yet: every
+                                                                        // cell may hold one
+  };
+  PreviewWorld w;
+  w.form.SeitenMatrixEvent(PreviewMenuItem::M4x2);
+  const int cw = w.form.Area->width() / 4;
+  const int ch = w.form.Area->height() / 2;
+  for (const HoverCase& c : cases) {
+    w.control.ScreenFirstPage = c.First;
+    w.control.PageCount = c.Count;
+    w.control.SetCaption("screen");
+    const QPoint centre{(c.Cell % 4) * cw + cw / 2, (c.Cell / 4) * ch + ch / 2};
+    QTest::mouseMove(w.form.Area, centre + QPoint(3, 3));  // a move even when the mouse was there
+    QTest::mouseMove(w.form.Area, centre);
+    EXPECT_EQ(w.form.HintText(), c.Hint) << "first " << c.First << " cell " << c.Cell;
+    w.notifier.Clear();
+    QTest::mouseClick(w.form.Area, Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(w.notifier.WithCode(MN_PREVIEW_MATRIX_GOTO).empty() == (*c.Hint == '\0'))
+        << "first " << c.First << " cell " << c.Cell;
+    w.form.SeitenMatrixEvent(PreviewMenuItem::M4x2);  // a click on a page chose 1x1
+  }
+}
+
+}  // namespace
+}  // namespace tavrel
+
+namespace tavrel {
+namespace {
+
+// Passes the engine's codes on and holds its thread at the first caption that says the count
+// goes on, until the test lets it go.
+class HoldingNotifier : public MainNotifier {
+ public:
+  HoldingNotifier(MainNotifier& next, PreviewControl& control) : next_(next), control_(control) {}
+  void Send(std::int32_t code, std::int32_t value) override { next_.Send(code, value); }
+  void Post(std::int32_t code, std::int32_t value) override {
+    next_.Post(code, value);
+    if (code != MN_PREVIEW_CAPTION) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    captions_.push_back(control_.GetCaption());
+    if (held_ || captions_.back().find("...") == std::string::npos) return;
+    held_ = true;
+    changed_.wait(lock, [this] { return released_; });
+  }
+  bool Held() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return held_;
+  }
+  void Release() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      released_ = true;
+    }
+    changed_.notify_all();
+  }
+  std::vector<std::string> Captions() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return captions_;
+  }
+
+ private:
+  MainNotifier& next_;
+  PreviewControl& control_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> captions_;
+  bool held_ = false, released_ = false;
+};
+
+// A long file shows its first page while its pages are still counted, and the count as it grows.
+TEST(PreviewThread, ALongFileShowsItsFirstPageWhileItsPagesAreCounted) {
+  PreviewWorld w;
+  const corvina_test::TempDir dir("preview-count");
+  const std::string file = PagesFile(dir, "long.fmt", 2500);
+  HoldingNotifier holding(w.notifier, w.control);
+  w.ctx.Notifier = &holding;
+  PreviewThread thread(w.ctx, w.flags, file);
+  StopBeforeJoin stopper{w.control};
+  struct ReleaseFirst {
+    HoldingNotifier& Holding;
+    ~ReleaseFirst() { Holding.Release(); }
+  } release{holding};
+  thread.Start();
+
+  ASSERT_TRUE(w.Wait([&] { return holding.Held(); })) << "no caption while counting";
+  EXPECT_EQ(w.control.PageCount.load(), 0);
+  EXPECT_EQ(w.control.GetCaption(), "1 of 1...  long.fmt");
+  ASSERT_TRUE(w.Wait([&] { return w.form.windowTitle().contains("..."); }));
+  QApplication::processEvents();
+  const QImage counting = w.form.ShownImage();
+  std::filesystem::create_directories("snapshots");
+  const auto png = std::filesystem::absolute("snapshots/preview_long_while_counting.png");
+  ASSERT_TRUE(counting.save(QString::fromStdString(png.string())));
+  EXPECT_GT(InkedPixels(counting), 100) << "see " << png;
+
+  holding.Release();
+  ASSERT_TRUE(w.Wait([&] { return w.control.PageCount.load() == 2500; }));
+  ASSERT_TRUE(w.Wait([&] { return w.engineWaiting.load(); }));
+  const std::vector<std::string> captions = holding.Captions();
+  const std::vector<std::string> expected = {"1 of 1...  long.fmt", "1 of 1000...  long.fmt",
+                                             "1 of 2000...  long.fmt", "1 of 2500  long.fmt"};
+  EXPECT_EQ(captions, expected);
+  w.form.close();
+  thread.Join();
 }
 
 }  // namespace
