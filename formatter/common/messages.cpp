@@ -222,7 +222,8 @@ constexpr MessageRow kRows[] = {
      "%1 Schrift %2 ist nicht definiert oder nicht ordnungsgem\x84\xE1 angemeldet.",
      "%1 Font %2 not defined or not registered."},
     // hyphenation
-    {M::kHyphenationFileNotFound, "Trenndatei %1 nicht gefunden", "Hyphenation file %1 not found"},
+    {M::kHyphenationFileNotFound, "Trenndatei %1 nicht gefunden (gesucht in: %2)",
+     "Hyphenation file %1 not found (looked in: %2)"},
     {M::kHyphenationFileTooLarge,
      "Trenndatei %1 ist gr\x94\xE1"
      "er als 32 MB und wird nicht geladen",
