@@ -93,8 +93,8 @@ InstallDialog::InstallDialog(InstallRun& run, FolderChooser chooseFolder,
   run_.InstallDir = run_.CurrentDirectory;
   run_.DosEditorProgram.clear();
   editorField_->setText(Q(run_.InstallDir + "/Dunmoor"));
-  formatterField_->setText(Q(run_.InstallDir + "/Tavrel"));
-  run_.LinkBaseDir = run_.InstallDir + "/Tavrel";
+  formatterField_->setText(Q(DefaultFormatterDir(run_)));
+  run_.LinkBaseDir = DefaultFormatterDir(run_);
 
   connect(desktopBox_, &QCheckBox::toggled, this, [this](bool on) { run_.DesktopLinks = on; });
   connect(startMenuBox_, &QCheckBox::toggled, this, [this](bool on) { run_.StartMenuLink = on; });
