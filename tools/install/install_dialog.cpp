@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/gui/qt_translation.h"
 #include "tools/install/install_steps.h"
 
 namespace install_tool {
@@ -140,11 +141,13 @@ void InstallDialog::Install() {
 }
 
 bool QtInstallerBoxes::Ask(const std::string& caption, const std::string& text) {
+  platform::gui::use_qt_translation(run_.GermanLanguage ? "de" : "en");
   return QMessageBox::question(nullptr, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No) ==
          QMessageBox::Yes;
 }
 
 void QtInstallerBoxes::Tell(const std::string& caption, const std::string& text) {
+  platform::gui::use_qt_translation(run_.GermanLanguage ? "de" : "en");
   QMessageBox::information(nullptr, Q(caption), Q(text));
 }
 
