@@ -53,6 +53,11 @@ constexpr MessageRow kRows[] = {
      "Error: Could not write file Tavrel.dta."},
     {M::kTutorialFolder, "Tutorial_Deutsch", "Tutorial_English"},
     {M::kProgramsFolder, "C:\\Programme", "C:\\Programs"},
+    {M::kSettingsFolderSwitched,
+     "Das Programmverzeichnis %1 ist schreibgesch\x81tzt: Ihre Einstellungen stehen in %2 und "
+     "beginnen mit denen des Programmverzeichnisses.",
+     "The program folder %1 cannot be written: your settings are kept in %2, started from the "
+     "program folder's."},
     // font definition file, printer data
     {M::kFontDefinitionFileCreated,
      "Fonts.ini Schriften-Defintions-Datei existiert bislang noch nicht. Es wird automatisch "
