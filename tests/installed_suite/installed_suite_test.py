@@ -140,11 +140,13 @@ def first_use(build, work):
         check(not os.path.exists(os.path.join(prefix, "bin", name)), "no bin/%s on the PATH" % name)
     for name in ["install", "data/icons/corvina-0.png"]:
         check(os.path.isfile(os.path.join(suite, name)), "suite folder holds " + name)
+    # The build folder is a program folder too.
     for name in ["tavrel", "skeldon", "do", "runbatch", "corvina_metafiles.so", "Headings.ws",
                  "Gliform.ws", "SILBAUSN.WS", "hyphenation/dehyph.tex", "hyphenation/ushyph.tex",
                  "DotHelpE.txt", "DotHelpG.txt", "tavdoc-e.pan", "help/tavhelp-e/topic11.html",
                  "help/tavhelp-g/topic11.html"]:
         check(os.path.isfile(os.path.join(program, name)), "program folder holds " + name)
+        check(os.path.isfile(os.path.join(build, name)), "build folder holds " + name)
 
     home = os.path.join(work, "home")
     docs = os.path.join(home, "docs")
