@@ -43,9 +43,12 @@ void StartFromProgramFolder(const std::filesystem::path& programFolder,
                             const std::filesystem::path& userFolder) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  for (const fs::directory_entry& entry : fs::directory_iterator(programFolder, ec)) {
+  for (fs::directory_iterator it(programFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::directory_entry& entry = *it;
     const std::string name = entry.path().filename().string();
-    if (!entry.is_regular_file(ec) || !IsSettingsFileName(name) || fs::exists(userFolder / name))
+    std::error_code seen;
+    if (!entry.is_regular_file(seen) || !IsSettingsFileName(name) ||
+        fs::exists(userFolder / name, seen))
       continue;
     const fs::path temp = userFolder / ("." + name + ".new");
     std::error_code failed;
@@ -55,7 +58,7 @@ void StartFromProgramFolder(const std::filesystem::path& programFolder,
                       failed);
     if (!failed) fs::last_write_time(temp, fs::last_write_time(entry.path(), failed), failed);
     if (!failed) fs::rename(temp, userFolder / name, failed);
-    if (failed) fs::remove(temp, ec);
+    if (failed) fs::remove(temp, seen);
   }
 }
 
