@@ -9,26 +9,35 @@
 1. Ebene
 .CP8
 .LH12
+.CT
 1. XXX
 .LH8
 
 2. Ebene
 .CP6
+.CT
 1.1. XXX
 
 3. Ebene
+.CT
 1.1.1 XXX
 4. Ebene
+.CT
   A) XXX
 5. Ebene
+.CT
     a) XXX
 6. Ebene
+.CT
       I. XXX
 7. Ebene
+.CT
         aa) XXX
 8. Ebene
+.CT
           à. XXX
 9. Ebene
+.CT
             1) XXX
 ..Abbildungen
 Abbildung 1: XXX

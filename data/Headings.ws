@@ -9,26 +9,35 @@
 1. Level
 .CP8
 .LH12
+.CT
 1. HEADING
 .LH8
 
 2. Level
 .CP6
+.CT
 1.1. HEADING
 
 3. Level
+.CT
 1.1.1 HEADING
 4. Level
+.CT
   A) HEADING
 5. Level
+.CT
     a) HEADING
 6. Level
+.CT
       I. HEADING
 7. Level
+.CT
         aa) HEADING
 8. Level
+.CT
           à. HEADING
 9. Level
+.CT
             1) HEADING
 ..Abbildungen (figures)
 Figure 1: HEADING

@@ -111,13 +111,19 @@ std::string JobControl::AbsoluteName(const std::string& name) const {
 
 void JobControl::LoadSettingsAndPrinters(std::uint8_t& firstStart) {
   settingsEnv_.ProgramDirectory = env_.ProgramDirectory;
+  bool switched = false;
   settingsEnv_.SettingsDirectory = env_.SettingsDirectory.empty()
-                                       ? ChooseSettingsDirectory(env_.ProgramDirectory)
+                                       ? ChooseSettingsDirectory(env_.ProgramDirectory, &switched)
                                        : env_.SettingsDirectory;
   settingsEnv_.CurrentDirectory =
       env_.CurrentDirectory.empty() ? platform::current_directory() : env_.CurrentDirectory;
   settingsEnv_.Boxes = outlets_.Boxes;
   LoadSettings(store_, settingsEnv_, firstStart);
+  // Said in the language of the settings just started from the program folder's.
+  if (switched && outlets_.Boxes)
+    outlets_.Boxes->ShowMessageBox(Text(MessageId::kSettingsFolderSwitched,
+                                        {env_.ProgramDirectory, settingsEnv_.SettingsDirectory}),
+                                   kBoxInformation);
   if (outlets_.ConsoleView) outlets_.ConsoleView->Language = Language();
   if (env_.Printers) {
     printers_ = env_.Printers;

@@ -12,10 +12,13 @@
 
 #include "formatter/app/command_line.h"
 #include "formatter/app/command_line_jobs.h"
+#include "formatter/app/job_control.h"
 #include "formatter/app/main_window.h"
+#include "formatter/common/messages.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/gui/display.h"
+#include "platform/gui/qt_translation.h"
 
 namespace {
 
@@ -58,6 +61,9 @@ int main(int argc, char** argv) {
   env.ShowProgress = ::isatty(1) != 0;
   try {
     tavrel::MainWindow window(args, env);
+    // Qt's own buttons and file dialogs speak the language of the settings just loaded.
+    platform::gui::use_qt_translation(window.Jobs().Language() == tavrel::kLanguageGerman ? "de"
+                                                                                          : "en");
     // A picture of the window as the job left it, for the demo and for bug reports.
     const std::string snapshot = Environment("TAVREL_SNAPSHOT");
     window.OnClosed = [&window, snapshot] {

@@ -106,30 +106,54 @@ bool GraphicsFileExists(const std::string& name) {
   return false;
 }
 
-bool LocateFile(std::string& name, const FileContext& ctx) {
-  // A path given in full that exists is taken as it is.
-  if (HasSeparator(name) && FileExistsByOpen(name)) return true;
-  const bool result = !HasSeparator(name);
-  const std::string part = ExtractFileNamePart(name);
-
-  name = JoinPath(ExtractDirectoryPart(ctx.CurrentDocument), part);
-  if (FileExistsByOpen(name)) return result;
-
+std::vector<std::string> SearchFolders(const FileContext& ctx) {
+  std::vector<std::string> folders = {ExtractDirectoryPart(ctx.CurrentDocument)};
   if (ctx.Settings) {
     std::string dirs = ctx.Settings->SearchDirectories.Str();
     while (!dirs.empty() && dirs.back() == ' ') dirs.pop_back();
     if (!dirs.empty() && dirs.back() != ';') dirs.push_back(';');
     while (dirs.size() > 1) {
       const std::size_t semi = dirs.find(';');
-      const std::string dir = dirs.substr(0, semi);
+      folders.push_back(dirs.substr(0, semi));
       dirs.erase(0, semi + 1);
-      name = JoinPath(dir, part);
-      if (FileExistsByOpen(name)) return result;
     }
   }
+  folders.push_back(ctx.ProgramDirectory);
+  return folders;
+}
 
-  name = JoinPath(ctx.ProgramDirectory, part);
-  if (FileExistsByOpen(name)) return result;
+bool LocateFile(std::string& name, const FileContext& ctx) {
+  // A path given in full that exists is taken as it is.
+  if (HasSeparator(name) && FileExistsByOpen(name)) return true;
+  const bool result = !HasSeparator(name);
+  const std::string part = ExtractFileNamePart(name);
+  for (const std::string& folder : SearchFolders(ctx)) {
+    name = JoinPath(folder, part);
+    if (FileExistsByOpen(name)) return result;
+  }
+  return false;
+}
+
+bool LocatePatternFile(std::string& name, const FileContext& ctx,
+                       std::vector<std::string>& folders) {
+  folders.clear();
+  if (HasSeparator(name) && FileExistsByOpen(name)) return true;
+  folders = SearchFolders(ctx);
+  folders.push_back(JoinPath(ctx.ProgramDirectory, kPatternFolder));
+  // A relative name keeps its folder part ("hyphenation/dehyph.tex" in the program folder).
+  const bool withFolder = HasSeparator(name) && !platform::is_path_separator(name[0]);
+  const std::string part = ExtractFileNamePart(name);
+  std::vector<std::string> tails = {part};
+  if (withFolder) tails.insert(tails.begin(), name);
+  for (const std::string& folder : folders) {
+    for (const std::string& tail : tails) {
+      const std::string path = JoinPath(folder, tail);
+      if (FileExistsByOpen(path)) {
+        name = path;
+        return true;
+      }
+    }
+  }
   return false;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace tavrel {
 
@@ -42,9 +43,19 @@ bool IsGraphicsFileName(const std::string& name);
 bool GraphicsFileExists(const std::string& name);
 // A file exists when it can be opened for reading.
 bool FileExistsByOpen(const std::string& name);
+// The document's directory, SearchDirectories and the program directory, in the order searched.
+std::vector<std::string> SearchFolders(const FileContext& ctx);
 // Searches the document's directory, SearchDirectories and the program directory; name holds
 // the path found, or the last path tried.
 bool LocateFile(std::string& name, const FileContext& ctx);
+// The program folder's subfolder that holds the hyphenation patterns.
+inline constexpr const char* kPatternFolder = "hyphenation";
+// A hyphenation pattern file: a name that exists as given, else the name with its relative folder
+// part and then without it in each of SearchFolders and the program folder's kPatternFolder.
+// name holds the path found; folders the folders looked in (empty when the name was taken as
+// given).
+bool LocatePatternFile(std::string& name, const FileContext& ctx,
+                       std::vector<std::string>& folders);
 // Modification time in seconds since the epoch; nullopt when the file cannot be read.
 std::optional<std::int64_t> GetFileDate(const std::string& name);
 // Sets the modification time; nothing when the file cannot be opened.

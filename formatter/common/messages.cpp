@@ -55,6 +55,11 @@ constexpr MessageRow kRows[] = {
      "Error: Could not write file Tavrel.dta."},
     {M::kTutorialFolder, "Tutorial_Deutsch", "Tutorial_English"},
     {M::kProgramsFolder, "C:\\Programme", "C:\\Programs"},
+    {M::kSettingsFolderSwitched,
+     "Das Programmverzeichnis %1 ist schreibgesch\x81tzt: Ihre Einstellungen stehen in %2 und "
+     "beginnen mit denen des Programmverzeichnisses.",
+     "The program folder %1 cannot be written: your settings are kept in %2, started from the "
+     "program folder's."},
     // font definition file, printer data
     {M::kFontDefinitionFileCreated,
      "Fonts.ini Schriften-Defintions-Datei existiert bislang noch nicht. Es wird automatisch "
@@ -234,7 +239,8 @@ constexpr MessageRow kRows[] = {
      "%1 Schrift %2 ist nicht definiert oder nicht ordnungsgem\x84\xE1 angemeldet.",
      "%1 Font %2 not defined or not registered."},
     // hyphenation
-    {M::kHyphenationFileNotFound, "Trenndatei %1 nicht gefunden", "Hyphenation file %1 not found"},
+    {M::kHyphenationFileNotFound, "Trenndatei %1 nicht gefunden (gesucht in: %2)",
+     "Hyphenation file %1 not found (looked in: %2)"},
     {M::kHyphenationFileTooLarge,
      "Trenndatei %1 ist gr\x94\xE1"
      "er als 32 MB und wird nicht geladen",

@@ -39,6 +39,7 @@ enum class MessageId : std::uint16_t {
   kSettingsFileNotWritten,
   kTutorialFolder,
   kProgramsFolder,
+  kSettingsFolderSwitched,
   // font definition file, printer data
   kFontDefinitionFileCreated,
   kFontDefinitionFileNotFound,

@@ -28,6 +28,40 @@ void ShowError(const SettingsEnvironment& env, const std::string& text) {
   if (env.Boxes) env.Boxes->ShowMessageBox(text, kBoxError);
 }
 
+// What a program folder holds of the settings: Tavrel.dta, the printer data (".dta") and
+// "Fonts.ini".
+bool IsSettingsFileName(const std::string& name) {
+  std::string lower;
+  for (char c : name) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
+  return lower == "fonts.ini" || (lower.size() > 4 && lower.ends_with(".dta"));
+}
+
+// The user's folder starts from the settings files of the program folder that it lacks: copied
+// under a hidden name and renamed into place, with their dates (printer data is checked against
+// the date of Fonts.ini) and writable by the user.
+void StartFromProgramFolder(const std::filesystem::path& programFolder,
+                            const std::filesystem::path& userFolder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (fs::directory_iterator it(programFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::directory_entry& entry = *it;
+    const std::string name = entry.path().filename().string();
+    std::error_code seen;
+    if (!entry.is_regular_file(seen) || !IsSettingsFileName(name) ||
+        fs::exists(userFolder / name, seen))
+      continue;
+    const fs::path temp = userFolder / ("." + name + ".new");
+    std::error_code failed;
+    fs::copy_file(entry.path(), temp, fs::copy_options::overwrite_existing, failed);
+    if (!failed)
+      fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add,
+                      failed);
+    if (!failed) fs::last_write_time(temp, fs::last_write_time(entry.path(), failed), failed);
+    if (!failed) fs::rename(temp, userFolder / name, failed);
+    if (failed) fs::remove(temp, seen);
+  }
+}
+
 }  // namespace
 
 SettingsBytes SettingsToBytes(const TSettingsRecord& record) {
@@ -139,7 +173,8 @@ std::string SettingsFilePath(const SettingsEnvironment& env) {
               kSettingsFileName);
 }
 
-std::string ChooseSettingsDirectory(const std::string& programDirectory) {
+std::string ChooseSettingsDirectory(const std::string& programDirectory, bool* switched) {
+  if (switched) *switched = false;
   const std::string native = platform::native_path(programDirectory);
   if (platform::directory_exists(programDirectory) && ::access(native.c_str(), W_OK) == 0)
     return programDirectory;
@@ -154,6 +189,11 @@ std::string ChooseSettingsDirectory(const std::string& programDirectory) {
   std::error_code ec;
   const std::string dir = base + "/corvina";
   std::filesystem::create_directories(dir, ec);
+  // The first start in the user's folder: what the installation holds is where it starts.
+  if (!platform::file_exists(Join(dir, kSettingsFileName))) {
+    StartFromProgramFolder(native, dir);
+    if (switched) *switched = true;
+  }
   return dir;
 }
 

@@ -194,8 +194,10 @@ const TPageTemplate& CurrentPageTemplate(const TSettingsRecord& record);
 std::string SettingsFilePath(const SettingsEnvironment& env);
 
 // The folder for Tavrel.dta: the program directory when it can be written, otherwise the
-// per-user folder ($XDG_CONFIG_HOME/corvina, or ~/.config/corvina), created when missing.
-std::string ChooseSettingsDirectory(const std::string& programDirectory);
+// per-user folder ($XDG_CONFIG_HOME/corvina, or ~/.config/corvina), created when missing. A user
+// folder without Tavrel.dta starts from the program directory's settings files (Tavrel.dta,
+// printer data, Fonts.ini), and switched (when given) is set: the caller says so, once.
+std::string ChooseSettingsDirectory(const std::string& programDirectory, bool* switched = nullptr);
 
 // The directory part in front of the last "\" or "/"; empty when there is none.
 std::string CutBeforeLastSeparator(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "formatter/common/bilingual_texts.h"
 #include "formatter/common/file_services.h"
@@ -284,9 +285,13 @@ void RuleHyphenator::EndRun(FormatRun& run, bool interrupted) {
 
 void RuleHyphenator::LoadTexPatterns(FormatRun& run, const std::string& name) {
   std::string found = name;
-  if (!LocateFile(found, run.Files)) {
+  std::vector<std::string> folders;
+  if (!LocatePatternFile(found, run.Files, folders)) {
+    std::string searched;
+    for (const std::string& folder : folders)
+      searched += (searched.empty() ? "" : "; ") + (folder.empty() ? std::string(".") : folder);
     run.Messages.ReportFormatError(
-        run.Messages.Show(ComposeMessage(MessageId::kHyphenationFileNotFound, {name})));
+        run.Messages.Show(ComposeMessage(MessageId::kHyphenationFileNotFound, {name, searched})));
     return;
   }
   const TexLoadReport report = state_.Tex->LoadFile(found);

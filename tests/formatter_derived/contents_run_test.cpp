@@ -72,6 +72,24 @@ TEST_F(ContentsRunTest, ChaptersGiveTheReviewedContentsAndOutline) {
   EXPECT_NE(formatted.find("Summary"), std::string::npos);
 }
 
+// The shipped templates mark each level's heading for the contents, so that the default
+// settings, which take marked lines only, make an entry of every heading, in both languages.
+TEST_F(ContentsRunTest, ShippedTemplatesMakeEntriesUnderTheDefaultSettings) {
+  std::filesystem::copy_file(std::filesystem::path(CORVINA_SOURCE_DIR) / "data" / "Gliform.ws",
+                             dir_ / "Gliform.ws");
+  for (const std::uint8_t language : {0, 1}) {
+    settings_.Language = language;
+    settings_.ContentsCtOnly = 1;
+    FormatDocument(CopyData("chapters.ws"));
+    const DerivedJobResult r = RunJob("chapters.ws");
+    ASSERT_FALSE(r.Failed);
+    EXPECT_EQ(r.Entries, 8) << int{language};
+    const std::string toc = ReadFileBytes(dir_ / "chapters.toc");
+    for (const char* title : {"Introduction", "Why (and how)", "Deep level", "Results", "Tables"})
+      EXPECT_NE(toc.find(title), std::string::npos) << title << "\n" << Readable(toc);
+  }
+}
+
 TEST_F(ContentsRunTest, MarkedLinesAndSwitches) {
   struct Case {
     const char* what;

@@ -271,9 +271,10 @@ TEST(SuiteTemplatesTest, BothTemplatesDefineNineLevelsAndTheFigures) {
       EXPECT_EQ(FormatHeadingNumber(tpl, level, numbers), levels[level].written) << level;
       EXPECT_EQ(TemplatePartText(tpl, level, 1), "\x1C") << level;
     }
-    EXPECT_EQ(TemplatePartText(tpl, 1, 0), ".CP8\r.LH12\r\x02");
+    // The heading line of each level is marked for the contents (".CT").
+    EXPECT_EQ(TemplatePartText(tpl, 1, 0), ".CP8\r.LH12\r.CT\r\x02");
     EXPECT_EQ(TemplatePartText(tpl, 1, 2), "\x02\r.LH8\r\r");
-    EXPECT_EQ(TemplatePartText(tpl, 5, 0), "\x1C\x1C\x1C\x1C");
+    EXPECT_EQ(TemplatePartText(tpl, 5, 0), ".CT\r\x1C\x1C\x1C\x1C");
     EXPECT_EQ(TemplatePartText(tpl, 9, 2), "\r");
     EXPECT_EQ(TemplatePartText(tpl, 10, 1), ":\x1C");
   }

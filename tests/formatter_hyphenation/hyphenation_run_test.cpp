@@ -183,6 +183,51 @@ TEST_F(HyphenationRunTest, MissingPatternFileIsReported) {
       << MessageLines()[0];
 }
 
+// ".HY" names a pattern file as the suite keeps it: in the program folder's "hyphenation"
+// folder, by name alone or with that folder in front (either separator). A name found nowhere is
+// reported with the folders that were searched.
+TEST_F(HyphenationRunTest, HyNamesAPatternFileInTheProgramFoldersHyphenationFolder) {
+  const fs::path program = dir_ / "program";
+  fs::create_directories(program / "hyphenation");
+  fs::copy_file(fs::path(CORVINA_SOURCE_DIR) / "data" / "hyphenation" / "ushyph.tex",
+                program / "hyphenation" / "ushyph.tex");
+  fs::create_directories(dir_ / "docs");
+  struct Case {
+    const char* name;
+    bool found;
+  };
+  const Case cases[] = {
+      {"ushyph.tex", true},
+      {"hyphenation/ushyph.tex", true},
+      {"hyphenation\\ushyph.tex", true},
+      {"missing.tex", false},
+  };
+  for (const Case& c : cases) {
+    settings_.HyphenationMode = kHyphenNone;
+    settings_.DefaultHN = 2;
+    const fs::path doc = dir_ / "docs" / "en.ws";
+    WriteFileBytes(doc, std::string(".HY ") + c.name + "\r\n" + kEnglish);
+    run_ = MakeRun();
+    run_->Files.CurrentDocument = doc.string();
+    run_->Files.ProgramDirectory = program.string();
+    run_->Hyphenator = std::make_unique<RuleHyphenator>();
+    FormatFile(*run_, doc.string());
+    const std::string fmt = ReadFileBytes(dir_ / "docs" / "en.fmt");
+    if (c.found) {
+      EXPECT_TRUE(MessageLines().empty()) << c.name << ": " << MessageLines()[0];
+      EXPECT_FALSE(HyphenatedLineEnds(fmt).empty()) << c.name << "\n" << Readable(fmt);
+    } else {
+      ASSERT_FALSE(MessageLines().empty()) << c.name;
+      const std::string said = MessageLines()[0];
+      EXPECT_NE(said.find("Hyphenation file missing.tex not found (looked in: "), std::string::npos)
+          << said;
+      for (const fs::path& folder : {dir_ / "docs", program, program / "hyphenation"})
+        EXPECT_NE(said.find(folder.string()), std::string::npos) << folder << " in " << said;
+    }
+    list_.Clear();
+  }
+}
+
 // A pattern file with CR LF line ends hyphenates the document as the same file with LF line ends
 // does, without a message.
 TEST_F(HyphenationRunTest, CrLfPatternFileHyphenatesAsWithLf) {

@@ -513,6 +513,33 @@ TEST_F(InstallTest, ExploreButtonsFillTheFieldsAndTheDosEditorGetsItsVerbs) {
             std::string::npos);
 }
 
+// The Tavrel folder offered is one that holds the program: "Tavrel" in the suite folder, else the
+// folder the installer runs from when that holds it (the build folder, which holds every program).
+TEST_F(InstallTest, TheOfferedTavrelFolderHoldsTheProgram) {
+  struct Case {
+    const char* title;
+    bool inTavrelFolder, inSuiteFolder;
+    std::string offered;
+  };
+  const Case cases[] = {
+      {"installed suite folder", true, false, dir_ + "/Tavrel"},
+      {"both", true, true, dir_ + "/Tavrel"},
+      {"build folder", false, true, dir_},
+      {"neither", false, false, dir_ + "/Tavrel"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir_ + "/Tavrel");
+    fs::remove(dir_ + "/tavrel");
+    if (c.inTavrelFolder) Program(dir_ + "/Tavrel/tavrel");
+    if (c.inSuiteFolder) Program(dir_ + "/tavrel");
+    install_tool::InstallRun& run = NewRun();
+    install_tool::InstallDialog dialog(
+        run, [](auto&, auto&) { return std::nullopt; }, [](auto&) { return std::nullopt; });
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("811")->text().toStdString(), c.offered) << c.title;
+    EXPECT_EQ(run.LinkBaseDir, c.offered) << c.title;
+  }
+}
+
 // Without a display nobody can answer a box: the installer refuses to open its dialog and
 // the removal asks on the console, taking the default No when no terminal can answer. Both
 // end at once (the guard of a minute only catches a run that waits on a box).

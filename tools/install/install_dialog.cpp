@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/gui/qt_translation.h"
 #include "tools/install/install_steps.h"
 
 namespace install_tool {
@@ -93,8 +94,8 @@ InstallDialog::InstallDialog(InstallRun& run, FolderChooser chooseFolder,
   run_.InstallDir = run_.CurrentDirectory;
   run_.DosEditorProgram.clear();
   editorField_->setText(Q(run_.InstallDir + "/Dunmoor"));
-  formatterField_->setText(Q(run_.InstallDir + "/Tavrel"));
-  run_.LinkBaseDir = run_.InstallDir + "/Tavrel";
+  formatterField_->setText(Q(DefaultFormatterDir(run_)));
+  run_.LinkBaseDir = DefaultFormatterDir(run_);
 
   connect(desktopBox_, &QCheckBox::toggled, this, [this](bool on) { run_.DesktopLinks = on; });
   connect(startMenuBox_, &QCheckBox::toggled, this, [this](bool on) { run_.StartMenuLink = on; });
@@ -140,11 +141,13 @@ void InstallDialog::Install() {
 }
 
 bool QtInstallerBoxes::Ask(const std::string& caption, const std::string& text) {
+  platform::gui::use_qt_translation(run_.GermanLanguage ? "de" : "en");
   return QMessageBox::question(nullptr, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No) ==
          QMessageBox::Yes;
 }
 
 void QtInstallerBoxes::Tell(const std::string& caption, const std::string& text) {
+  platform::gui::use_qt_translation(run_.GermanLanguage ? "de" : "en");
   QMessageBox::information(nullptr, Q(caption), Q(text));
 }
 

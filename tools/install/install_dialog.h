@@ -40,11 +40,16 @@ class InstallDialog : public QDialog {
   QCheckBox* startMenuBox_;
 };
 
-// The boxes as Qt message boxes.
+// The boxes as Qt message boxes, whose buttons (and the file dialogs after them) speak the run's
+// language.
 class QtInstallerBoxes : public InstallerBoxes {
  public:
+  explicit QtInstallerBoxes(const InstallRun& run) : run_(run) {}
   bool Ask(const std::string& caption, const std::string& text) override;
   void Tell(const std::string& caption, const std::string& text) override;
+
+ private:
+  const InstallRun& run_;
 };
 
 }  // namespace install_tool

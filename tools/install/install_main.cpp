@@ -26,12 +26,12 @@ int main(int argc, char** argv) {
   std::string commandLine;
   for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
 
+  install_tool::InstallRun run;
   std::unique_ptr<install_tool::InstallerBoxes> boxes;
   if (headless)
     boxes = std::make_unique<install_tool::ConsoleInstallerBoxes>(stdout, stdin, ::isatty(0));
   else
-    boxes = std::make_unique<install_tool::QtInstallerBoxes>();
-  install_tool::InstallRun run;
+    boxes = std::make_unique<install_tool::QtInstallerBoxes>(run);
   run.Boxes = boxes.get();
   const bool removal = commandLine.size() >= 9 &&
                        QString::fromStdString(commandLine.substr(0, 9)).toLower() == "/deinstal";

@@ -310,6 +310,14 @@ bool ReadDirectoryFields(InstallRun& run, const std::string& editorField,
   return true;
 }
 
+std::string DefaultFormatterDir(const InstallRun& run) {
+  const std::string inSuite = run.CurrentDirectory + "/Tavrel";
+  if (!platform::file_exists(inSuite + kFormatterFile) &&
+      platform::file_exists(run.CurrentDirectory + kFormatterFile))
+    return run.CurrentDirectory;
+  return inSuite;
+}
+
 void WriteEditorNameFile(InstallRun& run) {
   if (platform::replace_file_atomic(run.FormatterDir + "/dunname.tmp", run.EditorProgram) !=
       platform::FileError::none)

@@ -16,6 +16,9 @@ void WriteLanguageMarker(InstallRun& run);
 bool ReadDirectoryFields(InstallRun& run, const std::string& editorField,
                          const std::string& formatterField);
 void WriteEditorNameFile(InstallRun& run);
+// The Tavrel folder the dialog offers: "Tavrel" in the folder the installer runs from (the suite
+// folder), unless only that folder itself holds the program (the build folder).
+std::string DefaultFormatterDir(const InstallRun& run);
 // Every install step after the fields were read; the box at the end names what failed.
 void RunInstallSteps(InstallRun& run);
 
