@@ -199,11 +199,16 @@ TEST(DoTextTest, CaseRenamesMapCharactersNotBytes) {
       {DoCommand::kLowerCase, "\xC3\x96L.TXT", "\xC3\xB6l.txt"},        // ÖL.TXT -> öl.txt
       {DoCommand::kLowerCase, "\xC3\x97Y.TXT", "\xC3\x97y.txt"},        // × stays
       {DoCommand::kLowerCase, "\xC4\x80X", "\xC4\x80x"},                // Ā is not Latin-1
+      // Not UTF-8: Latin-1 capitals 0xC0-0xDE take their small letters 0x20 above, 0xD7
+      // among them; 0xDF has none.
       {DoCommand::kLowerCase,
        "\xC4"
        "B.TXT",
-       "\xC4"
-       "b.txt"},  // not UTF-8: ASCII only
+       "\xE4"
+       "b.txt"},
+      {DoCommand::kLowerCase, "\xC0\xD7\xDE\xDF\xBF.X", "\xE0\xF7\xFE\xDF\xBF.x"},
+      {DoCommand::kCapital, "\xC4\xD6L.TXT", "\xC4\xF6l.txt"},
+      {DoCommand::kUpperCase, "\xE4l.txt", "\xE4L.TXT"},
   };
   for (const Case& c : cases) EXPECT_EQ(do_tool::CaseRenamed(c.Mode, c.Name), c.Renamed) << c.Name;
 }
@@ -344,8 +349,10 @@ TEST_F(DoTest, CaseRenamesNeverReplaceAnotherFile) {
   WriteFile(names.Path() / "\xC3\x84RGER.TXT", "two");
   WriteFile(names.Path() / "NOTE", "upper");
   WriteFile(names.Path() / "note", "lower");
+  WriteFile(names.Path() / "\xC4\xC4LT.DAT", "latin-1");  // unpacked from an old archive
   Result r = Run({"capital"});
   EXPECT_EQ(r.Code, 2);
+  EXPECT_EQ(ReadFile(names.Path() / "\xC4\xE4lt.dat"), "latin-1") << r.Out;
   EXPECT_NE(r.Out.find("NOTE --> Note\n"), std::string::npos) << r.Out;
   EXPECT_NE(r.Out.find("\xC3\x84RGER.TXT --> \xC3\x84rger.txt\n"), std::string::npos);
   EXPECT_NE(r.Out.find("readme.TXT --> Readme.txt\n"), std::string::npos);

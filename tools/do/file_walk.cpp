@@ -434,7 +434,8 @@ std::string CaseRenamed(DoCommand mode, std::string_view name) {
     bool upper = mode == DoCommand::kUpperCase || (mode == DoCommand::kCapital && i == 0);
     if (upper) {
       if (c >= 'a' && c <= 'z') out[i] = static_cast<char>(c - 32);
-    } else if (c >= 'A' && c <= 'Z') {
+    } else if ((c >= 'A' && c <= 'Z') || (!utf8 && c >= 0xC0 && c <= 0xDE)) {
+      // A name that is not UTF-8 is taken as Windows' character set, as old archives give it.
       out[i] = static_cast<char>(c + 32);
     } else if (utf8 && c == 0xC3 && i + 1 < out.size()) {
       // U+00C0..U+00DE are C3 80..C3 9E; their small letters are 0x20 above. U+00D7 is "×".
