@@ -163,17 +163,31 @@ TEST(DoProgramTest, SearchAndTypePassByWhatIsNotARegularFile) {
   }
 }
 
-// A file that cannot be opened is named with the system's own reason, here a link that points
-// at itself.
-TEST(DoProgramTest, AFileThatCannotBeOpenedIsReportedWithTheSystemsReason) {
+// A file that cannot be opened (a link that points at itself or at nothing) is passed by with
+// the system's own reason on the standard error: the list holds only the hits.
+TEST(DoProgramTest, AFileThatCannotBeOpenedIsNotedAndPassedBy) {
   corvina_test::TempDir dir{"do-program"};
   const std::string tree = dir / "tree";
   std::filesystem::create_directory(tree);
+  corvina_test::WriteFile(tree + "/a.txt", "hello\r\n");
   std::filesystem::create_symlink("loop.txt", tree + "/loop.txt");
-  Guarded g = RunGuarded(dir, {{"search", "hello"}, tree, "", dir / "out"});
-  EXPECT_EQ(g.Code, 2);
-  EXPECT_EQ(g.Out,
-            "DO ERROR: Could not read file " + tree + "/loop.txt: " + std::strerror(ELOOP) + "\n");
+  std::filesystem::create_symlink("missing.txt", tree + "/dangling.txt");
+  const std::string head = std::string(64, '=') + "\n" + tree + "/a.txt\n" + std::string(64, '-');
+  const struct {
+    const char* word;
+    std::string out;
+  } cases[] = {{"search", head + "\n(1) hello\n"}, {"searchlist", tree + "/a.txt\n"}};
+  for (const auto& c : cases) {
+    Guarded g = RunGuarded(dir, {{c.word, "hello"}, tree, "", dir / "out"});
+    EXPECT_EQ(g.Code, 0) << c.word;
+    EXPECT_EQ(g.Out, c.out) << c.word;
+    for (const auto& [name, error] : {std::pair{"loop.txt", ELOOP}, {"dangling.txt", ENOENT}})
+      EXPECT_NE(g.Err.find("DO NOTE: " + tree + "/" + name +
+                           " cannot be opened: " + std::strerror(error) + ": skipped\n"),
+                std::string::npos)
+          << c.word << "\n"
+          << g.Err;
+  }
 }
 
 // A batch file must learn that the output it redirected was not written.

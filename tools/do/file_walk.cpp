@@ -460,7 +460,11 @@ void SearchFileText(DoRun& run, const std::string& name) {
   int fd = -1;
   Opened opened = OpenRegularFile(run, name, fd, reason);
   if (opened == Opened::kPassedBy) return;
-  if (opened == Opened::kFailed || !file.Load(fd, run.ReadBuffer, reason))
+  // A file that cannot be opened (a broken or looping link) is passed by: the list stays a
+  // list of hits.
+  if (opened == Opened::kFailed)
+    return run.Note(name + " cannot be opened: " + reason + ": skipped");
+  if (!file.Load(fd, run.ReadBuffer, reason))
     return Fail(run, "Could not read file " + name + ": " + reason);
   std::string_view data = file.View();
   if (data.empty()) return;
