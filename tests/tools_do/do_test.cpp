@@ -424,6 +424,17 @@ TEST_F(DoTest, DiskSpaceOfOneDriveAndOfAll) {
     EXPECT_EQ(r.Out, c.Out) << c.Words[0] << " " << c.Words[1];
     EXPECT_EQ(r.Code, c.Code) << c.Words[0] << " " << c.Words[1];
   }
+  // Two drive letters that are folders of one disk: both are shown, the disk counts once.
+  space_['C'].file_system = 7;
+  space_['D'].file_system = 8;
+  context_.Drives.push_back({'G', "/home/g", false});
+  space_['G'] = space_['C'];
+  ready_.insert('G');
+  EXPECT_EQ(Run({"diskinfo", "?:"}).Out,
+            "Drive C: 12.3 GB free (42%) of total 29.3 GB disk space\n"
+            "Drive D: 1.00 kB free (25%) of total 4.00 kB disk space\n"
+            "Drive G: 12.3 GB free (42%) of total 29.3 GB disk space\n" +
+                std::string(55, '=') + "\nSum :    12.3 GB free (42%) of total 29.3 GB disk space");
   context_.Drives.clear();
   EXPECT_EQ(Run({"diskfree", "?:"}).Out, "\nSum :    " + std::string(16, ' ') + "0 bytes");
   space_['D'] = {1024, 0};  // a size of 0 has no share
