@@ -9,12 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/test_support.h"
@@ -268,3 +270,50 @@ TEST(DoProgramTest, BadDriveMappingsAreReportedAndTheRestKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// The status and descriptor-flag calls one `do searchlist` makes in the folder, as strace
+// records them; -1 when strace cannot trace here.
+std::pair<int, int> StatusAndFlagCalls(const std::string& folder, const std::string& log) {
+  const std::string command = "cd '" + folder + "' && strace -f -qq -o '" + log +
+                              "' -e trace=stat,lstat,fstat,newfstatat,statx,fcntl '" + DO_PROGRAM +
+                              "' searchlist needle >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return {-1, -1};
+  std::pair<int, int> calls{0, 0};
+  const std::string text = corvina_test::ReadFile(log);
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.find("fcntl(") != std::string::npos)
+      ++calls.second;
+    else if (line.find("stat") != std::string::npos)
+      ++calls.first;
+  }
+  return calls;
+}
+
+}  // namespace
+
+// A search asks one status per listed file (of the open file) and sets no descriptor flags:
+// every call counts on trees of many thousand files.
+TEST(DoProgramTest, ASearchAsksEachFilesStatusOnce) {
+  if (std::system("strace -qq -o /dev/null true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "strace cannot trace here";
+  corvina_test::TempDir dir{"do-calls"};
+  // The one-file folder takes what a run costs besides its files (the output's first write
+  // asks the output's status).
+  const std::string one = dir / "one", tree = dir / "tree";
+  corvina_test::WriteFile(one + "/f.txt", "a needle here\r\n");
+  constexpr int kFiles = 40;
+  for (int i = 0; i < kFiles; ++i)
+    corvina_test::WriteFile(tree + "/f" + std::to_string(i) + ".txt",
+                            i % 2 ? "a needle here\r\n" : "nothing\r\n");
+  const auto [baseStatus, baseFlags] = StatusAndFlagCalls(one, dir / "one.log");
+  const auto [status, flags] = StatusAndFlagCalls(tree, dir / "tree.log");
+  ASSERT_GE(baseStatus, 0);
+  EXPECT_EQ(status - baseStatus, kFiles - 1) << corvina_test::ReadFile(dir / "tree.log");
+  EXPECT_EQ(flags - baseFlags, 0) << corvina_test::ReadFile(dir / "tree.log");
+}
