@@ -1,7 +1,9 @@
 #include "platform/batch_runner.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -543,6 +545,32 @@ class Runner {
     }
   }
 
+  // Earlier versions handed the script over as "corvina-ftp-PID.in" in the temporary folder;
+  // one that a kill left there holds a password. Those of this user's ended runs go.
+  static void RemoveOldClientFiles() {
+    const std::string folder = temp_directory();
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    constexpr std::string_view kPrefix = "corvina-ftp-";
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string_view name = entry->d_name;
+      if (name.substr(0, kPrefix.size()) != kPrefix) continue;
+      const std::size_t dot = name.find('.', kPrefix.size());
+      const std::string_view pid = name.substr(kPrefix.size(), dot - kPrefix.size());
+      if (dot == std::string_view::npos || pid.empty() || pid.size() > 9 ||
+          pid.find_first_not_of("0123456789") != std::string_view::npos ||
+          (name.substr(dot) != ".in" && name.substr(dot) != ".out"))
+        continue;
+      const int number = std::atoi(std::string(pid).c_str());
+      if (::kill(number, 0) == 0 || errno != ESRCH) continue;
+      const std::string path = folder + "/" + std::string(name);
+      struct stat st;
+      if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+        ::unlink(path.c_str());
+    }
+    ::closedir(dir);
+  }
+
   void Ftp(const std::string& rest) {
     const std::vector<std::string> words = Words(rest);
     if (words.size() != 1 || Upper(words[0].substr(0, 3)) != "-S:")
@@ -558,6 +586,7 @@ class Runner {
       text = file.text;
     }
     const std::string input = ClientScript(text);
+    RemoveOldClientFiles();
     const std::string client = FtpClient();
     // Without a client nothing reached the server, and the lines after this must not record
     // an upload: the batch stops here.

@@ -354,6 +354,10 @@ TEST(BatchRunnerTest, TheFtpScriptReachesTheClientWithoutTouchingTheDisk) {
   const TemporaryFolder temporary(dir / "tmp");
   std::filesystem::create_directories(dir / "my site");
   WriteFile(dir / "s.tmp", "open old\r\nme\r\npw-secret\r\n");
+  // What a killed run of an earlier version left in the temporary folder.
+  WriteFile(dir / "tmp/corvina-ftp-999999999.in", "user me pw-secret\n");
+  const std::string running = dir / ("tmp/corvina-ftp-" + std::to_string(::getpid()) + ".out");
+  WriteFile(running, "a run that goes on");
   platform::ToolMap tools;
   tools.set("FTP", RecordingClient(dir));
   Console console;
@@ -367,6 +371,7 @@ TEST(BatchRunnerTest, TheFtpScriptReachesTheClientWithoutTouchingTheDisk) {
                console, tools);
   EXPECT_TRUE(r.ok()) << r.error << console.text;
   EXPECT_EQ(ReadFile(dir / "found"), "") << "the password was on the disk";
+  EXPECT_EQ(ReadFile(running), "a run that goes on");
   EXPECT_EQ(ReadFile(dir / "arguments"), "-n\n-i\n-v\n-g\n");
   EXPECT_EQ(ReadFile(dir / "input"), "open host 21\nuser me pw-secret\nlcd " + (dir / "my\\ site") +
                                          "\nbinary\nput it\\'s\\ a\\ page.htm\ndir -x.htm\nquit\n");
