@@ -276,9 +276,12 @@ namespace {
 // The status and descriptor-flag calls one `do searchlist` makes in the folder, as strace
 // records them; -1 when strace cannot trace here.
 std::pair<int, int> StatusAndFlagCalls(const std::string& folder, const std::string& log) {
-  const std::string command = "cd '" + folder + "' && strace -f -qq -o '" + log +
-                              "' -e trace=stat,lstat,fstat,newfstatat,statx,fcntl '" + DO_PROGRAM +
-                              "' searchlist needle >/dev/null 2>&1";
+  // The leak checker of a sanitizer build cannot run under a tracer.
+  const std::string command = "cd '" + folder +
+                              "' && ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+                              "strace -f -qq -o '" +
+                              log + "' -e trace=stat,lstat,fstat,newfstatat,statx,fcntl '" +
+                              DO_PROGRAM + "' searchlist needle >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) return {-1, -1};
   std::pair<int, int> calls{0, 0};
   const std::string text = corvina_test::ReadFile(log);
