@@ -1,6 +1,7 @@
 // Arbitrary bytes as tools.conf and as a batch file (split at the first NUL) for the batch
 // runner: every "NAME = command" line of tools.conf (LF or CR LF line ends) is found again by
-// its name, the last one with its command as written, and a batch ends with a result whose
+// its name, the last one with its command as written (a name is taken without its folder, so
+// "x/m" and "m" are one name), and a batch ends with a result whose
 // error names a line of the batch. The batch runs in a private folder; lines that start programs
 // (START, FTP) and names that could leave the folder ("/",
 // "\", ":", "..") are left out, as they would reach the machine.
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t eq = line.find('=');
     if (line.empty() || line[0] == '#' || line[0] == ';' || eq == std::string_view::npos) continue;
     const std::string_view name = Trimmed(line.substr(0, eq));
-    if (name.empty() || name.find_first_of("/\\") != std::string_view::npos) continue;
+    if (name.empty()) continue;
     if (!tools.find(name)) std::abort();
     last = {std::string(name), std::string(Trimmed(line.substr(eq + 1)))};
   }

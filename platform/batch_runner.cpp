@@ -1,6 +1,10 @@
 #include "platform/batch_runner.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 
 #include "platform/files.h"
@@ -155,13 +160,7 @@ class Runner {
       return result;
     }
     FindFtpScripts(file.text);
-    BatchResult result = RunLines(file.text);
-    for (const std::string& script : scriptFiles_)
-      if (file_exists(script) && !erase_file(script)) {
-        if (result.error.empty()) result.error = "cannot delete " + script;
-        if (result.exit_code == 0) result.exit_code = 1;
-      }
-    return result;
+    return RunLines(file.text);
   }
 
  private:
@@ -174,7 +173,7 @@ class Runner {
       try {
         const std::vector<std::string> words = Words(line.substr(blank + 1));
         if (words.size() == 1 && Upper(words[0].substr(0, 3)) == "-S:")
-          ftpScripts_.push_back(words[0].substr(3));
+          ftpScripts_.emplace(words[0].substr(3), std::string());
       } catch (const LineError&) {
         // The line is refused when the batch reaches it.
       }
@@ -253,6 +252,13 @@ class Runner {
     if (echo.text.empty() && echo.file.empty()) throw LineError{"echo without text"};
     if (echo.file.empty()) return Say(echo.text);
     const std::string target = Local(echo.file);
+    if (const auto script = ftpScripts_.find(echo.file); script != ftpScripts_.end()) {
+      // The script holds the password: it stays in memory. A copy an older run left on the
+      // disk goes.
+      RemoveLeftover(target);
+      script->second = (echo.append ? script->second : std::string()) + echo.text + "\r\n";
+      return;
+    }
     // Echo files here are ftp scripts, which hold a password: only the owner reads them.
     // Non-blocking: a pipe under the name would hold the batch; only plain files are written.
     const int fd = ::open(target.c_str(),
@@ -267,10 +273,6 @@ class Runner {
       ::close(fd);
       throw LineError{"cannot write " + target + ": not a file"};
     }
-    const bool script =
-        std::find(ftpScripts_.begin(), ftpScripts_.end(), echo.file) != ftpScripts_.end();
-    if (script && std::find(scriptFiles_.begin(), scriptFiles_.end(), target) == scriptFiles_.end())
-      scriptFiles_.push_back(target);
     // A file left from before keeps no wider mode than a new one gets.
     ::fchmod(fd, 0600);
     const std::string bytes = echo.text + "\r\n";
@@ -309,8 +311,18 @@ class Runner {
     if (words.front().find_first_of("*?") != std::string::npos)
       throw LineError{"del takes no wildcards"};
     const std::string file = Local(words.front());
+    if (const auto script = ftpScripts_.find(words.front()); script != ftpScripts_.end()) {
+      script->second.clear();
+      return RemoveLeftover(file);
+    }
     if (!file_exists(file)) return Say("Could Not Find " + file);
     if (!erase_file(file)) Fail("cannot delete " + file);
+  }
+
+  void RemoveLeftover(const std::string& file) {
+    struct stat st;
+    if (::lstat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && !erase_file(file))
+      throw LineError{"cannot delete " + file};
   }
 
   void MakeDirectory(const std::string& rest) {
@@ -440,22 +452,37 @@ class Runner {
   }
 
   // The script as the Windows client takes it (user and password on the two lines after
-  // "open") turned into the client's own: "user NAME PASSWORD", local folders resolved.
+  // "open") turned into the client's own: "user NAME PASSWORD", every word given whole, local
+  // folders resolved. A line the client would hand to a shell or a pager is refused.
   std::string ClientScript(const std::string& script) {
     const std::vector<std::string> lines = Lines(script);
     if (lines.size() < 3 || Upper(lines[0].substr(0, 5)) != "OPEN ")
       throw LineError{"the ftp script must start with open, user and password"};
-    std::string out =
-        lines[0] + "\n" + "user " + FtpWord(lines[1]) + " " + FtpWord(lines[2]) + "\n";
-    for (std::size_t i = 3; i < lines.size(); ++i) {
-      if (Upper(lines[i].substr(0, 4)) == "LCD ") {
-        std::string folder = Trim(lines[i].substr(4));
-        if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"')
-          folder = folder.substr(1, folder.size() - 2);
-        out += "lcd " + FtpWord(Local(folder)) + "\n";
-      } else {
-        out += lines[i] + "\n";
+    std::string out = "user " + FtpWord(lines[1]) + " " + FtpWord(lines[2]) + "\n";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (i == 1 || i == 2) continue;
+      const std::string line = Trim(lines[i]);
+      if (line.empty()) continue;
+      if (line[0] == '!') throw LineError{"the ftp script's line \"" + line + "\" runs a shell"};
+      const std::vector<std::string> words = split_command_line(line);
+      const std::string command = Upper(words[0]);
+      static const char* const kPagers[] = {"PAGE", "LESS", "MORE", "LPAGE",
+                                            "PDIR", "PLS",  "PMLSD"};
+      for (const char* pager : kPagers)
+        if (command == pager)
+          throw LineError{"the ftp script's line \"" + line + "\" starts a pager"};
+      std::string client = words[0];
+      for (std::size_t w = 1; w < words.size(); ++w) {
+        if (command == "LCD") {
+          client += " " + FtpWord(Local(words[w]));
+          continue;
+        }
+        // The client takes a name starting with "|" as a command to run.
+        if (words[w].find_first_of("|!") != std::string::npos)
+          throw LineError{"the ftp script's line \"" + line + "\" names a command to run"};
+        client += " " + FtpWord(words[w]);
       }
+      out.insert(i == 0 ? 0 : out.size(), client + "\n");
     }
     return out;
   }
@@ -482,42 +509,110 @@ class Runner {
     return false;
   }
 
+  // Hands the script to the client and takes its output until the client closes its end.
+  // false when the person broke off first.
+  bool Exchange(int socket, const std::string& input, std::string& said) {
+    std::size_t sent = 0;
+    if (input.empty()) ::shutdown(socket, SHUT_WR);
+    for (;;) {
+      if (console_.interrupted && console_.interrupted()) return false;
+      pollfd fds[2] = {
+          {socket, static_cast<short>(POLLIN | (sent < input.size() ? POLLOUT : 0)), 0},
+          {console_.stop_fd, POLLIN, 0}};
+      if (::poll(fds, console_.stop_fd >= 0 ? 2 : 1, -1) < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      if (fds[1].revents != 0) return false;
+      if ((fds[0].revents & POLLOUT) != 0) {
+        const ssize_t n =
+            ::send(socket, input.data() + sent, input.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+        // A client that stopped reading gets no more.
+        if (n < 0 && errno != EAGAIN && errno != EINTR) sent = input.size();
+        if (n > 0) sent += static_cast<std::size_t>(n);
+        if (sent == input.size()) ::shutdown(socket, SHUT_WR);
+      }
+      if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        char buffer[4096];
+        const ssize_t n = ::recv(socket, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) {
+          said.append(buffer, static_cast<std::size_t>(n));
+          if (console_.write) console_.write(std::string_view(buffer, static_cast<std::size_t>(n)));
+        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+          return true;
+        }
+      }
+    }
+  }
+
+  // Earlier versions handed the script over as "corvina-ftp-PID.in" in the temporary folder;
+  // one that a kill left there holds a password. Those of this user's ended runs go.
+  static void RemoveOldClientFiles() {
+    const std::string folder = temp_directory();
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    constexpr std::string_view kPrefix = "corvina-ftp-";
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string_view name = entry->d_name;
+      if (name.substr(0, kPrefix.size()) != kPrefix) continue;
+      const std::size_t dot = name.find('.', kPrefix.size());
+      const std::string_view pid = name.substr(kPrefix.size(), dot - kPrefix.size());
+      if (dot == std::string_view::npos || pid.empty() || pid.size() > 9 ||
+          pid.find_first_not_of("0123456789") != std::string_view::npos ||
+          (name.substr(dot) != ".in" && name.substr(dot) != ".out"))
+        continue;
+      const int number = std::atoi(std::string(pid).c_str());
+      if (::kill(number, 0) == 0 || errno != ESRCH) continue;
+      const std::string path = folder + "/" + std::string(name);
+      struct stat st;
+      if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+        ::unlink(path.c_str());
+    }
+    ::closedir(dir);
+  }
+
   void Ftp(const std::string& rest) {
     const std::vector<std::string> words = Words(rest);
     if (words.size() != 1 || Upper(words[0].substr(0, 3)) != "-S:")
       throw LineError{"ftp wants -s: and a script"};
-    const std::string scriptName = Local(words[0].substr(3));
-    const ReadTextResult script = read_text_file(scriptName);
-    if (!script.ok()) throw LineError{"cannot read the ftp script " + scriptName};
+    const std::string name = words[0].substr(3);
+    std::string text;
+    if (const auto script = ftpScripts_.find(name);
+        script != ftpScripts_.end() && !script->second.empty()) {
+      text = script->second;
+    } else {
+      const ReadTextResult file = read_text_file(Local(name));
+      if (!file.ok()) throw LineError{"cannot read the ftp script " + Local(name)};
+      text = file.text;
+    }
+    const std::string input = ClientScript(text);
+    RemoveOldClientFiles();
     const std::string client = FtpClient();
     // Without a client nothing reached the server, and the lines after this must not record
     // an upload: the batch stops here.
     if (client.empty())
       throw LineError{"no ftp client found (install tnftp or name one in tools.conf)"};
-    const std::string input =
-        temp_directory() + "/corvina-ftp-" + std::to_string(::getpid()) + ".in";
-    const std::string output =
-        temp_directory() + "/corvina-ftp-" + std::to_string(::getpid()) + ".out";
-    ReplaceOptions secret;
-    secret.private_file = true;
-    secret.flush = false;
-    if (replace_file_atomic(input, ClientScript(script.text), no_drives(), secret) !=
-        FileError::none)
-      throw LineError{"cannot write " + input};
+    if (console_.interrupted && console_.interrupted()) {
+      stopped_ = ended_ = true;
+      return;
+    }
     SpawnOptions options;
     options.working_directory = directory_;
-    options.stdin_file = input;
-    options.output_file = output;
-    const SpawnResult started = start_program(client, {"-n", "-i", "-v"}, options, true);
-    const int code = started.ok() ? wait_program(started.pid) : -1;
-    erase_file(input);
-    const ReadTextResult said = read_text_file(output);
-    erase_file(output);
-    if (said.ok()) {
-      if (console_.write) console_.write(said.text);
-    }
+    options.exchange = true;
+    // -g: names are files, never patterns.
+    const SpawnResult started = start_program(client, {"-n", "-i", "-v", "-g"}, options, true);
     if (!started.ok()) throw LineError{started.error};
-    if (code != 0 || !said.ok() || FtpFailed(said.text))
+    std::string said;
+    const bool finished = Exchange(started.exchange, input, said);
+    ::close(started.exchange);
+    if (!finished) {
+      // The client ends with the batch.
+      end_program(started.pid);
+      stopped_ = ended_ = true;
+      return;
+    }
+    const int code = wait_program(started.pid);
+    if (code != 0 || FtpFailed(said))
       throw LineError{"the ftp transfer failed; nothing after it was done"};
   }
 
@@ -525,8 +620,8 @@ class Runner {
   const BatchConsole& console_;
   std::string directory_;
   int exitCode_ = 0;
-  std::vector<std::string> ftpScripts_;   // script names as the "ftp -s:" lines give them
-  std::vector<std::string> scriptFiles_;  // the scripts echo lines wrote, as found on the disk
+  // Script names as the "ftp -s:" lines give them, and what echo lines wrote to each.
+  std::map<std::string, std::string> ftpScripts_;
   bool ended_ = false;
   bool stopped_ = false;
 };

@@ -39,6 +39,9 @@ struct BatchConsole {
   // Asked before each line: true when the person broke off outside a pause (a signal), which
   // ends the batch as a Ctrl-C at a pause does.
   std::function<bool()> interrupted;
+  // Readable once the person breaks off (a signal): a program the batch waits for is ended
+  // then. -1: none.
+  int stop_fd = -1;
 };
 
 struct BatchResult {
@@ -51,8 +54,9 @@ struct BatchResult {
 
 // Runs the batch file `path`; relative names in it count from the process's current
 // directory until a "cd" line changes the batch's own directory (the process's stays). An ftp
-// script that echo lines write (it holds a password) lasts only while the batch runs: whatever
-// way the batch ends, it is deleted.
+// script that echo lines write (it holds a password) is kept in memory, never on the disk, and
+// reaches the ftp client through a socket; a line of it that the client would hand to a shell
+// is refused.
 BatchResult run_batch(std::string_view path, const ToolMap& tools, const BatchConsole& console);
 
 // Escapes text for an echo line: "^" before & | < > ^ and ", "%" doubled.

@@ -153,8 +153,10 @@ bool drive_ready(const Drive& drive) {
 std::optional<DiskSpace> disk_space(const std::string& folder) {
   struct statvfs vfs;
   if (::statvfs(folder.c_str(), &vfs) != 0) return std::nullopt;
+  struct stat st {};
+  const std::uint64_t device = ::stat(folder.c_str(), &st) == 0 ? st.st_dev : 0;
   return DiskSpace{static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize,
-                   static_cast<std::uint64_t>(vfs.f_blocks) * vfs.f_frsize};
+                   static_cast<std::uint64_t>(vfs.f_blocks) * vfs.f_frsize, device};
 }
 
 }  // namespace platform

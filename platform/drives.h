@@ -45,6 +45,7 @@ bool drive_ready(const Drive& drive);
 struct DiskSpace {
   std::uint64_t free_bytes = 0;   // free for the user
   std::uint64_t total_bytes = 0;  // size of the file system
+  std::uint64_t file_system = 0;  // the file system's device number; 0: not known
 };
 // statvfs of the folder; empty when it cannot be asked.
 std::optional<DiskSpace> disk_space(const std::string& folder);

@@ -1,7 +1,9 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,14 +99,20 @@ SpawnResult start_program(const std::string& program, const std::vector<std::str
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  const std::string in =
-      options.stdin_file.empty() ? std::string() : resolve_path(options.stdin_file);
+  int pair[2] = {-1, -1};
+  if (options.exchange) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+      posix_spawn_file_actions_destroy(&actions);
+      result.error = program + ": " + std::strerror(errno);
+      return result;
+    }
+    for (const int stream : {0, 1, 2}) posix_spawn_file_actions_adddup2(&actions, pair[1], stream);
+  }
   const std::string out =
       options.output_file.empty() ? std::string() : resolve_path(options.output_file);
   const std::string dir =
       options.working_directory.empty() ? std::string() : resolve_path(options.working_directory);
   if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  if (!in.empty()) posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
   if (!out.empty()) {
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
@@ -119,11 +127,14 @@ SpawnResult start_program(const std::string& program, const std::vector<std::str
                      ? posix_spawn(&pid, spawned.c_str(), &actions, nullptr, argv.data(), environ)
                      : posix_spawnp(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  if (pair[1] >= 0) ::close(pair[1]);
   if (rc != 0) {
+    if (pair[0] >= 0) ::close(pair[0]);
     result.error = program + ": " + std::strerror(rc);
     return result;
   }
   result.pid = pid;
+  result.exchange = pair[0];
   // Nothing waits for a program started this way; a reaper keeps it from staying a zombie.
   if (!keep_handle) {
     try {
@@ -144,6 +155,12 @@ int wait_program(int pid) {
   } while (r < 0 && errno == EINTR);
   if (r != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+void end_program(int pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  wait_program(pid);
 }
 
 }  // namespace platform

@@ -11,6 +11,7 @@ namespace platform {
 
 struct SpawnResult {
   int pid = 0;        // the started process (0 when not started)
+  int exchange = -1;  // the caller's end of the program's standard streams (see SpawnOptions)
   std::string error;  // empty on success
   bool ok() const { return error.empty(); }
 };
@@ -30,8 +31,11 @@ SpawnResult start_program(const std::string& program, const std::vector<std::str
 // caller's.
 struct SpawnOptions {
   std::string working_directory;
-  std::string stdin_file;   // read as standard input
   std::string output_file;  // standard output and error, created with mode 0600
+  // Standard input, output and error are one local stream socket whose other end the caller
+  // gets (SpawnResult::exchange): what the program reads never touches the disk, and the
+  // program sees its input end and its output fail when the caller goes.
+  bool exchange = false;
 };
 SpawnResult start_program(const std::string& program, const std::vector<std::string>& arguments,
                           const SpawnOptions& options, bool keep_handle);
@@ -43,5 +47,8 @@ std::string find_on_path(std::string_view name);
 // Waits for a process started with keep_handle; its exit status, or -1 when it did not exit
 // normally or cannot be waited for.
 int wait_program(int pid);
+
+// Ends a process started with keep_handle (SIGTERM) and waits for it.
+void end_program(int pid);
 
 }  // namespace platform

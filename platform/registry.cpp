@@ -181,6 +181,18 @@ std::string RegistryStore::set_aside() {
   return "";
 }
 
+bool RegistryStore::discard_damaged() {
+  if (!damaged_ || ::unlink(path_.c_str()) != 0) return false;
+  damaged_ = false;
+  keys_.clear();
+  return true;
+}
+
+void RegistryStore::remove_damaged_copies() {
+  for (int n = 1; n < 1000; ++n)
+    ::unlink((path_ + ".damaged" + (n == 1 ? "" : "-" + std::to_string(n))).c_str());
+}
+
 bool RegistryStore::discard_if_empty() {
   if (!keys_.empty() || damaged_) return false;
   ::unlink(path_.c_str());

@@ -46,6 +46,11 @@ class RegistryStore {
   // ("registry.damaged", "registry.damaged-2", ...) and goes on as an empty store. The new
   // name, empty when the file could not be moved (then nothing may be saved over it).
   std::string set_aside();
+  // After open() found the file damaged: removes it and goes on as an empty store (a removal
+  // of the suite keeps nothing of it). False when it could not be removed.
+  bool discard_damaged();
+  // Removes the copies set_aside() made in earlier runs.
+  void remove_damaged_copies();
   // A store with no keys leaves nothing behind: its file, its lock file and the folders that
   // open() made go. False when the store holds keys.
   bool discard_if_empty();

@@ -221,6 +221,12 @@ bool write_submenu(const ShellFolders& folders, const std::string& name,
 bool remove_submenu(const ShellFolders& folders, const std::string& name) {
   bool menu = remove_link(menu_file(folders, name));
   bool directory = remove_link(directory_file(folders, name));
+  // Their folders go when nothing else is in them; a desktop makes them again when it needs
+  // them.
+  const std::string merged = extract_file_dir(menu_file(folders, name));
+  for (const std::string& folder :
+       {merged, extract_file_dir(merged), extract_file_dir(directory_file(folders, name))})
+    ::rmdir(folder.c_str());
   return menu || directory;
 }
 

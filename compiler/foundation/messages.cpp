@@ -524,6 +524,10 @@ constexpr MessageTexts kMessages[] = {
      "Die Einstellung \"%1\" enth\x84lt ein Steuerzeichen und kann nicht in eine Batchdatei "
      "geschrieben werden.",
      "The setting \"%1\" holds a control character and cannot be written into a batch file."},
+    {MessageId::UnsafeFtpCommand,
+     "Die Einstellung \"ftp command\" enth\x84lt \"%1\", das das FTP-Programm an eine Shell "
+     "weitergeben w\x81rde.",
+     "The setting \"ftp command\" holds \"%1\", which the ftp client would hand to a shell."},
     {MessageId::GraphicsFileUnreadable, "Grafikdatei %1 wurde nicht kopiert: %2",
      "graphics file %1 was not copied: %2"},
     {MessageId::WritingUploadBatch, "Schreibe die Upload-Batchdatei %1",

@@ -254,6 +254,7 @@ enum class MessageId : std::uint16_t {
   FileNotWrittenBecause,
   UnsafeBatchName,
   UnsafeBatchSetting,
+  UnsafeFtpCommand,
   GraphicsFileUnreadable,
   WritingUploadBatch,
   CompareOldDirectory,

@@ -45,8 +45,10 @@ void AppendEchoLine(TUploadBatch& batch, std::string_view text) {
                         platform::quote_batch_path(batch.ScriptName));
 }
 
+// The ftp client runs a local name with "|" as a command, and "!" starts its shell escape.
 bool SafeFileName(CompilerRun& run, std::string_view name) {
-  if (!platform::quote_batch_path(name).empty() && name.find('"') == std::string_view::npos)
+  if (!platform::quote_batch_path(name).empty() &&
+      name.find_first_of("\"|!") == std::string_view::npos)
     return true;
   WriteMessage(run, {MessageId::UnsafeBatchName, std::string(name)}, true);
   return false;
@@ -117,6 +119,9 @@ void BeginUploadBatch(CompilerRun& run, TUploadBatch& batch, std::string_view ne
     for (const char c : setting.Value)
       if (static_cast<unsigned char>(c) < 0x20)
         Refuse(run, {MessageId::UnsafeBatchSetting, setting.Setting});
+  for (const char* shellMark : {"!", "|"})
+    if (pf.FtpCommands.find(shellMark) != std::string::npos)
+      Refuse(run, {MessageId::UnsafeFtpCommand, shellMark});
   platform::erase_file(batch.NewDir + "_ftpUpload.bat");
   platform::erase_file(batch.NewDir + "_ftpUpload.cmd");
   WriteMessage(run, {MessageId::WritingUploadBatch, LastPathComponent(batch.BatchFileName)}, false);

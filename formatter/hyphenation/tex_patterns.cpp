@@ -948,8 +948,13 @@ struct TexPatternTable::Placing {
     // With one own weight, pw[0] is read in its place and its weight masked off below.
     const PendingWeight& own_b = pw[(second - 1) & two];
     const std::uint32_t listed = (inherited >> kWeightIndexBits) & 31u;
-    if (own_a.Tight() & ((second == 0) | (own_b.Tight() & (own_b.next == 0))) & (listed <= 2))
-      return MergeFew(d, own_a, own_b, two, inherited, found_end);
+    // Bits, not booleans: the tests are all made, without a branch between them.
+    const unsigned few =
+        static_cast<unsigned>(own_a.Tight()) &
+        (static_cast<unsigned>(second == 0) |
+         (static_cast<unsigned>(own_b.Tight()) & static_cast<unsigned>(own_b.next == 0))) &
+        static_cast<unsigned>(listed <= 2);
+    if (few != 0) return MergeFew(d, own_a, own_b, two, inherited, found_end);
     return MergeMany(child, d, own, inherited, found_end, sums);
   }
 

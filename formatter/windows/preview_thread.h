@@ -48,7 +48,8 @@ class PreviewThread {
 
  private:
   PageEngineContext& ctx_;
-  PreviewFlags& flags_;
+  // The window's shared bytes, which the thread body does not read.
+  [[maybe_unused]] PreviewFlags& flags_;
   std::function<void(const std::string&)> syncEditor_;
   std::thread thread_;
   std::atomic<bool> finished_{false};

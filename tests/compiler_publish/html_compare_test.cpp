@@ -162,13 +162,18 @@ TEST_F(UploadBatchTest, MissingFoldersAreReportedInPlaceOfTheirLists) {
 }
 
 TEST_F(UploadBatchTest, NamesAndTextsTheBatchCannotCarryStopOrAreLeftOut) {
+  // The ftp client runs a name with "|" as a command; "!" is its shell escape.
+  const std::vector<std::string> unsafe = {"q\"uote.htm", "|touch ran.htm", "a|b.htm", "!x.htm"};
   run.WriteFile("site/a.htm", Page("4.22"));
-  run.WriteFile("site/q\"uote.htm", Page("4.22"));
+  for (const std::string& name : unsafe) run.WriteFile("site/" + name, Page("4.22"));
   EXPECT_EQ(Compare(true), -1);
-  EXPECT_TRUE(run.ConsoleHas("The name q\"uote.htm cannot be written into a batch file.\n"))
-      << run.Text();
   const std::string batch = corvina_test::ReadFile(run.Path("site_ftpUpload.cmd"));
-  EXPECT_EQ(batch.find("uote"), std::string::npos);
+  for (const std::string& name : unsafe) {
+    EXPECT_TRUE(run.ConsoleHas("The name " + name + " cannot be written into a batch file.\n"))
+        << name << "\n"
+        << run.Text();
+    EXPECT_EQ(batch.find(name.substr(1)), std::string::npos) << name;
+  }
   EXPECT_NE(batch.find("copy site\\a.htm site_uploaded\\a.htm\r\n"), std::string::npos);
 
   struct Case {
@@ -185,6 +190,10 @@ TEST_F(UploadBatchTest, NamesAndTextsTheBatchCannotCarryStopOrAreLeftOut) {
       {"decoded line break", &ProjectFileState::FtpPassword, "encrypted:c2UNCmNyZXQ=",
        "The setting \"ftp password\" holds a control character and cannot be written into a "
        "batch file.\n"},
+      {"shell escape", &ProjectFileState::FtpCommands, "binary;!touch ran",
+       "The setting \"ftp command\" holds \"!\", which the ftp client would hand to a shell.\n"},
+      {"pipe", &ProjectFileState::FtpCommands, "binary;get a.htm \"|touch ran\"",
+       "The setting \"ftp command\" holds \"|\", which the ftp client would hand to a shell.\n"},
   };
   for (const Case& c : cases) {
     fs::remove(run.Path("site_ftpUpload.cmd"));

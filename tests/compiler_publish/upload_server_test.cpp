@@ -1,6 +1,7 @@
 // An upload against a real FTP server on 127.0.0.1: Skeldon writes the upload batch, the batch
 // runner runs it with the real ftp client, and the server folder and the "_uploaded" mirror
 // are checked file by file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -42,7 +43,6 @@ class FtpServer {
         {SourceDir() + "/tests/data/compiler_publish/ftp_server.py", root.string(), kUser,
          kPassword, portFile},
         platform::SpawnOptions{.working_directory = {},
-                               .stdin_file = {},
                                .output_file = (work / "server.log").string()},
         true);
     pid_ = started.pid;
@@ -167,6 +167,34 @@ TEST_F(UploadServerTest, AFailedLoginLeavesTheMirrorAsItWas) {
   EXPECT_FALSE(fs::exists(run.Path("server/www/docs/a.htm")));
 }
 
+// A page whose name the client would run as a command is left out, and the rest goes up; a
+// batch from elsewhere that names one stops before the client starts.
+TEST_F(UploadServerTest, NoPageNameOrScriptLineBecomesACommand) {
+  WriteProject(kPassword);
+  run.WriteFile("site/a.htm", "<html>a</html>");
+  run.WriteFile("site/|touch ran.htm", "<html>p</html>");
+  platform::BatchResult r = PrepareAndUpload();
+  ASSERT_TRUE(r.ok()) << r.error << "\n" << said;
+  EXPECT_TRUE(run.ConsoleHas("The name |touch ran.htm cannot be written into a batch file."))
+      << run.Text();
+  ExpectServerAndMirrorHold({"a.htm"});
+  EXPECT_FALSE(fs::exists(run.Path("site/ran.htm")));
+
+  for (const char* line : {"put \"|touch ran.htm\"", "!touch ran.htm"}) {
+    fs::remove_all(run.Path("server/www"));
+    run.WriteFile(
+        "hand.cmd",
+        "echo open 127.0.0.1 " + server_->Port() + ">s.tmp\r\necho uploader>>s.tmp\r\necho " +
+            platform::escape_batch_text(kPassword) + ">>s.tmp\r\necho lcd site>>s.tmp\r\necho " +
+            platform::escape_batch_text(line) + ">>s.tmp\r\necho quit>>s.tmp\r\nftp -s:s.tmp\r\n");
+    platform::BatchConsole console{[this](std::string_view t) { said += t; }, {}, {}};
+    r = platform::run_batch(run.Path("hand.cmd"), platform::ToolMap(), console);
+    EXPECT_FALSE(r.ok()) << line;
+    EXPECT_FALSE(fs::exists(run.Path("site/ran.htm"))) << line;
+    EXPECT_FALSE(fs::exists(run.Path("server/www/docs/|touch ran.htm"))) << line;
+  }
+}
+
 // The script holds the password in plain text: it is gone however the batch ends, and a batch
 // that did not finish records no upload in the mirror.
 TEST_F(UploadServerTest, TheScriptIsGoneWhenTheUploadFailsOrIsBrokenOff) {
@@ -199,11 +227,16 @@ TEST_F(UploadServerTest, TheScriptIsGoneWhenTheUploadFailsOrIsBrokenOff) {
 // reaches it as the terminal sends it, as a signal.
 class TerminalProgram {
  public:
-  TerminalProgram(const fs::path& folder, const std::vector<std::string>& argv) {
+  // outputPipe: standard output goes to that pipe's write end instead of the terminal.
+  TerminalProgram(const fs::path& folder, const std::vector<std::string>& argv,
+                  int outputPipe = -1) {
     pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
     if (pid_ == 0) {
-      // No tools.conf of the user's: the client is found on PATH.
+      if (outputPipe >= 0) ::dup2(outputPipe, 1);
+      // No tools.conf of the user's: the client is found on PATH, or the test's tools.conf
+      // names it. Temporary files go to a folder of the test's.
       ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+      ::setenv("TMPDIR", (folder / "tmp").c_str(), 1);
       if (::chdir(folder.c_str()) != 0) ::_exit(127);
       std::vector<char*> args;
       for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -305,7 +338,7 @@ TEST_F(UploadServerTest, BreakingOffInTheTerminalAfterTheTransferLeavesNoScript)
     ASSERT_TRUE(program.WaitForKeyWait("Press any key", 1)) << c.name << "\n" << program.Output();
     program.Type("x");
     ASSERT_TRUE(program.WaitForKeyWait("Press any key", 2)) << c.name << "\n" << program.Output();
-    ASSERT_TRUE(fs::exists(run.Path("site_ftp.tmp"))) << "the script while the batch runs";
+    EXPECT_FALSE(fs::exists(run.Path("site_ftp.tmp"))) << "the script never reaches the disk";
     c.breakOff(program);
     const std::optional<int> status = program.WaitForEnd();
     ASSERT_TRUE(status) << c.name << "\n" << program.Output();
@@ -319,6 +352,88 @@ TEST_F(UploadServerTest, BreakingOffInTheTerminalAfterTheTransferLeavesNoScript)
     EXPECT_FALSE(fs::exists(run.Path("site_ftp.tmp"))) << c.name;
     EXPECT_EQ(corvina_test::ReadFile(run.Path("server/www/docs/a.htm")), "<html>a</html>")
         << c.name;
+    EXPECT_FALSE(fs::exists(run.Path("site_uploaded"))) << c.name << ": no mirror";
+  }
+}
+
+// Whether a process runs (a zombie has ended).
+bool Running(int pid) {
+  const std::string stat = corvina_test::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t end = stat.rfind(')');
+  return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] != 'Z';
+}
+
+// Every way a batch is broken off while the ftp client runs ends the client with it, and no
+// copy of the script is on the disk at any time. The stand-in client reads its script, then
+// writes a line every second until it is ended or its output fails.
+TEST_F(UploadServerTest, BreakingOffWhileTheClientRunsEndsTheClient) {
+  const struct {
+    const char* name;
+    std::function<void(TerminalProgram&, int& outputRead)> breakOff;
+    bool caught;
+  } cases[] = {
+      {"Ctrl-C", [](TerminalProgram& p, int&) { p.Type("\x03"); }, true},
+      {"Ctrl-\\", [](TerminalProgram& p, int&) { p.Type("\x1c"); }, true},
+      {"terminal closed", [](TerminalProgram& p, int&) { p.Signal(SIGHUP); }, true},
+      {"kill", [](TerminalProgram& p, int&) { p.Signal(SIGTERM); }, true},
+      {"output closed (| head)",
+       [](TerminalProgram&, int& outputRead) {
+         ::close(outputRead);
+         outputRead = -1;
+       },
+       true},
+      {"kill -9", [](TerminalProgram& p, int&) { p.Signal(SIGKILL); }, false},
+  };
+  fs::create_directories(run.Path("config/corvina"));
+  fs::create_directories(run.Path("tmp"));
+  run.WriteFile("client.sh",
+                "#!/bin/sh\necho $$ > client.pid\ncat > /dev/null\n: > client.waiting\n"
+                "while echo waiting; do sleep 1; done\n");
+  fs::permissions(run.Path("client.sh"), fs::perms::owner_all);
+  run.WriteFile("config/corvina/tools.conf", "FTP = " + run.Path("client.sh") + "\n");
+  for (const auto& c : cases) {
+    for (const char* mark : {"client.pid", "client.waiting"}) fs::remove(run.Path(mark));
+    WriteProject(kPassword);
+    run.WriteFile("site/a.htm", "<html>a</html>");
+    Prepare();
+    int output[2];
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+    TerminalProgram program(run.Folder(), {RUNBATCH_PROGRAM, "site_ftpUpload.cmd"}, output[1]);
+    ::close(output[1]);
+    ASSERT_TRUE(program.Started()) << c.name;
+    // What runbatch writes before the break is far less than the pipe holds: nobody reads it.
+    int outputRead = output[0];
+    ASSERT_TRUE(program.WaitForKeyWait("", 0)) << c.name << "\n" << program.Output();
+    program.Type("x");
+    for (int i = 0; i < 600 && !fs::exists(run.Path("client.waiting")); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(run.Path("client.waiting"))) << c.name << "\n" << program.Output();
+    const int client = std::stoi(corvina_test::ReadFile(run.Path("client.pid")));
+    for (const auto& e : fs::recursive_directory_iterator(run.Folder())) {
+      // The project and the batch hold it by design.
+      if (!e.is_regular_file() || e.path().extension() == ".cmd" || e.path().extension() == ".skj")
+        continue;
+      EXPECT_EQ(corvina_test::ReadFile(e.path().string()).find(kPassword), std::string::npos)
+          << c.name << ": the password is in " << e.path();
+    }
+    c.breakOff(program, outputRead);
+    const std::optional<int> status = program.WaitForEnd();
+    if (outputRead >= 0) ::close(outputRead);
+    ASSERT_TRUE(status) << c.name << ": runbatch goes on\n" << program.Output();
+    for (int i = 0; i < 300 && Running(client); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(Running(client)) << c.name << ": the client runs on alone";
+    if (Running(client)) ::kill(client, SIGKILL);
+    if (c.caught) {
+      EXPECT_TRUE(WIFEXITED(*status)) << c.name << ": ended by the signal itself\n"
+                                      << program.Output();
+      EXPECT_NE(program.Output().find("runbatch: broken off by Ctrl-C or a signal"),
+                std::string::npos)
+          << c.name << "\n"
+          << program.Output();
+    }
+    EXPECT_FALSE(fs::exists(run.Path("site_ftp.tmp"))) << c.name;
+    EXPECT_TRUE(fs::is_empty(run.Path("tmp"))) << c.name << ": a temporary file stays";
     EXPECT_FALSE(fs::exists(run.Path("site_uploaded"))) << c.name << ": no mirror";
   }
 }

@@ -205,7 +205,7 @@ TEST(FontsIniToPrinterData, OnlyTheEntriesOfAChangedLineAreMeasuredAgain) {
   EXPECT_EQ(w.Preview(27).FaceName.Str(), "Arial");
   EXPECT_EQ(w.Preview(27).Size, 8);
   EXPECT_EQ(w.Preview(131).FaceName.Str(), "Arial Bold");
-  EXPECT_EQ(w.setup.PrinterData->CharWidths[19]['q'], 99);
+  EXPECT_EQ(w.setup.PrinterData->CharWidths[19][static_cast<unsigned char>('q')], 99);
 }
 
 }  // namespace

@@ -64,15 +64,15 @@ TEST(MeasurePrinterFonts, FillsTheRecordAndWritesTheFile) {
   EXPECT_EQ(stored.DotsPerColumn, 30);
   EXPECT_EQ(stored.PrinterName.Str(), platform::kPngPrinterName);
   EXPECT_EQ(stored.Fonts[0].FaceName.Str(), "Arial");
-  EXPECT_EQ(stored.CharWidths[0]['a'], Expected(1139, 10, 300));
-  EXPECT_EQ(stored.CharWidths[0]['W'], Expected(1933, 10, 300));
+  EXPECT_EQ(stored.CharWidths[0][static_cast<unsigned char>('a')], Expected(1139, 10, 300));
+  EXPECT_EQ(stored.CharWidths[0][static_cast<unsigned char>('W')], Expected(1933, 10, 300));
   // Width correction -2 (stored as 254) makes every character two dots narrower.
   EXPECT_EQ(stored.Fonts[1].WidthCorrection, 254);
-  EXPECT_EQ(stored.CharWidths[1]['a'], Expected(909, 12, 300) - 2);
+  EXPECT_EQ(stored.CharWidths[1][static_cast<unsigned char>('a')], Expected(909, 12, 300) - 2);
   // Code page 850: 0x84 is a umlaut, as wide as a.
-  EXPECT_EQ(stored.CharWidths[0][0x84], stored.CharWidths[0]['a']);
+  EXPECT_EQ(stored.CharWidths[0][0x84], stored.CharWidths[0][static_cast<unsigned char>('a')]);
   // Fonts without a face have no widths.
-  EXPECT_EQ(stored.CharWidths[2]['a'], 0);
+  EXPECT_EQ(stored.CharWidths[2][static_cast<unsigned char>('a')], 0);
   EXPECT_EQ(std::memcmp(&stored, f.record.get(), kPrinterDataSize), 0);
   EXPECT_EQ(f.progress.Log, (std::vector<std::string>{"start 2", "Font Arial 10",
                                                       "Font Times New Roman 12", "finish"}));
@@ -109,7 +109,7 @@ TEST(MeasurePrinterFonts, OnlyChangedEntriesAreMeasuredAgain) {
 
   EXPECT_EQ(f.Load(), MeasureOutcome::Unchanged);
   EXPECT_EQ(std::filesystem::last_write_time(f.DataFile()), before);
-  EXPECT_EQ(f.record->CharWidths[0]['q'], 99);
+  EXPECT_EQ(f.record->CharWidths[0][static_cast<unsigned char>('q')], 99);
 
   // Font B gets another size, font A only another colour (not compared).
   FontDefinitionTables changed;
@@ -169,8 +169,9 @@ TEST(MeasurePrinterFonts, HighResolutionsAreLimitedAndReported) {
   f.printers.add(
       std::make_unique<platform::Printer>("Photo", platform::PrinterKind::png_folder, 2880));
   EXPECT_EQ(f.Load("Photo"), MeasureOutcome::Written);
-  EXPECT_EQ(f.record->CharWidths[0]['W'], 255);  // 1933/2048 x 1920 dots would be 1812
-  EXPECT_EQ(f.record->CharWidths[0]['i'], 255);
+  EXPECT_EQ(f.record->CharWidths[0][static_cast<unsigned char>('W')],
+            255);  // 1933/2048 x 1920 dots would be 1812
+  EXPECT_EQ(f.record->CharWidths[0][static_cast<unsigned char>('i')], 255);
   EXPECT_EQ(f.record->DotsPerColumn, 255);
   EXPECT_EQ(f.record->PrinterDpi, 2880);
   const auto boxes = f.boxes.Boxes();
@@ -191,7 +192,7 @@ TEST(MeasurePrinterFonts, FaceNotInstalledIsMeasuredWithTheFallbackAndSaidSo) {
   MeasureFixture f(
       "AUTOITALICBOLD = OFF\nFont A = Quorblax Grotesk 10\nFont B = Quorblax Grotesk 12\n");
   EXPECT_EQ(f.Load(), MeasureOutcome::Written);
-  EXPECT_GT(f.record->CharWidths[0]['a'], 0);
+  EXPECT_GT(f.record->CharWidths[0][static_cast<unsigned char>('a')], 0);
   const auto boxes = f.boxes.Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].Kind, kBoxInformation);
@@ -220,7 +221,7 @@ TEST(MeasurePrinterFonts, MeasuresWithTheNamedPrinterAndRestoresTheSelection) {
   EXPECT_EQ(f.Load("Fine"), MeasureOutcome::Written);
   EXPECT_EQ(f.record->PrinterDpi, 600);
   EXPECT_EQ(f.record->PrinterName.Str(), "Fine");
-  EXPECT_EQ(f.record->CharWidths[0]['a'], Expected(1139, 10, 600));
+  EXPECT_EQ(f.record->CharWidths[0][static_cast<unsigned char>('a')], Expected(1139, 10, 600));
   EXPECT_EQ(f.printers.selected_index(), 0);
 
   // A file measured at another resolution is measured again whole.
@@ -229,7 +230,7 @@ TEST(MeasurePrinterFonts, MeasuresWithTheNamedPrinterAndRestoresTheSelection) {
   f.ctx.Printers = &other;
   EXPECT_EQ(f.Load("Fine"), MeasureOutcome::Written);
   EXPECT_EQ(f.record->PrinterDpi, 300);
-  EXPECT_EQ(f.record->CharWidths[0]['a'], Expected(1139, 10, 300));
+  EXPECT_EQ(f.record->CharWidths[0][static_cast<unsigned char>('a')], Expected(1139, 10, 300));
 }
 
 TEST(MeasurePrinterFonts, UnknownPrinterBeepsAndAsksForOne) {
@@ -280,7 +281,8 @@ TEST(PrepareFontsAndPrinter, WritesMissingFontsIniAndAsksForTheFormattingPrinter
   // Fonts read (with their variants), printer measured.
   EXPECT_EQ(f.setup.Fonts.PrinterFonts->Fonts[52].FaceName.Str(), "Arial Italic");
   EXPECT_EQ(f.setup.PrinterData->PrinterDpi, 300);
-  EXPECT_EQ(f.setup.PrinterData->CharWidths[0]['a'], Expected(1139, 10, 300));
+  EXPECT_EQ(f.setup.PrinterData->CharWidths[0][static_cast<unsigned char>('a')],
+            Expected(1139, 10, 300));
   EXPECT_TRUE(std::filesystem::exists(
       MakePrinterDataFileName(f.dir.Path().string(), platform::kPngPrinterName)));
   EXPECT_NE(f.setup.Fonts.FileDate, 0);
@@ -309,7 +311,8 @@ TEST(PrepareFontsAndPrinter, ReadsFontsIniAgainOnlyWhenItIsNewer) {
   std::filesystem::last_write_time(path, stamp + std::chrono::seconds(10));
   ASSERT_TRUE(PrepareFontsAndPrinter(true, f.setup, f.settings, f.ctx));
   EXPECT_EQ(f.setup.Fonts.PrinterFonts->Fonts[0].Size, 12);
-  EXPECT_EQ(f.setup.PrinterData->CharWidths[0]['a'], Expected(1139, 12, 300));
+  EXPECT_EQ(f.setup.PrinterData->CharWidths[0][static_cast<unsigned char>('a')],
+            Expected(1139, 12, 300));
 }
 
 TEST(PrepareFontsAndPrinter, PreviewAndPrintUseTheSelectedPrinter) {

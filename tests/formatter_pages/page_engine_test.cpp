@@ -150,7 +150,7 @@ TEST(PageEngineJustification, ALineWithoutBlanksIsDrawnAsItIs) {
 
 TEST(PageEngineJustification, AFontWithoutWidthForXDoesNotDivideByZero) {
   PrinterWorld w;
-  w.printer->CharWidths[3 - 1]['x'] = 0;
+  w.printer->CharWidths[3 - 1][static_cast<unsigned char>('x')] = 0;
   // A paragraph's last line longer than the margin: the rule that needs the width of "x"
   // cannot apply, so the line is drawn unjustified.
   w.Print(std::string(30, 'a') + " " + std::string(20, 'b') + "\r\n");

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -304,4 +306,113 @@ TEST(BatchRunnerTest, PipesInPlaceOfItsFilesAreRefusedWithoutWaiting) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "the runner hung on a pipe";
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+namespace {
+
+// A stand-in ftp client: it looks for the password on the disk (in the batch's folder, leaving
+// out the batch itself, and in the temporary folder), then records its arguments and what it
+// reads.
+std::string RecordingClient(const TempDir& dir) {
+  const std::string path = dir / "client.sh";
+  WriteFile(path,
+            "#!/bin/sh\n"
+            "grep -rl --exclude=t.cmd --exclude=client.sh pw-secret \"" +
+                dir.Path().string() + "\" \"$TMPDIR\" > \"" + (dir / "found") +
+                "\"\n"
+                "printf '%s\\n' \"$@\" > \"" +
+                (dir / "arguments") + "\"\ncat > \"" + (dir / "input") + "\"\necho '226 done'\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  return path;
+}
+
+// Sets TMPDIR for one test.
+class TemporaryFolder {
+ public:
+  explicit TemporaryFolder(const std::string& folder) {
+    if (const char* old = std::getenv("TMPDIR")) old_ = old;
+    std::filesystem::create_directories(folder);
+    ::setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~TemporaryFolder() {
+    if (old_)
+      ::setenv("TMPDIR", old_->c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+}  // namespace
+
+// The script holds the password: it reaches the client through a socket and nowhere else,
+// every name whole, and a copy an older run left beside the batch goes.
+TEST(BatchRunnerTest, TheFtpScriptReachesTheClientWithoutTouchingTheDisk) {
+  TempDir dir("batch-ftp-pipe");
+  const TemporaryFolder temporary(dir / "tmp");
+  std::filesystem::create_directories(dir / "my site");
+  WriteFile(dir / "s.tmp", "open old\r\nme\r\npw-secret\r\n");
+  // What a killed run of an earlier version left in the temporary folder.
+  WriteFile(dir / "tmp/corvina-ftp-999999999.in", "user me pw-secret\n");
+  const std::string running = dir / ("tmp/corvina-ftp-" + std::to_string(::getpid()) + ".out");
+  WriteFile(running, "a run that goes on");
+  platform::ToolMap tools;
+  tools.set("FTP", RecordingClient(dir));
+  Console console;
+  const platform::BatchResult r =
+      RunBatch(dir,
+               "cd " + dir.Path().string() +
+                   "\r\necho open host 21>s.tmp\r\necho me>>s.tmp\r\necho pw-secret>>s.tmp\r\n"
+                   "echo lcd \"my site\">>s.tmp\r\necho binary>>s.tmp\r\n"
+                   "echo put \"it's a page.htm\">>s.tmp\r\necho dir -x.htm>>s.tmp\r\n"
+                   "echo quit>>s.tmp\r\nftp -s:s.tmp\r\ndel s.tmp\r\n",
+               console, tools);
+  EXPECT_TRUE(r.ok()) << r.error << console.text;
+  EXPECT_EQ(ReadFile(dir / "found"), "") << "the password was on the disk";
+  EXPECT_EQ(ReadFile(running), "a run that goes on");
+  EXPECT_EQ(ReadFile(dir / "arguments"), "-n\n-i\n-v\n-g\n");
+  EXPECT_EQ(ReadFile(dir / "input"), "open host 21\nuser me pw-secret\nlcd " + (dir / "my\\ site") +
+                                         "\nbinary\nput it\\'s\\ a\\ page.htm\ndir -x.htm\nquit\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "s.tmp"));
+  EXPECT_EQ(console.text, "226 done\n") << "the client's output reaches the console";
+}
+
+// Lines the client would hand to a shell or a pager stop the batch before the client starts.
+TEST(BatchRunnerTest, ScriptLinesThatWouldRunACommandAreRefused) {
+  const struct {
+    const char* line;
+    const char* reason;
+  } cases[] = {
+      {"!touch ran", "runs a shell"},
+      {"  !touch ran", "runs a shell"},
+      {"put \"|touch ran\"", "names a command to run"},
+      {"put a.htm \"|touch ran\"", "names a command to run"},
+      {"get a.htm \"|touch ran\"", "names a command to run"},
+      {"dir . \"x|y\"", "names a command to run"},
+      {"put !a.htm", "names a command to run"},
+      {"page a.htm", "starts a pager"},
+      {"less a.htm", "starts a pager"},
+      {"lpage a.htm", "starts a pager"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir("batch-ftp-refuse");
+    platform::ToolMap tools;
+    tools.set("FTP", RecordingClient(dir));
+    Console console;
+    const platform::BatchResult r = RunBatch(
+        dir,
+        "cd " + dir.Path().string() +
+            "\r\necho open host>s.tmp\r\necho me>>s.tmp\r\necho pw-secret>>s.tmp\r\n"
+            "echo " +
+            platform::escape_batch_text(c.line) + ">>s.tmp\r\nftp -s:s.tmp\r\necho after>mark\r\n",
+        console, tools);
+    EXPECT_FALSE(r.ok()) << c.line;
+    EXPECT_NE(r.error.find(c.reason), std::string::npos) << c.line << ": " << r.error;
+    EXPECT_EQ(r.error.find("pw-secret"), std::string::npos) << r.error;
+    EXPECT_FALSE(std::filesystem::exists(dir / "arguments")) << c.line << ": the client ran";
+    EXPECT_FALSE(std::filesystem::exists(dir / "mark")) << c.line;
+    EXPECT_FALSE(std::filesystem::exists(dir / "s.tmp")) << c.line;
+  }
 }

@@ -9,12 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/test_support.h"
@@ -163,17 +165,31 @@ TEST(DoProgramTest, SearchAndTypePassByWhatIsNotARegularFile) {
   }
 }
 
-// A file that cannot be opened is named with the system's own reason, here a link that points
-// at itself.
-TEST(DoProgramTest, AFileThatCannotBeOpenedIsReportedWithTheSystemsReason) {
+// A file that cannot be opened (a link that points at itself or at nothing) is passed by with
+// the system's own reason on the standard error: the list holds only the hits.
+TEST(DoProgramTest, AFileThatCannotBeOpenedIsNotedAndPassedBy) {
   corvina_test::TempDir dir{"do-program"};
   const std::string tree = dir / "tree";
   std::filesystem::create_directory(tree);
+  corvina_test::WriteFile(tree + "/a.txt", "hello\r\n");
   std::filesystem::create_symlink("loop.txt", tree + "/loop.txt");
-  Guarded g = RunGuarded(dir, {{"search", "hello"}, tree, "", dir / "out"});
-  EXPECT_EQ(g.Code, 2);
-  EXPECT_EQ(g.Out,
-            "DO ERROR: Could not read file " + tree + "/loop.txt: " + std::strerror(ELOOP) + "\n");
+  std::filesystem::create_symlink("missing.txt", tree + "/dangling.txt");
+  const std::string head = std::string(64, '=') + "\n" + tree + "/a.txt\n" + std::string(64, '-');
+  const struct {
+    const char* word;
+    std::string out;
+  } cases[] = {{"search", head + "\n(1) hello\n"}, {"searchlist", tree + "/a.txt\n"}};
+  for (const auto& c : cases) {
+    Guarded g = RunGuarded(dir, {{c.word, "hello"}, tree, "", dir / "out"});
+    EXPECT_EQ(g.Code, 0) << c.word;
+    EXPECT_EQ(g.Out, c.out) << c.word;
+    for (const auto& [name, error] : {std::pair{"loop.txt", ELOOP}, {"dangling.txt", ENOENT}})
+      EXPECT_NE(g.Err.find("DO NOTE: " + tree + "/" + name +
+                           " cannot be opened: " + std::strerror(error) + ": skipped\n"),
+                std::string::npos)
+          << c.word << "\n"
+          << g.Err;
+  }
 }
 
 // A batch file must learn that the output it redirected was not written.
@@ -254,3 +270,53 @@ TEST(DoProgramTest, BadDriveMappingsAreReportedAndTheRestKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// The status and descriptor-flag calls one `do searchlist` makes in the folder, as strace
+// records them; -1 when strace cannot trace here.
+std::pair<int, int> StatusAndFlagCalls(const std::string& folder, const std::string& log) {
+  // The leak checker of a sanitizer build cannot run under a tracer.
+  const std::string command = "cd '" + folder +
+                              "' && ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+                              "strace -f -qq -o '" +
+                              log + "' -e trace=stat,lstat,fstat,newfstatat,statx,fcntl '" +
+                              DO_PROGRAM + "' searchlist needle >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return {-1, -1};
+  std::pair<int, int> calls{0, 0};
+  const std::string text = corvina_test::ReadFile(log);
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.find("fcntl(") != std::string::npos)
+      ++calls.second;
+    else if (line.find("stat") != std::string::npos)
+      ++calls.first;
+  }
+  return calls;
+}
+
+}  // namespace
+
+// A search asks one status per listed file (of the open file) and sets no descriptor flags:
+// every call counts on trees of many thousand files.
+TEST(DoProgramTest, ASearchAsksEachFilesStatusOnce) {
+  if (std::system("strace -qq -o /dev/null true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "strace cannot trace here";
+  corvina_test::TempDir dir{"do-calls"};
+  // The one-file folder takes what a run costs besides its files (the output's first write
+  // asks the output's status).
+  const std::string one = dir / "one", tree = dir / "tree";
+  corvina_test::WriteFile(one + "/f.txt", "a needle here\r\n");
+  constexpr int kFiles = 40;
+  for (int i = 0; i < kFiles; ++i)
+    corvina_test::WriteFile(tree + "/f" + std::to_string(i) + ".txt",
+                            i % 2 ? "a needle here\r\n" : "nothing\r\n");
+  const auto [baseStatus, baseFlags] = StatusAndFlagCalls(one, dir / "one.log");
+  const auto [status, flags] = StatusAndFlagCalls(tree, dir / "tree.log");
+  ASSERT_GE(baseStatus, 0);
+  EXPECT_EQ(status - baseStatus, kFiles - 1) << corvina_test::ReadFile(dir / "tree.log");
+  EXPECT_EQ(flags - baseFlags, 0) << corvina_test::ReadFile(dir / "tree.log");
+}

@@ -199,11 +199,16 @@ TEST(DoTextTest, CaseRenamesMapCharactersNotBytes) {
       {DoCommand::kLowerCase, "\xC3\x96L.TXT", "\xC3\xB6l.txt"},        // ÖL.TXT -> öl.txt
       {DoCommand::kLowerCase, "\xC3\x97Y.TXT", "\xC3\x97y.txt"},        // × stays
       {DoCommand::kLowerCase, "\xC4\x80X", "\xC4\x80x"},                // Ā is not Latin-1
+      // Not UTF-8: Latin-1 capitals 0xC0-0xDE take their small letters 0x20 above, 0xD7
+      // among them; 0xDF has none.
       {DoCommand::kLowerCase,
        "\xC4"
        "B.TXT",
-       "\xC4"
-       "b.txt"},  // not UTF-8: ASCII only
+       "\xE4"
+       "b.txt"},
+      {DoCommand::kLowerCase, "\xC0\xD7\xDE\xDF\xBF.X", "\xE0\xF7\xFE\xDF\xBF.x"},
+      {DoCommand::kCapital, "\xC4\xD6L.TXT", "\xC4\xF6l.txt"},
+      {DoCommand::kUpperCase, "\xE4l.txt", "\xE4L.TXT"},
   };
   for (const Case& c : cases) EXPECT_EQ(do_tool::CaseRenamed(c.Mode, c.Name), c.Renamed) << c.Name;
 }
@@ -344,8 +349,10 @@ TEST_F(DoTest, CaseRenamesNeverReplaceAnotherFile) {
   WriteFile(names.Path() / "\xC3\x84RGER.TXT", "two");
   WriteFile(names.Path() / "NOTE", "upper");
   WriteFile(names.Path() / "note", "lower");
+  WriteFile(names.Path() / "\xC4\xC4LT.DAT", "latin-1");  // unpacked from an old archive
   Result r = Run({"capital"});
   EXPECT_EQ(r.Code, 2);
+  EXPECT_EQ(ReadFile(names.Path() / "\xC4\xE4lt.dat"), "latin-1") << r.Out;
   EXPECT_NE(r.Out.find("NOTE --> Note\n"), std::string::npos) << r.Out;
   EXPECT_NE(r.Out.find("\xC3\x84RGER.TXT --> \xC3\x84rger.txt\n"), std::string::npos);
   EXPECT_NE(r.Out.find("readme.TXT --> Readme.txt\n"), std::string::npos);
@@ -417,6 +424,17 @@ TEST_F(DoTest, DiskSpaceOfOneDriveAndOfAll) {
     EXPECT_EQ(r.Out, c.Out) << c.Words[0] << " " << c.Words[1];
     EXPECT_EQ(r.Code, c.Code) << c.Words[0] << " " << c.Words[1];
   }
+  // Two drive letters that are folders of one disk: both are shown, the disk counts once.
+  space_['C'].file_system = 7;
+  space_['D'].file_system = 8;
+  context_.Drives.push_back({'G', "/home/g", false});
+  space_['G'] = space_['C'];
+  ready_.insert('G');
+  EXPECT_EQ(Run({"diskinfo", "?:"}).Out,
+            "Drive C: 12.3 GB free (42%) of total 29.3 GB disk space\n"
+            "Drive D: 1.00 kB free (25%) of total 4.00 kB disk space\n"
+            "Drive G: 12.3 GB free (42%) of total 29.3 GB disk space\n" +
+                std::string(55, '=') + "\nSum :    12.3 GB free (42%) of total 29.3 GB disk space");
   context_.Drives.clear();
   EXPECT_EQ(Run({"diskfree", "?:"}).Out, "\nSum :    " + std::string(16, ' ') + "0 bytes");
   space_['D'] = {1024, 0};  // a size of 0 has no share

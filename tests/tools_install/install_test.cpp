@@ -564,31 +564,33 @@ TEST_F(InstallTest, WithoutADisplayNoBoxIsWaitedOn) {
   }
 }
 
-// A damaged registry file does not block the removal: it is kept under a new name, and what
-// carries the suite's mark goes all the same (answered Yes on a terminal, without a display).
-TEST_F(InstallTest, ADamagedRegistryIsKeptAsideAndTheRemovalGoesOn) {
+// A damaged registry file does not block the removal, and nothing of the suite's is left:
+// the damaged file and the copies earlier runs kept go, and what carries the suite's mark goes
+// all the same with the folders it leaves empty (answered Yes on a terminal, without a display).
+TEST_F(InstallTest, ADamagedRegistryIsRemovedAndTheRemovalGoesOn) {
   EXPECT_EQ(Install(false), 0);
   registry_.reset();
   const std::string store = platform::RegistryStore::default_path();
   WriteFile(store, "not a registry\n");
   WriteFile(store + ".damaged", "an earlier one\n");
+  WriteFile(store + ".damaged-3", "another\n");
   TempDir scratch{"install-out"};
   ProgramRun r = RunHeadless({"/deinstal_e", dir_}, "", scratch / "out", "y\n");
   EXPECT_EQ(r.Code, 0) << r.Out;
   EXPECT_NE(r.Out.find("Corvina Installation: The registry file " + store +
-                       " is damaged. It was kept as " + store +
-                       ".damaged-2; the installer goes on without it.\n"),
+                       " is damaged; the removal goes on without it and removes it.\n"),
             std::string::npos)
       << r.Out;
   EXPECT_NE(r.Out.find("Removing the Corvina startmenu entries succeeded."), std::string::npos)
       << r.Out;
-  EXPECT_EQ(ReadFile(store + ".damaged-2"), "not a registry\n");
-  EXPECT_EQ(ReadFile(store + ".damaged"), "an earlier one\n");
   for (const char* entry : {"corvina-tavrel.desktop", "corvina-readme.desktop"})
     EXPECT_FALSE(fs::exists(Apps(entry))) << entry;
   EXPECT_FALSE(fs::exists(Desktop("tavrel.desktop")));
   EXPECT_EQ(ReadFile(*home_ / "config/mimeapps.list").find("corvina-tavrel"), std::string::npos);
   EXPECT_FALSE(fs::exists(*home_ / "data/mime/packages/corvina-wordstar.xml"));
+  for (const fs::path& left : {fs::path(store).parent_path(), fs::path(*home_ / "config/menus"),
+                               fs::path(*home_ / "data/desktop-directories")})
+    EXPECT_FALSE(fs::exists(left)) << left << "\n" << Listing(home_->Path().string());
 }
 
 // Install and removal on a home leave it as it was: what the installer made is gone (entries,

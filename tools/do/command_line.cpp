@@ -180,9 +180,9 @@ struct CommandRow {
   void (*Run)(DoRun& run);
 };
 
-template <const char* A, const char* B = nullptr>
+template <const char*... Words>
 bool Is(const std::string& word) {
-  return word == A || (B && word == B);
+  return ((word == Words) || ...);
 }
 
 constexpr char kList[] = "LIST", kType[] = "TYPE", kRename[] = "RENAME", kRen[] = "REN",

@@ -84,6 +84,8 @@ struct DoRun {
   // Drive commands.
   int DriveNumber = 0;  // 1 = A .. 26 = Z
   long double DriveFree = 0, DriveSize = 0, FreeSum = 0, SizeSum = 0;
+  // The file systems already in the sums: two drive folders on one disk count it once.
+  std::vector<std::uint64_t> SummedFileSystems;
   int RuleWidth = 0;
   int ExitCode = kExitDone;
   mutable int OutputError = 0;  // errno of the first failed write of Out

@@ -1,9 +1,11 @@
 #include "tools/do/drive_commands.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "tools/do/command_line.h"
@@ -77,6 +79,7 @@ void ShowDriveReport(DoRun& run) {
   if (!path.empty() && path[0] == '?') {
     run.FreeSum = 0;
     run.SizeSum = 0;
+    run.SummedFileSystems.clear();
     for (run.DriveNumber = 3; run.DriveNumber <= 26; ++run.DriveNumber)
       if (DriveAvailable(run)) ShowDriveSpace(run, false);
     ShowDriveTotals(run);
@@ -112,8 +115,13 @@ void ShowDriveSpace(DoRun& run, bool single) {
     }
     return;
   }
-  run.FreeSum += run.DriveFree;
-  run.SizeSum += run.DriveSize;
+  std::vector<std::uint64_t>& summed = run.SummedFileSystems;
+  if (space->file_system == 0 ||
+      std::find(summed.begin(), summed.end(), space->file_system) == summed.end()) {
+    if (space->file_system != 0) summed.push_back(space->file_system);
+    run.FreeSum += run.DriveFree;
+    run.SizeSum += run.DriveSize;
+  }
   if (!single) run.Write(std::string("Drive ") + DriveLetter(run.DriveNumber) + ": ");
   if (run.CommandWord == "DISKSIZE") {
     run.Write("Total disk space " + FormatByteSize(run.DriveSize));

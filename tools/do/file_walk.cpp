@@ -179,7 +179,7 @@ void DoEntryAction(DoRun& run, const Entry& entry, bool isDir, const std::string
   switch (run.Mode) {
     case DoCommand::kSearch:
     case DoCommand::kSearchList:
-      if (!isDir) SearchFileText(run, fullName);
+      if (!isDir) SearchFileText(run, fullName, entry.Type == DT_REG);
       break;
     case DoCommand::kList:
     case DoCommand::kRename:
@@ -211,7 +211,7 @@ void DoEntryAction(DoRun& run, const Entry& entry, bool isDir, const std::string
       ChangeTime(run, fullName, diskPath, isDir);
       break;
     case DoCommand::kType:
-      if (!isDir) TypeFile(run, fullName);
+      if (!isDir) TypeFile(run, fullName, entry.Type == DT_REG);
       break;
   }
 }
@@ -230,12 +230,11 @@ std::string TreeName(const std::string& path) {
 // mapping), big ones mapped, so files of any size are searched without filling the memory.
 class FileContents {
  public:
-  // Reads the regular file open on fd and closes it. False with the reason when it cannot be
-  // read; true with an empty view for an empty file.
-  bool Load(int fd, std::string& buffer, std::string& reason) {
+  // Reads the regular file open on fd, whose status is st, and closes it. False with the
+  // reason when it cannot be read; true with an empty view for an empty file.
+  bool Load(int fd, const struct stat& st, std::string& buffer, std::string& reason) {
     bool ok = true;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    if (S_ISREG(st.st_mode) && st.st_size > 0) {
       std::size_t size = static_cast<std::size_t>(st.st_size);
       if (size <= kReadLimit) {
         buffer.resize(size);
@@ -288,18 +287,32 @@ enum class Opened { kFile, kPassedBy, kFailed };
 // Opens a file for reading by the platform's rule (regular files only: a named pipe would block
 // the run, a device would be read without end). Anything else gets a note naming its kind and
 // is passed by, as grep -r does.
-Opened OpenRegularFile(const DoRun& run, const std::string& name, int& fd, std::string& reason) {
+// A file the folder's listing gave as regular is opened at once and its kind checked on the
+// open file: one status call, where every file of a search counts.
+Opened OpenRegularFile(const DoRun& run, const std::string& name, bool listedRegular, int& fd,
+                       struct stat& st, std::string& reason) {
   const std::string path = DiskPath(run, name);
+  if (listedRegular) {
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return Opened::kFile;
+    // Replaced since the listing, or not to be opened: the careful way below tells why.
+    if (fd >= 0) ::close(fd);
+  }
   platform::FileError error = platform::FileError::none;
   fd = platform::open_input_descriptor(path, error);
   const int openErrno = errno;
-  if (fd >= 0) return Opened::kFile;
+  if (fd >= 0 && ::fstat(fd, &st) == 0) return Opened::kFile;
+  if (fd >= 0) {
+    reason = std::strerror(errno);
+    ::close(fd);
+    fd = -1;
+    return Opened::kFailed;
+  }
   if (error != platform::FileError::not_a_file && error != platform::FileError::is_directory) {
     // The system's own words, as the other read errors of the walk give them.
     reason = std::strerror(openErrno);
     return Opened::kFailed;
   }
-  struct stat st {};
   if (::stat(path.c_str(), &st) != 0) st = {};
   const char* kind = S_ISFIFO(st.st_mode)                         ? "a named pipe"
                      : S_ISSOCK(st.st_mode)                       ? "a socket"
@@ -434,7 +447,8 @@ std::string CaseRenamed(DoCommand mode, std::string_view name) {
     bool upper = mode == DoCommand::kUpperCase || (mode == DoCommand::kCapital && i == 0);
     if (upper) {
       if (c >= 'a' && c <= 'z') out[i] = static_cast<char>(c - 32);
-    } else if (c >= 'A' && c <= 'Z') {
+    } else if ((c >= 'A' && c <= 'Z') || (!utf8 && c >= 0xC0 && c <= 0xDE)) {
+      // A name that is not UTF-8 is taken as Windows' character set, as old archives give it.
       out[i] = static_cast<char>(c + 32);
     } else if (utf8 && c == 0xC3 && i + 1 < out.size()) {
       // U+00C0..U+00DE are C3 80..C3 9E; their small letters are 0x20 above. U+00D7 is "×".
@@ -450,16 +464,21 @@ std::string CaseRenamed(DoCommand mode, std::string_view name) {
   return out;
 }
 
-void SearchFileText(DoRun& run, const std::string& name) {
+void SearchFileText(DoRun& run, const std::string& name, bool listedRegular) {
   if (IsExcludedFile(name)) return;
   if (!run.Finder1) run.Finder1.emplace(run.SearchText1);
   if (run.HasSecondText && !run.Finder2) run.Finder2.emplace(run.SearchText2);
   FileContents file;
   std::string reason;
   int fd = -1;
-  Opened opened = OpenRegularFile(run, name, fd, reason);
+  struct stat st {};
+  Opened opened = OpenRegularFile(run, name, listedRegular, fd, st, reason);
   if (opened == Opened::kPassedBy) return;
-  if (opened == Opened::kFailed || !file.Load(fd, run.ReadBuffer, reason))
+  // A file that cannot be opened (a broken or looping link) is passed by: the list stays a
+  // list of hits.
+  if (opened == Opened::kFailed)
+    return run.Note(name + " cannot be opened: " + reason + ": skipped");
+  if (!file.Load(fd, st, run.ReadBuffer, reason))
     return Fail(run, "Could not read file " + name + ": " + reason);
   std::string_view data = file.View();
   if (data.empty()) return;
@@ -509,10 +528,11 @@ void SearchFileText(DoRun& run, const std::string& name) {
   }
 }
 
-void TypeFile(DoRun& run, const std::string& name) {
+void TypeFile(DoRun& run, const std::string& name, bool listedRegular) {
   int fd = -1;
   std::string reason;
-  Opened opened = OpenRegularFile(run, name, fd, reason);
+  struct stat st {};
+  Opened opened = OpenRegularFile(run, name, listedRegular, fd, st, reason);
   if (opened == Opened::kPassedBy) return;
   run.WriteLine("");
   run.WriteLine(std::string(64, '='));

@@ -21,11 +21,13 @@ bool MatchWildcard(std::string_view pattern, std::string_view name);
 // True when the upper-cased full name holds one of the extensions never searched anywhere.
 bool IsExcludedFile(std::string_view name);
 // The new name of a case rename (modes kLowerCase, kUpperCase, kCapital). Letters change as
-// characters: A..Z and the Latin-1 capitals of UTF-8 names (not "×"); bytes of a name that is
-// not UTF-8 change only in A..Z / a..z.
+// characters: A..Z and the Latin-1 capitals of UTF-8 names (not "×"); a name that is not UTF-8
+// is taken in Windows' character set (capitals 0xC0-0xDE, lower case only).
 std::string CaseRenamed(DoCommand mode, std::string_view name);
 
-void SearchFileText(DoRun& run, const std::string& name);
-void TypeFile(DoRun& run, const std::string& name);
+// listedRegular: the folder's listing gave the entry as a regular file, which is then opened
+// without asking its kind first.
+void SearchFileText(DoRun& run, const std::string& name, bool listedRegular);
+void TypeFile(DoRun& run, const std::string& name, bool listedRegular);
 
 }  // namespace do_tool

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   char cwd[4096];
   run.CurrentDirectory = ::getcwd(cwd, sizeof cwd) ? cwd : ".";
   platform::RegistryStore registry(platform::RegistryStore::default_path());
-  if (!install_tool::OpenRegistry(run, registry)) return 1;
+  if (!install_tool::OpenRegistry(run, registry, install_tool::IsRemoval(commandLine))) return 1;
   return install_tool::RunInstaller(commandLine, run, [&] {
     install_tool::InstallDialog dialog(
         run,

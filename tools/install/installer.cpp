@@ -149,7 +149,10 @@ int RemoveInstallation(const std::string& commandLine, InstallRun& run) {
   ForgetRecorded(run, kMadeFoldersKey);
   RemoveEmptyParents(run);
   bool saved = run.Registry->save() == platform::RegistryError::none;
-  run.Registry->discard_if_empty();
+  // The store's own folder goes with its last file, copies of a damaged store among them.
+  run.Registry->remove_damaged_copies();
+  if (run.Registry->discard_if_empty())
+    ::rmdir(platform::extract_file_dir(run.Registry->path()).c_str());
   std::sort(folders.begin(), folders.end(),
             [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
   for (const std::string& folder : folders) ::rmdir(folder.c_str());
@@ -170,9 +173,23 @@ int RemoveInstallation(const std::string& commandLine, InstallRun& run) {
   return 1;
 }
 
-bool OpenRegistry(InstallRun& run, platform::RegistryStore& store) {
+bool IsRemoval(const std::string& commandLine) {
+  return LowerCase(commandLine).rfind("/deinstal", 0) == 0;
+}
+
+bool OpenRegistry(InstallRun& run, platform::RegistryStore& store, bool removal) {
   run.Registry = &store;
   platform::RegistryError e = store.open();
+  // A removal keeps nothing of the suite's, a damaged store neither.
+  if (e == platform::RegistryError::damaged && removal && store.discard_damaged()) {
+    run.Boxes->Tell(run.DialogCaption,
+                    run.Text("The registry file " + store.path() +
+                                 " is damaged; the removal goes on without it and removes it.",
+                             "Die Registry-Datei " + store.path() +
+                                 " ist beschädigt; die Deinstallation arbeitet ohne sie weiter "
+                                 "und entfernt sie."));
+    return true;
+  }
   if (e == platform::RegistryError::damaged) {
     // Kept for whoever wants to look at it; the run goes on as on a fresh account.
     std::string aside = store.set_aside();
@@ -196,9 +213,8 @@ bool OpenRegistry(InstallRun& run, platform::RegistryStore& store) {
 
 int RunInstaller(const std::string& commandLine, InstallRun& run,
                  const std::function<void()>& runDialog) {
-  int code = LowerCase(commandLine).rfind("/deinstal", 0) == 0
-                 ? RemoveInstallation(commandLine, run)
-                 : InstallAfterQuestions(run, runDialog);
+  int code = IsRemoval(commandLine) ? RemoveInstallation(commandLine, run)
+                                    : InstallAfterQuestions(run, runDialog);
   // A run that changed nothing (a No, a Cancel) leaves no empty store nor its lock behind.
   run.Registry->discard_if_empty();
   return code;

@@ -20,9 +20,12 @@ int RemoveInstallation(const std::string& commandLine, InstallRun& run);
 // The two questions, then the dialog.
 int InstallAfterQuestions(InstallRun& run, const std::function<void()>& runDialog);
 
-// Opens the store for the run (run.Registry). A damaged file is set aside under a new name,
-// with a box that says so, and the run goes on with an empty store. False (after a box) when
-// the store cannot be used at all.
-bool OpenRegistry(InstallRun& run, platform::RegistryStore& store);
+// Whether the command line asks for the removal ("/deinstal_e FOLDER").
+bool IsRemoval(const std::string& commandLine);
+
+// Opens the store for the run (run.Registry). A damaged file is set aside under a new name (a
+// removal removes it), with a box that says so, and the run goes on with an empty store. False
+// (after a box) when the store cannot be used at all.
+bool OpenRegistry(InstallRun& run, platform::RegistryStore& store, bool removal);
 
 }  // namespace install_tool

@@ -1,8 +1,11 @@
 // runbatch FILE.cmd: runs a batch file that Skeldon wrote (an ftp upload batch, the help
 // compiler's batch) with the suite's batch runner, without a shell.
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -13,22 +16,32 @@
 
 namespace {
 
-// Set by Ctrl-C, a closed terminal or a kill: the batch ends at the next line or pause instead
-// of the process dying with the ftp script (and its password) still on the disk. A lock-free
-// atomic store is all a signal handler may safely do here.
+// Set by Ctrl-C, Ctrl-\, a closed terminal or output, or a kill: the batch ends at the next line
+// or pause, and a running ftp client is ended with it, instead of the process dying with the
+// client running on alone. A lock-free atomic store and a write to the stop pipe are all a
+// signal handler may safely do here.
 std::atomic<bool> gStopRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
+// Its read end wakes the wait for a running program.
+int gStopPipe[2] = {-1, -1};
 
-extern "C" void RequestStop(int) { gStopRequested.store(true); }
+extern "C" void RequestStop(int) {
+  gStopRequested.store(true);
+  const int saved = errno;
+  [[maybe_unused]] const ssize_t n = ::write(gStopPipe[1], "x", 1);
+  errno = saved;
+}
 
 void InstallStopHandler() {
+  if (::pipe2(gStopPipe, O_CLOEXEC | O_NONBLOCK) != 0) gStopPipe[0] = gStopPipe[1] = -1;
   struct sigaction action {};
   action.sa_handler = RequestStop;
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: the wait at a pause must return when the person breaks off. A program the
   // batch starts gets the signals' default actions back.
   action.sa_flags = 0;
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE})
+    sigaction(signal, &action, nullptr);
 }
 
 }  // namespace
@@ -57,6 +70,7 @@ int main(int argc, char** argv) {
     return !gStopRequested && platform::wait_for_key(0) != 3 && !gStopRequested;
   };
   console.interrupted = [] { return gStopRequested.load(); };
+  console.stop_fd = gStopPipe[0];
   const platform::BatchResult result = platform::run_batch(argv[1], tools, console);
   if (!result.error.empty()) std::fprintf(stderr, "runbatch: %s\n", result.error.c_str());
   if (result.stopped)
