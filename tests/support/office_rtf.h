@@ -94,8 +94,9 @@ inline std::string LibreOfficeText(const std::filesystem::path& document,
   std::filesystem::create_directories(out);
   const std::filesystem::path text = out / (document.stem().string() + ".txt");
   std::filesystem::remove(text);
-  if (RunQuietly({"soffice", profile, "--headless", "--convert-to", "txt:Text (encoded):UTF8",
-                  "--outdir", out.string(), document.string()},
+  // Bounded: a LibreOffice that hangs fails the test instead of stopping the suite.
+  if (RunQuietly({"timeout", "-s", "KILL", "300", "soffice", profile, "--headless", "--convert-to",
+                  "txt:Text (encoded):UTF8", "--outdir", out.string(), document.string()},
                  dir.string()) != 0 ||
       !std::filesystem::exists(text))
     return {};
