@@ -391,7 +391,9 @@ TEST_F(SkeldonFiles, ASecondRunIntoAFolderAtWorkIsRefusedAndTheFirstSetStaysWhol
   for (int round = 0; round < 6; ++round) {
     fs::remove_all(run);
     WriteManual(run, 10, kChapters, "first");
-    if (round % 2) ASSERT_EQ(Run(run, {"manual.skj"}), 0) << Said();
+    if (round % 2) {
+      ASSERT_EQ(Run(run, {"manual.skj"}), 0) << Said();
+    }
     WriteManual(run, 3000, kChapters, "second");
     pid_t runs[2];
     for (int i = 0; i < 2; ++i)
