@@ -324,7 +324,8 @@ TEST_F(ReverseRoad, AnUnclosedFootnoteEndsAtTheNextHeadingInThePages) {
     }
     for (const auto& [name, text] : pages)
       for (const std::string& to : AllMatches(text, R"((?:HREF|href)="([^"#:]+\.html))"))
-        EXPECT_TRUE(fs::exists(dir.Path() / "doc" / to)) << target << ": " << name << " links " << to;
+        EXPECT_TRUE(fs::exists(dir.Path() / "doc" / to))
+            << target << ": " << name << " links " << to;
   }
 }
 
