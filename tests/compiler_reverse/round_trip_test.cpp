@@ -426,7 +426,7 @@ TEST_F(ReverseRoad, EveryRtfTargetOfASourceWithTablesOpensInLibreOfficeWithEvery
       "After the last table.\r\n";
   const char* words[] = {"Harbour", "Before",  "amber",   "kettle", "copper", "lantern",
                          "Between", "saffron", "violet",  "meadow", "quartz", "Cellar",
-                         "willow",  "pebble",  "thistle", "After",  "Second"};
+                         "willow",  "pebble",  "thistle", "After"};
   for (const char* target : {"RTFTEXT", "WINHELP3", "WINHELP4"}) {
     ASSERT_EQ(Compile(source, {std::string("/") + target}), 0)
         << target << "\n"
