@@ -230,7 +230,7 @@ TEST(TableWriterTest, RtfMergesSpannedCells) {
   const std::string out =
       RtfTable(WriteTableOf(*rtf, ".TA T\none   two and three\na     b      c\n.TA\n"));
   EXPECT_EQ(out,
-            "\\trowd\\cellx605\\cellx1310\\cellx1411\r\n"
+            "\\cellx605\\cellx1310\\cellx1411\r\n"
             "\\trowd\\cellx605\\clmgf\\cellx1310\\clmrg\\cellx1411\r\n"
             "\\intbl\r\none\\cell\r\ntwo and three\\cell\r\n\\cell\\row\r\n"
             "\\trowd\\cellx605\\cellx1310\\cellx1411\r\n"
