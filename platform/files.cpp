@@ -583,6 +583,8 @@ const char* file_error_text(FileError error) {
       return "read or write error";
     case FileError::not_a_file:
       return "not a file";
+    case FileError::busy:
+      return "being written by another process";
   }
   return "unknown error";
 }

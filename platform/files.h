@@ -97,6 +97,7 @@ enum class FileError {
   unwritable,    // cannot be created or written
   io_error,      // a read or write failed part-way
   not_a_file,    // a pipe, device or socket: not read (it may never end, or never start)
+  busy,          // another process is writing there (a set of files it replaces)
 };
 // Short English text of the error ("file not found", ...), for logs and messages.
 const char* file_error_text(FileError error);

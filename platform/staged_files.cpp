@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,9 +115,38 @@ std::string read_journal(const std::string& path) {
   return text;
 }
 
-// A journal that takes no more bytes is a full disk, not a folder that takes no files.
+// A journal that takes no more bytes is a full disk, not a folder that takes no files; a journal
+// locked by another process is a run at work there.
 FileError entry_error(int e) {
+  if (e == EWOULDBLOCK) return FileError::busy;
   return e == ENOSPC ? FileError::io_error : error_from_errno(e, true);
+}
+
+// Opens the folder's journal and locks it for this process, made when `create`. The lock is
+// the run's hold on the folder: it ends with the process, so a killed run's journal is free. A
+// journal removed between the open and the lock (its run ended) is opened anew. -1 with errno
+// set when the journal cannot be had (EWOULDBLOCK: another process holds it).
+int open_locked_journal(const std::string& path, bool create) {
+  for (;;) {
+    const int fd =
+        ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0644);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int e = errno;
+      ::close(fd);
+      errno = e;
+      return -1;
+    }
+    struct stat held, named;
+    if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+        held.st_ino == named.st_ino && held.st_dev == named.st_dev)
+      return fd;
+    ::close(fd);
+    if (!create) {
+      errno = ENOENT;
+      return -1;
+    }
+  }
 }
 
 bool same_bytes(const std::string& p, std::string_view bytes, std::string& buffer) {
@@ -164,9 +194,9 @@ bool StagedFiles::note_made(Folder& folder, const std::string& name) {
 
 void StagedFiles::repair(const std::string& folder, const std::string& journal_text) {
   const JournalText j = parse_journal(journal_text);
-  // A journal of a writer still at work is left alone. One of this process's own number was
-  // left by an earlier process of that number: a process has one set at work at a time.
-  if (j.pid == 0 || (j.pid != ::getpid() && !writer_process_gone(j.pid))) return;
+  // The journal is locked by this run, so its writer has ended, whatever process has its
+  // number now.
+  if (j.pid == 0) return;
   const bool moving = j.phase == kMoving;
   const std::string suffix = ".new" + std::to_string(j.pid);
   std::vector<std::string> folders = {folder};
@@ -179,16 +209,24 @@ void StagedFiles::repair(const std::string& folder, const std::string& journal_t
   for (const std::string& f : folders) {
     const std::string journal = join(f, journal_name_);
     JournalText here = j;
+    int held = -1;
     if (f != folder) {
-      // Another folder's journal counts only while it is still the killed run's; an empty one
-      // was made by it just before the kill.
-      const std::string text = read_journal(journal);
-      if (text.empty() && ::access(journal.c_str(), F_OK) != 0) continue;
+      // Another folder's journal counts only while it is still the killed run's and no run
+      // holds it; an empty one was made by the killed run just before the kill.
+      held = open_locked_journal(journal, false);
+      if (held < 0) continue;
+      const std::string text = read_journal(held);
       here = parse_journal(text);
-      if (!text.empty() && here.pid != j.pid) continue;
+      if (!text.empty() && here.pid != j.pid) {
+        ::close(held);
+        continue;
+      }
     }
     DIR* d = ::opendir(f.c_str());
-    if (!d) continue;
+    if (!d) {
+      if (held >= 0) ::close(held);
+      continue;
+    }
     std::vector<std::string> hidden;
     while (const dirent* e = ::readdir(d)) {
       const std::string_view name = e->d_name;
@@ -203,8 +241,8 @@ void StagedFiles::repair(const std::string& folder, const std::string& journal_t
         if (::unlink(from.c_str()) == 0) repaired_.push_back(from);
         continue;
       }
+      // Renamed over the older file in one step: the page is never missing.
       const std::string to = join(f, name.substr(1, name.size() - 1 - suffix.size()));
-      ::unlink(to.c_str());
       if (::rename(from.c_str(), to.c_str()) == 0) repaired_.push_back(to);
     }
     // Files made where none stood belong to the new set: before the moves they go.
@@ -212,7 +250,10 @@ void StagedFiles::repair(const std::string& folder, const std::string& journal_t
       for (const std::string& name : here.made)
         if (name.find('/') == std::string::npos && ::unlink(join(f, name).c_str()) == 0)
           repaired_.push_back(join(f, name));
-    if (f != folder) ::unlink(journal.c_str());
+    if (held >= 0) {
+      ::unlink(journal.c_str());
+      ::close(held);
+    }
   }
 }
 
@@ -231,8 +272,10 @@ bool StagedFiles::enter_folder(const std::string& folder) {
   folders_.push_back({folder, -1});
   for (std::size_t i = 0; i + 1 < folders_.size(); ++i)
     if (!record(folders_[i], false)) return refuse(ENOSPC);
+  // The lock keeps a second run out of the folder until this one has ended: two runs would
+  // make, replace and remove each other's files.
   const std::string journal = join(folder, journal_name_);
-  const int fd = ::open(journal.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  const int fd = open_locked_journal(journal, true);
   if (fd < 0) return refuse(errno);
   folders_.back().journal = fd;
   // A journal that a killed run left here is settled before this run adds files. It is then
@@ -349,10 +392,9 @@ FileError StagedFiles::commit(std::string* failed) {
   bool ok = true;
   for (const Staged& s : staged_) {
     if (s.made || s.hidden.empty()) continue;
-    // Removed first, then renamed: a rename over a file makes ext4 push the new one to disk at
-    // once. A kill in between is finished by the next run.
-    const bool moved = (!s.replaces || ::unlink(s.target.c_str()) == 0 || errno == ENOENT) &&
-                       ::rename(s.hidden.c_str(), s.target.c_str()) == 0;
+    // Renamed over the older file in one step, never removed first: a kill between a removal
+    // and the rename would leave the page missing until the next run.
+    const bool moved = ::rename(s.hidden.c_str(), s.target.c_str()) == 0;
     if (!moved && ok && failed) *failed = s.target;
     ok = ok && moved;
   }
@@ -375,11 +417,33 @@ void StagedFiles::abandon() {
 }
 
 void StagedFiles::end_journals(bool remove) {
+  // Removed while still locked: a run that opened it meanwhile finds it gone and makes its own.
   for (const Folder& f : folders_) {
-    ::close(f.journal);
     if (remove) ::unlink(join(f.path, journal_name_).c_str());
+    ::close(f.journal);
   }
   folders_.clear();
+}
+
+FileError StagedFiles::settle(const std::string& folder) {
+  const std::string p = resolve_path(folder);
+  if (p.empty() || ::access(join(p, journal_name_).c_str(), F_OK) != 0) return FileError::none;
+  std::string absolute = p;
+  if (absolute[0] != '/') absolute = join(current_directory(), p);
+  if (!enter_folder(absolute)) return entry_error(errno);
+  end_journals(true);
+  return FileError::none;
+}
+
+bool StagedFiles::is_own_file(std::string_view name, std::string_view journal_name) {
+  if (name == journal_name) return true;
+  // "." NAME ".new" process-number
+  const std::size_t at = name.rfind(".new");
+  if (name.size() < 2 || name[0] != '.' || at == std::string_view::npos || at == 0 ||
+      at + 4 == name.size())
+    return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(at) + 4, name.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace platform

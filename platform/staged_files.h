@@ -14,7 +14,8 @@
 namespace platform {
 
 // A journal in each folder written to (a hidden file of the given name: the writer's process
-// number, its phase, its folders and the files it made where none stood) tells the next run how
+// number, its phase, its folders and the files it made where none stood), locked while the set is
+// at work so that a second process keeps out (busy), tells the next run how
 // to end a run that was killed: before the moves its hidden files and the files it made are
 // removed, and the older set is whole; once the moves began, they are finished, and the new set
 // is whole. A file whose bytes are those it already has is left untouched. One writer thread at
@@ -31,13 +32,20 @@ class StagedFiles {
   // like every file name. A file in place stays as it is until commit(). Errors as
   // write_file's: missing or unwritable when the file cannot be made (the folder is missing or
   // takes no new files, or the file in place may not be written), not_a_file or is_directory
-  // for what stands under the name, io_error when writing fails (a full disk).
+  // for what stands under the name, io_error when writing fails (a full disk), busy when
+  // another process's set is at work in the folder.
   FileError write(std::string_view name, std::string_view bytes);
   // Moves every file written into place and ends the journals. io_error when a move fails
   // (its file's name in *failed): the journals then stay, and the next run finishes the moves.
   FileError commit(std::string* failed = nullptr);
   // Removes the files written and the journals: the files in place stay as they were.
   void abandon();
+  // Settles what a killed run left in the folder, as a run's first write there would, and
+  // touches nothing else; busy while another process writes there.
+  FileError settle(const std::string& folder);
+  // Whether a file name is one of the hidden files a set is written with (the journal of that
+  // name, or a file written aside): never a file of the user's.
+  static bool is_own_file(std::string_view name, std::string_view journal_name);
 
   // Files an earlier run left and this one removed or moved into place, for tests and messages.
   const std::vector<std::string>& repaired() const { return repaired_; }

@@ -201,6 +201,7 @@ enum class MessageId : std::uint16_t {
   ToggleStillOpen,
   TargetFileNotCreatedDiskFull,
   TargetFileNotCreated,
+  OutputFolderBusy,
   DosFileNamesOnly,
   TooManyTableColumns,
   // The summary page

@@ -120,16 +120,22 @@ const KeyRow kKeyRows[] = {
 
 #undef COMMAND
 
+// The start of a line, as a message shows it: a line of megabytes is no message.
+std::string LineStart(std::string_view line) {
+  if (line.size() <= kProjectLineMax) return std::string(line);
+  return std::string(line.substr(0, kProjectLineMax)) + "...";
+}
+
 void HandleLine(FoundationRun& run, std::string_view rawLine) {
   // The last line read is the one a final "source file=" error shows, skipped or not.
-  run.Project.CurrentLine = std::string(rawLine);
+  run.Project.CurrentLine = LineStart(rawLine);
   if (rawLine.empty()) return;
   const char first = rawLine.front();
   if (first == '[' || first == ';' || first == '/' || first == 26) return;
   std::string_view line = rawLine;
   const std::size_t comment = line.find("//");
   if (comment != std::string_view::npos) line = line.substr(0, comment);
-  run.Project.CurrentLine = std::string(line);
+  run.Project.CurrentLine = LineStart(line);
   if (line.size() > kProjectLineMax) {
     ReportProjectLineError(run, MessageId::ProjectLineTooLong);
     return;

@@ -27,7 +27,7 @@ struct ProjectFileState {
   bool ViewAfterRun = false;
   std::string PreFileName = "*";  // at most 40: prefix pattern of output file names
   bool SearchGraphicLineGiven = false;
-  std::string CurrentLine;  // the line being read, after the comment cut
+  std::string CurrentLine;  // the line being read, after the comment cut; a long one's start
   int LineErrors = 0;       // line errors reported for the file read last
 };
 

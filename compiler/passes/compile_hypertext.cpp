@@ -160,6 +160,9 @@ void FinishText(CompilerRun& run, const TTargetWriter& target) {
   // Blocks and footnotes left open at the end are reported and closed.
   if (cx.HeadingTextPending) {
     cx.HeadingTextPending = false;
+    // A source that ends in a heading's dot line gives that heading no title.
+    if (cx.HeadingText.find_first_not_of(" \r") == std::string::npos)
+      run.Reporter.ReportSourceError(MessageId::HeadingMissing, 0);
     WriteHeadingLine(run, false);
   }
   if (run.Passes.InFootnote) {

@@ -311,6 +311,11 @@ void EmitLinkedChar(CompilerRun& run, std::uint8_t ch) {
         lw.CollectingUrl = next == '/';
     }
   }
+  // A doubled toggle character stands for itself: its second byte is left as a NUL in the
+  // source, which must not end the address that holds it.
+  if (ch == 0 && lw.CollectingUrl && !lw.MarkedExpression.empty() && run.Source.NextChar == 0 &&
+      static_cast<char>(run.Source.CurChar) == lw.MarkedExpression.back())
+    return;
   if (!run.Markup.CollectingHeading) {
     const bool urlChar = lw.CollectingUrl && ch != ' ' && ch != ')' && ch != ',' && ch != ';' &&
                          ch != kCr && ch != 0 && !run.Toggles.IsInternalToggleChar[ch];

@@ -37,12 +37,22 @@ std::string AnchorPicture(const CompilerRun& run) {
 void CopyFootnoteToNotes(CompilerRun& run, const TTargetWriter& target) {
   TCompileContext& cx = run.Compile;
   TSourceBuffer& sb = run.Source;
+  // A heading line ends a footnote whose end was forgotten: the heading and the text after it
+  // stay in the document instead of going to the notes page.
+  const auto headingFollows = [&] {
+    const std::uint8_t level = ByteAtPointer(run, sb.Position + 1);
+    if (PeekBufferChar(run) != '.' || level < '1' || level > '6' || !run.Reader.ConditionOn)
+      return false;
+    ReportMissingFootnoteEnd(run);
+    return true;
+  };
   while (!SourceEof(run)) {
     ReadSourceChar(run);
     std::uint8_t c = sb.NextChar;
     if (c == cx.FootnoteEndChar) break;
     if (c == cx.FootnoteBeginChar) ReportMissingFootnoteEnd(run);
     if (c == kCr) {
+      if (headingFollows()) break;
       const std::uint8_t count = sb.LineEndCount;
       while (!SourceEof(run)) {
         ReadSourceChar(run);
@@ -52,7 +62,10 @@ void CopyFootnoteToNotes(CompilerRun& run, const TTargetWriter& target) {
       c = sb.NextChar;
       // A line that starts with the end character ends the footnote; its text is not lost.
       if (c == cx.FootnoteEndChar) break;
-      if (c == kCr) continue;
+      if (c == kCr) {
+        if (headingFollows()) break;
+        continue;
+      }
     }
     target.WriteFootnoteNoteChar(run, c);
   }

@@ -106,7 +106,8 @@ void StartSecondCompiler(CompilerRun& run) {
   if (!result.ok()) WriteMessage(run, {MessageId::BatchNotExecuted, name}, true);
   platform::erase_file(name);
   run.Reporter.CloseLogFiles();
-  throw TerminateRun(ExitCode::Success);
+  // A help compiler that failed made no help file: the run did not do what was asked.
+  throw TerminateRun(result.ok() ? ExitCode::Success : ExitCode::RunFailed);
 }
 
 }  // namespace skeldon

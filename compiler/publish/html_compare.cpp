@@ -9,22 +9,35 @@
 
 #include "compiler/passes/compiler_run.h"
 #include "compiler/publish/upload_batch.h"
+#include "compiler/writers/output_files.h"
 #include "platform/files.h"
+#include "platform/staged_files.h"
 
 namespace skeldon {
 
 namespace {
 
 // The names a directory search of "dir\*.*" takes: entries with one of the attributes
-// read-only, hidden, system or archive (every regular file has archive here).
+// read-only, hidden, system or archive (every regular file has archive here). The hidden files
+// a compile writes its pages with are no pages.
 std::vector<std::string> EntryNames(std::string_view dir) {
   constexpr std::uint32_t kMask = platform::attr_read_only | platform::attr_hidden |
                                   platform::attr_system | platform::attr_archive;
   std::vector<std::string> names;
   for (const platform::DirEntry& e : platform::find_files(std::string(dir) + "\\*.*", kMask))
-    if ((e.attributes & kMask) != 0 && (e.attributes & platform::attr_directory) == 0)
+    if ((e.attributes & kMask) != 0 && (e.attributes & platform::attr_directory) == 0 &&
+        !platform::StagedFiles::is_own_file(e.name, kPageJournalName))
       names.push_back(e.name);
   return names;
+}
+
+// A compile killed while it moved its pages into place is finished first, so that the lists
+// show the set whole; a compile at work there stops the compare.
+void SettleOutputFolder(CompilerRun& run, std::string_view dir) {
+  platform::StagedFiles settling(kPageJournalName);
+  if (settling.settle(std::string(dir)) != platform::FileError::busy) return;
+  WriteMessage(run, {MessageId::OutputFolderBusy, std::string(dir)}, true);
+  run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::RunFailed));
 }
 
 struct CompareLists {
@@ -85,6 +98,7 @@ void CompareHtmlDirectories(CompilerRun& run, std::string_view oldDir, std::stri
     WriteMessage(run, {MessageId::UploadOutputDirectoryMissing, std::string(newDir)}, true);
     run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::RunFailed));
   }
+  SettleOutputFolder(run, newDir);
   TUploadBatch batch;
   if (upload) BeginUploadBatch(run, batch, newDir);
   const bool oldDirWritable = TestDirectoryWritable(oldDir);

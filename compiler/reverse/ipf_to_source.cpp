@@ -127,6 +127,9 @@ class IpfConversion {
   void UnknownSymbol();
   void HandleTag();
   void HandleControlLine();
+  // A colon at a line's end starts no tag: it is the text's, as in "until you:" before a line
+  // that begins with a tag, which it would otherwise swallow up to that tag's end.
+  bool StartsTag() const { return pos_ < in_.size() && in_[pos_] != kCr && in_[pos_] != kLf; }
   void HandleIndexTag(bool ownLine);
   void WriteToggles(char digit);
   void HandleListItem();
@@ -143,6 +146,7 @@ class IpfConversion {
   char lastWritten_ = 0;
   int column_ = 0;
   bool inSymbol_ = false;
+  bool documentEnded_ = false;
   std::string symbolName_;
   bool inTag_ = false;
   std::string tagText_;
@@ -321,6 +325,8 @@ void IpfConversion::HandleTag() {
   const auto isDigit = [](char c, char low) { return c >= low && c <= '9'; };
   if (t == "P") {
     EndParagraph();
+  } else if (t == "EUSERDOC") {
+    documentEnded_ = true;
   } else if (t.size() >= 2 && t[0] == 'H' && t[1] >= '1' && t[1] <= '6') {
     EndParagraph();
     OpenHeadingLine(std::string(".") + t[1]);
@@ -454,7 +460,7 @@ TIpfConversionResult IpfConversion::Run() {
         symbolName_.clear();
       } else if (c == '.' && lineStart) {
         HandleControlLine();
-      } else if (c == ':') {
+      } else if (c == ':' && StartsTag()) {
         inTag_ = true;
         tagAtLineStart_ = pos_ == 1 || in_[pos_ - 2] == kLf;
         tagText_.clear();
@@ -485,7 +491,7 @@ TIpfConversionResult IpfConversion::Run() {
     stop.Output = std::move(out_);
     return stop;
   }
-  return {true, std::move(out_), 0};
+  return {true, std::move(out_), 0, documentEnded_};
 }
 
 }  // namespace
@@ -524,6 +530,14 @@ void ConvertIpfToSource(CompilerRun& run) {
   const TIpfConversionResult result = ConvertIpfText(input.text, settings, sink);
   if (!result.Succeeded)
     run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::SourceStructureWrong));
+  // A help file whose end is missing was cut short (a copy broken off): its part would take
+  // the place of the whole source.
+  if (!result.DocumentEnded) {
+    sink.ReportConversionMessage("Die IPF-Datei ist unvollst\x84ndig: ihr Ende (:euserdoc.) fehlt.",
+                                 "The IPF file is incomplete: its end (:euserdoc.) is missing.",
+                                 true);
+    run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::SourceStructureWrong));
+  }
   // Written whole or not at all: a failed write leaves the previous file as it was.
   if (platform::replace_file_atomic(name, result.Output) != platform::FileError::none) {
     sink.ReportConversionMessage("Die Datei " + name + " kann nicht geschrieben werden.",

@@ -28,8 +28,9 @@ struct TIpfConversionSettings {
 
 struct TIpfConversionResult {
   bool Succeeded = false;
-  std::string Output;  // the generated source (complete only when Succeeded)
-  int StopCode = 0;    // 31: more list levels than list characters
+  std::string Output;          // the generated source (complete only when Succeeded)
+  int StopCode = 0;            // 31: more list levels than list characters
+  bool DocumentEnded = false;  // the ":euserdoc." tag was read: the text is not cut short
 };
 
 // Converts IPF text; messages go to the sink. Writes no file.

@@ -8,7 +8,9 @@
 #include "compiler/foundation/file_names.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/source_text_output.h"
+#include "compiler/writers/target_writer.h"
 #include "compiler/writers/writer_run.h"
+#include "platform/files.h"
 
 namespace skeldon {
 
@@ -146,6 +148,11 @@ void WriteNavButton(WriterRun& run, std::uint8_t key) {
     if (!(entry->Flags & kPictureDone)) {
       RefreshGraphicsFile(run, picture);
       entry->Flags |= kPictureDone;
+      // Without a search for pictures nothing else names one the pages would show broken (a new
+      // project has none of them): once per run and picture.
+      if (!run.Graphics.SearchGraphicFiles &&
+          !platform::file_exists(Target(run).PictureCopyName(run, picture)))
+        WriteMessage(run, {MessageId::GraphicsFileMissing, picture}, true);
     }
     std::string& page = run.Passes.OutputFile;
     page += "<IMG SRC=\"";

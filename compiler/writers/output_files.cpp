@@ -55,6 +55,14 @@ void MakeDirectory(WriterRun& run, const std::string& dir) {
   run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::OutputFileFailed));
 }
 
+// Another run holds the file's folder: this one writes nothing there, and says why.
+[[noreturn]] void StopBusy(WriterRun& run, const std::string& path) {
+  const std::size_t separator = path.find_last_of("\\/");
+  const std::string folder = separator == std::string::npos ? "." : path.substr(0, separator);
+  WriteMessage(run, {MessageId::OutputFolderBusy, folder}, true);
+  run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::OutputFileFailed));
+}
+
 // Returns the path under which the file was created.
 std::string CreateFile(WriterRun& run, std::string_view directory, std::string_view name,
                        bool record) {
@@ -155,6 +163,7 @@ void StopOnWriterFailure(WriterRun& run) {
   const TOutputFailure failure = run.Passes.Writer->Failure(name);
   if (failure == TOutputFailure::None) return;
   AbandonOutputFiles(run);
+  if (failure == TOutputFailure::Busy) StopBusy(run, name);
   if (failure == TOutputFailure::Create) {
     // Named as the probe at creation names it: from the separator before the file name on.
     const std::size_t separator = name.find_last_of("\\/");
@@ -211,7 +220,9 @@ void StoreOutputFile(WriterRun& run, const std::string& name, std::string&& text
     return;
   }
   if (HandOverOutputFile(run, name, text)) return;
-  if (WriteOutputFileNow(name, text) != TOutputFailure::None) {
+  const TOutputFailure failure = WriteOutputFileNow(name, text);
+  if (failure == TOutputFailure::Busy) StopBusy(run, name);
+  if (failure != TOutputFailure::None) {
     WriteMessage(run, {MessageId::TargetFileNotWritten, name}, true);
     run.Reporter.Terminate(ExitCode::RunFailed);
   }

@@ -39,6 +39,8 @@ TOutputFailure WriteOutputFileNow(const std::string& name, const std::string& te
     case platform::FileError::missing:
     case platform::FileError::unwritable:
       return TOutputFailure::Create;
+    case platform::FileError::busy:
+      return TOutputFailure::Busy;
     default:
       return TOutputFailure::Write;
   }

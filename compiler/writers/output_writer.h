@@ -19,12 +19,13 @@ class StagedFiles;
 
 namespace skeldon {
 
-enum class TOutputFailure { None, Create, Write };
+enum class TOutputFailure { None, Create, Write, Busy };
 
 // Writes one file without a flush to disk: aside into the run's set of files (moved into place
 // at the run's end), or, without one, aside and into place at once. A file that cannot be
 // written (a full disk) leaves the file in place as it was. `name` is resolved like every file
-// name of the run. Create: the file could not be made; Write: writing it failed.
+// name of the run. Create: the file could not be made; Write: writing it failed; Busy: another
+// run is writing into the file's folder.
 TOutputFailure WriteOutputFileNow(const std::string& name, const std::string& text,
                                   platform::StagedFiles* staged = nullptr);
 

@@ -651,6 +651,9 @@ class TRtfTarget final : public TTargetWriter {
     const int n = static_cast<int>(columnStarts.size()) - 1;
     out += "\r\n";
     WriteParagraphBreak(run);
+    // The row's definitions start anew: without "\trowd" a second table's cells add to the
+    // first's, and word processors refuse the file.
+    out += "\\trowd";
     for (int k = 1; k <= n; ++k) {
       const int edge = k < n ? columnStarts[k + 1] - 1 : columnStarts[n] + widest;
       if (edge <= 0) break;

@@ -223,6 +223,22 @@ TEST_F(ProjectFileTest, OverlongLinesAndValuesAreLineErrors) {
   EXPECT_EQ(run->Project.FtpPassword, "ok ");
 }
 
+// A line of megabytes (a file that is no project file, or a line end lost) is reported by its
+// start: the message stays a message, on the console and in the error file alike.
+TEST_F(ProjectFileTest, AHugeLineIsShownByItsStart) {
+  run->Switches.SourceFiles = {"a.txt"};
+  OpenErrorFile();
+  const std::string huge = "ftp command = " + std::string(4 << 20, 'c');
+  run.WriteFile("p.skj", huge + "\r\nsource file = a.txt\r\n");
+  Read(run.Path("p.skj"));
+  EXPECT_EQ(run->Project.LineErrors, 1);
+  const std::string shown = "\"" + huge.substr(0, 255) + "...\"";
+  EXPECT_TRUE(run.ConsoleHas(shown)) << run.Text().substr(0, 600);
+  EXPECT_TRUE(run.ConsoleHas("line too long (at most 255 characters)!"));
+  EXPECT_LT(run.Text().size(), 1000u);
+  EXPECT_LT(ErrorFileText().size(), 1000u);
+}
+
 TEST_F(ProjectFileTest, KeyMatchingByContainmentInTableOrder) {
   struct Case {
     const char* line;

@@ -236,9 +236,12 @@ TEST(TableWriterTest, RtfMergesSpannedCells) {
             "\\trowd\\cellx605\\cellx1310\\cellx1411\r\n"
             "\\intbl\r\na\\cell\r\nb\\cell\r\nc\\cell\\row\r\n"
             "\\pard\r\n");
-  // Without spans the rows keep the table's one definition.
+  // Without spans the rows keep the table's one definition, begun anew at the table's start.
   TestRun plain("rtftext");
-  EXPECT_EQ(WriteTableOf(*plain, kDitto).find("\\trowd"), std::string::npos);
+  const std::string table = WriteTableOf(*plain, kDitto);
+  const std::size_t first = table.find("\\trowd");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(table.find("\\trowd", first + 1), std::string::npos);
 }
 
 TEST(TableWriterTest, LargeTablesFinish) {

@@ -1,15 +1,20 @@
 // The skeldon program and the files around a run: what a full disk and a kill leave of the
 // pages, a log that cannot be written, pipes and devices in place of inputs, and names from the
 // ini file that would lead out of the project's folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -353,6 +358,147 @@ TEST_F(SkeldonFiles, EveryEndOfARunSettlesItsFiles) {
       EXPECT_EQ(Differences(older, OutputSet(run)), "") << e.how;
     }
   }
+}
+
+// Two compiles started at once into one output folder: the second that reaches it is refused
+// and says why (never "Disk full?"), the first completes, and the folder holds the first's set
+// whole, nothing hidden beside it; so too while another process holds the folder all the run
+// long. Rounds into an empty folder and into a built one.
+TEST_F(SkeldonFiles, ASecondRunIntoAFolderAtWorkIsRefusedAndTheFirstSetStaysWhole) {
+  const fs::path newer = dir_.Path() / "newer", run = dir_.Path() / "run";
+  constexpr int kChapters = 300;
+  WriteManual(newer, 3000, kChapters, "second");
+  ASSERT_EQ(Run(newer, {"manual.skj"}), 0) << Said();
+  const Pages newerPages = OutputSet(newer);
+  const std::string busy = "Another run is writing into the folder";
+  const auto said = [&](int i) { return ReadFile(dir_.Path() / ("run" + std::to_string(i))); };
+
+  // Held by another process from before the run to after it.
+  WriteManual(run, 10, kChapters, "first");
+  ASSERT_EQ(Run(run, {"manual.skj"}), 0) << Said();
+  const Pages olderPages = OutputSet(run);
+  WriteManual(run, 3000, kChapters, "second");
+  const std::string journal = (run / "manual" / kJournal).string();
+  const int held = ::open(journal.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  EXPECT_NE(Run(run, {"manual.skj"}), 0) << Said();
+  EXPECT_NE(Said().find(busy), std::string::npos) << Said();
+  EXPECT_EQ(Differences(olderPages, OutputSet(run)), "");
+  ::unlink(journal.c_str());
+  ::close(held);
+
+  for (int round = 0; round < 6; ++round) {
+    fs::remove_all(run);
+    WriteManual(run, 10, kChapters, "first");
+    if (round % 2) {
+      ASSERT_EQ(Run(run, {"manual.skj"}), 0) << Said();
+    }
+    WriteManual(run, 3000, kChapters, "second");
+    pid_t runs[2];
+    for (int i = 0; i < 2; ++i)
+      runs[i] = corvina_test::StartProgramIn(run.string(), Skeldon({"manual.skj"}),
+                                             (dir_.Path() / ("run" + std::to_string(i))).string());
+    int completed = 0;
+    for (int i = 0; i < 2; ++i) {
+      int status = -1;
+      ASSERT_EQ(::waitpid(runs[i], &status, 0), runs[i]);
+      ASSERT_TRUE(WIFEXITED(status)) << "round " << round;
+      const int code = WEXITSTATUS(status);
+      completed += code == 0;
+      EXPECT_EQ(said(i).find("Disk full"), std::string::npos) << "round " << round << said(i);
+      if (code != 0) {
+        EXPECT_NE(said(i).find(busy), std::string::npos) << "round " << round << said(i);
+      }
+    }
+    EXPECT_GE(completed, 1) << "round " << round << "\n" << said(0) << said(1);
+    EXPECT_EQ(Differences(newerPages, OutputSet(run)), "") << "round " << round;
+    EXPECT_EQ(HiddenFiles(run), "") << "round " << round;
+  }
+}
+
+// Killed at a random moment while it moves its pages into place, a run leaves every page the
+// older or the new one, whole, and none missing. The compare then settles what the kill left:
+// the whole new set stands, the hidden files are gone, and none of them is listed, nor any page
+// as one to delete.
+TEST_F(SkeldonFiles, AKilledRunsPagesAreNeverMissingAndTheCompareSettlesThem) {
+  const fs::path newer = dir_.Path() / "newer", run = dir_.Path() / "run";
+  constexpr int kChapters = 300;
+  WriteManual(newer, 3000, kChapters, "second");
+  ASSERT_EQ(Run(newer, {"manual.skj"}), 0) << Said();
+  const Pages newerPages = OutputSet(newer);
+  std::mt19937 random(std::random_device{}());
+  int cut = 0;
+  for (int round = 0; round < 8; ++round) {
+    fs::remove_all(run);
+    WriteManual(run, 10, kChapters, "first");
+    ASSERT_EQ(Run(run, {"manual.skj"}), 0) << Said();
+    const Pages olderPages = OutputSet(run);
+    const fs::path mirror = dir_.Path() / "mirror";
+    fs::remove_all(mirror);
+    fs::copy(run / "manual", mirror);
+    WriteManual(run, 3000, kChapters, "second");
+    // The moment: the move of a page picked at random.
+    auto page = olderPages.begin();
+    std::advance(page,
+                 std::uniform_int_distribution<std::size_t>(0, olderPages.size() - 1)(random));
+    const std::string at = fs::path(page->first).filename().string();
+    const auto outcome = corvina_test::RunProgramKilledAt(
+        run.string(), Skeldon({"manual.skj"}, false), (run / "manual").string(), at, IN_MOVED_TO);
+    ASSERT_NE(outcome, corvina_test::KillOutcome::no_watch) << "no inotify watch to be had";
+    cut += outcome == corvina_test::KillOutcome::killed;
+    const Pages left = OutputSet(run);
+    for (const auto& [name, text] : olderPages) {
+      ASSERT_TRUE(left.count(name)) << "killed at " << at << ": " << name << " is missing";
+      const std::string& now = left.at(name);
+      EXPECT_TRUE(now == text || (newerPages.count(name) && newerPages.at(name) == now))
+          << "killed at " << at << ": " << name << " is cut";
+    }
+
+    Run(run, {"/compare", "manual", mirror.string(), "/quit"});
+    const std::string listed = Said();
+    const std::size_t updated = listed.find("---New/updated files:---");
+    ASSERT_NE(updated, std::string::npos) << listed;
+    EXPECT_NE(listed.find("---files to delete:---\nnone\n"), std::string::npos)
+        << "killed at " << at << "\n"
+        << listed;
+    EXPECT_EQ(listed.find("\n."), std::string::npos) << "killed at " << at << "\n" << listed;
+    EXPECT_EQ(HiddenFiles(run), "") << "killed at " << at;
+    EXPECT_EQ(Differences(newerPages, OutputSet(run)), "") << "killed at " << at;
+  }
+  EXPECT_GT(cut, 0) << "the runs always ended before their kill";
+}
+
+// A new project made by copying the example's files without its pictures: the navigation
+// pictures its pages show are named as missing, each once in the run, also without a picture
+// search; its RTF text is of a size a word processor shows readably.
+TEST_F(SkeldonFiles, ANewProjectFromTheExampleNamesMissingPicturesAndHasReadableRtf) {
+  const fs::path folder = dir_.Path() / "new";
+  WriteManual(folder, 10, 3, "new");
+  std::string project = ReadFile(folder / "manual.skj");
+  const std::size_t path = project.find("graphic path");
+  ASSERT_NE(path, std::string::npos);
+  project.erase(path, project.find('\n', path) + 1 - path);
+  WriteFile(folder / "manual.skj", project);
+  ASSERT_EQ(Run(folder, {"manual.skj"}), 0) << Said();
+  const std::string said = Said();
+  for (const char* picture : {"BACK.GIF", "FORWARD.GIF", "CONTENT.GIF"}) {
+    const std::string line = std::string("graphics file ") + picture + " missing.";
+    const std::size_t first = said.find(line);
+    EXPECT_NE(first, std::string::npos) << picture << "\n" << said;
+    EXPECT_EQ(said.find(line, first + 1), std::string::npos) << picture << " named twice";
+  }
+  SetTarget(folder, "rtftext");
+  ASSERT_EQ(Run(folder, {"manual.skj"}), 0) << Said();
+  const std::string rtf = ReadFile(folder / "manual.RTF");
+  int sizes = 0;
+  for (std::size_t at = rtf.find("\\fs"); at != std::string::npos; at = rtf.find("\\fs", at + 1)) {
+    const int halfPoints = std::atoi(rtf.c_str() + at + 3);
+    if (halfPoints == 0) continue;  // a size taken from the style
+    ++sizes;
+    EXPECT_GE(halfPoints, 16) << "text of " << halfPoints / 2.0 << " points";
+  }
+  EXPECT_GT(sizes, 0);
 }
 
 // A message log that cannot be written (here on a full device) is said once on the console, and

@@ -180,7 +180,7 @@ TEST_F(LaunchAfterCompile, WritesTheBatchRunsCompilerAndViewerAndDeletesIt) {
   EXPECT_FALSE(fs::exists(project_ / "SKTEMP.BAT"));
 }
 
-TEST_F(LaunchAfterCompile, AFailingOrMissingCompilerIsReportedAndTheExitCodeStaysZero) {
+TEST_F(LaunchAfterCompile, AFailingOrMissingCompilerIsReportedAndFailsTheRun) {
   struct Case {
     std::string tools;
     std::string message;
@@ -193,7 +193,7 @@ TEST_F(LaunchAfterCompile, AFailingOrMissingCompilerIsReportedAndTheExitCodeStay
   for (const Case& c : cases) {
     Tools(c.tools);
     run.Renew();
-    EXPECT_EQ(Compile(), 0) << run.Text();
+    EXPECT_EQ(Compile(), 2) << run.Text();
     EXPECT_TRUE(run.ConsoleHas(c.message)) << run.Text();
     EXPECT_TRUE(run.ConsoleHas("SKTEMP.BAT was not executed correctly.\n")) << run.Text();
     EXPECT_FALSE(fs::exists(project_ / "SKTEMP.BAT"));
@@ -228,7 +228,7 @@ TEST_F(LaunchRealChmcmd, ChmcmdBuildsTheHelpFile) {
   // chmcmd's own exit code decides the message: here it refuses an option.
   run.Renew();
   Tools("HHW.EXE = chmcmd --no-such-option\n");
-  EXPECT_EQ(Compile(), 0);
+  EXPECT_EQ(Compile(), 2);
   EXPECT_TRUE(run.ConsoleHas("SKTEMP.BAT was not executed correctly.\n")) << run.Text();
 }
 

@@ -2,8 +2,12 @@
 // it writes (compared with batches written by hand from the batch and script tables).
 #include "compiler/publish/html_compare.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -249,6 +253,77 @@ TEST_F(UploadBatchTest, AnUnreadablePageIsReportedAndNeitherUploadedNorMirrored)
   EXPECT_TRUE(run.ConsoleHas("---New/updated files:---\na.htm\n")) << run.Text();
   const std::string batch = corvina_test::ReadFile(run.Path("site_ftpUpload.cmd"));
   EXPECT_EQ(batch.find("bad.htm"), std::string::npos);
+}
+
+// What a compile leaves in its output folder when it is stopped: its journal (empty when the
+// disk was full as it began, or naming the folder and the phase), and the pages it wrote aside
+// under hidden names. The compare and the upload settle that set first, list the pages as the set
+// stands whole, and never list nor upload the hidden files; a compile still at work there
+// stops them.
+TEST_F(UploadBatchTest, AnInterruptedSetIsSettledAndItsHiddenFilesAreNeverListed) {
+  struct Case {
+    const char* what;
+    const char* journal;  // the record's phase, or null for an empty journal
+    const char* index;    // index.htm as it stands after the compare
+    const char* listed;   // the console's lists
+  };
+  const Case cases[] = {
+      {"killed while moving its pages into place", "moving", "new index",
+       "---files to delete:---\nnone\n---New/updated files:---\na.htm\nindex.htm\n"},
+      {"killed while writing its pages aside", "staging", "index",
+       "---files to delete:---\nnone\n---New/updated files:---\na.htm\n"},
+      {"stopped by a full disk at its start", nullptr, "index",
+       "---files to delete:---\nnone\n---New/updated files:---\na.htm\n"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(run.Path("site"));
+    fs::remove_all(run.Path("site_uploaded"));
+    fs::remove(run.Path("site_ftpUpload.cmd"));
+    run.Renew();
+    SetUp();
+    const std::string killed = "999999";  // no process's number: its writer is gone
+    run.WriteFile("site/index.htm", "index");
+    run.WriteFile("site/a.htm", Page("4.22", "a"));
+    run.WriteFile("site_uploaded/index.htm", "index");
+    if (c.journal) {
+      // The index page was moved aside by the killed compile: in place it was still the older.
+      run.WriteFile("site/.index.htm.new" + killed, "new index");
+      std::string journal =
+          killed + "\n" + c.journal + "\n" + fs::path(run.Path("site")).string() + "\n";
+      journal.resize(4096, '\0');
+      run.WriteFile("site/.skeldon-journal", journal);
+    } else {
+      run.WriteFile("site/.skeldon-journal", "");
+    }
+    EXPECT_EQ(Compare(true), -1) << c.what << "\n" << run.Text();
+    EXPECT_TRUE(run.ConsoleHas(c.listed)) << c.what << "\n" << run.Text();
+    const std::string batch = corvina_test::ReadFile(run.Path("site_ftpUpload.cmd"));
+    EXPECT_EQ(batch.find("skeldon-journal"), std::string::npos) << c.what << "\n" << batch;
+    EXPECT_EQ(batch.find(".new"), std::string::npos) << c.what << "\n" << batch;
+    EXPECT_EQ(batch.find("delete"), std::string::npos) << c.what << "\n" << batch;
+    EXPECT_EQ(corvina_test::ReadFile(run.Path("site/index.htm")), c.index) << c.what;
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(run.Path("site")))
+      left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"a.htm", "index.htm"})) << c.what;
+  }
+}
+
+TEST_F(UploadBatchTest, ACompileAtWorkInTheFolderStopsTheCompare) {
+  run.WriteFile("site/a.htm", Page("4.22", "a"));
+  run.WriteFile("site/.a.htm.new1", "being written");
+  // A compile at work holds its journal locked.
+  run.WriteFile("site/.skeldon-journal", "");
+  const int held = ::open(run.Path("site/.skeldon-journal").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(Compare(true), 2);
+  ::close(held);
+  EXPECT_TRUE(run.ConsoleHas("Another run is writing into the folder site. Program stopped."))
+      << run.Text();
+  EXPECT_FALSE(fs::exists(run.Path("site_ftpUpload.cmd")));
+  EXPECT_EQ(corvina_test::ReadFile(run.Path("site/.a.htm.new1")), "being written");
 }
 
 }  // namespace

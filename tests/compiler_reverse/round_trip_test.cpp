@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/process.h"
 #include "tests/compiler_reverse/reverse_test_support.h"
+#include "tests/support/office_rtf.h"
 #include "tests/support/test_support.h"
 
 namespace skeldon {
@@ -254,6 +258,77 @@ std::string ShownText(const fs::path& folder) {
   return text;
 }
 
+// A web address in the running text that holds a toggle character written twice (a literal
+// one) is linked whole in every target, as it is shown.
+TEST_F(ReverseRoad, AWebAddressWithALiteralToggleCharacterIsLinkedWhole) {
+  const std::string source =
+      ".1\r\nHarbour\r\n\r\nSee http://example.org/my__page/x__y.html for more.\r\n";
+  const std::string whole = "http://example.org/my_page/x_y.html";
+  struct Road {
+    const char* target;
+    const char* file;
+    const char* before;  // what stands before the link's address
+  };
+  for (const Road& r :
+       {Road{"/HTML", "doc/n000.html", "href=\""}, Road{"/IPF", "doc.IPF", "data='"},
+        Road{"/WINHELP4", "doc.RTF", "ExecFile(\""}}) {
+    ASSERT_EQ(Compile(source, {r.target}), 0) << r.target << "\n"
+                                              << corvina_test::ReadFile(dir / "compile.log");
+    const std::string text = corvina_test::ReadFile(dir / r.file);
+    const std::size_t at = text.find(std::string(r.before) + "http://example.org/my_");
+    ASSERT_NE(at, std::string::npos) << r.target << "\n" << text;
+    const std::string linked = text.substr(at + std::strlen(r.before), whole.size());
+    EXPECT_EQ(linked, whole) << r.target << "\n" << text.substr(at, 200);
+  }
+}
+
+// A source cut after a heading's dot line says that the heading lacks its title, as a heading
+// without one in the middle of the text does, in every target.
+TEST_F(ReverseRoad, ASourceThatEndsInAHeadingLineSaysItsTitleIsMissing) {
+  for (const char* end : {".1\r\n", ".2", ".1\r\n\r\n"})
+    for (const char* target : {"/IPF", "/HTML", "/WINHELP4"}) {
+      Compile(std::string(".1\r\nHarbour\r\n\r\nText.\r\n\r\n") + end, {target});
+      const std::string log = corvina_test::ReadFile(dir / "compile.log");
+      EXPECT_NE(log.find("heading missing after heading dot command"), std::string::npos)
+          << target << " " << Shown(end) << "\n"
+          << log;
+    }
+}
+
+// A footnote whose end marker was forgotten ends at the next heading in the pages too, with the
+// message the other targets give: the headings and text after it stay pages of their own, and
+// every page a page links to is written.
+TEST_F(ReverseRoad, AnUnclosedFootnoteEndsAtTheNextHeadingInThePages) {
+  const std::string source =
+      ".FU {}\r\n.1\r\nHarbour\r\n\r\nAmber text {forgotten note without its end.\r\n\r\n"
+      ".1\r\nCellar\r\n\r\nCopper kettle words.\r\n\r\n.1\r\nMeadow\r\n\r\nQuartz.\r\n";
+  for (const char* target : {"/HTML", "/NOFRAMES"}) {
+    fs::remove_all(dir / "doc");
+    EXPECT_EQ(Compile(source, {target}), 0) << target;
+    const std::string log = corvina_test::ReadFile(dir / "compile.log");
+    EXPECT_NE(log.find("Footnote end marker missing"), std::string::npos) << target << "\n" << log;
+    std::map<std::string, std::string> pages;
+    for (const auto& entry : fs::directory_iterator(dir / "doc"))
+      if (entry.path().extension() == ".html")
+        pages[entry.path().filename().string()] = corvina_test::ReadFile(entry.path());
+    // The text after a later heading is on a page without the note.
+    for (const char* words : {"Copper kettle words.", "Quartz."}) {
+      bool found = false;
+      for (const auto& [name, text] : pages) {
+        if (text.find(words) == std::string::npos) continue;
+        found = true;
+        EXPECT_EQ(text.find("forgotten note"), std::string::npos)
+            << target << ": " << words << " went into the note on " << name;
+      }
+      EXPECT_TRUE(found) << target << ": " << words;
+    }
+    for (const auto& [name, text] : pages)
+      for (const std::string& to : AllMatches(text, R"((?:HREF|href)="([^"#:]+\.html))"))
+        EXPECT_TRUE(fs::exists(dir.Path() / "doc" / to))
+            << target << ": " << name << " links " << to;
+  }
+}
+
 // Some help generators close the document group after the first topic and write every further
 // topic as a group of its own: read as one document, all its words reach the pages again. Their
 // code samples and sets hold braces, escaped, which are text and no groups.
@@ -335,6 +410,33 @@ TEST_F(ReverseRoad, ListsAndIndexMarksComeBackWithEveryWord) {
                                                    << Shown(back) << "\n"
                                                    << words;
     EXPECT_TRUE(std::regex_search(pages, items)) << target << "\n" << Shown(back) << "\n" << pages;
+  }
+}
+
+// Every RTF file the compiler writes for a source with tables opens in a word processor, and
+// shows each word of the source: two tables of the same columns, one after the other, once
+// made files that LibreOffice refused to load.
+TEST_F(ReverseRoad, EveryRtfTargetOfASourceWithTablesOpensInLibreOfficeWithEveryWord) {
+  if (platform::find_on_path("soffice").empty()) GTEST_SKIP() << "LibreOffice is missing";
+  const std::string source =
+      ".1\r\nHarbour\r\n\r\nBefore the tables.\r\n\r\n.TA First\r\n"
+      "amber    kettle\r\ncopper   lantern\r\n.TA\r\n\r\nBetween them.\r\n\r\n"
+      ".TA Second\r\nsaffron  violet\r\nmeadow   quartz\r\n.TA\r\n\r\n"
+      ".2\r\nCellar\r\n\r\n.TA NO\r\nwillow   pebble   thistle\r\n.TA\r\n\r\n"
+      "After the last table.\r\n";
+  const char* words[] = {"Harbour", "Before",  "amber",   "kettle", "copper", "lantern",
+                         "Between", "saffron", "violet",  "meadow", "quartz", "Cellar",
+                         "willow",  "pebble",  "thistle", "After"};
+  for (const char* target : {"RTFTEXT", "WINHELP3", "WINHELP4"}) {
+    ASSERT_EQ(Compile(source, {std::string("/") + target}), 0)
+        << target << "\n"
+        << corvina_test::ReadFile(dir / "compile.log");
+    const fs::path rtf = dir / (std::string(target) + ".rtf");
+    fs::copy_file(dir / "doc.RTF", rtf, fs::copy_options::overwrite_existing);
+    const std::string shown = corvina_test::LibreOfficeText(rtf, dir.Path());
+    ASSERT_FALSE(shown.empty()) << target << ": LibreOffice could not load it";
+    for (const char* word : words)
+      EXPECT_NE(shown.find(word), std::string::npos) << target << ": " << word << "\n" << shown;
   }
 }
 

@@ -345,9 +345,9 @@ TEST_F(StagedFilesTest, AKilledSetIsSettledByTheNext) {
         EXPECT_EQ(text, "new " + name(i)) << "killed at " << moment;
         continue;
       }
-      // A file being moved may be gone for a moment: its older bytes are removed first.
-      EXPECT_TRUE(text == "older " + name(i) ||
-                  (moving && (text == "new " + name(i) || !fs::exists(At(name(i))))))
+      // Never missing: each file is renamed over the older one in one step.
+      EXPECT_TRUE(fs::exists(At(name(i)))) << "killed at " << moment << ": " << name(i);
+      EXPECT_TRUE(text == "older " + name(i) || (moving && text == "new " + name(i)))
           << "killed at " << moment << ": " << name(i) << " holds \"" << text << "\"";
       newer += text == "new " + name(i);
     }
@@ -369,6 +369,123 @@ TEST_F(StagedFilesTest, AKilledSetIsSettledByTheNext) {
     EXPECT_EQ(left.size(), static_cast<std::size_t>(moving ? kFiles : kFiles - kMade))
         << "hidden files stay: killed at " << moment;
   }
+}
+
+// Neither the moves of a set nor the settling of a killed one's moves removes a file before its
+// successor takes its place: the folder never lacks it, not even for a moment.
+TEST_F(StagedFilesTest, NoFileIsRemovedBeforeItsSuccessorIsRenamedOverIt) {
+  const int events = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  ASSERT_GE(events, 0);
+  const auto removed = [&] {
+    std::string names;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(events, buffer, sizeof buffer)) > 0;)
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (e->len > 0) names += std::string(e->name) + " ";
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    return names;
+  };
+  for (int i = 0; i < 20; ++i) WriteFile(At("p" + std::to_string(i) + ".htm"), "older");
+  ASSERT_GE(::inotify_add_watch(events, dir_.Path().c_str(), IN_DELETE), 0);
+  {
+    platform::StagedFiles set(kJournal);
+    for (int i = 0; i < 20; ++i)
+      ASSERT_EQ(set.write(At("p" + std::to_string(i) + ".htm"), "new"), platform::FileError::none);
+    removed();  // the journal's own removal at the end is not a page's
+    ASSERT_EQ(set.commit(), platform::FileError::none);
+  }
+  EXPECT_EQ(removed(), std::string(kJournal) + " ") << "removed at the moves";
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(ReadFile(At("p" + std::to_string(i) + ".htm")), "new");
+
+  // A set killed during its moves, finished by the next.
+  WriteFile(At(".p0.htm.new999999"), "killed new");
+  std::string journal = "999999\nmoving\n" + dir_.Path().string() + "\n";
+  journal.resize(4096, '\0');
+  WriteFile(At(kJournal), journal);
+  {
+    platform::StagedFiles next(kJournal);
+    ASSERT_EQ(next.settle(dir_.Path().string()), platform::FileError::none);
+  }
+  EXPECT_EQ(removed(), std::string(kJournal) + " ") << "removed when settled";
+  EXPECT_EQ(ReadFile(At("p0.htm")), "killed new");
+}
+
+// While a set is at work in a folder, a second writer, of another process or of this one, is
+// kept out of it: it writes nothing, touches nothing of the first set, and is told so. Once
+// the first set has ended, the folder is free again.
+TEST_F(StagedFilesTest, ASecondWriterIsKeptOutUntilTheFirstEnds) {
+  WriteFile(At("page.htm"), "older");
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    ::close(go[1]);
+    platform::StagedFiles first(kJournal);
+    const bool wrote = first.write(At("page.htm"), "first") == platform::FileError::none &&
+                       first.write(At("made.htm"), "first made") == platform::FileError::none;
+    (void)!::write(ready[1], wrote ? "y" : "n", 1);
+    char c;
+    if (::read(go[0], &c, 1) == 1 && wrote) first.commit();
+    ::_exit(wrote ? 0 : 1);
+  }
+  ::close(ready[1]);
+  ::close(go[0]);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  const Files during = Listed();
+  const struct {
+    const char* what;
+    const char* name;
+  } cases[] = {{"a file the first set replaces", "page.htm"},
+               {"a file the first set made", "made.htm"},
+               {"a file of its own", "second.htm"}};
+  for (const auto& k : cases) {
+    platform::StagedFiles second(kJournal);
+    EXPECT_EQ(second.write(At(k.name), "second"), platform::FileError::busy) << k.what;
+    EXPECT_EQ(second.settle(dir_.Path().string()), platform::FileError::busy) << k.what;
+    EXPECT_EQ(Listed(), during) << k.what;
+  }
+  (void)!::write(go[1], "x", 1);
+  int status = -1;
+  ::waitpid(child, &status, 0);
+  ::close(ready[0]);
+  ::close(go[1]);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Listed(), (Files{{"page.htm", "first"}, {"made.htm", "first made"}}));
+  {
+    platform::StagedFiles second(kJournal);
+    ASSERT_EQ(second.write(At("page.htm"), "second"), platform::FileError::none);
+    // Of this process too.
+    platform::StagedFiles third(kJournal);
+    EXPECT_EQ(third.write(At("other.htm"), "third"), platform::FileError::busy);
+    ASSERT_EQ(second.commit(), platform::FileError::none);
+  }
+  EXPECT_EQ(Listed(), (Files{{"page.htm", "second"}, {"made.htm", "first made"}}));
+}
+
+// The hidden files of a set are told from the user's files by their names alone.
+TEST(StagedFileNames, TheSetsOwnHiddenFilesAreKnownByName) {
+  const struct {
+    const char* name;
+    bool own;
+  } cases[] = {{".journal", true},
+               {".index.html.new4711", true},
+               {".a.new1", true},
+               {"index.html", false},
+               {".htaccess", false},
+               {".index.html.new", false},
+               {".index.html.newer", false},
+               {"a.new12", false},
+               {".new12", false},
+               {".journal2", false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::StagedFiles::is_own_file(c.name, kJournal), c.own) << c.name;
 }
 
 }  // namespace

@@ -85,4 +85,22 @@ inline std::string MakeLibreOfficeRtf(const std::filesystem::path& dir) {
   return (dir / "office.rtf").string();
 }
 
+// The text LibreOffice reads from a document, as it saves it as plain text (UTF-8), with a
+// profile of its own in `dir`; empty when LibreOffice could not load the document.
+inline std::string LibreOfficeText(const std::filesystem::path& document,
+                                   const std::filesystem::path& dir) {
+  const std::string profile = "-env:UserInstallation=file://" + (dir / "lo-profile").string();
+  const std::filesystem::path out = dir / "lo-text";
+  std::filesystem::create_directories(out);
+  const std::filesystem::path text = out / (document.stem().string() + ".txt");
+  std::filesystem::remove(text);
+  // Bounded: a LibreOffice that hangs fails the test instead of stopping the suite.
+  if (RunQuietly({"timeout", "-s", "KILL", "300", "soffice", profile, "--headless", "--convert-to",
+                  "txt:Text (encoded):UTF8", "--outdir", out.string(), document.string()},
+                 dir.string()) != 0 ||
+      !std::filesystem::exists(text))
+    return {};
+  return ReadFile(text);
+}
+
 }  // namespace corvina_test
