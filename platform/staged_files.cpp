@@ -107,14 +107,6 @@ std::string read_journal(int fd) {
   return text;
 }
 
-std::string read_journal(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return {};
-  std::string text = read_journal(fd);
-  ::close(fd);
-  return text;
-}
-
 // A journal that takes no more bytes is a full disk, not a folder that takes no files; a journal
 // locked by another process is a run at work there.
 FileError entry_error(int e) {
