@@ -1,6 +1,7 @@
 // libhyphen's side of the whole-process hyphenation comparison: loads a libhyphen dictionary
 // (hyph_*.dic) and hyphenates every word with the given minimum lengths. The words are handed
-// over in the dictionary's own encoding (its first line: UTF-8 or ISO8859-1).
+// over in the dictionary's own encoding (its first line: UTF-8 or ISO8859-1), in lower case as
+// libhyphen's callers hand them over.
 // bench/hyphenation_compare runs it against hyphenate_words.
 //
 //   libhyphen_words DIC WORDS [--left N] [--right N] [--out FILE] [--load-only | --no-load]
@@ -36,6 +37,23 @@ std::string ToLatin1(const std::string& utf8) {
   return out;
 }
 
+// Lower case of ASCII and of the Latin-1 capitals, in either encoding (the lists hold no other).
+std::string ToLower(const std::string& word, bool utf8) {
+  std::string out = word;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    auto c = static_cast<unsigned char>(out[i]);
+    if (c >= 'A' && c <= 'Z') {
+      out[i] = static_cast<char>(c + 32);
+    } else if (utf8 && c == 0xC3 && i + 1 < out.size()) {
+      c = static_cast<unsigned char>(out[++i]);
+      if (c >= 0x80 && c <= 0x9E && c != 0x97) out[i] = static_cast<char>(c + 32);
+    } else if (!utf8 && c >= 0xC0 && c <= 0xDE && c != 0xD7) {
+      out[i] = static_cast<char>(c + 32);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 #endif
 
@@ -59,7 +77,7 @@ int main(int argc, char** argv) {
   const bool utf8 = encoding.rfind("UTF-8", 0) == 0;
   std::vector<std::string> coded;
   coded.reserve(words.size());
-  for (const std::string& w : words) coded.push_back(utf8 ? w : ToLatin1(w));
+  for (const std::string& w : words) coded.push_back(ToLower(utf8 ? w : ToLatin1(w), utf8));
 
   const auto load_start = std::chrono::steady_clock::now();
   HyphenDict* dict = hnj_hyphen_load(o.patterns.c_str());

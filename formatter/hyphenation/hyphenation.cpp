@@ -84,7 +84,8 @@ namespace {
                                                            const std::uint8_t* held, int len,
                                                            int p) {
   if (!state.Tex) return 0;
-  return state.TexCache.Rating(*state.Tex, held, len, p);
+  const int head = state.TexWordHead;
+  return state.TexCache.Rating(*state.Tex, held - head, len + head, p + head);
 }
 
 }  // namespace
@@ -334,8 +335,13 @@ MayBreakResult RuleHyphenator::MayBreakAt(FormatRun& run, const uint8_t* held, i
   state_.Params.MinLetters = run.Dot.MinimumUnhyphenated;
   if (!state_.ask) AskThrough(run);
 
+  // The zone lies in the held text behind the word's start, which the patterns must see too.
+  const LineStream& line = run.Cur();
+  state_.TexWordHead =
+      held == line.held.data() + line.HeldBeforeZone ? std::max(line.HeldBeforeZone, 0) : 0;
   const bool cancelled_before = state_.Cancelled;
   const BreakVerdict v = tavrel::MayBreakAt(state_, held, len, p);
+  state_.TexWordHead = 0;
   if (state_.Cancelled && !cancelled_before) {
     run.Reader.HyphenationCancelled = true;
     run.Messages.RequestStopFormatting();

@@ -93,6 +93,10 @@ struct HyphenationState {
   // Stays loaded across runs while the file name is unchanged, so it may be shared.
   std::shared_ptr<TexPatternTable> Tex;
   TexRatingCache TexCache;
+  // Bytes before held[1] that the patterns read with the word: the start of a word that runs
+  // into the zone from in front of it. Without them a word cut at the zone's edge looks to the
+  // patterns like a word of its own ("eitstempel" rates "Zeits-tempel").
+  int TexWordHead = 0;
   // The question box: the text in code page 850; unset answers No.
   std::function<HyphenationAnswer(const std::string& text)> ask;
   bool Cancelled = false;  // Cancel was pressed during this run

@@ -6,23 +6,28 @@
 #include <memory>
 
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace tavrel {
 
 namespace {
 
 // Code-page 850 letters from 128 up (ü, é, â, ä, à, å, ç, ê, ë among them) stay letters, so
-// that they meet the same letters in a converted pattern file.
-constexpr std::uint8_t PatternForm(std::uint8_t c) {
+// that they meet the same letters in a converted pattern file. A capital is looked up as its
+// small letter, as the files are written for: the "Z" of "Zeitstempel" must meet ".zeit".
+std::uint8_t PatternForm(std::uint8_t c) {
   if ((c >= 32 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 127)) return ' ';
-  return c;
+  return platform::to_lower(platform::CodePage::cp850, c);
 }
 
-constexpr std::array<std::uint8_t, 256> kPatternForm = [] {
-  std::array<std::uint8_t, 256> t{};
-  for (int c = 0; c < 256; ++c) t[c] = PatternForm(static_cast<std::uint8_t>(c));
-  return t;
-}();
+const std::array<std::uint8_t, 256>& PatternForms() {
+  static const std::array<std::uint8_t, 256> forms = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = PatternForm(static_cast<std::uint8_t>(c));
+    return t;
+  }();
+  return forms;
+}
 
 // The baseline x86-64 target has no popcount instruction, so std::popcount would be a library
 // call on every trie step: the plain form counts inline, and the rating loop is compiled a
@@ -72,7 +77,7 @@ int SharedPrefix(const std::uint8_t* a, const std::uint8_t* b) {
 
 }  // namespace
 
-std::uint8_t TexPatternMap(std::uint8_t c) { return kPatternForm[c]; }
+std::uint8_t TexPatternMap(std::uint8_t c) { return PatternForms()[c]; }
 
 // ---------------------------------------------------------------- reference bucket table
 
@@ -108,13 +113,13 @@ std::int32_t TexPatternBuckets::Rating(const std::uint8_t* held, int len, int p)
   const int c2 = TexCharClass(TexPatternMap(HeldChar(held, len, p + 1)));
   // A weight at the line edge asks nothing of the character on that side: its bucket, in the
   // edge row or column, is walked with the position's own. The four lists are merged by node
-  // number, so that the nodes are summed in file order.
+  // number, so that the nodes are taken in file order.
   const std::array<const std::vector<std::uint32_t>*, 4> lists = {
       &buckets_[c1 * kTexBucketClasses + c2], &buckets_[kTexEdgeClass * kTexBucketClasses + c2],
       &buckets_[c1 * kTexBucketClasses + kTexEdgeClass],
       &buckets_[kTexEdgeClass * kTexBucketClasses + kTexEdgeClass]};
   std::array<std::size_t, 4> at{};
-  std::int32_t sum = 0;
+  std::int32_t rating = 0;
   for (;;) {
     std::size_t from = lists.size();
     for (std::size_t k = 0; k < lists.size(); ++k)
@@ -126,9 +131,9 @@ std::int32_t TexPatternBuckets::Rating(const std::uint8_t* held, int len, int p)
     bool match = true;
     for (int j = 1; j <= n.letter_count && match; ++j)
       match = TexPatternMap(HeldChar(held, len, p + 1 + j - n.position)) == n.letters[j - 1];
-    if (match) sum += n.weight;
+    if (match) rating = TexStrongerWeight(rating, n.weight);
   }
-  return sum;
+  return rating;
 }
 
 // ---------------------------------------------------------------- trie table
@@ -894,9 +899,9 @@ struct TexPatternTable::Placing {
     }
   }
 
-  // Summed weights, depth by depth, as a node's suffix is shallower: first every node of a depth
-  // takes its suffix's list, then the nodes with weights of their own make theirs from it. Kept
-  // in the nodes' room, which the numbering was the last to need: one word a node, so that the
+  // The strongest weights, depth by depth, as a node's suffix is shallower: first every node of a
+  // depth takes its suffix's list, then the nodes with weights of their own make theirs from it.
+  // Kept in the nodes' room, which the numbering was the last to need: one word a node, so that the
   // lists of the suffixes are looked up in a small array, and the nodes with weights, in number
   // order, so that the others cost no branch.
   [[gnu::always_inline]] void SumWeights() {
@@ -958,9 +963,9 @@ struct TexPatternTable::Placing {
     return MergeMany(child, d, own, inherited, found_end, sums);
   }
 
-  // Each own weight is added to the entry of its distance, or kept as an entry of its own; four
-  // entries are written and those that sum to nothing are not kept. A list holds each distance
-  // once at most, and the rating does not depend on its order.
+  // Each own weight meets the entry of its distance, the stronger kept, or is kept as an entry of
+  // its own; four entries are written and those that hold no weight are not kept. A list holds each
+  // distance once at most, and the rating does not depend on its order.
   [[gnu::always_inline]] std::uint32_t MergeFew(const int d, const PendingWeight& own_a,
                                                 const PendingWeight& own_b, const std::uint32_t two,
                                                 const std::uint32_t inherited,
@@ -972,7 +977,11 @@ struct TexPatternTable::Placing {
     auto add_a = static_cast<std::uint32_t>(static_cast<std::int32_t>(own_a.weight));
     auto add_b = static_cast<std::uint32_t>(static_cast<std::int32_t>(own_b.weight)) & two;
     const std::uint32_t same = 0u - static_cast<std::uint32_t>(back_a == back_b);
-    add_a += add_b & same;
+    auto stronger = [](std::uint32_t x, std::uint32_t y) {
+      return static_cast<std::uint32_t>(
+          TexStrongerWeight(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)));
+    };
+    add_a = stronger(add_a, add_b & same);
     add_b &= ~same;
     // The suffix's entries, or found[0] read and dropped where it has fewer; a dropped entry's
     // distance is one that no weight has (0 is the place after the last letter).
@@ -988,8 +997,8 @@ struct TexPatternTable::Placing {
     auto is = [](std::uint32_t x, std::uint32_t y) {
       return 0u - static_cast<std::uint32_t>(x == y);
     };
-    weight_0 += (add_a & is(back_0, back_a)) + (add_b & is(back_0, back_b));
-    weight_1 += (add_a & is(back_1, back_a)) + (add_b & is(back_1, back_b));
+    weight_0 = stronger(stronger(weight_0, add_a & is(back_0, back_a)), add_b & is(back_0, back_b));
+    weight_1 = stronger(stronger(weight_1, add_a & is(back_1, back_a)), add_b & is(back_1, back_b));
     add_a &= ~(is(back_0, back_a) | is(back_1, back_a));
     add_b &= ~(is(back_0, back_b) | is(back_1, back_b));
     const std::uint32_t start = found_end;
@@ -1005,7 +1014,7 @@ struct TexPatternTable::Placing {
     return start | ((found_end - start) << kWeightIndexBits) | (inherited & kHasLoose);
   }
 
-  // Otherwise the node's own weights are summed with its suffix's list by distance from the last
+  // Otherwise the node's own weights meet its suffix's list by distance from the last
   // letter, 0..d, in a small array; those that ask the word for a class are kept as loose.
   [[gnu::always_inline]] std::uint32_t MergeMany(
       const std::uint32_t child, const int d, const std::uint32_t own,
@@ -1022,7 +1031,8 @@ struct TexPatternTable::Placing {
         continue;
       }
       const int back = d - 1 - w.offset;
-      sums[static_cast<std::size_t>(back)] += w.weight;
+      sums[static_cast<std::size_t>(back)] =
+          TexStrongerWeight(sums[static_cast<std::size_t>(back)], w.weight);
       touched |= 1u << back;
     }
     std::uint32_t loose_bit = inherited & kHasLoose;
@@ -1036,7 +1046,7 @@ struct TexPatternTable::Placing {
     const std::uint32_t s_first = inherited & index_mask;
     const std::uint32_t s_end = s_first + ((inherited >> kWeightIndexBits) & 31u);
     for (std::uint32_t si = s_first; si < s_end; ++si) {
-      sums[found[si].back] += found[si].weight;
+      sums[found[si].back] = TexStrongerWeight(sums[found[si].back], found[si].weight);
       touched |= 1u << found[si].back;
     }
     const std::uint32_t start = found_end;
@@ -1134,8 +1144,10 @@ template <bool kCountInstruction>
     const std::uint32_t first = found & ((1u << kWeightIndexBits) - 1);
     const std::uint32_t count = (found >> kWeightIndexBits) & 31u;
     std::int32_t* at_end = acc + (e - t_lo);
-    for (std::uint32_t k = first; k < first + count; ++k)
-      at_end[-static_cast<int>(found_[k].back)] += found_[k].weight;
+    for (std::uint32_t k = first; k < first + count; ++k) {
+      std::int32_t& at = at_end[-static_cast<int>(found_[k].back)];
+      at = TexStrongerWeight(at, found_[k].weight);
+    }
     if (found & kHasLoose) {
       // Rare: walk the suffixes for the ones with loose weights of their own.
       for (std::uint32_t n = node; n != 0; n = fail_[n]) {
@@ -1148,7 +1160,7 @@ template <bool kCountInstruction>
           const LooseWeight& w = loose_[k];
           const int p = s + w.offset;
           if (p < first_p || p > last_p) continue;
-          if (fits(w, p)) acc[p - t_lo] += w.weight;
+          if (fits(w, p)) acc[p - t_lo] = TexStrongerWeight(acc[p - t_lo], w.weight);
         }
       }
     }
@@ -1156,7 +1168,7 @@ template <bool kCountInstruction>
   for (int p = first_p; p <= last_p; ++p) out[p - first_p] = acc[p - t_lo];
   for (const LooseWeight& w : root_loose_) {
     for (int p = first_p; p <= last_p; ++p)
-      if (fits(w, p)) out[p - first_p] += w.weight;
+      if (fits(w, p)) out[p - first_p] = TexStrongerWeight(out[p - first_p], w.weight);
   }
 }
 

@@ -1,6 +1,7 @@
 // TeX pattern hyphenation: a pattern file (one pattern per line, code page 850) is read into a
-// table of weighted letter strings; the rating of a break position is the sum of the weights of
-// every pattern that matches there (odd digit d gives +d, even digit -d).
+// table of weighted letter strings; the rating of a break position is the weight of the highest
+// digit of every pattern that matches there (odd digit d gives +d, even digit -d). The files are
+// written for that rule: a sum lets short patterns such as "1t" lift positions longer ones forbid.
 //
 // Two forms of the table are kept here. TexPatternBuckets is the table as the file format defines
 // it: 28 x 28 bucket lists indexed by the classes of the two characters around each weight, walked
@@ -41,12 +42,17 @@ constexpr int TexCharClass(std::uint8_t c) {
 }
 
 // A word-buffer character as the patterns see it: punctuation, digits and blanks become blank;
-// letters, capitals and code-page letters stay as they are.
+// a capital becomes its small letter; other letters and code-page letters stay as they are.
 std::uint8_t TexPatternMap(std::uint8_t c);
 
 // Reads a raw byte of the word buffer held[1..len]; outside the word it is a blank.
 inline std::uint8_t HeldChar(const std::uint8_t* held, int len, int i) {
   return (i >= 1 && i <= len) ? held[i] : std::uint8_t(' ');
+}
+
+// Of two weights, the one with the higher digit; 0 is no weight. Equal digits are equal weights.
+constexpr std::int32_t TexStrongerWeight(std::int32_t a, std::int32_t b) {
+  return (b < 0 ? -b : b) > (a < 0 ? -a : a) ? b : a;
 }
 
 // One weight of one pattern line.
@@ -217,7 +223,7 @@ class TexPatternTable {
     std::uint64_t child_bits = 0;  // codes 0..63; higher codes in child_bits_
     std::uint32_t first_child = 0;
     // The tight weights of every letter string that ends here, this node's and its suffixes',
-    // summed per position: first index into found_ (low 26 bits) and count (next 5); the top
+    // the strongest per position: first index into found_ (low 26 bits) and count (next 5); the top
     // bit marks that this node or a suffix has loose weights. Sixteen bytes a node keep the
     // walk in cache.
     std::uint32_t found = 0;
@@ -228,8 +234,8 @@ class TexPatternTable {
     std::uint32_t node, first, count;
   };
   // A tight weight is one whose two surrounding letters lie inside its letter string: the bucket
-  // test is implied by the letters. Summed over the strings ending at a node, by distance from
-  // the last letter.
+  // test is implied by the letters. The strongest of the strings ending at a node, by distance
+  // from the last letter.
   struct FoundWeight {
     std::int32_t weight;
     std::uint8_t back;  // p = end - back, end being the text index of the last letter

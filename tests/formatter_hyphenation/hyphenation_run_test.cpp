@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "formatter/hyphenation/hyphenation.h"
 #include "tests/support/format_run_fixture.h"
@@ -286,6 +288,43 @@ TEST_F(HyphenationRunTest, TexModeBreaksWordsBetweenTheirSyllables) {
     EXPECT_EQ(seen, c.seen) << c.pattern_file << ":\n" << shown;
     EXPECT_TRUE(MessageLines().empty()) << MessageLines()[0];
   }
+}
+
+// ".HY dehyph.tex" in a German document: at every right margin a line can hold the words at, the
+// words broken at a line end are broken only where the pattern file allows it (the highest digit
+// at a place is odd, the capital read as its small letter, the word's start in front of the zone
+// read with it), never "Zeits-tempel", "Zeile-nende" or "Prozesser-setzung". ".HN 2": two
+// letters after a break are enough, so "Zeilenen-de" is the file's too.
+TEST_F(HyphenationRunTest, PatternFileOfTheDocumentBreaksOnlyWhereItAllows) {
+  const std::map<std::string, std::set<std::string>> kAllowed = {
+      {"Zeitstempel", {"Zeit", "Zeitstem"}},
+      {"Zeilenende", {"Zei", "Zeilen", "Zeilenen"}},
+      {"Prozessersetzung", {"Pro", "Prozesserset"}},
+  };
+  std::set<std::string> broken;
+  for (int margin = 17; margin <= 40; ++margin) {
+    const std::string doc = ".IB\r\n.HY dehyph.tex\r\n.RM " + std::to_string(margin) +
+                            "\r\nDer Zeitstempel am Zeilenende zeigt die Prozessersetzung an, "
+                            "jeder Zeitstempel und jedes Zeilenende nach der Prozessersetzung."
+                            "\r\n";
+    const std::string fmt = FormatWithMode("hy.ws", doc, kHyphenGerman, "dehyph.tex");
+    EXPECT_TRUE(MessageLines().empty()) << MessageLines()[0];
+    const std::vector<std::string> seen = SeenLines(fmt);
+    for (std::size_t k = 0; k + 1 < seen.size(); ++k) {
+      const std::string& line = seen[k];
+      if (line.empty() || line.back() != '-') continue;
+      const std::size_t start = line.rfind(' ') == std::string::npos ? 0 : line.rfind(' ') + 1;
+      const std::string head = line.substr(start, line.size() - 1 - start);
+      const std::string tail = seen[k + 1].substr(0, seen[k + 1].find_first_of(" ,."));
+      const auto word = kAllowed.find(head + tail);
+      ASSERT_NE(word, kAllowed.end()) << "margin " << margin << ": " << head << "-" << tail;
+      EXPECT_TRUE(word->second.count(head)) << "margin " << margin << ": " << head << "-" << tail;
+      broken.insert(head);
+    }
+  }
+  // The margins reach every allowed break of the three words.
+  EXPECT_EQ(broken, (std::set<std::string>{"Pro", "Prozesserset", "Zei", "Zeilen", "Zeilenen",
+                                           "Zeit", "Zeitstem"}));
 }
 
 // The hyphenation modes plug in through the word breaker's call-out.

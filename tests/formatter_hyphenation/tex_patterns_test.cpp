@@ -54,17 +54,17 @@ struct RatingCase {
 
 // Ratings worked out by hand from the pattern lines above.
 const RatingCase kRatingCases[] = {
-    {"abcd", 2, -1, ".ab1c gives +1, ab2c gives -2: summed"},
+    {"abcd", 2, -2, ".ab1c gives 1, ab2c 2: the higher digit, even, forbids the break"},
     {"xabc", 3, -2, "only ab2c: the dot needs the blank before the word"},
-    {"wxyz", 2, 4, "x1y and wx3y: 1 + 3, a sum and not the maximum"},
+    {"wxyz", 2, 3, "x1y and wx3y: the higher digit 3, not the sum 4"},
     {"axyz", 2, 1, "x1y alone"},
     {"efgh", 1, -4, "an even digit counts negative"},
     {"efgh", 3, 5, "an odd digit counts positive"},
     {"hi", 1, 0, "a zero weight"},
     {"qmn", 1, -2, "2mn: a weight first on its line asks nothing of the q before it"},
     {"mnq", 2, -2, "mn2: a weight last on its line asks nothing of the q after it"},
-    {"Abcd", 2, 0, "a capital matches no lower-case pattern letter"},
-    {"az", 1, -1, "a12z: both digits stand before the z, each with a digit beside it"},
+    {"Abcd", 2, -2, "a capital is looked up as its small letter: as abcd"},
+    {"az", 1, -2, "a12z: both digits stand before the z, the higher one counts"},
     {"kl", 1, 0, "k12l: a digit beside a weight falls into the shared class, k and l do not"},
     {"bcdefghijklmnopqrstu", 19, 1, "a letter string of 20 characters is kept"},
     {"zyxwvutsrqponmlkjihgfe", 20, 0, "a letter string of 22 characters is skipped"},
@@ -73,7 +73,7 @@ const RatingCase kRatingCases[] = {
     {"wxyz", 9, 0, "a position after the word"},
 };
 
-TEST(TexPatternRating, SumsOfWeightsAsTheFileDefinesThem) {
+TEST(TexPatternRating, HighestDigitAsTheFilesAreWrittenFor) {
   TexPatternTable table;
   TexPatternBuckets reference;
   const TexLoadReport report = table.LoadBytes("test.tex", kPatterns);
@@ -110,8 +110,8 @@ TEST(TexPatternRating, CrLfFileRatesAsTheSameFileWithLf) {
 }
 
 // A weight first on its line asks nothing of the character before it, one last on its line
-// nothing of the character after it; the pattern's letters must still match exactly, and every
-// matching weight counts towards the sum. The same file with CR LF line ends rates alike.
+// nothing of the character after it; the pattern's letters must still match exactly, and the
+// highest matching digit decides. The same file with CR LF line ends rates alike.
 constexpr std::string_view kLineEdgePatterns =
     "1ab\n"
     "bc2\n"
@@ -125,11 +125,11 @@ const RatingCase kLineEdgeCases[] = {
     {"xaby", 1, 1, "1ab: whatever stands before the a"},
     {"ab", 0, 1, "1ab at the start of the word: the position before it"},
     {"axb", 1, 0, "1ab: the letters must still match"},
-    {"Abz", 0, 0, "1ab: a capital A is not the a"},
+    {"Abz", 0, 1, "1ab: a capital A is looked up as the a"},
     {"bcx", 2, -2, "bc2: whatever stands after the c"},
-    {"bcd", 2, 1, "bc2 (-2) and c3d (+3) summed"},
+    {"bcd", 2, 3, "bc2 (-2) and c3d (+3): the higher digit"},
     {"abcd", 0, 1, "1ab before the word"},
-    {"abcd", 3, 1, "bc2 and c3d, not disturbed by 1ab"},
+    {"abcd", 3, 3, "bc2 and c3d, not disturbed by 1ab"},
     {"exy", 1, 5, ".e5: after a word-first e"},
     {"xexy", 2, 0, ".e5: the dot needs the blank before the e"},
     {"xf", 1, -4, "4f.: the dot needs the blank after the f"},
@@ -162,12 +162,12 @@ TEST(TexPatternRating, MinimalRatingDecidesModeFour) {
   state.Params.MinLetters = 1;
   state.Tex = std::make_shared<TexPatternTable>();
   state.Tex->LoadBytes("test.tex", kPatterns);
-  const Held wxyz("wxyz");  // rating 4 between x and y
-  for (int minimal : {1, 4}) {
+  const Held wxyz("wxyz");  // rating 3 between x and y
+  for (int minimal : {1, 3}) {
     state.Params.MinimalRating = minimal;
     EXPECT_TRUE(MayBreakAt(state, wxyz.data(), wxyz.len, 2).MayBreak) << minimal;
   }
-  state.Params.MinimalRating = 5;
+  state.Params.MinimalRating = 4;
   EXPECT_FALSE(MayBreakAt(state, wxyz.data(), wxyz.len, 2).MayBreak);
   const Held efgh("efgh");  // -4 between e and f
   state.Params.MinimalRating = 1;
@@ -402,7 +402,9 @@ TEST(ConvertedPatternFiles, UmlautsMatchTheirPatternLetters) {
   EXPECT_EQ(TexPatternMap(0x81), 0x81);
   EXPECT_EQ(TexPatternMap('{'), ' ');
   EXPECT_EQ(TexPatternMap('7'), ' ');
-  EXPECT_EQ(TexPatternMap('K'), 'K');
+  EXPECT_EQ(TexPatternMap('K'), 'k');
+  EXPECT_EQ(TexPatternMap(0x9A), 0x81) << "\x9A is the capital of \x81";
+  EXPECT_EQ(TexPatternMap(0xE1), 0xE1) << "sharp s has no capital in code page 850";
   TexPatternTable table;
   table.LoadBytes("u",
                   "\x81"
@@ -425,7 +427,7 @@ constexpr std::string_view kEdgePatterns =
     "e1f\n"
     "de3f\n";
 
-struct SumCase {
+struct HandWorkedCase {
   const char* word;
   int p;
   int rating;
@@ -434,24 +436,24 @@ struct SumCase {
   const char* why;
 };
 
-const SumCase kSums[] = {
-    {"abcd", 2, -1, 1, false, ".ab1c (+1, the dot is the blank before the word) + b2c (-2)"},
-    {"abcd", 3, 4, 4, true, "c5d. (+5, the dot is the blank after the word) + bc4d (-4) + abc3"},
-    {"abcde", 3, -1, 1, false, "c5d. needs the word to end after d: bc4d (-4) + abc3 (+3)"},
+const HandWorkedCase kHandWorked[] = {
+    {"abcd", 2, -2, 1, false, ".ab1c (the dot is the blank before the word) and b2c: 2 wins"},
+    {"abcd", 3, 5, 4, true, "c5d. (the dot is the blank after the word), bc4d and abc3: 5 wins"},
+    {"abcde", 3, -4, 1, false, "c5d. needs the word to end after d: bc4d and abc3, 4 wins"},
     {"xabcd", 3, -2, 1, false, ".ab1c needs the word to start with ab: b2c alone"},
     {"abcd", 1, 0, 1, false, "1ab rates before the a, abc3 after the c: nothing here"},
     {"xxabcd", 2, 1, 1, true, "1ab: the x before the a is not asked"},
-    {"defx", 2, 4, 4, true, "e1f + de3f = 4, enough for a minimal rating of 4"},
-    {"defx", 2, 4, 5, false, "4 is not enough for 5"},
-    {"Abcd", 2, -2, 1, false, "the capital A does not match the a of .ab1c"},
+    {"defx", 2, 3, 3, true, "e1f and de3f: 3, enough for a minimal rating of 3"},
+    {"defx", 2, 3, 4, false, "3 is not enough for 4 (a sum of the two would be)"},
+    {"Abcd", 3, 5, 4, true, "the capital A is looked up as the a of abc3: as abcd"},
 };
 
-TEST(TexPatternRating, HandWorkedSumsAgainstTheMinimalRating) {
+TEST(TexPatternRating, HandWorkedRatingsAgainstTheMinimalRating) {
   TexPatternTable table;
   TexPatternBuckets buckets;
   table.LoadBytes("edge.tex", kEdgePatterns);
   buckets.LoadBytes(kEdgePatterns);
-  for (const SumCase& c : kSums) {
+  for (const HandWorkedCase& c : kHandWorked) {
     const Held h(c.word);
     EXPECT_EQ(table.Rating(h.data(), h.len, c.p), c.rating)
         << c.word << " p=" << c.p << ": " << c.why;
@@ -477,10 +479,10 @@ TEST(WordWindow, StaleBytesAroundTheWordReadAsBlanks) {
   TexPatternBuckets buckets;
   table.LoadBytes("edge.tex", kEdgePatterns);
   buckets.LoadBytes(kEdgePatterns);
-  EXPECT_EQ(table.Rating(buffer.data(), len, 2), -1);
-  EXPECT_EQ(table.Rating(buffer.data(), len, 3), 4);
-  EXPECT_EQ(buckets.Rating(buffer.data(), len, 2), -1);
-  EXPECT_EQ(buckets.Rating(buffer.data(), len, 3), 4);
+  EXPECT_EQ(table.Rating(buffer.data(), len, 2), -2);
+  EXPECT_EQ(table.Rating(buffer.data(), len, 3), 5);
+  EXPECT_EQ(buckets.Rating(buffer.data(), len, 2), -2);
+  EXPECT_EQ(buckets.Rating(buffer.data(), len, 3), 5);
 
   // German rules and eligibility: "Vorort" followed by stale letters decides as the clean word.
   const Held clean("Vorort");
