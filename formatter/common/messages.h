@@ -93,6 +93,7 @@ enum class MessageId : std::uint16_t {
   kTooManyGraphicsCharacters,
   kGraphicsFileUnusable,
   kGraphicsFileNotFoundNoLines,
+  kGraphicsFileIsFolder,
   kGraphicsFileNotInterpreted,
   kDotLineTooLong,
   kIfConditionSyntax,

@@ -32,8 +32,10 @@ GraphicsLoadError LoadFailure(std::string name, const FileContext& files) {
       break;
   }
   std::string found = name;
-  if (!LocateFile(found, files) && !FileExistsByOpen(found))
+  if (!LocateFile(found, files) && !FileExistsByOpen(found)) {
+    if (PictureIsFolder(name, files)) return {GraphicsLoadFailure::kFolder, name + ": a folder"};
     return {GraphicsLoadFailure::kNotFound, name + ": file not found"};
+  }
   const platform::PictureResult result = platform::load_picture(found);
   return {GraphicsLoadFailure::kUnreadable, result.ok() ? found + ": empty picture" : result.error};
 }
