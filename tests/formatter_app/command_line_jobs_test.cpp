@@ -317,7 +317,7 @@ TEST_F(TavrelCommandLineTest, RunsThatCannotStartOrFailSayWhyAndEndNonZero) {
       {"graphics file",
        {"picture.gif", "/F"},
        kExitNotStarted,
-       "The graphics file dialog is not available in this version"},
+       "The graphics file dialog needs a display, and there is none here: "},
       {"unknown kind", {"notes.doc", "/F"}, kExitNotStarted, "Not a WS, TXT, SKT, FMT or TAF file"},
       {"print before formatting", {"held.ws", "/P"}, kExitJobFailed, "held.fmt"},
   };
