@@ -143,8 +143,13 @@ void ReadIniFile(FoundationRun& run, bool stopOnError) {
     // Kept whole: a cut name would miss the ini file beside a long source name.
     s.IniFileName = SetFileExtension(s.SourceFileName, "INI");
   }
-  if (!FileExistsWithSize(run, s.IniFileName)) s.IniFileName = "skeldon.ini";
-  if (!FileExistsWithSize(run, s.IniFileName)) {
+  // A file that is there but may not be read is not passed over: the reading below says why.
+  const auto missing = [&run](const std::string& name) {
+    return !FileExistsWithSize(run, name) &&
+           platform::input_file_error(NameBeforeSwitches(name)) != platform::FileError::unreadable;
+  };
+  if (missing(s.IniFileName)) s.IniFileName = "skeldon.ini";
+  if (missing(s.IniFileName)) {
     WriteMessage(run, MessageId::IniFileNotFound, true);
     if (stopOnError) run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::InputFailed));
     return;
@@ -153,7 +158,7 @@ void ReadIniFile(FoundationRun& run, bool stopOnError) {
   platform::ReadResult file = platform::read_file(NameBeforeSwitches(s.IniFileName));
   SetFileOpenReadOnly(run, false);
   if (!file.ok()) {
-    // Found a moment ago but unreadable now: the same stop as a missing file, with the reason.
+    // May not be read, or gone a moment ago: the same stop as a missing file, with the reason.
     // The German text leaves out the reason: the platform names it in English.
     WriteMessage(
         run, {MessageId::IniFileUnreadable, s.IniFileName, platform::file_error_text(file.error)},

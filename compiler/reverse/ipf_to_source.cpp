@@ -515,10 +515,13 @@ void ConvertIpfToSource(CompilerRun& run) {
     run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::SourceNotCompilable));
   }
   const platform::ReadTextResult input = platform::read_text_file(run.Switches.IpfFileName);
-  if (!input.ok()) {
+  const std::string& given = run.Switches.IpfFileName;
+  if (input.error == platform::FileError::unreadable)
+    sink.ReportConversionMessage("IPF-Datei " + given + " kann nicht gelesen werden.",
+                                 "IPF file " + given + " cannot be read.", true);
+  else if (!input.ok())
     sink.ReportConversionMessage("IPF-Datei nicht gefunden.", "IPF file not found.", true);
-    run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::InputFailed));
-  }
+  if (!input.ok()) run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::InputFailed));
   const std::string name(kIpfOutputFileName);
   run.Reporter.WriteLine(run.Switches.IpfFileName + " --> " + name, false);
   TIpfConversionSettings settings;

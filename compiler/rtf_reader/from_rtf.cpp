@@ -576,8 +576,13 @@ TRtfConversionResult ConvertRtfHelpToSource(const std::string& name,
                                             RtfConversionSink& sink) {
   ReportModeLine(sink);
   const platform::ReadTextResult input = platform::read_text_file(name);
-  if (!input.ok()) {
+  if (input.error == platform::FileError::unreadable) {
+    sink.ReportConversionMessage("RTF-Datei " + name + " kann nicht gelesen werden.",
+                                 "RTF file " + name + " cannot be read.", true);
+  } else if (!input.ok()) {
     sink.ReportConversionMessage("RTF-Datei nicht gefunden.", "RTF file not found.", true);
+  }
+  if (!input.ok()) {
     TRtfConversionResult result;
     result.StopCode = 11;
     return result;

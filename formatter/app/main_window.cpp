@@ -919,7 +919,7 @@ void MainWindow::Groupbox1Drop(const std::vector<std::string>& files) {
 void MainWindow::GrafikLaden(const std::string& file) {
   // A run on the console has no screen to show the dialog on.
   if (env_.Console) {
-    boxes_.ShowMessageBox(Say(ShellText::kGraphicsDialogNotAvailable, {file}), kBoxError);
+    boxes_.ShowMessageBox(Say(ShellText::kGraphicsDialogNeedsDisplay, {file}), kBoxError);
     return;
   }
   GraphicsForm().OpenWithFile(file);

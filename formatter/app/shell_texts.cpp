@@ -65,9 +65,9 @@ constexpr ShellTextRow kRows[] = {
      "Kein PDF-Drucker definiert. F\x81llen Sie bitte die Seite PDF des Einstellungen-Buches "
      "zuerst aus!",
      "No PDF printer selected. Please edit the page PDF of the settings notebook first!"},
-    {T::kGraphicsDialogNotAvailable,
-     "Der Grafikdatei-Dialog ist in dieser Version nicht vorhanden: %1",
-     "The graphics file dialog is not available in this version: %1"},
+    {T::kGraphicsDialogNeedsDisplay,
+     "Der Grafikdatei-Dialog braucht einen Bildschirm, hier ist keiner: %1",
+     "The graphics file dialog needs a display, and there is none here: %1"},
     {T::kNotFound, "%1 nicht gefunden", "%1 not found"},
     {T::kPageListPrefix, "S.", "P."},
     {T::kRefusedWhilePrinting,

@@ -40,7 +40,7 @@ enum class ShellText : std::uint8_t {
   kWaitUntilPrintingIdle,
   kCompilerNotFound,
   kNoPdfPrinter,
-  kGraphicsDialogNotAvailable,
+  kGraphicsDialogNeedsDisplay,
   kNotFound,
   kPageListPrefix,
   kRefusedWhilePrinting,

@@ -212,6 +212,8 @@ constexpr MessageRow kRows[] = {
     {M::kGraphicsFileNotFoundNoLines,
      "Grafik-Datei %1 nicht gefunden. Ben\x94tigte Leerzeilen wurden nicht eingef\x81gt.",
      "Graphics file %1 not found. Necessary empty lines not inserted."},
+    {M::kGraphicsFileIsFolder, "Grafik-Datei %1 ist ein Ordner, keine Bilddatei.",
+     "Graphics file %1 is a folder, not a picture file."},
     {M::kGraphicsFileNotInterpreted, "Grafik-Datei %1 konnte nicht korrekt interpretiert werden.",
      "Graphics file %1 coudn't be interpreted correctly."},
     {M::kDotLineTooLong, "Punktzeile zu lang (mehr als 248 Zeichen), der Rest wird ignoriert",

@@ -95,6 +95,7 @@ enum class MessageId : std::uint16_t {
   kTooManyGraphicsCharacters,
   kGraphicsFileUnusable,
   kGraphicsFileNotFoundNoLines,
+  kGraphicsFileIsFolder,
   kGraphicsFileNotInterpreted,
   kDotLineTooLong,
   kIfConditionSyntax,

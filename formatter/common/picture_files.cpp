@@ -28,13 +28,16 @@ bool EndsInExtension(const std::string& lower, const char* ext) {
 
 // Why a name that was not located cannot be read: a pipe or device beside the document is
 // "not a file", not "not found".
-std::string NotLocated(const std::string& name, const FileContext& files) {
+platform::FileError NotLocatedError(const std::string& name, const FileContext& files) {
   platform::FileError error = platform::input_file_error(name);
   if (error == platform::FileError::missing && !files.CurrentDocument.empty())
     error = platform::input_file_error(
         JoinPath(ExtractDirectoryPart(files.CurrentDocument), ExtractFileNamePart(name)));
-  if (error == platform::FileError::none) error = platform::FileError::missing;
-  return name + ": " + platform::file_error_text(error);
+  return error == platform::FileError::none ? platform::FileError::missing : error;
+}
+
+std::string NotLocated(const std::string& name, const FileContext& files) {
+  return name + ": " + platform::file_error_text(NotLocatedError(name, files));
 }
 
 // A metafile drawn into a bitmap at the settings' metafile resolution (its own size is given
@@ -57,6 +60,10 @@ platform::PictureResult LoadMetafilePicture(const std::string& path, const FileC
 }
 
 }  // namespace
+
+bool PictureIsFolder(const std::string& name, const FileContext& files) {
+  return NotLocatedError(PictureFileName(name), files) == platform::FileError::is_directory;
+}
 
 std::string PictureFileName(std::string name) {
   const std::string lower = Lower(name);

@@ -21,6 +21,9 @@ using PictureCache = std::map<std::string, std::shared_ptr<const platform::Bitma
 // The loader's naming rules: "gra" is read as "bmp", a name without "." gets ".bmp".
 std::string PictureFileName(std::string name);
 
+// The picture's name (after PictureFileName) is a folder, as given or beside the document.
+bool PictureIsFolder(const std::string& name, const FileContext& files);
+
 // The name after PictureFileName; only "bmp", "gif", "jpg", "jpeg",
 // "wmf" and "emf" are tried; the file is found with LocateFile or by opening it. Null when the
 // picture cannot be had. A cache, when given, keeps every result, failures included. When why is

@@ -301,7 +301,9 @@ FontDefinitionRead ReadFontDefinitionFile(FontDefinitionTables& tables,
       tables.PreviewFonts = MakeEmptyPrinterData();
       tables.AutoVariant.fill(0);
       if (ctx.ReportFatalOutputError) {
-        const MessageTexts texts = ComposeMessage(MessageId::kFontDefinitionFileNotFound);
+        const MessageTexts texts = file.error == platform::FileError::unreadable
+                                       ? ComposeMessage(MessageId::kFileCannotBeRead, {path})
+                                       : ComposeMessage(MessageId::kFontDefinitionFileNotFound);
         ctx.ReportFatalOutputError(1, texts.German, texts.English);
       }
       return FontDefinitionRead::NotFound;

@@ -36,6 +36,7 @@ PrinterDataRead ReadPrinterDataFile(const std::string& path, TPrinterDataRecord&
   const platform::ReadResult file = platform::read_file(path);
   if (file.error == platform::FileError::missing || file.error == platform::FileError::is_directory)
     return PrinterDataRead::Missing;
+  if (file.error == platform::FileError::unreadable) return PrinterDataRead::Unreadable;
   if (!file.ok() || file.bytes.size() < kPrinterDataSize) return PrinterDataRead::TooShort;
   std::memcpy(&record, file.bytes.data(), kPrinterDataSize);
   return PrinterDataRead::Ok;

@@ -53,10 +53,11 @@ std::unique_ptr<TPrinterDataRecord> MakeEmptyPrinterData();
 // Font n's widths (n in 1..208); nullptr outside that range.
 const std::uint8_t* FontWidths(const TPrinterDataRecord& record, int fontNumber);
 
-enum class PrinterDataRead { Ok, Missing, TooShort };
+enum class PrinterDataRead { Ok, Missing, TooShort, Unreadable };
 
-// Reads the first record of the file into record. Missing: record untouched. TooShort: record
-// untouched (the caller reports the wrong size and never overwrites the file).
+// Reads the first record of the file into record. Missing: record untouched. TooShort and
+// Unreadable (there, but may not be read): record untouched (the caller reports which and never
+// overwrites the file).
 PrinterDataRead ReadPrinterDataFile(const std::string& path, TPrinterDataRecord& record);
 // Writes the record whole, through a temporary file renamed into place. False on failure.
 bool WritePrinterDataFile(const std::string& path, const TPrinterDataRecord& record);

@@ -83,10 +83,12 @@ MeasureOutcome MeasurePrinterFonts(const std::string& printerName,
                                    TPrinterDataRecord& record, PrinterMeasureContext& ctx) {
   if (ctx.ClearPreparedFlags) ctx.ClearPreparedFlags();
   const std::string path = MakePrinterDataFileName(ctx.ProgramDirectory, printerName);
-  if (ReadPrinterDataFile(path, record) == PrinterDataRead::TooShort) {
-    if (ctx.Boxes)
-      ctx.Boxes->ShowMessageBox(
-          MessageText(ctx.Language, MessageId::kPrinterDataFileWrongSize, {path}), kBoxError);
+  const PrinterDataRead read = ReadPrinterDataFile(path, record);
+  if (read == PrinterDataRead::TooShort || read == PrinterDataRead::Unreadable) {
+    const MessageId said = read == PrinterDataRead::Unreadable
+                               ? MessageId::kFileCannotBeRead
+                               : MessageId::kPrinterDataFileWrongSize;
+    if (ctx.Boxes) ctx.Boxes->ShowMessageBox(MessageText(ctx.Language, said, {path}), kBoxError);
     return MeasureOutcome::WrongSize;
   }
 

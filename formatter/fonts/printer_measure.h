@@ -62,7 +62,7 @@ struct PrinterMeasureContext {
 enum class MeasureOutcome {
   Unchanged,     // every entry was up to date; the file was not touched
   Written,       // changed entries were measured and the file rewritten
-  WrongSize,     // the file is shorter than one record: reported, left alone
+  WrongSize,     // the file is shorter than one record or may not be read: reported, left alone
   NoPrinter,     // no printer to measure with
   NoResolution,  // the printer reports no resolution: reported, nothing written
   WriteFailed,   // the file could not be written: reported

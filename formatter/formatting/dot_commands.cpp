@@ -363,7 +363,10 @@ void CmdGraphicsChar(Cmd& c) {
                   {std::string(1, static_cast<char>(def.Char))});
       break;
     case GraphicsCharOutcome::kNotLoaded:
-      ReportError(c.run, MessageId::kGraphicsFileUnusable, {def.FileName, why.Text});
+      if (why.Kind == GraphicsLoadFailure::kFolder)
+        ReportError(c.run, MessageId::kGraphicsFileIsFolder, {def.FileName});
+      else
+        ReportError(c.run, MessageId::kGraphicsFileUnusable, {def.FileName, why.Text});
       break;
     default:
       break;
@@ -634,6 +637,10 @@ void CmdBM(Cmd& c) {
   std::shared_ptr<const platform::Bitmap> picture;
   GraphicsLoadError why;
   const bool loaded = LoadGraphicsFile(picture, typed, run.Files, &why);
+  if (why.Kind == GraphicsLoadFailure::kFolder) {
+    ReportError(run, MessageId::kGraphicsFileIsFolder, {typed});
+    return;
+  }
   if (!loaded && why.Kind != GraphicsLoadFailure::kUnreadable) {
     ReportError(run, MessageId::kGraphicsFileNotFoundNoLines, {typed});
     return;

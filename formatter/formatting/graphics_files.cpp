@@ -28,8 +28,10 @@ GraphicsLoadError LoadFailure(std::string name, const FileContext& files) {
       break;
   }
   std::string found = name;
-  if (!LocateFile(found, files) && !FileExistsByOpen(found))
+  if (!LocateFile(found, files) && !FileExistsByOpen(found)) {
+    if (PictureIsFolder(name, files)) return {GraphicsLoadFailure::kFolder, name + ": a folder"};
     return {GraphicsLoadFailure::kNotFound, name + ": file not found"};
+  }
   std::string why;
   LoadPictureFile(platform::resolve_path(found), files, nullptr, &why);
   return {GraphicsLoadFailure::kUnreadable, why.empty() ? found + ": empty picture" : why};

@@ -19,7 +19,7 @@ namespace tavrel {
 // metafiles are not supported, any other extension is no graphics file. Shares the page
 // engine's loader, so a picture is read the same way when formatting and when printing.
 // Why a picture was not loaded: callers tell a missing file from one they cannot read.
-enum class GraphicsLoadFailure { kNone, kNoName, kNotGraphics, kNotFound, kUnreadable };
+enum class GraphicsLoadFailure { kNone, kNoName, kNotGraphics, kNotFound, kUnreadable, kFolder };
 struct GraphicsLoadError {
   GraphicsLoadFailure Kind = GraphicsLoadFailure::kNone;
   std::string Text;

@@ -130,8 +130,12 @@ namespace {
 std::shared_ptr<const platform::Bitmap> LoadPictureOrSay(PageRun& run, const std::string& name) {
   std::string why;
   auto picture = LoadGraphicsFile(run, name, &why);
-  if (!picture && run.Ctx->PicturesReported.insert(name).second)
-    ReportOutputMessage(run, MessageId::kGraphicsFileUnusable, {name, why});
+  if (!picture && run.Ctx->PicturesReported.insert(name).second) {
+    if (PictureIsFolder(name, run.Ctx->Files))
+      ReportOutputMessage(run, MessageId::kGraphicsFileIsFolder, {name});
+    else
+      ReportOutputMessage(run, MessageId::kGraphicsFileUnusable, {name, why});
+  }
   return picture;
 }
 

@@ -1,6 +1,7 @@
 // The ini reader over whole files: finding the file, every key found, missing, doubled and
 // clashing keys, line errors in English and German, exit codes, LF-only files, bad input.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <random>
@@ -10,6 +11,7 @@
 #include "compiler/foundation/ini_file.h"
 #include "compiler/foundation/ini_keys.h"
 #include "tests/support/compiler_test_run.h"
+#include "tests/support/ordinary_user.h"
 
 using namespace skeldon;
 
@@ -387,6 +389,22 @@ TEST(IniFile, FindingTheFile) {
     r->Switches.IniFileName = "folder.ini";
     EXPECT_EQ(ExitCodeOf([&] { ReadIniFile(*r, true); }), 2);
     EXPECT_EQ(r.Text().substr(0, 20), "ini file not found.\n");
+  }
+  {
+    // An ini file that is there but may not be read is said so; skeldon.ini is not taken
+    // instead.
+    corvina_test::WriteFile(dir / "skeldon.ini", complete);
+    corvina_test::WriteFile(dir / "locked.ini", complete);
+    ::chmod((dir / "locked.ini").c_str(), 0);
+    const std::string said = corvina_test::AsOrdinaryUser({dir.Path()}, [] {
+      FoundationTestRun r(ProgramStartRun());
+      r->Switches.IniFileName = "locked.ini";
+      const int code = ExitCodeOf([&] { ReadIniFile(*r, true); });
+      return std::to_string(code) + "|" + r.Text();
+    });
+    const std::string want = "2|ini file locked.ini cannot be read (file cannot be read).\n";
+    EXPECT_EQ(said.substr(0, want.size()), want) << said;
+    std::filesystem::remove(dir.Path() / "skeldon.ini");
   }
   // The main source name with the extension INI, found whatever the case on disk.
   corvina_test::WriteFile(dir / "manual.ini", complete);

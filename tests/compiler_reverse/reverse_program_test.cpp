@@ -1,12 +1,14 @@
 // Skeldon's reverse conversions as a user starts them: exit codes, messages, and what is left in
 // the current folder when a conversion fails.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/compiler_reverse/reverse_test_support.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/test_support.h"
 
 namespace skeldon {
@@ -138,6 +140,33 @@ TEST(ReverseProgram, ExitCodesMessagesAndWhatStays) {
     for (const auto& entry : fs::directory_iterator(dir.Path()))
       EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
           << c.name << ": " << entry.path();
+  }
+}
+
+// An input that is there but may not be read is said so, not "not found", and nothing is
+// written.
+TEST(ReverseProgram, AnInputThatMayNotBeReadIsSaidSo) {
+  const std::string ini =
+      corvina_test::ReadFile(fs::path(CORVINA_SOURCE_DIR) / "examples/manual/manual.ini");
+  const struct {
+    const char* input;
+    const char* said;
+  } cases[] = {{"help.rtf", "RTF file help.rtf cannot be read."},
+               {"help.ipf", "IPF file help.ipf cannot be read."}};
+  for (const auto& c : cases) {
+    corvina_test::TempDir dir{"corvina-reverse-program"};
+    corvina_test::WriteFile(dir / "help.ini", ini);
+    corvina_test::WriteFile(dir / c.input, kHelpRtf);
+    ::chmod((dir / c.input).c_str(), 0);
+    const std::string said = corvina_test::AsOrdinaryUser({dir.Path()}, [&] {
+      const int code =
+          RunIn(dir.Path().string(), {SKELDON_PROGRAM, c.input, "/quit"}, dir / "run.log");
+      return std::to_string(code) + "|" + corvina_test::ReadFile(dir / "run.log");
+    });
+    EXPECT_EQ(said.substr(0, 2), "2|") << c.input << "\n" << said;
+    EXPECT_NE(said.find(c.said), std::string::npos) << c.input << "\n" << said;
+    EXPECT_EQ(said.find("not found"), std::string::npos) << c.input << "\n" << said;
+    EXPECT_FALSE(fs::exists(dir / "SKSOURCE.TXT")) << c.input;
   }
 }
 

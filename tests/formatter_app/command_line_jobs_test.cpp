@@ -317,7 +317,7 @@ TEST_F(TavrelCommandLineTest, RunsThatCannotStartOrFailSayWhyAndEndNonZero) {
       {"graphics file",
        {"picture.gif", "/F"},
        kExitNotStarted,
-       "The graphics file dialog is not available in this version"},
+       "The graphics file dialog needs a display, and there is none here: "},
       {"unknown kind", {"notes.doc", "/F"}, kExitNotStarted, "Not a WS, TXT, SKT, FMT or TAF file"},
       {"print before formatting", {"held.ws", "/P"}, kExitJobFailed, "held.fmt"},
   };
@@ -376,6 +376,29 @@ TEST_F(TavrelCommandLineTest, BrokenGraphicsCharacterPicturesAreNamedWhenPrintin
   doc += "Words" + used + " around\r\nthe characters" + used + " end.\r\n";
   WriteFile(docs_ / "characters.ws", doc);
   ExpectPrintedWithBrokenPictures("characters", "Words around the characters end.");
+}
+
+// A folder named like a picture is said to be a folder, the same way when formatting and when
+// printing, whether a picture (.BM) or a graphics character (.GR) names it.
+TEST_F(TavrelCommandLineTest, AFolderGivenAsAPictureIsNamedAFolderWhenFormattingAndPrinting) {
+  const struct {
+    const char* line;
+    const char* folder;
+  } cases[] = {{".BM LEFT dir.bmp", "dir.bmp"}, {".GR@ shelf.bmp", "shelf.bmp"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    fs::create_directory(docs_ / c.folder);
+    WriteFile(docs_ / "folder.ws", std::string(".FG ON\r\nText @\r\n") + c.line + "\r\nend.\r\n");
+    const std::string said =
+        std::string("Graphics file ") + c.folder + " is a folder, not a picture file.";
+    for (const char* job : {"/F", "/P"}) {
+      Run({"folder.ws", job});
+      EXPECT_NE(output_.find(said), std::string::npos) << job << "\n" << output_;
+      EXPECT_EQ(output_.find(std::string(c.folder) + " not found"), std::string::npos)
+          << job << "\n"
+          << output_;
+    }
+  }
 }
 
 // An RTF file is converted by job R; the run ends after it with the conversion's result.

@@ -1,10 +1,12 @@
 #include "formatter/fonts/fonts_ini.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "formatter/common/font_numbers.h"
 #include "formatter/common/message_boxes.h"
 #include "tests/support/formatter_unit_support.h"
+#include "tests/support/ordinary_user.h"
 
 namespace tavrel {
 namespace {
@@ -255,6 +257,25 @@ TEST(FontsIni, ATextWithoutAFontLineDefinesNoFont) {
     ParseFontDefinitionText(c.text, t);
     EXPECT_EQ(DefinesAnyFont(t), c.font) << c.text;
   }
+}
+
+// A Fonts.ini that is there but may not be read is said so, not "not found", and is kept.
+TEST(ReadFontDefinitionFile, AFileThatMayNotBeReadIsSaidSo) {
+  ReadFixture f;
+  const std::string path = f.dir / "Fonts.ini";
+  WriteAll(path, "Font A = Arial 10\r\n");
+  ::chmod(path.c_str(), 0);
+  const std::string said = corvina_test::AsOrdinaryUser({f.dir.Path()}, [&] {
+    FontDefinitionTables t;
+    const FontDefinitionRead read = ReadFontDefinitionFile(t, f.ctx);
+    std::string lines = read == FontDefinitionRead::NotFound ? "not read" : "read";
+    for (const std::string& line : f.fatal) lines += "|" + line;
+    return lines;
+  });
+  EXPECT_EQ(said, "not read|1 Datei " + path +
+                      " kann nicht gelesen werden (keine Leserechte). / File " + path +
+                      " cannot be read (no permission to read it).");
+  EXPECT_EQ(f.ensures, 0);
 }
 
 TEST(ReadFontDefinitionFile, DuplicatesAskWhetherToRecreate) {

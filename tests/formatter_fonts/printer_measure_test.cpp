@@ -1,6 +1,7 @@
 #include "formatter/fonts/printer_measure.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "formatter/fonts/fonts_ini.h"
 #include "platform/cairo_canvas.h"
 #include "tests/support/formatter_unit_support.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/prepare_world.h"
 
 namespace tavrel {
@@ -132,6 +134,24 @@ TEST(MeasurePrinterFonts, ShortFileIsReportedAndLeftAlone) {
   EXPECT_EQ(boxes[0].Text, f.DataFile() + " has got wrong size. Please delete.");
   EXPECT_EQ(ReadAll(f.DataFile()), std::string(1000, 'x'));
   EXPECT_TRUE(f.record->Fonts[0].FaceName.Empty());
+}
+
+// A file of the right size that may not be read is said so rather than called the wrong size,
+// and is left alone.
+TEST(MeasurePrinterFonts, AFileThatMayNotBeReadIsSaidSoAndLeftAlone) {
+  MeasureFixture f;
+  ASSERT_EQ(f.Load(), MeasureOutcome::Written);
+  const std::string before = ReadAll(f.DataFile());
+  ::chmod(f.DataFile().c_str(), 0);
+  const std::string said = corvina_test::AsOrdinaryUser({f.dir.Path()}, [&] {
+    const bool refused = f.Load() == MeasureOutcome::WrongSize;
+    const auto boxes = f.boxes.Boxes();
+    return std::string(refused ? "refused" : "measured") + "|" +
+           (boxes.empty() ? "" : boxes.back().Text);
+  });
+  EXPECT_EQ(said, "refused|File " + f.DataFile() + " cannot be read (no permission to read it).");
+  ::chmod(f.DataFile().c_str(), 0644);
+  EXPECT_EQ(ReadAll(f.DataFile()), before);
 }
 
 TEST(MeasurePrinterFonts, LongerFileIsReadAndRewrittenAsOneRecord) {
