@@ -25,6 +25,7 @@ TRtfConversionSettings RtfSettingsOf(CompilerRun& run) {
   settings.ExtendedLetters = run.Ini.ExtendedLetters;
   settings.ListChars = run.Ini.ListChars;
   settings.PrintedListChars = run.Ini.PrintedListChars;
+  settings.IndexChar = static_cast<char>(run.Ini.IndexChar);
   settings.FootnoteBeginSwitch = run.Switches.FootnoteStartChar;
   settings.FootnoteEndSwitch = run.Switches.FootnoteEndChar;
   settings.NormalizeName = [&run](std::string_view name) { return NormalizeFileName(run, name); };

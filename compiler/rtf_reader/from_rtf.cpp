@@ -414,6 +414,7 @@ void RunPass(TRtfConversionState& s) {
                   "Writing Corvina/Skeldon source...");
     WriteHeader(s);
     ChooseFootnoteMarkers(s);
+    ChooseIndexChar(s);
     AssignGraphicsCharacters(s);
   }
   ResetForPass(s);

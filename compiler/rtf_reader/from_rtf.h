@@ -37,6 +37,9 @@ struct TRtfConversionSettings {
   // comes back as the list character of its level. Empty (Tavrel): no list items.
   std::string ListChars;
   std::string PrintedListChars;
+  // The "index char" setting: text that holds it gets another index character (".IC"), or the
+  // compile would read it as an index mark. 0: none.
+  char IndexChar = 0;
   char FootnoteBeginSwitch = 0;  // "/fu" pair; 0: choose one
   char FootnoteEndSwitch = 0;
   // The step applied to a picture name before it is looked up or added (Skeldon's

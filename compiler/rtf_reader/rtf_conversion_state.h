@@ -171,6 +171,8 @@ void ReopenToggles(TRtfConversionState& s);
 void WriteKeywordLine(TRtfConversionState& s);
 void EndHelpTopic(TRtfConversionState& s);
 void ChooseFootnoteMarkers(TRtfConversionState& s);
+// Where the text holds the ini's index character, writes an ".IC" line with one it does not hold.
+void ChooseIndexChar(TRtfConversionState& s);
 void AssignGraphicsCharacters(TRtfConversionState& s);
 void AddGraphicsFile(TRtfConversionState& s, std::string_view name);
 std::uint8_t FindGraphicsCharacter(TRtfConversionState& s, std::string_view name);

@@ -247,6 +247,27 @@ void ChooseFootnoteMarkers(TRtfConversionState& s) {
   WriteOutputText(s, std::string(".fu") + s.FootnoteBeginChar + s.FootnoteEndChar + "\r\n", 0);
 }
 
+void ChooseIndexChar(TRtfConversionState& s) {
+  const char ini = s.Settings.IndexChar;
+  if (ini == 0 || !s.CharUsed[static_cast<std::uint8_t>(ini)]) return;
+  const auto free = [&](char c) {
+    const std::string_view special[] = {s.InternalToggleChars, s.Settings.ListChars,
+                                        s.Settings.PrintedListChars, s.Settings.ExtendedLetters};
+    for (std::string_view chars : special)
+      if (chars.find(c) != std::string_view::npos) return false;
+    return !s.CharUsed[static_cast<std::uint8_t>(c)] && c != s.FootnoteBeginChar &&
+           c != s.FootnoteEndChar;
+  };
+  // No letter or digit: an index character must not be a word character.
+  for (char c : std::string_view("|#+=?/^"))
+    if (free(c)) {
+      WriteOutputText(s, std::string(".IC ") + c + "\r\n", 0);
+      return;
+    }
+  ReportMessage(s, "Das Stichwortzeichen \"" + std::string(1, ini) + "\" steht im Text.",
+                "The index char \"" + std::string(1, ini) + "\" stands in the text.", true);
+}
+
 void AssignGraphicsCharacters(TRtfConversionState& s) {
   unsigned code = 0xA0;
   for (TGraphicsCharEntry& entry : s.GraphicsFiles) {

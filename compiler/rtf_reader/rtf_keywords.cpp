@@ -104,9 +104,28 @@ const struct {
     {"ENDASH", 0x96}, {"EMDASH", 0x97}, {"ENSPACE", ' '},    {"EMSPACE", ' '},    {"QMSPACE", ' '},
 };
 
+// Groups that hold no text of the help source, dropped in both passes: the analysis pass would
+// otherwise take a font table's names for the text of a topic without a title (a popup).
+const char* const kSkippedGroups[] = {
+    "INFO",
+    "FONTTBL",
+    "STYLESHEET",
+    "PGDSCTBL",
+    "LISTTABLE",
+    "LISTOVERRIDETABLE",
+    "HEADER",
+    // A picture's data is hex digits (or "\\bin" bytes): never text of the help source.
+    "PICT",
+};
+
 // Both passes; true when the word was taken.
 bool HandleStructureKeyword(TRtfConversionState& s) {
   const std::string& k = s.Keyword;
+  for (const char* name : kSkippedGroups)
+    if (k == name) {
+      CurrentGroup(s).Skip = true;
+      return true;
+    }
   if (s.EscapedBrace && StartsWith(k, "BM")) {
     HandlePicture(s);
     return true;
@@ -196,15 +215,6 @@ void EndUnderline(TRtfConversionState& s) {
 }
 
 const KeywordRow kWritingKeywords[] = {
-    {"INFO", false, SetSkip},
-    {"FONTTBL", false, SetSkip},
-    {"STYLESHEET", false, SetSkip},
-    {"PGDSCTBL", false, SetSkip},
-    {"LISTTABLE", false, SetSkip},
-    {"LISTOVERRIDETABLE", false, SetSkip},
-    {"HEADER", false, SetSkip},
-    // A picture's data is hex digits (or "\bin" bytes): never text of the help source.
-    {"PICT", false, SetSkip},
     {"PNSECLVL", true, SetSkip},
     {"LISTTEXT", false,
      [](TRtfConversionState& s) {

@@ -365,6 +365,33 @@ TEST_F(ReverseRoad, RtfTopicsAfterTheDocumentGroupKeepEveryWord) {
     EXPECT_NE(shown.find(word), std::string::npos) << word << "\n" << shown;
 }
 
+// A help file's text that holds the ini's index character ("^") comes back so that the compile
+// shows it as it stands, with no index mark made of the words after it.
+TEST_F(ReverseRoad, TheIndexCharacterOfAHelpFileStaysTextOnThePage) {
+  const std::string ini = corvina_test::ReadFile(dir / "help.ini");
+  const std::smatch found = [&] {
+    std::smatch m;
+    std::regex_search(ini, m, std::regex("index char *= *(\\S)"));
+    return m;
+  }();
+  ASSERT_FALSE(found.empty()) << ini;
+  const std::string mark = found[1].str();
+  const std::string range = "[-2" + mark + "63 : 2" + mark + "63]";
+  corvina_test::WriteFile(dir / "help.rtf",
+                          "{\\rtf1\\ansi {\\fonttbl{\\f0\\fswiss Arial;}}\r\n"
+                          "#{\\footnote # ALPHA}${\\footnote Alpha topic}\r\n"
+                          "\\pard The range " +
+                              range + " of a long.\\par\\page}\r\n");
+  const std::string source = ConvertToSource("help.rtf");
+  ASSERT_FALSE(source.empty());
+  ASSERT_EQ(Compile(source, {}), 0) << corvina_test::ReadFile(dir / "compile.log");
+  const std::string log = corvina_test::ReadFile(dir / "compile.log");
+  EXPECT_EQ(log.find("marked expression"), std::string::npos) << log;
+  EXPECT_NE(ShownText(dir / "doc").find("The range " + range + " of a long."), std::string::npos)
+      << ShownText(dir / "doc") << "\n"
+      << Shown(source);
+}
+
 // IPF headings come back with their levels after a round trip through WinHelp: the contents
 // file and the topic titles hold the same text.
 TEST_F(ReverseRoad, IpfHeadingsWithABlankAfterTheTagKeepTheirLevelsThroughWinHelp) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -83,6 +84,65 @@ TEST_F(FromRtfTest, APopupTopicAtTheEndOfTheFileIsKept) {
     EXPECT_NE(r.Output.find("See `it`{Last words\r\n}."), std::string::npos) << end << "\n"
                                                                              << Shown(r.Output);
     EXPECT_FALSE(sink.Has("target not found")) << end << "\n" << sink.All();
+  }
+}
+
+// The font table and the style sheet hold no text of a topic: before the first title they were
+// read as the text of the first topic, which became a popup of font names.
+TEST_F(FromRtfTest, TablesBeforeTheFirstTopicLeaveNoPopupText) {
+  const std::string tables =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\fmodern Courier New;}}\r\n"
+      "{\\stylesheet{\\s1 footnote text;}}\r\n";
+  const std::string titled = "#{\\footnote # T2}${\\footnote Second}\\pard Some words.\\par\\page}";
+  const struct {
+    const char* name;
+    std::string rtf;
+    const char* popupFile;  // nullptr: no popup file is written
+  } cases[] = {
+      {"first section without words", tables + "#{\\footnote # FIRST}\\page\r\n" + titled, nullptr},
+      {"first section is a popup",
+       tables + "#{\\footnote # FIRST}\\pard First words.\\par\\page\r\n" + titled,
+       "\r\n\r\n\r\nfootnote FIRST\r\n\r\nFirst words.\r\n"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(dir / "SKPOPUP.TXT");
+    const TRtfConversionResult r = Help(c.rtf);
+    ASSERT_TRUE(r.Succeeded) << c.name << "\n" << sink.All();
+    EXPECT_NE(r.Output.find("Some words."), std::string::npos) << c.name << "\n" << Shown(r.Output);
+    EXPECT_EQ(r.Output.find("Arial"), std::string::npos) << c.name << "\n" << Shown(r.Output);
+    const bool written = std::filesystem::exists(dir / "SKPOPUP.TXT");
+    EXPECT_EQ(written, c.popupFile != nullptr) << c.name;
+    if (written && c.popupFile != nullptr) {
+      EXPECT_EQ(Shown(corvina_test::ReadFile(dir / "SKPOPUP.TXT")), Shown(c.popupFile)) << c.name;
+    }
+  }
+}
+
+// Text that holds the ini's index character gets another one for the compile, which would read
+// it as an index mark; one the text holds too is passed over.
+TEST_F(FromRtfTest, TheIndexCharacterOfTheTextStaysText) {
+  const struct {
+    const char* text;
+    const char* header;  // the ".IC" line, or "" for none
+  } cases[] = {
+      {"Range -2^63 : 2^63.", ".IC |\r\n"},
+      // "#" stands in every help file: the context strings' footnotes begin with it.
+      {"Pipe a|b, power 2^8.", ".IC +\r\n"},
+      {"No mark at all.", ""},
+  };
+  for (const auto& c : cases) {
+    TRtfConversionSettings settings = SkeldonSettings(dir.Path());
+    settings.IndexChar = '^';
+    const TRtfConversionResult r =
+        Convert(std::string("{\\rtf1 #{\\footnote # T}${\\footnote Topic}\\pard ") + c.text +
+                    "\\par\\page}",
+                settings);
+    ASSERT_TRUE(r.Succeeded) << c.text << "\n" << sink.All();
+    const std::string lead = ".TI\r\ntitle of hypertext\r\n";
+    EXPECT_EQ(Shown(r.Output.substr(0, lead.size() + std::string(c.header).size())),
+              Shown(lead + c.header))
+        << c.text;
+    EXPECT_NE(r.Output.find(c.text), std::string::npos) << Shown(r.Output);
   }
 }
 
