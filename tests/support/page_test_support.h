@@ -202,7 +202,8 @@ inline std::vector<std::vector<DrawnBox>> DrawnPages(const std::vector<std::stri
       }
     }
     std::size_t from = 0, to = bytes.size();
-    for (; from < to && bytes[from] == ' '; ++from) box.Left += widths[' '];
+    for (; from < to && bytes[from] == ' '; ++from)
+      box.Left += widths[static_cast<std::uint8_t>(' ')];
     while (to > from && bytes[to - 1] == ' ') --to;
     if (from == to) continue;
     box.Text = bytes.substr(from, to - from);
