@@ -27,8 +27,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 def load_word_roads():
     # The printed words are read as the word roads read them.
     loader = importlib.machinery.SourceFileLoader("word_roads", os.path.join(ROOT, "scripts", "word_roads"))
-    spec = importlib.util.spec_from_loader("word_roads", loader)
-    module = importlib.util.module_from_spec(spec)
+    module = importlib.util.module_from_spec(importlib.util.spec_from_loader("word_roads", loader))
     loader.exec_module(module)
     return module
 
