@@ -63,6 +63,7 @@ void PreviewSession::Start(PreviewStart start, PrinterSetup& setup) {
 
   Control.Stop = 0;
   Control.Reread = 0;
+  Control.Closing = 0;
   Control.GotoPage = 0;
   Control.BackFlag = 0;
   Control.SameFlag = 0;
@@ -181,6 +182,7 @@ bool PreviewSession::NextPageAvailable() const {
 }
 
 void PreviewSession::Stop() {
+  Control.Closing = 1;
   Control.Stop = 1;
   Flags.Stopped = 1;
   Control.Signal();

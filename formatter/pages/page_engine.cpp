@@ -602,8 +602,9 @@ void RenderPreview(PageRun& run) {
   std::int32_t first = 1;
   const bool reread = ctl.Reread.load() != 0;
   if (reread) {
-    ctl.Stop = 0;
     ctl.Reread = 0;
+    ctl.Stop = 0;
+    if (ctl.Closing.load() != 0) ctl.Stop = 1;
     first = std::max<std::int32_t>(ctl.ScreenFirstPage.load(), 1);
   }
   if (!ComputeRunScale(run)) return;

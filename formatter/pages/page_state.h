@@ -159,6 +159,9 @@ struct PreviewControl {
   std::atomic<std::uint8_t> RenderRequest{0};
   std::atomic<std::uint8_t> Stop{0};
   std::atomic<std::uint8_t> Reread{0};
+  // Set with Stop when the window closes: a re-read clears Stop as it starts, and must not
+  // clear a close that came just before it.
+  std::atomic<std::uint8_t> Closing{0};
   std::atomic<std::int32_t> GotoPage{0};  // 0: none
   std::atomic<std::uint8_t> BackFlag{0};
   std::atomic<std::uint8_t> SameFlag{0};

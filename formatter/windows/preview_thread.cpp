@@ -33,7 +33,7 @@ void PreviewThread::Execute() {
   for (;;) {
     RenderFormattedPages(ctx_, FileName, true, false);
     // A re-read request stops the engine and is taken by its next call.
-    if (ctl.Stop.load() != 0 && ctl.Reread.load() == 0) break;
+    if (ctl.Stop.load() != 0 && (ctl.Reread.load() == 0 || ctl.Closing.load() != 0)) break;
     // The engine returned on its own (it had no window or fonts to draw with): calling it
     // again would return again at once, for ever.
     if (ctl.Stop.load() == 0) break;

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <random>
 #include <string>
 #include <vector>
@@ -9,6 +7,7 @@
 #include "compiler/foundation/foundation_run.h"
 #include "compiler/foundation/source_buffer.h"
 #include "tests/support/compiler_test_run.h"
+#include "tests/support/ordinary_user.h"
 
 using namespace skeldon;
 
@@ -137,13 +136,17 @@ TEST_F(SourceBufferTest, GermanMissingFileMessageInCodePage850) {
                      "ffnet.\n"));
 }
 
+// Root reads every file, so the load runs as an ordinary user.
 TEST_F(SourceBufferTest, UnreadableFileStopsTheRun) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   const std::string path = run.WriteFile("locked.txt", "x");
   std::filesystem::permissions(path, std::filesystem::perms::none);
-  run->Switches.SourceFiles = {path};
-  EXPECT_EQ(ExitCodeOf([&] { LoadSourceFiles(*run); }), 2);
-  EXPECT_TRUE(run.ConsoleHas("not found or open."));
+  const std::string said = corvina_test::AsOrdinaryUser({run.Folder()}, [&] {
+    run->Switches.SourceFiles = {path};
+    const int code = ExitCodeOf([&] { LoadSourceFiles(*run); });
+    return std::to_string(code) + "|" + run.Text();
+  });
+  EXPECT_EQ(said.substr(0, 2), "2|") << said;
+  EXPECT_NE(said.find("locked.txt\" not found or open."), std::string::npos) << said;
 }
 
 TEST_F(SourceBufferTest, EmptySourceIsASourceError) {

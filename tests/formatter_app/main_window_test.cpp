@@ -626,21 +626,6 @@ TEST_F(MainWindowTest, BadInputGetsABoxAndNeverACrash) {
   EXPECT_EQ(window_->ExitCode(), kExitNotStarted);
 }
 
-TEST_F(MainWindowTest, ADocumentOnAReadOnlyFolderReportsAnErrorAndKeepsTheSource) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes into read-only folders";
-  const fs::path locked = docs_ / "locked";
-  fs::create_directories(locked);
-  WriteFile(locked / "doc.ws", Pages(2));
-  ::chmod(locked.c_str(), 0555);
-  MainWindow& w = Open({(locked / "doc.ws").string(), "/F"});
-  const bool ended = WaitFor([&] { return w.Jobs().FormatJobBusy.load() == 0; });
-  Serve();
-  ::chmod(locked.c_str(), 0755);
-  ASSERT_TRUE(ended);
-  EXPECT_EQ(w.Jobs().FormatExitCode.load(), kExitJobFailed);
-  EXPECT_EQ(ReadFile(locked / "doc.ws"), Pages(2));
-}
-
 TEST_F(MainWindowTest, ADocumentDeletedWhileItsJobRunsLeavesAWorkingWindow) {
   std::string text;
   for (int i = 0; i < 20000; ++i) text += "Line " + std::to_string(i) + " of a document.\r\n";

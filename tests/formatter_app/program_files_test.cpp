@@ -54,6 +54,22 @@ class TavrelFiles : public ::testing::Test {
     return argv;
   }
 
+  // Root reads and writes every file, so where a test needs to be refused the program runs as
+  // "nobody" under root, in a home of the test's own.
+  std::vector<std::string> AsOrdinaryUser(std::vector<std::string> argv) const {
+    if (::geteuid() == 0)
+      argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                 "env", "HOME=" + dir_.Path().string()});
+    return argv;
+  }
+  // The folders the program reads as such a user are open to it.
+  void OpenToOrdinaryUser() const {
+    fs::permissions(dir_.Path(), fs::perms::all);
+    fs::permissions(program_, fs::perms::all);
+    for (const auto& entry : fs::directory_iterator(program_))
+      fs::permissions(entry.path(), fs::perms::all);
+  }
+
   int Run(const std::vector<std::string>& args, std::uint64_t fileSizeLimit = 0) {
     return corvina_test::RunProgramIn(dir_.Path().string(), Tavrel(args), Log(), "", fileSizeLimit);
   }
@@ -162,11 +178,7 @@ TEST_F(TavrelFiles, PrintingAFormattedFileThatCannotBeReadSaysWhatHappened) {
   ASSERT_EQ(Run({"doc.ws", "/F"}), 0) << Said();
   const fs::path fmt = dir_.Path() / "doc.fmt";
   const std::string formatted = ReadFile(fmt);
-  fs::permissions(dir_.Path(), fs::perms::all);
-  fs::permissions(program_, fs::perms::all);
-  for (const auto& entry : fs::directory_iterator(program_))
-    fs::permissions(entry.path(), fs::perms::all);
-  const bool asNobody = ::geteuid() == 0 && ::access("/usr/bin/setpriv", X_OK) == 0;
+  OpenToOrdinaryUser();
   enum class Kind { pipe, folder, unreadable, missing };
   struct Case {
     const char* title;
@@ -191,12 +203,9 @@ TEST_F(TavrelFiles, PrintingAFormattedFileThatCannotBeReadSaysWhatHappened) {
         fs::create_directory(fmt);
         break;
       case Kind::unreadable:
-        if (::geteuid() == 0 && !asNobody) continue;  // no way to be refused
         WriteFile(fmt, formatted);
         fs::permissions(fmt, fs::perms::none);
-        if (asNobody)
-          argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                     "env", "HOME=" + dir_.Path().string()});
+        argv = AsOrdinaryUser(argv);
         break;
       case Kind::missing:
         break;
@@ -241,23 +250,40 @@ TEST_F(TavrelFiles, DocumentsThatCannotBeOpenedAreNamedWithWhatHappened) {
   }
 }
 
-// A document that is there but cannot be read is not called missing. Root reads every file, so
-// the program runs as an ordinary user.
+// A document that is there but cannot be read is not called missing.
 TEST_F(TavrelFiles, AnUnreadableDocumentIsNotCalledMissing) {
-  if (::geteuid() != 0 && ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv";
   WriteFile(dir_.Path() / "secret.ws", "A secret.\r\n");
   fs::permissions(dir_.Path() / "secret.ws", fs::perms::none);
-  fs::permissions(dir_.Path(), fs::perms::all);
-  fs::permissions(program_, fs::perms::all);
-  std::vector<std::string> argv = Tavrel({"secret.ws", "/F"});
-  if (::geteuid() == 0)
-    argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "env",
-                               "HOME=" + dir_.Path().string()});
-  const int status = corvina_test::RunProgramIn(dir_.Path().string(), argv, Log());
+  OpenToOrdinaryUser();
+  const int status = corvina_test::RunProgramIn(dir_.Path().string(),
+                                                AsOrdinaryUser(Tavrel({"secret.ws", "/F"})), Log());
   EXPECT_GT(status, 0);
   EXPECT_NE(Said().find("Wrong program parameter: The file secret.ws cannot be read."),
             std::string::npos)
       << Said();
+}
+
+// A document in a folder the user may not write: the job fails with a message, no file appears
+// beside the document and the document stays as it was.
+TEST_F(TavrelFiles, ADocumentInAReadOnlyFolderReportsAnErrorAndKeepsTheSource) {
+  const fs::path locked = dir_.Path() / "locked";
+  fs::create_directories(locked);
+  const std::string text = "A document in a folder that may not be written.\r\n";
+  WriteFile(locked / "doc.ws", text);
+  OpenToOrdinaryUser();
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec;
+  fs::permissions(locked, readOnly);
+  const int status = corvina_test::RunProgramIn(
+      dir_.Path().string(), AsOrdinaryUser(Tavrel({(locked / "doc.ws").string(), "/F"})), Log());
+  fs::permissions(locked, fs::perms::owner_all);
+  EXPECT_EQ(status, 1) << Said();
+  EXPECT_NE(Said().find("doc.fmt"), std::string::npos) << Said();
+  EXPECT_EQ(ReadFile(locked / "doc.ws"), text);
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(locked)) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, std::set<std::string>{"doc.ws"});
 }
 
 }  // namespace

@@ -374,7 +374,10 @@ TEST(PreviewShow, GermanMenuAndHintsAndBoundsKeptInTheSettings) {
 // check cannot leave the test waiting.
 struct StopBeforeJoin {
   PreviewControl& Control;
-  ~StopBeforeJoin() { Control.Stop = 1; }
+  ~StopBeforeJoin() {
+    Control.Closing = 1;
+    Control.Stop = 1;
+  }
 };
 
 // Counts the pixels of an image that are not white.
@@ -479,6 +482,31 @@ TEST(PreviewThread, ReReadRequestRendersTheFileAgainOnTheSameScreen) {
   w.control.Stop = 1;
   thread.Join();
   EXPECT_TRUE(thread.Finished());
+}
+
+// The window closes just after a re-read was asked for and before the engine took it: the
+// re-read clears the stop as it starts, and the close must still end the thread, whether it
+// comes while the engine waits or before it has begun its next run.
+TEST(PreviewThread, ACloseRightAfterAReReadEndsTheThread) {
+  for (const bool beforeTheRun : {false, true}) {
+    SCOPED_TRACE(beforeTheRun ? "before the run" : "while the engine waits");
+    PreviewWorld w;
+    PreviewThread thread(w.ctx, w.flags, kData + "twosided.fmt");
+    StopBeforeJoin stopper{w.control};
+    const auto closeAfterReread = [&] {
+      w.control.Reread = 1;
+      w.control.Closing = 1;
+      w.control.Stop = 1;
+      w.control.Signal();
+    };
+    if (beforeTheRun) closeAfterReread();
+    thread.Start();
+    if (!beforeTheRun) {
+      ASSERT_TRUE(w.Wait([&] { return w.control.PageCount.load() == 5; }));
+      closeAfterReread();
+    }
+    EXPECT_TRUE(w.Wait([&] { return thread.Finished(); }));
+  }
 }
 
 }  // namespace
