@@ -612,8 +612,14 @@ class Runner {
       return;
     }
     const int code = wait_program(started.pid);
-    if (code != 0 || FtpFailed(said))
-      throw LineError{"the ftp transfer failed; nothing after it was done"};
+    if (code == 0 && !FtpFailed(said)) return;
+    // A break reaches the client too: when it ended of the same Ctrl-C or signal, the batch was
+    // broken off, and the client's end is no failed transfer.
+    if (console_.interrupted && console_.interrupted()) {
+      stopped_ = ended_ = true;
+      return;
+    }
+    throw LineError{"the ftp transfer failed; nothing after it was done"};
   }
 
   const ToolMap& tools_;

@@ -379,6 +379,29 @@ TEST(BatchRunnerTest, TheFtpScriptReachesTheClientWithoutTouchingTheDisk) {
   EXPECT_EQ(console.text, "226 done\n") << "the client's output reaches the console";
 }
 
+// Ctrl-C reaches the client and the batch together: the client dies of it while the runner waits
+// for its output. The batch is broken off, not failed by the client's death.
+TEST(BatchRunnerTest, AClientEndedByTheSameBreakIsABreakNotAFailedTransfer) {
+  TempDir dir("batch-ftp-break");
+  const std::string client = dir / "client.sh";
+  const std::string broken = dir / "broken";
+  WriteFile(client, "#!/bin/sh\ncat > /dev/null\nsleep 0.3\n: > '" + broken + "'\nexit 130\n");
+  std::filesystem::permissions(client, std::filesystem::perms::owner_all);
+  platform::ToolMap tools;
+  tools.set("FTP", client.c_str());
+  std::string text;
+  const platform::BatchConsole console{[&](std::string_view t) { text += t; }, [] { return true; },
+                                       [&] { return std::filesystem::exists(broken); }};
+  WriteFile(dir / "t.cmd", "cd " + dir.Path().string() +
+                               "\r\necho open host>s.tmp\r\necho me>>s.tmp\r\necho pw>>s.tmp\r\n"
+                               "ftp -s:s.tmp\r\necho done>after\r\n");
+  const platform::BatchResult r = platform::run_batch(dir / "t.cmd", tools, console);
+  EXPECT_TRUE(r.stopped) << r.error;
+  EXPECT_EQ(r.error.find("ftp transfer failed"), std::string::npos) << r.error;
+  EXPECT_FALSE(std::filesystem::exists(dir / "after"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "s.tmp"));
+}
+
 // Lines the client would hand to a shell or a pager stop the batch before the client starts.
 TEST(BatchRunnerTest, ScriptLinesThatWouldRunACommandAreRefused) {
   const struct {
