@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@
 namespace tavrel {
 
 inline constexpr int kHeldTextRoom = 54;       // characters of the word buffer
+inline constexpr int kWrittenTailRoom = 64;    // characters of a word kept after it is written
 inline constexpr int kDotLineRoom = 248;       // characters of a collected dot line
 inline constexpr int kMaxConditionWords = 20;  // words of the condition text
 inline constexpr int kConditionWordLength = 30;
@@ -68,6 +70,11 @@ struct LineStream {
   // Held characters in front of the zone: the blank before the word that runs into the zone
   // and that word's start, so that a word fitting on a line can go to the next one whole.
   int HeldBeforeZone = 0;
+  // The text written since the last blank or hard line end (its last kWrittenTailRoom bytes):
+  // the start of a word that the held text goes on with, when a word longer than the line was
+  // broken or written in part. Hyphenation patterns read the word whole with it.
+  std::array<uint8_t, kWrittenTailRoom> WrittenTail{};
+  int WrittenTailLen = 0;
 
   LinePosition Line;        // horizontal position of the next character (layout units)
   int32_t RightMargin = 0;  // layout units
@@ -99,6 +106,24 @@ struct LineStream {
     held[HeldLen] = c;
     no_break_mark[HeldLen] = no_break;
     index_mark_end[HeldLen] = mark;
+  }
+  // Text that went to the writer: a blank starts the tail again; control bytes are no text.
+  void NoteWritten(const uint8_t* text, int n) {
+    for (int i = n - 1; i >= 0; --i)
+      if (text[i] == ' ') {
+        WrittenTailLen = 0;
+        text += i + 1;
+        n -= i + 1;
+        break;
+      }
+    for (int i = 0; i < n; ++i) {
+      if (text[i] < ' ') continue;
+      if (WrittenTailLen == kWrittenTailRoom) {
+        std::memmove(WrittenTail.data(), WrittenTail.data() + 1, kWrittenTailRoom - 1);
+        --WrittenTailLen;
+      }
+      WrittenTail[static_cast<std::size_t>(WrittenTailLen++)] = text[i];
+    }
   }
   // Word assembly (AssembleWordChar) of a character that joins a held word, the usual case:
   // held in the zone where there is room, or in front of it. False, with nothing done, for

@@ -176,12 +176,14 @@ void EmitChar(FormatRun& run, uint8_t c) {
   run.Writer.CurrentStream = static_cast<uint8_t>(run.CurrentStream);
   run.Writer.PutOutputChar(c);
   run.Run.LastWritten = c;
+  if (c == ' ' || c == kCarriageReturn) run.Cur().WrittenTailLen = 0;
 }
 
 void EmitTextChar(FormatRun& run, uint8_t c) {
   run.Writer.CurrentStream = static_cast<uint8_t>(run.CurrentStream);
   run.Writer.PutTextChar(c);
   run.Run.LastWritten = c;
+  run.Cur().NoteWritten(&c, 1);
 }
 
 void EmitKeptSoftLineEnd(FormatRun& run) {
@@ -195,6 +197,7 @@ void EmitHeldText(FormatRun& run, const uint8_t* text, int n) {
   run.Writer.CurrentStream = static_cast<uint8_t>(run.CurrentStream);
   run.Writer.PutTextChars(text, n);
   run.Run.LastWritten = text[n - 1];
+  run.Cur().NoteWritten(text, n);
 }
 
 void EmitHeldRange(FormatRun& run, const uint8_t* held, const uint32_t* marks, int from, int to) {

@@ -1,6 +1,7 @@
 #include "formatter/hyphenation/hyphenation.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -85,7 +86,8 @@ namespace {
                                                            int p) {
   if (!state.Tex) return 0;
   const int head = state.TexWordHead;
-  return state.TexCache.Rating(*state.Tex, held - head, len + head, p + head);
+  const std::uint8_t* view = state.TexHeld ? state.TexHeld : held;
+  return state.TexCache.Rating(*state.Tex, view - head, len + head, p + head);
 }
 
 }  // namespace
@@ -337,11 +339,25 @@ MayBreakResult RuleHyphenator::MayBreakAt(FormatRun& run, const uint8_t* held, i
 
   // The zone lies in the held text behind the word's start, which the patterns must see too.
   const LineStream& line = run.Cur();
-  state_.TexWordHead =
-      held == line.held.data() + line.HeldBeforeZone ? std::max(line.HeldBeforeZone, 0) : 0;
+  const bool zone = held == line.held.data() + line.HeldBeforeZone;
+  state_.TexWordHead = zone ? std::max(line.HeldBeforeZone, 0) : 0;
+  if (zone && line.WrittenTailLen > 0 && line.HeldLen <= kHeldTextRoom) {
+    // A word longer than the line went out in part: read as a word of its own, its rest would
+    // break where the pattern file forbids ("Prozesser-setzung").
+    auto& word = state_.TexWord;
+    static_assert(std::tuple_size_v<std::decay_t<decltype(word)>> >=
+                  1 + kWrittenTailRoom + kHeldTextRoom);
+    const int tail = std::min(line.WrittenTailLen, kWrittenTailRoom);
+    std::memcpy(word.data() + 1, line.WrittenTail.data(), static_cast<std::size_t>(tail));
+    std::memcpy(word.data() + 1 + tail, line.held.data() + 1,
+                static_cast<std::size_t>(line.HeldLen));
+    state_.TexWordHead += tail;
+    state_.TexHeld = word.data() + tail + line.HeldBeforeZone;
+  }
   const bool cancelled_before = state_.Cancelled;
   const BreakVerdict v = tavrel::MayBreakAt(state_, held, len, p);
   state_.TexWordHead = 0;
+  state_.TexHeld = nullptr;
   if (state_.Cancelled && !cancelled_before) {
     run.Reader.HyphenationCancelled = true;
     run.Messages.RequestStopFormatting();

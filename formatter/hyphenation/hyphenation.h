@@ -97,6 +97,10 @@ struct HyphenationState {
   // into the zone from in front of it. Without them a word cut at the zone's edge looks to the
   // patterns like a word of its own ("eitstempel" rates "Zeits-tempel").
   int TexWordHead = 0;
+  // When the word began in text already written: the written start, the held text after it,
+  // and where the zone's held[0] lies in that copy (null: the patterns read the held text).
+  std::array<std::uint8_t, 128> TexWord{};  // room checked where it is filled
+  const std::uint8_t* TexHeld = nullptr;
   // The question box: the text in code page 850; unset answers No.
   std::function<HyphenationAnswer(const std::string& text)> ask;
   bool Cancelled = false;  // Cancel was pressed during this run

@@ -290,11 +290,13 @@ TEST_F(HyphenationRunTest, TexModeBreaksWordsBetweenTheirSyllables) {
   }
 }
 
-// ".HY dehyph.tex" in a German document: at every right margin a line can hold the words at, the
-// words broken at a line end are broken only where the pattern file allows it (the highest digit
-// at a place is odd, the capital read as its small letter, the word's start in front of the zone
-// read with it), never "Zeits-tempel", "Zeile-nende" or "Prozesser-setzung". ".HN 2": two
-// letters after a break are enough, so "Zeilenen-de" is the file's too.
+// ".HY dehyph.tex" in a German document: at every right margin from lines narrower than the
+// longest word to lines that hold several, the words broken at a line end are broken only where
+// the pattern file allows it (the highest digit at a place is odd, the capital read as its small
+// letter, the word's start in front of the zone read with it, and so is the part of a word
+// longer than the line that is already written), never "Zeits-tempel", "Zeile-nende" or
+// "Prozesser-setzung". ".HN 2": two letters after a break are enough, so "Zeilenen-de" is the
+// file's too.
 TEST_F(HyphenationRunTest, PatternFileOfTheDocumentBreaksOnlyWhereItAllows) {
   const std::map<std::string, std::set<std::string>> kAllowed = {
       {"Zeitstempel", {"Zeit", "Zeitstem"}},
@@ -302,13 +304,13 @@ TEST_F(HyphenationRunTest, PatternFileOfTheDocumentBreaksOnlyWhereItAllows) {
       {"Prozessersetzung", {"Pro", "Prozesserset"}},
   };
   std::set<std::string> broken;
-  for (int margin = 17; margin <= 40; ++margin) {
+  for (int margin = 8; margin <= 40; ++margin) {
     const std::string doc = ".IB\r\n.HY dehyph.tex\r\n.RM " + std::to_string(margin) +
                             "\r\nDer Zeitstempel am Zeilenende zeigt die Prozessersetzung an, "
                             "jeder Zeitstempel und jedes Zeilenende nach der Prozessersetzung."
                             "\r\n";
     const std::string fmt = FormatWithMode("hy.ws", doc, kHyphenGerman, "dehyph.tex");
-    EXPECT_TRUE(MessageLines().empty()) << MessageLines()[0];
+    EXPECT_TRUE(MessageLines().empty()) << "margin " << margin << ": " << MessageLines()[0];
     const std::vector<std::string> seen = SeenLines(fmt);
     for (std::size_t k = 0; k + 1 < seen.size(); ++k) {
       const std::string& line = seen[k];
