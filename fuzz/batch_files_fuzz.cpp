@@ -1,9 +1,9 @@
 // Arbitrary bytes as tools.conf and as a batch file (split at the first NUL) for the batch
 // runner: every "NAME = command" line of tools.conf (LF or CR LF line ends) is found again by
 // its name, the last one with its command as written (a name is taken without its folder, so
-// "x/m" and "m" are one name), and a batch ends with a result whose
-// error names a line of the batch. The batch runs in a private folder; lines that start programs
-// (START, FTP) and names that could leave the folder ("/",
+// "x/m" and "m" are one name, and a folder alone names nothing), and a batch ends with a result
+// whose error names a line of the batch. The batch runs in a private folder; lines that start
+// programs (START, FTP) and names that could leave the folder ("/",
 // "\", ":", "..") are left out, as they would reach the machine.
 #include <cstddef>
 #include <cstdint>
@@ -60,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t eq = line.find('=');
     if (line.empty() || line[0] == '#' || line[0] == ';' || eq == std::string_view::npos) continue;
     const std::string_view name = Trimmed(line.substr(0, eq));
-    if (name.empty()) continue;
+    // A name that is empty or a folder alone maps nothing.
+    const std::size_t sep = name.find_last_of("/\\");
+    if (name.empty() || sep == name.size() - 1) continue;
     if (!tools.find(name)) std::abort();
     last = {std::string(name), std::string(Trimmed(line.substr(eq + 1)))};
   }

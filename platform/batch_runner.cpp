@@ -648,7 +648,9 @@ ToolMap ToolMap::parse(std::string_view text, std::vector<std::string>* errors) 
     ++number;
     if (line.empty() || line[0] == '#' || line[0] == ';') continue;
     const std::size_t eq = line.find('=');
-    if (eq == std::string::npos) {
+    // A line that names no program ("= x", or a folder alone: "bin/ = x") maps nothing; taken,
+    // it would stand for every other such line.
+    if (eq == std::string::npos || BareProgramName(Trim(line.substr(0, eq))).empty()) {
       if (errors) errors->push_back("tools.conf line " + std::to_string(number) + ": " + line);
       continue;
     }

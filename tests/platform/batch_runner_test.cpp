@@ -201,6 +201,20 @@ TEST(BatchRunnerTest, AToolsFileWithWindowsLineEndsMapsItsTools) {
   EXPECT_EQ(ReadFile(dir / "log"), "--first\nx\n");
 }
 
+// A line that names no program maps nothing and is reported: an empty name and a folder alone
+// would otherwise be one name, and the later line would take the earlier one's place.
+TEST(BatchRunnerTest, AToolsLineThatNamesNoProgramIsReported) {
+  std::vector<std::string> errors;
+  const platform::ToolMap tools =
+      platform::ToolMap::parse("bin/ = first\n= second\nx/ftp = client\n", &errors);
+  EXPECT_EQ(errors, (std::vector<std::string>{"tools.conf line 1: bin/ = first",
+                                              "tools.conf line 2: = second"}));
+  EXPECT_EQ(tools.find("bin/"), nullptr);
+  EXPECT_EQ(tools.find(""), nullptr);
+  ASSERT_NE(tools.find("ftp"), nullptr);
+  EXPECT_EQ(*tools.find("ftp"), "client");
+}
+
 TEST(BatchRunnerTest, PauseWaitsAndABreakEndsTheBatch) {
   TempDir dir("batch-pause");
   Console console;
