@@ -450,7 +450,8 @@ TEST(PreviewThread, TruncatedFileShowsWhatIsThere) {
   const std::string whole = kData + "twosided.fmt";
   std::ifstream in(whole, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto cut = std::filesystem::temp_directory_path() / "corvina_preview_cut.fmt";
+  const corvina_test::TempDir dir("preview-cut");
+  const auto cut = dir.Path() / "corvina_preview_cut.fmt";
   // Up to "on a left pa": page one and the start of page two.
   std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.find("ge the line"));
   PreviewThread thread(w.ctx, w.flags, cut.string());
@@ -462,7 +463,6 @@ TEST(PreviewThread, TruncatedFileShowsWhatIsThere) {
   thread.Join();
   EXPECT_TRUE(shown) << w.control.GetCaption();
   EXPECT_EQ(w.control.PageCount.load(), 2);
-  std::filesystem::remove(cut);
 }
 
 TEST(PreviewThread, ReReadRequestRendersTheFileAgainOnTheSameScreen) {
@@ -751,13 +751,20 @@ TEST(PreviewThread, ALongFileShowsItsFirstPageWhileItsPagesAreCounted) {
   ASSERT_TRUE(w.Wait([&] { return holding.Held(); })) << "no caption while counting";
   EXPECT_EQ(w.control.PageCount.load(), 0);
   EXPECT_EQ(w.control.GetCaption(), "1 of 1...  long.fmt");
-  ASSERT_TRUE(w.Wait([&] { return w.form.windowTitle().contains("..."); }));
-  QApplication::processEvents();
-  const QImage counting = w.form.ShownImage();
+  // The main window's part on the caption's message (held above): the title shows the caption.
+  // Waiting for another post to set it instead raced with the engine setting the caption.
+  w.form.setWindowTitle(w.form.CaptionWithHint());
+  EXPECT_TRUE(w.form.windowTitle().contains("...")) << w.form.windowTitle().toStdString();
+  // The first page reaches the screen at the window's next timer tick.
+  QImage counting;
+  const bool drawn = w.Wait([&] {
+    counting = w.form.ShownImage();
+    return InkedPixels(counting) > 100;
+  });
   std::filesystem::create_directories("snapshots");
   const auto png = std::filesystem::absolute("snapshots/preview_long_while_counting.png");
   ASSERT_TRUE(counting.save(QString::fromStdString(png.string())));
-  EXPECT_GT(InkedPixels(counting), 100) << "see " << png;
+  EXPECT_TRUE(drawn) << "see " << png;
 
   holding.Release();
   ASSERT_TRUE(w.Wait([&] { return w.control.PageCount.load() == 2500; }));
