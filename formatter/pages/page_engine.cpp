@@ -603,6 +603,7 @@ void RenderPreview(PageRun& run) {
   const bool reread = ctl.Reread.load() != 0;
   if (reread) {
     ctl.Reread = 0;
+    // Cleared before the close is looked at: a close that comes after the clear keeps its stop.
     ctl.Stop = 0;
     if (ctl.Closing.load() != 0) ctl.Stop = 1;
     first = std::max<std::int32_t>(ctl.ScreenFirstPage.load(), 1);

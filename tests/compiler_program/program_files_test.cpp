@@ -114,6 +114,15 @@ std::vector<std::string> Skeldon(const std::vector<std::string>& args, bool limi
 
 class SkeldonFiles : public ::testing::Test {
  protected:
+  // Chapters of the manuals that a kill or a second run meets among many pages.
+  static constexpr int kChapters = 300;
+  // The set a whole run of the newer manual leaves, compiled once in a folder of its own.
+  void CompileNewerSet(Pages& pages) {
+    const fs::path newer = dir_.Path() / "newer";
+    WriteManual(newer, 3000, kChapters, "second");
+    ASSERT_EQ(Run(newer, {"manual.skj"}), 0) << Said();
+    pages = OutputSet(newer);
+  }
   int Run(const fs::path& folder, const std::vector<std::string>& args,
           std::uint64_t fileSizeLimit = 0) {
     return corvina_test::RunProgramIn(folder.string(), Skeldon(args), Log(), "", fileSizeLimit);
@@ -243,12 +252,10 @@ TEST_F(SkeldonFiles, FullDiskLeavesThePreviousSetAsItWas) {
 // the killed one left before it writes: when that run then fails (a full disk), the older set is
 // there in the first case and the whole new set in the second, and nothing hidden stays.
 TEST_F(SkeldonFiles, KilledInEitherPhaseTheNextRunLeavesOneWholeSet) {
-  const fs::path newer = dir_.Path() / "newer", run = dir_.Path() / "run";
+  const fs::path run = dir_.Path() / "run";
   // Many pages differ between the two sets, so that a kill lands among their moves.
-  constexpr int kChapters = 300;
-  WriteManual(newer, 3000, kChapters, "second");
-  ASSERT_EQ(Run(newer, {"manual.skj"}), 0) << Said();
-  const Pages newerPages = OutputSet(newer);
+  Pages newerPages;
+  ASSERT_NO_FATAL_FAILURE(CompileNewerSet(newerPages));
   struct Moment {
     const char* phase;
     const char* part;  // of the name the event is for
@@ -365,11 +372,9 @@ TEST_F(SkeldonFiles, EveryEndOfARunSettlesItsFiles) {
 // whole, nothing hidden beside it; so too while another process holds the folder all the run
 // long. Rounds into an empty folder and into a built one.
 TEST_F(SkeldonFiles, ASecondRunIntoAFolderAtWorkIsRefusedAndTheFirstSetStaysWhole) {
-  const fs::path newer = dir_.Path() / "newer", run = dir_.Path() / "run";
-  constexpr int kChapters = 300;
-  WriteManual(newer, 3000, kChapters, "second");
-  ASSERT_EQ(Run(newer, {"manual.skj"}), 0) << Said();
-  const Pages newerPages = OutputSet(newer);
+  const fs::path run = dir_.Path() / "run";
+  Pages newerPages;
+  ASSERT_NO_FATAL_FAILURE(CompileNewerSet(newerPages));
   const std::string busy = "Another run is writing into the folder";
   const auto said = [&](int i) { return ReadFile(dir_.Path() / ("run" + std::to_string(i))); };
 
@@ -422,11 +427,9 @@ TEST_F(SkeldonFiles, ASecondRunIntoAFolderAtWorkIsRefusedAndTheFirstSetStaysWhol
 // the whole new set stands, the hidden files are gone, and none of them is listed, nor any page
 // as one to delete.
 TEST_F(SkeldonFiles, AKilledRunsPagesAreNeverMissingAndTheCompareSettlesThem) {
-  const fs::path newer = dir_.Path() / "newer", run = dir_.Path() / "run";
-  constexpr int kChapters = 300;
-  WriteManual(newer, 3000, kChapters, "second");
-  ASSERT_EQ(Run(newer, {"manual.skj"}), 0) << Said();
-  const Pages newerPages = OutputSet(newer);
+  const fs::path run = dir_.Path() / "run";
+  Pages newerPages;
+  ASSERT_NO_FATAL_FAILURE(CompileNewerSet(newerPages));
   std::mt19937 random(std::random_device{}());
   int cut = 0;
   for (int round = 0; round < 8; ++round) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ordinary_user.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/test_support.h"
 
@@ -58,8 +59,9 @@ class TavrelFiles : public ::testing::Test {
   // "nobody" under root, in a home of the test's own.
   std::vector<std::string> AsOrdinaryUser(std::vector<std::string> argv) const {
     if (::geteuid() == 0)
-      argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                 "env", "HOME=" + dir_.Path().string()});
+      argv.insert(argv.begin(), {"setpriv", "--reuid=" + std::to_string(corvina_test::kNobody),
+                                 "--regid=" + std::to_string(corvina_test::kNobody),
+                                 "--clear-groups", "env", "HOME=" + dir_.Path().string()});
     return argv;
   }
   // The folders the program reads as such a user are open to it.
