@@ -52,7 +52,7 @@ struct DocumentRun : FoundationRun {
 // a page that the contents and links name, so with level 0 the whole document is that one page.
 inline bool HeadingStartsFile(const DocumentRun& run, std::uint8_t level) {
   return level <= run.Ini.NewFileLevel || run.Document.FrameGroupActive ||
-         (run.Ini.TargetFlags.Html && run.Numbering.FileCounter < 0);
+         (run.Ini.Target.Html() && run.Numbering.FileCounter < 0);
 }
 
 // False when FindLinkEntry is sure to find nothing for the word, whatever its test says. Most

@@ -315,9 +315,9 @@ int AppendTargetChar(std::string& out, std::uint8_t ch, TConversionTarget target
 }
 
 TConversionTarget ConversionTargetOf(const FoundationRun& run) {
-  const TTargetFlags& flags = run.Ini.TargetFlags;
-  if (flags.Ipf) return TConversionTarget::Ipf;
-  if (flags.RtfFamily) return TConversionTarget::Rtf;
+  const TTarget flags = run.Ini.Target;
+  if (flags.Ipf()) return TConversionTarget::Ipf;
+  if (flags.RtfFamily()) return TConversionTarget::Rtf;
   return TConversionTarget::Html;
 }
 

@@ -49,7 +49,7 @@ int AppendTargetChar(std::string& out, std::uint8_t ch, TConversionTarget target
 // The entity written for a code of the source code page in HTML, or nullptr (no entry).
 const char* HtmlEntityOf(std::uint8_t code, bool sourceIsIso);
 
-// The run's target as the conversion sees it (from TargetFlags).
+// The run's target as the conversion sees it (from its family).
 TConversionTarget ConversionTargetOf(const FoundationRun& run);
 
 // Writes the converted form of ch to the output; reports a control character an RTF target

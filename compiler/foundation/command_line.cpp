@@ -221,24 +221,15 @@ void SplitWords(FoundationRun& run, std::string_view text) {
 }
 
 bool ParseTargetWord(FoundationRun& run, std::string_view word) {
-  struct TargetRow {
-    const char* word;
-    TTargetRequest request;
-    std::uint8_t code;
-  };
-  static const TargetRow kTargets[] = {
-      {"ipf", kRequestIpf, 3},           {"html", kRequestHtml, 0},
-      {"htmlhelp", kRequestHtmlHelp, 4}, {"winhelp3", kRequestWinHelp3, 1},
-      {"winhelp4", kRequestWinHelp4, 2}, {"rtftextcc", kRequestRtfTextCc, 5},
-      {"rtftext", kRequestRtfText, 5},
-  };
   if (!word.empty() && word.front() == '/') word.remove_prefix(1);
-  for (const TargetRow& row : kTargets) {
-    if (word != row.word) continue;
+  for (const TTargetRow& row : kTargetRows) {
+    const bool corrected = row.ColorCorrectedWord != nullptr && word == row.ColorCorrectedWord;
+    if (word != row.Word && !corrected) continue;
     TSwitches& sw = run.Switches;
     sw.TargetOverride = true;
-    sw.TargetRequests[row.request] = true;
-    sw.TargetCode = row.code;
+    sw.TargetRequests[TargetIndex(row.Id)] = true;
+    if (corrected) sw.ColorCorrectionRequested = true;
+    sw.TargetCode = row.Code;
     return true;
   }
   return false;

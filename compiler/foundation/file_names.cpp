@@ -268,18 +268,18 @@ const std::string& MakeTopicFileName(FoundationRun& run, std::int16_t number, bo
 }
 
 std::string ContentsFileName(const FoundationRun& run) {
-  if (run.Ini.TargetFlags.HtmlHelp) return SetFileExtension(run.Switches.SourceFileName, "HHC");
+  if (run.Ini.Target.HtmlHelp()) return SetFileExtension(run.Switches.SourceFileName, "HHC");
   return "INDEX" + run.FileNames.PageExtension;
 }
 
 std::string ContentsTreeFileName(const FoundationRun& run) {
-  if (run.Ini.TargetFlags.HtmlHelp) return SetFileExtension(run.Switches.SourceFileName, "HHC");
+  if (run.Ini.Target.HtmlHelp()) return SetFileExtension(run.Switches.SourceFileName, "HHC");
   if (run.Ini.ContentsTreeOn) return "INDXA" + run.FileNames.PageExtension;
   return "INDEX" + run.FileNames.PageExtension;
 }
 
 std::string IndexFileName(const FoundationRun& run) {
-  if (run.Ini.TargetFlags.HtmlHelp) return SetFileExtension(run.Switches.SourceFileName, "HHK");
+  if (run.Ini.Target.HtmlHelp()) return SetFileExtension(run.Switches.SourceFileName, "HHK");
   return "IDX_W" + run.FileNames.PageExtension;
 }
 

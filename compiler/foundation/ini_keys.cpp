@@ -182,25 +182,8 @@ void OnIndexFilter(FoundationRun& run, const View& line) {
 }
 
 void OnTarget(FoundationRun& run, const View& line) {
-  TTargetFlags& t = run.Ini.TargetFlags;
-  t = TTargetFlags{};
-  if (line.LineHas("ipf")) {
-    t.Ipf = true;
-  } else if (line.LineHas("html")) {
-    t.Html = true;
-    t.HtmlHelp = line.LineHas("help");
-  } else if (line.LineHas("winhelp3")) {
-    t.RtfFamily = true;
-    t.WinHelp3 = true;
-  } else if (line.LineHas("winhelp4")) {
-    t.RtfFamily = true;
-    t.WinHelp4 = true;
-  } else if (line.LineHas("rtftext")) {
-    t.RtfFamily = true;
-    t.RtfText = true;
-  } else {
+  if (!TargetOfIniLine(line.LowerLine, run.Ini.Target))
     LineError(run, MessageId::UnknownTargetFormat);
-  }
 }
 
 void OnNewFileLevel(FoundationRun& run, const View& line) {

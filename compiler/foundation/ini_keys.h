@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "compiler/foundation/targets.h"
+
 namespace skeldon {
 
 struct FoundationRun;
@@ -44,18 +46,6 @@ struct TTemplateText {
   std::string Text;  // at most kTemplateTextMax
 };
 
-// The output format of a run; exactly one format is written.
-struct TTargetFlags {
-  bool Html = false;  // also set for HTML Help
-  bool HtmlHelp = false;
-  bool Ipf = false;
-  bool RtfFamily = false;  // WinHelp 3, WinHelp 4 and RTF text
-  bool WinHelp3 = false;
-  bool WinHelp4 = false;
-  bool RtfText = false;
-  bool operator==(const TTargetFlags&) const = default;
-};
-
 // The settings of the ini file, named after their keys. (Settings kept elsewhere: "language"
 // in the reporter's Language and PascalForm; "source format" and "content level" in
 // TSwitches; "graphic path" and "search graphic files" in TGraphicDirectories.)
@@ -76,7 +66,7 @@ struct TIniSettings {
   std::string PanelIdFileName;           // 13, at most 100
   std::string ExtendedLetters;           // 14, at most 80
   std::string IndexFilter;               // 15, at most 60 (blanks removed after the file)
-  TTargetFlags TargetFlags;              // 16
+  TTarget Target;                        // 16
   std::uint8_t NewFileLevel = 0;         // 17
   std::string FunctionsFirstLine;        // 18, lower-cased, at most 150
   std::string FunctionsLastLine;         // 19

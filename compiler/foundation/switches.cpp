@@ -40,6 +40,7 @@ void ResetSwitches(TSwitches& s) {
   s.NewIpfCompiler = false;
   s.FatFileNames = false;
   s.TargetRequests.fill(false);
+  s.ColorCorrectionRequested = false;
   s.TargetCode = 0;
   s.InternalContents = false;
   s.ConditionCount = 0;

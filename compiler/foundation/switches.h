@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/foundation/targets.h"
+
 namespace platform {
 class System;
 }
@@ -29,18 +31,6 @@ inline constexpr std::size_t kPageNamePrefixMax = 40;
 // The user may name 19 conditions; the compile run appends up to two target names after them.
 inline constexpr int kMaxUserConditions = 19;
 inline constexpr int kMaxConditions = 21;
-
-// Index of each target request flag (the target words of the command line / project file).
-enum TTargetRequest : int {
-  kRequestIpf = 0,
-  kRequestWinHelp3,
-  kRequestWinHelp4,
-  kRequestHtml,
-  kRequestHtmlHelp,
-  kRequestRtfText,
-  kRequestRtfTextCc,
-  kTargetRequestCount
-};
 
 // The option fields of one run. ResetSwitches sets every field in the first block; the
 // fields of the second block start out empty with the program and are not reset.
@@ -74,7 +64,8 @@ struct TSwitches {
   bool NoIdOption = false;          // /noid
   bool NewIpfCompiler = false;      // /newipfc
   bool FatFileNames = false;        // /fat
-  std::array<bool, kTargetRequestCount> TargetRequests{};  // indexed by TTargetRequest
+  std::array<bool, kTargetCount> TargetRequests{};  // the target words given, by TTargetId
+  bool ColorCorrectionRequested = false;            // a target word asked for colour correction
   std::uint8_t TargetCode = 0;  // 0 html, 1 winhelp3, 2 winhelp4, 3 ipf, 4 htmlhelp, 5 rtftext(cc)
   bool InternalContents = false;  // /internal
   int ConditionCount = 0;         // used entries of ConditionNames, [0 .. ConditionCount-1]

@@ -23,17 +23,17 @@ struct TargetLines {
 }  // namespace
 
 std::string CompiledHelpFileName(const CompilerRun& run) {
-  const TTargetFlags& t = run.Ini.TargetFlags;
+  const TTarget t = run.Ini.Target;
   const std::string& ipf = run.ProgramCommands.Lines[kIpfCompiler];
-  if (t.Ipf && (ipf.find("/inf") != std::string::npos || ipf.find("/INF") != std::string::npos))
+  if (t.Ipf() && (ipf.find("/inf") != std::string::npos || ipf.find("/INF") != std::string::npos))
     return SetFileExtension(run.Switches.SourceFileName, "INF");
-  if (t.HtmlHelp) return SetFileExtension(run.Switches.SourceFileName, "CHM");
+  if (t.HtmlHelp()) return SetFileExtension(run.Switches.SourceFileName, "CHM");
   return SetFileExtension(run.Switches.SourceFileName, "HLP");
 }
 
 std::optional<std::string> SecondCompilerBatch(CompilerRun& run,
                                                std::string_view currentDirectory) {
-  const TTargetFlags& t = run.Ini.TargetFlags;
+  const TTarget t = run.Ini.Target;
   const auto& lines = run.ProgramCommands.Lines;
   // The first target that applies chooses the lines.
   const struct {
@@ -41,10 +41,10 @@ std::optional<std::string> SecondCompilerBatch(CompilerRun& run,
     TargetLines lines;
     const std::string* project;
   } targets[] = {
-      {t.WinHelp3, {kWinHelp3Compiler, kWinHelp3Viewer}, &run.HelpProject.HpjFileName},
-      {t.WinHelp4, {kWinHelp4Compiler, kWinHelp4Viewer}, &run.HelpProject.HpjFileName},
-      {t.HtmlHelp, {kHtmlHelpCompiler, kHtmlHelpViewer}, &run.HelpProject.HhpFileName},
-      {t.Ipf, {kIpfCompiler, kIpfViewer}, &run.Switches.IpfFileName},
+      {t.WinHelp3(), {kWinHelp3Compiler, kWinHelp3Viewer}, &run.HelpProject.HpjFileName},
+      {t.WinHelp4(), {kWinHelp4Compiler, kWinHelp4Viewer}, &run.HelpProject.HpjFileName},
+      {t.HtmlHelp(), {kHtmlHelpCompiler, kHtmlHelpViewer}, &run.HelpProject.HhpFileName},
+      {t.Ipf(), {kIpfCompiler, kIpfViewer}, &run.Switches.IpfFileName},
   };
   bool hasCompiler = false;
   for (const auto& target : targets)

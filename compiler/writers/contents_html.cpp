@@ -34,7 +34,7 @@ void WriteContentsList(WriterRun& run, const THeadingNode* list, int& depth) {
     if (depth > run.Switches.ContentsDepth) continue;
     indent();
     out += "<li>";
-    if (run.Ini.TargetFlags.HtmlHelp) {
+    if (run.Ini.Target.HtmlHelp()) {
       out += " <OBJECT type=\"text/sitemap\">\r\n";
       indent();
       out += "        <param name=\"Name\" value=\"";
@@ -127,7 +127,7 @@ void WriteBodyAttributes(WriterRun& run, std::string& f, bool quoteEscaping,
     f += " ";
     WriteTargetText(run, tags, f);
   }
-  if (!ini.TargetFlags.HtmlHelp && !ini.StatusbarDefault.Text.empty()) {
+  if (!ini.Target.HtmlHelp() && !ini.StatusbarDefault.Text.empty()) {
     f += quoteEscaping ? " onLoad=\\\"window.defaultStatus='" : " onLoad=\"window.defaultStatus='";
     ExpandTemplate(run, f, ini.StatusbarDefault, node, pageKind, true, true,
                    run.Passes.CurrentOutputFileName);
@@ -139,7 +139,7 @@ void WriteHtmlContents(WriterRun& run) {
   // Room for the whole list at once, from a heading line's usual length: growing it by doubling
   // would copy it again and again into fresh memory.
   std::string& out = run.Passes.OutputFile;
-  const std::size_t lineGuess = run.Ini.TargetFlags.HtmlHelp ? 256 : 128;
+  const std::size_t lineGuess = run.Ini.Target.HtmlHelp() ? 256 : 128;
   out.reserve(out.size() + run.Passes.NodeStore.size() * lineGuess);
   int depth = 0;
   WriteContentsList(run, run.Passes.HeadingTreeRoot, depth);

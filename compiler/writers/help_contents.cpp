@@ -25,7 +25,7 @@ struct TContentsWalk {
 };
 
 void WriteRtfContentsLevel(WriterRun& run, TContentsWalk& w, const THeadingNode* node) {
-  const TTargetFlags& t = run.Ini.TargetFlags;
+  const TTarget t = run.Ini.Target;
   std::string& out = run.Passes.OutputFile;
   ++w.Depth;
   for (; node; node = node->NextSibling) {
@@ -34,7 +34,7 @@ void WriteRtfContentsLevel(WriterRun& run, TContentsWalk& w, const THeadingNode*
     for (int i = w.Depth + 1; i <= 6; ++i) w.Counters[i] = 0;
     out += (w.Depth == 1 && !w.First && run.Switches.ContentsDepth > 1) ? "\\par\\par\r\n"
                                                                         : "\\par\r\n";
-    if (t.RtfText) {
+    if (t.RtfText()) {
       for (int i = 1; i < w.Depth; ++i) out += std::to_string(w.Counters[i]) + ".";
       out += std::to_string(w.Counters[w.Depth]) + "\\tab ";
       CopyHeadingTitle(run, out, node->SourcePosition, false, false, false);
@@ -113,9 +113,9 @@ void WriteCntLevel(WriterRun& run, std::string& f, const THeadingNode* node, int
 }  // namespace
 
 void WriteRtfContents(WriterRun& run) {
-  const TTargetFlags& t = run.Ini.TargetFlags;
+  const TTarget t = run.Ini.Target;
   std::string& out = run.Passes.OutputFile;
-  if (!t.RtfText) {
+  if (!t.RtfText()) {
     out +=
         "${\\footnote " + GermanOrEnglishText(run.Language, MessageId::HelpContentsTitle) + "}\r\n";
   }
@@ -124,7 +124,7 @@ void WriteRtfContents(WriterRun& run) {
   WriteSourceText(run, run.Document.DocumentTitle, run.Passes.OutputFile);
   run.Passes.OutputFile += "\\par\r\n";
   WriteFontChange(run, run.Passes.OutputFile, run.Markup.RunningFontLetter, false);
-  if (t.RtfText) {
+  if (t.RtfText()) {
     const int w = kRtfTextIndent *
                   std::min<int>(run.Switches.ContentsDepth, run.Document.DeepestHeadingLevel);
     run.Passes.OutputFile += "\\fi-" + std::to_string(w) + "\\li" + std::to_string(w) + "\\tx" +
@@ -133,7 +133,7 @@ void WriteRtfContents(WriterRun& run) {
   TContentsWalk walk;
   WriteRtfContentsLevel(run, walk, run.Passes.HeadingTreeRoot);
   run.Passes.OutputFile += "\\par\\par\r\n";
-  if (t.RtfText)
+  if (t.RtfText())
     run.Passes.OutputFile += "\\li0\\fi0\\tx0\\pard\r\n";
   else
     run.Passes.OutputFile += "}\\plain\\pard\\page\r\n";

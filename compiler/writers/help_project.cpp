@@ -59,7 +59,7 @@ void WriteHhpFile(WriterRun& run) {
 
 void WriteHpjFile(WriterRun& run) {
   THelpProjectState& st = run.HelpProject;
-  const TTargetFlags& t = run.Ini.TargetFlags;
+  const TTarget t = run.Ini.Target;
   const std::string& title = run.Document.DocumentTitle;
   st.HpjFileName = SetFileExtension(run.Switches.SourceFileName, "HPJ");
   std::string f;
@@ -68,7 +68,7 @@ void WriteHpjFile(WriterRun& run) {
   Line(f, "[OPTIONS]");
   if (!title.empty()) {
     f += "TITLE=";
-    if (t.WinHelp4) {
+    if (t.WinHelp4()) {
       WriteCodePageText(run, f, title, false);
     } else if (run.Ini.SourceIsIso) {
       // WinHelp 3 reads the DOS code page; a character without a DOS form stays as it is.
@@ -80,14 +80,14 @@ void WriteHpjFile(WriterRun& run) {
       f += title;
     }
     f += kCrLf;
-    if (!t.WinHelp4 && title.size() > 50) WriteMessage(run, MessageId::WinHelpTitleTooLong, true);
+    if (!t.WinHelp4() && title.size() > 50) WriteMessage(run, MessageId::WinHelpTitleTooLong, true);
   }
-  Line(f, t.WinHelp4 ? "COMPRESS=high" : "COMPRESS=off");
+  Line(f, t.WinHelp4() ? "COMPRESS=high" : "COMPRESS=off");
   Line(f, "");
   if (run.Ini.CreateContents && run.Switches.ContentsDepth > 0 && run.Ini.ContentsInternal &&
       !run.Ini.ContentsCntFile)
     Line(f, "CONTENTS=INDEX");
-  if (t.WinHelp4) {
+  if (t.WinHelp4()) {
     Line(f, "");
     Line(f, "[WINDOWS]");
     Line(f, "main=\"\",(350,,600,800),20736,(r14876671),(r12632256)");
@@ -97,7 +97,7 @@ void WriteHpjFile(WriterRun& run) {
   Line(f, "");
   Line(f, "[CONFIG]");
   if (st.BrowseButtonsWanted) Line(f, "BrowseButtons()");
-  if (t.WinHelp4)
+  if (t.WinHelp4())
     Line(f, std::string("CreateButton(\"BTN_HISTORY\", \"") +
                 GermanOrEnglishText(run.Language, MessageId::HistoryButton) + "\", \"History()\")");
   Line(f, "");

@@ -78,7 +78,7 @@ void WriteKeywordsInto(WriterRun& run, std::string& file, std::uint16_t heading)
 void WritePageHead(WriterRun& run, std::string& file, bool isFrameset, const THeadingNode* node,
                    std::uint8_t pageKind, bool withMeta) {
   const TIniSettings& ini = run.Ini;
-  const bool htmlHelp = ini.TargetFlags.HtmlHelp;
+  const bool htmlHelp = ini.Target.HtmlHelp();
   const bool helpList = htmlHelp && (pageKind == kContentsPage || pageKind == kIndexPage);
   if (!helpList) file += "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML//EN\">\r\n";
   file += "<HTML><HEAD>\r\n";
@@ -117,7 +117,7 @@ void WritePageHead(WriterRun& run, std::string& file, bool isFrameset, const THe
   }
   const std::size_t nodeFile =
       node ? static_cast<std::size_t>(static_cast<std::uint16_t>(node->FileNumber)) : 0;
-  if (ini.TargetFlags.Html && ini.FootnotesPopup && node &&
+  if (ini.Target.Html() && ini.FootnotesPopup && node &&
       nodeFile < run.Passes.FileHasFootnotes.size() && run.Passes.FileHasFootnotes[nodeFile]) {
     file += "<OBJECT id=hhctrl type=\"application/x-oleobject\"\r\n";
     file += "        classid=\"clsid:adb880a6-d8ff-11cf-9377-00aa003b7a11\">\r\n";

@@ -35,7 +35,7 @@ void WriteTitleLine(WriterRun& run, std::string& out, bool lineEnd) {
 void StartHtmlOutput(WriterRun& run) {
   TSwitches& sw = run.Switches;
   const TIniSettings& ini = run.Ini;
-  const bool htmlHelp = ini.TargetFlags.HtmlHelp;
+  const bool htmlHelp = ini.Target.HtmlHelp();
   std::string& out = run.Passes.OutputFile;
   if (sw.SourceFileName.find('.') == std::string::npos) {
     WriteMessage(run, MessageId::SourceNeedsExtension, true);

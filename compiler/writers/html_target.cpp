@@ -120,7 +120,7 @@ class THtmlTarget final : public TTargetWriter {
   void ApplyTargetSwitches(WriterRun&) const override {}
 
   std::vector<const char*> ConditionNames(const WriterRun& run) const override {
-    if (run.Ini.TargetFlags.HtmlHelp) return {"html", "htmlhelp"};
+    if (run.Ini.Target.HtmlHelp()) return {"html", "htmlhelp"};
     return {"html"};
   }
 
@@ -132,7 +132,7 @@ class THtmlTarget final : public TTargetWriter {
   const char* FootnoteAnchorText(const WriterRun&) const override { return "**"; }
 
   void NameRunFiles(WriterRun& run) const override {
-    if (run.Ini.TargetFlags.HtmlHelp) SetChmFileName(run);
+    if (run.Ini.Target.HtmlHelp()) SetChmFileName(run);
   }
 
   void WriteRunStart(WriterRun& run) const override {
@@ -158,11 +158,11 @@ class THtmlTarget final : public TTargetWriter {
 
   // The pages closed their files as they ended; HTML Help adds its project file.
   void WriteProjectFiles(WriterRun& run) const override {
-    if (run.Ini.TargetFlags.HtmlHelp) WriteHhpFile(run);
+    if (run.Ini.Target.HtmlHelp()) WriteHhpFile(run);
   }
 
   void ReportCreatedFiles(WriterRun& run, std::int64_t pageCount) const override {
-    if (run.Ini.TargetFlags.HtmlHelp) WriteMessage(run, MessageId::HhpFileCreated, false);
+    if (run.Ini.Target.HtmlHelp()) WriteMessage(run, MessageId::HhpFileCreated, false);
     WriteMessage(run, {MessageId::HtmlFilesCreated, std::to_string(pageCount)}, false);
     // The name as the file system has it: the page name's casing may differ from the folder
     // the file really went into.
@@ -175,7 +175,7 @@ class THtmlTarget final : public TTargetWriter {
 
   // HTML Help pages are read once the help compiler has made its file of them.
   void AnnounceOutputReady(WriterRun& run) const override {
-    if (!run.Ini.TargetFlags.HtmlHelp) run.Reporter.NotifyOutputReady();
+    if (!run.Ini.Target.HtmlHelp()) run.Reporter.NotifyOutputReady();
   }
 
   std::string PictureCopyName(const WriterRun& run, const std::string& name) const override {
@@ -288,7 +288,7 @@ class THtmlTarget final : public TTargetWriter {
       AppendDecimal(out, first.HeightPercent);
     }
     out += "%,*\">\r\n";
-    if (!run.Ini.TargetFlags.HtmlHelp)
+    if (!run.Ini.Target.HtmlHelp())
       WriteNoFramesBlock(run, out, PageName(run, file, true, 0), node, kTopicPage);
     WriteFrameTag(out, PageName(run, file, true, 0), "group", group + 1);
     // The second frame shows the page of the group's first sub-heading, whatever number .NR gave
@@ -313,7 +313,7 @@ class THtmlTarget final : public TTargetWriter {
       AppendDecimal(out, frame.Percent);
       out += "%\">\r\n";
       const std::string textPage = PageName(run, file, false, 1);
-      if (!run.Ini.TargetFlags.HtmlHelp) WriteNoFramesBlock(run, out, textPage, node, kTopicPage);
+      if (!run.Ini.Target.HtmlHelp()) WriteNoFramesBlock(run, out, textPage, node, kTopicPage);
       WriteFrameTag(out, textPage, "grText", file);
       WriteFrameTag(out, PageName(run, file, false, 2), "grFoot", file);
       out += "</FRAMESET>";
@@ -511,7 +511,7 @@ class THtmlTarget final : public TTargetWriter {
     const std::string n = HtmlAttributeText(NormalizeFileName(run, name));
     out += "<img align=" + word + " src=\"" + n + "\" alt=\"" + n;
     const std::uint16_t kb = GetGraphicSizeKb(run, name);
-    if (kb != 0xFFFF && !run.Ini.TargetFlags.HtmlHelp) out += " (" + std::to_string(kb) + "k)";
+    if (kb != 0xFFFF && !run.Ini.Target.HtmlHelp()) out += " (" + std::to_string(kb) + "k)";
     out += "\">\r\n";
   }
 
@@ -546,7 +546,7 @@ class THtmlTarget final : public TTargetWriter {
   // Only HTML Help takes the id into the panel id file; plain pages are named by .ID in the
   // heading pass.
   void TakeTopicId(WriterRun& run, std::string_view text) const override {
-    if (run.Ini.TargetFlags.HtmlHelp) HandleIdCommand(run, text);
+    if (run.Ini.Target.HtmlHelp()) HandleIdCommand(run, text);
   }
 
   bool IncludesMarkupFiles() const override { return true; }
@@ -582,7 +582,7 @@ class THtmlTarget final : public TTargetWriter {
     return e.LinkTarget == nullptr ? TLinkOpening::PageAnchor : TLinkOpening::ExternalLinkWithIcon;
   }
 
-  bool HasStatusTexts(const WriterRun& run) const override { return !run.Ini.TargetFlags.HtmlHelp; }
+  bool HasStatusTexts(const WriterRun& run) const override { return !run.Ini.Target.HtmlHelp(); }
 
   void WriteLinkAddressStart(WriterRun& run, const std::string& file) const override {
     std::string& out = run.Passes.OutputFile;
@@ -628,7 +628,7 @@ class THtmlTarget final : public TTargetWriter {
   const char* UrlIconExtension(const WriterRun&) const override { return ".GIF"; }
 
   bool AddressesFilesAsUrls(const WriterRun& run) const override {
-    return run.Ini.TargetFlags.HtmlHelp;
+    return run.Ini.Target.HtmlHelp();
   }
 
   void WriteExternalLinkOpening(WriterRun& run, const std::string& address) const override {
@@ -838,7 +838,7 @@ class THtmlTarget final : public TTargetWriter {
 
   void WritePanelIdDefinition(WriterRun& run, const std::string& word,
                               const std::string&) const override {
-    if (run.Ini.TargetFlags.HtmlHelp) {
+    if (run.Ini.Target.HtmlHelp()) {
       const std::string address =
           run.Passes.ChmFileName + "::/" + word + run.FileNames.PageExtension;
       WritePanelIdAddress(run, word, address);
@@ -849,7 +849,7 @@ class THtmlTarget final : public TTargetWriter {
 
   // Only HTML Help is called by a program with panel IDs.
   void WriteHelpTableFiles(WriterRun& run) const override {
-    if (run.Ini.TargetFlags.HtmlHelp) StorePanelIdFile(run);
+    if (run.Ini.Target.HtmlHelp()) StorePanelIdFile(run);
   }
 
   void WriteContentsLink(WriterRun& run, const THeadingNode& node, bool,
@@ -881,7 +881,7 @@ class THtmlTarget final : public TTargetWriter {
 
   // HTML Help splits its window one way only.
   bool BareFrameNumberIsHori(const WriterRun& run) const override {
-    return run.Ini.TargetFlags.HtmlHelp;
+    return run.Ini.Target.HtmlHelp();
   }
 };
 

@@ -215,7 +215,7 @@ void WriteSitemapIndexEntry(WriterRun& run, const TIndexEntry& entry, std::strin
 void WriteIndexPage(WriterRun& run) {
   SortIndexEntries(run);
   TIndexPageState& st = run.IndexPages;
-  const bool htmlHelp = run.Ini.TargetFlags.HtmlHelp;
+  const bool htmlHelp = run.Ini.Target.HtmlHelp();
   std::string& out = run.Passes.OutputFile;
   st.ExtendedIndex = st.ListedInternalCount >= run.Ini.ExtendedIndexEntries;
   // Room for the whole page at once, from a line's usual length: growing it by doubling would

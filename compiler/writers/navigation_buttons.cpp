@@ -108,7 +108,7 @@ void WriteNavButton(WriterRun& run, std::uint8_t key) {
       }
   if (!entry || key == 0) return;
   const TIniSettings& ini = run.Ini;
-  const bool htmlHelp = ini.TargetFlags.HtmlHelp;
+  const bool htmlHelp = ini.Target.HtmlHelp();
   if (key >= 8 && !ButtonTarget(run, key) && !ButtonUrl(run, key)) {
     run.Navigation.UserButtonWithoutTarget = true;
     return;

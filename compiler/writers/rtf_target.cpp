@@ -39,16 +39,16 @@ void CloseIndentGroup(WriterRun& run) {
   run.Markup.RtfIndentGroupOpen = false;
 }
 
-bool ForWinHelp(const WriterRun& run) { return !run.Ini.TargetFlags.RtfText; }
+bool ForWinHelp(const WriterRun& run) { return !run.Ini.Target.RtfText(); }
 
-bool IsWinHelp(const TTargetFlags& t) { return t.WinHelp3 || t.WinHelp4; }
+bool IsWinHelp(TTarget t) { return t.WinHelp3() || t.WinHelp4(); }
 bool UnderlineOn(const WriterRun& run) { return run.Toggles.ToggleState[3]; }
 
 // A link's hot text opens a group; in help files it is shown as a jump, with the underline of
 // the running text paused.
 void WriteLinkStart(WriterRun& run) {
   std::string& out = run.Passes.OutputFile;
-  const bool winHelp = IsWinHelp(run.Ini.TargetFlags);
+  const bool winHelp = IsWinHelp(run.Ini.Target);
   if (winHelp && UnderlineOn(run)) out += "\\ul0 ";
   out += "{";
   if (winHelp) out += "\\cf1\\uldb ";
@@ -76,7 +76,7 @@ void WriteRtfBreak(WriterRun& run, std::string_view rtfText, std::string_view rt
   std::string& out = run.Passes.OutputFile;
   // Inside an RTF text footnote the indent group stands outside the footnote's group:
   // closing it there would end the footnote and put the rest of its text into the body.
-  const bool regroup = m.ListLevel == 0 && !(run.Ini.TargetFlags.RtfText && run.Passes.InFootnote);
+  const bool regroup = m.ListLevel == 0 && !(run.Ini.Target.RtfText() && run.Passes.InFootnote);
   if (regroup) CloseIndentGroup(run);
   out += m.FormatMode ? rtfText : rtfLines;
   if (regroup) OpenRtfIndentGroup(run);
@@ -88,11 +88,11 @@ class TRtfTarget final : public TTargetWriter {
   // ---- Run, files and pages ----
 
   void ApplyTargetSwitches(WriterRun& run) const override {
-    if (run.Ini.TargetFlags.WinHelp3) run.Switches.NoFrames = true;
+    if (run.Ini.Target.WinHelp3()) run.Switches.NoFrames = true;
   }
 
   std::vector<const char*> ConditionNames(const WriterRun& run) const override {
-    return {"winhelp", run.Ini.TargetFlags.WinHelp3 ? "winhelp3" : "winhelp4"};
+    return {"winhelp", run.Ini.Target.WinHelp3() ? "winhelp3" : "winhelp4"};
   }
 
   std::string OutputFilesText(const WriterRun& run) const override {
@@ -104,12 +104,12 @@ class TRtfTarget final : public TTargetWriter {
   void NameRunFiles(WriterRun&) const override {}
 
   void WriteRunStart(WriterRun& run) const override {
-    const TTargetFlags& t = run.Ini.TargetFlags;
+    const TTarget t = run.Ini.Target;
     WriteMessage(run, MessageId::WritingRtfFile, false);
     RewriteOutputFile(run, SetFileExtension(run.Switches.SourceFileName, "RTF"));
     std::string& out = run.Passes.OutputFile;
     out += "{\\rtf1 \\ri50{\\ansi {\\info";
-    if (t.RtfText)
+    if (t.RtfText())
       out += std::string("{\\comment created by Skeldon 4.22 ") + kRtfTextAddress + "}";
     else
       out += "{\\generator Skeldon 4.22}";
@@ -119,7 +119,7 @@ class TRtfTarget final : public TTargetWriter {
     if (run.Ini.AutomaticHeadingEnumeration) WriteRtfStyleSheet(run);
     run.Document.TopicCounter = 0;
     const bool contents = run.Ini.CreateContents && run.Switches.ContentsDepth > 0;
-    if (t.RtfText) {
+    if (t.RtfText()) {
       if (contents) WriteRtfContents(run);
     } else if (run.Ini.ContentsInternal && contents) {
       run.Passes.OutputFile += "\\line\r\n";
@@ -138,7 +138,7 @@ class TRtfTarget final : public TTargetWriter {
 
   void WriteProjectFiles(WriterRun& run) const override {
     // The help compiler's files go with WinHelp; RTF text is a document of its own.
-    if (!run.Ini.TargetFlags.RtfText) {
+    if (!run.Ini.Target.RtfText()) {
       WriteHpjFile(run);
       if (run.Ini.ContentsCntFile) WriteCntFile(run);
     }
@@ -146,7 +146,7 @@ class TRtfTarget final : public TTargetWriter {
   }
 
   void ReportCreatedFiles(WriterRun& run, std::int64_t) const override {
-    if (run.Ini.TargetFlags.RtfText)
+    if (run.Ini.Target.RtfText())
       WriteMessage(run, MessageId::RtfFileCreated, false);
     else
       WriteMessage(run, MessageId::RtfAndHpjFileCreated, false);
@@ -175,19 +175,17 @@ class TRtfTarget final : public TTargetWriter {
   // WinHelp 4 takes every frame command as a window of its own; WinHelp 3 has none (its switches
   // say no frames) and RTF text has no windows.
   bool TakesFrameCommand(const WriterRun& run, std::string_view) const override {
-    return !run.Switches.NoFrames && run.Ini.TargetFlags.WinHelp4;
+    return !run.Switches.NoFrames && run.Ini.Target.WinHelp4();
   }
 
-  bool AllowsUrlBlocks(const WriterRun& run) const override {
-    return !run.Ini.TargetFlags.WinHelp3;
-  }
+  bool AllowsUrlBlocks(const WriterRun& run) const override { return !run.Ini.Target.WinHelp3(); }
 
   // ---- Topics and headings ----
   // heading lines and the heading pass
 
   void WriteHeadingEnd(WriterRun& run, char, int) const override {
     std::string& out = run.Passes.OutputFile;
-    if (run.Ini.TargetFlags.RtfText) {
+    if (run.Ini.Target.RtfText()) {
       out += "\\par";
       if (run.Ini.AutomaticHeadingEnumeration) out += "\\pard";
       WriteFontChange(run, out, run.Markup.RunningFontLetter, false);
@@ -197,9 +195,7 @@ class TRtfTarget final : public TTargetWriter {
     }
   }
 
-  bool CopiesHeadingText(const WriterRun& run) const override {
-    return !run.Ini.TargetFlags.RtfText;
-  }
+  bool CopiesHeadingText(const WriterRun& run) const override { return !run.Ini.Target.RtfText(); }
 
   // Only WinHelp copies the heading (CopiesHeadingText), in the level's heading font whatever
   // letter the level has: the copy methods below are WinHelp's.
@@ -211,7 +207,7 @@ class TRtfTarget final : public TTargetWriter {
 
   // WinHelp 4 has no frames of its own, but the topics of a group link to their main chapter.
   bool LinksGroupToMainChapter(const WriterRun& run) const override {
-    return run.Ini.TargetFlags.WinHelp4;
+    return run.Ini.Target.WinHelp4();
   }
 
   void WriteHeadingCopyText(WriterRun& run, std::string_view text, int level, char) const override {
@@ -228,7 +224,7 @@ class TRtfTarget final : public TTargetWriter {
   }
 
   void WriteAfterHeading(WriterRun& run) const override {
-    if (!run.Ini.TargetFlags.RtfText)
+    if (!run.Ini.Target.RtfText())
       WriteFontChange(run, run.Passes.OutputFile, run.Markup.RunningFontLetter, false);
   }
 
@@ -257,9 +253,7 @@ class TRtfTarget final : public TTargetWriter {
 
   bool WritesGapBreaks(const WriterRun&) const override { return true; }
 
-  bool WritesChapterLinks(const WriterRun& run) const override {
-    return !run.Ini.TargetFlags.RtfText;
-  }
+  bool WritesChapterLinks(const WriterRun& run) const override { return !run.Ini.Target.RtfText(); }
 
   bool HasSubchapterLists(const WriterRun&) const override { return false; }
 
@@ -291,7 +285,7 @@ class TRtfTarget final : public TTargetWriter {
 
   void WriteHeadingStart(WriterRun& run, const THeadingStart& heading) const override {
     const std::uint8_t level = heading.Level;
-    if (run.Ini.TargetFlags.RtfText) {
+    if (run.Ini.Target.RtfText()) {
       auto& counters = run.Markup.HeadingCounters;
       ++counters[level];
       for (int l = level + 1; l <= 6; ++l) counters[l] = 0;
@@ -502,14 +496,14 @@ class TRtfTarget final : public TTargetWriter {
   // chapter.
   bool StartFrameGroup(WriterRun& run) const override {
     if (run.Switches.NoFrames) return false;
-    if (run.Ini.TargetFlags.WinHelp4) run.Document.FramePending = true;
+    if (run.Ini.Target.WinHelp4()) run.Document.FramePending = true;
     return false;
   }
 
   bool KeepsExternalBlocks() const override { return true; }
 
   bool UrlBlockEntriesExternal(const WriterRun& run) const override {
-    return !run.Ini.TargetFlags.WinHelp4;
+    return !run.Ini.Target.WinHelp4();
   }
 
   void WriteRawBlockStart(WriterRun&) const override {}
@@ -526,8 +520,8 @@ class TRtfTarget final : public TTargetWriter {
 
   TLinkOpening WriteLinkOpening(WriterRun& run, const TIndexEntry& e, bool) const override {
     if (e.LinkTarget != nullptr && e.IsUrl)
-      return IsWinHelp(run.Ini.TargetFlags) ? TLinkOpening::ExternalLinkWithIcon
-                                            : TLinkOpening::ExternalLink;
+      return IsWinHelp(run.Ini.Target) ? TLinkOpening::ExternalLinkWithIcon
+                                       : TLinkOpening::ExternalLink;
     WriteLinkStart(run);
     return TLinkOpening::Written;
   }
@@ -546,7 +540,7 @@ class TRtfTarget final : public TTargetWriter {
   void WriteLinkAddressEnd(WriterRun&) const override {}
 
   const char* UrlIconExtension(const WriterRun& run) const override {
-    return run.Ini.TargetFlags.RtfText ? nullptr : ".BMP";
+    return run.Ini.Target.RtfText() ? nullptr : ".BMP";
   }
 
   // The address goes into the link's close, not its opening.
@@ -557,29 +551,29 @@ class TRtfTarget final : public TTargetWriter {
   }
 
   std::string LinkCloseText(const WriterRun& run, const TIndexEntry& e) const override {
-    const TTargetFlags& t = run.Ini.TargetFlags;
+    const TTarget t = run.Ini.Target;
     const std::string q = "\"";
     std::string close;
     if (!e.LinkTarget) {
-      if (t.RtfText) return "}";
+      if (t.RtfText()) return "}";
       close = "}{\\v " + RtfEscaped(GetTopicId(e.ContextId, e.HeadingNumber)) +
               GetWindowSuffix(run, e.OpensFrameGroup != 0) + "}";
     } else if (e.IsUrl) {
-      if (t.RtfText)
+      if (t.RtfText())
         return "}{\\super \\chftn{\\*\\footnote \\chftn\\pard\\plain " + RtfEscaped(*e.LinkTarget) +
                "}}";
       close = ExecFileClose(*e.LinkTarget);
     } else if (e.ContextId) {
-      if (t.RtfText) return "}";
+      if (t.RtfText()) return "}";
       close = "}{\\v " + RtfEscaped(*e.ContextId) + " @" + RtfEscaped(*e.LinkTarget) + "}";
     } else {
-      if (t.RtfText) return "}";
+      if (t.RtfText()) return "}";
       const std::string& target = *e.LinkTarget;
       const std::string lower = LowerCaseText(run.FileNames.LowerCaseTable, target);
       const std::size_t at = lower.find(".exe ");
-      if (t.WinHelp4 && at != std::string::npos && at + 7 < target.size())
+      if (t.WinHelp4() && at != std::string::npos && at + 7 < target.size())
         close = ExecFileClose(target.substr(at + 5));
-      else if (t.WinHelp4 && at == std::string::npos)
+      else if (t.WinHelp4() && at == std::string::npos)
         close = ExecFileClose(target);
       else
         close = "}{\\v !ExecProgram(" + q + RtfEscaped(target) + q + ", 0)}";
@@ -590,7 +584,7 @@ class TRtfTarget final : public TTargetWriter {
 
   void WriteUrlLinkEnd(WriterRun& run, const std::string& url) const override {
     std::string& out = run.Passes.OutputFile;
-    if (run.Ini.TargetFlags.RtfText) {
+    if (run.Ini.Target.RtfText()) {
       out += "}";
       return;
     }
@@ -599,9 +593,7 @@ class TRtfTarget final : public TTargetWriter {
   }
 
   // RTF text has no jumps between topics.
-  bool HasInternalLinks(const WriterRun& run) const override {
-    return !run.Ini.TargetFlags.RtfText;
-  }
+  bool HasInternalLinks(const WriterRun& run) const override { return !run.Ini.Target.RtfText(); }
 
   bool HasMailLinks(const WriterRun&) const override { return false; }
 
@@ -613,7 +605,7 @@ class TRtfTarget final : public TTargetWriter {
 
   TLineEndMarkup LineEndMarkup(const WriterRun& run, bool) const override {
     TLineEndMarkup m;
-    m.ParagraphClearsLinks = !run.Ini.TargetFlags.RtfText;
+    m.ParagraphClearsLinks = !run.Ini.Target.RtfText();
     // A line end is no word space in RTF: the words of two lines would run together.
     m.BlankBeforeLineEnd = true;
     return m;
@@ -747,7 +739,7 @@ class TRtfTarget final : public TTargetWriter {
 
   void WriteInlineGraphic(WriterRun& run, std::string_view name) const override {
     std::string& out = run.Passes.OutputFile;
-    if (!run.Ini.TargetFlags.RtfText) {
+    if (!run.Ini.Target.RtfText()) {
       out += " \\{bmc " + RtfEscaped(name) + "\\}";
       return;
     }
@@ -769,7 +761,7 @@ class TRtfTarget final : public TTargetWriter {
 
   void WriteTopicKeywords(WriterRun& run, std::uint16_t headingNumber) const override {
     // RTF text is no help file: it has no keyword search.
-    if (run.Ini.TargetFlags.RtfText) return;
+    if (run.Ini.Target.RtfText()) return;
     std::string& out = run.Passes.OutputFile;
     bool any = false;
     for (const TIndexEntry* e = FirstEntryOfHeading(run, headingNumber);

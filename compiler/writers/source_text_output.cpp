@@ -41,12 +41,12 @@ bool WrittenAsItStands(const WriterRun& run, std::uint8_t c) {
   if (run.Toggles.IsPlainOutputChar[c]) return true;
   // Asked for every character of the running text: the flags are read here instead of asking
   // the target writer, whose call would cost more than the rest of this test.
-  const TTargetFlags& target = run.Ini.TargetFlags;
+  const TTarget target = run.Ini.Target;
   if (c == ' ')
-    return !run.Toggles.IsInternalToggleChar[c] && !target.Ipf &&
+    return !run.Toggles.IsInternalToggleChar[c] && !target.Ipf() &&
            !run.CharConversion.Context.InTextPopup;
-  return kHtmlAsItStands[c] && !run.Toggles.IsInternalToggleChar[c] && !target.Ipf &&
-         !target.RtfFamily;
+  return kHtmlAsItStands[c] && !run.Toggles.IsInternalToggleChar[c] && !target.Ipf() &&
+         !target.RtfFamily();
 }
 
 void WriteSourceChar(WriterRun& run, std::uint8_t c, std::string& f) {

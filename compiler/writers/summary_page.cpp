@@ -79,7 +79,7 @@ void WriteEntryLinks(WriterRun& run) {
   const TIniSettings& ini = run.Ini;
   const std::string& project = run.Switches.OutputDirectoryName;
   const std::string& pre = run.Switches.PageNamePrefix;
-  if (ini.TargetFlags.HtmlHelp) {
+  if (ini.Target.HtmlHelp()) {
     WriteLanguageText(run, MessageId::SummaryHtmlHelpProject);
     // The project file is written after this page, so its name is formed here; like the other
     // entry links it is relative to this page with "/", so that a browser finds it.
@@ -314,7 +314,7 @@ void WriteProjectSummary(WriterRun& run) {
   WriteLanguageText(run, MessageId::SummaryProject);
   WriteTargetText(run, project, Out(run));
   Out(run) += "</title>\r\n<h1>";
-  WriteTargetText(run, ini.TargetFlags.HtmlHelp ? "MS HTML-Help" : "HTML", Out(run));
+  WriteTargetText(run, ini.Target.HtmlHelp() ? "MS HTML-Help" : "HTML", Out(run));
   WriteLanguageText(run, MessageId::SummaryProjectAfterTarget);
   WriteGreenFont(run);
   WriteTargetText(run, project, Out(run));
@@ -326,7 +326,7 @@ void WriteProjectSummary(WriterRun& run) {
   Out(run) += " Skeldon Homepage</a>";
   WriteBreakLine(run);
   WriteBreakLine(run);
-  if (!ini.TargetFlags.HtmlHelp && ini.FootnotesPopup) {
+  if (!ini.Target.HtmlHelp() && ini.FootnotesPopup) {
     WriteRedFont(run);
     WriteLanguageText(run, MessageId::SummaryNotForWeb);
     WriteLanguageText(run, MessageId::SummaryActivexOnly);
@@ -334,7 +334,7 @@ void WriteProjectSummary(WriterRun& run) {
     WriteBreakLine(run);
     WriteBreakLine(run);
   }
-  if (ini.TargetFlags.HtmlHelp && !ini.FootnotesPopup) {
+  if (ini.Target.HtmlHelp() && !ini.FootnotesPopup) {
     WriteLanguageText(run, MessageId::SummaryPopupFootnotesTip);
     WriteBreakLine(run);
     WriteBreakLine(run);

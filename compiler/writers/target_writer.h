@@ -414,9 +414,9 @@ extern constinit const TTargetWriter& kIpfTargetWriter;
 // that the passes' per-character paths pay no call for it. A run without a target stops while
 // reading its ini file ("target" missing), so the passes always find one of the three.
 inline const TTargetWriter& Target(const WriterRun& run) {
-  const TTargetFlags& t = run.Ini.TargetFlags;
-  if (t.Ipf) return kIpfTargetWriter;
-  if (t.RtfFamily) return kRtfTargetWriter;
+  const TTarget t = run.Ini.Target;
+  if (t.Ipf()) return kIpfTargetWriter;
+  if (t.RtfFamily()) return kRtfTargetWriter;
   return kHtmlTargetWriter;
 }
 

@@ -172,7 +172,7 @@ TEST(TargetChar, HtmlPopupAndScriptString) {
 
 TEST(TargetChar, WriteTargetCharClearsAfterFontChangeForTheNextCharacterOnly) {
   FoundationTestRun r(ProgramStartRun());
-  r->Ini.TargetFlags.Ipf = true;
+  r->Ini.Target = TTarget(TTargetId::Ipf);
   std::string out;
   r->CharConversion.Context.AfterFontChange = true;
   WriteTargetChar(*r, out, ' ');
@@ -187,7 +187,7 @@ TEST(TargetChar, WriteTargetCharClearsAfterFontChangeForTheNextCharacterOnly) {
 
 TEST(TargetChar, RtfControlCharacterIsASourceError) {
   FoundationTestRun r(ProgramStartRun());
-  r->Ini.TargetFlags.RtfFamily = r->Ini.TargetFlags.WinHelp4 = true;
+  r->Ini.Target = TTarget(TTargetId::WinHelp4);
   r->RunSuccess = true;
   r->Lines.CurrentSourceLine = 12;
   std::string out;
@@ -200,23 +200,21 @@ TEST(TargetChar, RtfControlCharacterIsASourceError) {
   EXPECT_EQ(out, "\\'e4\\'7b");
   FoundationTestRun german(ProgramStartRun());
   german->Language = 1;
-  german->Ini.TargetFlags.RtfFamily = german->Ini.TargetFlags.RtfText = true;
+  german->Ini.Target = TTarget(TTargetId::RtfText);
   german->Ini.SourceIsIso = true;
   german->Lines.CurrentSourceLine = 3;
   WriteTargetChar(*german, out, 0x15);
   EXPECT_EQ(german.Text(), "Abs 3: Sonderzeichen ASCII dezimal 21 bei Winhelp nicht erlaubt\n");
 }
 
-TEST(TargetChar, TargetFlagsChooseTheConversion) {
+TEST(TargetChar, TheTargetFamilyChoosesTheConversion) {
   FoundationTestRun r(ProgramStartRun());
   EXPECT_EQ(ConversionTargetOf(*r), TConversionTarget::Html);
-  r->Ini.TargetFlags.Html = r->Ini.TargetFlags.HtmlHelp = true;
+  r->Ini.Target = TTarget(TTargetId::HtmlHelp);
   EXPECT_EQ(ConversionTargetOf(*r), TConversionTarget::Html);
-  r->Ini.TargetFlags = TTargetFlags{};
-  r->Ini.TargetFlags.RtfFamily = r->Ini.TargetFlags.WinHelp3 = true;
+  r->Ini.Target = TTarget(TTargetId::WinHelp3);
   EXPECT_EQ(ConversionTargetOf(*r), TConversionTarget::Rtf);
-  r->Ini.TargetFlags = TTargetFlags{};
-  r->Ini.TargetFlags.Ipf = true;
+  r->Ini.Target = TTarget(TTargetId::Ipf);
   EXPECT_EQ(ConversionTargetOf(*r), TConversionTarget::Ipf);
 }
 

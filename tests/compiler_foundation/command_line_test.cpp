@@ -88,21 +88,29 @@ TEST_F(CommandLineTest, EachSwitchSetsItsField) {
        }},
       {"HTML",
        [](const FoundationRun& r) {
-         return r.Switches.TargetCode == 0 && r.Switches.TargetRequests[kRequestHtml] &&
+         return r.Switches.TargetCode == 0 &&
+                r.Switches.TargetRequests[TargetIndex(TTargetId::Html)] &&
                 r.Switches.TargetOverride;
        }},
-      {"/html", [](const FoundationRun& r) { return r.Switches.TargetRequests[kRequestHtml]; }},
+      {"/html",
+       [](const FoundationRun& r) {
+         return r.Switches.TargetRequests[TargetIndex(TTargetId::Html)];
+       }},
       {"/htmlhelp", [](const FoundationRun& r) { return r.Switches.TargetCode == 4; }},
       {"ipf", [](const FoundationRun& r) { return r.Switches.TargetCode == 3; }},
       {"/WinHelp3", [](const FoundationRun& r) { return r.Switches.TargetCode == 1; }},
       {"winhelp4", [](const FoundationRun& r) { return r.Switches.TargetCode == 2; }},
       {"/rtftextcc",
        [](const FoundationRun& r) {
-         return r.Switches.TargetCode == 5 && r.Switches.TargetRequests[kRequestRtfTextCc];
+         return r.Switches.TargetCode == 5 &&
+                r.Switches.TargetRequests[TargetIndex(TTargetId::RtfText)] &&
+                r.Switches.ColorCorrectionRequested;
        }},
       {"rtftext",
        [](const FoundationRun& r) {
-         return r.Switches.TargetCode == 5 && r.Switches.TargetRequests[kRequestRtfText];
+         return r.Switches.TargetCode == 5 &&
+                r.Switches.TargetRequests[TargetIndex(TTargetId::RtfText)] &&
+                !r.Switches.ColorCorrectionRequested;
        }},
       {"/htm",
        [](const FoundationRun& r) {

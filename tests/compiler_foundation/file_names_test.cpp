@@ -322,7 +322,7 @@ TEST(FileNames, FixedPageNames) {
   r->Ini.ContentsTreeOn = true;
   EXPECT_EQ(ContentsFileName(*r), "INDEX.htm");
   EXPECT_EQ(ContentsTreeFileName(*r), "INDXA.htm");
-  r->Ini.TargetFlags.Html = r->Ini.TargetFlags.HtmlHelp = true;
+  r->Ini.Target = TTarget(TTargetId::HtmlHelp);
   EXPECT_EQ(ContentsFileName(*r), "C:\\docs\\manual.HHC");
   EXPECT_EQ(ContentsTreeFileName(*r), "C:\\docs\\manual.HHC");
   EXPECT_EQ(IndexFileName(*r), "C:\\docs\\manual.HHK");

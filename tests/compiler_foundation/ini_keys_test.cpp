@@ -61,7 +61,7 @@ TEST_P(IniKeyHandler, FillsSettingsAndReportsValueErrors) {
   if (c.Check) c.Check(**r);
 }
 
-const TTargetFlags& Target(const FoundationRun& run) { return run.Ini.TargetFlags; }
+TTarget Target(const FoundationRun& run) { return run.Ini.Target; }
 
 const KeyCase kKeyCases[] = {
     {"GermanWithPascal", "language = German (pascal)", nullptr,
@@ -73,24 +73,24 @@ const KeyCase kKeyCases[] = {
      [](const FoundationRun& r) { EXPECT_EQ(r.Language, 0); }},
     {"HtmlHelp", "target = htmlhelp", nullptr,
      [](const FoundationRun& r) {
-       EXPECT_TRUE(Target(r).Html && Target(r).HtmlHelp);
-       EXPECT_FALSE(Target(r).Ipf || Target(r).RtfFamily);
+       EXPECT_TRUE(Target(r).Html() && Target(r).HtmlHelp());
+       EXPECT_FALSE(Target(r).Ipf() || Target(r).RtfFamily());
      }},
     {"HelpAloneIsNoTarget", "target = help", "unknown target format",
-     [](const FoundationRun& r) { EXPECT_FALSE(Target(r).Html || Target(r).HtmlHelp); }},
+     [](const FoundationRun& r) { EXPECT_FALSE(Target(r).Html() || Target(r).HtmlHelp()); }},
     {"IpfBeforeHtml", "target = ipf html", nullptr,
      [](const FoundationRun& r) {
-       EXPECT_TRUE(Target(r).Ipf);
-       EXPECT_FALSE(Target(r).Html);
+       EXPECT_TRUE(Target(r).Ipf());
+       EXPECT_FALSE(Target(r).Html());
      }},
     {"WinHelp3", "target = winhelp3", nullptr,
      [](const FoundationRun& r) {
-       EXPECT_TRUE(Target(r).RtfFamily && Target(r).WinHelp3 && !Target(r).WinHelp4);
+       EXPECT_TRUE(Target(r).RtfFamily() && Target(r).WinHelp3() && !Target(r).WinHelp4());
      }},
     {"RtfTextClearsEarlierTarget", "target = html\r\ntarget = rtftext", nullptr,
      [](const FoundationRun& r) {
-       EXPECT_TRUE(Target(r).RtfFamily && Target(r).RtfText);
-       EXPECT_FALSE(Target(r).Html);
+       EXPECT_TRUE(Target(r).RtfFamily() && Target(r).RtfText());
+       EXPECT_FALSE(Target(r).Html());
      }},
     {"SoftSource", "source format = soft", nullptr,
      [](const FoundationRun& r) {
@@ -319,7 +319,7 @@ TEST(IniLines, DoubleSlashCutsTheLine) {
 TEST(IniLines, AtMostThreeBlanksAfterTheEqualsAreSkipped) {
   for (const char* line : {"target=html", "target =html", "target =   html"}) {
     auto r = ReadLines(line);
-    EXPECT_TRUE((*r)->Ini.TargetFlags.Html) << line;
+    EXPECT_TRUE((*r)->Ini.Target.Html()) << line;
     EXPECT_FALSE((*r)->IniFile.IniErrorFlag) << line;
   }
   auto four = ReadLines("notes text =    abc");

@@ -45,7 +45,7 @@ void ExpectFullProject(const FoundationRun& r) {
   EXPECT_EQ(r.Project.FtpPassword, "Secret");
   EXPECT_EQ(r.Project.FtpServerDirectory, "/htdocs/book");
   EXPECT_EQ(r.Project.FtpCommands, "binary");
-  EXPECT_TRUE(sw.TargetRequests[kRequestWinHelp4]);
+  EXPECT_TRUE(sw.TargetRequests[TargetIndex(TTargetId::WinHelp4)]);
   EXPECT_EQ(sw.TargetCode, 2);
   ASSERT_EQ(sw.ConditionCount, 2);
   EXPECT_EQ(sw.ConditionNames[0], "print");
@@ -150,8 +150,8 @@ TEST_F(ProjectFileTest, DoubledAndClashingKeysLastOneWins) {
   EXPECT_EQ(run->Switches.IniFileName, "second.ini");
   EXPECT_EQ(run->Project.FtpUserName, "two");
   EXPECT_EQ(run->Switches.TargetCode, 3);
-  EXPECT_TRUE(run->Switches.TargetRequests[kRequestHtml]);
-  EXPECT_TRUE(run->Switches.TargetRequests[kRequestIpf]);
+  EXPECT_TRUE(run->Switches.TargetRequests[TargetIndex(TTargetId::Html)]);
+  EXPECT_TRUE(run->Switches.TargetRequests[TargetIndex(TTargetId::Ipf)]);
   EXPECT_EQ(run->Project.LineErrors, 0);
 }
 

@@ -159,7 +159,7 @@ TEST(FrameGroups, OpenedOnlyWhereTheOutputPassOpensThem) {
     if (c.Evidence) {
       EXPECT_EQ(AnyFileHas(r, c.Evidence), c.Group) << name;
     }
-    if (!m->Ini.TargetFlags.Html) continue;
+    if (!m->Ini.Target.Html()) continue;
     for (const THeadingNode* node : order) {
       const std::string anchor = "<a name=\"hd" + std::to_string(node->HeadingNumber) + "\">";
       const std::string page =

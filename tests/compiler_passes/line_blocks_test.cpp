@@ -46,7 +46,7 @@ TEST(LineBlocksTest, IpfBoxBecomesBoxDrawingCharacters) {
 TEST(LineBlocksTest, PlainTargetsDrawWithBarsHyphensAndPlus) {
   for (const char* target : {"html", "htmlhelp", "winhelp3", "rtftext"}) {
     TestRun t(target);
-    const std::string end = t->Ini.TargetFlags.RtfFamily ? "\\line\r\n" : "\r\n";
+    const std::string end = t->Ini.Target.RtfFamily() ? "\\line\r\n" : "\r\n";
     const std::string want = "+----+----+" + end + "|    |    |" + end + "+----+----+" + end +
                              "|    |    | " + end + "+----+----+" + end;
     EXPECT_EQ(DrawLines(*t, "+*", kBox), want) << target;

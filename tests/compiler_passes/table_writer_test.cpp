@@ -252,9 +252,9 @@ TEST(TableWriterTest, LargeTablesFinish) {
     TestRun t(target);
     const std::string out = WriteTableOf(*t, source);
     EXPECT_GT(out.size(), 20000u * 10) << target;
-    EXPECT_NE(out.find(t->Ini.TargetFlags.Html  ? "</TABLE><BR>"
-                       : t->Ini.TargetFlags.Ipf ? ":etable."
-                                                : "\\pard"),
+    EXPECT_NE(out.find(t->Ini.Target.Html()  ? "</TABLE><BR>"
+                       : t->Ini.Target.Ipf() ? ":etable."
+                                             : "\\pard"),
               std::string::npos);
   }
 }

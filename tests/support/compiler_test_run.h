@@ -85,20 +85,9 @@ struct TStoredFiles {
 inline std::uint8_t ToggleChar(int toggle) { return static_cast<std::uint8_t>(0xEF + toggle); }
 
 inline void SetTarget(FoundationRun& run, std::string_view target) {
-  TTargetFlags t;
-  if (target == "html")
-    t.Html = true;
-  else if (target == "htmlhelp")
-    t.Html = t.HtmlHelp = true;
-  else if (target == "ipf")
-    t.Ipf = true;
-  else if (target == "winhelp3")
-    t.RtfFamily = t.WinHelp3 = true;
-  else if (target == "winhelp4")
-    t.RtfFamily = t.WinHelp4 = true;
-  else if (target == "rtftext")
-    t.RtfFamily = t.RtfText = true;
-  run.Ini.TargetFlags = t;
+  run.Ini.Target = TTarget();
+  for (const TTargetRow& row : kTargetRows)
+    if (target == row.Word) run.Ini.Target = TTarget(row.Id);
 }
 
 // User conditions first, then the target's names, as the compile run appends them.
@@ -108,13 +97,13 @@ inline void SetConditionList(FoundationRun& run, const List& user) {
   s.ConditionCount = 0;
   auto add = [&](std::string_view n) { s.ConditionNames[s.ConditionCount++] = std::string(n); };
   for (std::string_view n : user) add(n);
-  const TTargetFlags& t = run.Ini.TargetFlags;
-  if (t.Html) add("html");
-  if (t.HtmlHelp) add("htmlhelp");
-  if (t.Ipf) add("ipf");
-  if (t.RtfFamily) {
+  const TTarget t = run.Ini.Target;
+  if (t.Html()) add("html");
+  if (t.HtmlHelp()) add("htmlhelp");
+  if (t.Ipf()) add("ipf");
+  if (t.RtfFamily()) {
     add("winhelp");
-    add(t.WinHelp3 ? "winhelp3" : "winhelp4");
+    add(t.WinHelp3() ? "winhelp3" : "winhelp4");
   }
 }
 inline void SetConditions(FoundationRun& run, std::initializer_list<std::string_view> user) {

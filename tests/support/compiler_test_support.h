@@ -184,7 +184,7 @@ inline std::string DumpPasses(CompilerRun& run) {
     }
   }
   o << "== keywords per topic\n";
-  const TTargetFlags saved = run.Ini.TargetFlags;
+  const TTarget saved = run.Ini.Target;
   for (std::uint32_t h = 0; h < run.IndexStore.HeadingFirstEntry.size(); ++h) {
     if (!run.IndexStore.HeadingFirstEntry[h]) continue;
     SetTarget(run, "html");
@@ -193,7 +193,7 @@ inline std::string DumpPasses(CompilerRun& run) {
     o << "hd" << h << (HasTopicKeywords(run, static_cast<std::uint16_t>(h)) ? "" : " (none listed)")
       << ": " << Printable(run.Passes.OutputFile) << "\n";
   }
-  run.Ini.TargetFlags = saved;
+  run.Ini.Target = saved;
   run.Passes.OutputFile.clear();
   const TLinkPassState& lp = run.LinkPass;
   o << "== state\n";

@@ -79,7 +79,7 @@ inline void FakeHeadingPass(CompilerRun& run) {
       const std::int16_t file = static_cast<std::int16_t>(run.Numbering.FileCounter);
       bool marked = false;
       for (const TIdMark& m : run.FileNames.IdMarkList) marked = marked || m.FileNumber == file;
-      if (run.Ini.TargetFlags.Html && !marked && IsSafePageWord(word))
+      if (run.Ini.Target.Html() && !marked && IsSafePageWord(word))
         run.FileNames.IdMarkList.push_back({file, word});
     } else {
       HandleConditionCommand(run, cmd, true);
@@ -221,7 +221,7 @@ inline void FakeOutputPass(CompilerRun& run) {
       } else if (cmd == "EX") {
         run.Document.LocalLinks = false;
         lp.UrlBlock = false;
-        lp.ExternalBlock = (run.Ini.TargetFlags.Ipf || run.Ini.TargetFlags.RtfFamily) &&
+        lp.ExternalBlock = (run.Ini.Target.Ipf() || run.Ini.Target.RtfFamily()) &&
                            (IsHelpFileName(run, rest) || IsProgramFileName(run, rest));
       } else if (cmd == "IC" || cmd == "ST" || cmd == "IZ") {
         std::string_view r = line.size() > 2 ? std::string_view(line).substr(2) : "";
@@ -253,7 +253,7 @@ inline void FakeOutputPass(CompilerRun& run) {
     }
     if (sb.LineEndCount >= 2) {
       WriteParagraphBreak(run);
-      if (run.Ini.LinksPerParagraph && !run.Ini.TargetFlags.RtfText) ClearLinkedInTopic(run);
+      if (run.Ini.LinksPerParagraph && !run.Ini.Target.RtfText()) ClearLinkedInTopic(run);
     } else if (sb.LineEndCount == 1) {
       out += "\r\n";
     }

@@ -1,0 +1,83 @@
+// The targets a run can write, in one table: the words that choose each one (on the command
+// line, in a project file, on the ini file's "target" line) and the family whose writer writes
+// it. What a target writes is its family writer's; this table only names and chooses.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace skeldon {
+
+// In the order in which target words are tried: the first one given decides.
+enum class TTargetId : std::uint8_t { Html, HtmlHelp, Ipf, WinHelp3, WinHelp4, RtfText };
+inline constexpr std::size_t kTargetCount = 6;
+
+enum class TTargetFamily : std::uint8_t { Html, Rtf, Ipf };
+
+struct TTargetRow {
+  TTargetId Id;
+  TTargetFamily Family;
+  const char* Word;  // the switch, with or without "/", and the project file's word
+  // A second word for the same target that also asks for colour correction, or nullptr.
+  const char* ColorCorrectedWord;
+  std::uint8_t Code;     // TSwitches::TargetCode
+  std::uint8_t IniRank;  // the ini line is matched against the rows in this order
+  // The ini line names the target when it holds IniWord and, where given, IniAlso too.
+  const char* IniWord;
+  const char* IniAlso;
+};
+
+inline constexpr std::array<TTargetRow, kTargetCount> kTargetRows{{
+    {TTargetId::Html, TTargetFamily::Html, "html", nullptr, 0, 2, "html", nullptr},
+    {TTargetId::HtmlHelp, TTargetFamily::Html, "htmlhelp", nullptr, 4, 1, "html", "help"},
+    {TTargetId::Ipf, TTargetFamily::Ipf, "ipf", nullptr, 3, 0, "ipf", nullptr},
+    {TTargetId::WinHelp3, TTargetFamily::Rtf, "winhelp3", nullptr, 1, 3, "winhelp3", nullptr},
+    {TTargetId::WinHelp4, TTargetFamily::Rtf, "winhelp4", nullptr, 2, 4, "winhelp4", nullptr},
+    {TTargetId::RtfText, TTargetFamily::Rtf, "rtftext", "rtftextcc", 5, 5, "rtftext", nullptr},
+}};
+
+constexpr bool RowsInIdOrder() {
+  for (std::size_t i = 0; i < kTargetRows.size(); ++i)
+    if (static_cast<std::size_t>(kTargetRows[i].Id) != i) return false;
+  return true;
+}
+static_assert(RowsInIdOrder(), "a target's row stands at the index of its id");
+
+constexpr std::size_t TargetIndex(TTargetId id) { return static_cast<std::size_t>(id); }
+constexpr const TTargetRow& TargetRow(TTargetId id) { return kTargetRows[TargetIndex(id)]; }
+
+// The target of a run: none until the ini file or a switch names one.
+class TTarget {
+ public:
+  constexpr TTarget() = default;
+  constexpr explicit TTarget(TTargetId id) : id_(id), set_(true) {}
+
+  constexpr bool IsSet() const { return set_; }
+  constexpr TTargetId Id() const { return id_; }
+  constexpr bool Is(TTargetId id) const { return set_ && id_ == id; }
+  constexpr bool InFamily(TTargetFamily family) const {
+    return set_ && TargetRow(id_).Family == family;
+  }
+
+  // The questions the run asks of its target by name.
+  constexpr bool Html() const { return InFamily(TTargetFamily::Html); }  // HTML Help too
+  constexpr bool HtmlHelp() const { return Is(TTargetId::HtmlHelp); }
+  constexpr bool Ipf() const { return InFamily(TTargetFamily::Ipf); }
+  constexpr bool RtfFamily() const { return InFamily(TTargetFamily::Rtf); }
+  constexpr bool WinHelp3() const { return Is(TTargetId::WinHelp3); }
+  constexpr bool WinHelp4() const { return Is(TTargetId::WinHelp4); }
+  constexpr bool RtfText() const { return Is(TTargetId::RtfText); }
+
+  constexpr bool operator==(const TTarget&) const = default;
+
+ private:
+  TTargetId id_ = TTargetId::Html;
+  bool set_ = false;
+};
+
+// The target the words of a "target" ini line name; false where they name none.
+bool TargetOfIniLine(std::string_view lowerLine, TTarget& target);
+
+}  // namespace skeldon
