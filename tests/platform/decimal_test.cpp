@@ -60,6 +60,11 @@ TEST(DecimalTest, ReadsSignAndDigitsAtTheStart) {
     EXPECT_EQ(n.value, c.value);
     EXPECT_EQ(n.length, c.length);
     EXPECT_EQ(n.overflowed, c.overflowed);
+    // Digits alone: the same where a digit comes first, nothing where a sign does.
+    const bool digitFirst = !c.text.empty() && c.text[0] >= '0' && c.text[0] <= '9';
+    const platform::DecimalNumber d = platform::read_digits(c.text);
+    EXPECT_EQ(d.value, digitFirst ? c.value : 0);
+    EXPECT_EQ(d.length, digitFirst ? c.length : 0);
   }
 }
 
