@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/decimal.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -561,7 +562,7 @@ class Runner {
           pid.find_first_not_of("0123456789") != std::string_view::npos ||
           (name.substr(dot) != ".in" && name.substr(dot) != ".out"))
         continue;
-      const int number = std::atoi(std::string(pid).c_str());
+      const auto number = static_cast<pid_t>(read_digits(pid).value);
       if (::kill(number, 0) == 0 || errno != ESRCH) continue;
       const std::string path = folder + "/" + std::string(name);
       struct stat st;

@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/decimal.h"
 #include "platform/memory.h"
 #include "platform/text.h"
 
@@ -808,12 +809,13 @@ void remove_stale_temporaries(const std::string& dir, const std::string& base) {
   while (const dirent* e = ::readdir(d)) {
     const std::string_view name = e->d_name;
     if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
-    char* end = nullptr;
-    const long pid = std::strtol(e->d_name + prefix.size(), &end, 10);
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if (end == e->d_name + prefix.size() || *end != '_' || !digit(end[1])) continue;
-    while (digit(*++end)) {}
-    if (*end == '\0' && writer_process_gone(pid)) ::unlinkat(::dirfd(d), e->d_name, 0);
+    // Ours are named <prefix><pid>_<number>.
+    const std::string_view rest = name.substr(prefix.size());
+    const DecimalNumber pid = read_digits(rest);
+    if (pid.length == 0 || pid.length >= rest.size() || rest[pid.length] != '_') continue;
+    const std::string_view number = rest.substr(pid.length + 1);
+    if (number.empty() || read_digits(number).length != number.size()) continue;
+    if (writer_process_gone(static_cast<long>(pid.value))) ::unlinkat(::dirfd(d), e->d_name, 0);
   }
   ::closedir(d);
 }

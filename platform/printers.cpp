@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "platform/cairo_canvas.h"
+#include "platform/decimal.h"
 #include "platform/postscript_canvas.h"
 #include "platform/staged_files.h"
 
@@ -46,14 +47,13 @@ void remove_abandoned_print_files(const std::string& folder) {
     std::string_view name = file;
     if (!name.empty() && name.front() == '.') name.remove_prefix(1);
     if (name.substr(0, kPrintFilePrefix.size()) != kPrintFilePrefix) continue;
-    const std::string rest(name.substr(kPrintFilePrefix.size()));
-    char* end = nullptr;
-    const long pid = std::strtol(rest.c_str(), &end, 10);
+    const std::string_view rest = name.substr(kPrintFilePrefix.size());
+    const DecimalNumber pid = read_digits(rest);
     struct stat st;
-    if (end == rest.c_str() || *end != '-' || ::lstat(e.path().c_str(), &st) != 0 ||
-        !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+    if (pid.length == 0 || rest.substr(pid.length, 1) != "-" ||
+        ::lstat(e.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
       continue;
-    if (writer_process_gone(pid)) ::unlink(e.path().c_str());
+    if (writer_process_gone(static_cast<long>(pid.value))) ::unlink(e.path().c_str());
   }
 }
 

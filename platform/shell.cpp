@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <string_view>
 
+#include "platform/decimal.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -292,7 +295,7 @@ std::string mime_type_of_glob(const ShellFolders& folders, const std::string& gl
   };
   const std::string wanted = lower(glob);
   std::string best;
-  int bestWeight = -1;
+  std::int64_t bestWeight = -1;
   // globs2: "weight:type:pattern[:flags]", the earlier folder first among equal weights.
   for (const std::string& dir : dirs) {
     ReadTextResult file = read_text_file(dir + "/mime/globs2");
@@ -308,7 +311,9 @@ std::string mime_type_of_glob(const ShellFolders& folders, const std::string& gl
       bool caseSensitive = c != std::string::npos && line.find("cs", c) != std::string::npos;
       if ((caseSensitive ? pattern != glob : lower(pattern) != wanted) || type == except_type)
         continue;
-      int weight = std::atoi(line.substr(0, a).c_str());
+      std::string_view field = std::string_view(line).substr(0, a);
+      field.remove_prefix(std::min(field.find_first_not_of(" \t\n\v\f\r"), field.size()));
+      const std::int64_t weight = read_decimal(field).value;
       if (weight > bestWeight) {
         bestWeight = weight;
         best = type;

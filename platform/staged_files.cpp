@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 
+#include "platform/decimal.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -84,9 +86,9 @@ JournalText parse_journal(const std::string& text) {
     at = end + 1;
   }
   if (lines.size() < 2) return {};
-  char* end = nullptr;
-  j.pid = std::strtol(lines[0].c_str(), &end, 10);
-  if (!end || *end != '\0' || j.pid <= 0) return {};
+  std::int64_t pid = 0;
+  if (!read_whole_decimal(lines[0], 1, INT64_MAX, pid)) return {};
+  j.pid = static_cast<long>(pid);
   j.phase = lines[1];
   j.folders.assign(lines.begin() + 2, lines.end());
   for (std::size_t at = kMadeListAt; at < text.size();) {

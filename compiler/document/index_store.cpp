@@ -1,7 +1,9 @@
 #include "compiler/document/index_store.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "compiler/document/document_run.h"
@@ -10,6 +12,7 @@
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/foundation/toggles.h"
+#include "platform/decimal.h"
 #include "platform/files.h"
 
 namespace skeldon {
@@ -622,9 +625,10 @@ void ReadPanelIdText(DocumentRun& run, std::string_view fileName, std::string_vi
     while (!line.empty() && (line.back() == ' ' || line.back() == ';')) line.pop_back();
     std::size_t d = line.size();
     while (d > 0 && line[d - 1] >= '0' && line[d - 1] <= '9') --d;
-    std::uint32_t number = 0;
-    for (std::size_t i = d; i < line.size(); ++i)
-      number = (number * 10 + static_cast<std::uint32_t>(line[i] - '0')) & 0xFFFF;
+    // The number wraps to 16 bits; 10^16 is a multiple of 2^16, so its last 16 digits decide.
+    const std::size_t last16 = line.size() - d > 16 ? line.size() - 16 : d;
+    const auto number = static_cast<std::uint32_t>(
+        platform::read_digits(std::string_view(line).substr(last16)).value & 0xFFFF);
     std::string defName;
     if (define) {
       const std::size_t start = 8;

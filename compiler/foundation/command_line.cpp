@@ -1,11 +1,11 @@
 #include "compiler/foundation/command_line.h"
 
-#include <charconv>
 #include <cstdint>
 #include <string>
 
 #include "compiler/foundation/char_conversion.h"
 #include "compiler/foundation/foundation_run.h"
+#include "platform/decimal.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -44,9 +44,10 @@ void HandleDebug(WordContext& w) {
   }
   if (w.lower.size() <= numberStart) return;
   const std::string_view digits = w.lower.substr(numberStart);
-  std::int32_t line = 0;
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), line);
-  if (ec == std::errc() && end == digits.data() + digits.size()) sw.DebugStartLine = line;
+  // A '-' is read as the sign, a '+' is not (/debug-5 starts at line -5, /debug+5 at line 1).
+  std::int64_t line = 0;
+  if (digits[0] != '+' && platform::read_whole_decimal(digits, INT32_MIN, INT32_MAX, line))
+    sw.DebugStartLine = static_cast<std::int32_t>(line);
 }
 
 void HandleLogFile(WordContext& w, std::size_t prefixLength, bool errorFile) {

@@ -1,5 +1,6 @@
 #include "compiler/foundation/ini_keys.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -8,6 +9,7 @@
 #include "compiler/foundation/ini_file.h"
 #include "compiler/foundation/ini_values.h"
 #include "compiler/foundation/project_file.h"
+#include "platform/decimal.h"
 
 namespace skeldon {
 
@@ -519,28 +521,13 @@ void ResetIniSettings(TIniSettings& settings) { settings = TIniSettings{}; }
 
 bool ParseIniNumber(std::string_view value, std::int64_t min, std::int64_t max,
                     std::int64_t& result) {
-  std::size_t i = 0;
-  std::size_t end = value.size();
-  while (i < end && value[i] == ' ') ++i;
-  while (end > i && value[end - 1] == ' ') --end;
-  bool negative = false;
-  if (i < end && (value[i] == '+' || value[i] == '-')) {
-    negative = value[i] == '-';
-    ++i;
-  }
-  if (i == end) return false;
-  std::int64_t n = 0;
-  for (; i < end; ++i) {
-    const char c = value[i];
-    if (c < '0' || c > '9') return false;
-    n = n * 10 + (c - '0');
-    // Beyond every range any key accepts: stop before the value could overflow.
-    if (n > (std::int64_t{1} << 40)) return false;
-  }
-  if (negative) n = -n;
-  if (n < min || n > max) return false;
-  result = n;
-  return true;
+  const std::size_t first = value.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  value = value.substr(first, value.find_last_not_of(' ') - first + 1);
+  // Beyond every range any key accepts, a number does not read at all.
+  constexpr std::int64_t kLargest = std::int64_t{1} << 40;
+  return platform::read_whole_decimal(value, std::max(min, -kLargest), std::min(max, kLargest),
+                                      result);
 }
 
 }  // namespace skeldon

@@ -1,11 +1,13 @@
 #include "compiler/foundation/ini_values.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "compiler/foundation/char_conversion.h"
 #include "compiler/foundation/foundation_run.h"
+#include "platform/decimal.h"
 #include "platform/text.h"
 
 namespace skeldon {
@@ -64,18 +66,12 @@ struct SizeNumber {
   bool overflow = false;
 };
 SizeNumber ReadSizeNumber(std::string_view word) {
+  const platform::DecimalNumber read = platform::read_decimal(word);
   SizeNumber n;
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < word.size() && (word[i] == '+' || word[i] == '-')) negative = word[i++] == '-';
-  for (; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i) {
-    n.digits = true;
-    n.value = n.value * 10 + (word[i] - '0');
-    if (n.value > 32767) n.overflow = true;
-    if (n.overflow) n.value = 32767;
-  }
-  n.whole = n.digits && i == word.size() && !n.overflow;
-  if (negative) n.value = -n.value;
+  n.digits = read.length > 0;
+  n.overflow = read.value > 32767 || read.value < -32767;
+  n.value = static_cast<long>(std::clamp<std::int64_t>(read.value, -32767, 32767));
+  n.whole = n.digits && read.length == word.size() && !n.overflow;
   return n;
 }
 

@@ -24,6 +24,7 @@
 #include "compiler/writers/index_markers.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/target_writer.h"
+#include "platform/decimal.h"
 
 namespace skeldon {
 
@@ -429,9 +430,11 @@ void DispatchDotCommand(CompilerRun& run, std::string_view letters) {
   TDotArgs a;
   a.Letters = std::string(letters.substr(0, 2));
   {
-    const std::uint8_t d1 = GetDotLineChar(run, 3), d2 = GetDotLineChar(run, 4);
-    if (d1 >= '0' && d1 <= '9')
-      a.Number = (d2 >= '0' && d2 <= '9') ? (d1 - '0') * 10 + (d2 - '0') : d1 - '0';
+    // The one or two digits right after the letters.
+    const char digits[] = {static_cast<char>(GetDotLineChar(run, 3)),
+                           static_cast<char>(GetDotLineChar(run, 4))};
+    const platform::DecimalNumber number = platform::read_digits({digits, 2});
+    if (number.length > 0) a.Number = static_cast<int>(number.value);
   }
   while (!line.empty() && line.back() == ' ') line.pop_back();
   a.Line = line;

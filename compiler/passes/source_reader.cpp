@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "compiler/document/pass_services.h"
@@ -12,6 +13,7 @@
 #include "compiler/passes/compiler_run.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/target_writer.h"
+#include "platform/decimal.h"
 
 namespace skeldon {
 
@@ -456,26 +458,17 @@ void ReadPendingNumber(CompilerRun& run, bool readRest, std::uint16_t& pending,
                        MessageId numberMissing, std::string_view command) {
   if (!Target(run).ReservesNumbers()) return;
   const std::string text = CommandArgument(run, readRest);
-  std::size_t i = 0, end = text.size();
-  while (end > 0 && text[end - 1] == ' ') --end;
-  std::uint32_t value = 0;
-  bool digits = false, tooLarge = false;
-  for (; i < end; ++i) {
-    const char c = text[i];
-    if (c < '0' || c > '9') break;
-    digits = true;
-    value = value * 10 + static_cast<std::uint32_t>(c - '0');
-    if (value > 65535) tooLarge = true;
-    if (value > 1000000) value = 1000000;
-  }
-  if (!digits || i != end) {
+  // Digits only, blanks after them allowed; no sign.
+  const std::string_view digits(text.data(), text.find_last_not_of(' ') + 1);
+  const platform::DecimalNumber value = platform::read_digits(digits);
+  if (value.length == 0 || value.length != digits.size()) {
     run.Reporter.ReportSourceError(numberMissing, 0);
     pending = 0;
-  } else if (tooLarge) {
+  } else if (value.value > 65535) {
     run.Reporter.ReportSourceError({MessageId::NumberTooLarge, command}, 0);
     pending = 0;
   } else {
-    pending = static_cast<std::uint16_t>(value);
+    pending = static_cast<std::uint16_t>(value.value);
   }
 }
 

@@ -4,9 +4,12 @@
 #include "compiler/rtf_reader/from_rtf.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "compiler/rtf_reader/rtf_conversion_state.h"
+#include "platform/decimal.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -251,12 +254,12 @@ void ReadOtherChar(TRtfConversionState& s, char c) {
 bool SkipBinaryData(TRtfConversionState& s, char c) {
   if (!s.InKeyword || IsDigit(c) || s.Keyword.size() < 4 || s.Keyword.compare(0, 3, "BIN") != 0)
     return false;
-  std::size_t count = 0;
-  for (std::size_t i = 3; i < s.Keyword.size(); ++i) {
-    if (!IsDigit(s.Keyword[i])) return false;
-    count = std::min<std::size_t>(count * 10 + static_cast<std::size_t>(s.Keyword[i] - '0'),
-                                  s.Input.size());
-  }
+  const std::string_view digits = std::string_view(s.Keyword).substr(3);
+  const platform::DecimalNumber number = platform::read_digits(digits);
+  if (number.length != digits.size()) return false;
+  // More bytes than the input holds take the rest of it.
+  const std::size_t count = static_cast<std::size_t>(
+      std::min<std::uint64_t>(static_cast<std::uint64_t>(number.value), s.Input.size()));
   s.InKeyword = false;
   s.Keyword.clear();
   const std::size_t start = c == ' ' ? s.InputPos : s.InputPos - 1;

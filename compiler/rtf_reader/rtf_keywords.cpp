@@ -1,9 +1,13 @@
 // What one RTF control word means for the generated source: groups ignored, help footnotes,
 // headings from list levels, paragraphs, tables, pictures, tab marks and text attributes.
-#include <cstdlib>
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "compiler/rtf_reader/rtf_conversion_state.h"
+#include "platform/decimal.h"
 #include "platform/text.h"
 
 namespace skeldon {
@@ -145,7 +149,9 @@ bool HandleStructureKeyword(TRtfConversionState& s) {
   }
   if (k.size() > 2 && k.compare(0, 2, "UC") == 0 &&
       k.find_first_not_of("0123456789", 2) == std::string::npos) {
-    s.UnicodeSkipCount = std::atoi(k.c_str() + 2);
+    // A count too large for an int skips every stand-in up to the group's end.
+    s.UnicodeSkipCount = static_cast<int>(std::min<std::int64_t>(
+        platform::read_digits(std::string_view(k).substr(2)).value, INT_MAX));
     return true;
   }
   for (const auto& special : kSpecialCharacters)
@@ -350,7 +356,7 @@ bool HandleDestination(TRtfConversionState& s) {
 }
 
 void HandleUnicodeChar(TRtfConversionState& s) {
-  long code = std::strtol(s.Keyword.c_str() + 1, nullptr, 10);
+  std::int64_t code = platform::read_decimal(std::string_view(s.Keyword).substr(1)).value;
   if (code < 0) code += 65536;
   std::string utf8;
   const auto unit = static_cast<unsigned long>(code);

@@ -6,25 +6,11 @@
 
 #include "compiler/writers/target_writer.h"
 #include "compiler/writers/writer_run.h"
+#include "platform/decimal.h"
 
 namespace skeldon {
 
 namespace {
-
-// A whole number with an optional sign; huge values are kept as a large magnitude.
-bool ReadWholeNumber(const std::string& word, long& value) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < word.size() && (word[i] == '+' || word[i] == '-')) negative = word[i++] == '-';
-  if (i == word.size()) return false;
-  long v = 0;
-  for (; i < word.size(); ++i) {
-    if (word[i] < '0' || word[i] > '9') return false;
-    if (v < 100000) v = v * 10 + (word[i] - '0');
-  }
-  value = negative ? -v : v;
-  return true;
-}
 
 TGroupWindow Window(int height, int width, bool left, bool top) {
   TGroupWindow w;
@@ -61,11 +47,13 @@ bool ReadFrameWords(const std::vector<std::string>& words, bool bareIsHori, TFra
     } else if (word == "verti") {
       vertiPending = true;
     } else {
-      long n = 0;
-      if (!ReadWholeNumber(word, n)) {
+      // A whole number with an optional sign; one too large to read counts as too large.
+      const platform::DecimalNumber number = platform::read_decimal(word);
+      if (number.length == 0 || number.length != word.size()) {
         report({MessageId::UnknownFaParameter, word});
         return false;
       }
+      std::int64_t n = number.value;
       if (n < 10 || n > 90) report(MessageId::FaPerCentRange);
       // A frame needs room on both sides of the split: outside 1 to 99 the per cent fields
       // and the complements would wrap (reported above, kept inside the window here).

@@ -1,5 +1,6 @@
 #include "compiler/writers/help_tables.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "compiler/document/index_store.h"
@@ -8,6 +9,7 @@
 #include "compiler/foundation/command_line.h"
 #include "compiler/foundation/console_reporter.h"
 #include "compiler/foundation/file_names.h"
+#include "compiler/foundation/ini_keys.h"
 #include "compiler/writers/external_links.h"
 #include "compiler/writers/target_writer.h"
 #include "compiler/writers/writer_run.h"
@@ -41,29 +43,6 @@ std::string PanelText(WriterRun& run, const THeadingNode* topic) {
   std::string text = std::to_string(topic->HeadingNumber) + "  /* ";
   CopyHeadingTitle(run, text, topic->SourcePosition, true, false, false);
   return text + "*/";
-}
-
-bool ParseLong(std::string_view text, long& value) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  if (text.empty()) return false;
-  std::size_t i = 0;
-  bool negative = false;
-  if (text[0] == '-' || text[0] == '+') {
-    negative = text[0] == '-';
-    i = 1;
-  }
-  if (i >= text.size()) return false;
-  long long v = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    v = v * 10 + (text[i] - '0');
-    if (v > 2147483648LL) return false;
-  }
-  if (negative) v = -v;
-  if (v > 2147483647LL || v < -2147483648LL) return false;
-  value = static_cast<long>(v);
-  return true;
 }
 
 }  // namespace
@@ -154,14 +133,11 @@ void WritePanelIdNumber(WriterRun& run, const std::string& word, long value) {
 }
 
 long GivenPanelIdNumber(WriterRun& run, const std::string& numberText) {
-  long value = run.Numbering.HeadingCounter;
-  if (!numberText.empty()) {
-    if (!ParseLong(numberText, value)) {
-      run.Reporter.ReportSourceError(MessageId::WrongIdUsage, 0);
-      value = 0;
-    }
-  }
-  return value;
+  if (numberText.empty()) return run.Numbering.HeadingCounter;
+  std::int64_t value = 0;
+  if (!ParseIniNumber(numberText, INT32_MIN, INT32_MAX, value))
+    run.Reporter.ReportSourceError(MessageId::WrongIdUsage, 0);
+  return static_cast<long>(value);
 }
 
 void WriteHelpTableFile(WriterRun& run) {

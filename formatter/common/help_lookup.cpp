@@ -1,10 +1,12 @@
 #include "formatter/common/help_lookup.h"
 
-#include <charconv>
+#include <cstdint>
+#include <string_view>
 
 #include "formatter/common/bilingual_texts.h"
 #include "formatter/common/message_boxes.h"
 #include "formatter/common/messages.h"
+#include "platform/decimal.h"
 #include "platform/files.h"
 
 namespace tavrel {
@@ -30,14 +32,13 @@ std::vector<std::string> ReadLines(const std::vector<std::uint8_t>& bytes) {
   return lines;
 }
 
-std::int16_t WholeNumber(const std::string& text) {
-  int value = 0;
-  const char* first = text.data();
-  const char* last = text.data() + text.size();
-  if (first != last && *first == '+') ++first;
-  const auto [end, error] = std::from_chars(first, last, value);
-  if (error != std::errc() || end != last || value < INT16_MIN || value > INT16_MAX) return 0;
-  return static_cast<std::int16_t>(value);
+// 0 unless the whole text is a 16-bit number. A '-' after the '+' is the sign ("+-5" is -5).
+std::int16_t WholeNumber(std::string_view text) {
+  if (text.starts_with("+-")) text.remove_prefix(1);
+  std::int64_t value = 0;
+  return platform::read_whole_decimal(text, INT16_MIN, INT16_MAX, value)
+             ? static_cast<std::int16_t>(value)
+             : 0;
 }
 
 void ReadPanels(HelpFiles& help) {

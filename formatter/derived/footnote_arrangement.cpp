@@ -1,6 +1,8 @@
 #include "formatter/derived/footnote_arrangement.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
 
 #include "formatter/common/bilingual_texts.h"
 #include "formatter/common/file_services.h"
@@ -9,6 +11,7 @@
 #include "formatter/common/notifications.h"
 #include "formatter/common/run_messages.h"
 #include "formatter/common/settings_record.h"
+#include "platform/decimal.h"
 #include "platform/files.h"
 
 namespace tavrel {
@@ -194,9 +197,8 @@ class Arrangement {
         if (upper.compare(i, 2, f.Key) != 0) continue;
         f.Seen = true;
         f.At = i + 2;
-        f.Value = 0;
-        for (std::size_t k = i + 2; k < line.size() && line[k] >= '0' && line[k] <= '9'; ++k)
-          f.Value = std::min(f.Value * 10 + (line[k] - '0'), 100000);
+        f.Value = static_cast<std::int32_t>(std::min<std::int64_t>(
+            platform::read_digits(std::string_view(line).substr(i + 2)).value, 100000));
       }
     }
     NotePartSettings& p = s_.NotePart;
@@ -375,12 +377,11 @@ class Arrangement {
     bool keptTogether = false;
     for (std::size_t i = m - 1; i-- > 0;) {
       if (DotCommandOf(s_.Text[i].Bytes) != "CP") continue;
-      std::int32_t n = 0;
       const std::string& b = s_.Text[i].Bytes;
       std::size_t k = 3;
       if (k < b.size() && b[k] == ' ') ++k;
-      while (k < b.size() && b[k] >= '0' && b[k] <= '9')
-        n = std::min(n * 10 + (b[k++] - '0'), 1000);
+      const std::int64_t n =
+          std::min<std::int64_t>(platform::read_digits(std::string_view(b).substr(k)).value, 1000);
       const std::size_t p = i + 1;
       if (static_cast<std::int64_t>(m) - 1 - static_cast<std::int64_t>(p) < n && i > 0) {
         writeCount = i;

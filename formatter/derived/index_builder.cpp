@@ -1,7 +1,7 @@
 #include "formatter/derived/index_builder.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstdint>
 
 #include "formatter/common/file_services.h"
 #include "formatter/common/formatted_file.h"
@@ -10,6 +10,7 @@
 #include "formatter/common/run_messages.h"
 #include "formatter/common/settings_record.h"
 #include "formatter/derived/derived_messages.h"
+#include "platform/decimal.h"
 #include "platform/files.h"
 
 namespace tavrel {
@@ -65,15 +66,12 @@ std::uint8_t SortByte(std::uint8_t b) {
   return 0;
 }
 
+// Digits only: no sign, not even "-0".
 bool ParsePage(std::string_view text, std::int64_t& page) {
-  if (text.empty()) return false;
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  std::int64_t value = 0;
-  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || ptr != text.data() + text.size()) return false;
-  if (value > kVolumePageSpan - 1) return false;
-  page = value;
+  const platform::DecimalNumber number = platform::read_digits(text);
+  if (number.length == 0 || number.length != text.size() || number.value > kVolumePageSpan - 1)
+    return false;
+  page = number.value;
   return true;
 }
 
@@ -317,14 +315,11 @@ int VolumeOfFileName(const std::string& name) {
   const std::string file = platform::extract_file_name(name);
   const std::size_t dot = file.rfind('.');
   if (dot == std::string::npos) return 0;
-  int volume = 0, scale = 1;
-  for (std::size_t k = 1; k <= 2 && k <= dot; ++k) {
-    const char c = file[dot - k];
-    if (c < '0' || c > '9') break;
-    volume += (c - '0') * scale;
-    scale *= 10;
-  }
-  return volume;
+  // The volume is the one or two digits right before the dot.
+  std::size_t from = dot;
+  while (from > 0 && dot - from < 2 && file[from - 1] >= '0' && file[from - 1] <= '9') --from;
+  return static_cast<int>(
+      platform::read_digits(std::string_view(file).substr(from, dot - from)).value);
 }
 
 std::string VolumeNumeral(int volume) {

@@ -1,6 +1,7 @@
 #include "formatter/fonts/fonts_ini.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include "formatter/common/file_services.h"
@@ -9,6 +10,7 @@
 #include "formatter/common/messages.h"
 #include "formatter/common/notifications.h"
 #include "formatter/common/text_services.h"
+#include "platform/decimal.h"
 #include "platform/files.h"
 
 namespace tavrel {
@@ -29,33 +31,19 @@ constexpr NamedColour kColourNames[16] = {
     {"AQUA", 0, 255, 255},
 };
 
-// A whole word as a signed integer (optional sign, then digits only).
-bool ReadInteger(std::string_view text, long long& value) {
-  if (text.empty() || text.size() > 18) return false;
-  std::size_t i = 0;
-  bool negative = false;
-  if (text[0] == '+' || text[0] == '-') {
-    negative = text[0] == '-';
-    i = 1;
-  }
-  if (i == text.size()) return false;
-  long long v = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    v = v * 10 + (text[i] - '0');
-  }
-  value = negative ? -v : v;
-  return true;
+// A whole word as a signed integer (optional sign, then digits only) of at most 18 characters.
+bool ReadInteger(std::string_view text, std::int64_t& value) {
+  return text.size() <= 18 && platform::read_whole_decimal(text, INT64_MIN, INT64_MAX, value);
 }
 
 // A number word read as a real: signs and digits only, so an integer with one leading sign.
 double ReadSize(std::string_view word) {
-  long long v = 0;
+  std::int64_t v = 0;
   return ReadInteger(word, v) ? static_cast<double>(v) : 0.0;
 }
 
 std::uint8_t ReadCorrection(std::string_view word) {
-  long long v = 0;
+  std::int64_t v = 0;
   if (!ReadInteger(word, v) || v < std::numeric_limits<std::int32_t>::min() ||
       v > std::numeric_limits<std::int32_t>::max())
     return 0;
@@ -138,7 +126,7 @@ bool FontColorFromName(std::string_view word, std::int32_t& colour) {
   const std::size_t second = word.find(':', first + 1);
   if (second == std::string_view::npos || word.find(':', second + 1) != std::string_view::npos)
     return false;
-  long long r = 0, g = 0, b = 0;
+  std::int64_t r = 0, g = 0, b = 0;
   if (!ReadInteger(word.substr(0, first), r) ||
       !ReadInteger(word.substr(first + 1, second - first - 1), g) ||
       !ReadInteger(word.substr(second + 1), b))

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
+#include <string_view>
 
 #include "formatter/common/bilingual_texts.h"
 #include "formatter/common/file_services.h"
@@ -16,6 +18,7 @@
 #include "formatter/formatting/graphics_files.h"
 #include "formatter/formatting/line_ends.h"
 #include "formatter/formatting/wordstar_reader.h"
+#include "platform/decimal.h"
 #include "platform/files.h"
 #include "platform/pictures.h"
 #include "platform/text.h"
@@ -179,15 +182,12 @@ void CmdMarginNotes(Cmd& c) {
     r.MarginNotesOn = true;
     r.MarginOpen = static_cast<uint8_t>(a[0]);
     r.MarginClose = a.size() > 1 ? static_cast<uint8_t>(a[1]) : static_cast<uint8_t>(a[0]);
-    size_t i = 2;
-    int width = 0;
-    bool digits = false;
-    while (i < a.size() && IsDigitChar(a[i])) {
-      width = std::min(width * 10 + (a[i] - '0'), 200);
-      digits = true;
-      ++i;
-    }
-    if (!digits) width = c.run.Settings.DefaultMN;
+    const platform::DecimalNumber digits =
+        platform::read_digits(std::string_view(a).substr(std::min<size_t>(2, a.size())));
+    const int width = digits.length == 0
+                          ? c.run.Settings.DefaultMN
+                          : static_cast<int>(std::min<std::int64_t>(digits.value, 200));
+    const size_t i = 2 + digits.length;
     r.MarginWidth = width < 1 ? 1 : width + 2;
     r.MarginNoteLead = i < a.size() ? static_cast<uint8_t>(a[i]) : 0;
     r.MarginNoteTrail = i + 1 < a.size() ? static_cast<uint8_t>(a[i + 1]) : 0;
@@ -228,9 +228,10 @@ void CmdHeadingNumbers(Cmd& c) {
     while (i < arg.size() && k < 9) {
       while (i < arg.size() && (arg[i] == ' ' || arg[i] == '.')) ++i;
       if (i >= arg.size() || !IsDigitChar(arg[i])) break;
-      int v = arg[i++] - '0';
-      if (i < arg.size() && IsDigitChar(arg[i])) v = v * 10 + (arg[i++] - '0');
-      d.HeadingNumbers[++k] = v;
+      // One or two digits make a number; a third starts the next.
+      const platform::DecimalNumber v = platform::read_decimal(std::string_view(arg).substr(i, 2));
+      i += v.length;
+      d.HeadingNumbers[++k] = static_cast<int>(v.value);
       if (i < arg.size() && arg[i] == ',') break;
     }
     // Nine levels have numbers: a tenth is reported, not dropped quietly.
@@ -1523,7 +1524,7 @@ void ReadCharArgument(const std::string& line, uint8_t& c) {
   uint8_t result = static_cast<uint8_t>(a[0]);
   if (std::all_of(a.begin(), a.end(), [](char ch) { return ch >= '0' && ch <= '9'; }) &&
       a.size() <= 3) {
-    const int v = std::stoi(a);
+    const std::int64_t v = platform::read_decimal(a).value;
     if (v < 256) result = static_cast<uint8_t>(v);
   }
   if (result != 0) c = result;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "formatter/common/messages.h"
 #include "formatter/common/run_messages.h"
 #include "formatter/formatting/number_argument.h"
+#include "platform/decimal.h"
 #include "platform/files.h"
 
 namespace tavrel {
@@ -492,10 +494,8 @@ std::int32_t ReadSettingNumber(DotLineReader& dot) {
     text.push_back(static_cast<char>(c));
     c = dot.NextDotChar();
   }
-  std::int32_t value = 0;
-  for (char d : text)
-    value = std::min<std::int64_t>(static_cast<std::int64_t>(value) * 10 + (d - '0'), 1 << 30);
-  return value;
+  return static_cast<std::int32_t>(
+      std::min<std::int64_t>(platform::read_decimal(text).value, std::int64_t{1} << 30));
 }
 
 std::uint8_t Upper(std::uint8_t c) {

@@ -1,7 +1,12 @@
 #include "formatter/formatting/wordstar_writer.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+
 #include "formatter/common/message_boxes.h"
 #include "formatter/common/messages.h"
+#include "platform/decimal.h"
 #include "platform/files.h"
 
 namespace tavrel {
@@ -12,21 +17,6 @@ constexpr char kLf = '\n';
 constexpr char kEsc = 27;
 constexpr char kFs = 28;
 constexpr char kSuperscript = 20;
-
-bool ReadWholeNumber(const std::string& text, long& value) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;  // leading blanks are allowed, as in ".RM 60"
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i == text.size()) return false;
-  long v = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    if (v < 100000000) v = v * 10 + (text[i] - '0');
-  }
-  value = negative ? -v : v;
-  return true;
-}
 
 class WordStarWriter {
  public:
@@ -94,9 +84,12 @@ class WordStarWriter {
   void WriteLine(bool hardEnd, std::string& line) {
     if (!line.empty() && line[0] == '.' && !wide_ && line.size() >= 5 &&
         (line[1] == 'R' || line[1] == 'r') && (line[2] == 'M' || line[2] == 'm')) {
-      long value = 0;
-      if (ReadWholeNumber(line.substr(3, 199), value))
-        width_ = value > 250 ? 250 : (value < 35 ? 35 : value);
+      // Leading blanks are allowed, as in ".RM 60"; a margin too large to read is the widest.
+      std::string_view margin = std::string_view(line).substr(3, 199);
+      margin.remove_prefix(std::min(margin.find_first_not_of(' '), margin.size()));
+      const platform::DecimalNumber value = platform::read_decimal(margin);
+      if (value.length > 0 && value.length == margin.size())
+        width_ = static_cast<std::size_t>(std::clamp<std::int64_t>(value.value, 35, 250));
     }
     if (hardEnd && !wide_ && !line.empty() && line.find('\xAF') == std::string::npos) {
       while (!line.empty() && (line.back() == ' ' || (hasIndentChar_ && line.back() == indent_)))

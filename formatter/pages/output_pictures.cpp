@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 
 #include "formatter/common/bilingual_texts.h"
 #include "formatter/common/file_services.h"
@@ -12,6 +13,7 @@
 #include "formatter/common/text_services.h"
 #include "formatter/pages/line_drawing.h"
 #include "formatter/pages/page_engine.h"
+#include "platform/decimal.h"
 #include "platform/pictures.h"
 
 namespace tavrel {
@@ -185,7 +187,7 @@ void DefineFigure(TDruckVar& state, std::string_view argument) {
           return std::isdigit(static_cast<unsigned char>(ch));
         }))
       continue;
-    const int n = w.size() > 3 ? 1000 : std::stoi(w);
+    const std::int64_t n = w.size() > 3 ? 1000 : platform::read_digits(w).value;
     if (n >= 10 && n <= 100) def.Size = static_cast<std::uint8_t>(n);
     if (n >= 0 && n <= 9) def.Kind = static_cast<std::uint8_t>(n);
   }

@@ -1,22 +1,24 @@
 #include "formatter/pages/page_selection.h"
 
-#include <charconv>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "formatter/common/text_services.h"
+#include "platform/decimal.h"
 
 namespace tavrel {
 
 namespace {
 
-// A whole decimal integer, optionally signed; nothing else may follow.
+// A whole decimal integer, optionally signed; nothing else may follow. A '-' after the '+'
+// is the sign, so "1-+-5" ends at page -5, as the list always read it.
 bool ReadInteger(std::string_view text, std::int32_t& value) {
-  if (text.empty()) return false;
-  std::size_t start = text[0] == '+' ? 1 : 0;
-  const char* first = text.data() + start;
-  const char* last = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(first, last, value);
-  return ec == std::errc() && ptr == last && first != last;
+  if (text.starts_with("+-")) text.remove_prefix(1);
+  std::int64_t number = 0;
+  if (!platform::read_whole_decimal(text, INT32_MIN, INT32_MAX, number)) return false;
+  value = static_cast<std::int32_t>(number);
+  return true;
 }
 
 }  // namespace

@@ -11,12 +11,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
+#include "platform/decimal.h"
 #include "platform/files.h"
 
 namespace platform::gui {
@@ -70,6 +73,14 @@ bool fill_address(sockaddr_un& address, const std::string& path) {
   if (path.size() >= sizeof address.sun_path) return false;
   std::memcpy(address.sun_path, path.data(), path.size());
   return true;
+}
+
+// The window an entry's file name "<handle>.entry" stands for; 0 for any other name.
+WindowHandle entry_handle(std::string_view name) {
+  const DecimalNumber handle = read_digits(name);
+  if (handle.length == 0 || name.substr(handle.length) != ".entry" || handle.value > INT32_MAX)
+    return 0;
+  return static_cast<WindowHandle>(handle.value);
 }
 
 }  // namespace
@@ -201,13 +212,7 @@ std::vector<WindowHandle> WindowRegistry::z_order() const {
   std::vector<WindowHandle> handles;
   if (DIR* dir = ::opendir(directory_.c_str())) {
     while (dirent* item = ::readdir(dir)) {
-      const std::string name = item->d_name;
-      const auto dot = name.find(".entry");
-      if (dot == std::string::npos || dot + 6 != name.size() || dot == 0) continue;
-      char* end = nullptr;
-      const long value = std::strtol(name.c_str(), &end, 10);
-      if (end != name.c_str() + dot || value <= 0 || value > 2147483647) continue;
-      handles.push_back(static_cast<WindowHandle>(value));
+      if (const WindowHandle window = entry_handle(item->d_name)) handles.push_back(window);
     }
     ::closedir(dir);
   }
@@ -239,12 +244,11 @@ WindowHandle WindowRegistry::first_child(WindowHandle window) const {
   WindowHandle first = 0;
   if (DIR* dir = ::opendir(directory_.c_str())) {
     while (dirent* item = ::readdir(dir)) {
-      char* end = nullptr;
-      const long value = std::strtol(item->d_name, &end, 10);
-      if (value <= 0 || value > 2147483647 || std::strcmp(end, ".entry") != 0) continue;
-      const auto entry = read_entry(static_cast<WindowHandle>(value));
+      const WindowHandle value = entry_handle(item->d_name);
+      if (value == 0) continue;
+      const auto entry = read_entry(value);
       if (!entry || entry->parent != window || !entry_alive(*entry)) continue;
-      if (first == 0 || value < first) first = static_cast<WindowHandle>(value);
+      if (first == 0 || value < first) first = value;
     }
     ::closedir(dir);
   }

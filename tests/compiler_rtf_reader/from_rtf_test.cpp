@@ -199,6 +199,10 @@ TEST_F(FromRtfTest, EscapesAndPictures) {
       {"\\u228?a \\uc0", false,
        "\x84"
        "a "},  // a count set late holds only from there on
+      // A count beyond an int's range is as many as there are, up to the group's end, not
+      // what is left of it cut to 32 bits (1 here) or nothing.
+      {"{\\uc4294967297\\u228 ab}x", false, "\x84x"},
+      {"{\\uc99999999999999999999\\u228 ab}x", false, "\x84x"},
       {"a\\~b\\-c\\_d\\\\e", false, "a bc-d\\e"},
       // Escaped braces are text, also around a group or a line end, and alone; only a picture
       // reference (and its kin) between them is no text.

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
+#include "platform/decimal.h"
 #include "tools/do/drive_commands.h"
 #include "tools/do/file_walk.h"
 
@@ -43,7 +45,7 @@ constexpr std::array<const char*, 8> kHelpTail = {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 int TwoDigits(const std::string& w, std::size_t pos) {
-  return (w[pos] - '0') * 10 + (w[pos + 1] - '0');
+  return static_cast<int>(platform::read_digits(std::string_view(w).substr(pos, 2)).value);
 }
 
 // A refusal of ours (the run state has room for 20 wildcards of 25 characters; a longer one

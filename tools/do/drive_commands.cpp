@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/decimal.h"
 #include "platform/files.h"
 #include "tools/do/command_line.h"
 #include "tools/do/file_walk.h"
@@ -246,11 +249,12 @@ void WriteSetFile(DoRun& run) {
 void RunSoundCommand(DoRun& run) {
   int n = 1;
   if (run.ParamCount() == 2) {
-    const std::string& word = run.Word(2);
-    char* end = nullptr;
-    long value = std::strtol(word.c_str(), &end, 10);
-    // A number the 8-bit count cannot hold counts as unreadable, like letters.
-    if (!word.empty() && *end == '\0' && value >= 0 && value <= 255) n = static_cast<int>(value);
+    std::string_view word = run.Word(2);
+    // Blanks before the number are passed over. A number the 8-bit count cannot hold counts as
+    // unreadable, like letters.
+    word.remove_prefix(std::min(word.find_first_not_of(" \t\n\v\f\r"), word.size()));
+    std::int64_t value = 0;
+    if (platform::read_whole_decimal(word, 0, 255, value)) n = static_cast<int>(value);
   }
   unsigned duration = static_cast<unsigned>(n) * 10;
   static constexpr unsigned kRising[] = {523, 659, 784, 1047};

@@ -1,0 +1,47 @@
+#include "platform/decimal.h"
+
+#include <charconv>
+#include <limits>
+
+namespace platform {
+
+DecimalNumber read_decimal(std::string_view text) {
+  DecimalNumber number;
+  std::size_t start = 0;
+  if (!text.empty() && text[0] == '+') {
+    // from_chars takes no '+', and would read a '-' after it as a second sign.
+    if (text.size() < 2 || text[1] < '0' || text[1] > '9') return number;
+    start = 1;
+  }
+  const char* first = text.data() + start;
+  const char* last = text.data() + text.size();
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (end == first) return number;
+  number.length = static_cast<std::size_t>(end - text.data());
+  if (error == std::errc::result_out_of_range) {
+    number.overflowed = true;
+    number.value = *first == '-' ? std::numeric_limits<std::int64_t>::min()
+                                 : std::numeric_limits<std::int64_t>::max();
+  } else {
+    number.value = value;
+  }
+  return number;
+}
+
+DecimalNumber read_digits(std::string_view text) {
+  if (text.empty() || text[0] < '0' || text[0] > '9') return {};
+  return read_decimal(text);
+}
+
+bool read_whole_decimal(std::string_view text, std::int64_t min, std::int64_t max,
+                        std::int64_t& value) {
+  const DecimalNumber number = read_decimal(text);
+  if (number.length == 0 || number.length != text.size() || number.overflowed ||
+      number.value < min || number.value > max)
+    return false;
+  value = number.value;
+  return true;
+}
+
+}  // namespace platform
