@@ -20,8 +20,8 @@ namespace {
 using namespace tavrel;
 
 // Entries drawn from a vocabulary of about a tenth of their number, so that entries repeat
-// and gather page lists, as in a real index.
-void WriteVolumes(const std::filesystem::path& dir, int entries) {
+// and gather page lists, as in a real index. False when a volume cannot be written.
+bool WriteVolumes(const std::filesystem::path& dir, int entries) {
   static const char* kStems[] = {"Apfel", "Baum",  "Code",  "Datei", "Ebene", "Faden", "Gitter",
                                  "Hafen", "Index", "Jahr",  "Kante", "Linie", "Marke", "Notiz",
                                  "Ort",   "Punkt", "Quere", "Rand",  "Seite", "Text",  "Umlauf",
@@ -39,8 +39,10 @@ void WriteVolumes(const std::filesystem::path& dir, int entries) {
       text += std::to_string(1 + random() % 2500);  // 2 x 2,500 pages
       text += "\r\n";
     }
-    platform::write_file((dir / ("book0" + std::to_string(volume) + ".IX1")).string(), text);
+    const std::string name = (dir / ("book0" + std::to_string(volume) + ".IX1")).string();
+    if (platform::write_file(name, text) != platform::FileError::none) return false;
   }
+  return true;
 }
 
 void BM_BuildIndex(benchmark::State& state) {
@@ -48,7 +50,10 @@ void BM_BuildIndex(benchmark::State& state) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("tavrel_index_bench_" + std::to_string(entries));
   std::filesystem::create_directories(dir);
-  WriteVolumes(dir, entries);
+  if (!WriteVolumes(dir, entries)) {
+    state.SkipWithError("the index volumes cannot be written");
+    return;
+  }
   TSettingsRecord settings{};
   DefaultSettings(settings, dir.string(), true);
   for (auto _ : state) {

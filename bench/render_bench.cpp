@@ -19,6 +19,7 @@
 #include "formatter/common/message_boxes.h"
 #include "platform/console.h"
 #include "platform/printers.h"
+#include "platform/process.h"
 
 namespace {
 

@@ -84,7 +84,7 @@ class ImageCanvas final : public CairoCanvas {
   void clear(int width, int height);
   void clear() { clear(width(), height()); }
   // Writes the page as a PNG file; false with the reason in *error when it fails.
-  bool write_png(const std::string& path, std::string* error = nullptr) const;
+  [[nodiscard]] bool write_png(const std::string& path, std::string* error = nullptr) const;
   // The page as the bytes of a PNG file; false with the reason in *error when it fails.
   bool png_bytes(std::string& bytes, std::string* error = nullptr) const;
   // The page's pixels (opaque).

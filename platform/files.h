@@ -89,15 +89,15 @@ bool same_file_name(std::string_view a, std::string_view b);
 
 // ---- Errors ---------------------------------------------------------------------------
 
-enum class FileError {
-  none,
-  missing,       // no such file (or a folder on the way is missing)
-  is_directory,  // the name is a folder, not a file
-  unreadable,    // exists but cannot be opened for reading (permission)
-  unwritable,    // cannot be created or written
-  io_error,      // a read or write failed part-way
-  not_a_file,    // a pipe, device or socket: not read (it may never end, or never start)
-  busy,          // another process is writing there (a set of files it replaces)
+enum class [[nodiscard]] FileError{
+    none,
+    missing,       // no such file (or a folder on the way is missing)
+    is_directory,  // the name is a folder, not a file
+    unreadable,    // exists but cannot be opened for reading (permission)
+    unwritable,    // cannot be created or written
+    io_error,      // a read or write failed part-way
+    not_a_file,    // a pipe, device or socket: not read (it may never end, or never start)
+    busy,          // another process is writing there (a set of files it replaces)
 };
 // Short English text of the error ("file not found", ...), for logs and messages.
 const char* file_error_text(FileError error);
@@ -235,12 +235,12 @@ FileError error_from_errno(int e, bool writing);
 // The folder part of a path on disk ("." when it has none, "/" for a file in the root).
 std::string disk_folder_of(const std::string& disk_path);
 // Writes every byte to the descriptor, again after an interruption; false when a write fails.
-bool write_all_bytes(int fd, std::string_view bytes);
+[[nodiscard]] bool write_all_bytes(int fd, std::string_view bytes);
 
 // rename: false when from is missing or the rename fails. Replaces an existing file `to`
 // (POSIX rename); callers wanting Windows' "fails when target exists" check file_exists.
-bool rename_file(std::string_view from, std::string_view to,
-                 const DriveTable& drives = no_drives());
+[[nodiscard]] bool rename_file(std::string_view from, std::string_view to,
+                               const DriveTable& drives = no_drives());
 // DeleteFile: false when missing, a folder, or the removal fails.
 bool erase_file(std::string_view name, const DriveTable& drives = no_drives());
 bool create_directory(std::string_view name, const DriveTable& drives = no_drives());
@@ -250,7 +250,7 @@ bool remove_directory(std::string_view name, const DriveTable& drives = no_drive
 // destination, which then replaces it, so a failed read never destroys the old copy. Copying
 // a file onto itself is refused. The options are those of replace_file_atomic: a copy that a
 // run makes again when it is missing or out of date need not be flushed to disk.
-struct CopyResult {
+struct [[nodiscard]] CopyResult {
   enum Kind { copied, unreadable, same_file, unwritable } kind = copied;
   std::string reason;  // for the user, empty when copied
   bool ok() const { return kind == copied; }

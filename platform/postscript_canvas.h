@@ -112,7 +112,7 @@ class PostScriptCanvas final : public CanvasBase {
   void outline_rounded(const Rect& r, double rx, double ry);
 
   // The sections written at finish, before the pages.
-  bool write_file(std::FILE* f);
+  [[nodiscard]] bool write_file(std::FILE* f);
   std::string prolog() const;
   std::string font_resources(std::string* error);
 

@@ -1,30 +1,20 @@
 #include "platform/printers.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/cairo_canvas.h"
 #include "platform/decimal.h"
 #include "platform/postscript_canvas.h"
+#include "platform/process.h"
 #include "platform/staged_files.h"
-
-extern char** environ;
 
 namespace platform {
 
@@ -84,106 +74,6 @@ std::string program_words(const ProgramResult& run, const std::string& what) {
 }
 
 }  // namespace
-
-ProgramResult run_program_bounded(const std::vector<std::string>& argv, int timeout_ms,
-                                  std::size_t output_limit) {
-  ProgramResult result;
-  if (argv.empty()) return result;
-  int out_fd[2] = {-1, -1};
-  int err_fd[2] = {-1, -1};
-  if (pipe(out_fd) != 0) return result;
-  if (pipe(err_fd) != 0) {
-    close(out_fd[0]);
-    close(out_fd[1]);
-    return result;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out_fd[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err_fd[1], 2);
-  for (int fd : {out_fd[0], out_fd[1], err_fd[0], err_fd[1]})
-    posix_spawn_file_actions_addclose(&actions, fd);
-  // Its own process group, so that a program that does not end is stopped with its children.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  close(out_fd[1]);
-  close(err_fd[1]);
-  if (rc != 0) {
-    close(out_fd[0]);
-    close(err_fd[0]);
-    return result;
-  }
-  // The program's end is watched beside its outputs: one that closes them and goes on
-  // running is still bound by the time.
-  const int ended_fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  pollfd fds[3] = {{out_fd[0], POLLIN, 0}, {err_fd[0], POLLIN, 0}, {ended_fd, POLLIN, 0}};
-  std::string* sinks[2] = {&result.output, &result.errors};
-  bool stop = false;
-  // Without the watch (an old kernel) the wait for the end is the blocking one below.
-  while (!stop && (fds[0].fd >= 0 || fds[1].fd >= 0 || (timeout_ms > 0 && fds[2].fd >= 0))) {
-    int wait_ms = -1;
-    if (timeout_ms > 0) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) {
-        result.timed_out = true;
-        result.stopped = argv[0] + " did not end within " + std::to_string(timeout_ms) + " ms";
-        break;
-      }
-      wait_ms = static_cast<int>(left.count());
-    }
-    const int ready = poll(fds, 3, wait_ms);
-    if (ready < 0 && errno != EINTR) break;
-    for (int i = 0; i < 2 && ready > 0; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buf[65536];
-      const ssize_t n = read(fds[i].fd, buf, sizeof buf);
-      if (n > 0) {
-        if (sinks[i]->size() + static_cast<std::size_t>(n) > output_limit) {
-          result.stopped = argv[0] + " wrote more than " + std::to_string(output_limit) +
-                           " bytes on its " + (i == 0 ? "output" : "error output");
-          stop = true;
-          break;
-        }
-        sinks[i]->append(buf, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        fds[i].fd = -1;
-      }
-    }
-    // Ended: its outputs are read to their end (a child it left may keep them open, bound
-    // by the time).
-    if (ready > 0 && fds[2].fd >= 0 && fds[2].revents != 0) fds[2].fd = -1;
-  }
-  if (!result.stopped.empty()) kill(-pid, SIGKILL);
-  close(out_fd[0]);
-  close(err_fd[0]);
-  if (ended_fd >= 0) close(ended_fd);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return result;
-  }
-  if (result.stopped.empty() && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  return result;
-}
-
-int run_program(const std::vector<std::string>& argv, std::string* output, std::string* error,
-                std::size_t output_limit) {
-  ProgramResult result = run_program_bounded(argv, 0, output_limit);
-  if (output) output->append(result.output);
-  if (error) *error = result.stopped;
-  return result.status;
-}
 
 CupsQueues list_cups_queues() {
   CupsQueues queues;

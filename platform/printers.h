@@ -186,29 +186,4 @@ std::string cups_empty_listing_problem();
 // skipped.
 std::vector<std::string> parse_cups_queue_listing(std::string_view listing);
 
-// What a program may print on each of its outputs before it is stopped: its output is kept
-// in memory, and a program that writes without end must not fill it.
-inline constexpr std::size_t kProgramOutputLimit = std::size_t{64} << 20;
-
-// Runs a program (looked up on PATH) with the arguments, never through a shell; returns its
-// exit status, or -1 when it could not be started or was stopped for writing more than
-// output_limit bytes on an output (*error then says so). Its standard output is collected into
-// *output when given.
-int run_program(const std::vector<std::string>& argv, std::string* output = nullptr,
-                std::string* error = nullptr, std::size_t output_limit = kProgramOutputLimit);
-
-struct ProgramResult {
-  int status = -1;  // the exit status; -1 when it could not be started, was killed or stopped
-  bool timed_out = false;
-  std::string output;   // standard output
-  std::string errors;   // standard error
-  std::string stopped;  // why the program was stopped before its end (empty: it was not)
-};
-
-// run_program with both outputs kept; a program still running after timeout_ms (0: no
-// bound), also one that has closed its outputs, is killed with its children, as is one that
-// writes more than output_limit bytes on an output.
-ProgramResult run_program_bounded(const std::vector<std::string>& argv, int timeout_ms,
-                                  std::size_t output_limit = kProgramOutputLimit);
-
 }  // namespace platform

@@ -1,16 +1,20 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <system_error>
 #include <thread>
 
@@ -19,6 +23,15 @@
 extern char** environ;
 
 namespace platform {
+
+namespace {
+
+void close_open(std::initializer_list<int> fds) {
+  for (const int fd : fds)
+    if (fd >= 0) ::close(fd);
+}
+
+}  // namespace
 
 std::vector<std::string> split_command_line(std::string_view parameters) {
   std::vector<std::string> words;
@@ -108,6 +121,27 @@ SpawnResult start_program(const std::string& program, const std::vector<std::str
     }
     for (const int stream : {0, 1, 2}) posix_spawn_file_actions_adddup2(&actions, pair[1], stream);
   }
+  // Close-on-exec, so that a program another thread starts meanwhile never holds a writing end
+  // open and keeps the reader waiting.
+  int out_pipe[2] = {-1, -1};
+  int err_pipe[2] = {-1, -1};
+  if (options.capture) {
+    if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) {
+      result.error = program + ": " + std::strerror(errno);
+      posix_spawn_file_actions_destroy(&actions);
+      close_open({pair[0], pair[1], out_pipe[0], out_pipe[1]});
+      return result;
+    }
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+  }
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (options.own_process_group) {
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
   const std::string out =
       options.output_file.empty() ? std::string() : resolve_path(options.output_file);
   const std::string dir =
@@ -123,18 +157,21 @@ SpawnResult start_program(const std::string& program, const std::vector<std::str
                                   : path;
   pid_t pid = 0;
   // glibc reports a failed exec (missing or not executable program) as the return value.
-  const int rc = has_path
-                     ? posix_spawn(&pid, spawned.c_str(), &actions, nullptr, argv.data(), environ)
-                     : posix_spawnp(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+  const int rc =
+      has_path ? posix_spawn(&pid, spawned.c_str(), &actions, &attributes, argv.data(), environ)
+               : posix_spawnp(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (pair[1] >= 0) ::close(pair[1]);
+  posix_spawnattr_destroy(&attributes);
+  close_open({pair[1], out_pipe[1], err_pipe[1]});
   if (rc != 0) {
-    if (pair[0] >= 0) ::close(pair[0]);
+    close_open({pair[0], out_pipe[0], err_pipe[0]});
     result.error = program + ": " + std::strerror(rc);
     return result;
   }
   result.pid = pid;
   result.exchange = pair[0];
+  result.output = out_pipe[0];
+  result.errors = err_pipe[0];
   // Nothing waits for a program started this way; a reaper keeps it from staying a zombie.
   if (!keep_handle) {
     try {
@@ -161,6 +198,75 @@ void end_program(int pid) {
   if (pid <= 0) return;
   ::kill(pid, SIGTERM);
   wait_program(pid);
+}
+
+ProgramResult run_program_bounded(const std::vector<std::string>& argv, int timeout_ms,
+                                  std::size_t output_limit) {
+  ProgramResult result;
+  if (argv.empty()) return result;
+  SpawnOptions options;
+  options.capture = true;
+  // So that a program that does not end is stopped with its children.
+  options.own_process_group = true;
+  const SpawnResult started =
+      start_program(argv[0], std::vector<std::string>(argv.begin() + 1, argv.end()), options, true);
+  if (!started.ok()) return result;
+  const pid_t pid = started.pid;
+  // The program's end is watched beside its outputs: one that closes them and goes on
+  // running is still bound by the time.
+  const int ended_fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  pollfd fds[3] = {{started.output, POLLIN, 0}, {started.errors, POLLIN, 0}, {ended_fd, POLLIN, 0}};
+  std::string* sinks[2] = {&result.output, &result.errors};
+  bool stop = false;
+  // Without the watch (an old kernel) the wait for the end is the blocking one below.
+  while (!stop && (fds[0].fd >= 0 || fds[1].fd >= 0 || (timeout_ms > 0 && fds[2].fd >= 0))) {
+    int wait_ms = -1;
+    if (timeout_ms > 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        result.timed_out = true;
+        result.stopped = argv[0] + " did not end within " + std::to_string(timeout_ms) + " ms";
+        break;
+      }
+      wait_ms = static_cast<int>(left.count());
+    }
+    const int ready = poll(fds, 3, wait_ms);
+    if (ready < 0 && errno != EINTR) break;
+    for (int i = 0; i < 2 && ready > 0; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buf[65536];
+      const ssize_t n = read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        if (sinks[i]->size() + static_cast<std::size_t>(n) > output_limit) {
+          result.stopped = argv[0] + " wrote more than " + std::to_string(output_limit) +
+                           " bytes on its " + (i == 0 ? "output" : "error output");
+          stop = true;
+          break;
+        }
+        sinks[i]->append(buf, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        fds[i].fd = -1;
+      }
+    }
+    // Ended: its outputs are read to their end (a child it left may keep them open, bound
+    // by the time).
+    if (ready > 0 && fds[2].fd >= 0 && fds[2].revents != 0) fds[2].fd = -1;
+  }
+  if (!result.stopped.empty()) ::kill(-pid, SIGKILL);
+  close_open({started.output, started.errors, ended_fd});
+  const int status = wait_program(pid);
+  if (result.stopped.empty()) result.status = status;
+  return result;
+}
+
+int run_program(const std::vector<std::string>& argv, std::string* output, std::string* error,
+                std::size_t output_limit) {
+  ProgramResult result = run_program_bounded(argv, 0, output_limit);
+  if (output) output->append(result.output);
+  if (error) *error = result.stopped;
+  return result.status;
 }
 
 }  // namespace platform

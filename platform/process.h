@@ -3,6 +3,7 @@
 // semicolon in a name or parameter is ever interpreted.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,8 @@ namespace platform {
 struct SpawnResult {
   int pid = 0;        // the started process (0 when not started)
   int exchange = -1;  // the caller's end of the program's standard streams (see SpawnOptions)
+  int output = -1;    // the reading ends of its standard output and error (SpawnOptions::capture)
+  int errors = -1;
   std::string error;  // empty on success
   bool ok() const { return error.empty(); }
 };
@@ -36,6 +39,11 @@ struct SpawnOptions {
   // gets (SpawnResult::exchange): what the program reads never touches the disk, and the
   // program sees its input end and its output fail when the caller goes.
   bool exchange = false;
+  // Instead: standard input reads nothing, standard output and error are two pipes whose
+  // reading ends the caller gets (SpawnResult::output, SpawnResult::errors).
+  bool capture = false;
+  // The program leads a process group of its own, so that it can be stopped with its children.
+  bool own_process_group = false;
 };
 SpawnResult start_program(const std::string& program, const std::vector<std::string>& arguments,
                           const SpawnOptions& options, bool keep_handle);
@@ -50,5 +58,30 @@ int wait_program(int pid);
 
 // Ends a process started with keep_handle (SIGTERM) and waits for it.
 void end_program(int pid);
+
+// What a program may print on each of its outputs before it is stopped: its output is kept
+// in memory, and a program that writes without end must not fill it.
+inline constexpr std::size_t kProgramOutputLimit = std::size_t{64} << 20;
+
+// Runs a program (looked up on PATH) with the arguments, never through a shell; returns its
+// exit status, or -1 when it could not be started or was stopped for writing more than
+// output_limit bytes on an output (*error then says so). Its standard output is collected into
+// *output when given.
+int run_program(const std::vector<std::string>& argv, std::string* output = nullptr,
+                std::string* error = nullptr, std::size_t output_limit = kProgramOutputLimit);
+
+struct ProgramResult {
+  int status = -1;  // the exit status; -1 when it could not be started, was killed or stopped
+  bool timed_out = false;
+  std::string output;   // standard output
+  std::string errors;   // standard error
+  std::string stopped;  // why the program was stopped before its end (empty: it was not)
+};
+
+// run_program with both outputs kept; a program still running after timeout_ms (0: no
+// bound), also one that has closed its outputs, is killed with its children, as is one that
+// writes more than output_limit bytes on an output.
+ProgramResult run_program_bounded(const std::vector<std::string>& argv, int timeout_ms,
+                                  std::size_t output_limit = kProgramOutputLimit);
 
 }  // namespace platform

@@ -57,8 +57,8 @@ std::string file_url(std::string_view path);
 
 // The submenu: a menu file in config_home/menus/applications-merged and its directory entry
 // in data_home/desktop-directories, listing the given desktop file ids.
-bool write_submenu(const ShellFolders& folders, const std::string& name,
-                   const std::vector<std::string>& desktop_ids);
+[[nodiscard]] bool write_submenu(const ShellFolders& folders, const std::string& name,
+                                 const std::vector<std::string>& desktop_ids);
 // Removes both files when they are the suite's; false when nothing was removed.
 bool remove_submenu(const ShellFolders& folders, const std::string& name);
 // Whether the submenu's menu file is there.
@@ -71,8 +71,8 @@ void make_folder_path(const std::string& folder, std::vector<std::string>& made)
 
 // A shared-mime-info package data_home/mime/packages/<name>.xml, then update-mime-database.
 // An empty xml removes the package. False when the file or the database update fails.
-bool write_mime_package(const ShellFolders& folders, const std::string& name,
-                        const std::string& xml);
+[[nodiscard]] bool write_mime_package(const ShellFolders& folders, const std::string& name,
+                                      const std::string& xml);
 // Removes the database that update-mime-database generated in data_home/mime (all but the
 // packages folder), when no package is left; false when packages remain or the removal failed.
 bool remove_mime_database(const ShellFolders& folders);

@@ -24,9 +24,11 @@ std::string BuildFontDefinitionText(const std::string& printerName,
 
 // Replaces program directory + "Fonts.ini" through a temporary file. False when it could not
 // be written (the old file, if any, stays).
-bool WriteFontDefinitionFile(const std::string& programDirectory, const std::string& printerName,
-                             const std::vector<std::string>& printerFonts, std::uint8_t language,
-                             const std::function<void(const std::string&)>& info);
+[[nodiscard]] bool WriteFontDefinitionFile(const std::string& programDirectory,
+                                           const std::string& printerName,
+                                           const std::vector<std::string>& printerFonts,
+                                           std::uint8_t language,
+                                           const std::function<void(const std::string&)>& info);
 
 // The font demonstration file: a formatted file with a sample line for every font 1 to 52
 // that the printer font table defines (code page 850, CR LF).
@@ -34,7 +36,7 @@ std::string BuildFontDemoText(const TPrinterDataRecord& printerFonts, std::uint8
 
 // Writes program directory + "Fontdemo.fmt"; the caller prepares the font tables first and
 // then makes the file the current document. False when it could not be written.
-bool WriteFontDemoFile(const std::string& programDirectory, const TPrinterDataRecord& printerFonts,
-                       std::uint8_t language);
+[[nodiscard]] bool WriteFontDemoFile(const std::string& programDirectory,
+                                     const TPrinterDataRecord& printerFonts, std::uint8_t language);
 
 }  // namespace tavrel

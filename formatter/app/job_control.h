@@ -71,7 +71,7 @@ class JobControl {
   // Settings and printers; firstStart as LoadSettings gives it.
   void LoadSettingsAndPrinters(std::uint8_t& firstStart);
   void SetMeasureProgress(FontMeasureProgress* progress);
-  bool SaveSettings();
+  [[nodiscard]] bool SaveSettings();
   TSettingsRecord& Settings() { return store_.Settings; }
   SettingsStore& Store() { return store_; }
   std::uint8_t Language() const { return store_.Settings.Language; }

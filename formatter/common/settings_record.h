@@ -183,7 +183,7 @@ bool SettingsUnchanged(const TSettingsRecord& a, const TSettingsRecord& b);
 
 // Writes the record when it changed: to a temporary file renamed into place. False (after the
 // error box) when it could not be written; the caller then ends the program.
-bool SaveSettings(SettingsStore& store, const SettingsEnvironment& env);
+[[nodiscard]] bool SaveSettings(SettingsStore& store, const SettingsEnvironment& env);
 
 std::string GetTutorialDirectory(const SettingsStore& store);
 

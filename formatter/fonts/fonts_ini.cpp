@@ -111,6 +111,12 @@ void AddStyleSuffix(TFontEntry& entry, std::string_view suffix, std::string_view
   entry.FaceName.Assign(entry.FaceName.Str() + std::string(suffix));
 }
 
+// Renames the file to its old copy's name, in place of an older one; false when it stays.
+bool KeepAsOldCopy(const std::string& file, const std::string& old) {
+  platform::erase_file(old);
+  return platform::rename_file(file, old);
+}
+
 }  // namespace
 
 bool FontColorFromName(std::string_view word, std::int32_t& colour) {
@@ -305,14 +311,14 @@ FontDefinitionRead ReadFontDefinitionFile(FontDefinitionTables& tables,
           kBoxError);
     if (duplicates.empty()) return FontDefinitionRead::Ok;
 
-    if (!recreated && ctx.VersionStamp < 991 && ctx.EnsureFontDefinitionFile) {
+    // Recreated silently only when the user's file is kept as the old copy; else the user is
+    // asked below, as for a file of the current version.
+    if (!recreated && ctx.VersionStamp < 991 && ctx.EnsureFontDefinitionFile &&
+        KeepAsOldCopy(file.path.empty() ? path : file.path, ChangeFileExtension(path, "OLD"))) {
       if (ctx.Boxes)
         ctx.Boxes->ShowMessageBox(
             MessageText(ctx.Language, MessageId::kFontDefinitionFileRecreatedAfterBug),
             kBoxInformation);
-      const std::string old = ChangeFileExtension(path, "OLD");
-      platform::erase_file(old);
-      platform::rename_file(file.path.empty() ? path : file.path, old);
       ctx.EnsureFontDefinitionFile(true);
       recreated = true;
       continue;

@@ -60,7 +60,7 @@ enum class PrinterDataRead { Ok, Missing, TooShort, Unreadable };
 // overwrites the file).
 PrinterDataRead ReadPrinterDataFile(const std::string& path, TPrinterDataRecord& record);
 // Writes the record whole, through a temporary file renamed into place. False on failure.
-bool WritePrinterDataFile(const std::string& path, const TPrinterDataRecord& record);
+[[nodiscard]] bool WritePrinterDataFile(const std::string& path, const TPrinterDataRecord& record);
 
 // The printer's name cut at the first " on ", without ":", ".", "\" and "/", + ".dta", in the
 // program directory.

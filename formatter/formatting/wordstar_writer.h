@@ -17,7 +17,8 @@ std::string ConvertToWordStar(std::string_view text, bool wideLines, std::uint8_
 
 // Writes the document to fileName (temporary file renamed into place); false after the message
 // box when it cannot be written.
-bool WriteWordStarDocument(const std::string& fileName, std::string_view text, bool wideLines,
-                           std::uint8_t indentChar, std::uint8_t language, MessageBoxes& boxes);
+[[nodiscard]] bool WriteWordStarDocument(const std::string& fileName, std::string_view text,
+                                         bool wideLines, std::uint8_t indentChar,
+                                         std::uint8_t language, MessageBoxes& boxes);
 
 }  // namespace tavrel

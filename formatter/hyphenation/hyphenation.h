@@ -135,8 +135,8 @@ bool LoadLearnedListsForRun(HyphenationState& state, int settings_mode, bool anc
                             const std::string& directory, HyphenationMessage* error);
 // Run end: writes this run's additions of every loaded list when learning is 2 and the run was
 // not stopped. False with the message when a file could not be written.
-bool SaveAllLearnedHyphenations(HyphenationState& state, const std::string& directory, bool stopped,
-                                HyphenationMessage* error);
+[[nodiscard]] bool SaveAllLearnedHyphenations(HyphenationState& state, const std::string& directory,
+                                              bool stopped, HyphenationMessage* error);
 
 // The word breaker's call-out: decides with the run's current mode and ".HN", asks through the
 // run's message boxes and stops the run on Cancel. The pattern table may be shared with later

@@ -56,7 +56,7 @@ class LearnedHyphenationList {
   std::vector<LearnedContext> Additions() const;
   // Writes the file anew (through a temporary file renamed into place) with the records it
   // holds now followed by this run's additions. Nothing is written without additions.
-  bool SaveFile(const std::string& file_name, HyphenationMessage* error);
+  [[nodiscard]] bool SaveFile(const std::string& file_name, HyphenationMessage* error);
 
  private:
   static int BucketOf(std::uint8_t first);

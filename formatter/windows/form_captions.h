@@ -63,7 +63,7 @@ void KeepFormOnScreen(QWidget* form, int screenHeight = -1);
 
 // The translator template "language_template.pas" in folder: the main window's block, one line
 // per menu item. False when the file cannot be written.
-bool WriteLanguageTemplate(QWidget* mainWindow, const std::string& folder);
+[[nodiscard]] bool WriteLanguageTemplate(QWidget* mainWindow, const std::string& folder);
 
 // "control<TAB>caption" (UTF-8) for the form's own caption (control "") and every captioned
 // control of its own (not those of the forms it is the parent of), menu item, notebook page ("name

@@ -197,12 +197,11 @@ std::int64_t WindowRegistry::next_stamp() const {
   ++stamp;
   // Stamps double as handles: keep them positive 32-bit values.
   if (stamp > 2147483647 || stamp < 1) stamp = 1;
-  const std::string temporary = path + ".new";
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << stamp;
-  }
-  std::rename(temporary.c_str(), path.c_str());
+  // The counter is state of the running session, remade after a restart: not flushed to disk.
+  ReplaceOptions options;
+  options.flush = false;
+  if (replace_file_atomic(path, std::to_string(stamp), no_drives(), options) != FileError::none)
+    return 0;
   return stamp;
 }
 
@@ -261,6 +260,7 @@ bool WindowRegistry::bring_to_front(WindowHandle window) const {
   auto entry = read_entry(window);
   if (!entry) return false;
   entry->activated = next_stamp();
+  if (entry->activated == 0) return false;
   return write_entry(window, *entry);
 }
 
@@ -308,6 +308,7 @@ std::unique_ptr<RegisteredWindow> WindowRegistry::register_window(const std::str
   // A stamp whose socket name is still taken (a wrapped counter) is skipped.
   for (int tries = 0; tries < 1000 && handle == 0; ++tries) {
     const std::int64_t stamp = next_stamp();
+    if (stamp == 0) break;
     struct stat info {};
     if (::lstat(entry_path(static_cast<WindowHandle>(stamp)).c_str(), &info) != 0 &&
         ::lstat(socket_path(static_cast<WindowHandle>(stamp)).c_str(), &info) != 0)
@@ -344,7 +345,9 @@ void RegisteredWindow::set_title(const std::string& title) {
   auto entry = registry_.read_entry(handle_);
   if (!entry) return;
   entry->title = title;
-  registry_.write_entry(handle_, *entry);
+  // A title that cannot be stored leaves the old one for other processes to read; the window
+  // itself works on, as after a failed caption change.
+  (void)registry_.write_entry(handle_, *entry);
 }
 
 void RegisteredWindow::activate() { registry_.bring_to_front(handle_); }

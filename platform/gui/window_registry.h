@@ -65,9 +65,11 @@ class WindowRegistry {
   friend class RegisteredWindow;
   struct Entry;
   std::optional<Entry> read_entry(WindowHandle window) const;
-  bool write_entry(WindowHandle window, const Entry& entry) const;
+  [[nodiscard]] bool write_entry(WindowHandle window, const Entry& entry) const;
   void remove_window(WindowHandle window) const;
   bool entry_alive(const Entry& entry) const;
+  // The next activation stamp, kept in the registry's counter file; 0 when the counter cannot
+  // be written (the same stamp would be handed out again).
   std::int64_t next_stamp() const;
   std::string entry_path(WindowHandle window) const;
   std::string socket_path(WindowHandle window) const;

@@ -19,6 +19,7 @@
 #include "formatter/common/settings_record.h"
 #include "platform/console.h"
 #include "platform/printers.h"
+#include "platform/process.h"
 #include "tests/formatter_app/broken_pictures.h"
 #include "tests/formatter_app/tavrel_run_fixture.h"
 #include "tests/support/test_support.h"

@@ -10,7 +10,7 @@
 #include "formatter/app/font_definition_writer.h"
 #include "formatter/common/font_numbers.h"
 #include "formatter/fonts/fonts_ini.h"
-#include "platform/printers.h"
+#include "platform/process.h"
 #include "tests/formatter_app/tavrel_run_fixture.h"
 #include "tests/support/page_test_support.h"
 #include "tests/support/test_support.h"

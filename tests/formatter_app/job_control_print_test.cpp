@@ -10,6 +10,7 @@
 #include "formatter/app/preview_control.h"
 #include "formatter/windows/preview_window.h"
 #include "platform/printers.h"
+#include "platform/process.h"
 #include "tests/formatter_app/pdf_outline_reader.h"
 #include "tests/formatter_app/window_fixture.h"
 

@@ -41,6 +41,7 @@
 #include "platform/gui/message_boxes.h"
 #include "platform/gui/window_messages.h"
 #include "platform/printers.h"
+#include "platform/process.h"
 #include "tests/formatter_app/window_fixture.h"
 #include "tests/support/german_caption_rows.h"
 #include "tests/support/test_support.h"

@@ -27,6 +27,7 @@
 #include "formatter/derived/derived_documents.h"
 #include "platform/console.h"
 #include "platform/printers.h"
+#include "platform/process.h"
 #include "tests/formatter_app/pdf_outline_reader.h"
 #include "tests/formatter_app/tavrel_run_fixture.h"
 #include "tests/support/ordinary_user.h"

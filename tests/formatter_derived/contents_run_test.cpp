@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "formatter/derived/contents_run.h"
-#include "platform/printers.h"
+#include "platform/process.h"
 #include "tests/formatter_derived/derived_fixture.h"
 
 namespace tavrel::testing {

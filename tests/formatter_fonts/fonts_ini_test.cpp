@@ -320,6 +320,23 @@ TEST(ReadFontDefinitionFile, OldVersionRenamesToOldAndRecreatesSilently) {
   EXPECT_NE(boxes[0].Text.find("fonts.old"), std::string::npos);
 }
 
+// An old version's file that cannot be kept as the old copy (a folder holds that name) is not
+// replaced unasked: the duplicates are reported as for a current file.
+TEST(ReadFontDefinitionFile, OldVersionWhoseCopyCannotBeKeptIsNotReplaced) {
+  ReadFixture f;
+  f.ctx.VersionStamp = 990;
+  const std::string old = "Font A = Arial 10\nFont A = Arial 11\n";
+  WriteAll(f.dir / "Fonts.ini", old);
+  WriteAll(f.dir.Path() / "Fonts.OLD" / "kept", "a folder in the way");
+  FontDefinitionTables t;
+  EXPECT_EQ(ReadFontDefinitionFile(t, f.ctx), FontDefinitionRead::Duplicates);
+  EXPECT_EQ(f.ensures, 0);
+  EXPECT_EQ(ReadAll(f.dir / "Fonts.ini"), old);
+  const auto boxes = f.boxes.Boxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes[0].Kind, kBoxError);
+}
+
 // A recreated file with duplicates again is reported once instead of asking for ever.
 TEST(ReadFontDefinitionFile, RecreatesAtMostOnce) {
   ReadFixture f;

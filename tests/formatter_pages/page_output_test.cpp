@@ -13,6 +13,7 @@
 #include "platform/cairo_canvas.h"
 #include "platform/fonts.h"
 #include "platform/printers.h"
+#include "platform/process.h"
 #include "tests/support/formatter_unit_support.h"
 #include "tests/support/page_test_support.h"
 

@@ -162,15 +162,18 @@ TEST_F(FilesTest, FolderListingFollowsEveryChange) {
        [](const std::string& d) { fs::remove(d + "/Old.txt"); },
        {{"old.TXT", "old.TXT"}}},
       {"renamed by us",
-       [](const std::string& d) { platform::rename_file(d + "/old.txt", d + "/New.txt"); },
+       [](const std::string& d) {
+         EXPECT_TRUE(platform::rename_file(d + "/old.txt", d + "/New.txt"));
+       },
        {{"NEW.TXT", "New.txt"}, {"old.TXT", "old.TXT"}}},
       {"renamed by another program",
        [](const std::string& d) { fs::rename(d + "/Old.txt", d + "/New.txt"); },
        {{"NEW.TXT", "New.txt"}, {"old.TXT", "old.TXT"}}},
       {"made by us without a flush",
        [](const std::string& d) {
-         platform::replace_file_atomic(d + "/Made.txt", std::string_view("m"),
-                                       platform::no_drives(), {.flush = false});
+         EXPECT_EQ(platform::replace_file_atomic(d + "/Made.txt", std::string_view("m"),
+                                                 platform::no_drives(), {.flush = false}),
+                   platform::FileError::none);
        },
        {{"MADE.TXT", "Made.txt"}, {"old.TXT", "Old.txt"}}},
       {"made by another program",
@@ -236,8 +239,9 @@ TEST_F(FilesTest, FolderCacheServesSeveralThreadsAtOnce) {
   std::thread changer([&] {
     for (int i = 0; i < kRounds; ++i) {
       const std::string name = at("Passing" + std::to_string(i) + ".txt");
-      platform::replace_file_atomic(name, std::string_view("p"), platform::no_drives(),
-                                    {.flush = false});
+      EXPECT_EQ(platform::replace_file_atomic(name, std::string_view("p"), platform::no_drives(),
+                                              {.flush = false}),
+                platform::FileError::none);
       platform::erase_file(name);
     }
   });

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/cairo_canvas.h"
-#include "platform/printers.h"
+#include "platform/process.h"
 #include "tests/support/test_support.h"
 
 namespace {

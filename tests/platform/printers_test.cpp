@@ -1,4 +1,5 @@
 #include "platform/printers.h"
+#include "platform/process.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -374,67 +372,6 @@ TEST(CupsQueueListing, OneQueueALineWithoutLineEndsOrTrailingBlanks) {
   };
   for (const auto& [listing, queues] : cases)
     EXPECT_EQ(parse_cups_queue_listing(listing), queues) << listing;
-}
-
-TEST(RunProgram, ArgumentsReachTheProgramWithoutAShell) {
-  std::string out;
-  EXPECT_EQ(run_program({"echo", "$(false);", "a b", "*"}, &out), 0);
-  EXPECT_EQ(out, "$(false); a b *\n");
-  EXPECT_EQ(run_program({"false"}), 1);
-  EXPECT_EQ(run_program({"no-such-program-anywhere-xyz"}), -1);
-  EXPECT_EQ(run_program({}), -1);
-}
-
-// A program that closes its outputs and goes on running is still stopped at its time, with
-// the processes it started; the stand-in sleeps far longer than the test waits.
-TEST(RunProgram, AProgramThatClosesItsOutputsIsStillBoundByTheTime) {
-  TempDir dir("run-program");
-  const std::string pid_file = (dir.Path() / "pid").string();
-  auto run = std::async(std::launch::async, [&] {
-    return run_program_bounded(
-        {"sh", "-c", "echo $$ > '" + pid_file + "'; exec >&- 2>&-; exec sleep 120"}, 300);
-  });
-  // A bound against a hang, not a timed assertion.
-  ASSERT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready);
-  const ProgramResult result = run.get();
-  EXPECT_TRUE(result.timed_out);
-  EXPECT_EQ(result.status, -1);
-  EXPECT_EQ(result.stopped, "sh did not end within 300 ms");
-  const pid_t pid = static_cast<pid_t>(std::stol(ReadFile(pid_file)));
-  EXPECT_EQ(::kill(pid, 0), -1);
-  EXPECT_EQ(errno, ESRCH);
-  // One that ends in time keeps its status.
-  EXPECT_EQ(run_program_bounded({"sh", "-c", "exec >&-; exit 3"}, 60000).status, 3);
-}
-
-// What a program writes is kept in memory: past the limit it is stopped with a clear reason,
-// on either output; up to the limit its output is whole.
-TEST(RunProgram, AProgramWritingPastTheLimitIsStoppedWithTheReason) {
-  const std::string limit = std::to_string(kProgramOutputLimit);
-  const std::string over = std::to_string(kProgramOutputLimit + 1);
-  struct Case {
-    std::vector<std::string> argv;
-    int status;
-    std::string stopped;
-  };
-  const Case cases[] = {
-      {{"head", "-c", limit, "/dev/zero"}, 0, ""},
-      {{"head", "-c", over, "/dev/zero"},
-       -1,
-       "head wrote more than " + limit + " bytes on its output"},
-      {{"sh", "-c", "head -c " + over + " /dev/zero >&2"},
-       -1,
-       "sh wrote more than " + limit + " bytes on its error output"},
-  };
-  for (const Case& c : cases) {
-    std::string out, error;
-    EXPECT_EQ(run_program(c.argv, &out, &error), c.status) << c.argv.back();
-    EXPECT_EQ(error, c.stopped) << c.argv.back();
-    EXPECT_LE(out.size(), kProgramOutputLimit) << c.argv.back();
-    if (c.status == 0) {
-      EXPECT_EQ(out, std::string(kProgramOutputLimit, '\0'));
-    }
-  }
 }
 
 }  // namespace

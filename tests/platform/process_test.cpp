@@ -1,12 +1,25 @@
-// Program start without a shell: arguments reach the program exactly as given.
+// Program start without a shell: arguments reach the program exactly as given; a bounded run
+// stops a program at its time or its output limit, with its children.
+#include "platform/process.h"
+
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <cerrno>
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
-#include "platform/process.h"
+#include "tests/support/test_support.h"
 
 namespace {
+
+using namespace platform;
+
+using corvina_test::ReadFile;
+using corvina_test::TempDir;
 
 TEST(ProcessTest, StartsAProgramAndReportsItsExitStatus) {
   platform::SpawnResult r = platform::start_program("/bin/true", {}, true);
@@ -64,6 +77,67 @@ TEST(ProcessTest, SplitsParametersAsACommandLine) {
       {"tab\tsep", {"tab", "sep"}},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::split_command_line(c.text), c.words) << c.text;
+}
+
+TEST(RunProgram, ArgumentsReachTheProgramWithoutAShell) {
+  std::string out;
+  EXPECT_EQ(run_program({"echo", "$(false);", "a b", "*"}, &out), 0);
+  EXPECT_EQ(out, "$(false); a b *\n");
+  EXPECT_EQ(run_program({"false"}), 1);
+  EXPECT_EQ(run_program({"no-such-program-anywhere-xyz"}), -1);
+  EXPECT_EQ(run_program({}), -1);
+}
+
+// A program that closes its outputs and goes on running is still stopped at its time, with
+// the processes it started; the stand-in sleeps far longer than the test waits.
+TEST(RunProgram, AProgramThatClosesItsOutputsIsStillBoundByTheTime) {
+  TempDir dir("run-program");
+  const std::string pid_file = (dir.Path() / "pid").string();
+  auto run = std::async(std::launch::async, [&] {
+    return run_program_bounded(
+        {"sh", "-c", "echo $$ > '" + pid_file + "'; exec >&- 2>&-; exec sleep 120"}, 300);
+  });
+  // A bound against a hang, not a timed assertion.
+  ASSERT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  const ProgramResult result = run.get();
+  EXPECT_TRUE(result.timed_out);
+  EXPECT_EQ(result.status, -1);
+  EXPECT_EQ(result.stopped, "sh did not end within 300 ms");
+  const pid_t pid = static_cast<pid_t>(std::stol(ReadFile(pid_file)));
+  EXPECT_EQ(::kill(pid, 0), -1);
+  EXPECT_EQ(errno, ESRCH);
+  // One that ends in time keeps its status.
+  EXPECT_EQ(run_program_bounded({"sh", "-c", "exec >&-; exit 3"}, 60000).status, 3);
+}
+
+// What a program writes is kept in memory: past the limit it is stopped with a clear reason,
+// on either output; up to the limit its output is whole.
+TEST(RunProgram, AProgramWritingPastTheLimitIsStoppedWithTheReason) {
+  const std::string limit = std::to_string(kProgramOutputLimit);
+  const std::string over = std::to_string(kProgramOutputLimit + 1);
+  struct Case {
+    std::vector<std::string> argv;
+    int status;
+    std::string stopped;
+  };
+  const Case cases[] = {
+      {{"head", "-c", limit, "/dev/zero"}, 0, ""},
+      {{"head", "-c", over, "/dev/zero"},
+       -1,
+       "head wrote more than " + limit + " bytes on its output"},
+      {{"sh", "-c", "head -c " + over + " /dev/zero >&2"},
+       -1,
+       "sh wrote more than " + limit + " bytes on its error output"},
+  };
+  for (const Case& c : cases) {
+    std::string out, error;
+    EXPECT_EQ(run_program(c.argv, &out, &error), c.status) << c.argv.back();
+    EXPECT_EQ(error, c.stopped) << c.argv.back();
+    EXPECT_LE(out.size(), kProgramOutputLimit) << c.argv.back();
+    if (c.status == 0) {
+      EXPECT_EQ(out, std::string(kProgramOutputLimit, '\0'));
+    }
+  }
 }
 
 }  // namespace

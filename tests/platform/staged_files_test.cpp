@@ -315,7 +315,7 @@ TEST_F(StagedFilesTest, AKilledSetIsSettledByTheNext) {
         (void)!::write(told[1], "x", 1);
       }
       char c;
-      if (::read(go[0], &c, 1) == 1) set.commit();
+      if (::read(go[0], &c, 1) == 1 && set.commit() != platform::FileError::none) ::_exit(1);
       ::_exit(0);
     }
     ::close(told[1]);
@@ -430,7 +430,8 @@ TEST_F(StagedFilesTest, ASecondWriterIsKeptOutUntilTheFirstEnds) {
                        first.write(At("made.htm"), "first made") == platform::FileError::none;
     (void)!::write(ready[1], wrote ? "y" : "n", 1);
     char c;
-    if (::read(go[0], &c, 1) == 1 && wrote) first.commit();
+    if (::read(go[0], &c, 1) == 1 && wrote && first.commit() != platform::FileError::none)
+      ::_exit(1);
     ::_exit(wrote ? 0 : 1);
   }
   ::close(ready[1]);

@@ -2,6 +2,7 @@
 #include "platform/gui/window_registry.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +83,45 @@ TEST_F(RegistryTest, ZOrderFollowsActivationAcrossProcesses) {
   EXPECT_EQ(registry.window_title(editor.top()), "REPORT.WS - DUNMOOR");
   EXPECT_EQ(registry.first_child(editor.top()), editor.child());
   EXPECT_EQ(registry.first_child(own->handle()), 0);
+}
+
+// While it lives, no file of this process may grow: every write to a file fails as on a full disk.
+class NoFileGrowth {
+ public:
+  NoFileGrowth() {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    old_signal_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit none = old_;
+    none.rlim_cur = 0;
+    ::setrlimit(RLIMIT_FSIZE, &none);
+  }
+  ~NoFileGrowth() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_signal_);
+  }
+  NoFileGrowth(const NoFileGrowth&) = delete;
+  NoFileGrowth& operator=(const NoFileGrowth&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*old_signal_)(int) = SIG_DFL;
+};
+
+// An activation whose stamp cannot be written leaves the counter whole: the window brought to
+// the front afterwards is in front of every other.
+TEST_F(RegistryTest, AFailedStampWriteKeepsTheCounter) {
+  auto first = registry.register_window("first");
+  auto second = registry.register_window("second");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  const std::string counter = corvina_test::ReadFile(dir + "/sequence");
+  {
+    NoFileGrowth full_disk;
+    EXPECT_FALSE(registry.bring_to_front(first->handle()));
+  }
+  EXPECT_EQ(corvina_test::ReadFile(dir + "/sequence"), counter);
+  EXPECT_TRUE(registry.bring_to_front(first->handle()));
+  EXPECT_EQ(registry.z_order(), (std::vector<WindowHandle>{first->handle(), second->handle()}));
 }
 
 TEST_F(RegistryTest, TitleIsReadInto199Characters) {

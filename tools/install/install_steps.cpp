@@ -282,7 +282,7 @@ void WriteLanguageMarker(InstallRun& run) {
                          ? "Bei der Installation wurde die Sprache DEUTSCH gewaehlt."
                          : "During installation process, the language ENGLISH was chosen.";
   // Skipped when it cannot be written, as Tavrel then simply asks nothing of it.
-  platform::replace_file_atomic(file, text);
+  (void)platform::replace_file_atomic(file, text);
 }
 
 bool ReadDirectoryFields(InstallRun& run, const std::string& editorField,
