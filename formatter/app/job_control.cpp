@@ -398,6 +398,7 @@ bool JobControl::StartPreview() {
 
 void JobControl::RunJob(const JobInput& job) {
   const JobRow& row = *FindJob(job.Letter);
+  if (AtJobPoint) AtJobPoint(JobPoint::kBegins);
   (this->*row.Run)(job);
   outlets_.Notifier->Post(job.Letter == 'R' ? MN_OPEN_CONVERTED : MN_REFRESH_BUTTONS, 0);
   if (job.Letter == 'F') outlets_.Notifier->Post(MN_PREVIEW_REFRESH, 0);
@@ -412,10 +413,14 @@ void JobControl::SetOpenAfterMake(const std::string& file) {
 }
 
 void JobControl::BindJobMessages(RunMessages* messages) {
-  std::lock_guard<std::mutex> lock(runMutex_);
-  currentMessages_ = messages;
-  // A stop pressed before the job's messages existed still stops it.
-  if (messages) messages->UserStop = UserStopFlag.load();
+  {
+    std::lock_guard<std::mutex> lock(runMutex_);
+    currentMessages_ = messages;
+    // A stop pressed before the job's messages existed still stops it.
+    if (messages) messages->UserStop = UserStopFlag.load();
+  }
+  // Outside the lock: a stop pressed while the job is held here must get through.
+  if (messages && AtJobPoint) AtJobPoint(JobPoint::kRunBound);
 }
 
 void JobControl::RunJobF(const JobInput& job) {

@@ -142,6 +142,10 @@ class JobControl {
   // The editor's window for a file: asked to close (true when one was found). Without an
   // editor link none is found.
   std::function<bool(const std::string& file)> CloseEditorWindow;
+  // Where a job passes on its thread: as it begins (before its own run exists) and as each of
+  // its runs binds its stop flags. Set before the job starts; tests hold the job there.
+  enum class JobPoint { kBegins, kRunBound };
+  std::function<void(JobPoint)> AtJobPoint;
   // How the last job F's wait for the editor to release its formatted file ended.
   enum class ReleaseWait { kNotAsked, kReleased, kNoAnswer };
   std::atomic<ReleaseWait> LastReleaseWait{ReleaseWait::kNotAsked};

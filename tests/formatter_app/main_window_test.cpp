@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -902,8 +903,49 @@ TEST_F(MainWindowJobsTest, ThePageLabelEndsOnTheLastPageOfTheRun) {
   EXPECT_EQ(w.Labels[0]->text().toStdString(), "format page 40 (long.ws --> long.fmt)");
 }
 
+// Holds the job thread at one of its points until the test lets it go, so that what the test
+// does meanwhile happens while the job runs. Let go at the latest when it goes out of scope.
+class HeldJob {
+ public:
+  HeldJob(JobControl& jobs, JobControl::JobPoint point) : hold_(std::make_shared<Hold>()) {
+    // The hook keeps the hold alive as long as the job control may call it.
+    jobs.AtJobPoint = [hold = hold_, point](JobControl::JobPoint at) {
+      if (at != point) return;
+      std::unique_lock<std::mutex> lock(hold->Mutex);
+      if (hold->Reached) return;  // held the first time only
+      hold->Reached = true;
+      hold->Changed.wait(lock, [&] { return hold->Released; });
+    };
+  }
+  ~HeldJob() { Release(); }
+  HeldJob(const HeldJob&) = delete;
+  HeldJob& operator=(const HeldJob&) = delete;
+
+  bool Reached() {
+    std::lock_guard<std::mutex> lock(hold_->Mutex);
+    return hold_->Reached;
+  }
+  void Release() {
+    {
+      std::lock_guard<std::mutex> lock(hold_->Mutex);
+      hold_->Released = true;
+    }
+    hold_->Changed.notify_all();
+  }
+
+ private:
+  struct Hold {
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    bool Reached = false;
+    bool Released = false;
+  };
+  std::shared_ptr<Hold> hold_;
+};
+
 // "stop f" pressed right after the start reaches each job, also before the job's own run
-// exists; the job ends failed and says so.
+// exists; the job ends failed and says so. The job is held where the stop is to reach it, so
+// it cannot end before the click.
 TEST_F(MainWindowJobsTest, AStoppedJobReportsStopped) {
   std::string text = ".PL 20\r\n.MT 2\r\n.MB 2\r\n.FU[]\r\n";
   for (int p = 1; p <= 300; ++p) {
@@ -915,16 +957,23 @@ TEST_F(MainWindowJobsTest, AStoppedJobReportsStopped) {
   MainWindow& w = Open({"long.ws"});
   RunFromMenu(w, "MenuItem10");
   ASSERT_EQ(w.Jobs().FormatExitCode.load(), kExitOk) << ListText(w);
+  using Point = JobControl::JobPoint;
   for (const char* item : {"MenuItem11", "MenuItem12", "MenuItem13"}) {
-    SCOPED_TRACE(item);
-    w.findChild<QAction*>(item)->trigger();
-    ASSERT_EQ(w.Jobs().FormatJobBusy.load(), 1);
-    QTest::mouseClick(w.Buttons[1], Qt::LeftButton);
-    ASSERT_TRUE(JobIdle(w));
-    Serve();
-    EXPECT_EQ(w.Jobs().FormatExitCode.load(), kExitJobFailed);
-    EXPECT_TRUE(HasLine(w.Form8->Lines(), "Formatting stopped by user")) << ListText(w);
-    EXPECT_EQ(w.Buttons[1]->text().toStdString(), "format");
+    for (const Point point : {Point::kBegins, Point::kRunBound}) {
+      SCOPED_TRACE(std::string(item) +
+                   (point == Point::kBegins ? " before its run" : " in its run"));
+      HeldJob held(w.Jobs(), point);
+      w.findChild<QAction*>(item)->trigger();
+      ASSERT_EQ(w.Jobs().FormatJobBusy.load(), 1);
+      ASSERT_TRUE(WaitFor([&] { return held.Reached(); }));
+      QTest::mouseClick(w.Buttons[1], Qt::LeftButton);
+      held.Release();
+      ASSERT_TRUE(JobIdle(w));
+      Serve();
+      EXPECT_EQ(w.Jobs().FormatExitCode.load(), kExitJobFailed);
+      EXPECT_TRUE(HasLine(w.Form8->Lines(), "Formatting stopped by user")) << ListText(w);
+      EXPECT_EQ(w.Buttons[1]->text().toStdString(), "format");
+    }
   }
 }
 
