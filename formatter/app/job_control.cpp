@@ -428,7 +428,7 @@ void JobControl::RunJobF(const JobInput& job) {
   if (CloseEditorWindow) {
     EditorFileReleased = 0;
     if (CloseEditorWindow(ExtractFileNamePart(ChooseFileExtension(job.Document, "taf,fmt", files))))
-      wait = EditorState.AwaitAnswer(EditorFileReleased, kEditorAnswerLimit)
+      wait = EditorState.AwaitAnswer(EditorFileReleased, EditorState.AnswerLimit)
                  ? ReleaseWait::kReleased
                  : ReleaseWait::kNoAnswer;
   }
