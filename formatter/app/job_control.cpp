@@ -128,7 +128,7 @@ void JobControl::LoadSettingsAndPrinters(std::uint8_t& firstStart) {
   if (env_.Printers) {
     printers_ = env_.Printers;
   } else {
-    ownPrinters_.emplace(platform::PrinterList::from_machine());
+    ownPrinters_.emplace(platform::PrinterList::from_machine(env_.CupsAnswerMs));
     printers_ = &*ownPrinters_;
   }
   SelectDefaultPrinter();
