@@ -92,6 +92,10 @@ function(corvina_link_included target)
     if(file MATCHES "/tests/support/test_support\\.h$")
       list(APPEND libs PkgConfig::CAIRO)
     endif()
+    # The golden-file helper is compiled once (tests/CMakeLists.txt).
+    if(file MATCHES "/tests/support/golden_file\\.h$")
+      list(APPEND libs corvina_test_golden)
+    endif()
     file(STRINGS "${file}" lines REGEX "^#include \"")
     foreach(line IN LISTS lines)
       if(line MATCHES "^#include \"((tests|fuzz)/[^\"]+)\"")
@@ -111,29 +115,56 @@ function(corvina_link_included target)
   target_link_libraries(${target} PRIVATE ${libs})
 endfunction()
 
-# corvina_add_tests(TARGET [THREADED suite...]): the GoogleTest tests of TARGET as CTest tests.
+# corvina_label_discovered(TARGET LABEL regex...): LABEL added to the tests of TARGET whose names
+# match one of the expressions. The names are known only once the binary has listed them, so a
+# file that CTest reads after the lists of discovered tests adds the label (LABELS add to a test's
+# labels there).
+function(corvina_label_discovered target label)
+  if(NOT ARGN)
+    return()
+  endif()
+  list(JOIN ARGN "|" pattern)
+  set(file "${CMAKE_CURRENT_BINARY_DIR}/${target}_${label}_labels.cmake")
+  file(WRITE "${file}"
+       "foreach(test IN LISTS ${target}_TESTS ${target}_threaded)\n"
+       "  if(test MATCHES [==[${pattern}]==])\n"
+       "    set_tests_properties(\"\${test}\" PROPERTIES LABELS ${label})\n"
+       "  endif()\n"
+       "endforeach()\n")
+  # Read after the discovery's own files: called after gtest_discover_tests, which adds them.
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${file}")
+endfunction()
+
+# corvina_add_tests(TARGET [THREADED suite...] [OUTSIDE regex...] [LIMITS regex...]): the
+# GoogleTest tests of TARGET as CTest tests.
 # The tests of the suites named THREADED (those that start threads or drive a unit that does) get
 # the label "threaded": the ThreadSanitizer stage of scripts/test runs exactly the tests with that
 # label, and builds only the binaries in the target threaded_tests, so naming a suite here is all
 # it takes for its tests to run under ThreadSanitizer.
+# Tests whose names match an OUTSIDE expression (they start a program from outside the suite: an
+# office suite, a help compiler, a server) get the label "outside"; those matching a LIMITS
+# expression (they wait for one of the programs' time limits to pass) get "limits". Every test
+# still runs in scripts/test; `ctest -LE outside` leaves the slow outside programs out.
 function(corvina_add_tests target)
-  cmake_parse_arguments(arg "" "" "THREADED" ${ARGN})
+  cmake_parse_arguments(arg "" "" "THREADED;OUTSIDE;LIMITS" ${ARGN})
   set(options DISCOVERY_TIMEOUT 60)
   set(environment ENVIRONMENT "CORVINA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   if(NOT arg_THREADED)
     gtest_discover_tests(${target} ${options} PROPERTIES ${environment})
-    return()
+  else()
+    # A value-parameterized suite is named with its instantiation's prefix (Examples/EveryTarget).
+    list(TRANSFORM arg_THREADED APPEND ".*" OUTPUT_VARIABLE patterns)
+    list(JOIN patterns ":" filter)
+    gtest_discover_tests(${target} ${options} TEST_FILTER "${filter}" TEST_LIST ${target}_threaded
+                         PROPERTIES ${environment} LABELS threaded)
+    gtest_discover_tests(${target} ${options} TEST_FILTER "-${filter}" PROPERTIES ${environment})
+    if(NOT TARGET threaded_tests)
+      add_custom_target(threaded_tests)
+    endif()
+    add_dependencies(threaded_tests ${target})
   endif()
-  # A value-parameterized suite is named with its instantiation's prefix (Examples/EveryTarget).
-  list(TRANSFORM arg_THREADED APPEND ".*" OUTPUT_VARIABLE patterns)
-  list(JOIN patterns ":" filter)
-  gtest_discover_tests(${target} ${options} TEST_FILTER "${filter}" TEST_LIST ${target}_threaded
-                       PROPERTIES ${environment} LABELS threaded)
-  gtest_discover_tests(${target} ${options} TEST_FILTER "-${filter}" PROPERTIES ${environment})
-  if(NOT TARGET threaded_tests)
-    add_custom_target(threaded_tests)
-  endif()
-  add_dependencies(threaded_tests ${target})
+  corvina_label_discovered(${target} outside ${arg_OUTSIDE})
+  corvina_label_discovered(${target} limits ${arg_LIMITS})
 endfunction()
 
 # corvina_precompile(TARGET HEADER...): the headers that most of the target's files include,

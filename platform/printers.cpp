@@ -75,12 +75,12 @@ std::string program_words(const ProgramResult& run, const std::string& what) {
 
 }  // namespace
 
-CupsQueues list_cups_queues() {
+CupsQueues list_cups_queues(int answer_ms) {
   CupsQueues queues;
-  const ProgramResult listing = run_program_bounded({"lpstat", "-e"}, kCupsAnswerMs);
+  const ProgramResult listing = run_program_bounded({"lpstat", "-e"}, answer_ms);
   if (listing.timed_out) {
     queues.timed_out = true;
-    queues.problem = "CUPS did not answer within " + std::to_string(kCupsAnswerMs / 1000) +
+    queues.problem = "CUPS did not answer within " + std::to_string((answer_ms + 999) / 1000) +
                      " seconds (lpstat -e)";
   } else if (listing.status < 0) {
     queues.problem = "lpstat cannot be started: no CUPS client is installed";
@@ -93,10 +93,10 @@ CupsQueues list_cups_queues() {
   return queues;
 }
 
-std::string cups_empty_listing_problem() {
+std::string cups_empty_listing_problem(int answer_ms) {
   // lpstat lists nothing, and says nothing, when the scheduler is not running; its state
   // tells that apart from a CUPS without queues.
-  const ProgramResult state = run_program_bounded({"lpstat", "-r"}, kCupsAnswerMs);
+  const ProgramResult state = run_program_bounded({"lpstat", "-r"}, answer_ms);
   const std::string words = trimmed(state.output + state.errors);
   return "no CUPS queue" + (words.empty() ? std::string() : " (" + words + ")");
 }
@@ -115,9 +115,9 @@ std::vector<std::string> parse_cups_queue_listing(std::string_view out) {
   return queues;
 }
 
-int lp_answer_ms(std::uintmax_t document_bytes) {
+int lp_answer_ms(std::uintmax_t document_bytes, int cups_answer_ms) {
   const std::uintmax_t copy = document_bytes / kLpBytesPerMs;
-  return kCupsAnswerMs + static_cast<int>(std::min<std::uintmax_t>(copy, 3600 * 1000));
+  return cups_answer_ms + static_cast<int>(std::min<std::uintmax_t>(copy, 3600 * 1000));
 }
 
 // ---- Printer ----------------------------------------------------------------------------
@@ -279,7 +279,7 @@ bool Printer::end_document(std::string* error) {
   if (kind_ == PrinterKind::cups && !temp_file_.empty()) {
     if (ok) {
       std::error_code ec;
-      const int limit = lp_answer_ms(std::filesystem::file_size(temp_file_, ec));
+      const int limit = lp_answer_ms(std::filesystem::file_size(temp_file_, ec), cups_answer_ms_);
       const ProgramResult lp =
           run_program_bounded({"lp", "-d", name_, "-t",
                                title_.empty() ? std::string("Corvina") : title_, "--", temp_file_},
@@ -328,21 +328,25 @@ PrinterList PrinterList::virtual_only() {
   return list;
 }
 
-PrinterList PrinterList::from_machine() {
+PrinterList PrinterList::from_machine(int cups_answer_ms) {
   PrinterList list = virtual_only();
   list.queues_pending_ = true;
+  list.cups_answer_ms_ = cups_answer_ms;
   return list;
 }
 
 void PrinterList::list_queues() const {
   if (!queues_pending_) return;
   queues_pending_ = false;
-  CupsQueues queues = list_cups_queues();
+  CupsQueues queues = list_cups_queues(cups_answer_ms_);
   cups_problem_ = queues.problem;
   cups_listed_none_ = queues.listed_none;
   cups_timed_out_ = queues.timed_out;
-  for (const auto& q : queues.names)
-    if (index_of(q) < 0) printers_.push_back(std::make_unique<Printer>(q, PrinterKind::cups, 300));
+  for (const auto& q : queues.names) {
+    if (index_of(q) >= 0) continue;
+    printers_.push_back(std::make_unique<Printer>(q, PrinterKind::cups, 300));
+    printers_.back()->set_cups_answer_ms(cups_answer_ms_);
+  }
   if (listed_report_) listed_report_();
 }
 
@@ -357,7 +361,7 @@ const std::string& PrinterList::cups_problem() const {
   list_queues();
   if (cups_listed_none_) {
     cups_listed_none_ = false;
-    cups_problem_ = cups_empty_listing_problem();
+    cups_problem_ = cups_empty_listing_problem(cups_answer_ms_);
   }
   return cups_problem_;
 }

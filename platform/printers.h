@@ -20,6 +20,9 @@
 
 namespace platform {
 
+// How long CUPS may take to answer (list its queues, take a document) before we give up.
+inline constexpr int kCupsAnswerMs = 5000;
+
 enum class Orientation { portrait, landscape };
 
 enum class PrinterKind {
@@ -60,6 +63,8 @@ class Printer {
   const std::string& output() const { return output_; }
   // The job's title (the document name in the queue and the PostScript header).
   void set_title(const std::string& title) { title_ = title; }
+  // How long a queue may take to answer before lp is given up (lp_answer_ms).
+  void set_cups_answer_ms(int ms) { cups_answer_ms_ = ms; }
 
   // Starts a document on page 1. False with *error when the output cannot be made.
   bool begin_document(std::string* error = nullptr);
@@ -90,6 +95,7 @@ class Printer {
   Orientation orientation_ = Orientation::portrait;
   std::string output_;
   std::string title_;
+  int cups_answer_ms_ = kCupsAnswerMs;
   std::unique_ptr<Canvas> canvas_;
   std::string temp_file_;  // the PostScript handed to lp
   // The PNG pages of the document, put in place of the older set only when it is whole.
@@ -110,8 +116,9 @@ class PrinterList {
   static PrinterList virtual_only();
   // The virtual printers followed by the queues that `lpstat -e` names. The queues are asked
   // for at the first question only they can answer (their count, names or a name that is not
-  // a virtual printer's): a run that keeps to the virtual printers never starts lpstat.
-  static PrinterList from_machine();
+  // a virtual printer's): a run that keeps to the virtual printers never starts lpstat. CUPS
+  // is given cups_answer_ms to answer (tests make it short).
+  static PrinterList from_machine(int cups_answer_ms = kCupsAnswerMs);
 
   PrinterList(PrinterList&&) noexcept = default;
   PrinterList& operator=(PrinterList&&) noexcept = default;
@@ -160,13 +167,13 @@ class PrinterList {
   mutable std::string cups_problem_;
   mutable bool cups_listed_none_ = false;  // cups_problem_ is still to be asked
   mutable bool cups_timed_out_ = false;
+  int cups_answer_ms_ = kCupsAnswerMs;
 };
 
-// How long CUPS may take to list its queues, and to take a document, before we give up: lp is
-// given as long as the listing, and the time to copy the document at 10 MB a second besides.
-inline constexpr int kCupsAnswerMs = 5000;
+// How long lp may take to take a document: as long as CUPS may take to answer, and the time to
+// copy the document at 10 MB a second besides.
 inline constexpr std::uintmax_t kLpBytesPerMs = 10 * 1024;
-int lp_answer_ms(std::uintmax_t document_bytes);
+int lp_answer_ms(std::uintmax_t document_bytes, int cups_answer_ms = kCupsAnswerMs);
 
 struct CupsQueues {
   std::vector<std::string> names;
@@ -178,10 +185,10 @@ struct CupsQueues {
   bool listed_none = false;
 };
 
-// The CUPS queues as `lpstat -e` lists them, waiting kCupsAnswerMs at most.
-CupsQueues list_cups_queues();
+// The CUPS queues as `lpstat -e` lists them, waiting answer_ms at most.
+CupsQueues list_cups_queues(int answer_ms = kCupsAnswerMs);
 // Why `lpstat -e` listed nothing: no queue, with the scheduler's state in lpstat's words.
-std::string cups_empty_listing_problem();
+std::string cups_empty_listing_problem(int answer_ms = kCupsAnswerMs);
 // The queue names of such a listing: one a line, trailing blanks and CR dropped, empty lines
 // skipped.
 std::vector<std::string> parse_cups_queue_listing(std::string_view listing);

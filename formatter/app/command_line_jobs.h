@@ -30,6 +30,8 @@ struct TavrelEnvironment {
   std::string SettingsDirectory;
   std::string CurrentDirectory;               // relative document names; empty: the process's
   platform::PrinterList* Printers = nullptr;  // null: the machine's printers
+  // How long CUPS may take to answer for the machine's printers (tests make it short).
+  int CupsAnswerMs = platform::kCupsAnswerMs;
   // The printer selected at the start (Windows' default printer); empty or unknown: the
   // virtual PostScript printer.
   std::string DefaultPrinter;

@@ -128,7 +128,7 @@ void JobControl::LoadSettingsAndPrinters(std::uint8_t& firstStart) {
   if (env_.Printers) {
     printers_ = env_.Printers;
   } else {
-    ownPrinters_.emplace(platform::PrinterList::from_machine());
+    ownPrinters_.emplace(platform::PrinterList::from_machine(env_.CupsAnswerMs));
     printers_ = &*ownPrinters_;
   }
   SelectDefaultPrinter();
@@ -433,7 +433,7 @@ void JobControl::RunJobF(const JobInput& job) {
   if (CloseEditorWindow) {
     EditorFileReleased = 0;
     if (CloseEditorWindow(ExtractFileNamePart(ChooseFileExtension(job.Document, "taf,fmt", files))))
-      wait = EditorState.AwaitAnswer(EditorFileReleased, kEditorAnswerLimit)
+      wait = EditorState.AwaitAnswer(EditorFileReleased, EditorState.AnswerLimit)
                  ? ReleaseWait::kReleased
                  : ReleaseWait::kNoAnswer;
   }

@@ -135,7 +135,7 @@ bool SyncEditorFile(const EditorLink& link, const std::string& kind, const FileC
   // Cleared before the request goes out, so that an early answer is not lost.
   link.State->EditorSaved = 0;
   if (!FindEditorWindow(link, name, kEditorSave)) return false;
-  return link.State->AwaitAnswer(link.State->EditorSaved, kEditorAnswerLimit);
+  return link.State->AwaitAnswer(link.State->EditorSaved, link.State->AnswerLimit);
 }
 
 bool SendEditorCommand(const EditorLink& link, std::int32_t code, std::int32_t value,

@@ -84,6 +84,8 @@ struct EditorLinkState {
   std::atomic<std::int32_t> PreviewStartPage{0};
   std::atomic<std::int32_t> PicturePercent{0};
   std::atomic<std::int32_t> PictureTextWidth{0};
+  // How long a thread waits for an answer; set before the threads start (tests make it short).
+  std::chrono::milliseconds AnswerLimit = kEditorAnswerLimit;
 
   // Sets flag (EditorSaved or EditorFileReleased) and wakes the threads waiting for it.
   void Answer(std::atomic<std::uint8_t>& flag);
@@ -113,8 +115,8 @@ void PostToEditorWindow(const EditorLink& link, platform::gui::WindowHandle wind
 bool FindEditorWindow(const EditorLink& link, const std::string& fileName, std::uint8_t mode);
 
 // Before a thread reads the document's file of kind: when AutoSaveEditor is on and a modified
-// editor window holds it, asks for a save and waits up to kEditorAnswerLimit for the answer. True
-// when the editor answered; false when no window needed it or the editor stayed silent (the
+// editor window holds it, asks for a save and waits up to the state's AnswerLimit for the answer.
+// True when the editor answered; false when no window needed it or the editor stayed silent (the
 // caller goes on either way).
 bool SyncEditorFile(const EditorLink& link, const std::string& kind, const FileContext& ctx);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/compiler_test_support.h"
+#include "tests/support/golden_file.h"
 #include "tests/support/pass_fakes.h"
 
 namespace skeldon {
@@ -75,7 +76,8 @@ std::string RunDump(const DumpCase& c) {
 
 TEST_P(LinkPassDump, MatchesGolden) {
   const DumpCase& c = GetParam();
-  ExpectGolden(std::string(c.source) + "." + c.target + ".dump", RunDump(c));
+  corvina_test::ExpectGolden(
+      "compiler_generate/" + std::string(c.source) + "." + c.target + ".dump", RunDump(c));
 }
 
 INSTANTIATE_TEST_SUITE_P(

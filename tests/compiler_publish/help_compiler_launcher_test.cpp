@@ -14,6 +14,7 @@
 #include "compiler/program/main_program.h"
 #include "platform/process.h"
 #include "tests/support/compiler_test_run.h"
+#include "tests/support/golden_file.h"
 
 using namespace skeldon;
 
@@ -169,9 +170,9 @@ TEST_F(LaunchAfterCompile, WritesTheBatchRunsCompilerAndViewerAndDeletesIt) {
   corvina_test::WriteFile(project_ / "SKTEMP.BAT", "START /W stale.exe\r\n");
   EXPECT_EQ(Compile(), 0) << run.Text();
   const std::string dir = project_.Path().string();
-  const std::string golden =
-      corvina_test::ReadFile(SourceDir() + "/tests/golden/compiler_publish/SKTEMP_htmlhelp.BAT");
-  EXPECT_EQ(corvina_test::ReadFile(config_ / "batch"), Replace(golden, "@CWD@", dir));
+  // The golden batch has @CWD@ where the project's folder stands.
+  corvina_test::ExpectGolden("compiler_publish/SKTEMP_htmlhelp.BAT",
+                             Replace(corvina_test::ReadFile(config_ / "batch"), dir, "@CWD@"));
   // The project exists and gets its path on the disk; the help file does not (the stand-in
   // made none) and stays as the batch names it.
   EXPECT_EQ(Log(), "compiler " + dir + "/manual/manual.hhp\nviewer manual.CHM\n");

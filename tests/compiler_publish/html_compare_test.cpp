@@ -15,6 +15,7 @@
 #include "compiler/passes/compiler_run.h"
 #include "compiler/publish/upload_batch.h"
 #include "tests/support/compiler_test_run.h"
+#include "tests/support/golden_file.h"
 
 using namespace skeldon;
 
@@ -89,8 +90,10 @@ class UploadBatchTest : public ::testing::Test {
   int Compare(bool upload) {
     return ExitCodeOf([&] { CompareHtmlDirectories(*run, "site_uploaded", "site", upload); });
   }
-  std::string Golden(const std::string& name) {
-    return corvina_test::ReadFile(SourceDir() + "/tests/golden/compiler_publish/" + name);
+  // The batch written, compared with its golden file.
+  void ExpectBatch(const std::string& golden) {
+    corvina_test::ExpectGolden("compiler_publish/" + golden,
+                               corvina_test::ReadFile(run.Path("site_ftpUpload.cmd")));
   }
   TestRun run{ProgramStartRun(RunFolder::kCurrent)};
 };
@@ -102,7 +105,7 @@ TEST_F(UploadBatchTest, FirstUploadPutsEveryPageAndCreatesTheServerFoldersAndThe
   EXPECT_EQ(run.Text(),
             "Writing the Upload batchfile site_ftpUpload.cmd\n"
             "---New/updated files:---\na.htm\nb.htm\n");
-  EXPECT_EQ(corvina_test::ReadFile(run.Path("site_ftpUpload.cmd")), Golden("first_upload.cmd"));
+  ExpectBatch("first_upload.cmd");
   EXPECT_EQ(fs::status(run.Path("site_ftpUpload.cmd")).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write)
       << "the batch holds the password";
@@ -124,7 +127,7 @@ TEST_F(UploadBatchTest, LaterUploadSendsOnlyChangesAndDeletesRemovedPages) {
             "Old Directory: site_uploaded\nNew Directory: site\n"
             "---files to delete:---\ngone.htm\n"
             "---New/updated files:---\na.htm\nc.htm\n");
-  EXPECT_EQ(corvina_test::ReadFile(run.Path("site_ftpUpload.cmd")), Golden("later_upload.cmd"));
+  ExpectBatch("later_upload.cmd");
   EXPECT_FALSE(fs::exists(run.Path("site_ftpUpload.bat")));
 }
 
@@ -140,8 +143,7 @@ TEST_F(UploadBatchTest, EmptyFtpCommandGivesBinaryAndTraceAndAnEncryptedPassword
             "Old Directory: site_uploaded\nNew Directory: site\n"
             "---files to delete:---\nnone\n---New/updated files:---\nnone\n"
             "No files have to be uploaded or deleted, the command file will have no effect.\n");
-  EXPECT_EQ(corvina_test::ReadFile(run.Path("site_ftpUpload.cmd")),
-            Golden("empty_ftp_command.cmd"));
+  ExpectBatch("empty_ftp_command.cmd");
 }
 
 TEST_F(UploadBatchTest, CompareModeListsWithoutWritingABatch) {

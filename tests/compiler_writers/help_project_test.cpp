@@ -6,6 +6,7 @@
 #include "compiler/writers/output_files.h"
 #include "compiler/writers/summary_page.h"
 #include "tests/support/compiler_test_support.h"
+#include "tests/support/golden_file.h"
 
 using namespace skeldon;
 
@@ -34,7 +35,8 @@ TEST(HelpProjectTest, HhpMatchesGolden) {
   CloseOutputFile(run);
   WriteHhpFile(run);
   EXPECT_EQ(run.HelpProject.HhpFileName, "MANUAL\\MANUAL.HHP");
-  ExpectGolden("help_project/manual.hhp", p.t.File("MANUAL\\MANUAL.HHP"));
+  corvina_test::ExpectGolden("compiler_generate/help_project/manual.hhp",
+                             p.t.File("MANUAL\\MANUAL.HHP"));
 }
 
 TEST(HelpProjectTest, SourceWithDirectoryGivesBareProjectNames) {
@@ -72,7 +74,7 @@ TEST(HelpProjectTest, WinHelp4HpjMatchesGolden) {
   run.HelpTables.PanelIdFileName = "MANUAL.PAN";
   WriteHpjFile(run);
   EXPECT_EQ(run.HelpProject.HpjFileName, "MANUAL.HPJ");
-  ExpectGolden("help_project/winhelp4.hpj", p.t.File("MANUAL.HPJ"));
+  corvina_test::ExpectGolden("compiler_generate/help_project/winhelp4.hpj", p.t.File("MANUAL.HPJ"));
   EXPECT_EQ(p.t.Text(), "");
 }
 
@@ -81,7 +83,7 @@ TEST(HelpProjectTest, WinHelp3HpjMatchesGolden) {
   p.t->Ini.ContentsInternal = true;
   p.t->Ini.ContentsCntFile = true;  // "both": no CONTENTS line
   WriteHpjFile(*p.t);
-  ExpectGolden("help_project/winhelp3.hpj", p.t.File("MANUAL.HPJ"));
+  corvina_test::ExpectGolden("compiler_generate/help_project/winhelp3.hpj", p.t.File("MANUAL.HPJ"));
 }
 
 TEST(HelpProjectTest, GermanHistoryButton) {

@@ -9,6 +9,7 @@
 #include "compiler/foundation/ini_values.h"
 #include "compiler/writers/html_page.h"
 #include "tests/support/compiler_test_support.h"
+#include "tests/support/golden_file.h"
 
 using namespace skeldon;
 
@@ -43,7 +44,8 @@ TEST(HtmlPageTest, TopicPageMatchesGolden) {
   run.Passes.OutputFile += "Some text.\r\n";
   run.HtmlPage.ClosingHeadingLevel = 1;
   WritePageEnd(run, false);
-  ExpectGolden("html_page/topic_page.html", p.t.File("GUIDE\\N003.HTML"));
+  corvina_test::ExpectGolden("compiler_generate/html_page/topic_page.html",
+                             p.t.File("GUIDE\\N003.HTML"));
   EXPECT_EQ(run.HtmlPage.HtmlPageCount, 1);
   EXPECT_EQ(run.HtmlPage.HtmlPageBytes,
             static_cast<std::int64_t>(p.t.File("GUIDE\\N003.HTML").size()));
@@ -57,14 +59,15 @@ TEST(HtmlPageTest, FramesetPageMatchesGolden) {
   f += "<FRAMESET COLS=\"30%,*\"><FRAME SRC=\"N001.HTML\" NAME=\"navi\"><FRAME SRC=\"EMPTY.HTML\" "
        "NAME=\"main\"></FRAMESET>\r\n";
   FinishHtmlPage(run, f, true, true);
-  ExpectGolden("html_page/frameset_page.html", f);
+  corvina_test::ExpectGolden("compiler_generate/html_page/frameset_page.html", f);
 }
 
 TEST(HtmlPageTest, HtmlHelpContentsHeadMatchesGolden) {
   PageRun p("htmlhelp");
   CompilerRun& run = *p.t;
   WritePageHead(run, run.Passes.OutputFile, false, nullptr, kContentsPage, true);
-  ExpectGolden("html_page/htmlhelp_contents_head.hhc", run.Passes.OutputFile);
+  corvina_test::ExpectGolden("compiler_generate/html_page/htmlhelp_contents_head.hhc",
+                             run.Passes.OutputFile);
   // The index file: the same without the site-properties object.
   PageRun q("htmlhelp");
   WritePageHead(*q.t, q.t->Passes.OutputFile, false, nullptr, kIndexPage, true);

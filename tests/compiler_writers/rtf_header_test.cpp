@@ -4,6 +4,7 @@
 
 #include "compiler/writers/rtf_header.h"
 #include "tests/support/compiler_test_support.h"
+#include "tests/support/golden_file.h"
 
 using namespace skeldon;
 
@@ -21,7 +22,8 @@ TEST(RtfHeaderTest, WholeHeaderMatchesGolden) {
   WriteRtfColorTable(*t);
   WriteRtfFontTable(*t);
   WriteRtfStyleSheet(*t);
-  ExpectGolden("rtf_header/winhelp4_header.rtf", t->Passes.OutputFile);
+  corvina_test::ExpectGolden("compiler_generate/rtf_header/winhelp4_header.rtf",
+                             t->Passes.OutputFile);
   EXPECT_EQ(t->Markup.RtfFontNumbers[FontLetterIndex('A')], 1);
   EXPECT_EQ(t->Markup.RtfFontNumbers[FontLetterIndex('c')], 2);
   EXPECT_EQ(t->Markup.RtfFontNumbers[FontLetterIndex('B')], 0);

@@ -7,6 +7,7 @@
 #include "compiler/writers/output_files.h"
 #include "compiler/writers/summary_page.h"
 #include "tests/support/compiler_test_support.h"
+#include "tests/support/golden_file.h"
 
 using namespace skeldon;
 
@@ -48,7 +49,7 @@ struct SummaryRun {
 
 TEST(SummaryPageTest, EnglishPageMatchesGolden) {
   SummaryRun s;
-  ExpectGolden("summary_page/english.html", s.Write());
+  corvina_test::ExpectGolden("compiler_generate/summary_page/english.html", s.Write());
   for (const TGraphicFileInfo& g : s.t->SummaryPage.GraphicFiles) EXPECT_TRUE(g.Printed) << g.Name;
   EXPECT_FALSE(s.t->OutputFiles.OutputFileOpen);
 }
@@ -57,7 +58,7 @@ TEST(SummaryPageTest, GermanPageMatchesGoldenForIbmAndIsoSources) {
   SummaryRun ibm;
   ibm.t->Language = 1;
   const std::string page = ibm.Write();
-  ExpectGolden("summary_page/german.html", page);
+  corvina_test::ExpectGolden("compiler_generate/summary_page/german.html", page);
   SummaryRun iso;
   iso.t->Language = 1;
   iso.t->Ini.SourceIsIso = true;

@@ -11,6 +11,7 @@
 #include "compiler/writers/help_tables.h"
 #include "compiler/writers/index_pages.h"
 #include "tests/support/compiler_test_support.h"
+#include "tests/support/golden_file.h"
 #include "tests/support/pass_fakes.h"
 
 using namespace skeldon;
@@ -41,7 +42,7 @@ TEST(WritersGolden, HtmlIndexPage) {
   TestRun t("html");
   Prepare(t);
   WriteIndexPage(*t);
-  ExpectGolden("index_page.html", t->Passes.OutputFile);
+  corvina_test::ExpectGolden("compiler_generate/index_page.html", t->Passes.OutputFile);
   EXPECT_EQ(t.Text(), "");
 }
 
@@ -49,7 +50,7 @@ TEST(WritersGolden, HtmlHelpIndex) {
   TestRun t("htmlhelp");
   Prepare(t);
   WriteIndexPage(*t);
-  ExpectGolden("index_page.hhk", t->Passes.OutputFile);
+  corvina_test::ExpectGolden("compiler_generate/index_page.hhk", t->Passes.OutputFile);
 }
 
 TEST(WritersGolden, IndexBelowExtendedThresholdHasNoLetters) {
@@ -66,14 +67,14 @@ TEST(WritersGolden, HtmlContents) {
   Prepare(t);
   t->Passes.FileHasFootnotes[2] = true;  // the page of "Appendix" is a footnote frameset
   WriteHtmlContents(*t);
-  ExpectGolden("contents.html", t->Passes.OutputFile);
+  corvina_test::ExpectGolden("compiler_generate/contents.html", t->Passes.OutputFile);
 }
 
 TEST(WritersGolden, HtmlHelpContents) {
   TestRun t("htmlhelp");
   Prepare(t);
   WriteHtmlContents(*t);
-  ExpectGolden("contents.hhc", t->Passes.OutputFile);
+  corvina_test::ExpectGolden("compiler_generate/contents.hhc", t->Passes.OutputFile);
 }
 
 TEST(WritersGolden, ContentsLevelLimitsTheList) {
@@ -93,7 +94,7 @@ TEST(WritersGolden, JavaScriptTree) {
   };
   t->Switches.ContentsDepth = 2;
   WriteJavaScriptTree(*t);
-  ExpectGolden("contents_tree.html", t->Passes.OutputFile);
+  corvina_test::ExpectGolden("compiler_generate/contents_tree.html", t->Passes.OutputFile);
   EXPECT_EQ(refreshed, (std::vector<std::string>{"TREENO.GIF", "TREECLOS.GIF", "TREEOPEN.GIF",
                                                  "TREEMPTY.GIF"}));
   EXPECT_FALSE(t->CharConversion.Context.InScriptString);
@@ -181,8 +182,8 @@ std::map<std::string, std::string> HelpFiles(const char* target, bool pascal) {
 TEST(WritersGolden, IpfHelpTableAndPanelIdsInC) {
   auto files = HelpFiles("ipf", false);
   ASSERT_EQ(files.size(), 3u);
-  ExpectGolden("helptable_c.hlt", files["GUIDE.HLT"]);
-  ExpectGolden("panel_ids_ipf_c.pan", files["GUIDE.PAN"]);
+  corvina_test::ExpectGolden("compiler_generate/helptable_c.hlt", files["GUIDE.HLT"]);
+  corvina_test::ExpectGolden("compiler_generate/panel_ids_ipf_c.pan", files["GUIDE.PAN"]);
   EXPECT_EQ(files["messages"],
             "Writing Panel ID's in file GUIDE.PAN ...\n"
             "Writing Helptable in file GUIDE.HLT ...\n"
@@ -191,14 +192,14 @@ TEST(WritersGolden, IpfHelpTableAndPanelIdsInC) {
 
 TEST(WritersGolden, IpfHelpTableInPascal) {
   auto files = HelpFiles("ipf", true);
-  ExpectGolden("helptable_pascal.hlt", files["GUIDE.HLT"]);
-  ExpectGolden("panel_ids_ipf_pascal.pan", files["GUIDE.PAN"]);
+  corvina_test::ExpectGolden("compiler_generate/helptable_pascal.hlt", files["GUIDE.HLT"]);
+  corvina_test::ExpectGolden("compiler_generate/panel_ids_ipf_pascal.pan", files["GUIDE.PAN"]);
 }
 
 TEST(WritersGolden, PanelIdsOfOtherTargets) {
   auto help = HelpFiles("htmlhelp", false);
   EXPECT_EQ(help.count("GUIDE.HLT"), 0u);  // only IPF runs write a help table
-  ExpectGolden("panel_ids_htmlhelp_c.pan", help["GUIDE.PAN"]);
+  corvina_test::ExpectGolden("compiler_generate/panel_ids_htmlhelp_c.pan", help["GUIDE.PAN"]);
   TestRun bad("htmlhelp");
   bad->Passes.ChmFileName = "guide.chm";
   bad->Passes.StoreFile = [&](DocumentRun&, const std::string&, const std::string& text) {
@@ -214,7 +215,7 @@ TEST(WritersGolden, PanelIdsOfOtherTargets) {
   EXPECT_FALSE(IsSafePageWord("c:x"));
   EXPECT_TRUE(IsSafePageWord("Intro"));
   auto rtf = HelpFiles("winhelp4", true);
-  ExpectGolden("panel_ids_winhelp_pascal.pan", rtf["GUIDE.PAN"]);
+  corvina_test::ExpectGolden("compiler_generate/panel_ids_winhelp_pascal.pan", rtf["GUIDE.PAN"]);
   EXPECT_NE(rtf["messages"].find("Wrong usage of .ID command. Correct is: .ID WORD NUMBER"),
             std::string::npos);
 }

@@ -43,7 +43,8 @@ struct CupsCase {
   const char* lpstat;   // the stand-in's script
   const char* lp;
   int exitCode;
-  const char* message;  // what the console says
+  const char* message;                     // what the console says
+  int answerMs = platform::kCupsAnswerMs;  // short where CUPS never answers
 };
 
 // lp's stand-in keeps what it is given where the test finds it ($SPOOL).
@@ -62,7 +63,7 @@ const CupsCase kCases[] = {
      "echo 'lpstat: Unable to connect to server' >&2; exit 1", kAcceptingLp, kExitNotStarted,
      "printer Office cannot be reached: lpstat: Unable to connect to server"},
     {"scheduler does not answer", "Office", "exec sleep 600", kAcceptingLp, kExitNotStarted,
-     "printer Office cannot be reached: CUPS did not answer within 5 seconds"},
+     "printer Office cannot be reached: CUPS did not answer within 1 seconds", 300},
     {"lp refuses", "Office", kListsOffice,
      "echo 'lp: Destination \"Office\" is not accepting jobs.' >&2; exit 1", kExitJobFailed,
      "lp refused the document for Office: lp: Destination \"Office\" is not accepting jobs."},
@@ -94,6 +95,7 @@ TEST_F(CupsPrintingTest, ANamedPrinterThatCannotBeReachedIsAnErrorWithItsReason)
     programs.Add("lpstat", c.lpstat);
     programs.Add("lp", c.lp);
     fs::remove(Spool() / "job.ps");
+    cupsAnswerMs_ = c.answerMs;
     const TavrelRunResult r = Run({"held.ws", "/P"}, c.printer);
     EXPECT_EQ(r.ExitCode, c.exitCode) << c.title << "\n" << output_;
     EXPECT_NE(output_.find(c.message), std::string::npos) << c.title << "\n" << output_;
@@ -148,9 +150,10 @@ TEST_F(CupsPrintingTest, AQueueListingThatHangsIsCutShortWithAMessage) {
   WriteFile(stored, bytes);
   StandInPrograms programs(dir_ / "bin");
   programs.Add("lpstat", kNotedHangingLpstat);
+  cupsAnswerMs_ = 300;
   EXPECT_EQ(Run({"held.ws", "/F"}).ExitCode, kExitOk) << output_;
   EXPECT_EQ(ReadFile(Spool() / "lpstat"), "-e\n");
-  EXPECT_NE(output_.find("printer list incomplete: CUPS did not answer within 5 seconds"),
+  EXPECT_NE(output_.find("printer list incomplete: CUPS did not answer within 1 seconds"),
             std::string::npos)
       << output_;
   EXPECT_NE(output_.find("formatting refers to the printer PostScript File"), std::string::npos)

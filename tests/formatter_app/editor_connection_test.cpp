@@ -217,6 +217,7 @@ TEST_F(EditorLinkWindow, FormattingOverAnOpenFormattedFileWaitsForTheEditorToLet
 
 TEST_F(EditorLinkWindow, AnEditorThatNeverAnswersDelaysTheJobOnlyByTheWaits) {
   MainWindow& w = Open();
+  w.Jobs().EditorState.AnswerLimit = std::chrono::milliseconds(300);  // the rule, not the wait
   StandInEditor& source = Editor({"--title", "*REPORT.WS - DUNMOOR"});
   StandInEditor& formatted = Editor({"--title", "REPORT.FMT - DUNMOOR"});
   ASSERT_TRUE(FormatAndWait()) << Boxes();

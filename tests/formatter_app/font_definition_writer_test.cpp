@@ -12,6 +12,7 @@
 #include "formatter/fonts/fonts_ini.h"
 #include "platform/process.h"
 #include "tests/formatter_app/tavrel_run_fixture.h"
+#include "tests/support/golden_file.h"
 #include "tests/support/page_test_support.h"
 #include "tests/support/test_support.h"
 
@@ -152,20 +153,20 @@ TEST(FontDemoFile, OneSampleLinePerDefinedFontUpToZ) {
 using FontFilesForPostScriptPrinter = TavrelRunFixture;
 
 std::string Golden(const std::string& name) {
-  return corvina_test::ReadFile(fs::path(CORVINA_SOURCE_DIR) / "tests/golden/formatter_app" / name);
+  return corvina_test::ReadFile(corvina_test::GoldenRoot() / "formatter_app" / name);
 }
 
 TEST_F(FontFilesForPostScriptPrinter, MatchTheReviewedFilesAndTheDemoPrints) {
   CopyExample("held.ws");
   ASSERT_EQ(Run({"held.ws", "/F"}).ExitCode, kExitOk) << output_;
   const std::string fontsIni = corvina_test::ReadFile(program_ / "Fonts.ini");
-  EXPECT_EQ(fontsIni, Golden("Fonts.ini"));
+  corvina_test::ExpectGolden("formatter_app/Fonts.ini", fontsIni);
 
   FontDefinitionTables tables;
   EXPECT_EQ(ParseFontDefinitionText(fontsIni, tables), "");
   ASSERT_TRUE(WriteFontDemoFile(program_.string(), *tables.PrinterFonts, 0));
   const std::string demo = corvina_test::ReadFile(program_ / "Fontdemo.fmt");
-  EXPECT_EQ(demo, Golden("Fontdemo.fmt"));
+  corvina_test::ExpectGolden("formatter_app/Fontdemo.fmt", demo);
 
   fs::copy_file(program_ / "Fontdemo.fmt", docs_ / "Fontdemo.fmt");
   const TavrelRunResult printed = Run({(docs_ / "Fontdemo.fmt").string(), "/P"});

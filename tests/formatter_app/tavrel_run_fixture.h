@@ -60,6 +60,7 @@ class TavrelRunFixture : public ::testing::Test {
     // Empty: relative names start from the process's current folder, as in the program.
     env.CurrentDirectory = processFolder_ ? "" : docs_.string();
     env.Printers = machinePrinters_ ? nullptr : &printers_;
+    env.CupsAnswerMs = cupsAnswerMs_;
     env.DefaultPrinter = printer;
     env.FontFamilies = {"Arial", "Courier New", "Helvetica", "Times New Roman"};
     env.Console = &console;
@@ -77,6 +78,7 @@ class TavrelRunFixture : public ::testing::Test {
   bool processFolder_ = false;
   platform::PrinterList printers_ = platform::PrinterList::virtual_only();
   bool machinePrinters_ = false;  // the printers the machine lists, as the program finds them
+  int cupsAnswerMs_ = platform::kCupsAnswerMs;  // how long CUPS may take to answer for them
   std::string output_;
   std::deque<int> answers_;
   std::vector<std::string> questions_;

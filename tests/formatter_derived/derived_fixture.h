@@ -9,6 +9,7 @@
 
 #include "formatter/common/run_messages.h"
 #include "tests/support/format_run_fixture.h"
+#include "tests/support/golden_file.h"
 
 namespace tavrel::testing {
 
@@ -17,7 +18,7 @@ inline std::filesystem::path DerivedDataDir() {
 }
 
 inline std::filesystem::path DerivedGoldenDir() {
-  return std::filesystem::path(CORVINA_SOURCE_DIR) / "tests" / "golden" / "formatter_derived";
+  return corvina_test::GoldenRoot() / "formatter_derived";
 }
 
 class DerivedFixture : public RunFixture {

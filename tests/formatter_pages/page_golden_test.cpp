@@ -3,7 +3,7 @@
 // README beside them): controls, boxes and pictures; justification with a remainder, fixed
 // columns and font slots; two-sided pages with their own offsets, headers and footers, printed
 // through page lists with odd/even and inverted selection; the preview of a two-sided spread.
-// CORVINA_UPDATE_GOLDEN=1 rewrites them.
+// CORVINA_UPDATE_GOLDEN=1 rewrites them for review (tests/support/golden_file.h).
 #include <gtest/gtest.h>
 
 #include <cstdlib>

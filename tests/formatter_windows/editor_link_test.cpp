@@ -143,6 +143,7 @@ TEST_F(EditorLinkProcess, UnmodifiedDocumentGetsNoSaveRequest) {
 }
 
 TEST_F(EditorLinkProcess, SilentEditorDelaysTheJobOnlyUpToTheLimit) {
+  state.AnswerLimit = std::chrono::milliseconds(300);  // the rule, not the product's wait
   auto editor = start({"--title", "*report.ws (Par 4)", "--save-after", "-1"});
   ASSERT_GT(editor->top(), 0);
   EXPECT_FALSE(sync_in_job_thread());

@@ -317,8 +317,8 @@ TEST(Printer, AQueuePrintRemovesTheFilesOfKilledPrints) {
   EXPECT_EQ(left, (std::vector<std::string>{living, other}));
 }
 
-// A scheduler that hangs as it takes the job: lp is given up after the time the queue listing
-// gets (the document is small), with the reason, and the print's file goes.
+// A scheduler that hangs as it takes the job: lp is given up after the time CUPS gets to answer
+// (the document is small; short here), with the reason, and the print's file goes.
 TEST(Printer, AQueueThatDoesNotTakeTheDocumentIsGivenUpWithTheReason) {
   TempDir dir("printers_test");
   corvina_test::WriteFile(dir.Path() / "lp", "#!/bin/sh\nexec sleep 600\n");
@@ -329,6 +329,7 @@ TEST(Printer, AQueueThatDoesNotTakeTheDocumentIsGivenUpWithTheReason) {
   ::setenv("PATH", (dir.Path().string() + ":" + path).c_str(), 1);
   ::setenv("TMPDIR", dir.Path().c_str(), 1);
   Printer p("some-queue", PrinterKind::cups, 300);
+  p.set_cups_answer_ms(300);
   std::string error;
   const bool begun = p.begin_document(&error);
   if (begun) draw_something(p.canvas(), "waits for lp");
@@ -341,7 +342,7 @@ TEST(Printer, AQueueThatDoesNotTakeTheDocumentIsGivenUpWithTheReason) {
   ASSERT_TRUE(begun) << error;
   EXPECT_FALSE(delivered);
   EXPECT_EQ(error,
-            "CUPS did not take the document for some-queue within 5 seconds: the scheduler does "
+            "CUPS did not take the document for some-queue within 1 seconds: the scheduler does "
             "not answer (lp)");
   for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
     EXPECT_EQ(e.path().filename(), "lp") << "left behind";

@@ -20,6 +20,7 @@
 #include "formatter/formatting/formatting_run.h"
 #include "formatter/formatting/word_breaking.h"
 #include "tests/support/formatter_unit_support.h"
+#include "tests/support/golden_file.h"
 #include "tests/support/test_support.h"
 
 namespace tavrel::testing {
@@ -42,9 +43,7 @@ inline std::string Readable(const std::string& bytes) {
   return out + unit_test::Shown(bytes.substr(start));
 }
 
-inline std::filesystem::path GoldenDir() {
-  return std::filesystem::path(CORVINA_SOURCE_DIR) / "tests" / "golden" / "formatter_engine";
-}
+inline std::filesystem::path GoldenDir() { return corvina_test::GoldenRoot() / "formatter_engine"; }
 
 inline std::filesystem::path ExamplesDir() {
   return std::filesystem::path(CORVINA_SOURCE_DIR) / "examples";
@@ -136,11 +135,7 @@ class RunFixture : public ::testing::Test {
 
   void ExpectGolden(const std::string& golden_name, const std::string& actual,
                     const std::filesystem::path& golden_dir = GoldenDir()) {
-    const std::string expected = ReadFileBytes(golden_dir / golden_name);
-    ASSERT_FALSE(expected.empty()) << "missing golden file " << golden_name;
-    EXPECT_EQ(expected, actual) << "golden " << golden_name << " differs\n--- expected\n"
-                                << Readable(expected) << "\n--- actual\n"
-                                << Readable(actual);
+    corvina_test::ExpectGolden(golden_dir / golden_name, actual);
   }
 
   std::filesystem::path dir_;

@@ -22,6 +22,7 @@
 #include "formatter/pages/print_surface.h"
 #include "platform/fonts.h"
 #include "platform/recording_canvas.h"
+#include "tests/support/golden_file.h"
 #include "tests/support/test_support.h"
 
 namespace tavrel::page_test {
@@ -72,31 +73,9 @@ inline TSettingsRecord TestSettings() {
   return s;
 }
 
-// Compares a draw log with its checked file in the page golden folder and names the first line
-// that differs; CORVINA_UPDATE_GOLDEN=1 rewrites the file instead.
+// Compares a draw log with its golden file in the page golden folder.
 inline void ExpectGoldenLog(const std::string& name, const std::string& actual) {
-  const std::string path =
-      std::string(CORVINA_SOURCE_DIR) + "/tests/golden/formatter_engine/page/" + name;
-  if (std::getenv("CORVINA_UPDATE_GOLDEN")) {
-    corvina_test::WriteFile(path, actual);
-    return;
-  }
-  const std::string expected = corvina_test::ReadFile(path);
-  if (expected == actual) return;
-  std::istringstream e(expected), a(actual);
-  std::string el, al;
-  for (int line = 1;; ++line) {
-    const bool me = static_cast<bool>(std::getline(e, el));
-    const bool ma = static_cast<bool>(std::getline(a, al));
-    if (!me && !ma) break;
-    if (!me || !ma || el != al) {
-      ADD_FAILURE() << name << " differs at line " << line
-                    << ":\n  expected: " << (me ? el : "<end>")
-                    << "\n  actual:   " << (ma ? al : "<end>");
-      return;
-    }
-  }
-  ADD_FAILURE() << name << " differs";
+  corvina_test::ExpectGolden("formatter_engine/page/" + name, actual);
 }
 
 class PrinterWorld {
