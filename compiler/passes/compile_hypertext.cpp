@@ -226,6 +226,7 @@ void StartRun(CompilerRun& run) {
   ApplyTargetOverride(run);
   const TTargetWriter& target = Target(run);
   target.ApplyTargetSwitches(run);
+  ApplyTargetSettings(run);
   AnnounceTarget(run, target);
   TakeRunStartTime(run);
 }

@@ -119,6 +119,13 @@ class THtmlTarget final : public TTargetWriter {
 
   void ApplyTargetSwitches(WriterRun&) const override {}
 
+  void SetTargetSettings(WriterRun& run) const override {
+    run.Numbering.FirstHeadingStartsFile = true;
+    if (!run.Ini.Target.HtmlHelp()) return;
+    run.FileNames.HelpContentsExtension = "HHC";
+    run.FileNames.HelpIndexExtension = "HHK";
+  }
+
   std::vector<const char*> ConditionNames(const WriterRun& run) const override {
     if (run.Ini.Target.HtmlHelp()) return {"html", "htmlhelp"};
     return {"html"};

@@ -47,6 +47,10 @@ class TIpfTarget final : public TTargetWriter {
 
   void ApplyTargetSwitches(WriterRun&) const override {}
 
+  void SetTargetSettings(WriterRun& run) const override {
+    run.CharConversion.Escaping = TConversionTarget::Ipf;
+  }
+
   std::vector<const char*> ConditionNames(const WriterRun&) const override { return {"ipf"}; }
 
   std::string OutputFilesText(const WriterRun& run) const override {

@@ -91,6 +91,10 @@ class TRtfTarget final : public TTargetWriter {
     if (run.Ini.Target.WinHelp3()) run.Switches.NoFrames = true;
   }
 
+  void SetTargetSettings(WriterRun& run) const override {
+    run.CharConversion.Escaping = TConversionTarget::Rtf;
+  }
+
   std::vector<const char*> ConditionNames(const WriterRun& run) const override {
     return {"winhelp", run.Ini.Target.WinHelp3() ? "winhelp3" : "winhelp4"};
   }

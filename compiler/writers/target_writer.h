@@ -25,6 +25,10 @@ class TTargetWriter {
 
   // Switches the target implies, set once its flags are known (WinHelp 3 has no frames).
   virtual void ApplyTargetSwitches(WriterRun& run) const = 0;
+  // What the lower layers read instead of asking for the target: the escaping of running text,
+  // the names of the help contents and index files, whether the first heading starts a page.
+  // Called on a run whose settings stand as a run without a target has them.
+  virtual void SetTargetSettings(WriterRun& run) const = 0;
   // The names .IF tests for this target, and what the run announces it writes.
   virtual std::vector<const char*> ConditionNames(const WriterRun& run) const = 0;
   virtual std::string OutputFilesText(const WriterRun& run) const = 0;
