@@ -188,7 +188,7 @@ void FinishText(CompilerRun& run, const TTargetWriter& target) {
   // The last topic ends with its list paragraph and indent group, then the footnote topics
   // held back for the end.
   if (target.EndsTextWithTopicEnd(run)) {
-    CloseRtfList(run);
+    CloseListFormatting(run);
     target.WriteIndentGroupEnd(run);
     WriteTopicEnd(run);
   }

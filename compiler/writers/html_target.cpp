@@ -403,7 +403,7 @@ class THtmlTarget final : public TTargetWriter {
 
   void WriteFootnoteTopicEnd(WriterRun&) const override {}
 
-  void WriteRawHtmlChar(WriterRun& run, std::uint8_t c) const override {
+  void WriteRawBlockChar(WriterRun& run, std::uint8_t c) const override {
     // The source's toggle characters were replaced by internal ones; raw text gets its own back.
     if (run.Toggles.IsInternalToggleChar[c]) {
       const std::size_t i = run.Toggles.InternalToggleChars.find(static_cast<char>(c));

@@ -77,7 +77,7 @@ class TIpfTarget final : public TTargetWriter {
   void WriteIndentGroupEnd(WriterRun&) const override {}
 
   void WriteRunEnd(WriterRun& run) const override {
-    PlaceHeldIpfIndexTags(run, true);
+    PlaceHeldIndexTags(run, true);
     if (!run.Markup.FormatMode) run.Passes.OutputFile += ":elines.\r\n";
     run.Passes.OutputFile += ".br\r\n:euserdoc.\r\n";
   }
@@ -251,7 +251,7 @@ class TIpfTarget final : public TTargetWriter {
   void WriteFootnoteTopicEnd(WriterRun&) const override {}
 
   // Raw HTML blocks are left out of every other target.
-  void WriteRawHtmlChar(WriterRun&, std::uint8_t) const override {}
+  void WriteRawBlockChar(WriterRun&, std::uint8_t) const override {}
 
   // ---- Running text: characters, line starts, pictures ----
 

@@ -338,7 +338,7 @@ class TRtfTarget final : public TTargetWriter {
   }
 
   // Raw HTML blocks are left out of every other target.
-  void WriteRawHtmlChar(WriterRun&, std::uint8_t) const override {}
+  void WriteRawBlockChar(WriterRun&, std::uint8_t) const override {}
 
   // ---- Running text: characters, line starts, pictures ----
 

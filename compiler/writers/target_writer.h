@@ -161,7 +161,7 @@ class TTargetWriter {
   virtual void WriteFootnoteTopicStart(WriterRun& run, std::uint16_t number, char font) const = 0;
   virtual void WriteFootnoteTopicEnd(WriterRun& run) const = 0;
   // One character of a raw HTML block.
-  virtual void WriteRawHtmlChar(WriterRun& run, std::uint8_t c) const = 0;
+  virtual void WriteRawBlockChar(WriterRun& run, std::uint8_t c) const = 0;
 
   // ---- Running text: characters, line starts, pictures ----
 
