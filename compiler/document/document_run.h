@@ -48,11 +48,12 @@ struct DocumentRun : FoundationRun {
 
 // Whether a heading of this level starts an output file (every pass asks it alike, so the file
 // numbers of the headings are those of the pages written): a heading up to the "new file level"
-// and every heading of a frame group. In HTML the first heading always does: text stands only on
-// a page that the contents and links name, so with level 0 the whole document is that one page.
+// and every heading of a frame group. Where the target says so (HTML) the first heading always
+// does: text stands only on a page that the contents and links name, so with level 0 the whole
+// document is that one page.
 inline bool HeadingStartsFile(const DocumentRun& run, std::uint8_t level) {
   return level <= run.Ini.NewFileLevel || run.Document.FrameGroupActive ||
-         (run.Ini.Target.Html() && run.Numbering.FileCounter < 0);
+         (run.Numbering.FirstHeadingStartsFile && run.Numbering.FileCounter < 0);
 }
 
 // False when FindLinkEntry is sure to find nothing for the word, whatever its test says. Most

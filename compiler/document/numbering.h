@@ -20,6 +20,8 @@ struct TReservationState {
   std::int32_t FileCounter = -1;     // last counted output file of the pass
   std::uint16_t NaturalNumber = 0;   // what the last counting step gave before a reservation
   std::vector<TNumberReservation> ReservationList;  // in recording order (output pass only)
+  // The first heading starts a file whatever its level; set by the target.
+  bool FirstHeadingStartsFile = false;
 };
 
 // Largest heading and file numbers the tables carry (16-bit heading numbers, signed 16-bit

@@ -314,13 +314,6 @@ int AppendTargetChar(std::string& out, std::uint8_t ch, TConversionTarget target
   return -1;
 }
 
-TConversionTarget ConversionTargetOf(const FoundationRun& run) {
-  const TTarget flags = run.Ini.Target;
-  if (flags.Ipf()) return TConversionTarget::Ipf;
-  if (flags.RtfFamily()) return TConversionTarget::Rtf;
-  return TConversionTarget::Html;
-}
-
 namespace {
 
 // Out of line: the message texts would otherwise weigh on every character written.
@@ -333,8 +326,8 @@ namespace {
 
 void WriteTargetChar(FoundationRun& run, std::string& out, std::uint8_t ch) {
   TCharConversionState& state = run.CharConversion;
-  const int refused = AppendTargetChar(out, ch, ConversionTargetOf(run), run.Ini.SourceIsIso,
-                                       state.Context, state.Tables);
+  const int refused =
+      AppendTargetChar(out, ch, state.Escaping, run.Ini.SourceIsIso, state.Context, state.Tables);
   if (refused >= 0) ReportRefusedChar(run, refused);
   state.Context.AfterFontChange = false;
 }

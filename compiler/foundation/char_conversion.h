@@ -27,12 +27,15 @@ struct TTextContext {
   bool InScriptString = false;      // inside a JavaScript string literal
 };
 
+enum class TConversionTarget { Html, Ipf, Rtf };  // Html also stands for HTML Help
+
 struct TCharConversionState {
   TCodePageTables Tables;
   TTextContext Context;
+  // Which escaping the output takes; the writer of the run's target sets it once the target is
+  // known.
+  TConversionTarget Escaping = TConversionTarget::Html;
 };
-
-enum class TConversionTarget { Html, Ipf, Rtf };  // Html also stands for HTML Help
 
 // Fills both tables.
 void BuildCodePageTables(TCodePageTables& tables);
@@ -49,11 +52,8 @@ int AppendTargetChar(std::string& out, std::uint8_t ch, TConversionTarget target
 // The entity written for a code of the source code page in HTML, or nullptr (no entry).
 const char* HtmlEntityOf(std::uint8_t code, bool sourceIsIso);
 
-// The run's target as the conversion sees it (from its family).
-TConversionTarget ConversionTargetOf(const FoundationRun& run);
-
-// Writes the converted form of ch to the output; reports a control character an RTF target
-// cannot take as a source error; clears AfterFontChange.
+// Writes the converted form of ch to the output, escaped as the state's Escaping says; reports a
+// control character an RTF target cannot take as a source error; clears AfterFontChange.
 void WriteTargetChar(FoundationRun& run, std::string& out, std::uint8_t ch);
 
 }  // namespace skeldon

@@ -268,18 +268,20 @@ const std::string& MakeTopicFileName(FoundationRun& run, std::int16_t number, bo
 }
 
 std::string ContentsFileName(const FoundationRun& run) {
-  if (run.Ini.Target.HtmlHelp()) return SetFileExtension(run.Switches.SourceFileName, "HHC");
+  const std::string& help = run.FileNames.HelpContentsExtension;
+  if (!help.empty()) return SetFileExtension(run.Switches.SourceFileName, help);
   return "INDEX" + run.FileNames.PageExtension;
 }
 
 std::string ContentsTreeFileName(const FoundationRun& run) {
-  if (run.Ini.Target.HtmlHelp()) return SetFileExtension(run.Switches.SourceFileName, "HHC");
-  if (run.Ini.ContentsTreeOn) return "INDXA" + run.FileNames.PageExtension;
-  return "INDEX" + run.FileNames.PageExtension;
+  if (run.FileNames.HelpContentsExtension.empty() && run.Ini.ContentsTreeOn)
+    return "INDXA" + run.FileNames.PageExtension;
+  return ContentsFileName(run);
 }
 
 std::string IndexFileName(const FoundationRun& run) {
-  if (run.Ini.Target.HtmlHelp()) return SetFileExtension(run.Switches.SourceFileName, "HHK");
+  const std::string& help = run.FileNames.HelpIndexExtension;
+  if (!help.empty()) return SetFileExtension(run.Switches.SourceFileName, help);
   return "IDX_W" + run.FileNames.PageExtension;
 }
 

@@ -49,6 +49,10 @@ struct TFileNameState {
   std::string PageExtension =
       ".html";                      // ".HTML"/".HTM" in the chosen case; set by the run preparation
   std::vector<TIdMark> IdMarkList;  // in file order, appended by the heading pass
+  // The extensions of the help compiler's contents and index files, set by the target; empty
+  // where the contents and the index are pages.
+  std::string HelpContentsExtension;
+  std::string HelpIndexExtension;
   TTopicNameMemo TopicNames;
 };
 

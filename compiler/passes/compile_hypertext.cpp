@@ -188,7 +188,7 @@ void FinishText(CompilerRun& run, const TTargetWriter& target) {
   // The last topic ends with its list paragraph and indent group, then the footnote topics
   // held back for the end.
   if (target.EndsTextWithTopicEnd(run)) {
-    CloseRtfList(run);
+    CloseListFormatting(run);
     target.WriteIndentGroupEnd(run);
     WriteTopicEnd(run);
   }
@@ -226,6 +226,7 @@ void StartRun(CompilerRun& run) {
   ApplyTargetOverride(run);
   const TTargetWriter& target = Target(run);
   target.ApplyTargetSwitches(run);
+  ApplyTargetSettings(run);
   AnnounceTarget(run, target);
   TakeRunStartTime(run);
 }

@@ -153,7 +153,7 @@ void IndexLine(CompilerRun& run, const TDotArgs& a, bool inverted) {
 }
 
 void RunningFont(CompilerRun& run, const TDotArgs& a) {
-  if (Target(run).FontCommandEndsList()) CloseRtfList(run);
+  if (Target(run).FontCommandEndsList()) CloseListFormatting(run);
   if (a.Empty) {
     run.Markup.RunningFontLetter = '@';
     WriteFontChange(run, Out(run), '@', false);
@@ -249,7 +249,7 @@ void Heading(CompilerRun& run, const TDotArgs& a) {
   SwitchTopic(run, static_cast<std::uint8_t>(a.Line[0] - '0'));
 }
 
-void RawHtml(CompilerRun& run, const TDotArgs&) {
+void RawBlock(CompilerRun& run, const TDotArgs&) {
   Target(run).WriteRawBlockStart(run);
   run.Compile.RawHtmlBlock = true;
   run.Compile.RawHtmlCount = 0;
@@ -323,7 +323,7 @@ const std::array<TDotRow, kDotRowCount>& DotRows() {
          for (char& c : upper)
            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
          if (Target(run).IncludesMarkupFiles() && upper.find(".WS") == std::string::npos)
-           IncludeHtmlFile(run, a.Argument);
+           IncludeMarkupFile(run, a.Argument);
        }},
       {"BD|GD", nullptr,
        [](CompilerRun& run, const TDotArgs& a) {
@@ -352,7 +352,7 @@ const std::array<TDotRow, kDotRowCount>& DotRows() {
        },
        Heading},
       {"TB", nullptr, [](CompilerRun&, const TDotArgs&) {}},
-      {"HT", nullptr, RawHtml},
+      {"HT", nullptr, RawBlock},
       {"", [](const CompilerRun&, const TDotArgs&) { return false; },
        [](CompilerRun&, const TDotArgs&) {}},
   }};
@@ -452,7 +452,7 @@ void DispatchDotCommand(CompilerRun& run, std::string_view letters) {
     const TTargetWriter& target = Target(run);
     if (target.HeadingEndStartsLineCount(run)) run.Source.LineEndCount = 0;
     WriteHeadingLine(run, false);
-    if (target.ReopensIndentAfterHeading()) OpenRtfIndentGroup(run);
+    if (target.ReopensIndentAfterHeading()) OpenIndentGroup(run);
     target.WriteHeadingEndBeforeCommand(run);
     // The centred block that the heading ended opens again here, as running text would open it;
     // not for the line that ends the centring, which leaves nothing to open.

@@ -181,7 +181,7 @@ void ProcessLineStart(CompilerRun& run, std::uint8_t ch) {
       owed = DecideNoItemLine(run);
     if (cx.LineIndent <= 1) {
       if (!Target(run).NestsListMarkup(run)) {
-        if (!m.CollectingHeading) CloseRtfList(run);
+        if (!m.CollectingHeading) CloseListFormatting(run);
       } else if (cx.BlankLinesBefore > 1) {
         bool closed = false;
         while (m.ListLevel > 0) {

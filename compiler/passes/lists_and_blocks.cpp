@@ -69,7 +69,7 @@ void WriteSourceLineEnd(CompilerRun& run) {
   run.Passes.OutputColumn = 0;
 }
 
-void IncludeHtmlFile(CompilerRun& run, std::string_view name) {
+void IncludeMarkupFile(CompilerRun& run, std::string_view name) {
   const std::string file(name);
   const platform::ReadResult read = platform::read_file(file);
   if (!read.ok()) {

@@ -15,7 +15,7 @@ void CloseLists(CompilerRun& run);
 bool IsListChar(const CompilerRun& run, std::uint8_t ch);
 // Writes the break owed by the pending line ends (run.markup.PendingLineEnds).
 void WriteSourceLineEnd(CompilerRun& run);
-void IncludeHtmlFile(CompilerRun& run, std::string_view name);
+void IncludeMarkupFile(CompilerRun& run, std::string_view name);
 void FindFontDefinition(CompilerRun& run, char letter);
 void BeginLineBlock(CompilerRun& run);
 void EndLineBlock(CompilerRun& run);

@@ -34,7 +34,7 @@ std::uint8_t Upper(std::uint8_t c) {
 
 // One character of a .HT block: copied two characters late, so that the ".HY" line that ends
 // the block is never copied.
-void RawHtmlStep(CompilerRun& run) {
+void RawBlockStep(CompilerRun& run) {
   TCompileContext& cx = run.Compile;
   TSourceBuffer& sb = run.Source;
   const std::uint8_t before = sb.PrevChar;
@@ -47,7 +47,7 @@ void RawHtmlStep(CompilerRun& run) {
     cx.RawHtmlCount = 0;
     return;
   }
-  if (cx.RawHtmlCount > 2) Target(run).WriteRawHtmlChar(run, sb.PrevChar);
+  if (cx.RawHtmlCount > 2) Target(run).WriteRawBlockChar(run, sb.PrevChar);
 }
 
 void EndDotLine(CompilerRun& run) {
@@ -86,7 +86,7 @@ void EndHeadingText(CompilerRun& run) {
     run.Reporter.ReportSourceError(MessageId::HeadingMissing, 0);
   cx.HeadingTextPending = false;
   WriteHeadingLine(run, true);
-  if (target.IndentsInGroups(run)) OpenRtfIndentGroup(run);
+  if (target.IndentsInGroups(run)) OpenIndentGroup(run);
   EmitLinkedChar(run, 0);
   cx.HeadingLineEndPending = false;
   if (target.WriteTextStartAfterHeading(run, cx.CenterPending)) cx.CenterPending = false;
@@ -570,7 +570,7 @@ bool TakeLineEnd(CompilerRun& run, bool lineEndIsSpace) {
   run.Passes.OutputColumn = 0;
   // A link the word began, or anything else the end of the word started, is the road's.
   if (handedOn && !PlainRoadOpen(run)) return true;
-  PlaceHeldIpfIndexTags(run, false);
+  PlaceHeldIndexTags(run, false);
   // The empty lines: only counted, as nothing is written for them until the next line starts.
   for (std::size_t k = 1; k < pairs; ++k) ReadLineEndPair(run);
   // The next line's start; reading its first byte would only clear the dot-line mark.
@@ -625,9 +625,9 @@ void RunOutputPass(CompilerRun& run) {
   const bool wordStar = run.Switches.WordStarInput;
   const bool lineEndIsSpace = Target(run).LineEndIsWordSpace(run);
   while (!SourceEof(run)) {
-    PlaceHeldIpfIndexTags(run, false);
+    PlaceHeldIndexTags(run, false);
     if (cx.RawHtmlBlock) {
-      RawHtmlStep(run);
+      RawBlockStep(run);
       continue;
     }
     if (TakeLineEnd(run, lineEndIsSpace) || TakePlainText(run) || TakeTitleText(run) ||

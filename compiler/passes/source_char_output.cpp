@@ -104,7 +104,7 @@ void ReportMissingFootnoteEnd(CompilerRun& run) {
 void EmitRunningChar(CompilerRun& run, std::uint8_t ch) {
   TCompileContext& cx = run.Compile;
   if (run.SourceText.ToggleChanged && (ch == 0 || !run.Toggles.IsInternalToggleChar[ch])) {
-    WriteIpfHighlight(run);
+    WriteHighlight(run);
     run.SourceText.ToggleChanged = false;
   }
   if (cx.FootnoteMarkersSet && ch != 0 && ch == cx.FootnoteBeginChar) {
@@ -166,9 +166,9 @@ std::uint8_t GetDotLineChar(const CompilerRun& run, int n) {
   return static_cast<std::uint8_t>(line[n + s - 1]);
 }
 
-void OpenRtfIndentGroup(CompilerRun& run) { Target(run).WriteIndentGroupStart(run); }
+void OpenIndentGroup(CompilerRun& run) { Target(run).WriteIndentGroupStart(run); }
 
-void CloseRtfList(CompilerRun& run) {
+void CloseListFormatting(CompilerRun& run) {
   if (run.Markup.ListLevel == 0) return;
   Target(run).WriteListParagraphsEnd(run);
   ResetListState(run);

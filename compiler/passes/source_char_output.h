@@ -20,8 +20,8 @@ void ReportMissingFootnoteEnd(CompilerRun& run);
 std::uint8_t GetDotLineChar(const CompilerRun& run, int n);
 // The indent group after a break outside lists, and the end of a list's item paragraphs: written
 // by targets whose lists have no markup of their own (see TTargetWriter::NestsListMarkup).
-void OpenRtfIndentGroup(CompilerRun& run);
-void CloseRtfList(CompilerRun& run);
+void OpenIndentGroup(CompilerRun& run);
+void CloseListFormatting(CompilerRun& run);
 void ResetListState(CompilerRun& run);
 
 }  // namespace skeldon

@@ -178,7 +178,7 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
       while (run.Markup.ListLevel > 0) CloseLists(run);
     }
   } else {
-    CloseRtfList(run);
+    CloseListFormatting(run);
   }
   // Open toggles, line drawing and tables end with the topic.
   nav.SwitchLevel = level;
@@ -218,7 +218,7 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
     target.WriteHeadingTextEnd(run);
     cx.HeadingTextPending = false;
     WriteHeadingLine(run, false);
-    if (target.IndentsInGroups(run)) OpenRtfIndentGroup(run);
+    if (target.IndentsInGroups(run)) OpenIndentGroup(run);
   }
   // The new heading's number; links and toggles of the old topic end.
   AdvanceHeadingNumber(run, level);

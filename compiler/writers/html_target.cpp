@@ -119,6 +119,13 @@ class THtmlTarget final : public TTargetWriter {
 
   void ApplyTargetSwitches(WriterRun&) const override {}
 
+  void SetTargetSettings(WriterRun& run) const override {
+    run.Numbering.FirstHeadingStartsFile = true;
+    if (!run.Ini.Target.HtmlHelp()) return;
+    run.FileNames.HelpContentsExtension = "HHC";
+    run.FileNames.HelpIndexExtension = "HHK";
+  }
+
   std::vector<const char*> ConditionNames(const WriterRun& run) const override {
     if (run.Ini.Target.HtmlHelp()) return {"html", "htmlhelp"};
     return {"html"};
@@ -396,7 +403,7 @@ class THtmlTarget final : public TTargetWriter {
 
   void WriteFootnoteTopicEnd(WriterRun&) const override {}
 
-  void WriteRawHtmlChar(WriterRun& run, std::uint8_t c) const override {
+  void WriteRawBlockChar(WriterRun& run, std::uint8_t c) const override {
     // The source's toggle characters were replaced by internal ones; raw text gets its own back.
     if (run.Toggles.IsInternalToggleChar[c]) {
       const std::size_t i = run.Toggles.InternalToggleChars.find(static_cast<char>(c));

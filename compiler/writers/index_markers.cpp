@@ -59,7 +59,7 @@ void WriteIpfTags(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
 void WriteIpfIndexMarker(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
                          const std::string& first, const std::string& second) {
   std::string& out = run.Passes.OutputFile;
-  PlaceHeldIpfIndexTags(run, false);
+  PlaceHeldIndexTags(run, false);
   if (run.IndexMarkers.HeldIpfIndexTags.empty() && (out.empty() || out.back() == '\n')) {
     WriteIpfTags(run, e, several, inverted, first, second, out);
     return;
@@ -68,7 +68,7 @@ void WriteIpfIndexMarker(WriterRun& run, TIndexEntry& e, bool several, bool inve
   WriteIpfTags(run, e, several, inverted, first, second, run.IndexMarkers.HeldIpfIndexTags);
 }
 
-void PlaceHeldIpfIndexTags(WriterRun& run, bool atEnd) {
+void PlaceHeldIndexTags(WriterRun& run, bool atEnd) {
   if (run.IndexMarkers.HeldIpfIndexTags.empty()) return;
   std::string& out = run.Passes.OutputFile;
   const std::size_t lineEnd =

@@ -15,7 +15,7 @@ struct WriterRun;
 
 // IPF index tags that wait for the next line end of the output: an ":i1" tag starts a line and
 // its text runs to the line end, so written after a word it would put a blank between the word
-// and what follows (see PlaceHeldIpfIndexTags). Searched from HeldIpfIndexFrom on.
+// and what follows (see PlaceHeldIndexTags). Searched from HeldIpfIndexFrom on.
 struct TIndexMarkerState {
   std::string HeldIpfIndexTags;
   std::size_t HeldIpfIndexFrom = 0;
@@ -23,7 +23,7 @@ struct TIndexMarkerState {
 
 // Puts the IPF index tags held back by WriteIpfIndexMarker after the first line end the output got
 // since; at the end of the text (atEnd) after a line end of their own when none came.
-void PlaceHeldIpfIndexTags(WriterRun& run, bool atEnd);
+void PlaceHeldIndexTags(WriterRun& run, bool atEnd);
 bool HasTopicKeywords(const WriterRun& run, std::uint16_t headingNumber);
 void WriteTopicKeywords(WriterRun& run, std::uint16_t headingNumber);
 void WriteKeywordWord(WriterRun& run, std::uint8_t firstChar, std::string_view word);
@@ -32,7 +32,7 @@ void WriteEntryKeyword(WriterRun& run, const TIndexEntry& e, bool invertedForm);
 // The listed keywords of a topic, parted by ", ".
 void WriteKeywordList(WriterRun& run, std::uint16_t headingNumber);
 // The IPF index tags of a marked expression found or inserted as entry e; tags that would end
-// the line after the marked word wait for PlaceHeldIpfIndexTags.
+// the line after the marked word wait for PlaceHeldIndexTags.
 void WriteIpfIndexMarker(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
                          const std::string& first, const std::string& second);
 

@@ -47,6 +47,10 @@ class TIpfTarget final : public TTargetWriter {
 
   void ApplyTargetSwitches(WriterRun&) const override {}
 
+  void SetTargetSettings(WriterRun& run) const override {
+    run.CharConversion.Escaping = TConversionTarget::Ipf;
+  }
+
   std::vector<const char*> ConditionNames(const WriterRun&) const override { return {"ipf"}; }
 
   std::string OutputFilesText(const WriterRun& run) const override {
@@ -73,7 +77,7 @@ class TIpfTarget final : public TTargetWriter {
   void WriteIndentGroupEnd(WriterRun&) const override {}
 
   void WriteRunEnd(WriterRun& run) const override {
-    PlaceHeldIpfIndexTags(run, true);
+    PlaceHeldIndexTags(run, true);
     if (!run.Markup.FormatMode) run.Passes.OutputFile += ":elines.\r\n";
     run.Passes.OutputFile += ".br\r\n:euserdoc.\r\n";
   }
@@ -247,7 +251,7 @@ class TIpfTarget final : public TTargetWriter {
   void WriteFootnoteTopicEnd(WriterRun&) const override {}
 
   // Raw HTML blocks are left out of every other target.
-  void WriteRawHtmlChar(WriterRun&, std::uint8_t) const override {}
+  void WriteRawBlockChar(WriterRun&, std::uint8_t) const override {}
 
   // ---- Running text: characters, line starts, pictures ----
 

@@ -58,7 +58,7 @@ char HeadingFont(const WriterRun& run, int level) {
   return level >= 1 && level <= static_cast<int>(fonts.size()) ? fonts[level - 1] : '@';
 }
 
-void WriteIpfHighlight(WriterRun& run) { Target(run).WriteToggleHighlight(run); }
+void WriteHighlight(WriterRun& run) { Target(run).WriteToggleHighlight(run); }
 
 void CloseOpenToggles(WriterRun& run) {
   for (int i = 1; i <= kToggleCount; ++i) {

@@ -46,7 +46,7 @@ void WriteFontChange(WriterRun& run, std::string& f, char letter, bool toggle);
 void WriteReflowLineEnd(WriterRun& run, std::string& f);
 void WriteLineBreak(WriterRun& run);
 void WriteParagraphBreak(WriterRun& run);
-void WriteIpfHighlight(WriterRun& run);
+void WriteHighlight(WriterRun& run);
 void CloseOpenToggles(WriterRun& run);
 // Whether toggle 1 to 7 is on in the running text.
 bool ToggleOn(const WriterRun& run, int toggle);

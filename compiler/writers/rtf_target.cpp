@@ -91,6 +91,10 @@ class TRtfTarget final : public TTargetWriter {
     if (run.Ini.Target.WinHelp3()) run.Switches.NoFrames = true;
   }
 
+  void SetTargetSettings(WriterRun& run) const override {
+    run.CharConversion.Escaping = TConversionTarget::Rtf;
+  }
+
   std::vector<const char*> ConditionNames(const WriterRun& run) const override {
     return {"winhelp", run.Ini.Target.WinHelp3() ? "winhelp3" : "winhelp4"};
   }
@@ -334,7 +338,7 @@ class TRtfTarget final : public TTargetWriter {
   }
 
   // Raw HTML blocks are left out of every other target.
-  void WriteRawHtmlChar(WriterRun&, std::uint8_t) const override {}
+  void WriteRawBlockChar(WriterRun&, std::uint8_t) const override {}
 
   // ---- Running text: characters, line starts, pictures ----
 

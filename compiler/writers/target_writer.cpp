@@ -24,4 +24,12 @@ bool TTargetWriter::StartTextWithNoLineEnds(WriterRun& run) {
   return false;
 }
 
+void ApplyTargetSettings(WriterRun& run) {
+  run.CharConversion.Escaping = TConversionTarget::Html;
+  run.FileNames.HelpContentsExtension.clear();
+  run.FileNames.HelpIndexExtension.clear();
+  run.Numbering.FirstHeadingStartsFile = false;
+  if (run.Ini.Target.IsSet()) Target(run).SetTargetSettings(run);
+}
+
 }  // namespace skeldon

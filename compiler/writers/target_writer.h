@@ -25,6 +25,10 @@ class TTargetWriter {
 
   // Switches the target implies, set once its flags are known (WinHelp 3 has no frames).
   virtual void ApplyTargetSwitches(WriterRun& run) const = 0;
+  // What the lower layers read instead of asking for the target: the escaping of running text,
+  // the names of the help contents and index files, whether the first heading starts a page.
+  // Called on a run whose settings stand as a run without a target has them.
+  virtual void SetTargetSettings(WriterRun& run) const = 0;
   // The names .IF tests for this target, and what the run announces it writes.
   virtual std::vector<const char*> ConditionNames(const WriterRun& run) const = 0;
   virtual std::string OutputFilesText(const WriterRun& run) const = 0;
@@ -157,7 +161,7 @@ class TTargetWriter {
   virtual void WriteFootnoteTopicStart(WriterRun& run, std::uint16_t number, char font) const = 0;
   virtual void WriteFootnoteTopicEnd(WriterRun& run) const = 0;
   // One character of a raw HTML block.
-  virtual void WriteRawHtmlChar(WriterRun& run, std::uint8_t c) const = 0;
+  virtual void WriteRawBlockChar(WriterRun& run, std::uint8_t c) const = 0;
 
   // ---- Running text: characters, line starts, pictures ----
 

@@ -172,7 +172,7 @@ TEST(TargetChar, HtmlPopupAndScriptString) {
 
 TEST(TargetChar, WriteTargetCharClearsAfterFontChangeForTheNextCharacterOnly) {
   FoundationTestRun r(ProgramStartRun());
-  r->Ini.Target = TTarget(TTargetId::Ipf);
+  r->CharConversion.Escaping = TConversionTarget::Ipf;
   std::string out;
   r->CharConversion.Context.AfterFontChange = true;
   WriteTargetChar(*r, out, ' ');
@@ -187,7 +187,7 @@ TEST(TargetChar, WriteTargetCharClearsAfterFontChangeForTheNextCharacterOnly) {
 
 TEST(TargetChar, RtfControlCharacterIsASourceError) {
   FoundationTestRun r(ProgramStartRun());
-  r->Ini.Target = TTarget(TTargetId::WinHelp4);
+  r->CharConversion.Escaping = TConversionTarget::Rtf;
   r->RunSuccess = true;
   r->Lines.CurrentSourceLine = 12;
   std::string out;
@@ -200,22 +200,11 @@ TEST(TargetChar, RtfControlCharacterIsASourceError) {
   EXPECT_EQ(out, "\\'e4\\'7b");
   FoundationTestRun german(ProgramStartRun());
   german->Language = 1;
-  german->Ini.Target = TTarget(TTargetId::RtfText);
+  german->CharConversion.Escaping = TConversionTarget::Rtf;
   german->Ini.SourceIsIso = true;
   german->Lines.CurrentSourceLine = 3;
   WriteTargetChar(*german, out, 0x15);
   EXPECT_EQ(german.Text(), "Abs 3: Sonderzeichen ASCII dezimal 21 bei Winhelp nicht erlaubt\n");
-}
-
-TEST(TargetChar, TheTargetFamilyChoosesTheConversion) {
-  FoundationTestRun r(ProgramStartRun());
-  EXPECT_EQ(ConversionTargetOf(*r), TConversionTarget::Html);
-  r->Ini.Target = TTarget(TTargetId::HtmlHelp);
-  EXPECT_EQ(ConversionTargetOf(*r), TConversionTarget::Html);
-  r->Ini.Target = TTarget(TTargetId::WinHelp3);
-  EXPECT_EQ(ConversionTargetOf(*r), TConversionTarget::Rtf);
-  r->Ini.Target = TTarget(TTargetId::Ipf);
-  EXPECT_EQ(ConversionTargetOf(*r), TConversionTarget::Ipf);
 }
 
 }  // namespace

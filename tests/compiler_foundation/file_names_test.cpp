@@ -322,7 +322,8 @@ TEST(FileNames, FixedPageNames) {
   r->Ini.ContentsTreeOn = true;
   EXPECT_EQ(ContentsFileName(*r), "INDEX.htm");
   EXPECT_EQ(ContentsTreeFileName(*r), "INDXA.htm");
-  r->Ini.Target = TTarget(TTargetId::HtmlHelp);
+  r->FileNames.HelpContentsExtension = "HHC";
+  r->FileNames.HelpIndexExtension = "HHK";
   EXPECT_EQ(ContentsFileName(*r), "C:\\docs\\manual.HHC");
   EXPECT_EQ(ContentsTreeFileName(*r), "C:\\docs\\manual.HHC");
   EXPECT_EQ(IndexFileName(*r), "C:\\docs\\manual.HHK");

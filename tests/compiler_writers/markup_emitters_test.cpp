@@ -234,7 +234,7 @@ TEST(IpfHighlight, LevelsByToggleState) {
   for (const Case& c : cases) {
     TestRun t("ipf");
     for (int i : c.on) t->Toggles.ToggleState[i - 1] = true;
-    WriteIpfHighlight(*t);
+    WriteHighlight(*t);
     EXPECT_EQ(t->Passes.OutputFile, c.bytes);
   }
 }
@@ -245,19 +245,19 @@ TEST(IpfHighlight, ClosesTheOpenLevelAndRestoresColour) {
   DefineArial(run, 'A');
   run.Markup.RunningFontLetter = 'A';
   run.Toggles.ToggleState[1] = run.Toggles.ToggleState[2] = run.Toggles.ToggleState[3] = true;
-  WriteIpfHighlight(run);
-  WriteIpfHighlight(run);
+  WriteHighlight(run);
+  WriteHighlight(run);
   EXPECT_EQ(run.Passes.OutputFile, ":hp7.:ehp7.:hp7.");
   run.Passes.OutputFile.clear();
   run.Toggles.ToggleState.fill(false);
   run.Toggles.ToggleState[4] = true;  // red
-  WriteIpfHighlight(run);
+  WriteHighlight(run);
   run.Toggles.ToggleState[4] = false;
-  WriteIpfHighlight(run);
+  WriteHighlight(run);
   EXPECT_EQ(run.Passes.OutputFile, ":ehp7.:hp8.:ehp8.:color fc=red bc=default.");
   TestRun html("html");
   html->Toggles.ToggleState[2] = true;
-  WriteIpfHighlight(*html);
+  WriteHighlight(*html);
   EXPECT_EQ(html->Passes.OutputFile, "");
 }
 

@@ -1,5 +1,5 @@
-// Index markers and topic keywords, external links, topic IDs, templates and heading titles,
-// and the contents links of every target.
+// The settings each target gives the lower layers, index markers and topic keywords, external
+// links, topic IDs, templates and heading titles, and the contents links of every target.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -19,6 +19,42 @@ void Prepasses(TestRun& t, std::string_view source) {
   RunPrepasses(*t);
   t->Reader.PrePassRunning = false;
   t->Passes.OutputFile.clear();
+}
+
+// What the foundation and document code read in place of the target, per target; each target's
+// settings replace those of the target before it.
+TEST(TargetSettings, EachTargetSetsItsOwnAndClearsThoseBefore) {
+  struct Case {
+    const char* Target;
+    TConversionTarget Escaping;
+    const char* ContentsName;
+    const char* IndexName;
+    bool FirstHeadingStartsFile;
+  };
+  const Case cases[] = {
+      {"html", TConversionTarget::Html, "INDEX.HTML", "IDX_W.HTML", true},
+      {"htmlhelp", TConversionTarget::Html, "GUIDE.HHC", "GUIDE.HHK", true},
+      {"ipf", TConversionTarget::Ipf, "INDEX.HTML", "IDX_W.HTML", false},
+      {"winhelp3", TConversionTarget::Rtf, "INDEX.HTML", "IDX_W.HTML", false},
+      {"winhelp4", TConversionTarget::Rtf, "INDEX.HTML", "IDX_W.HTML", false},
+      {"rtftext", TConversionTarget::Rtf, "INDEX.HTML", "IDX_W.HTML", false},
+  };
+  for (const char* before : {"htmlhelp", "ipf"})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(before) + " then " + c.Target);
+      TestRun t(before);
+      t.SetTarget(c.Target);
+      EXPECT_EQ(t->CharConversion.Escaping, c.Escaping);
+      EXPECT_EQ(ContentsFileName(*t), c.ContentsName);
+      EXPECT_EQ(ContentsTreeFileName(*t), c.ContentsName);
+      EXPECT_EQ(IndexFileName(*t), c.IndexName);
+      EXPECT_EQ(t->Numbering.FirstHeadingStartsFile, c.FirstHeadingStartsFile);
+      EXPECT_EQ(HeadingStartsFile(*t, 9), c.FirstHeadingStartsFile);
+    }
+  // A run without a target has the settings of none.
+  TestRun none("");
+  EXPECT_EQ(none->CharConversion.Escaping, TConversionTarget::Html);
+  EXPECT_FALSE(none->Numbering.FirstHeadingStartsFile);
 }
 
 TEST(TopicKeywords, WinHelpFootnoteAndHtmlList) {

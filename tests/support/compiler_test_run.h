@@ -191,7 +191,10 @@ class BasicTestRun {
     run_->Source.Position = 0;
   }
 
-  void SetTarget(std::string_view target) { skeldon::SetTarget(*run_, target); }
+  void SetTarget(std::string_view target) {
+    skeldon::SetTarget(*run_, target);
+    if constexpr (kOutputSide) ApplyTargetSettings(*run_);
+  }
 
   // The output files kept in memory (keepFiles, whole runs).
   const std::map<std::string, std::string>& Files() const { return stored_->Files; }
@@ -253,6 +256,7 @@ class BasicTestRun {
       r.Toggles.InternalToggleChars.push_back(static_cast<char>(ToggleChar(i)));
     BuildToggleCharTable(r.Toggles);
     skeldon::SetTarget(r, options_.Target);
+    ApplyTargetSettings(r);
     SetConditions(r, {});
     r.RunSuccess = true;
     // No progress spinner in captured output.

@@ -22,6 +22,7 @@
 #include "compiler/passes/reservations.h"
 #include "compiler/writers/external_links.h"
 #include "compiler/writers/index_markers.h"
+#include "compiler/writers/target_writer.h"
 #include "tests/support/compiler_test_run.h"
 #include "tests/support/test_support.h"
 
@@ -184,12 +185,14 @@ inline std::string DumpPasses(CompilerRun& run) {
   for (std::uint32_t h = 0; h < run.IndexStore.HeadingFirstEntry.size(); ++h) {
     if (!run.IndexStore.HeadingFirstEntry[h]) continue;
     SetTarget(run, "html");
+    ApplyTargetSettings(run);
     run.Passes.OutputFile.clear();
     WriteTopicKeywords(run, static_cast<std::uint16_t>(h));
     o << "hd" << h << (HasTopicKeywords(run, static_cast<std::uint16_t>(h)) ? "" : " (none listed)")
       << ": " << Printable(run.Passes.OutputFile) << "\n";
   }
   run.Ini.Target = saved;
+  ApplyTargetSettings(run);
   run.Passes.OutputFile.clear();
   const TLinkPassState& lp = run.LinkPass;
   o << "== state\n";

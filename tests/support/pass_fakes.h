@@ -144,7 +144,7 @@ inline void FakeOutputPass(CompilerRun& run) {
   THeadingNode* node = nullptr;
   bool first = true;
   while (!SourceEof(run)) {
-    PlaceHeldIpfIndexTags(run, false);
+    PlaceHeldIndexTags(run, false);
     ReadSourceChar(run);
     if (lw.OpenLinkEnd != 0 && sb.Position == lw.OpenLinkEnd) CloseOpenLink(run);
     if (sb.NextChar == '.' && sb.CurChar == 0x0D) {
@@ -263,7 +263,7 @@ inline void FakeOutputPass(CompilerRun& run) {
   EmitLinkedChar(run, 0);
   if (lw.OpenLinkEnd != 0) CloseOpenLink(run);
   if (sb.LineEndCount > 0 && !out.empty() && out.back() != '\n') out += "\r\n";
-  PlaceHeldIpfIndexTags(run, true);
+  PlaceHeldIndexTags(run, true);
 }
 
 }  // namespace skeldon
