@@ -454,7 +454,7 @@ std::string CommandArgument(CompilerRun& run, bool readRest) {
 
 void ReadPendingNumber(CompilerRun& run, bool readRest, std::uint16_t& pending,
                        MessageId numberMissing, std::string_view command) {
-  if (!Target(run).ReservesNumbers()) return;
+  if (!Traits(run).ReservesNumbers) return;
   const std::string text = CommandArgument(run, readRest);
   std::size_t i = 0, end = text.size();
   while (end > 0 && text[end - 1] == ' ') --end;

@@ -119,17 +119,10 @@ class THtmlTarget final : public TTargetWriter {
 
   void ApplyTargetSwitches(WriterRun&) const override {}
 
-  std::vector<const char*> ConditionNames(const WriterRun& run) const override {
-    if (run.Ini.Target.HtmlHelp()) return {"html", "htmlhelp"};
-    return {"html"};
-  }
-
   std::string OutputFilesText(const WriterRun& run) const override {
     const TSwitches& sw = run.Switches;
     return sw.OutputDirectory + "\\" + sw.PageNamePrefix + "*" + run.FileNames.PageExtension;
   }
-
-  const char* FootnoteAnchorText(const WriterRun&) const override { return "**"; }
 
   void NameRunFiles(WriterRun& run) const override {
     if (run.Ini.Target.HtmlHelp()) SetChmFileName(run);
@@ -140,10 +133,6 @@ class THtmlTarget final : public TTargetWriter {
     RefreshBackgroundGraphic(run, run.Ini.BodyTags);
     RefreshBackgroundGraphic(run, run.Ini.ContentsTags);
   }
-
-  bool ClosesListsWithEndMarkup(const WriterRun&) const override { return true; }
-
-  bool EndsTextWithTopicEnd(const WriterRun&) const override { return false; }
 
   // Pages open no indent groups.
   void WriteIndentGroupEnd(WriterRun&) const override {}
@@ -187,17 +176,11 @@ class THtmlTarget final : public TTargetWriter {
       platform::create_directory(run.Switches.OutputDirectory);
   }
 
-  bool LinksIntoHelpFiles(const WriterRun&) const override { return false; }
-
-  bool NumbersExternalTopics(const WriterRun&) const override { return false; }
-
   std::string ExternalFileName(const WriterRun&, std::string name) const override { return name; }
 
   bool TakesFrameCommand(const WriterRun& run, std::string_view argument) const override {
     return !run.Switches.NoFrames && FrameWordsAccepted(run, SplitWords(argument));
   }
-
-  bool AllowsUrlBlocks(const WriterRun&) const override { return true; }
 
   // ---- Topics and headings ----
   // heading lines and the heading pass
@@ -213,13 +196,9 @@ class THtmlTarget final : public TTargetWriter {
     }
   }
 
-  bool CopiesHeadingText(const WriterRun&) const override { return true; }
-
   bool WritesHeadingCopy(const WriterRun&, char letter) const override { return letter != 0; }
 
   void WriteHeadingCopyStart(WriterRun&) const override {}
-
-  bool LinksGroupToMainChapter(const WriterRun&) const override { return false; }
 
   void WriteHeadingCopyText(WriterRun& run, std::string_view text, int,
                             char letter) const override {
@@ -231,19 +210,9 @@ class THtmlTarget final : public TTargetWriter {
   // The running font follows the heading copy already.
   void WriteAfterHeading(WriterRun&) const override {}
 
-  bool MainChapterLinkSetsFont() const override { return false; }
-
   void WriteMainChapterLinkEnd(WriterRun& run) const override { WriteLineBreak(run); }
 
-  bool IdWordNamesPage() const override { return true; }
-
-  bool IdWordNamesTopic() const override { return false; }
-
   // topic switch and the output pass
-
-  bool ListsHaveEndTags(const WriterRun&) const override { return true; }
-
-  bool NestsIndentation(const WriterRun&) const override { return true; }
 
   bool EndNestedIndentation(WriterRun& run) const override {
     if (run.HtmlPage.HtmlIndentDepth == 0) return false;
@@ -253,15 +222,7 @@ class THtmlTarget final : public TTargetWriter {
     return true;
   }
 
-  bool IndentsInGroups(const WriterRun&) const override { return false; }
-
-  bool LineEndIsWordSpace(const WriterRun&) const override { return true; }
-
   bool WritesGapBreaks(const WriterRun&) const override { return true; }
-
-  bool WritesChapterLinks(const WriterRun&) const override { return true; }
-
-  bool HasSubchapterLists(const WriterRun&) const override { return true; }
 
   void WriteSubchapterListStart(WriterRun& run) const override { run.Passes.OutputFile += "<UL>"; }
 
@@ -472,12 +433,6 @@ class THtmlTarget final : public TTargetWriter {
     run.HtmlPage.NotesFile.Text += "</a><p>\r\n";
   }
 
-  bool KeepsBlankAfterFootnote(const WriterRun&) const override { return false; }
-
-  bool NestsListMarkup(const WriterRun&) const override { return true; }
-
-  bool ListItemRepeatsLinks(const WriterRun&) const override { return true; }
-
   void WriteIndentMargin(WriterRun& run) const override {
     SetHtmlIndentDepth(run, run.Markup.IndentLevel, run.Markup.MarginLevel);
   }
@@ -502,8 +457,6 @@ class THtmlTarget final : public TTargetWriter {
     return directory + std::string(name);
   }
 
-  const char* DefaultPictureExtension(const WriterRun&) const override { return ".GIF"; }
-
   void WritePicture(WriterRun& run, const std::string& name,
                     std::uint8_t alignment) const override {
     const std::string word = alignment == 1 ? "bottom" : alignment == 3 ? "right" : "left";
@@ -517,8 +470,6 @@ class THtmlTarget final : public TTargetWriter {
 
   // ---- Dot commands ----
 
-  bool CentringBreaksLine() const override { return false; }
-
   void WriteCentreStart(WriterRun& run) const override {
     run.Passes.OutputFile += "<div align=center>";
   }
@@ -531,8 +482,6 @@ class THtmlTarget final : public TTargetWriter {
     SetHtmlIndentDepth(run, m.IndentLevel, m.MarginLevel);
   }
 
-  bool HasHorizontalRule() const override { return true; }
-
   void WriteHorizontalRule(WriterRun& run) const override { run.Passes.OutputFile += "<HR>\r\n"; }
 
   // The title stands in each page's head.
@@ -541,15 +490,11 @@ class THtmlTarget final : public TTargetWriter {
   // The pages' buttons come from the ini file.
   void WriteBrowseButtons(WriterRun&) const override {}
 
-  bool FontCommandEndsList() const override { return false; }
-
   // Only HTML Help takes the id into the panel id file; plain pages are named by .ID in the
   // heading pass.
   void TakeTopicId(WriterRun& run, std::string_view text) const override {
     if (run.Ini.Target.HtmlHelp()) HandleIdCommand(run, text);
   }
-
-  bool IncludesMarkupFiles() const override { return true; }
 
   void WriteColonLine(WriterRun&, std::string_view) const override {}
 
@@ -562,27 +507,17 @@ class THtmlTarget final : public TTargetWriter {
 
   bool StartFrameGroup(WriterRun& run) const override { return !run.Switches.NoFrames; }
 
-  bool KeepsExternalBlocks() const override { return false; }
-
-  bool UrlBlockEntriesExternal(const WriterRun&) const override { return true; }
-
   void WriteRawBlockStart(WriterRun& run) const override { run.Passes.OutputFile += "<br>\r\n"; }
 
   bool HeadingEndStartsLineCount(const WriterRun&) const override { return false; }
 
-  bool ReopensIndentAfterHeading() const override { return false; }
-
   void WriteHeadingEndBeforeCommand(WriterRun&) const override {}
-
-  bool ReservesNumbers() const override { return true; }
 
   // ---- Links, lists, tables, line blocks, index and contents ----
 
   TLinkOpening WriteLinkOpening(WriterRun&, const TIndexEntry& e, bool) const override {
     return e.LinkTarget == nullptr ? TLinkOpening::PageAnchor : TLinkOpening::ExternalLinkWithIcon;
   }
-
-  bool HasStatusTexts(const WriterRun& run) const override { return !run.Ini.Target.HtmlHelp(); }
 
   void WriteLinkAddressStart(WriterRun& run, const std::string& file) const override {
     std::string& out = run.Passes.OutputFile;
@@ -625,12 +560,6 @@ class THtmlTarget final : public TTargetWriter {
 
   void WriteLinkAddressEnd(WriterRun& run) const override { run.Passes.OutputFile += '>'; }
 
-  const char* UrlIconExtension(const WriterRun&) const override { return ".GIF"; }
-
-  bool AddressesFilesAsUrls(const WriterRun& run) const override {
-    return run.Ini.Target.HtmlHelp();
-  }
-
   void WriteExternalLinkOpening(WriterRun& run, const std::string& address) const override {
     std::string& out = run.Passes.OutputFile;
     out += "<a href=\"" + HrefText(address) + "\"";
@@ -644,10 +573,6 @@ class THtmlTarget final : public TTargetWriter {
   void WriteUrlLinkEnd(WriterRun& run, const std::string&) const override {
     run.Passes.OutputFile += "</a>";
   }
-
-  bool HasInternalLinks(const WriterRun&) const override { return true; }
-
-  bool HasMailLinks(const WriterRun&) const override { return true; }
 
   void WriteExternalLinkList(WriterRun& run) const override {
     std::string& out = run.Passes.OutputFile;
@@ -696,13 +621,9 @@ class THtmlTarget final : public TTargetWriter {
 
   void WriteLineBlockEnd(WriterRun&) const override {}
 
-  bool DrawsBoxCharacters(const WriterRun&) const override { return false; }
-
   void WriteLineDrawingStart(WriterRun& run) const override { run.Passes.OutputFile += "<pre>"; }
 
   void WriteLineDrawingEnd(WriterRun& run) const override { run.Passes.OutputFile += "</pre>\r\n"; }
-
-  bool HasRowSpans(const WriterRun&) const override { return true; }
 
   bool WriteTableStart(WriterRun& run, TTableWriting&, const std::string& attributes,
                        const std::string& title, const std::vector<int>&, int,
@@ -813,12 +734,6 @@ class THtmlTarget final : public TTargetWriter {
 
   void WriteParagraphBreak(WriterRun& run) const override { run.Passes.OutputFile += "<p>\r\n"; }
 
-  bool DropsLineEndsInCentredBlock() const override { return false; }
-
-  bool TakesLastToggleDefinition() const override { return true; }
-
-  bool DoublesBackslashInScripts() const override { return true; }
-
   void WriteInlineGraphic(WriterRun& run, std::string_view name) const override {
     run.Passes.OutputFile +=
         "<img align=bottom src=\"" + HtmlAttributeText(NormalizeFileName(run, name)) + "\">";
@@ -878,16 +793,48 @@ class THtmlTarget final : public TTargetWriter {
     CopyHeadingTitle(run, out, node.SourcePosition, false, false, false);
     if (!script) out += "</a>\r\n";
   }
-
-  // HTML Help splits its window one way only.
-  bool BareFrameNumberIsHori(const WriterRun& run) const override {
-    return run.Ini.Target.HtmlHelp();
-  }
 };
 
 constinit const THtmlTarget kHtml;
 
 }  // namespace
+
+// The answers of pages; HTML Help reads them in one window without a status bar, splits that
+// window one way only and names local files as "file:" addresses.
+constexpr TTargetTraits HtmlTraits(bool help) {
+  TTargetTraits t;
+  t.ConditionNames = {"html", help ? "htmlhelp" : nullptr};
+  t.ClosesListsWithEndMarkup = true;
+  t.AllowsUrlBlocks = true;
+  t.CopiesHeadingText = true;
+  t.IdWordNamesPage = true;
+  t.ListsHaveEndTags = true;
+  t.NestsIndentation = true;
+  t.LineEndIsWordSpace = true;
+  t.WritesChapterLinks = true;
+  t.HasSubchapterLists = true;
+  t.NestsListMarkup = true;
+  t.ListItemRepeatsLinks = true;
+  t.DefaultPictureExtension = ".GIF";
+  t.TakesLastToggleDefinition = true;
+  t.DoublesBackslashInScripts = true;
+  t.HasHorizontalRule = true;
+  t.IncludesMarkupFiles = true;
+  t.UrlBlockEntriesExternal = true;
+  t.ReservesNumbers = true;
+  t.BareFrameNumberIsHori = help;
+  t.HasStatusTexts = !help;
+  t.UrlIconExtension = ".GIF";
+  t.AddressesFilesAsUrls = help;
+  t.HasInternalLinks = true;
+  t.HasMailLinks = true;
+  // A ditto mark extends the cell above it.
+  t.HasRowSpans = true;
+  return t;
+}
+
+constinit const TTargetTraits kHtmlTraits = HtmlTraits(false);
+constinit const TTargetTraits kHtmlHelpTraits = HtmlTraits(true);
 
 constinit const TTargetWriter& kHtmlTargetWriter = kHtml;
 

@@ -47,13 +47,9 @@ class TIpfTarget final : public TTargetWriter {
 
   void ApplyTargetSwitches(WriterRun&) const override {}
 
-  std::vector<const char*> ConditionNames(const WriterRun&) const override { return {"ipf"}; }
-
   std::string OutputFilesText(const WriterRun& run) const override {
     return SetFileExtension(run.Switches.SourceFileName, "IPF");
   }
-
-  const char* FootnoteAnchorText(const WriterRun&) const override { return "*"; }
 
   void NameRunFiles(WriterRun&) const override {}
 
@@ -64,10 +60,6 @@ class TIpfTarget final : public TTargetWriter {
     RewriteOutputFile(run, run.Switches.IpfFileName);
     run.Passes.OutputFile += ":userdoc.\r\n:docprof toc=123456.\r\n";
   }
-
-  bool ClosesListsWithEndMarkup(const WriterRun&) const override { return true; }
-
-  bool EndsTextWithTopicEnd(const WriterRun&) const override { return false; }
 
   // IPF opens no indent groups.
   void WriteIndentGroupEnd(WriterRun&) const override {}
@@ -95,17 +87,11 @@ class TIpfTarget final : public TTargetWriter {
   // The pictures stay where the help compiler finds them.
   void MakePictureDirectory(const WriterRun&) const override {}
 
-  bool LinksIntoHelpFiles(const WriterRun&) const override { return true; }
-
-  bool NumbersExternalTopics(const WriterRun&) const override { return true; }
-
   std::string ExternalFileName(const WriterRun&, std::string name) const override { return name; }
 
   bool TakesFrameCommand(const WriterRun& run, std::string_view argument) const override {
     return !run.Switches.NoFrames && FrameWordsAccepted(run, SplitWords(argument));
   }
-
-  bool AllowsUrlBlocks(const WriterRun&) const override { return true; }
 
   // ---- Topics and headings ----
   // heading lines and the heading pass
@@ -123,13 +109,9 @@ class TIpfTarget final : public TTargetWriter {
     }
   }
 
-  bool CopiesHeadingText(const WriterRun&) const override { return true; }
-
   bool WritesHeadingCopy(const WriterRun&, char letter) const override { return letter != 0; }
 
   void WriteHeadingCopyStart(WriterRun&) const override {}
-
-  bool LinksGroupToMainChapter(const WriterRun&) const override { return false; }
 
   void WriteHeadingCopyText(WriterRun& run, std::string_view text, int,
                             char letter) const override {
@@ -141,33 +123,15 @@ class TIpfTarget final : public TTargetWriter {
   // The running font follows the heading copy already.
   void WriteAfterHeading(WriterRun&) const override {}
 
-  bool MainChapterLinkSetsFont() const override { return false; }
-
   void WriteMainChapterLinkEnd(WriterRun& run) const override { WriteLineBreak(run); }
 
-  bool IdWordNamesPage() const override { return false; }
-
-  bool IdWordNamesTopic() const override { return false; }
-
   // topic switch and the output pass
-
-  bool ListsHaveEndTags(const WriterRun&) const override { return true; }
-
-  bool NestsIndentation(const WriterRun&) const override { return false; }
 
   // No indentation of nested elements to end here (see NestsIndentation).
   bool EndNestedIndentation(WriterRun&) const override { return false; }
 
-  bool IndentsInGroups(const WriterRun&) const override { return false; }
-
-  bool LineEndIsWordSpace(const WriterRun&) const override { return true; }
-
   // The new IPF compiler spaces links and headings itself.
   bool WritesGapBreaks(const WriterRun& run) const override { return !run.Switches.NewIpfCompiler; }
-
-  bool WritesChapterLinks(const WriterRun&) const override { return true; }
-
-  bool HasSubchapterLists(const WriterRun&) const override { return true; }
 
   void WriteSubchapterListStart(WriterRun& run) const override {
     run.Passes.OutputFile += ":ul compact.";
@@ -288,13 +252,6 @@ class TIpfTarget final : public TTargetWriter {
   void WriteFootnoteNoteLineEnd(WriterRun&, bool) const override {}
   void WriteFootnoteNoteEnd(WriterRun&) const override {}
 
-  // The end markup of a footnote separates it from the next word.
-  bool KeepsBlankAfterFootnote(const WriterRun&) const override { return false; }
-
-  bool NestsListMarkup(const WriterRun&) const override { return true; }
-
-  bool ListItemRepeatsLinks(const WriterRun&) const override { return true; }
-
   void WriteIndentMargin(WriterRun& run) const override {
     const TMarkupState& m = run.Markup;
     run.Passes.OutputFile +=
@@ -321,8 +278,6 @@ class TIpfTarget final : public TTargetWriter {
     return std::string(name);
   }
 
-  const char* DefaultPictureExtension(const WriterRun&) const override { return ".BMP"; }
-
   void WritePicture(WriterRun& run, const std::string& name,
                     std::uint8_t alignment) const override {
     const std::string word = alignment == 1 ? "center" : alignment == 3 ? "right" : "left";
@@ -331,8 +286,6 @@ class TIpfTarget final : public TTargetWriter {
   }
 
   // ---- Dot commands ----
-
-  bool CentringBreaksLine() const override { return false; }
 
   void WriteCentreStart(WriterRun& run) const override {
     std::string& out = run.Passes.OutputFile;
@@ -354,8 +307,6 @@ class TIpfTarget final : public TTargetWriter {
     run.Passes.OutputFile += "\r\n:lm margin=" + std::to_string(level) + ".";
   }
 
-  bool HasHorizontalRule() const override { return false; }
-
   // Not reached: .HR is no command here.
   void WriteHorizontalRule(WriterRun&) const override {}
 
@@ -372,13 +323,9 @@ class TIpfTarget final : public TTargetWriter {
         "coverpage.\r\n:ectrldef.\r\n";
   }
 
-  bool FontCommandEndsList() const override { return false; }
-
   void TakeTopicId(WriterRun& run, std::string_view text) const override {
     HandleIdCommand(run, text);
   }
-
-  bool IncludesMarkupFiles() const override { return false; }
 
   void WriteColonLine(WriterRun& run, std::string_view line) const override {
     std::string& out = run.Passes.OutputFile;
@@ -394,25 +341,17 @@ class TIpfTarget final : public TTargetWriter {
 
   bool StartFrameGroup(WriterRun& run) const override { return !run.Switches.NoFrames; }
 
-  bool KeepsExternalBlocks() const override { return true; }
-
-  bool UrlBlockEntriesExternal(const WriterRun&) const override { return true; }
-
   void WriteRawBlockStart(WriterRun&) const override {}
 
   bool HeadingEndStartsLineCount(const WriterRun& run) const override {
     return run.Switches.NewIpfCompiler;
   }
 
-  bool ReopensIndentAfterHeading() const override { return false; }
-
   // An IPF heading runs to its line end: markup of the command must not join its text.
   void WriteHeadingEndBeforeCommand(WriterRun& run) const override {
     std::string& out = run.Passes.OutputFile;
     if (out.size() < 2 || out.compare(out.size() - 2, 2, "\r\n") != 0) out += "\r\n";
   }
-
-  bool ReservesNumbers() const override { return false; }
 
   // ---- Links, lists, tables, line blocks, index and contents ----
 
@@ -439,9 +378,6 @@ class TIpfTarget final : public TTargetWriter {
     return TLinkOpening::Written;
   }
 
-  // Links open in WriteLinkOpening: there are no page anchors.
-  bool HasStatusTexts(const WriterRun&) const override { return false; }
-
   void WriteLinkAddressStart(WriterRun&, const std::string&) const override {}
 
   void WriteLinkAddressRest(WriterRun&, const TIndexEntry&, bool, bool) const override {}
@@ -451,10 +387,6 @@ class TIpfTarget final : public TTargetWriter {
   void WriteStatusTextEnd(WriterRun&) const override {}
 
   void WriteLinkAddressEnd(WriterRun&) const override {}
-
-  const char* UrlIconExtension(const WriterRun&) const override { return ".BMP"; }
-
-  bool AddressesFilesAsUrls(const WriterRun&) const override { return true; }
 
   void WriteExternalLinkOpening(WriterRun& run, const std::string& address) const override {
     // A quote would end the attribute and spill the rest of the address into the text.
@@ -470,10 +402,6 @@ class TIpfTarget final : public TTargetWriter {
   void WriteUrlLinkEnd(WriterRun& run, const std::string&) const override {
     run.Passes.OutputFile += ":elink.";
   }
-
-  bool HasInternalLinks(const WriterRun&) const override { return true; }
-
-  bool HasMailLinks(const WriterRun&) const override { return true; }
 
   // The list of used links stands on the HTML summary page only.
   void WriteExternalLinkList(WriterRun&) const override {}
@@ -506,8 +434,6 @@ class TIpfTarget final : public TTargetWriter {
     run.Markup.FormatMode = true;
   }
 
-  bool DrawsBoxCharacters(const WriterRun&) const override { return true; }
-
   void WriteLineDrawingStart(WriterRun& run) const override {
     std::string& out = run.Passes.OutputFile;
     out += ":cgraphic.";
@@ -520,8 +446,6 @@ class TIpfTarget final : public TTargetWriter {
   void WriteLineDrawingEnd(WriterRun& run) const override {
     run.Passes.OutputFile += ":ecgraphic.\r\n";
   }
-
-  bool HasRowSpans(const WriterRun&) const override { return false; }
 
   bool WriteTableStart(WriterRun& run, TTableWriting&, const std::string&, const std::string&,
                        const std::vector<int>& columnStarts, int widest,
@@ -628,12 +552,6 @@ class TIpfTarget final : public TTargetWriter {
 
   void WriteParagraphBreak(WriterRun& run) const override { run.Passes.OutputFile += ":p.\r\n"; }
 
-  bool DropsLineEndsInCentredBlock() const override { return true; }
-
-  bool TakesLastToggleDefinition() const override { return false; }
-
-  bool DoublesBackslashInScripts() const override { return false; }
-
   void WriteInlineGraphic(WriterRun& run, std::string_view name) const override {
     if (IpfPictureNameUsable(run, name))
       run.Passes.OutputFile += ":artwork runin name='" + std::string(name) + "'.";
@@ -674,13 +592,37 @@ class TIpfTarget final : public TTargetWriter {
     CopyHeadingTitle(run, out, node.SourcePosition, false, false, false);
     out += ":elink.\r\n";
   }
-
-  bool BareFrameNumberIsHori(const WriterRun&) const override { return false; }
 };
 
 constinit const TIpfTarget kIpf;
 
 }  // namespace
+
+constinit const TTargetTraits kIpfTraits = [] {
+  TTargetTraits t;
+  t.ConditionNames = {"ipf", nullptr};
+  t.FootnoteAnchorText = "*";
+  t.ClosesListsWithEndMarkup = true;
+  t.LinksIntoHelpFiles = true;
+  t.NumbersExternalTopics = true;
+  t.AllowsUrlBlocks = true;
+  t.CopiesHeadingText = true;
+  t.ListsHaveEndTags = true;
+  t.LineEndIsWordSpace = true;
+  t.WritesChapterLinks = true;
+  t.HasSubchapterLists = true;
+  t.NestsListMarkup = true;
+  t.ListItemRepeatsLinks = true;
+  t.DropsLineEndsInCentredBlock = true;
+  t.KeepsExternalBlocks = true;
+  t.UrlBlockEntriesExternal = true;
+  t.UrlIconExtension = ".BMP";
+  t.AddressesFilesAsUrls = true;
+  t.HasInternalLinks = true;
+  t.HasMailLinks = true;
+  t.DrawsBoxCharacters = true;
+  return t;
+}();
 
 constinit const TTargetWriter& kIpfTargetWriter = kIpf;
 

@@ -91,15 +91,9 @@ class TRtfTarget final : public TTargetWriter {
     if (run.Ini.Target.WinHelp3()) run.Switches.NoFrames = true;
   }
 
-  std::vector<const char*> ConditionNames(const WriterRun& run) const override {
-    return {"winhelp", run.Ini.Target.WinHelp3() ? "winhelp3" : "winhelp4"};
-  }
-
   std::string OutputFilesText(const WriterRun& run) const override {
     return SetFileExtension(run.Switches.SourceFileName, "RTF");
   }
-
-  const char* FootnoteAnchorText(const WriterRun&) const override { return "**"; }
 
   void NameRunFiles(WriterRun&) const override {}
 
@@ -127,10 +121,6 @@ class TRtfTarget final : public TTargetWriter {
       WriteRtfContents(run);
     }
   }
-
-  bool ClosesListsWithEndMarkup(const WriterRun&) const override { return false; }
-
-  bool EndsTextWithTopicEnd(const WriterRun&) const override { return true; }
 
   void WriteIndentGroupEnd(WriterRun& run) const override { CloseIndentGroup(run); }
 
@@ -162,10 +152,6 @@ class TRtfTarget final : public TTargetWriter {
   // The pictures stay where the help compiler finds them.
   void MakePictureDirectory(const WriterRun&) const override {}
 
-  bool LinksIntoHelpFiles(const WriterRun&) const override { return true; }
-
-  bool NumbersExternalTopics(const WriterRun&) const override { return false; }
-
   std::string ExternalFileName(const WriterRun&, std::string name) const override {
     for (char& c : name)
       if (c == '\\') c = '/';
@@ -177,8 +163,6 @@ class TRtfTarget final : public TTargetWriter {
   bool TakesFrameCommand(const WriterRun& run, std::string_view) const override {
     return !run.Switches.NoFrames && run.Ini.Target.WinHelp4();
   }
-
-  bool AllowsUrlBlocks(const WriterRun& run) const override { return !run.Ini.Target.WinHelp3(); }
 
   // ---- Topics and headings ----
   // heading lines and the heading pass
@@ -195,19 +179,12 @@ class TRtfTarget final : public TTargetWriter {
     }
   }
 
-  bool CopiesHeadingText(const WriterRun& run) const override { return !run.Ini.Target.RtfText(); }
-
   // Only WinHelp copies the heading (CopiesHeadingText), in the level's heading font whatever
   // letter the level has: the copy methods below are WinHelp's.
   bool WritesHeadingCopy(const WriterRun&, char) const override { return true; }
 
   void WriteHeadingCopyStart(WriterRun& run) const override {
     run.Passes.OutputFile += run.Ini.KeepHeading ? "\r\n\\keepn " : "\r\n\\par ";
-  }
-
-  // WinHelp 4 has no frames of its own, but the topics of a group link to their main chapter.
-  bool LinksGroupToMainChapter(const WriterRun& run) const override {
-    return run.Ini.Target.WinHelp4();
   }
 
   void WriteHeadingCopyText(WriterRun& run, std::string_view text, int level, char) const override {
@@ -228,34 +205,16 @@ class TRtfTarget final : public TTargetWriter {
       WriteFontChange(run, run.Passes.OutputFile, run.Markup.RunningFontLetter, false);
   }
 
-  bool MainChapterLinkSetsFont() const override { return true; }
-
   void WriteMainChapterLinkEnd(WriterRun& run) const override {
     run.Passes.OutputFile += "\\par\r\n";
   }
 
-  bool IdWordNamesPage() const override { return false; }
-
-  bool IdWordNamesTopic() const override { return true; }
-
   // topic switch and the output pass
-
-  bool ListsHaveEndTags(const WriterRun&) const override { return false; }
-
-  bool NestsIndentation(const WriterRun&) const override { return false; }
 
   // No indentation of nested elements to end here (see NestsIndentation).
   bool EndNestedIndentation(WriterRun&) const override { return false; }
 
-  bool IndentsInGroups(const WriterRun&) const override { return true; }
-
-  bool LineEndIsWordSpace(const WriterRun&) const override { return false; }
-
   bool WritesGapBreaks(const WriterRun&) const override { return true; }
-
-  bool WritesChapterLinks(const WriterRun& run) const override { return !run.Ini.Target.RtfText(); }
-
-  bool HasSubchapterLists(const WriterRun&) const override { return false; }
 
   // The sub-chapter links never stand in a list here (see HasSubchapterLists).
   void WriteSubchapterListStart(WriterRun&) const override {}
@@ -372,13 +331,6 @@ class TRtfTarget final : public TTargetWriter {
   void WriteFootnoteNoteLineEnd(WriterRun&, bool) const override {}
   void WriteFootnoteNoteEnd(WriterRun&) const override {}
 
-  // RTF text closes a footnote with "}}" alone; the blank after it separates the words.
-  bool KeepsBlankAfterFootnote(const WriterRun& run) const override { return !ForWinHelp(run); }
-
-  bool NestsListMarkup(const WriterRun&) const override { return false; }
-
-  bool ListItemRepeatsLinks(const WriterRun& run) const override { return ForWinHelp(run); }
-
   void WriteIndentMargin(WriterRun& run) const override {
     WriteFontChange(run, run.Passes.OutputFile, run.Markup.RunningFontLetter, false);
   }
@@ -432,8 +384,6 @@ class TRtfTarget final : public TTargetWriter {
     return std::string(name);
   }
 
-  const char* DefaultPictureExtension(const WriterRun&) const override { return ".BMP"; }
-
   void WritePicture(WriterRun& run, const std::string& name,
                     std::uint8_t alignment) const override {
     const std::uint8_t a = alignment;
@@ -459,8 +409,6 @@ class TRtfTarget final : public TTargetWriter {
 
   // ---- Dot commands ----
 
-  bool CentringBreaksLine() const override { return true; }
-
   void WriteCentreStart(WriterRun& run) const override { run.Passes.OutputFile += "\\qc "; }
 
   void WriteCentreEnd(WriterRun& run) const override { run.Passes.OutputFile += "\\ql "; }
@@ -468,8 +416,6 @@ class TRtfTarget final : public TTargetWriter {
   void SetLeftMargin(WriterRun& run, int level) const override {
     run.Markup.MarginLevel = static_cast<std::uint8_t>(level);
   }
-
-  bool HasHorizontalRule() const override { return false; }
 
   // Not reached: .HR is no command here.
   void WriteHorizontalRule(WriterRun&) const override {}
@@ -480,13 +426,9 @@ class TRtfTarget final : public TTargetWriter {
   // The help project asks for the browse buttons (the heading pass saw the command).
   void WriteBrowseButtons(WriterRun&) const override {}
 
-  bool FontCommandEndsList() const override { return true; }
-
   void TakeTopicId(WriterRun& run, std::string_view text) const override {
     HandleIdCommand(run, text);
   }
-
-  bool IncludesMarkupFiles() const override { return false; }
 
   void WriteColonLine(WriterRun&, std::string_view) const override {}
 
@@ -500,21 +442,11 @@ class TRtfTarget final : public TTargetWriter {
     return false;
   }
 
-  bool KeepsExternalBlocks() const override { return true; }
-
-  bool UrlBlockEntriesExternal(const WriterRun& run) const override {
-    return !run.Ini.Target.WinHelp4();
-  }
-
   void WriteRawBlockStart(WriterRun&) const override {}
 
   bool HeadingEndStartsLineCount(const WriterRun&) const override { return true; }
 
-  bool ReopensIndentAfterHeading() const override { return true; }
-
   void WriteHeadingEndBeforeCommand(WriterRun&) const override {}
-
-  bool ReservesNumbers() const override { return false; }
 
   // ---- Links, lists, tables, line blocks, index and contents ----
 
@@ -526,9 +458,6 @@ class TRtfTarget final : public TTargetWriter {
     return TLinkOpening::Written;
   }
 
-  // Links open in WriteLinkOpening: there are no page anchors.
-  bool HasStatusTexts(const WriterRun&) const override { return false; }
-
   void WriteLinkAddressStart(WriterRun&, const std::string&) const override {}
 
   void WriteLinkAddressRest(WriterRun&, const TIndexEntry&, bool, bool) const override {}
@@ -538,13 +467,6 @@ class TRtfTarget final : public TTargetWriter {
   void WriteStatusTextEnd(WriterRun&) const override {}
 
   void WriteLinkAddressEnd(WriterRun&) const override {}
-
-  const char* UrlIconExtension(const WriterRun& run) const override {
-    return run.Ini.Target.RtfText() ? nullptr : ".BMP";
-  }
-
-  // The address goes into the link's close, not its opening.
-  bool AddressesFilesAsUrls(const WriterRun&) const override { return false; }
 
   void WriteExternalLinkOpening(WriterRun& run, const std::string&) const override {
     WriteLinkStart(run);
@@ -592,11 +514,6 @@ class TRtfTarget final : public TTargetWriter {
     if (UnderlineOn(run)) out += "\\ul ";
   }
 
-  // RTF text has no jumps between topics.
-  bool HasInternalLinks(const WriterRun& run) const override { return !run.Ini.Target.RtfText(); }
-
-  bool HasMailLinks(const WriterRun&) const override { return false; }
-
   // The list of used links stands on the HTML summary page only.
   void WriteExternalLinkList(WriterRun&) const override {}
 
@@ -622,8 +539,6 @@ class TRtfTarget final : public TTargetWriter {
     run.Markup.FormatMode = true;
   }
 
-  bool DrawsBoxCharacters(const WriterRun&) const override { return false; }
-
   void WriteLineDrawingStart(WriterRun& run) const override {
     std::string& out = run.Passes.OutputFile;
     out += "\\line\\line";
@@ -633,9 +548,6 @@ class TRtfTarget final : public TTargetWriter {
 
   // The font change after the block ends it.
   void WriteLineDrawingEnd(WriterRun&) const override {}
-
-  // RTF has no row span: a ditto mark is a cell of its own.
-  bool HasRowSpans(const WriterRun&) const override { return false; }
 
   bool WriteTableStart(WriterRun& run, TTableWriting& tw, const std::string&, const std::string&,
                        const std::vector<int>& columnStarts, int widest, bool) const override {
@@ -731,12 +643,6 @@ class TRtfTarget final : public TTargetWriter {
     WriteRtfBreak(run, "\\par\\par\r\n", "\\line\\line\r\n");
   }
 
-  bool DropsLineEndsInCentredBlock() const override { return false; }
-
-  bool TakesLastToggleDefinition() const override { return false; }
-
-  bool DoublesBackslashInScripts() const override { return false; }
-
   void WriteInlineGraphic(WriterRun& run, std::string_view name) const override {
     std::string& out = run.Passes.OutputFile;
     if (!run.Ini.Target.RtfText()) {
@@ -789,13 +695,44 @@ class TRtfTarget final : public TTargetWriter {
     out += "}{\\v " + RtfEscaped(GetTopicId(node.OwnString, node.HeadingNumber)) +
            GetWindowSuffix(run, node.GroupFlag != 0) + "}";
   }
-
-  bool BareFrameNumberIsHori(const WriterRun&) const override { return false; }
 };
 
 constinit const TRtfTarget kRtf;
 
 }  // namespace
+
+// The answers of the family. RTF text is a document of its own: no jumps, no keyword or .URL
+// lookups in help files, no icons; WinHelp 3 has no .UR blocks, and only WinHelp 4 links the
+// topics of a frame group to their main chapter. RTF text tests as "winhelp4" in .IF, as it
+// always has.
+constexpr TTargetTraits RtfTraits(TTargetId id) {
+  const bool winHelp = id != TTargetId::RtfText;
+  TTargetTraits t;
+  t.ConditionNames = {"winhelp", id == TTargetId::WinHelp3 ? "winhelp3" : "winhelp4"};
+  t.EndsTextWithTopicEnd = true;
+  t.LinksIntoHelpFiles = true;
+  t.AllowsUrlBlocks = id != TTargetId::WinHelp3;
+  t.CopiesHeadingText = winHelp;
+  t.LinksGroupToMainChapter = id == TTargetId::WinHelp4;
+  t.MainChapterLinkSetsFont = true;
+  t.IdWordNamesTopic = true;
+  t.IndentsInGroups = true;
+  t.WritesChapterLinks = winHelp;
+  t.KeepsBlankAfterFootnote = !winHelp;
+  t.ListItemRepeatsLinks = winHelp;
+  t.CentringBreaksLine = true;
+  t.FontCommandEndsList = true;
+  t.KeepsExternalBlocks = true;
+  t.UrlBlockEntriesExternal = id != TTargetId::WinHelp4;
+  t.ReopensIndentAfterHeading = true;
+  t.UrlIconExtension = winHelp ? ".BMP" : nullptr;
+  t.HasInternalLinks = winHelp;
+  return t;
+}
+
+constinit const TTargetTraits kWinHelp3Traits = RtfTraits(TTargetId::WinHelp3);
+constinit const TTargetTraits kWinHelp4Traits = RtfTraits(TTargetId::WinHelp4);
+constinit const TTargetTraits kRtfTextTraits = RtfTraits(TTargetId::RtfText);
 
 constinit const TTargetWriter& kRtfTargetWriter = kRtf;
 
