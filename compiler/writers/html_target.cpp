@@ -117,8 +117,6 @@ class THtmlTarget final : public TTargetWriter {
  public:
   // ---- Run, files and pages ----
 
-  void ApplyTargetSwitches(WriterRun&) const override {}
-
   std::string OutputFilesText(const WriterRun& run) const override {
     const TSwitches& sw = run.Switches;
     return sw.OutputDirectory + "\\" + sw.PageNamePrefix + "*" + run.FileNames.PageExtension;
@@ -133,9 +131,6 @@ class THtmlTarget final : public TTargetWriter {
     RefreshBackgroundGraphic(run, run.Ini.BodyTags);
     RefreshBackgroundGraphic(run, run.Ini.ContentsTags);
   }
-
-  // Pages open no indent groups.
-  void WriteIndentGroupEnd(WriterRun&) const override {}
 
   void WriteRunEnd(WriterRun& run) const override {
     WritePageEnd(run, true);
@@ -198,17 +193,12 @@ class THtmlTarget final : public TTargetWriter {
 
   bool WritesHeadingCopy(const WriterRun&, char letter) const override { return letter != 0; }
 
-  void WriteHeadingCopyStart(WriterRun&) const override {}
-
   void WriteHeadingCopyText(WriterRun& run, std::string_view text, int,
                             char letter) const override {
     WriteHeadingCopyOnNewLine(run, text, letter);
   }
 
   void WriteHeadingCopyEnd(WriterRun& run) const override { WriteParagraphBreak(run); }
-
-  // The running font follows the heading copy already.
-  void WriteAfterHeading(WriterRun&) const override {}
 
   void WriteMainChapterLinkEnd(WriterRun& run) const override { WriteLineBreak(run); }
 
@@ -323,10 +313,6 @@ class THtmlTarget final : public TTargetWriter {
     return true;
   }
 
-  void WriteTopicLineBlockEnd(WriterRun&) const override {}
-
-  void WriteTopicBodyEnd(WriterRun&, bool) const override {}
-
   void WriteHeadingStart(WriterRun& run, const THeadingStart& heading) const override {
     std::string& out = run.Passes.OutputFile;
     const std::uint8_t level = heading.Level;
@@ -344,18 +330,9 @@ class THtmlTarget final : public TTargetWriter {
     run.Passes.OutputFile += "\">";
   }
 
-  void WriteHeadingTextEnd(WriterRun&) const override {}
-
-  void WriteHeadingEndBeforeDotLine(WriterRun&) const override {}
-
   bool WriteTextStartAfterHeading(WriterRun& run, bool) const override {
     return StartTextWithNoLineEnds(run);
   }
-
-  // Footnotes of HTML pages are written where they stand; no topic keeps them back.
-  void WriteFootnoteTopicStart(WriterRun&, std::uint16_t, char) const override {}
-
-  void WriteFootnoteTopicEnd(WriterRun&) const override {}
 
   void WriteRawHtmlChar(WriterRun& run, std::uint8_t c) const override {
     // The source's toggle characters were replaced by internal ones; raw text gets its own back.
@@ -445,11 +422,6 @@ class THtmlTarget final : public TTargetWriter {
     run.Passes.OutputFile += "<li>\r\n";
   }
 
-  // Items are no paragraphs of their own here (see NestsListMarkup).
-  void WriteListItemTextStart(WriterRun&) const override {}
-  void WriteListParagraphsEnd(WriterRun&) const override {}
-  void WriteIndentGroupStart(WriterRun&) const override {}
-
   void WriteLineDrawingLineEnd(WriterRun& run) const override { run.Passes.OutputFile += "\r\n"; }
 
   std::string PictureFileName(const WriterRun&, const std::string& directory,
@@ -484,19 +456,11 @@ class THtmlTarget final : public TTargetWriter {
 
   void WriteHorizontalRule(WriterRun& run) const override { run.Passes.OutputFile += "<HR>\r\n"; }
 
-  // The title stands in each page's head.
-  void WriteTitle(WriterRun&) const override {}
-
-  // The pages' buttons come from the ini file.
-  void WriteBrowseButtons(WriterRun&) const override {}
-
   // Only HTML Help takes the id into the panel id file; plain pages are named by .ID in the
   // heading pass.
   void TakeTopicId(WriterRun& run, std::string_view text) const override {
     if (run.Ini.Target.HtmlHelp()) HandleIdCommand(run, text);
   }
-
-  void WriteColonLine(WriterRun&, std::string_view) const override {}
 
   void WriteAngleLine(WriterRun& run, std::string_view line) const override {
     std::string& out = run.Passes.OutputFile;
@@ -510,8 +474,6 @@ class THtmlTarget final : public TTargetWriter {
   void WriteRawBlockStart(WriterRun& run) const override { run.Passes.OutputFile += "<br>\r\n"; }
 
   bool HeadingEndStartsLineCount(const WriterRun&) const override { return false; }
-
-  void WriteHeadingEndBeforeCommand(WriterRun&) const override {}
 
   // ---- Links, lists, tables, line blocks, index and contents ----
 
@@ -615,11 +577,6 @@ class THtmlTarget final : public TTargetWriter {
   void WriteIncludedFileStart(WriterRun& run) const override {
     run.Passes.OutputFile += "<br>\r\n";
   }
-
-  // A page keeps the line ends of a line block through the character output itself.
-  void WriteLineBlockStart(WriterRun&) const override {}
-
-  void WriteLineBlockEnd(WriterRun&) const override {}
 
   void WriteLineDrawingStart(WriterRun& run) const override { run.Passes.OutputFile += "<pre>"; }
 
@@ -727,9 +684,6 @@ class THtmlTarget final : public TTargetWriter {
     if (*def.HtmlTag) f += std::string(on ? "<" : "</") + def.HtmlTag + ">";
   }
 
-  // Each toggle's element is written at its switch.
-  void WriteToggleHighlight(WriterRun&) const override {}
-
   void WriteLineBreak(WriterRun& run) const override { run.Passes.OutputFile += "<br>\r\n"; }
 
   void WriteParagraphBreak(WriterRun& run) const override { run.Passes.OutputFile += "<p>\r\n"; }
@@ -742,10 +696,6 @@ class THtmlTarget final : public TTargetWriter {
   void WriteGraphicCharPicture(WriterRun& run, std::string_view name) const override {
     WritePictureBetweenLineEnds(run, name);
   }
-
-  // The index pages list the entries: the text carries no marker.
-  void WriteIndexMarkerTags(WriterRun&, TIndexEntry&, bool, bool, const std::string&,
-                            const std::string&) const override {}
 
   void WriteTopicKeywords(WriterRun& run, std::uint16_t headingNumber) const override {
     WriteKeywordList(run, headingNumber);

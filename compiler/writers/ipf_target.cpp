@@ -45,13 +45,9 @@ class TIpfTarget final : public TTargetWriter {
  public:
   // ---- Run, files and pages ----
 
-  void ApplyTargetSwitches(WriterRun&) const override {}
-
   std::string OutputFilesText(const WriterRun& run) const override {
     return SetFileExtension(run.Switches.SourceFileName, "IPF");
   }
-
-  void NameRunFiles(WriterRun&) const override {}
 
   void WriteRunStart(WriterRun& run) const override {
     WriteMessage(run, MessageId::WritingIpfFile, false);
@@ -60,9 +56,6 @@ class TIpfTarget final : public TTargetWriter {
     RewriteOutputFile(run, run.Switches.IpfFileName);
     run.Passes.OutputFile += ":userdoc.\r\n:docprof toc=123456.\r\n";
   }
-
-  // IPF opens no indent groups.
-  void WriteIndentGroupEnd(WriterRun&) const override {}
 
   void WriteRunEnd(WriterRun& run) const override {
     PlaceHeldIpfIndexTags(run, true);
@@ -77,15 +70,9 @@ class TIpfTarget final : public TTargetWriter {
     WriteMessage(run, MessageId::IpfFileCreated, false);
   }
 
-  // The IPF file is read once the help compiler has made its help file of it.
-  void AnnounceOutputReady(WriterRun&) const override {}
-
   std::string PictureCopyName(const WriterRun&, const std::string& name) const override {
     return name;
   }
-
-  // The pictures stay where the help compiler finds them.
-  void MakePictureDirectory(const WriterRun&) const override {}
 
   std::string ExternalFileName(const WriterRun&, std::string name) const override { return name; }
 
@@ -111,17 +98,12 @@ class TIpfTarget final : public TTargetWriter {
 
   bool WritesHeadingCopy(const WriterRun&, char letter) const override { return letter != 0; }
 
-  void WriteHeadingCopyStart(WriterRun&) const override {}
-
   void WriteHeadingCopyText(WriterRun& run, std::string_view text, int,
                             char letter) const override {
     WriteHeadingCopyOnNewLine(run, text, letter);
   }
 
   void WriteHeadingCopyEnd(WriterRun& run) const override { WriteLineBreak(run); }
-
-  // The running font follows the heading copy already.
-  void WriteAfterHeading(WriterRun&) const override {}
 
   void WriteMainChapterLinkEnd(WriterRun& run) const override { WriteLineBreak(run); }
 
@@ -145,15 +127,6 @@ class TIpfTarget final : public TTargetWriter {
 
   bool StartsFileAtHeading(const WriterRun&, std::uint8_t) const override { return false; }
 
-  // Every panel stands in the one source file: no heading starts a file, a group page or a rule.
-  void WriteGroupFrameset(WriterRun&, THeadingNode*, std::int32_t) const override {}
-
-  void OpenTopicFile(WriterRun&, THeadingNode*, bool, const TFootnoteFrame&) const override {}
-
-  void WriteTopicFileTitle(WriterRun&, bool) const override {}
-
-  void WriteTopicFileRule(WriterRun&) const override {}
-
   bool WriteHeadingRule(WriterRun&, std::uint8_t) const override { return false; }
 
   // A centred block stands in place of the unformatted one (see WriteCentreStart): one end
@@ -163,8 +136,6 @@ class TIpfTarget final : public TTargetWriter {
       run.Passes.OutputFile += ":elines.\r\n";
     run.Markup.CenteredBlockOpen = false;
   }
-
-  void WriteTopicBodyEnd(WriterRun&, bool) const override {}
 
   void WriteHeadingStart(WriterRun& run, const THeadingStart& heading) const override {
     std::string& out = run.Passes.OutputFile;
@@ -205,14 +176,6 @@ class TIpfTarget final : public TTargetWriter {
     return false;
   }
 
-  // Footnotes of IPF panels are written where they stand; no panel keeps them back.
-  void WriteFootnoteTopicStart(WriterRun&, std::uint16_t, char) const override {}
-
-  void WriteFootnoteTopicEnd(WriterRun&) const override {}
-
-  // Raw HTML blocks are left out of every other target.
-  void WriteRawHtmlChar(WriterRun&, std::uint8_t) const override {}
-
   // ---- Running text: characters, line starts, pictures ----
 
   TFootnotePlace FootnotePlace(const WriterRun&) const override {
@@ -247,11 +210,6 @@ class TIpfTarget final : public TTargetWriter {
     WriteReflowLineEnd(run, out);
   }
 
-  // The footnotes stay in the panel's text (see FootnotePlace): there is no notes page.
-  void WriteFootnoteNoteChar(WriterRun&, std::uint8_t) const override {}
-  void WriteFootnoteNoteLineEnd(WriterRun&, bool) const override {}
-  void WriteFootnoteNoteEnd(WriterRun&) const override {}
-
   void WriteIndentMargin(WriterRun& run) const override {
     const TMarkupState& m = run.Markup;
     run.Passes.OutputFile +=
@@ -265,11 +223,6 @@ class TIpfTarget final : public TTargetWriter {
   void WriteListItemStart(WriterRun& run, int, std::int32_t, int) const override {
     run.Passes.OutputFile += ":li.\r\n";
   }
-
-  // Items are no paragraphs of their own here (see NestsListMarkup).
-  void WriteListItemTextStart(WriterRun&) const override {}
-  void WriteListParagraphsEnd(WriterRun&) const override {}
-  void WriteIndentGroupStart(WriterRun&) const override {}
 
   void WriteLineDrawingLineEnd(WriterRun& run) const override { run.Passes.OutputFile += "\r\n"; }
 
@@ -307,9 +260,6 @@ class TIpfTarget final : public TTargetWriter {
     run.Passes.OutputFile += "\r\n:lm margin=" + std::to_string(level) + ".";
   }
 
-  // Not reached: .HR is no command here.
-  void WriteHorizontalRule(WriterRun&) const override {}
-
   void WriteTitle(WriterRun& run) const override {
     std::string& out = run.Passes.OutputFile;
     out += ":title.";
@@ -337,11 +287,7 @@ class TIpfTarget final : public TTargetWriter {
     WriteReflowLineEnd(run, out);
   }
 
-  void WriteAngleLine(WriterRun&, std::string_view) const override {}
-
   bool StartFrameGroup(WriterRun& run) const override { return !run.Switches.NoFrames; }
-
-  void WriteRawBlockStart(WriterRun&) const override {}
 
   bool HeadingEndStartsLineCount(const WriterRun& run) const override {
     return run.Switches.NewIpfCompiler;
@@ -378,16 +324,6 @@ class TIpfTarget final : public TTargetWriter {
     return TLinkOpening::Written;
   }
 
-  void WriteLinkAddressStart(WriterRun&, const std::string&) const override {}
-
-  void WriteLinkAddressRest(WriterRun&, const TIndexEntry&, bool, bool) const override {}
-
-  void WriteStatusTextStart(WriterRun&, bool) const override {}
-
-  void WriteStatusTextEnd(WriterRun&) const override {}
-
-  void WriteLinkAddressEnd(WriterRun&) const override {}
-
   void WriteExternalLinkOpening(WriterRun& run, const std::string& address) const override {
     // A quote would end the attribute and spill the rest of the address into the text.
     std::string data;
@@ -403,9 +339,6 @@ class TIpfTarget final : public TTargetWriter {
     run.Passes.OutputFile += ":elink.";
   }
 
-  // The list of used links stands on the HTML summary page only.
-  void WriteExternalLinkList(WriterRun&) const override {}
-
   void WriteListEnd(WriterRun& run, std::int32_t kind) const override {
     if (kind == 0)
       run.Passes.OutputFile += ":eul.\r\n";
@@ -418,9 +351,6 @@ class TIpfTarget final : public TTargetWriter {
     m.Breaks = !(!run.Markup.FormatMode || centred);
     return m;
   }
-
-  // Only pages take an HTML include file.
-  void WriteIncludedFileStart(WriterRun&) const override {}
 
   void WriteLineBlockStart(WriterRun& run) const override {
     if (!run.Markup.FormatMode) return;
@@ -464,8 +394,6 @@ class TIpfTarget final : public TTargetWriter {
     out += "'.";
     return false;
   }
-
-  void WriteTableCaptionEnd(WriterRun&) const override {}
 
   void WriteTableRowStart(WriterRun& run, TTableWriting& tw,
                           const std::vector<int>&) const override {
@@ -512,9 +440,6 @@ class TIpfTarget final : public TTargetWriter {
     }
     WriteReflowLineEnd(run, f);
   }
-
-  // The highlight of all toggles is written at once (WriteToggleHighlight).
-  void WriteToggleSwitch(WriterRun&, std::string&, int, bool) const override {}
 
   void WriteToggleHighlight(WriterRun& run) const override {
     TMarkupState& m = run.Markup;

@@ -95,8 +95,6 @@ class TRtfTarget final : public TTargetWriter {
     return SetFileExtension(run.Switches.SourceFileName, "RTF");
   }
 
-  void NameRunFiles(WriterRun&) const override {}
-
   void WriteRunStart(WriterRun& run) const override {
     const TTarget t = run.Ini.Target;
     WriteMessage(run, MessageId::WritingRtfFile, false);
@@ -142,15 +140,9 @@ class TRtfTarget final : public TTargetWriter {
       WriteMessage(run, MessageId::RtfAndHpjFileCreated, false);
   }
 
-  // The topic file is read once the help compiler has made its help file of it.
-  void AnnounceOutputReady(WriterRun&) const override {}
-
   std::string PictureCopyName(const WriterRun&, const std::string& name) const override {
     return name;
   }
-
-  // The pictures stay where the help compiler finds them.
-  void MakePictureDirectory(const WriterRun&) const override {}
 
   std::string ExternalFileName(const WriterRun&, std::string name) const override {
     for (char& c : name)
@@ -216,27 +208,9 @@ class TRtfTarget final : public TTargetWriter {
 
   bool WritesGapBreaks(const WriterRun&) const override { return true; }
 
-  // The sub-chapter links never stand in a list here (see HasSubchapterLists).
-  void WriteSubchapterListStart(WriterRun&) const override {}
-
-  void WriteSubchapterListItem(WriterRun&) const override {}
-
-  void WriteSubchapterListEnd(WriterRun&) const override {}
-
   bool StartsFileAtHeading(const WriterRun&, std::uint8_t) const override { return false; }
 
-  // Every topic stands in the one topic file: no heading starts a file, a group page or a rule.
-  void WriteGroupFrameset(WriterRun&, THeadingNode*, std::int32_t) const override {}
-
-  void OpenTopicFile(WriterRun&, THeadingNode*, bool, const TFootnoteFrame&) const override {}
-
-  void WriteTopicFileTitle(WriterRun&, bool) const override {}
-
-  void WriteTopicFileRule(WriterRun&) const override {}
-
   bool WriteHeadingRule(WriterRun&, std::uint8_t) const override { return false; }
-
-  void WriteTopicLineBlockEnd(WriterRun&) const override {}
 
   void WriteTopicBodyEnd(WriterRun& run, bool topicOpen) const override {
     if (topicOpen) CloseIndentGroup(run);
@@ -273,10 +247,6 @@ class TRtfTarget final : public TTargetWriter {
     }
   }
 
-  void WriteHeadingTextEnd(WriterRun&) const override {}
-
-  void WriteHeadingEndBeforeDotLine(WriterRun&) const override {}
-
   bool WriteTextStartAfterHeading(WriterRun& run, bool) const override {
     return StartTextWithNoLineEnds(run);
   }
@@ -291,9 +261,6 @@ class TRtfTarget final : public TTargetWriter {
     // A break inside the footnote opened an indent group; it ends with the footnote's topic.
     CloseIndentGroup(run);
   }
-
-  // Raw HTML blocks are left out of every other target.
-  void WriteRawHtmlChar(WriterRun&, std::uint8_t) const override {}
 
   // ---- Running text: characters, line starts, pictures ----
 
@@ -326,17 +293,9 @@ class TRtfTarget final : public TTargetWriter {
     if (!ForWinHelp(run)) run.Passes.OutputFile += "}}";
   }
 
-  // The footnotes stay in the topic file (see FootnotePlace): there is no notes page.
-  void WriteFootnoteNoteChar(WriterRun&, std::uint8_t) const override {}
-  void WriteFootnoteNoteLineEnd(WriterRun&, bool) const override {}
-  void WriteFootnoteNoteEnd(WriterRun&) const override {}
-
   void WriteIndentMargin(WriterRun& run) const override {
     WriteFontChange(run, run.Passes.OutputFile, run.Markup.RunningFontLetter, false);
   }
-
-  // An item is a paragraph with a hanging indent (see WriteListItemStart).
-  void WriteListOpen(WriterRun&, std::int32_t) const override {}
 
   void WriteListItemStart(WriterRun& run, int level, std::int32_t listType,
                           int counter) const override {
@@ -417,22 +376,9 @@ class TRtfTarget final : public TTargetWriter {
     run.Markup.MarginLevel = static_cast<std::uint8_t>(level);
   }
 
-  // Not reached: .HR is no command here.
-  void WriteHorizontalRule(WriterRun&) const override {}
-
-  // The title goes into the help project.
-  void WriteTitle(WriterRun&) const override {}
-
-  // The help project asks for the browse buttons (the heading pass saw the command).
-  void WriteBrowseButtons(WriterRun&) const override {}
-
   void TakeTopicId(WriterRun& run, std::string_view text) const override {
     HandleIdCommand(run, text);
   }
-
-  void WriteColonLine(WriterRun&, std::string_view) const override {}
-
-  void WriteAngleLine(WriterRun&, std::string_view) const override {}
 
   // WinHelp 4 has no frames of its own, but the topics of the group still link to their main
   // chapter.
@@ -442,11 +388,7 @@ class TRtfTarget final : public TTargetWriter {
     return false;
   }
 
-  void WriteRawBlockStart(WriterRun&) const override {}
-
   bool HeadingEndStartsLineCount(const WriterRun&) const override { return true; }
-
-  void WriteHeadingEndBeforeCommand(WriterRun&) const override {}
 
   // ---- Links, lists, tables, line blocks, index and contents ----
 
@@ -457,16 +399,6 @@ class TRtfTarget final : public TTargetWriter {
     WriteLinkStart(run);
     return TLinkOpening::Written;
   }
-
-  void WriteLinkAddressStart(WriterRun&, const std::string&) const override {}
-
-  void WriteLinkAddressRest(WriterRun&, const TIndexEntry&, bool, bool) const override {}
-
-  void WriteStatusTextStart(WriterRun&, bool) const override {}
-
-  void WriteStatusTextEnd(WriterRun&) const override {}
-
-  void WriteLinkAddressEnd(WriterRun&) const override {}
 
   void WriteExternalLinkOpening(WriterRun& run, const std::string&) const override {
     WriteLinkStart(run);
@@ -514,12 +446,6 @@ class TRtfTarget final : public TTargetWriter {
     if (UnderlineOn(run)) out += "\\ul ";
   }
 
-  // The list of used links stands on the HTML summary page only.
-  void WriteExternalLinkList(WriterRun&) const override {}
-
-  // RTF lists have no end tags: the list writer closes them by resetting the paragraph.
-  void WriteListEnd(WriterRun&, std::int32_t) const override {}
-
   TLineEndMarkup LineEndMarkup(const WriterRun& run, bool) const override {
     TLineEndMarkup m;
     m.ParagraphClearsLinks = !run.Ini.Target.RtfText();
@@ -527,9 +453,6 @@ class TRtfTarget final : public TTargetWriter {
     m.BlankBeforeLineEnd = true;
     return m;
   }
-
-  // Only pages take an HTML include file.
-  void WriteIncludedFileStart(WriterRun&) const override {}
 
   void WriteLineBlockStart(WriterRun& run) const override { run.Markup.FormatMode = false; }
 
@@ -545,9 +468,6 @@ class TRtfTarget final : public TTargetWriter {
     if (run.IniValues.LineStandardFont != 0)
       WriteFontChange(run, out, run.IniValues.LineStandardFont, false);
   }
-
-  // The font change after the block ends it.
-  void WriteLineDrawingEnd(WriterRun&) const override {}
 
   bool WriteTableStart(WriterRun& run, TTableWriting& tw, const std::string&, const std::string&,
                        const std::vector<int>& columnStarts, int widest, bool) const override {
@@ -569,8 +489,6 @@ class TRtfTarget final : public TTargetWriter {
     run.Passes.OutputFile += "\r\n";
     return false;
   }
-
-  void WriteTableCaptionEnd(WriterRun&) const override {}
 
   void WriteTableRowStart(WriterRun& run, TTableWriting& tw,
                           const std::vector<int>& marks) const override {
@@ -632,9 +550,6 @@ class TRtfTarget final : public TTargetWriter {
     if (*def.RtfKeyword) f += std::string("\\") + def.RtfKeyword + (on ? " " : "0 ");
   }
 
-  // Each toggle's keyword is written at its switch.
-  void WriteToggleHighlight(WriterRun&) const override {}
-
   void WriteLineBreak(WriterRun& run) const override {
     WriteRtfBreak(run, "\\par\r\n", "\\line\r\n");
   }
@@ -660,10 +575,6 @@ class TRtfTarget final : public TTargetWriter {
   void WriteGraphicCharPicture(WriterRun& run, std::string_view name) const override {
     WriteInlineGraphic(run, name);
   }
-
-  // The topic's "K" footnote carries its keywords: the text carries no marker.
-  void WriteIndexMarkerTags(WriterRun&, TIndexEntry&, bool, bool, const std::string&,
-                            const std::string&) const override {}
 
   void WriteTopicKeywords(WriterRun& run, std::uint16_t headingNumber) const override {
     // RTF text is no help file: it has no keyword search.

@@ -130,16 +130,16 @@ class TTargetWriter {
   // ---- Run, files and pages ----
 
   // Switches the target implies, set once its flags are known (WinHelp 3 has no frames).
-  virtual void ApplyTargetSwitches(WriterRun& run) const = 0;
+  virtual void ApplyTargetSwitches(WriterRun& run) const;
   // What the run announces it writes.
   virtual std::string OutputFilesText(const WriterRun& run) const = 0;
   // Before the heading pass: the names of the run's files that the passes use before any is
   // written.
-  virtual void NameRunFiles(WriterRun& run) const = 0;
+  virtual void NameRunFiles(WriterRun& run) const;
   // Before the output pass: opens the output and writes what stands before the first heading.
   virtual void WriteRunStart(WriterRun& run) const = 0;
   // Closes the indent group still open at the end of the text.
-  virtual void WriteIndentGroupEnd(WriterRun& run) const = 0;
+  virtual void WriteIndentGroupEnd(WriterRun& run) const;
   // After the output pass: what follows the last text, and the pages that hold no text.
   virtual void WriteRunEnd(WriterRun& run) const = 0;
   // The project and contents files of the help compiler; the output file is closed.
@@ -147,10 +147,10 @@ class TTargetWriter {
   // The closing messages, once the files are written (pageCount: the pages of a page target).
   virtual void ReportCreatedFiles(WriterRun& run, std::int64_t pageCount) const = 0;
   // Tells the reporter that the output can be looked at as it stands.
-  virtual void AnnounceOutputReady(WriterRun& run) const = 0;
+  virtual void AnnounceOutputReady(WriterRun& run) const;
   // Where a picture of the text is kept for the output, and the folder made for it.
   virtual std::string PictureCopyName(const WriterRun& run, const std::string& name) const = 0;
-  virtual void MakePictureDirectory(const WriterRun& run) const = 0;
+  virtual void MakePictureDirectory(const WriterRun& run) const;
   // A help file or program name as the output names it.
   virtual std::string ExternalFileName(const WriterRun& run, std::string name) const = 0;
   // Whether a frame command (.WA/.FA) with these words opens a frame group.
@@ -164,13 +164,13 @@ class TTargetWriter {
   virtual void WriteHeadingEnd(WriterRun& run, char tagDigit, int lastLevel) const = 0;
   // Whether the copy is written; letter: the level's font letter, 0 where none is given.
   virtual bool WritesHeadingCopy(const WriterRun& run, char letter) const = 0;
-  virtual void WriteHeadingCopyStart(WriterRun& run) const = 0;
+  virtual void WriteHeadingCopyStart(WriterRun& run) const;
   // The copy's font and text, up to its line end; the copy's end follows the running font.
   virtual void WriteHeadingCopyText(WriterRun& run, std::string_view text, int level,
                                     char letter) const = 0;
   virtual void WriteHeadingCopyEnd(WriterRun& run) const = 0;
   // After the heading line and its copy.
-  virtual void WriteAfterHeading(WriterRun& run) const = 0;
+  virtual void WriteAfterHeading(WriterRun& run) const;
   // The end of the line of the link back to the main chapter.
   virtual void WriteMainChapterLinkEnd(WriterRun& run) const = 0;
 
@@ -195,38 +195,38 @@ class TTargetWriter {
   virtual bool EndNestedIndentation(WriterRun& run) const = 0;
   // Whether the pass writes the line breaks that space links and headings at a topic switch.
   virtual bool WritesGapBreaks(const WriterRun& run) const = 0;
-  virtual void WriteSubchapterListStart(WriterRun& run) const = 0;
-  virtual void WriteSubchapterListItem(WriterRun& run) const = 0;
-  virtual void WriteSubchapterListEnd(WriterRun& run) const = 0;
+  virtual void WriteSubchapterListStart(WriterRun& run) const;
+  virtual void WriteSubchapterListItem(WriterRun& run) const;
+  virtual void WriteSubchapterListEnd(WriterRun& run) const;
   // Whether the heading of this level starts a new output file.
   virtual bool StartsFileAtHeading(const WriterRun& run, std::uint8_t level) const = 0;
   // The page of a frame group that holds the group's windows.
-  virtual void WriteGroupFrameset(WriterRun& run, THeadingNode* node, std::int32_t group) const = 0;
+  virtual void WriteGroupFrameset(WriterRun& run, THeadingNode* node, std::int32_t group) const;
   // Creates the file of the topic that starts (with its footnote frameset where it has one).
   virtual void OpenTopicFile(WriterRun& run, THeadingNode* node, bool groupPage,
-                             const TFootnoteFrame& frame) const = 0;
+                             const TFootnoteFrame& frame) const;
   // The document title and the button bar at the top of a new topic file.
-  virtual void WriteTopicFileTitle(WriterRun& run, bool groupPage) const = 0;
+  virtual void WriteTopicFileTitle(WriterRun& run, bool groupPage) const;
   // The rule under the top of a new topic file.
-  virtual void WriteTopicFileRule(WriterRun& run) const = 0;
+  virtual void WriteTopicFileRule(WriterRun& run) const;
   // The rule before a heading that starts no file; false where none is written.
   virtual bool WriteHeadingRule(WriterRun& run, std::uint8_t level) const = 0;
   // Unformatted text still open when the topic ends.
-  virtual void WriteTopicLineBlockEnd(WriterRun& run) const = 0;
+  virtual void WriteTopicLineBlockEnd(WriterRun& run) const;
   // The end of the text of the topic that ends; topicOpen: a topic was open.
-  virtual void WriteTopicBodyEnd(WriterRun& run, bool topicOpen) const = 0;
+  virtual void WriteTopicBodyEnd(WriterRun& run, bool topicOpen) const;
   virtual void WriteHeadingStart(WriterRun& run, const THeadingStart& heading) const = 0;
   // The end of the collected heading text, before the heading line is written.
-  virtual void WriteHeadingTextEnd(WriterRun& run) const = 0;
+  virtual void WriteHeadingTextEnd(WriterRun& run) const;
   // The line end of a heading whose line is followed by a dot line.
-  virtual void WriteHeadingEndBeforeDotLine(WriterRun& run) const = 0;
+  virtual void WriteHeadingEndBeforeDotLine(WriterRun& run) const;
   // The running text after a heading begins; returns whether it opened the centered block.
   virtual bool WriteTextStartAfterHeading(WriterRun& run, bool centered) const = 0;
   // The start and end of a footnote topic, written after the topic that refers to it.
-  virtual void WriteFootnoteTopicStart(WriterRun& run, std::uint16_t number, char font) const = 0;
-  virtual void WriteFootnoteTopicEnd(WriterRun& run) const = 0;
+  virtual void WriteFootnoteTopicStart(WriterRun& run, std::uint16_t number, char font) const;
+  virtual void WriteFootnoteTopicEnd(WriterRun& run) const;
   // One character of a raw HTML block.
-  virtual void WriteRawHtmlChar(WriterRun& run, std::uint8_t c) const = 0;
+  virtual void WriteRawHtmlChar(WriterRun& run, std::uint8_t c) const;
 
   // ---- Running text: characters, line starts, pictures ----
 
@@ -244,25 +244,25 @@ class TTargetWriter {
   virtual void WriteFootnoteEnd(WriterRun& run, const std::string& anchor,
                                 const std::string& picture) const = 0;
   // The text of a footnote on the notes page, as the pass reads it.
-  virtual void WriteFootnoteNoteChar(WriterRun& run, std::uint8_t c) const = 0;
+  virtual void WriteFootnoteNoteChar(WriterRun& run, std::uint8_t c) const;
   // lineBreak: the source line end was a line break of the text, not only a word space.
-  virtual void WriteFootnoteNoteLineEnd(WriterRun& run, bool lineBreak) const = 0;
-  virtual void WriteFootnoteNoteEnd(WriterRun& run) const = 0;
+  virtual void WriteFootnoteNoteLineEnd(WriterRun& run, bool lineBreak) const;
+  virtual void WriteFootnoteNoteEnd(WriterRun& run) const;
 
   // The margin of the line's indentation (Markup.IndentLevel + MarginLevel) after a change.
   // Line starts and lists.
   virtual void WriteIndentMargin(WriterRun& run) const = 0;
-  virtual void WriteListOpen(WriterRun& run, std::int32_t listType) const = 0;
+  virtual void WriteListOpen(WriterRun& run, std::int32_t listType) const;
   // The start of an item at level (Markup.ListLevel is still the level before it); counter: its
   // number in a numbered list.
   virtual void WriteListItemStart(WriterRun& run, int level, std::int32_t listType,
                                   int counter) const = 0;
   // After the list character of an item paragraph, before its text.
-  virtual void WriteListItemTextStart(WriterRun& run) const = 0;
+  virtual void WriteListItemTextStart(WriterRun& run) const;
   // The end of the item paragraphs of a list, back to the running margin.
-  virtual void WriteListParagraphsEnd(WriterRun& run) const = 0;
+  virtual void WriteListParagraphsEnd(WriterRun& run) const;
   // The indent group after a break outside lists, carrying the current font again.
-  virtual void WriteIndentGroupStart(WriterRun& run) const = 0;
+  virtual void WriteIndentGroupStart(WriterRun& run) const;
   // The end of a line of a line-drawing block.
   virtual void WriteLineDrawingLineEnd(WriterRun& run) const = 0;
 
@@ -280,24 +280,24 @@ class TTargetWriter {
   virtual void WriteCentreEnd(WriterRun& run) const = 0;
   // .LM: level is the margin asked for (1 without a number).
   virtual void SetLeftMargin(WriterRun& run, int level) const = 0;
-  virtual void WriteHorizontalRule(WriterRun& run) const = 0;
-  virtual void WriteTitle(WriterRun& run) const = 0;
+  virtual void WriteHorizontalRule(WriterRun& run) const;
+  virtual void WriteTitle(WriterRun& run) const;
   // .<> and .><: the browse buttons.
-  virtual void WriteBrowseButtons(WriterRun& run) const = 0;
+  virtual void WriteBrowseButtons(WriterRun& run) const;
   // .ID in the output pass: the topic's id.
   virtual void TakeTopicId(WriterRun& run, std::string_view text) const = 0;
   // A dot line of the target's own markup, starting with ":" or "<" (line: without the dot).
-  virtual void WriteColonLine(WriterRun& run, std::string_view line) const = 0;
-  virtual void WriteAngleLine(WriterRun& run, std::string_view line) const = 0;
+  virtual void WriteColonLine(WriterRun& run, std::string_view line) const;
+  virtual void WriteAngleLine(WriterRun& run, std::string_view line) const;
   // .FA/.WA: notes the frame group; returns whether the pass lays out its frame page (it counts
   // in the final total).
   virtual bool StartFrameGroup(WriterRun& run) const = 0;
   // .HT: the start of a raw block.
-  virtual void WriteRawBlockStart(WriterRun& run) const = 0;
+  virtual void WriteRawBlockStart(WriterRun& run) const;
   // A heading ended by a dot command: whether the line ends are counted afresh, whether the
   // indent group opens again, and what ends the heading before the command's markup.
   virtual bool HeadingEndStartsLineCount(const WriterRun& run) const = 0;
-  virtual void WriteHeadingEndBeforeCommand(WriterRun& run) const = 0;
+  virtual void WriteHeadingEndBeforeCommand(WriterRun& run) const;
 
   // ---- Links, lists, tables, line blocks, index and contents ----
 
@@ -310,21 +310,21 @@ class TTargetWriter {
   // The pieces of a page anchor: the address, the heading and frame it opens, the status-bar
   // texts on pointing at it and leaving it (between Start and End the text goes out as script),
   // and the end of the opening.
-  virtual void WriteLinkAddressStart(WriterRun& run, const std::string& file) const = 0;
+  virtual void WriteLinkAddressStart(WriterRun& run, const std::string& file) const;
   virtual void WriteLinkAddressRest(WriterRun& run, const TIndexEntry& e, bool headingAnchor,
-                                    bool groupTarget) const = 0;
-  virtual void WriteStatusTextStart(WriterRun& run, bool leaving) const = 0;
-  virtual void WriteStatusTextEnd(WriterRun& run) const = 0;
-  virtual void WriteLinkAddressEnd(WriterRun& run) const = 0;
+                                    bool groupTarget) const;
+  virtual void WriteStatusTextStart(WriterRun& run, bool leaving) const;
+  virtual void WriteStatusTextEnd(WriterRun& run) const;
+  virtual void WriteLinkAddressEnd(WriterRun& run) const;
   virtual void WriteExternalLinkOpening(WriterRun& run, const std::string& address) const = 0;
   // What closes the link to the entry just opened.
   virtual std::string LinkCloseText(const WriterRun& run, const TIndexEntry& e) const = 0;
   virtual void WriteUrlLinkEnd(WriterRun& run, const std::string& url) const = 0;
   // The list of used external links on the summary page.
-  virtual void WriteExternalLinkList(WriterRun& run) const = 0;
+  virtual void WriteExternalLinkList(WriterRun& run) const;
 
   // kind: 0 bulleted, 1 numbered.
-  virtual void WriteListEnd(WriterRun& run, std::int32_t kind) const = 0;
+  virtual void WriteListEnd(WriterRun& run, std::int32_t kind) const;
   // How the breaks that source line ends stand for are written.
   struct TLineEndMarkup {
     const char* PopupText = nullptr;        // inside a popup's text: all a line end becomes
@@ -334,15 +334,15 @@ class TTargetWriter {
     bool BlankBeforeLineEnd = false;        // a line end is no word space
   };
   virtual TLineEndMarkup LineEndMarkup(const WriterRun& run, bool centred) const = 0;
-  virtual void WriteIncludedFileStart(WriterRun& run) const = 0;
+  virtual void WriteIncludedFileStart(WriterRun& run) const;
   // Blocks of unformatted lines (.BA/.BE, .FM OFF/ON).
-  virtual void WriteLineBlockStart(WriterRun& run) const = 0;
-  virtual void WriteLineBlockEnd(WriterRun& run) const = 0;
+  virtual void WriteLineBlockStart(WriterRun& run) const;
+  virtual void WriteLineBlockEnd(WriterRun& run) const;
 
   // Line-drawing blocks: the block's opening and closing (the font change after the closing is
   // common).
   virtual void WriteLineDrawingStart(WriterRun& run) const = 0;
-  virtual void WriteLineDrawingEnd(WriterRun& run) const = 0;
+  virtual void WriteLineDrawingEnd(WriterRun& run) const;
 
   // Tables. TTableWriting is the state of one table being written, kept by the table writer
   // for the target between the calls.
@@ -360,7 +360,7 @@ class TTargetWriter {
   virtual bool WriteTableStart(WriterRun& run, TTableWriting& tw, const std::string& attributes,
                                const std::string& title, const std::vector<int>& columnStarts,
                                int widest, bool lastHasCells) const = 0;
-  virtual void WriteTableCaptionEnd(WriterRun& run) const = 0;
+  virtual void WriteTableCaptionEnd(WriterRun& run) const;
   // marks: the merge mark of each column of the new row (0 none, 1 first of a merge, 2 merged
   // into the one before); empty where the target defines no column edges.
   virtual void WriteTableRowStart(WriterRun& run, TTableWriting& tw,
@@ -387,9 +387,9 @@ class TTargetWriter {
   virtual void WriteFontMarkup(WriterRun& run, std::string& f, char letter, bool toggle) const = 0;
   // A highlighting toggle (not the font toggle) switched on or off; toggle: its index in
   // kToggleDefs.
-  virtual void WriteToggleSwitch(WriterRun& run, std::string& f, int toggle, bool on) const = 0;
+  virtual void WriteToggleSwitch(WriterRun& run, std::string& f, int toggle, bool on) const;
   // The highlight of the toggles now on, for a target that writes it apart from each switch.
-  virtual void WriteToggleHighlight(WriterRun& run) const = 0;
+  virtual void WriteToggleHighlight(WriterRun& run) const;
   virtual void WriteLineBreak(WriterRun& run) const = 0;
   virtual void WriteParagraphBreak(WriterRun& run) const = 0;
 
@@ -401,7 +401,7 @@ class TTargetWriter {
   // Index markers and keywords. A marked index expression at its place in the text (found or
   // inserted as entry e); the keyword list of a topic.
   virtual void WriteIndexMarkerTags(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
-                                    const std::string& first, const std::string& second) const = 0;
+                                    const std::string& first, const std::string& second) const;
   virtual void WriteTopicKeywords(WriterRun& run, std::uint16_t headingNumber) const = 0;
 
   // Help tables: one definition line of the panel ID file (.ID word [number]); the files for
