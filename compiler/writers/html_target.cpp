@@ -171,8 +171,6 @@ class THtmlTarget final : public TTargetWriter {
       platform::create_directory(run.Switches.OutputDirectory);
   }
 
-  std::string ExternalFileName(const WriterRun&, std::string name) const override { return name; }
-
   bool TakesFrameCommand(const WriterRun& run, std::string_view argument) const override {
     return !run.Switches.NoFrames && FrameWordsAccepted(run, SplitWords(argument));
   }
@@ -421,8 +419,6 @@ class THtmlTarget final : public TTargetWriter {
   void WriteListItemStart(WriterRun& run, int, std::int32_t, int) const override {
     run.Passes.OutputFile += "<li>\r\n";
   }
-
-  void WriteLineDrawingLineEnd(WriterRun& run) const override { run.Passes.OutputFile += "\r\n"; }
 
   std::string PictureFileName(const WriterRun&, const std::string& directory,
                               std::string_view name) const override {

@@ -74,8 +74,6 @@ class TIpfTarget final : public TTargetWriter {
     return name;
   }
 
-  std::string ExternalFileName(const WriterRun&, std::string name) const override { return name; }
-
   bool TakesFrameCommand(const WriterRun& run, std::string_view argument) const override {
     return !run.Switches.NoFrames && FrameWordsAccepted(run, SplitWords(argument));
   }
@@ -109,9 +107,6 @@ class TIpfTarget final : public TTargetWriter {
 
   // topic switch and the output pass
 
-  // No indentation of nested elements to end here (see NestsIndentation).
-  bool EndNestedIndentation(WriterRun&) const override { return false; }
-
   // The new IPF compiler spaces links and headings itself.
   bool WritesGapBreaks(const WriterRun& run) const override { return !run.Switches.NewIpfCompiler; }
 
@@ -124,10 +119,6 @@ class TIpfTarget final : public TTargetWriter {
   void WriteSubchapterListEnd(WriterRun& run) const override {
     run.Passes.OutputFile += ":eul compact.";
   }
-
-  bool StartsFileAtHeading(const WriterRun&, std::uint8_t) const override { return false; }
-
-  bool WriteHeadingRule(WriterRun&, std::uint8_t) const override { return false; }
 
   // A centred block stands in place of the unformatted one (see WriteCentreStart): one end
   // closes either.
@@ -222,13 +213,6 @@ class TIpfTarget final : public TTargetWriter {
 
   void WriteListItemStart(WriterRun& run, int, std::int32_t, int) const override {
     run.Passes.OutputFile += ":li.\r\n";
-  }
-
-  void WriteLineDrawingLineEnd(WriterRun& run) const override { run.Passes.OutputFile += "\r\n"; }
-
-  std::string PictureFileName(const WriterRun&, const std::string&,
-                              std::string_view name) const override {
-    return std::string(name);
   }
 
   void WritePicture(WriterRun& run, const std::string& name,

@@ -203,14 +203,7 @@ class TRtfTarget final : public TTargetWriter {
 
   // topic switch and the output pass
 
-  // No indentation of nested elements to end here (see NestsIndentation).
-  bool EndNestedIndentation(WriterRun&) const override { return false; }
-
   bool WritesGapBreaks(const WriterRun&) const override { return true; }
-
-  bool StartsFileAtHeading(const WriterRun&, std::uint8_t) const override { return false; }
-
-  bool WriteHeadingRule(WriterRun&, std::uint8_t) const override { return false; }
 
   void WriteTopicBodyEnd(WriterRun& run, bool topicOpen) const override {
     if (topicOpen) CloseIndentGroup(run);
@@ -336,11 +329,6 @@ class TRtfTarget final : public TTargetWriter {
 
   void WriteLineDrawingLineEnd(WriterRun& run) const override {
     run.Passes.OutputFile += "\\line\r\n";
-  }
-
-  std::string PictureFileName(const WriterRun&, const std::string&,
-                              std::string_view name) const override {
-    return std::string(name);
   }
 
   void WritePicture(WriterRun& run, const std::string& name,

@@ -1,5 +1,9 @@
 #include "compiler/writers/target_writer.h"
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "compiler/writers/markup.h"
 #include "compiler/writers/source_text_output.h"
 #include "compiler/writers/writer_run.h"
@@ -22,6 +26,22 @@ void TTargetWriter::WritePictureBetweenLineEnds(WriterRun& run, std::string_view
 bool TTargetWriter::StartTextWithNoLineEnds(WriterRun& run) {
   run.Markup.PendingLineEnds = 0;
   return false;
+}
+
+// Plain text: one topic in one file, no nested indentation or rules, names as they stand, and a
+// line of a line-drawing block ended by a line end.
+std::string TTargetWriter::ExternalFileName(const WriterRun&, std::string name) const {
+  return name;
+}
+bool TTargetWriter::EndNestedIndentation(WriterRun&) const { return false; }
+bool TTargetWriter::StartsFileAtHeading(const WriterRun&, std::uint8_t) const { return false; }
+bool TTargetWriter::WriteHeadingRule(WriterRun&, std::uint8_t) const { return false; }
+void TTargetWriter::WriteLineDrawingLineEnd(WriterRun& run) const {
+  run.Passes.OutputFile += "\r\n";
+}
+std::string TTargetWriter::PictureFileName(const WriterRun&, const std::string&,
+                                           std::string_view name) const {
+  return std::string(name);
 }
 
 // Events that plain text does not write: markup, pages, notes and help files of a family.

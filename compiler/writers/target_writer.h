@@ -152,7 +152,7 @@ class TTargetWriter {
   virtual std::string PictureCopyName(const WriterRun& run, const std::string& name) const = 0;
   virtual void MakePictureDirectory(const WriterRun& run) const;
   // A help file or program name as the output names it.
-  virtual std::string ExternalFileName(const WriterRun& run, std::string name) const = 0;
+  virtual std::string ExternalFileName(const WriterRun& run, std::string name) const;
   // Whether a frame command (.WA/.FA) with these words opens a frame group.
   virtual bool TakesFrameCommand(const WriterRun& run, std::string_view argument) const = 0;
 
@@ -192,14 +192,14 @@ class TTargetWriter {
     char Font = '@';
   };
   // Ends the nested indentation of the topic; false where none was open.
-  virtual bool EndNestedIndentation(WriterRun& run) const = 0;
+  virtual bool EndNestedIndentation(WriterRun& run) const;
   // Whether the pass writes the line breaks that space links and headings at a topic switch.
   virtual bool WritesGapBreaks(const WriterRun& run) const = 0;
   virtual void WriteSubchapterListStart(WriterRun& run) const;
   virtual void WriteSubchapterListItem(WriterRun& run) const;
   virtual void WriteSubchapterListEnd(WriterRun& run) const;
   // Whether the heading of this level starts a new output file.
-  virtual bool StartsFileAtHeading(const WriterRun& run, std::uint8_t level) const = 0;
+  virtual bool StartsFileAtHeading(const WriterRun& run, std::uint8_t level) const;
   // The page of a frame group that holds the group's windows.
   virtual void WriteGroupFrameset(WriterRun& run, THeadingNode* node, std::int32_t group) const;
   // Creates the file of the topic that starts (with its footnote frameset where it has one).
@@ -210,7 +210,7 @@ class TTargetWriter {
   // The rule under the top of a new topic file.
   virtual void WriteTopicFileRule(WriterRun& run) const;
   // The rule before a heading that starts no file; false where none is written.
-  virtual bool WriteHeadingRule(WriterRun& run, std::uint8_t level) const = 0;
+  virtual bool WriteHeadingRule(WriterRun& run, std::uint8_t level) const;
   // Unformatted text still open when the topic ends.
   virtual void WriteTopicLineBlockEnd(WriterRun& run) const;
   // The end of the text of the topic that ends; topicOpen: a topic was open.
@@ -264,12 +264,12 @@ class TTargetWriter {
   // The indent group after a break outside lists, carrying the current font again.
   virtual void WriteIndentGroupStart(WriterRun& run) const;
   // The end of a line of a line-drawing block.
-  virtual void WriteLineDrawingLineEnd(WriterRun& run) const = 0;
+  virtual void WriteLineDrawingLineEnd(WriterRun& run) const;
 
   // Pictures. The name a picture command or graphics character names, looked up in the picture
   // directory (.BD) where the target's pages refer to it there.
   virtual std::string PictureFileName(const WriterRun& run, const std::string& directory,
-                                      std::string_view name) const = 0;
+                                      std::string_view name) const;
   // A picture of the .BM command; alignment: 0 none, 1 centre, 2 left, 3 right.
   virtual void WritePicture(WriterRun& run, const std::string& name,
                             std::uint8_t alignment) const = 0;
