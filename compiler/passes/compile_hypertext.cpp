@@ -46,7 +46,8 @@ void AddCondition(CompilerRun& run, const char* name) {
 
 // The target's names as conditions for .IF, and the announcement line.
 void AnnounceTarget(CompilerRun& run, const TTargetWriter& target) {
-  for (const char* name : target.ConditionNames(run)) AddCondition(run, name);
+  for (const char* name : Traits(run).ConditionNames)
+    if (name != nullptr) AddCondition(run, name);
   run.Reporter.WriteLine(run.Switches.SourceFileName + " --> " + target.OutputFilesText(run),
                          false);
 }
@@ -91,7 +92,7 @@ void ResetPassState(CompilerRun& run, const TTargetWriter& target) {
   run.Markup.FormatMode = true;
   run.Markup.LineBlockOpen = false;
   run.Markup.PreFontBlock = false;
-  cx.FootnoteAnchorText = target.FootnoteAnchorText(run);
+  cx.FootnoteAnchorText = Traits(run).FootnoteAnchorText;
   run.Document.InternalLinkCount = 0;
   run.Document.ExternalLinkCount = 0;
   run.Markup.IndentLevel = 0;
@@ -180,14 +181,14 @@ void FinishText(CompilerRun& run, const TTargetWriter& target) {
     run.Markup.FormatMode = run.LineDrawing.SavedFormattedText;
     run.CharConversion.Context.InLineDrawingBlock = false;
   }
-  if (target.ClosesListsWithEndMarkup(run)) {
+  if (Traits(run).ClosesListsWithEndMarkup) {
     if (run.Markup.ListLevel > 0) run.Passes.OutputFile += "\r\n";
     while (run.Markup.ListLevel > 0) CloseLists(run);
   }
   run.Passes.OutputFile += "\r\n";
   // The last topic ends with its list paragraph and indent group, then the footnote topics
   // held back for the end.
-  if (target.EndsTextWithTopicEnd(run)) {
+  if (Traits(run).EndsTextWithTopicEnd) {
     CloseListFormatting(run);
     target.WriteIndentGroupEnd(run);
     WriteTopicEnd(run);

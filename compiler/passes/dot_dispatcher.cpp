@@ -82,7 +82,7 @@ void CentreOn(CompilerRun& run, const TDotArgs&) {
   if (cx.Centred) return;
   cx.Centred = true;
   const TTargetWriter& target = Target(run);
-  if (target.CentringBreaksLine()) BreakLine(run);
+  if (Traits(run).CentringBreaksLine) BreakLine(run);
   target.WriteCentreStart(run);
   run.Source.LineEndCount = 1;
 }
@@ -99,7 +99,7 @@ void CentreOff(CompilerRun& run, const TDotArgs&) {
   WriteReflowLineEnd(run, Out(run));
   cx.Centred = false;
   const TTargetWriter& target = Target(run);
-  if (target.CentringBreaksLine()) BreakLine(run);
+  if (Traits(run).CentringBreaksLine) BreakLine(run);
   target.WriteCentreEnd(run);
 }
 
@@ -153,7 +153,7 @@ void IndexLine(CompilerRun& run, const TDotArgs& a, bool inverted) {
 }
 
 void RunningFont(CompilerRun& run, const TDotArgs& a) {
-  if (Target(run).FontCommandEndsList()) CloseListFormatting(run);
+  if (Traits(run).FontCommandEndsList) CloseListFormatting(run);
   if (a.Empty) {
     run.Markup.RunningFontLetter = '@';
     WriteFontChange(run, Out(run), '@', false);
@@ -221,7 +221,7 @@ void External(CompilerRun& run, const TDotArgs& a) {
   cx.LinkModeUrl = false;
   cx.LinkModeLocal = !cx.ExternalBlock;
   // Other targets took no entries from the block: it is skipped, not external.
-  cx.LinkModeExternal = cx.ExternalBlock && Target(run).KeepsExternalBlocks();
+  cx.LinkModeExternal = cx.ExternalBlock && Traits(run).KeepsExternalBlocks;
   PublishLinkMode(run);
 }
 
@@ -239,7 +239,7 @@ void UrlBlock(CompilerRun& run, const TDotArgs&) {
   TCompileContext& cx = run.Compile;
   // WinHelp 3 takes no entries from .URL blocks (UrlBlocksAllowed): looking its index lines up
   // would only report them as missing.
-  cx.LinkModeExternal = Target(run).UrlBlockEntriesExternal(run) && UrlBlocksAllowed(run);
+  cx.LinkModeExternal = Traits(run).UrlBlockEntriesExternal && UrlBlocksAllowed(run);
   cx.LinkModeLocal = false;
   cx.LinkModeUrl = true;
   PublishLinkMode(run);
@@ -269,8 +269,7 @@ const std::array<TDotRow, kDotRowCount>& DotRows() {
        [](CompilerRun& run, const TDotArgs& a) { run.Compile.AutoMargins = On(a); }},
       {"HC", [](const CompilerRun&, const TDotArgs& a) { return On(a) || Off(a); },
        [](CompilerRun& run, const TDotArgs& a) { run.SourceText.HtmlCodeOn = On(a); }},
-      {"HR",
-       [](const CompilerRun& run, const TDotArgs&) { return Target(run).HasHorizontalRule(); },
+      {"HR", [](const CompilerRun& run, const TDotArgs&) { return Traits(run).HasHorizontalRule; },
        [](CompilerRun& run, const TDotArgs&) { Target(run).WriteHorizontalRule(run); }},
       {"DP", nullptr, [](CompilerRun& run, const TDotArgs&) { HandleDpCommand(run); }},
       {"LM", [](const CompilerRun& run, const TDotArgs&) { return !run.Switches.WordStarInput; },
@@ -322,7 +321,7 @@ const std::array<TDotRow, kDotRowCount>& DotRows() {
          std::string upper = a.Line;
          for (char& c : upper)
            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-         if (Target(run).IncludesMarkupFiles() && upper.find(".WS") == std::string::npos)
+         if (Traits(run).IncludesMarkupFiles && upper.find(".WS") == std::string::npos)
            IncludeMarkupFile(run, a.Argument);
        }},
       {"BD|GD", nullptr,
@@ -452,7 +451,7 @@ void DispatchDotCommand(CompilerRun& run, std::string_view letters) {
     const TTargetWriter& target = Target(run);
     if (target.HeadingEndStartsLineCount(run)) run.Source.LineEndCount = 0;
     WriteHeadingLine(run, false);
-    if (target.ReopensIndentAfterHeading()) OpenIndentGroup(run);
+    if (Traits(run).ReopensIndentAfterHeading) OpenIndentGroup(run);
     target.WriteHeadingEndBeforeCommand(run);
     // The centred block that the heading ended opens again here, as running text would open it;
     // not for the line that ends the centring, which leaves nothing to open.

@@ -16,7 +16,7 @@ std::string WithPictureExtension(const CompilerRun& run, std::string_view name) 
   std::string n(name);
   const std::size_t slash = n.find_last_of('\\');
   const std::size_t dot = n.find('.', slash == std::string::npos ? 0 : slash + 1);
-  if (dot == std::string::npos) n += Target(run).DefaultPictureExtension(run);
+  if (dot == std::string::npos) n += Traits(run).DefaultPictureExtension;
   return n;
 }
 

@@ -34,7 +34,7 @@ void WriteMainChapterLink(CompilerRun& run) {
   if (text == "NO") return;
   const char font = static_cast<char>(run.Ini.MainChapterLinkFont);
   const char remembered = run.Markup.RunningFontLetter;
-  const bool change = font != '@' || target.MainChapterLinkSetsFont();
+  const bool change = font != '@' || Traits(run).MainChapterLinkSetsFont;
   if (change) WriteFontChange(run, run.Passes.OutputFile, font, false);
   EmitLabelText(run, text);
   EmitSourceChar(run, ' ');
@@ -63,7 +63,7 @@ void WriteHeadingText(CompilerRun& run, bool cutLast) {
   const char letter = style.LetterGiven ? style.Letter : 0;
   if (!target.WritesHeadingCopy(run, letter)) return;
   target.WriteHeadingCopyStart(run);
-  if (target.LinksGroupToMainChapter(run) && run.Document.FrameGroupActive &&
+  if (Traits(run).LinksGroupToMainChapter && run.Document.FrameGroupActive &&
       !cx.PreviousGroupStart) {
     WriteMainChapterLink(run);
     run.Passes.OutputFile += "\r\n";
@@ -82,7 +82,7 @@ void WriteHeadingLine(CompilerRun& run, bool cutLast) {
   run.Markup.CollectingHeading = false;
   const int last = cx.LastHeadingLevel >= 1 && cx.LastHeadingLevel <= 6 ? cx.LastHeadingLevel : 1;
   target.WriteHeadingEnd(run, TagDigit(run, level), last);
-  if (target.CopiesHeadingText(run)) WriteHeadingText(run, cutLast);
+  if (Traits(run).CopiesHeadingText) WriteHeadingText(run, cutLast);
   cx.HeadingTextLength = 0;
   cx.HeadingText.clear();
   target.WriteAfterHeading(run);

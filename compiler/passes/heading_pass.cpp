@@ -32,8 +32,7 @@ struct THeadingPassLocal {
 std::string FirstWord(const std::string& text) { return text.substr(0, text.find(' ')); }
 
 void IdLine(CompilerRun& run, THeadingPassLocal& local) {
-  const TTargetWriter& target = Target(run);
-  if (target.IdWordNamesPage()) {
+  if (Traits(run).IdWordNamesPage) {
     ReadDotCommandLine(run);
     const std::string word = FirstWord(run.Reader.DotLine);
     auto& marks = run.FileNames.IdMarkList;
@@ -50,7 +49,7 @@ void IdLine(CompilerRun& run, THeadingPassLocal& local) {
     for (const auto& group : run.IniValues.ButtonTable)
       for (const TButtonEntry& e : group)
         if (e.Key != 0 && e.Name == lower && e.Key < targets.size()) targets[e.Key] = local.Current;
-  } else if (target.IdWordNamesTopic() && local.Current) {
+  } else if (Traits(run).IdWordNamesTopic && local.Current) {
     ReadDotCommandLine(run);
     const std::string word = FirstWord(run.Reader.DotLine);
     // A word that names no file would also break the topic's context string and the panel ID

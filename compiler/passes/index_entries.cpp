@@ -58,9 +58,8 @@ void InsertIndexEntry(CompilerRun& run, std::string_view word, bool indexOnly, b
     e->LinkTarget = lp.ExternalTarget;
     const bool program = e->LinkTarget && IsProgramFileName(run, *e->LinkTarget);
     // A topic of another help file is named by its panel number or by its context id.
-    const TTargetWriter& target = Target(run);
-    const bool helpTopic = !lp.UrlBlock && !program && target.LinksIntoHelpFiles(run);
-    const bool numbered = helpTopic && target.NumbersExternalTopics(run);
+    const bool helpTopic = !lp.UrlBlock && !program && Traits(run).LinksIntoHelpFiles;
+    const bool numbered = helpTopic && Traits(run).NumbersExternalTopics;
     if (numbered) {
       if (lp.ExternalPanelNumber == 0) {
         run.Reporter.ReportSourceError(MessageId::ExternalLinkWithoutId, 0);

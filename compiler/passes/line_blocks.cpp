@@ -44,7 +44,7 @@ void SetLineDrawing(CompilerRun& run, bool on) {
 }  // namespace
 
 void InitBoxCharTable(CompilerRun& run) {
-  run.LineDrawing.BoxCharTable = Target(run).DrawsBoxCharacters(run) ? kBoxChars : kPlainChars;
+  run.LineDrawing.BoxCharTable = Traits(run).DrawsBoxCharacters ? kBoxChars : kPlainChars;
 }
 
 std::int32_t FindLastRightEdgeColumn(const CompilerRun& run) {

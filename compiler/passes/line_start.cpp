@@ -66,7 +66,7 @@ void WriteListItem(CompilerRun& run) {
   const TTargetWriter& target = Target(run);
   std::string& out = run.Passes.OutputFile;
   const int level = ListLevelOf(run);
-  if (run.Ini.LinksPerParagraph && target.ListItemRepeatsLinks(run)) ClearLinkedInTopic(run);
+  if (run.Ini.LinksPerParagraph && Traits(run).ListItemRepeatsLinks) ClearLinkedInTopic(run);
   if (level == m.ListLevel) {
     FlushBreaks(run);
   } else {
@@ -78,7 +78,7 @@ void WriteListItem(CompilerRun& run) {
     for (int k = level + 1; k <= kItemCounterLevels; ++k) cx.ItemCounters[k] = 0;
   }
   const int counter = level <= kItemCounterLevels ? cx.ItemCounters[level] : 1;
-  if (!target.NestsListMarkup(run)) {
+  if (!Traits(run).NestsListMarkup) {
     target.WriteListItemStart(run, level, cx.ListType, counter);
     if (cx.ListType == 0) {
       const std::string& printed = run.Ini.PrintedListChars;
@@ -146,7 +146,7 @@ std::uint8_t DecideNoItemLine(CompilerRun& run) {
       }
   }
   FlushBreaks(run);
-  if (!run.Passes.InFootnote && Target(run).NestsListMarkup(run))
+  if (!run.Passes.InFootnote && Traits(run).NestsListMarkup)
     while (m.ListLevel > level) CloseLists(run);
   if (m.ListLevel == 0 && cx.LineIndent > 1) Report(run, MessageId::UndefinedIndent);
   if (cx.LineListChar != 0) FilterOutputChar(run, cx.LineListChar);
@@ -180,7 +180,7 @@ void ProcessLineStart(CompilerRun& run, std::uint8_t ch) {
     else
       owed = DecideNoItemLine(run);
     if (cx.LineIndent <= 1) {
-      if (!Target(run).NestsListMarkup(run)) {
+      if (!Traits(run).NestsListMarkup) {
         if (!m.CollectingHeading) CloseListFormatting(run);
       } else if (cx.BlankLinesBefore > 1) {
         bool closed = false;
@@ -198,7 +198,7 @@ void ProcessLineStart(CompilerRun& run, std::uint8_t ch) {
   // words already; an end marker that closed nothing separates nothing.
   const bool afterFootnote = cx.FootnoteMarkersSet && ch == ' ' &&
                              run.Source.CurChar == cx.FootnoteEndChar && cx.FootnoteEndClosedNote;
-  if (!afterFootnote || Target(run).KeepsBlankAfterFootnote(run)) FilterOutputChar(run, ch);
+  if (!afterFootnote || Traits(run).KeepsBlankAfterFootnote) FilterOutputChar(run, ch);
 }
 
 }  // namespace skeldon

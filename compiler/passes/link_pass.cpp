@@ -192,7 +192,7 @@ void ExternalBlockCommand(CompilerRun& run) {
   }
   const bool program = IsProgramFileName(run, name);
   const bool help = IsHelpFileName(run, name);
-  if (target.LinksIntoHelpFiles(run) && (help || program)) {
+  if (Traits(run).LinksIntoHelpFiles && (help || program)) {
     lp.ExternalBlock = true;
     run.Document.LocalLinks = false;
     lp.ExternalTarget = KeepExternalTarget(run, target.ExternalFileName(run, name));
@@ -202,7 +202,7 @@ void ExternalBlockCommand(CompilerRun& run) {
         run.Reporter.ReportSourceError(MessageId::PanelIdFileNameWithoutWildcard, 0);
         run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::HelpFileNameWrong));
       }
-      if (target.NumbersExternalTopics(run))
+      if (Traits(run).NumbersExternalTopics)
         ReadPanelIdHeader(run, SetFileExtension(name, CutText(panelName.substr(2), 199)));
     }
   } else {
@@ -214,7 +214,6 @@ void ExternalBlockCommand(CompilerRun& run) {
 
 void IdCommand(CompilerRun& run) {
   TLinkPassState& lp = run.LinkPass;
-  const TTargetWriter& target = Target(run);
   if (lp.UrlBlock) {
     if (!UrlBlocksAllowed(run)) return;
     ReadDotCommandLine(run);
@@ -231,12 +230,12 @@ void IdCommand(CompilerRun& run) {
     }
     return;
   }
-  if (!target.LinksIntoHelpFiles(run)) return;
+  if (!Traits(run).LinksIntoHelpFiles) return;
   if (lp.ExternalBlock) {
     ReadDotCommandLine(run);
     std::string name = run.Reader.DotLine;
     if (!name.empty() && name.back() == ' ') name.pop_back();
-    if (target.NumbersExternalTopics(run)) {
+    if (Traits(run).NumbersExternalTopics) {
       const TPanelIdDefine* d = FindPanelIdDefine(run, name);
       if (!d)
         run.Reporter.ReportSourceError({MessageId::PanelIdNotFound, name}, 0);
@@ -367,7 +366,7 @@ void AdvanceHeadingNumber(CompilerRun& run, std::uint8_t level) {
   }
 }
 
-bool UrlBlocksAllowed(const CompilerRun& run) { return Target(run).AllowsUrlBlocks(run); }
+bool UrlBlocksAllowed(const CompilerRun& run) { return Traits(run).AllowsUrlBlocks; }
 
 bool IsProgramFileName(const CompilerRun& run, std::string_view name) {
   return ContainsLowered(run, name, {".exe", ".com", ".cmd", ".bat"});

@@ -51,9 +51,9 @@ void WriteCollected(CompilerRun& run, const std::string& text) {
   for (char c : text) Write(run, static_cast<std::uint8_t>(c));
 }
 
-void UrlIcon(CompilerRun& run, const TTargetWriter& target, const TIndexEntry& e) {
+void UrlIcon(CompilerRun& run, const TIndexEntry& e) {
   const std::string& setting = run.Ini.UrlGraphicsFile;
-  const char* const extension = target.UrlIconExtension(run);
+  const char* const extension = Traits(run).UrlIconExtension;
   if (!e.IsUrl || setting.empty() || setting == "NO" || !extension) return;
   if (!e.LinkTarget || !IsNetworkUrl(*e.LinkTarget)) return;
   std::string name = setting;
@@ -106,7 +106,7 @@ void WritePageAnchor(CompilerRun& run, const TTargetWriter& target, const TIndex
   if (otherPage) file = MakeTopicFileName(run, e.FileNumber, false, 0);
   target.WriteLinkAddressStart(run, file);
   const bool statusTexts =
-      target.HasStatusTexts(run) && !run.Ini.StatusbarMouseover.Text.empty() && otherPage;
+      Traits(run).HasStatusTexts && !run.Ini.StatusbarMouseover.Text.empty() && otherPage;
   // A link to another page with status-bar texts has the same rest of its opening each time
   // its heading, page name and what its title copies depend on stay: the first link to a
   // heading makes it, and the later ones write it again.
@@ -157,7 +157,7 @@ void WriteOpening(CompilerRun& run, const TTargetWriter& target, const TIndexEnt
       WritePageAnchor(run, target, e);
       break;
     case TTargetWriter::TLinkOpening::ExternalLinkWithIcon:
-      UrlIcon(run, target, e);
+      UrlIcon(run, e);
       WriteExternalLink(run, *e.LinkTarget);
       break;
     case TTargetWriter::TLinkOpening::ExternalLink:
@@ -200,9 +200,9 @@ void WriteWordLink(CompilerRun& run) {
                        run.Markup.OmitLinksActive || run.SourceText.InHtmlCode ||
                        WasLinkedInTopic(run, *entry);
   const TTargetWriter& target = Target(run);
-  if (refused || (!entry->LinkTarget && !target.HasInternalLinks(run)) ||
+  if (refused || (!entry->LinkTarget && !Traits(run).HasInternalLinks) ||
       (entry->LinkTarget && entry->LinkTarget->rfind("mailto", 0) == 0 &&
-       !target.HasMailLinks(run))) {
+       !Traits(run).HasMailLinks)) {
     lw.OpenLinkEnd = 0;
     WriteCollected(run, word);
     return;
@@ -303,7 +303,7 @@ void EmitLinkedChar(CompilerRun& run, std::uint8_t ch) {
     const std::string& word = lw.MarkedExpression;
     const std::string candidate = word + ":";
     if ((IsNetworkUrl(candidate) || IsSpecialUrl(candidate)) &&
-        !(word == "mailto" && !Target(run).HasMailLinks(run))) {
+        !(word == "mailto" && !Traits(run).HasMailLinks)) {
       const std::uint8_t next = SourceEof(run) ? 0 : PeekBufferChar(run);
       if (word == "javascript" || word == "mailto")
         lw.CollectingUrl = next != kCr && next != ' ';

@@ -86,7 +86,7 @@ void EndHeadingText(CompilerRun& run) {
     run.Reporter.ReportSourceError(MessageId::HeadingMissing, 0);
   cx.HeadingTextPending = false;
   WriteHeadingLine(run, true);
-  if (target.IndentsInGroups(run)) OpenIndentGroup(run);
+  if (Traits(run).IndentsInGroups) OpenIndentGroup(run);
   EmitLinkedChar(run, 0);
   cx.HeadingLineEndPending = false;
   if (target.WriteTextStartAfterHeading(run, cx.CenterPending)) cx.CenterPending = false;
@@ -623,7 +623,7 @@ void RunOutputPass(CompilerRun& run) {
   TCompileContext& cx = run.Compile;
   TSourceBuffer& sb = run.Source;
   const bool wordStar = run.Switches.WordStarInput;
-  const bool lineEndIsSpace = Target(run).LineEndIsWordSpace(run);
+  const bool lineEndIsSpace = Traits(run).LineEndIsWordSpace;
   while (!SourceEof(run)) {
     PlaceHeldIndexTags(run, false);
     if (cx.RawHtmlBlock) {

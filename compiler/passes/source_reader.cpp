@@ -456,7 +456,7 @@ std::string CommandArgument(CompilerRun& run, bool readRest) {
 
 void ReadPendingNumber(CompilerRun& run, bool readRest, std::uint16_t& pending,
                        MessageId numberMissing, std::string_view command) {
-  if (!Target(run).ReservesNumbers()) return;
+  if (!Traits(run).ReservesNumbers) return;
   const std::string text = CommandArgument(run, readRest);
   // Digits only, blanks after them allowed; no sign.
   const std::string_view digits(text.data(), text.find_last_not_of(' ') + 1);

@@ -344,7 +344,7 @@ void WriteTable(CompilerRun& run) {
   SaveSourceState(run, saved);
   const TTargetWriter& target = Target(run);
   TTableWork w;
-  w.RowSpans = target.HasRowSpans(run);
+  w.RowSpans = Traits(run).HasRowSpans;
   TTableWriting tw;
   FindColumns(run, w);
   LinkContinuations(run, w);

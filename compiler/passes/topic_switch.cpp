@@ -71,7 +71,7 @@ void WriteSubchapterLinks(CompilerRun& run, std::uint8_t level, std::uint8_t pre
   std::string& out = run.Passes.OutputFile;
   auto& cursor = run.Navigation.HeadingCursor;
   const THeadingNode* parent = cursor[previous];
-  const bool chapterLinks = target.WritesChapterLinks(run);
+  const bool chapterLinks = Traits(run).WritesChapterLinks;
   if (run.Ini.SubchapterLinkText == "NO" || !chapterLinks) {
     if (cx.OutputCharCount < 3)
       WriteLineBreak(run);
@@ -80,7 +80,7 @@ void WriteSubchapterLinks(CompilerRun& run, std::uint8_t level, std::uint8_t pre
   } else {
     WriteTextInFont(run, run.Ini.SubchapterLinkText, static_cast<char>(run.Ini.SubchapterLinkFont),
                     true, cx.OutputCharCount < 3);
-    if (!target.HasSubchapterLists(run) && cx.SubheadingListMode.find("LIST") != std::string::npos)
+    if (!Traits(run).HasSubchapterLists && cx.SubheadingListMode.find("LIST") != std::string::npos)
       cx.SubheadingListMode = "RETURN";
     const bool list = cx.SubheadingListMode.find("LIST") != std::string::npos;
     if (list) target.WriteSubchapterListStart(run);
@@ -172,7 +172,7 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
   auto& cursor = nav.HeadingCursor;
   if (level < 1 || level > 6) return;
   // Lists of the topic that ends are closed.
-  if (target.ListsHaveEndTags(run)) {
+  if (Traits(run).ListsHaveEndTags) {
     if (run.Markup.ListLevel > 0) {
       WriteReflowLineEnd(run, run.Passes.OutputFile);
       while (run.Markup.ListLevel > 0) CloseLists(run);
@@ -218,7 +218,7 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
     target.WriteHeadingTextEnd(run);
     cx.HeadingTextPending = false;
     WriteHeadingLine(run, false);
-    if (target.IndentsInGroups(run)) OpenIndentGroup(run);
+    if (Traits(run).IndentsInGroups) OpenIndentGroup(run);
   }
   // The new heading's number; links and toggles of the old topic end.
   AdvanceHeadingNumber(run, level);
@@ -230,7 +230,7 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
   // holds no heading: it ends here too and opens again when the heading's text has ended.
   if (run.Markup.CenteredBlockOpen) cx.CenterPending = true;
   target.WriteTopicLineBlockEnd(run);
-  if (target.NestsIndentation(run)) {
+  if (Traits(run).NestsIndentation) {
     while (run.Markup.ListLevel > 0) CloseLists(run);
     if (target.EndNestedIndentation(run)) cx.LastMargin = 1;
   }

@@ -49,7 +49,7 @@ void MakeFileUrl(std::string& url) {
 void WriteExternalLink(WriterRun& run, std::string_view url) {
   const TTargetWriter& target = Target(run);
   std::string u(url);
-  if (target.AddressesFilesAsUrls(run))
+  if (Traits(run).AddressesFilesAsUrls)
     MakeFileUrl(u);
   else
     StripFileScheme(u);

@@ -82,12 +82,12 @@ bool ReadFrameWords(const std::vector<std::string>& words, bool bareIsHori, TFra
 
 bool FrameWordsAccepted(const WriterRun& run, const std::vector<std::string>& words) {
   TFrameWords w;
-  return ReadFrameWords(words, Target(run).BareFrameNumberIsHori(run), w, nullptr);
+  return ReadFrameWords(words, Traits(run).BareFrameNumberIsHori, w, nullptr);
 }
 
 void HandleFrameCommand(WriterRun& run) {
   TFrameWords given;
-  if (!ReadFrameWords(run.CommandLine.WordList, Target(run).BareFrameNumberIsHori(run), given,
+  if (!ReadFrameWords(run.CommandLine.WordList, Traits(run).BareFrameNumberIsHori, given,
                       &run.Reporter))
     return;
   int hori = given.Hori, verti = given.Verti;

@@ -117,26 +117,10 @@ class THtmlTarget final : public TTargetWriter {
  public:
   // ---- Run, files and pages ----
 
-  void ApplyTargetSwitches(WriterRun&) const override {}
-
-  void SetTargetSettings(WriterRun& run) const override {
-    run.Numbering.FirstHeadingStartsFile = true;
-    if (!run.Ini.Target.HtmlHelp()) return;
-    run.FileNames.HelpContentsExtension = "HHC";
-    run.FileNames.HelpIndexExtension = "HHK";
-  }
-
-  std::vector<const char*> ConditionNames(const WriterRun& run) const override {
-    if (run.Ini.Target.HtmlHelp()) return {"html", "htmlhelp"};
-    return {"html"};
-  }
-
   std::string OutputFilesText(const WriterRun& run) const override {
     const TSwitches& sw = run.Switches;
     return sw.OutputDirectory + "\\" + sw.PageNamePrefix + "*" + run.FileNames.PageExtension;
   }
-
-  const char* FootnoteAnchorText(const WriterRun&) const override { return "**"; }
 
   void NameRunFiles(WriterRun& run) const override {
     if (run.Ini.Target.HtmlHelp()) SetChmFileName(run);
@@ -147,13 +131,6 @@ class THtmlTarget final : public TTargetWriter {
     RefreshBackgroundGraphic(run, run.Ini.BodyTags);
     RefreshBackgroundGraphic(run, run.Ini.ContentsTags);
   }
-
-  bool ClosesListsWithEndMarkup(const WriterRun&) const override { return true; }
-
-  bool EndsTextWithTopicEnd(const WriterRun&) const override { return false; }
-
-  // Pages open no indent groups.
-  void WriteIndentGroupEnd(WriterRun&) const override {}
 
   void WriteRunEnd(WriterRun& run) const override {
     WritePageEnd(run, true);
@@ -194,17 +171,9 @@ class THtmlTarget final : public TTargetWriter {
       platform::create_directory(run.Switches.OutputDirectory);
   }
 
-  bool LinksIntoHelpFiles(const WriterRun&) const override { return false; }
-
-  bool NumbersExternalTopics(const WriterRun&) const override { return false; }
-
-  std::string ExternalFileName(const WriterRun&, std::string name) const override { return name; }
-
   bool TakesFrameCommand(const WriterRun& run, std::string_view argument) const override {
     return !run.Switches.NoFrames && FrameWordsAccepted(run, SplitWords(argument));
   }
-
-  bool AllowsUrlBlocks(const WriterRun&) const override { return true; }
 
   // ---- Topics and headings ----
   // heading lines and the heading pass
@@ -220,13 +189,7 @@ class THtmlTarget final : public TTargetWriter {
     }
   }
 
-  bool CopiesHeadingText(const WriterRun&) const override { return true; }
-
   bool WritesHeadingCopy(const WriterRun&, char letter) const override { return letter != 0; }
-
-  void WriteHeadingCopyStart(WriterRun&) const override {}
-
-  bool LinksGroupToMainChapter(const WriterRun&) const override { return false; }
 
   void WriteHeadingCopyText(WriterRun& run, std::string_view text, int,
                             char letter) const override {
@@ -235,22 +198,9 @@ class THtmlTarget final : public TTargetWriter {
 
   void WriteHeadingCopyEnd(WriterRun& run) const override { WriteParagraphBreak(run); }
 
-  // The running font follows the heading copy already.
-  void WriteAfterHeading(WriterRun&) const override {}
-
-  bool MainChapterLinkSetsFont() const override { return false; }
-
   void WriteMainChapterLinkEnd(WriterRun& run) const override { WriteLineBreak(run); }
 
-  bool IdWordNamesPage() const override { return true; }
-
-  bool IdWordNamesTopic() const override { return false; }
-
   // topic switch and the output pass
-
-  bool ListsHaveEndTags(const WriterRun&) const override { return true; }
-
-  bool NestsIndentation(const WriterRun&) const override { return true; }
 
   bool EndNestedIndentation(WriterRun& run) const override {
     if (run.HtmlPage.HtmlIndentDepth == 0) return false;
@@ -260,15 +210,7 @@ class THtmlTarget final : public TTargetWriter {
     return true;
   }
 
-  bool IndentsInGroups(const WriterRun&) const override { return false; }
-
-  bool LineEndIsWordSpace(const WriterRun&) const override { return true; }
-
   bool WritesGapBreaks(const WriterRun&) const override { return true; }
-
-  bool WritesChapterLinks(const WriterRun&) const override { return true; }
-
-  bool HasSubchapterLists(const WriterRun&) const override { return true; }
 
   void WriteSubchapterListStart(WriterRun& run) const override { run.Passes.OutputFile += "<UL>"; }
 
@@ -369,10 +311,6 @@ class THtmlTarget final : public TTargetWriter {
     return true;
   }
 
-  void WriteTopicLineBlockEnd(WriterRun&) const override {}
-
-  void WriteTopicBodyEnd(WriterRun&, bool) const override {}
-
   void WriteHeadingStart(WriterRun& run, const THeadingStart& heading) const override {
     std::string& out = run.Passes.OutputFile;
     const std::uint8_t level = heading.Level;
@@ -390,18 +328,9 @@ class THtmlTarget final : public TTargetWriter {
     run.Passes.OutputFile += "\">";
   }
 
-  void WriteHeadingTextEnd(WriterRun&) const override {}
-
-  void WriteHeadingEndBeforeDotLine(WriterRun&) const override {}
-
   bool WriteTextStartAfterHeading(WriterRun& run, bool) const override {
     return StartTextWithNoLineEnds(run);
   }
-
-  // Footnotes of HTML pages are written where they stand; no topic keeps them back.
-  void WriteFootnoteTopicStart(WriterRun&, std::uint16_t, char) const override {}
-
-  void WriteFootnoteTopicEnd(WriterRun&) const override {}
 
   void WriteRawBlockChar(WriterRun& run, std::uint8_t c) const override {
     // The source's toggle characters were replaced by internal ones; raw text gets its own back.
@@ -479,12 +408,6 @@ class THtmlTarget final : public TTargetWriter {
     run.HtmlPage.NotesFile.Text += "</a><p>\r\n";
   }
 
-  bool KeepsBlankAfterFootnote(const WriterRun&) const override { return false; }
-
-  bool NestsListMarkup(const WriterRun&) const override { return true; }
-
-  bool ListItemRepeatsLinks(const WriterRun&) const override { return true; }
-
   void WriteIndentMargin(WriterRun& run) const override {
     SetHtmlIndentDepth(run, run.Markup.IndentLevel, run.Markup.MarginLevel);
   }
@@ -497,19 +420,10 @@ class THtmlTarget final : public TTargetWriter {
     run.Passes.OutputFile += "<li>\r\n";
   }
 
-  // Items are no paragraphs of their own here (see NestsListMarkup).
-  void WriteListItemTextStart(WriterRun&) const override {}
-  void WriteListParagraphsEnd(WriterRun&) const override {}
-  void WriteIndentGroupStart(WriterRun&) const override {}
-
-  void WriteLineDrawingLineEnd(WriterRun& run) const override { run.Passes.OutputFile += "\r\n"; }
-
   std::string PictureFileName(const WriterRun&, const std::string& directory,
                               std::string_view name) const override {
     return directory + std::string(name);
   }
-
-  const char* DefaultPictureExtension(const WriterRun&) const override { return ".GIF"; }
 
   void WritePicture(WriterRun& run, const std::string& name,
                     std::uint8_t alignment) const override {
@@ -524,8 +438,6 @@ class THtmlTarget final : public TTargetWriter {
 
   // ---- Dot commands ----
 
-  bool CentringBreaksLine() const override { return false; }
-
   void WriteCentreStart(WriterRun& run) const override {
     run.Passes.OutputFile += "<div align=center>";
   }
@@ -538,27 +450,13 @@ class THtmlTarget final : public TTargetWriter {
     SetHtmlIndentDepth(run, m.IndentLevel, m.MarginLevel);
   }
 
-  bool HasHorizontalRule() const override { return true; }
-
   void WriteHorizontalRule(WriterRun& run) const override { run.Passes.OutputFile += "<HR>\r\n"; }
-
-  // The title stands in each page's head.
-  void WriteTitle(WriterRun&) const override {}
-
-  // The pages' buttons come from the ini file.
-  void WriteBrowseButtons(WriterRun&) const override {}
-
-  bool FontCommandEndsList() const override { return false; }
 
   // Only HTML Help takes the id into the panel id file; plain pages are named by .ID in the
   // heading pass.
   void TakeTopicId(WriterRun& run, std::string_view text) const override {
     if (run.Ini.Target.HtmlHelp()) HandleIdCommand(run, text);
   }
-
-  bool IncludesMarkupFiles() const override { return true; }
-
-  void WriteColonLine(WriterRun&, std::string_view) const override {}
 
   void WriteAngleLine(WriterRun& run, std::string_view line) const override {
     std::string& out = run.Passes.OutputFile;
@@ -569,27 +467,15 @@ class THtmlTarget final : public TTargetWriter {
 
   bool StartFrameGroup(WriterRun& run) const override { return !run.Switches.NoFrames; }
 
-  bool KeepsExternalBlocks() const override { return false; }
-
-  bool UrlBlockEntriesExternal(const WriterRun&) const override { return true; }
-
   void WriteRawBlockStart(WriterRun& run) const override { run.Passes.OutputFile += "<br>\r\n"; }
 
   bool HeadingEndStartsLineCount(const WriterRun&) const override { return false; }
-
-  bool ReopensIndentAfterHeading() const override { return false; }
-
-  void WriteHeadingEndBeforeCommand(WriterRun&) const override {}
-
-  bool ReservesNumbers() const override { return true; }
 
   // ---- Links, lists, tables, line blocks, index and contents ----
 
   TLinkOpening WriteLinkOpening(WriterRun&, const TIndexEntry& e, bool) const override {
     return e.LinkTarget == nullptr ? TLinkOpening::PageAnchor : TLinkOpening::ExternalLinkWithIcon;
   }
-
-  bool HasStatusTexts(const WriterRun& run) const override { return !run.Ini.Target.HtmlHelp(); }
 
   void WriteLinkAddressStart(WriterRun& run, const std::string& file) const override {
     std::string& out = run.Passes.OutputFile;
@@ -632,12 +518,6 @@ class THtmlTarget final : public TTargetWriter {
 
   void WriteLinkAddressEnd(WriterRun& run) const override { run.Passes.OutputFile += '>'; }
 
-  const char* UrlIconExtension(const WriterRun&) const override { return ".GIF"; }
-
-  bool AddressesFilesAsUrls(const WriterRun& run) const override {
-    return run.Ini.Target.HtmlHelp();
-  }
-
   void WriteExternalLinkOpening(WriterRun& run, const std::string& address) const override {
     std::string& out = run.Passes.OutputFile;
     out += "<a href=\"" + HrefText(address) + "\"";
@@ -651,10 +531,6 @@ class THtmlTarget final : public TTargetWriter {
   void WriteUrlLinkEnd(WriterRun& run, const std::string&) const override {
     run.Passes.OutputFile += "</a>";
   }
-
-  bool HasInternalLinks(const WriterRun&) const override { return true; }
-
-  bool HasMailLinks(const WriterRun&) const override { return true; }
 
   void WriteExternalLinkList(WriterRun& run) const override {
     std::string& out = run.Passes.OutputFile;
@@ -698,18 +574,9 @@ class THtmlTarget final : public TTargetWriter {
     run.Passes.OutputFile += "<br>\r\n";
   }
 
-  // A page keeps the line ends of a line block through the character output itself.
-  void WriteLineBlockStart(WriterRun&) const override {}
-
-  void WriteLineBlockEnd(WriterRun&) const override {}
-
-  bool DrawsBoxCharacters(const WriterRun&) const override { return false; }
-
   void WriteLineDrawingStart(WriterRun& run) const override { run.Passes.OutputFile += "<pre>"; }
 
   void WriteLineDrawingEnd(WriterRun& run) const override { run.Passes.OutputFile += "</pre>\r\n"; }
-
-  bool HasRowSpans(const WriterRun&) const override { return true; }
 
   bool WriteTableStart(WriterRun& run, TTableWriting&, const std::string& attributes,
                        const std::string& title, const std::vector<int>&, int,
@@ -813,18 +680,9 @@ class THtmlTarget final : public TTargetWriter {
     if (*def.HtmlTag) f += std::string(on ? "<" : "</") + def.HtmlTag + ">";
   }
 
-  // Each toggle's element is written at its switch.
-  void WriteToggleHighlight(WriterRun&) const override {}
-
   void WriteLineBreak(WriterRun& run) const override { run.Passes.OutputFile += "<br>\r\n"; }
 
   void WriteParagraphBreak(WriterRun& run) const override { run.Passes.OutputFile += "<p>\r\n"; }
-
-  bool DropsLineEndsInCentredBlock() const override { return false; }
-
-  bool TakesLastToggleDefinition() const override { return true; }
-
-  bool DoublesBackslashInScripts() const override { return true; }
 
   void WriteInlineGraphic(WriterRun& run, std::string_view name) const override {
     run.Passes.OutputFile +=
@@ -834,10 +692,6 @@ class THtmlTarget final : public TTargetWriter {
   void WriteGraphicCharPicture(WriterRun& run, std::string_view name) const override {
     WritePictureBetweenLineEnds(run, name);
   }
-
-  // The index pages list the entries: the text carries no marker.
-  void WriteIndexMarkerTags(WriterRun&, TIndexEntry&, bool, bool, const std::string&,
-                            const std::string&) const override {}
 
   void WriteTopicKeywords(WriterRun& run, std::uint16_t headingNumber) const override {
     WriteKeywordList(run, headingNumber);
@@ -885,16 +739,51 @@ class THtmlTarget final : public TTargetWriter {
     CopyHeadingTitle(run, out, node.SourcePosition, false, false, false);
     if (!script) out += "</a>\r\n";
   }
-
-  // HTML Help splits its window one way only.
-  bool BareFrameNumberIsHori(const WriterRun& run) const override {
-    return run.Ini.Target.HtmlHelp();
-  }
 };
 
 constinit const THtmlTarget kHtml;
 
 }  // namespace
+
+// The answers of pages; HTML Help reads them in one window without a status bar, splits that
+// window one way only and names local files as "file:" addresses.
+constexpr TTargetTraits HtmlTraits(bool help) {
+  TTargetTraits t;
+  t.ConditionNames = {"html", help ? "htmlhelp" : nullptr};
+  t.HelpContentsExtension = help ? "HHC" : "";
+  t.HelpIndexExtension = help ? "HHK" : "";
+  t.FirstHeadingStartsFile = true;
+  t.ClosesListsWithEndMarkup = true;
+  t.AllowsUrlBlocks = true;
+  t.CopiesHeadingText = true;
+  t.IdWordNamesPage = true;
+  t.ListsHaveEndTags = true;
+  t.NestsIndentation = true;
+  t.LineEndIsWordSpace = true;
+  t.WritesChapterLinks = true;
+  t.HasSubchapterLists = true;
+  t.NestsListMarkup = true;
+  t.ListItemRepeatsLinks = true;
+  t.DefaultPictureExtension = ".GIF";
+  t.TakesLastToggleDefinition = true;
+  t.DoublesBackslashInScripts = true;
+  t.HasHorizontalRule = true;
+  t.IncludesMarkupFiles = true;
+  t.UrlBlockEntriesExternal = true;
+  t.ReservesNumbers = true;
+  t.BareFrameNumberIsHori = help;
+  t.HasStatusTexts = !help;
+  t.UrlIconExtension = ".GIF";
+  t.AddressesFilesAsUrls = help;
+  t.HasInternalLinks = true;
+  t.HasMailLinks = true;
+  // A ditto mark extends the cell above it.
+  t.HasRowSpans = true;
+  return t;
+}
+
+constinit const TTargetTraits kHtmlTraits = HtmlTraits(false);
+constinit const TTargetTraits kHtmlHelpTraits = HtmlTraits(true);
 
 constinit const TTargetWriter& kHtmlTargetWriter = kHtml;
 

@@ -45,21 +45,9 @@ class TIpfTarget final : public TTargetWriter {
  public:
   // ---- Run, files and pages ----
 
-  void ApplyTargetSwitches(WriterRun&) const override {}
-
-  void SetTargetSettings(WriterRun& run) const override {
-    run.CharConversion.Escaping = TConversionTarget::Ipf;
-  }
-
-  std::vector<const char*> ConditionNames(const WriterRun&) const override { return {"ipf"}; }
-
   std::string OutputFilesText(const WriterRun& run) const override {
     return SetFileExtension(run.Switches.SourceFileName, "IPF");
   }
-
-  const char* FootnoteAnchorText(const WriterRun&) const override { return "*"; }
-
-  void NameRunFiles(WriterRun&) const override {}
 
   void WriteRunStart(WriterRun& run) const override {
     WriteMessage(run, MessageId::WritingIpfFile, false);
@@ -68,13 +56,6 @@ class TIpfTarget final : public TTargetWriter {
     RewriteOutputFile(run, run.Switches.IpfFileName);
     run.Passes.OutputFile += ":userdoc.\r\n:docprof toc=123456.\r\n";
   }
-
-  bool ClosesListsWithEndMarkup(const WriterRun&) const override { return true; }
-
-  bool EndsTextWithTopicEnd(const WriterRun&) const override { return false; }
-
-  // IPF opens no indent groups.
-  void WriteIndentGroupEnd(WriterRun&) const override {}
 
   void WriteRunEnd(WriterRun& run) const override {
     PlaceHeldIndexTags(run, true);
@@ -89,27 +70,13 @@ class TIpfTarget final : public TTargetWriter {
     WriteMessage(run, MessageId::IpfFileCreated, false);
   }
 
-  // The IPF file is read once the help compiler has made its help file of it.
-  void AnnounceOutputReady(WriterRun&) const override {}
-
   std::string PictureCopyName(const WriterRun&, const std::string& name) const override {
     return name;
   }
 
-  // The pictures stay where the help compiler finds them.
-  void MakePictureDirectory(const WriterRun&) const override {}
-
-  bool LinksIntoHelpFiles(const WriterRun&) const override { return true; }
-
-  bool NumbersExternalTopics(const WriterRun&) const override { return true; }
-
-  std::string ExternalFileName(const WriterRun&, std::string name) const override { return name; }
-
   bool TakesFrameCommand(const WriterRun& run, std::string_view argument) const override {
     return !run.Switches.NoFrames && FrameWordsAccepted(run, SplitWords(argument));
   }
-
-  bool AllowsUrlBlocks(const WriterRun&) const override { return true; }
 
   // ---- Topics and headings ----
   // heading lines and the heading pass
@@ -127,13 +94,7 @@ class TIpfTarget final : public TTargetWriter {
     }
   }
 
-  bool CopiesHeadingText(const WriterRun&) const override { return true; }
-
   bool WritesHeadingCopy(const WriterRun&, char letter) const override { return letter != 0; }
-
-  void WriteHeadingCopyStart(WriterRun&) const override {}
-
-  bool LinksGroupToMainChapter(const WriterRun&) const override { return false; }
 
   void WriteHeadingCopyText(WriterRun& run, std::string_view text, int,
                             char letter) const override {
@@ -142,36 +103,12 @@ class TIpfTarget final : public TTargetWriter {
 
   void WriteHeadingCopyEnd(WriterRun& run) const override { WriteLineBreak(run); }
 
-  // The running font follows the heading copy already.
-  void WriteAfterHeading(WriterRun&) const override {}
-
-  bool MainChapterLinkSetsFont() const override { return false; }
-
   void WriteMainChapterLinkEnd(WriterRun& run) const override { WriteLineBreak(run); }
-
-  bool IdWordNamesPage() const override { return false; }
-
-  bool IdWordNamesTopic() const override { return false; }
 
   // topic switch and the output pass
 
-  bool ListsHaveEndTags(const WriterRun&) const override { return true; }
-
-  bool NestsIndentation(const WriterRun&) const override { return false; }
-
-  // No indentation of nested elements to end here (see NestsIndentation).
-  bool EndNestedIndentation(WriterRun&) const override { return false; }
-
-  bool IndentsInGroups(const WriterRun&) const override { return false; }
-
-  bool LineEndIsWordSpace(const WriterRun&) const override { return true; }
-
   // The new IPF compiler spaces links and headings itself.
   bool WritesGapBreaks(const WriterRun& run) const override { return !run.Switches.NewIpfCompiler; }
-
-  bool WritesChapterLinks(const WriterRun&) const override { return true; }
-
-  bool HasSubchapterLists(const WriterRun&) const override { return true; }
 
   void WriteSubchapterListStart(WriterRun& run) const override {
     run.Passes.OutputFile += ":ul compact.";
@@ -183,19 +120,6 @@ class TIpfTarget final : public TTargetWriter {
     run.Passes.OutputFile += ":eul compact.";
   }
 
-  bool StartsFileAtHeading(const WriterRun&, std::uint8_t) const override { return false; }
-
-  // Every panel stands in the one source file: no heading starts a file, a group page or a rule.
-  void WriteGroupFrameset(WriterRun&, THeadingNode*, std::int32_t) const override {}
-
-  void OpenTopicFile(WriterRun&, THeadingNode*, bool, const TFootnoteFrame&) const override {}
-
-  void WriteTopicFileTitle(WriterRun&, bool) const override {}
-
-  void WriteTopicFileRule(WriterRun&) const override {}
-
-  bool WriteHeadingRule(WriterRun&, std::uint8_t) const override { return false; }
-
   // A centred block stands in place of the unformatted one (see WriteCentreStart): one end
   // closes either.
   void WriteTopicLineBlockEnd(WriterRun& run) const override {
@@ -203,8 +127,6 @@ class TIpfTarget final : public TTargetWriter {
       run.Passes.OutputFile += ":elines.\r\n";
     run.Markup.CenteredBlockOpen = false;
   }
-
-  void WriteTopicBodyEnd(WriterRun&, bool) const override {}
 
   void WriteHeadingStart(WriterRun& run, const THeadingStart& heading) const override {
     std::string& out = run.Passes.OutputFile;
@@ -245,14 +167,6 @@ class TIpfTarget final : public TTargetWriter {
     return false;
   }
 
-  // Footnotes of IPF panels are written where they stand; no panel keeps them back.
-  void WriteFootnoteTopicStart(WriterRun&, std::uint16_t, char) const override {}
-
-  void WriteFootnoteTopicEnd(WriterRun&) const override {}
-
-  // Raw HTML blocks are left out of every other target.
-  void WriteRawBlockChar(WriterRun&, std::uint8_t) const override {}
-
   // ---- Running text: characters, line starts, pictures ----
 
   TFootnotePlace FootnotePlace(const WriterRun&) const override {
@@ -287,18 +201,6 @@ class TIpfTarget final : public TTargetWriter {
     WriteReflowLineEnd(run, out);
   }
 
-  // The footnotes stay in the panel's text (see FootnotePlace): there is no notes page.
-  void WriteFootnoteNoteChar(WriterRun&, std::uint8_t) const override {}
-  void WriteFootnoteNoteLineEnd(WriterRun&, bool) const override {}
-  void WriteFootnoteNoteEnd(WriterRun&) const override {}
-
-  // The end markup of a footnote separates it from the next word.
-  bool KeepsBlankAfterFootnote(const WriterRun&) const override { return false; }
-
-  bool NestsListMarkup(const WriterRun&) const override { return true; }
-
-  bool ListItemRepeatsLinks(const WriterRun&) const override { return true; }
-
   void WriteIndentMargin(WriterRun& run) const override {
     const TMarkupState& m = run.Markup;
     run.Passes.OutputFile +=
@@ -313,20 +215,6 @@ class TIpfTarget final : public TTargetWriter {
     run.Passes.OutputFile += ":li.\r\n";
   }
 
-  // Items are no paragraphs of their own here (see NestsListMarkup).
-  void WriteListItemTextStart(WriterRun&) const override {}
-  void WriteListParagraphsEnd(WriterRun&) const override {}
-  void WriteIndentGroupStart(WriterRun&) const override {}
-
-  void WriteLineDrawingLineEnd(WriterRun& run) const override { run.Passes.OutputFile += "\r\n"; }
-
-  std::string PictureFileName(const WriterRun&, const std::string&,
-                              std::string_view name) const override {
-    return std::string(name);
-  }
-
-  const char* DefaultPictureExtension(const WriterRun&) const override { return ".BMP"; }
-
   void WritePicture(WriterRun& run, const std::string& name,
                     std::uint8_t alignment) const override {
     const std::string word = alignment == 1 ? "center" : alignment == 3 ? "right" : "left";
@@ -335,8 +223,6 @@ class TIpfTarget final : public TTargetWriter {
   }
 
   // ---- Dot commands ----
-
-  bool CentringBreaksLine() const override { return false; }
 
   void WriteCentreStart(WriterRun& run) const override {
     std::string& out = run.Passes.OutputFile;
@@ -358,11 +244,6 @@ class TIpfTarget final : public TTargetWriter {
     run.Passes.OutputFile += "\r\n:lm margin=" + std::to_string(level) + ".";
   }
 
-  bool HasHorizontalRule() const override { return false; }
-
-  // Not reached: .HR is no command here.
-  void WriteHorizontalRule(WriterRun&) const override {}
-
   void WriteTitle(WriterRun& run) const override {
     std::string& out = run.Passes.OutputFile;
     out += ":title.";
@@ -376,13 +257,9 @@ class TIpfTarget final : public TTargetWriter {
         "coverpage.\r\n:ectrldef.\r\n";
   }
 
-  bool FontCommandEndsList() const override { return false; }
-
   void TakeTopicId(WriterRun& run, std::string_view text) const override {
     HandleIdCommand(run, text);
   }
-
-  bool IncludesMarkupFiles() const override { return false; }
 
   void WriteColonLine(WriterRun& run, std::string_view line) const override {
     std::string& out = run.Passes.OutputFile;
@@ -394,29 +271,17 @@ class TIpfTarget final : public TTargetWriter {
     WriteReflowLineEnd(run, out);
   }
 
-  void WriteAngleLine(WriterRun&, std::string_view) const override {}
-
   bool StartFrameGroup(WriterRun& run) const override { return !run.Switches.NoFrames; }
-
-  bool KeepsExternalBlocks() const override { return true; }
-
-  bool UrlBlockEntriesExternal(const WriterRun&) const override { return true; }
-
-  void WriteRawBlockStart(WriterRun&) const override {}
 
   bool HeadingEndStartsLineCount(const WriterRun& run) const override {
     return run.Switches.NewIpfCompiler;
   }
-
-  bool ReopensIndentAfterHeading() const override { return false; }
 
   // An IPF heading runs to its line end: markup of the command must not join its text.
   void WriteHeadingEndBeforeCommand(WriterRun& run) const override {
     std::string& out = run.Passes.OutputFile;
     if (out.size() < 2 || out.compare(out.size() - 2, 2, "\r\n") != 0) out += "\r\n";
   }
-
-  bool ReservesNumbers() const override { return false; }
 
   // ---- Links, lists, tables, line blocks, index and contents ----
 
@@ -443,23 +308,6 @@ class TIpfTarget final : public TTargetWriter {
     return TLinkOpening::Written;
   }
 
-  // Links open in WriteLinkOpening: there are no page anchors.
-  bool HasStatusTexts(const WriterRun&) const override { return false; }
-
-  void WriteLinkAddressStart(WriterRun&, const std::string&) const override {}
-
-  void WriteLinkAddressRest(WriterRun&, const TIndexEntry&, bool, bool) const override {}
-
-  void WriteStatusTextStart(WriterRun&, bool) const override {}
-
-  void WriteStatusTextEnd(WriterRun&) const override {}
-
-  void WriteLinkAddressEnd(WriterRun&) const override {}
-
-  const char* UrlIconExtension(const WriterRun&) const override { return ".BMP"; }
-
-  bool AddressesFilesAsUrls(const WriterRun&) const override { return true; }
-
   void WriteExternalLinkOpening(WriterRun& run, const std::string& address) const override {
     // A quote would end the attribute and spill the rest of the address into the text.
     std::string data;
@@ -475,13 +323,6 @@ class TIpfTarget final : public TTargetWriter {
     run.Passes.OutputFile += ":elink.";
   }
 
-  bool HasInternalLinks(const WriterRun&) const override { return true; }
-
-  bool HasMailLinks(const WriterRun&) const override { return true; }
-
-  // The list of used links stands on the HTML summary page only.
-  void WriteExternalLinkList(WriterRun&) const override {}
-
   void WriteListEnd(WriterRun& run, std::int32_t kind) const override {
     if (kind == 0)
       run.Passes.OutputFile += ":eul.\r\n";
@@ -495,9 +336,6 @@ class TIpfTarget final : public TTargetWriter {
     return m;
   }
 
-  // Only pages take an HTML include file.
-  void WriteIncludedFileStart(WriterRun&) const override {}
-
   void WriteLineBlockStart(WriterRun& run) const override {
     if (!run.Markup.FormatMode) return;
     run.Passes.OutputFile += ":lines.";
@@ -509,8 +347,6 @@ class TIpfTarget final : public TTargetWriter {
     run.Passes.OutputFile += ":elines.\r\n";
     run.Markup.FormatMode = true;
   }
-
-  bool DrawsBoxCharacters(const WriterRun&) const override { return true; }
 
   void WriteLineDrawingStart(WriterRun& run) const override {
     std::string& out = run.Passes.OutputFile;
@@ -524,8 +360,6 @@ class TIpfTarget final : public TTargetWriter {
   void WriteLineDrawingEnd(WriterRun& run) const override {
     run.Passes.OutputFile += ":ecgraphic.\r\n";
   }
-
-  bool HasRowSpans(const WriterRun&) const override { return false; }
 
   bool WriteTableStart(WriterRun& run, TTableWriting&, const std::string&, const std::string&,
                        const std::vector<int>& columnStarts, int widest,
@@ -544,8 +378,6 @@ class TIpfTarget final : public TTargetWriter {
     out += "'.";
     return false;
   }
-
-  void WriteTableCaptionEnd(WriterRun&) const override {}
 
   void WriteTableRowStart(WriterRun& run, TTableWriting& tw,
                           const std::vector<int>&) const override {
@@ -593,9 +425,6 @@ class TIpfTarget final : public TTargetWriter {
     WriteReflowLineEnd(run, f);
   }
 
-  // The highlight of all toggles is written at once (WriteToggleHighlight).
-  void WriteToggleSwitch(WriterRun&, std::string&, int, bool) const override {}
-
   void WriteToggleHighlight(WriterRun& run) const override {
     TMarkupState& m = run.Markup;
     std::string& out = run.Passes.OutputFile;
@@ -631,12 +460,6 @@ class TIpfTarget final : public TTargetWriter {
   void WriteLineBreak(WriterRun& run) const override { run.Passes.OutputFile += ".br\r\n"; }
 
   void WriteParagraphBreak(WriterRun& run) const override { run.Passes.OutputFile += ":p.\r\n"; }
-
-  bool DropsLineEndsInCentredBlock() const override { return true; }
-
-  bool TakesLastToggleDefinition() const override { return false; }
-
-  bool DoublesBackslashInScripts() const override { return false; }
 
   void WriteInlineGraphic(WriterRun& run, std::string_view name) const override {
     if (IpfPictureNameUsable(run, name))
@@ -678,13 +501,38 @@ class TIpfTarget final : public TTargetWriter {
     CopyHeadingTitle(run, out, node.SourcePosition, false, false, false);
     out += ":elink.\r\n";
   }
-
-  bool BareFrameNumberIsHori(const WriterRun&) const override { return false; }
 };
 
 constinit const TIpfTarget kIpf;
 
 }  // namespace
+
+constinit const TTargetTraits kIpfTraits = [] {
+  TTargetTraits t;
+  t.ConditionNames = {"ipf", nullptr};
+  t.Escaping = TConversionTarget::Ipf;
+  t.FootnoteAnchorText = "*";
+  t.ClosesListsWithEndMarkup = true;
+  t.LinksIntoHelpFiles = true;
+  t.NumbersExternalTopics = true;
+  t.AllowsUrlBlocks = true;
+  t.CopiesHeadingText = true;
+  t.ListsHaveEndTags = true;
+  t.LineEndIsWordSpace = true;
+  t.WritesChapterLinks = true;
+  t.HasSubchapterLists = true;
+  t.NestsListMarkup = true;
+  t.ListItemRepeatsLinks = true;
+  t.DropsLineEndsInCentredBlock = true;
+  t.KeepsExternalBlocks = true;
+  t.UrlBlockEntriesExternal = true;
+  t.UrlIconExtension = ".BMP";
+  t.AddressesFilesAsUrls = true;
+  t.HasInternalLinks = true;
+  t.HasMailLinks = true;
+  t.DrawsBoxCharacters = true;
+  return t;
+}();
 
 constinit const TTargetWriter& kIpfTargetWriter = kIpf;
 

@@ -22,7 +22,7 @@ bool ToggleOn(const WriterRun& run, int toggle) { return run.Toggles.ToggleState
 void WriteReflowLineEnd(WriterRun& run, std::string& f) {
   const TMarkupState& m = run.Markup;
   if (!m.FormatMode) return;
-  if (m.CenteredBlockOpen && Target(run).DropsLineEndsInCentredBlock()) return;
+  if (m.CenteredBlockOpen && Traits(run).DropsLineEndsInCentredBlock) return;
   if (run.CharConversion.Context.InTextPopup) return;
   f += kLineEnd;
 }

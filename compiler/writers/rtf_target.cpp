@@ -91,21 +91,9 @@ class TRtfTarget final : public TTargetWriter {
     if (run.Ini.Target.WinHelp3()) run.Switches.NoFrames = true;
   }
 
-  void SetTargetSettings(WriterRun& run) const override {
-    run.CharConversion.Escaping = TConversionTarget::Rtf;
-  }
-
-  std::vector<const char*> ConditionNames(const WriterRun& run) const override {
-    return {"winhelp", run.Ini.Target.WinHelp3() ? "winhelp3" : "winhelp4"};
-  }
-
   std::string OutputFilesText(const WriterRun& run) const override {
     return SetFileExtension(run.Switches.SourceFileName, "RTF");
   }
-
-  const char* FootnoteAnchorText(const WriterRun&) const override { return "**"; }
-
-  void NameRunFiles(WriterRun&) const override {}
 
   void WriteRunStart(WriterRun& run) const override {
     const TTarget t = run.Ini.Target;
@@ -132,10 +120,6 @@ class TRtfTarget final : public TTargetWriter {
     }
   }
 
-  bool ClosesListsWithEndMarkup(const WriterRun&) const override { return false; }
-
-  bool EndsTextWithTopicEnd(const WriterRun&) const override { return true; }
-
   void WriteIndentGroupEnd(WriterRun& run) const override { CloseIndentGroup(run); }
 
   void WriteRunEnd(WriterRun& run) const override { run.Passes.OutputFile += "}}"; }
@@ -156,19 +140,9 @@ class TRtfTarget final : public TTargetWriter {
       WriteMessage(run, MessageId::RtfAndHpjFileCreated, false);
   }
 
-  // The topic file is read once the help compiler has made its help file of it.
-  void AnnounceOutputReady(WriterRun&) const override {}
-
   std::string PictureCopyName(const WriterRun&, const std::string& name) const override {
     return name;
   }
-
-  // The pictures stay where the help compiler finds them.
-  void MakePictureDirectory(const WriterRun&) const override {}
-
-  bool LinksIntoHelpFiles(const WriterRun&) const override { return true; }
-
-  bool NumbersExternalTopics(const WriterRun&) const override { return false; }
 
   std::string ExternalFileName(const WriterRun&, std::string name) const override {
     for (char& c : name)
@@ -181,8 +155,6 @@ class TRtfTarget final : public TTargetWriter {
   bool TakesFrameCommand(const WriterRun& run, std::string_view) const override {
     return !run.Switches.NoFrames && run.Ini.Target.WinHelp4();
   }
-
-  bool AllowsUrlBlocks(const WriterRun& run) const override { return !run.Ini.Target.WinHelp3(); }
 
   // ---- Topics and headings ----
   // heading lines and the heading pass
@@ -199,19 +171,12 @@ class TRtfTarget final : public TTargetWriter {
     }
   }
 
-  bool CopiesHeadingText(const WriterRun& run) const override { return !run.Ini.Target.RtfText(); }
-
   // Only WinHelp copies the heading (CopiesHeadingText), in the level's heading font whatever
   // letter the level has: the copy methods below are WinHelp's.
   bool WritesHeadingCopy(const WriterRun&, char) const override { return true; }
 
   void WriteHeadingCopyStart(WriterRun& run) const override {
     run.Passes.OutputFile += run.Ini.KeepHeading ? "\r\n\\keepn " : "\r\n\\par ";
-  }
-
-  // WinHelp 4 has no frames of its own, but the topics of a group link to their main chapter.
-  bool LinksGroupToMainChapter(const WriterRun& run) const override {
-    return run.Ini.Target.WinHelp4();
   }
 
   void WriteHeadingCopyText(WriterRun& run, std::string_view text, int level, char) const override {
@@ -232,56 +197,13 @@ class TRtfTarget final : public TTargetWriter {
       WriteFontChange(run, run.Passes.OutputFile, run.Markup.RunningFontLetter, false);
   }
 
-  bool MainChapterLinkSetsFont() const override { return true; }
-
   void WriteMainChapterLinkEnd(WriterRun& run) const override {
     run.Passes.OutputFile += "\\par\r\n";
   }
 
-  bool IdWordNamesPage() const override { return false; }
-
-  bool IdWordNamesTopic() const override { return true; }
-
   // topic switch and the output pass
 
-  bool ListsHaveEndTags(const WriterRun&) const override { return false; }
-
-  bool NestsIndentation(const WriterRun&) const override { return false; }
-
-  // No indentation of nested elements to end here (see NestsIndentation).
-  bool EndNestedIndentation(WriterRun&) const override { return false; }
-
-  bool IndentsInGroups(const WriterRun&) const override { return true; }
-
-  bool LineEndIsWordSpace(const WriterRun&) const override { return false; }
-
   bool WritesGapBreaks(const WriterRun&) const override { return true; }
-
-  bool WritesChapterLinks(const WriterRun& run) const override { return !run.Ini.Target.RtfText(); }
-
-  bool HasSubchapterLists(const WriterRun&) const override { return false; }
-
-  // The sub-chapter links never stand in a list here (see HasSubchapterLists).
-  void WriteSubchapterListStart(WriterRun&) const override {}
-
-  void WriteSubchapterListItem(WriterRun&) const override {}
-
-  void WriteSubchapterListEnd(WriterRun&) const override {}
-
-  bool StartsFileAtHeading(const WriterRun&, std::uint8_t) const override { return false; }
-
-  // Every topic stands in the one topic file: no heading starts a file, a group page or a rule.
-  void WriteGroupFrameset(WriterRun&, THeadingNode*, std::int32_t) const override {}
-
-  void OpenTopicFile(WriterRun&, THeadingNode*, bool, const TFootnoteFrame&) const override {}
-
-  void WriteTopicFileTitle(WriterRun&, bool) const override {}
-
-  void WriteTopicFileRule(WriterRun&) const override {}
-
-  bool WriteHeadingRule(WriterRun&, std::uint8_t) const override { return false; }
-
-  void WriteTopicLineBlockEnd(WriterRun&) const override {}
 
   void WriteTopicBodyEnd(WriterRun& run, bool topicOpen) const override {
     if (topicOpen) CloseIndentGroup(run);
@@ -318,10 +240,6 @@ class TRtfTarget final : public TTargetWriter {
     }
   }
 
-  void WriteHeadingTextEnd(WriterRun&) const override {}
-
-  void WriteHeadingEndBeforeDotLine(WriterRun&) const override {}
-
   bool WriteTextStartAfterHeading(WriterRun& run, bool) const override {
     return StartTextWithNoLineEnds(run);
   }
@@ -336,9 +254,6 @@ class TRtfTarget final : public TTargetWriter {
     // A break inside the footnote opened an indent group; it ends with the footnote's topic.
     CloseIndentGroup(run);
   }
-
-  // Raw HTML blocks are left out of every other target.
-  void WriteRawBlockChar(WriterRun&, std::uint8_t) const override {}
 
   // ---- Running text: characters, line starts, pictures ----
 
@@ -371,24 +286,9 @@ class TRtfTarget final : public TTargetWriter {
     if (!ForWinHelp(run)) run.Passes.OutputFile += "}}";
   }
 
-  // The footnotes stay in the topic file (see FootnotePlace): there is no notes page.
-  void WriteFootnoteNoteChar(WriterRun&, std::uint8_t) const override {}
-  void WriteFootnoteNoteLineEnd(WriterRun&, bool) const override {}
-  void WriteFootnoteNoteEnd(WriterRun&) const override {}
-
-  // RTF text closes a footnote with "}}" alone; the blank after it separates the words.
-  bool KeepsBlankAfterFootnote(const WriterRun& run) const override { return !ForWinHelp(run); }
-
-  bool NestsListMarkup(const WriterRun&) const override { return false; }
-
-  bool ListItemRepeatsLinks(const WriterRun& run) const override { return ForWinHelp(run); }
-
   void WriteIndentMargin(WriterRun& run) const override {
     WriteFontChange(run, run.Passes.OutputFile, run.Markup.RunningFontLetter, false);
   }
-
-  // An item is a paragraph with a hanging indent (see WriteListItemStart).
-  void WriteListOpen(WriterRun&, std::int32_t) const override {}
 
   void WriteListItemStart(WriterRun& run, int level, std::int32_t listType,
                           int counter) const override {
@@ -431,13 +331,6 @@ class TRtfTarget final : public TTargetWriter {
     run.Passes.OutputFile += "\\line\r\n";
   }
 
-  std::string PictureFileName(const WriterRun&, const std::string&,
-                              std::string_view name) const override {
-    return std::string(name);
-  }
-
-  const char* DefaultPictureExtension(const WriterRun&) const override { return ".BMP"; }
-
   void WritePicture(WriterRun& run, const std::string& name,
                     std::uint8_t alignment) const override {
     const std::uint8_t a = alignment;
@@ -463,8 +356,6 @@ class TRtfTarget final : public TTargetWriter {
 
   // ---- Dot commands ----
 
-  bool CentringBreaksLine() const override { return true; }
-
   void WriteCentreStart(WriterRun& run) const override { run.Passes.OutputFile += "\\qc "; }
 
   void WriteCentreEnd(WriterRun& run) const override { run.Passes.OutputFile += "\\ql "; }
@@ -473,28 +364,9 @@ class TRtfTarget final : public TTargetWriter {
     run.Markup.MarginLevel = static_cast<std::uint8_t>(level);
   }
 
-  bool HasHorizontalRule() const override { return false; }
-
-  // Not reached: .HR is no command here.
-  void WriteHorizontalRule(WriterRun&) const override {}
-
-  // The title goes into the help project.
-  void WriteTitle(WriterRun&) const override {}
-
-  // The help project asks for the browse buttons (the heading pass saw the command).
-  void WriteBrowseButtons(WriterRun&) const override {}
-
-  bool FontCommandEndsList() const override { return true; }
-
   void TakeTopicId(WriterRun& run, std::string_view text) const override {
     HandleIdCommand(run, text);
   }
-
-  bool IncludesMarkupFiles() const override { return false; }
-
-  void WriteColonLine(WriterRun&, std::string_view) const override {}
-
-  void WriteAngleLine(WriterRun&, std::string_view) const override {}
 
   // WinHelp 4 has no frames of its own, but the topics of the group still link to their main
   // chapter.
@@ -504,21 +376,7 @@ class TRtfTarget final : public TTargetWriter {
     return false;
   }
 
-  bool KeepsExternalBlocks() const override { return true; }
-
-  bool UrlBlockEntriesExternal(const WriterRun& run) const override {
-    return !run.Ini.Target.WinHelp4();
-  }
-
-  void WriteRawBlockStart(WriterRun&) const override {}
-
   bool HeadingEndStartsLineCount(const WriterRun&) const override { return true; }
-
-  bool ReopensIndentAfterHeading() const override { return true; }
-
-  void WriteHeadingEndBeforeCommand(WriterRun&) const override {}
-
-  bool ReservesNumbers() const override { return false; }
 
   // ---- Links, lists, tables, line blocks, index and contents ----
 
@@ -529,26 +387,6 @@ class TRtfTarget final : public TTargetWriter {
     WriteLinkStart(run);
     return TLinkOpening::Written;
   }
-
-  // Links open in WriteLinkOpening: there are no page anchors.
-  bool HasStatusTexts(const WriterRun&) const override { return false; }
-
-  void WriteLinkAddressStart(WriterRun&, const std::string&) const override {}
-
-  void WriteLinkAddressRest(WriterRun&, const TIndexEntry&, bool, bool) const override {}
-
-  void WriteStatusTextStart(WriterRun&, bool) const override {}
-
-  void WriteStatusTextEnd(WriterRun&) const override {}
-
-  void WriteLinkAddressEnd(WriterRun&) const override {}
-
-  const char* UrlIconExtension(const WriterRun& run) const override {
-    return run.Ini.Target.RtfText() ? nullptr : ".BMP";
-  }
-
-  // The address goes into the link's close, not its opening.
-  bool AddressesFilesAsUrls(const WriterRun&) const override { return false; }
 
   void WriteExternalLinkOpening(WriterRun& run, const std::string&) const override {
     WriteLinkStart(run);
@@ -596,17 +434,6 @@ class TRtfTarget final : public TTargetWriter {
     if (UnderlineOn(run)) out += "\\ul ";
   }
 
-  // RTF text has no jumps between topics.
-  bool HasInternalLinks(const WriterRun& run) const override { return !run.Ini.Target.RtfText(); }
-
-  bool HasMailLinks(const WriterRun&) const override { return false; }
-
-  // The list of used links stands on the HTML summary page only.
-  void WriteExternalLinkList(WriterRun&) const override {}
-
-  // RTF lists have no end tags: the list writer closes them by resetting the paragraph.
-  void WriteListEnd(WriterRun&, std::int32_t) const override {}
-
   TLineEndMarkup LineEndMarkup(const WriterRun& run, bool) const override {
     TLineEndMarkup m;
     m.ParagraphClearsLinks = !run.Ini.Target.RtfText();
@@ -614,9 +441,6 @@ class TRtfTarget final : public TTargetWriter {
     m.BlankBeforeLineEnd = true;
     return m;
   }
-
-  // Only pages take an HTML include file.
-  void WriteIncludedFileStart(WriterRun&) const override {}
 
   void WriteLineBlockStart(WriterRun& run) const override { run.Markup.FormatMode = false; }
 
@@ -626,20 +450,12 @@ class TRtfTarget final : public TTargetWriter {
     run.Markup.FormatMode = true;
   }
 
-  bool DrawsBoxCharacters(const WriterRun&) const override { return false; }
-
   void WriteLineDrawingStart(WriterRun& run) const override {
     std::string& out = run.Passes.OutputFile;
     out += "\\line\\line";
     if (run.IniValues.LineStandardFont != 0)
       WriteFontChange(run, out, run.IniValues.LineStandardFont, false);
   }
-
-  // The font change after the block ends it.
-  void WriteLineDrawingEnd(WriterRun&) const override {}
-
-  // RTF has no row span: a ditto mark is a cell of its own.
-  bool HasRowSpans(const WriterRun&) const override { return false; }
 
   bool WriteTableStart(WriterRun& run, TTableWriting& tw, const std::string&, const std::string&,
                        const std::vector<int>& columnStarts, int widest, bool) const override {
@@ -661,8 +477,6 @@ class TRtfTarget final : public TTargetWriter {
     run.Passes.OutputFile += "\r\n";
     return false;
   }
-
-  void WriteTableCaptionEnd(WriterRun&) const override {}
 
   void WriteTableRowStart(WriterRun& run, TTableWriting& tw,
                           const std::vector<int>& marks) const override {
@@ -724,9 +538,6 @@ class TRtfTarget final : public TTargetWriter {
     if (*def.RtfKeyword) f += std::string("\\") + def.RtfKeyword + (on ? " " : "0 ");
   }
 
-  // Each toggle's keyword is written at its switch.
-  void WriteToggleHighlight(WriterRun&) const override {}
-
   void WriteLineBreak(WriterRun& run) const override {
     WriteRtfBreak(run, "\\par\r\n", "\\line\r\n");
   }
@@ -734,12 +545,6 @@ class TRtfTarget final : public TTargetWriter {
   void WriteParagraphBreak(WriterRun& run) const override {
     WriteRtfBreak(run, "\\par\\par\r\n", "\\line\\line\r\n");
   }
-
-  bool DropsLineEndsInCentredBlock() const override { return false; }
-
-  bool TakesLastToggleDefinition() const override { return false; }
-
-  bool DoublesBackslashInScripts() const override { return false; }
 
   void WriteInlineGraphic(WriterRun& run, std::string_view name) const override {
     std::string& out = run.Passes.OutputFile;
@@ -758,10 +563,6 @@ class TRtfTarget final : public TTargetWriter {
   void WriteGraphicCharPicture(WriterRun& run, std::string_view name) const override {
     WriteInlineGraphic(run, name);
   }
-
-  // The topic's "K" footnote carries its keywords: the text carries no marker.
-  void WriteIndexMarkerTags(WriterRun&, TIndexEntry&, bool, bool, const std::string&,
-                            const std::string&) const override {}
 
   void WriteTopicKeywords(WriterRun& run, std::uint16_t headingNumber) const override {
     // RTF text is no help file: it has no keyword search.
@@ -793,13 +594,45 @@ class TRtfTarget final : public TTargetWriter {
     out += "}{\\v " + RtfEscaped(GetTopicId(node.OwnString, node.HeadingNumber)) +
            GetWindowSuffix(run, node.GroupFlag != 0) + "}";
   }
-
-  bool BareFrameNumberIsHori(const WriterRun&) const override { return false; }
 };
 
 constinit const TRtfTarget kRtf;
 
 }  // namespace
+
+// The answers of the family. RTF text is a document of its own: no jumps, no keyword or .URL
+// lookups in help files, no icons; WinHelp 3 has no .UR blocks, and only WinHelp 4 links the
+// topics of a frame group to their main chapter. RTF text tests as "winhelp4" in .IF, as it
+// always has.
+constexpr TTargetTraits RtfTraits(TTargetId id) {
+  const bool winHelp = id != TTargetId::RtfText;
+  TTargetTraits t;
+  t.ConditionNames = {"winhelp", id == TTargetId::WinHelp3 ? "winhelp3" : "winhelp4"};
+  t.Escaping = TConversionTarget::Rtf;
+  t.EndsTextWithTopicEnd = true;
+  t.LinksIntoHelpFiles = true;
+  t.AllowsUrlBlocks = id != TTargetId::WinHelp3;
+  t.CopiesHeadingText = winHelp;
+  t.LinksGroupToMainChapter = id == TTargetId::WinHelp4;
+  t.MainChapterLinkSetsFont = true;
+  t.IdWordNamesTopic = true;
+  t.IndentsInGroups = true;
+  t.WritesChapterLinks = winHelp;
+  t.KeepsBlankAfterFootnote = !winHelp;
+  t.ListItemRepeatsLinks = winHelp;
+  t.CentringBreaksLine = true;
+  t.FontCommandEndsList = true;
+  t.KeepsExternalBlocks = true;
+  t.UrlBlockEntriesExternal = id != TTargetId::WinHelp4;
+  t.ReopensIndentAfterHeading = true;
+  t.UrlIconExtension = winHelp ? ".BMP" : nullptr;
+  t.HasInternalLinks = winHelp;
+  return t;
+}
+
+constinit const TTargetTraits kWinHelp3Traits = RtfTraits(TTargetId::WinHelp3);
+constinit const TTargetTraits kWinHelp4Traits = RtfTraits(TTargetId::WinHelp4);
+constinit const TTargetTraits kRtfTextTraits = RtfTraits(TTargetId::RtfText);
 
 constinit const TTargetWriter& kRtfTargetWriter = kRtf;
 

@@ -64,11 +64,11 @@ void WriteSourceChar(WriterRun& run, std::uint8_t c, std::string& f) {
     const std::string& chars = run.Toggles.InternalToggleChars;
     std::size_t pos =
         run.Toggles.IsInternalToggleChar[c] ? chars.find(static_cast<char>(c)) : std::string::npos;
-    if (pos != std::string::npos && Target(run).TakesLastToggleDefinition())
+    if (pos != std::string::npos && Traits(run).TakesLastToggleDefinition)
       pos = chars.rfind(static_cast<char>(c));
     const TTextContext& ctx = run.CharConversion.Context;
     if (pos == std::string::npos && c == '\\' && (ctx.InScriptString || ctx.InTextPopup) &&
-        Target(run).DoublesBackslashInScripts()) {
+        Traits(run).DoublesBackslashInScripts) {
       // Inside a JavaScript string a lone backslash would escape the next character.
       f += "\\\\";
       run.CharConversion.Context.AfterFontChange = false;
@@ -104,7 +104,7 @@ void WriteSourceText(WriterRun& run, std::string_view text, std::string& f) {
 }
 
 void WriteTargetText(WriterRun& run, std::string_view text, std::string& f) {
-  const bool doubleBackslash = Target(run).DoublesBackslashInScripts();
+  const bool doubleBackslash = Traits(run).DoublesBackslashInScripts;
   const TTextContext& ctx = run.CharConversion.Context;
   for (char c : text) {
     // Setting texts (body tags) also land inside JavaScript strings: escape the backslash there

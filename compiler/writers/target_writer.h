@@ -10,12 +10,126 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/foundation/char_conversion.h"
+#include "compiler/foundation/targets.h"
 #include "compiler/writers/writer_run.h"
 
 namespace skeldon {
 
 struct TIndexEntry;
 struct THeadingNode;
+
+// What a target answers whatever the run: its fixed strings and the yes/no questions whose
+// answer is the target's alone. One constant row per target, in its family's file; the passes
+// read them through Traits(run) on their per-character paths, without a call. A row names only
+// what differs from these defaults, which are plain text's answers.
+struct TTargetTraits {
+  // ---- Run, files and pages ----
+  // What the lower layers read instead of asking for the target (ApplyTargetSettings sets it):
+  // the escaping of running text, the extensions of the help contents and index files ("":
+  // pages), whether the first heading starts a page.
+  TConversionTarget Escaping = TConversionTarget::Html;
+  const char* HelpContentsExtension = "";
+  const char* HelpIndexExtension = "";
+  bool FirstHeadingStartsFile = false;
+  // The names .IF tests for this target; nullptr: none.
+  std::array<const char*, 2> ConditionNames{};
+  // What a footnote's anchor shows when no picture stands for it.
+  const char* FootnoteAnchorText = "**";
+  // Whether lists still open at the end of the text are closed one by one with their end
+  // markup (else a paragraph reset ends them all).
+  bool ClosesListsWithEndMarkup = false;
+  // Whether the text ends with the end of its last topic (the footnote topics held back).
+  bool EndsTextWithTopicEnd = false;
+  // Whether .EX and .ID link into other help files and programs.
+  bool LinksIntoHelpFiles = false;
+  // Whether the topics of another help file are named by numbers read from its header file
+  // (else by the context ids the source gives).
+  bool NumbersExternalTopics = false;
+  // Whether .UR blocks of web addresses are allowed.
+  bool AllowsUrlBlocks = false;
+
+  // ---- Topics and headings ----
+  // Whether the heading's text is copied into the topic after its end (with its index mark).
+  bool CopiesHeadingText = false;
+  // Whether a topic of a frame group links back to its main chapter above its heading copy.
+  bool LinksGroupToMainChapter = false;
+  // Whether the line of the link back to the main chapter sets its font even where none is
+  // given.
+  bool MainChapterLinkSetsFont = false;
+  // What the word of an .ID line names in the heading pass: the topic's page, or the topic's
+  // own context string.
+  bool IdWordNamesPage = false;
+  bool IdWordNamesTopic = false;
+  // Whether lists are elements closed by end tags (else paragraph formatting that a reset ends).
+  bool ListsHaveEndTags = false;
+  // Whether indentation is nested elements that end with the topic.
+  bool NestsIndentation = false;
+  // Whether text after a break stands in an indent group of its own.
+  bool IndentsInGroups = false;
+  // Whether a line end of the source is a word space of the output.
+  bool LineEndIsWordSpace = false;
+  // Whether a topic lists its sub-chapters and the next chapter as links.
+  bool WritesChapterLinks = false;
+  // Whether the sub-chapter links may stand in a list.
+  bool HasSubchapterLists = false;
+
+  // ---- Running text ----
+  // Whether the blank after a footnote end character stays in the text.
+  bool KeepsBlankAfterFootnote = false;
+  // Whether lists open and close with markup of their own; otherwise an item is a paragraph
+  // with a hanging indent, and the pass writes its list character.
+  bool NestsListMarkup = false;
+  // Whether a list item lets the words of the topic link again (links once per paragraph).
+  bool ListItemRepeatsLinks = false;
+  // The extension a picture name without one gets.
+  const char* DefaultPictureExtension = ".BMP";
+  // Whether layout line ends are left out inside a centred block.
+  bool DropsLineEndsInCentredBlock = false;
+  // Whether a toggle character defined twice takes its last definition.
+  bool TakesLastToggleDefinition = false;
+  // Whether a backslash inside a script string or a text popup is doubled.
+  bool DoublesBackslashInScripts = false;
+
+  // ---- Dot commands ----
+  // Centring starts and ends on a line of its own, broken by the pass.
+  bool CentringBreaksLine = false;
+  // .HR is a command only where the target has a horizontal rule.
+  bool HasHorizontalRule = false;
+  // A running-font command closes an open list first.
+  bool FontCommandEndsList = false;
+  // .HF includes a file of the target's own markup.
+  bool IncludesMarkupFiles = false;
+  // Whether the index lines of an .EX block name entries of other files (else it is skipped).
+  bool KeepsExternalBlocks = false;
+  // Whether the index lines of a .URL block are looked up outside, where such blocks are allowed.
+  bool UrlBlockEntriesExternal = false;
+  // A heading ended by a dot command: whether the indent group opens again.
+  bool ReopensIndentAfterHeading = false;
+  // .NR and .HD reserve page and heading numbers.
+  bool ReservesNumbers = false;
+  // Whether a frame layout's number without "hori" or "verti" before it is the horizontal split.
+  bool BareFrameNumberIsHori = false;
+
+  // ---- Links ----
+  // Whether page anchors carry status-bar texts.
+  bool HasStatusTexts = false;
+  // The extension a URL icon's picture name takes when it names none; nullptr: no icons.
+  const char* UrlIconExtension = nullptr;
+  // Whether a link to an external address names a local file as a "file:" URL (otherwise the
+  // scheme is taken off).
+  bool AddressesFilesAsUrls = false;
+  // Whether words link to the document's own topics, and whether "mailto:" addresses link.
+  bool HasInternalLinks = false;
+  bool HasMailLinks = false;
+
+  // ---- Tables and lists ----
+  // Whether line-drawing boxes are drawn with box-drawing characters.
+  bool DrawsBoxCharacters = false;
+  // Whether a cell spans the rows of the ditto cells below it (otherwise a ditto mark is a cell
+  // of its own).
+  bool HasRowSpans = false;
+};
 
 class TTargetWriter {
  public:
@@ -24,28 +138,16 @@ class TTargetWriter {
   // ---- Run, files and pages ----
 
   // Switches the target implies, set once its flags are known (WinHelp 3 has no frames).
-  virtual void ApplyTargetSwitches(WriterRun& run) const = 0;
-  // What the lower layers read instead of asking for the target: the escaping of running text,
-  // the names of the help contents and index files, whether the first heading starts a page.
-  // Called on a run whose settings stand as a run without a target has them.
-  virtual void SetTargetSettings(WriterRun& run) const = 0;
-  // The names .IF tests for this target, and what the run announces it writes.
-  virtual std::vector<const char*> ConditionNames(const WriterRun& run) const = 0;
+  virtual void ApplyTargetSwitches(WriterRun& run) const;
+  // What the run announces it writes.
   virtual std::string OutputFilesText(const WriterRun& run) const = 0;
-  // What a footnote's anchor shows when no picture stands for it.
-  virtual const char* FootnoteAnchorText(const WriterRun& run) const = 0;
   // Before the heading pass: the names of the run's files that the passes use before any is
   // written.
-  virtual void NameRunFiles(WriterRun& run) const = 0;
+  virtual void NameRunFiles(WriterRun& run) const;
   // Before the output pass: opens the output and writes what stands before the first heading.
   virtual void WriteRunStart(WriterRun& run) const = 0;
-  // Whether lists still open at the end of the text are closed one by one with their end
-  // markup (else a paragraph reset ends them all).
-  virtual bool ClosesListsWithEndMarkup(const WriterRun& run) const = 0;
-  // Whether the text ends with the end of its last topic (the footnote topics held back).
-  virtual bool EndsTextWithTopicEnd(const WriterRun& run) const = 0;
   // Closes the indent group still open at the end of the text.
-  virtual void WriteIndentGroupEnd(WriterRun& run) const = 0;
+  virtual void WriteIndentGroupEnd(WriterRun& run) const;
   // After the output pass: what follows the last text, and the pages that hold no text.
   virtual void WriteRunEnd(WriterRun& run) const = 0;
   // The project and contents files of the help compiler; the output file is closed.
@@ -53,21 +155,14 @@ class TTargetWriter {
   // The closing messages, once the files are written (pageCount: the pages of a page target).
   virtual void ReportCreatedFiles(WriterRun& run, std::int64_t pageCount) const = 0;
   // Tells the reporter that the output can be looked at as it stands.
-  virtual void AnnounceOutputReady(WriterRun& run) const = 0;
+  virtual void AnnounceOutputReady(WriterRun& run) const;
   // Where a picture of the text is kept for the output, and the folder made for it.
   virtual std::string PictureCopyName(const WriterRun& run, const std::string& name) const = 0;
-  virtual void MakePictureDirectory(const WriterRun& run) const = 0;
-  // Whether .EX and .ID link into other help files and programs.
-  virtual bool LinksIntoHelpFiles(const WriterRun& run) const = 0;
-  // Whether the topics of another help file are named by numbers read from its header file
-  // (else by the context ids the source gives).
-  virtual bool NumbersExternalTopics(const WriterRun& run) const = 0;
+  virtual void MakePictureDirectory(const WriterRun& run) const;
   // A help file or program name as the output names it.
-  virtual std::string ExternalFileName(const WriterRun& run, std::string name) const = 0;
+  virtual std::string ExternalFileName(const WriterRun& run, std::string name) const;
   // Whether a frame command (.WA/.FA) with these words opens a frame group.
   virtual bool TakesFrameCommand(const WriterRun& run, std::string_view argument) const = 0;
-  // Whether .UR blocks of web addresses are allowed.
-  virtual bool AllowsUrlBlocks(const WriterRun& run) const = 0;
 
   // ---- Topics and headings ----
   // heading lines and the heading pass
@@ -75,27 +170,17 @@ class TTargetWriter {
   // The closing markup of a heading line. tagDigit: the heading tag's digit for its level
   // (.HS); lastLevel: the level of the heading (1 to 6).
   virtual void WriteHeadingEnd(WriterRun& run, char tagDigit, int lastLevel) const = 0;
-  // Whether the heading's text is copied into the topic after its end (with its index mark).
-  virtual bool CopiesHeadingText(const WriterRun& run) const = 0;
   // Whether the copy is written; letter: the level's font letter, 0 where none is given.
   virtual bool WritesHeadingCopy(const WriterRun& run, char letter) const = 0;
-  virtual void WriteHeadingCopyStart(WriterRun& run) const = 0;
-  // Whether a topic of a frame group links back to its main chapter above its heading copy.
-  virtual bool LinksGroupToMainChapter(const WriterRun& run) const = 0;
+  virtual void WriteHeadingCopyStart(WriterRun& run) const;
   // The copy's font and text, up to its line end; the copy's end follows the running font.
   virtual void WriteHeadingCopyText(WriterRun& run, std::string_view text, int level,
                                     char letter) const = 0;
   virtual void WriteHeadingCopyEnd(WriterRun& run) const = 0;
   // After the heading line and its copy.
-  virtual void WriteAfterHeading(WriterRun& run) const = 0;
-  // The link back to the main chapter: whether its line sets its font even where none is
-  // given, and the end of its line.
-  virtual bool MainChapterLinkSetsFont() const = 0;
+  virtual void WriteAfterHeading(WriterRun& run) const;
+  // The end of the line of the link back to the main chapter.
   virtual void WriteMainChapterLinkEnd(WriterRun& run) const = 0;
-  // What the word of an .ID line names in the heading pass: the topic's page, or the topic's
-  // own context string.
-  virtual bool IdWordNamesPage() const = 0;
-  virtual bool IdWordNamesTopic() const = 0;
 
   // topic switch and the output pass
   // What the pass knows of a heading when its opening markup is written.
@@ -114,54 +199,42 @@ class TTargetWriter {
     std::uint8_t Percent = 15;
     char Font = '@';
   };
-  // Whether lists are elements closed by end tags (else paragraph formatting that a reset ends).
-  virtual bool ListsHaveEndTags(const WriterRun& run) const = 0;
-  // Whether indentation is nested elements that end with the topic.
-  virtual bool NestsIndentation(const WriterRun& run) const = 0;
   // Ends the nested indentation of the topic; false where none was open.
-  virtual bool EndNestedIndentation(WriterRun& run) const = 0;
-  // Whether text after a break stands in an indent group of its own.
-  virtual bool IndentsInGroups(const WriterRun& run) const = 0;
-  // Whether a line end of the source is a word space of the output.
-  virtual bool LineEndIsWordSpace(const WriterRun& run) const = 0;
+  virtual bool EndNestedIndentation(WriterRun& run) const;
   // Whether the pass writes the line breaks that space links and headings at a topic switch.
   virtual bool WritesGapBreaks(const WriterRun& run) const = 0;
-  // Whether a topic lists its sub-chapters and the next chapter as links.
-  virtual bool WritesChapterLinks(const WriterRun& run) const = 0;
-  // Whether the sub-chapter links may stand in a list.
-  virtual bool HasSubchapterLists(const WriterRun& run) const = 0;
-  virtual void WriteSubchapterListStart(WriterRun& run) const = 0;
-  virtual void WriteSubchapterListItem(WriterRun& run) const = 0;
-  virtual void WriteSubchapterListEnd(WriterRun& run) const = 0;
+  virtual void WriteSubchapterListStart(WriterRun& run) const;
+  virtual void WriteSubchapterListItem(WriterRun& run) const;
+  virtual void WriteSubchapterListEnd(WriterRun& run) const;
   // Whether the heading of this level starts a new output file.
-  virtual bool StartsFileAtHeading(const WriterRun& run, std::uint8_t level) const = 0;
+  virtual bool StartsFileAtHeading(const WriterRun& run, std::uint8_t level) const;
   // The page of a frame group that holds the group's windows.
-  virtual void WriteGroupFrameset(WriterRun& run, THeadingNode* node, std::int32_t group) const = 0;
+  virtual void WriteGroupFrameset(WriterRun& run, THeadingNode* node, std::int32_t group) const;
   // Creates the file of the topic that starts (with its footnote frameset where it has one).
   virtual void OpenTopicFile(WriterRun& run, THeadingNode* node, bool groupPage,
-                             const TFootnoteFrame& frame) const = 0;
+                             const TFootnoteFrame& frame) const;
   // The document title and the button bar at the top of a new topic file.
-  virtual void WriteTopicFileTitle(WriterRun& run, bool groupPage) const = 0;
+  virtual void WriteTopicFileTitle(WriterRun& run, bool groupPage) const;
   // The rule under the top of a new topic file.
-  virtual void WriteTopicFileRule(WriterRun& run) const = 0;
+  virtual void WriteTopicFileRule(WriterRun& run) const;
   // The rule before a heading that starts no file; false where none is written.
-  virtual bool WriteHeadingRule(WriterRun& run, std::uint8_t level) const = 0;
+  virtual bool WriteHeadingRule(WriterRun& run, std::uint8_t level) const;
   // Unformatted text still open when the topic ends.
-  virtual void WriteTopicLineBlockEnd(WriterRun& run) const = 0;
+  virtual void WriteTopicLineBlockEnd(WriterRun& run) const;
   // The end of the text of the topic that ends; topicOpen: a topic was open.
-  virtual void WriteTopicBodyEnd(WriterRun& run, bool topicOpen) const = 0;
+  virtual void WriteTopicBodyEnd(WriterRun& run, bool topicOpen) const;
   virtual void WriteHeadingStart(WriterRun& run, const THeadingStart& heading) const = 0;
   // The end of the collected heading text, before the heading line is written.
-  virtual void WriteHeadingTextEnd(WriterRun& run) const = 0;
+  virtual void WriteHeadingTextEnd(WriterRun& run) const;
   // The line end of a heading whose line is followed by a dot line.
-  virtual void WriteHeadingEndBeforeDotLine(WriterRun& run) const = 0;
+  virtual void WriteHeadingEndBeforeDotLine(WriterRun& run) const;
   // The running text after a heading begins; returns whether it opened the centered block.
   virtual bool WriteTextStartAfterHeading(WriterRun& run, bool centered) const = 0;
   // The start and end of a footnote topic, written after the topic that refers to it.
-  virtual void WriteFootnoteTopicStart(WriterRun& run, std::uint16_t number, char font) const = 0;
-  virtual void WriteFootnoteTopicEnd(WriterRun& run) const = 0;
+  virtual void WriteFootnoteTopicStart(WriterRun& run, std::uint16_t number, char font) const;
+  virtual void WriteFootnoteTopicEnd(WriterRun& run) const;
   // One character of a raw HTML block.
-  virtual void WriteRawBlockChar(WriterRun& run, std::uint8_t c) const = 0;
+  virtual void WriteRawBlockChar(WriterRun& run, std::uint8_t c) const;
 
   // ---- Running text: characters, line starts, pictures ----
 
@@ -179,83 +252,60 @@ class TTargetWriter {
   virtual void WriteFootnoteEnd(WriterRun& run, const std::string& anchor,
                                 const std::string& picture) const = 0;
   // The text of a footnote on the notes page, as the pass reads it.
-  virtual void WriteFootnoteNoteChar(WriterRun& run, std::uint8_t c) const = 0;
+  virtual void WriteFootnoteNoteChar(WriterRun& run, std::uint8_t c) const;
   // lineBreak: the source line end was a line break of the text, not only a word space.
-  virtual void WriteFootnoteNoteLineEnd(WriterRun& run, bool lineBreak) const = 0;
-  virtual void WriteFootnoteNoteEnd(WriterRun& run) const = 0;
-  // Whether the blank after a footnote end character stays in the text.
-  virtual bool KeepsBlankAfterFootnote(const WriterRun& run) const = 0;
+  virtual void WriteFootnoteNoteLineEnd(WriterRun& run, bool lineBreak) const;
+  virtual void WriteFootnoteNoteEnd(WriterRun& run) const;
 
-  // Line starts and lists. Whether lists open and close with markup of their own; otherwise an
-  // item is a paragraph with a hanging indent, and the pass writes its list character.
-  virtual bool NestsListMarkup(const WriterRun& run) const = 0;
-  // Whether a list item lets the words of the topic link again (links once per paragraph).
-  virtual bool ListItemRepeatsLinks(const WriterRun& run) const = 0;
   // The margin of the line's indentation (Markup.IndentLevel + MarginLevel) after a change.
+  // Line starts and lists.
   virtual void WriteIndentMargin(WriterRun& run) const = 0;
-  virtual void WriteListOpen(WriterRun& run, std::int32_t listType) const = 0;
+  virtual void WriteListOpen(WriterRun& run, std::int32_t listType) const;
   // The start of an item at level (Markup.ListLevel is still the level before it); counter: its
   // number in a numbered list.
   virtual void WriteListItemStart(WriterRun& run, int level, std::int32_t listType,
                                   int counter) const = 0;
   // After the list character of an item paragraph, before its text.
-  virtual void WriteListItemTextStart(WriterRun& run) const = 0;
+  virtual void WriteListItemTextStart(WriterRun& run) const;
   // The end of the item paragraphs of a list, back to the running margin.
-  virtual void WriteListParagraphsEnd(WriterRun& run) const = 0;
+  virtual void WriteListParagraphsEnd(WriterRun& run) const;
   // The indent group after a break outside lists, carrying the current font again.
-  virtual void WriteIndentGroupStart(WriterRun& run) const = 0;
+  virtual void WriteIndentGroupStart(WriterRun& run) const;
   // The end of a line of a line-drawing block.
-  virtual void WriteLineDrawingLineEnd(WriterRun& run) const = 0;
+  virtual void WriteLineDrawingLineEnd(WriterRun& run) const;
 
   // Pictures. The name a picture command or graphics character names, looked up in the picture
   // directory (.BD) where the target's pages refer to it there.
   virtual std::string PictureFileName(const WriterRun& run, const std::string& directory,
-                                      std::string_view name) const = 0;
-  // The extension a picture name without one gets.
-  virtual const char* DefaultPictureExtension(const WriterRun& run) const = 0;
+                                      std::string_view name) const;
   // A picture of the .BM command; alignment: 0 none, 1 centre, 2 left, 3 right.
   virtual void WritePicture(WriterRun& run, const std::string& name,
                             std::uint8_t alignment) const = 0;
 
   // ---- Dot commands ----
 
-  // Centring starts and ends on a line of its own, broken by the pass.
-  virtual bool CentringBreaksLine() const = 0;
   virtual void WriteCentreStart(WriterRun& run) const = 0;
   virtual void WriteCentreEnd(WriterRun& run) const = 0;
   // .LM: level is the margin asked for (1 without a number).
   virtual void SetLeftMargin(WriterRun& run, int level) const = 0;
-  // .HR is a command only where the target has a horizontal rule.
-  virtual bool HasHorizontalRule() const = 0;
-  virtual void WriteHorizontalRule(WriterRun& run) const = 0;
-  virtual void WriteTitle(WriterRun& run) const = 0;
+  virtual void WriteHorizontalRule(WriterRun& run) const;
+  virtual void WriteTitle(WriterRun& run) const;
   // .<> and .><: the browse buttons.
-  virtual void WriteBrowseButtons(WriterRun& run) const = 0;
-  // A running-font command closes an open list first.
-  virtual bool FontCommandEndsList() const = 0;
+  virtual void WriteBrowseButtons(WriterRun& run) const;
   // .ID in the output pass: the topic's id.
   virtual void TakeTopicId(WriterRun& run, std::string_view text) const = 0;
-  // .HF includes a file of the target's own markup.
-  virtual bool IncludesMarkupFiles() const = 0;
   // A dot line of the target's own markup, starting with ":" or "<" (line: without the dot).
-  virtual void WriteColonLine(WriterRun& run, std::string_view line) const = 0;
-  virtual void WriteAngleLine(WriterRun& run, std::string_view line) const = 0;
+  virtual void WriteColonLine(WriterRun& run, std::string_view line) const;
+  virtual void WriteAngleLine(WriterRun& run, std::string_view line) const;
   // .FA/.WA: notes the frame group; returns whether the pass lays out its frame page (it counts
   // in the final total).
   virtual bool StartFrameGroup(WriterRun& run) const = 0;
-  // Whether the index lines of an .EX block name entries of other files (else it is skipped).
-  virtual bool KeepsExternalBlocks() const = 0;
-  // Whether the index lines of a .URL block are looked up outside, where such blocks are allowed.
-  virtual bool UrlBlockEntriesExternal(const WriterRun& run) const = 0;
   // .HT: the start of a raw block.
-  virtual void WriteRawBlockStart(WriterRun& run) const = 0;
+  virtual void WriteRawBlockStart(WriterRun& run) const;
   // A heading ended by a dot command: whether the line ends are counted afresh, whether the
   // indent group opens again, and what ends the heading before the command's markup.
   virtual bool HeadingEndStartsLineCount(const WriterRun& run) const = 0;
-  virtual bool ReopensIndentAfterHeading() const = 0;
-  virtual void WriteHeadingEndBeforeCommand(WriterRun& run) const = 0;
-  // .NR and .HD reserve page and heading numbers.
-  virtual bool ReservesNumbers() const = 0;
+  virtual void WriteHeadingEndBeforeCommand(WriterRun& run) const;
 
   // ---- Links, lists, tables, line blocks, index and contents ----
 
@@ -268,30 +318,21 @@ class TTargetWriter {
   // The pieces of a page anchor: the address, the heading and frame it opens, the status-bar
   // texts on pointing at it and leaving it (between Start and End the text goes out as script),
   // and the end of the opening.
-  virtual bool HasStatusTexts(const WriterRun& run) const = 0;
-  virtual void WriteLinkAddressStart(WriterRun& run, const std::string& file) const = 0;
+  virtual void WriteLinkAddressStart(WriterRun& run, const std::string& file) const;
   virtual void WriteLinkAddressRest(WriterRun& run, const TIndexEntry& e, bool headingAnchor,
-                                    bool groupTarget) const = 0;
-  virtual void WriteStatusTextStart(WriterRun& run, bool leaving) const = 0;
-  virtual void WriteStatusTextEnd(WriterRun& run) const = 0;
-  virtual void WriteLinkAddressEnd(WriterRun& run) const = 0;
-  // The extension a URL icon's picture name takes when it names none; nullptr: no icons.
-  virtual const char* UrlIconExtension(const WriterRun& run) const = 0;
-  // Whether a link to an external address names a local file as a "file:" URL (otherwise the
-  // scheme is taken off).
-  virtual bool AddressesFilesAsUrls(const WriterRun& run) const = 0;
+                                    bool groupTarget) const;
+  virtual void WriteStatusTextStart(WriterRun& run, bool leaving) const;
+  virtual void WriteStatusTextEnd(WriterRun& run) const;
+  virtual void WriteLinkAddressEnd(WriterRun& run) const;
   virtual void WriteExternalLinkOpening(WriterRun& run, const std::string& address) const = 0;
   // What closes the link to the entry just opened.
   virtual std::string LinkCloseText(const WriterRun& run, const TIndexEntry& e) const = 0;
   virtual void WriteUrlLinkEnd(WriterRun& run, const std::string& url) const = 0;
-  // Whether words link to the document's own topics, and whether "mailto:" addresses link.
-  virtual bool HasInternalLinks(const WriterRun& run) const = 0;
-  virtual bool HasMailLinks(const WriterRun& run) const = 0;
   // The list of used external links on the summary page.
-  virtual void WriteExternalLinkList(WriterRun& run) const = 0;
+  virtual void WriteExternalLinkList(WriterRun& run) const;
 
   // kind: 0 bulleted, 1 numbered.
-  virtual void WriteListEnd(WriterRun& run, std::int32_t kind) const = 0;
+  virtual void WriteListEnd(WriterRun& run, std::int32_t kind) const;
   // How the breaks that source line ends stand for are written.
   struct TLineEndMarkup {
     const char* PopupText = nullptr;        // inside a popup's text: all a line end becomes
@@ -301,16 +342,15 @@ class TTargetWriter {
     bool BlankBeforeLineEnd = false;        // a line end is no word space
   };
   virtual TLineEndMarkup LineEndMarkup(const WriterRun& run, bool centred) const = 0;
-  virtual void WriteIncludedFileStart(WriterRun& run) const = 0;
+  virtual void WriteIncludedFileStart(WriterRun& run) const;
   // Blocks of unformatted lines (.BA/.BE, .FM OFF/ON).
-  virtual void WriteLineBlockStart(WriterRun& run) const = 0;
-  virtual void WriteLineBlockEnd(WriterRun& run) const = 0;
+  virtual void WriteLineBlockStart(WriterRun& run) const;
+  virtual void WriteLineBlockEnd(WriterRun& run) const;
 
-  // Line-drawing blocks: whether boxes are drawn with box-drawing characters, and the block's
-  // opening and closing (the font change after the closing is common).
-  virtual bool DrawsBoxCharacters(const WriterRun& run) const = 0;
+  // Line-drawing blocks: the block's opening and closing (the font change after the closing is
+  // common).
   virtual void WriteLineDrawingStart(WriterRun& run) const = 0;
-  virtual void WriteLineDrawingEnd(WriterRun& run) const = 0;
+  virtual void WriteLineDrawingEnd(WriterRun& run) const;
 
   // Tables. TTableWriting is the state of one table being written, kept by the table writer
   // for the target between the calls.
@@ -322,16 +362,13 @@ class TTargetWriter {
     int CellsInRow = 0;       // cells written in the row, spans counted
     bool MergedRow = false;   // the previous row merged cells
   };
-  // Whether a cell spans the rows of the ditto cells below it (otherwise a ditto mark is a cell
-  // of its own).
-  virtual bool HasRowSpans(const WriterRun& run) const = 0;
   // columnStarts: the start position of each column 1 .. n (index 0 unused); widest: the
   // widest cell of the last column. True: a caption is opened, whose text the caller writes
   // before WriteTableCaptionEnd.
   virtual bool WriteTableStart(WriterRun& run, TTableWriting& tw, const std::string& attributes,
                                const std::string& title, const std::vector<int>& columnStarts,
                                int widest, bool lastHasCells) const = 0;
-  virtual void WriteTableCaptionEnd(WriterRun& run) const = 0;
+  virtual void WriteTableCaptionEnd(WriterRun& run) const;
   // marks: the merge mark of each column of the new row (0 none, 1 first of a merge, 2 merged
   // into the one before); empty where the target defines no column edges.
   virtual void WriteTableRowStart(WriterRun& run, TTableWriting& tw,
@@ -358,17 +395,11 @@ class TTargetWriter {
   virtual void WriteFontMarkup(WriterRun& run, std::string& f, char letter, bool toggle) const = 0;
   // A highlighting toggle (not the font toggle) switched on or off; toggle: its index in
   // kToggleDefs.
-  virtual void WriteToggleSwitch(WriterRun& run, std::string& f, int toggle, bool on) const = 0;
+  virtual void WriteToggleSwitch(WriterRun& run, std::string& f, int toggle, bool on) const;
   // The highlight of the toggles now on, for a target that writes it apart from each switch.
-  virtual void WriteToggleHighlight(WriterRun& run) const = 0;
+  virtual void WriteToggleHighlight(WriterRun& run) const;
   virtual void WriteLineBreak(WriterRun& run) const = 0;
   virtual void WriteParagraphBreak(WriterRun& run) const = 0;
-  // Whether layout line ends are left out inside a centred block.
-  virtual bool DropsLineEndsInCentredBlock() const = 0;
-  // Whether a toggle character defined twice takes its last definition.
-  virtual bool TakesLastToggleDefinition() const = 0;
-  // Whether a backslash inside a script string or a text popup is doubled.
-  virtual bool DoublesBackslashInScripts() const = 0;
 
   // Pictures in running text.
   virtual void WriteInlineGraphic(WriterRun& run, std::string_view name) const = 0;
@@ -378,7 +409,7 @@ class TTargetWriter {
   // Index markers and keywords. A marked index expression at its place in the text (found or
   // inserted as entry e); the keyword list of a topic.
   virtual void WriteIndexMarkerTags(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
-                                    const std::string& first, const std::string& second) const = 0;
+                                    const std::string& first, const std::string& second) const;
   virtual void WriteTopicKeywords(WriterRun& run, std::uint16_t headingNumber) const = 0;
 
   // Help tables: one definition line of the panel ID file (.ID word [number]); the files for
@@ -391,9 +422,6 @@ class TTargetWriter {
   // frame group; group: the frame group's number or 0.
   virtual void WriteContentsLink(WriterRun& run, const THeadingNode& node, bool windowPosition,
                                  std::uint16_t group) const = 0;
-
-  // Whether a frame layout's number without "hori" or "verti" before it is the horizontal split.
-  virtual bool BareFrameNumberIsHori(const WriterRun& run) const = 0;
 
  protected:
   // What more than one family writes alike, for their overrides to share.
@@ -413,6 +441,24 @@ class TTargetWriter {
 extern constinit const TTargetWriter& kHtmlTargetWriter;
 extern constinit const TTargetWriter& kRtfTargetWriter;
 extern constinit const TTargetWriter& kIpfTargetWriter;
+
+// Each target's row, defined in its family's file, and the table Traits(run) reads (one row per
+// TTargetId, in its order).
+extern constinit const TTargetTraits kHtmlTraits;
+extern constinit const TTargetTraits kHtmlHelpTraits;
+extern constinit const TTargetTraits kIpfTraits;
+extern constinit const TTargetTraits kWinHelp3Traits;
+extern constinit const TTargetTraits kWinHelp4Traits;
+extern constinit const TTargetTraits kRtfTextTraits;
+inline constexpr std::array<const TTargetTraits*, kTargetCount> kTargetTraits{
+    &kHtmlTraits,     &kHtmlHelpTraits, &kIpfTraits,
+    &kWinHelp3Traits, &kWinHelp4Traits, &kRtfTextTraits};
+
+// The run's target row: an index, read on the passes' per-character paths. A run without a
+// target reads the HTML row, as Target(run) gives the HTML writer.
+inline const TTargetTraits& Traits(const WriterRun& run) {
+  return *kTargetTraits[TargetIndex(run.Ini.Target.Id())];
+}
 
 // The writer of the run's target: the one place that asks which target runs, in the header so
 // that the passes' per-character paths pay no call for it. A run without a target stops while

@@ -32,8 +32,8 @@ struct WriterRun : DocumentRun {
   TTitleCopyState TitleCopy;       // the passes' copy of a heading title from the source
 };
 
-// Puts the settings of the run's target in place of those of any target before it (the target
-// writer's SetTargetSettings).
+// Puts the settings of the run's target in place of those of any target before it (from its
+// traits row).
 void ApplyTargetSettings(WriterRun& run);
 
 }  // namespace skeldon
