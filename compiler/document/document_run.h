@@ -37,6 +37,14 @@ struct TDocumentFacts {
   // 65,535 links, and the summary must not wrap.
   std::uint32_t InternalLinkCount = 0;
   std::uint32_t ExternalLinkCount = 0;
+  // Set by the heading pass, kept across the link pass.
+  bool TextHasFootnotes = false;
+  // The text before the first heading, taken off the placeholder page for the first topic page.
+  std::string TextBeforeFirstHeading;
+  // Of the topic switch: the level of the heading whose page closes, and whether a heading-group
+  // page shows its sub-heading links instead of bars.
+  std::uint8_t ClosingHeadingLevel = 0;
+  bool SubchapterListBarMark = false;
 };
 
 struct DocumentRun : FoundationRun {

@@ -87,8 +87,8 @@ void ResetPassState(CompilerRun& run, const TTargetWriter& target) {
   run.Passes.GraphicCharIndex.fill(0);
   run.Passes.GraphicFileNames.clear();
   run.Markup.CollectingHeading = false;
-  run.HtmlPage.EmptyPageOpen = false;
-  run.HtmlPage.TextBeforeFirstHeading.clear();
+  ResetPageFrame(run);
+  run.Document.TextBeforeFirstHeading.clear();
   run.Markup.FormatMode = true;
   run.Markup.LineBlockOpen = false;
   run.Markup.PreFontBlock = false;
@@ -99,7 +99,6 @@ void ResetPassState(CompilerRun& run, const TTargetWriter& target) {
   run.Markup.HeadingCounters = {};
   run.Markup.MarginLevel = 0;
   run.Passes.InFootnote = false;
-  run.HtmlPage.HtmlIndentDepth = 0;
   run.HelpProject.BrowseButtonsWanted = false;
   run.IndexStore.FrameGroupsUsed = false;
   // The project file names of an earlier run must not reach this run's summary page.
@@ -222,8 +221,7 @@ void StartRun(CompilerRun& run) {
   run.OutputFiles.FirstOutputFilePending = true;
   run.Reader.PrePassRunning = true;
   SetFileOpenReadOnly(run, true);
-  run.HtmlPage.EveryHeadFileExists =
-      FileExistsWithSize(run, sw.PageNamePrefix + "EVERY" + run.HtmlPage.HeadIncludeExtension);
+  FindEveryHeadFile(run, sw.PageNamePrefix);
   ApplyTargetOverride(run);
   const TTargetWriter& target = Target(run);
   target.ApplyTargetSwitches(run);
@@ -254,7 +252,7 @@ bool RunHeadingPass(CompilerRun& run) {
   run.Navigation.ButtonTargets.fill(nullptr);
   SetProgress(run, 30, false);
   IndexHeadings(run);
-  const bool footnotesUsed = run.HtmlPage.TextHasFootnotes;
+  const bool footnotesUsed = run.Document.TextHasFootnotes;
   run.Compile.FootnoteMarkersSet = false;
   run.Reporter.EndProgressLine();
   return footnotesUsed;
@@ -269,7 +267,7 @@ void RunLinkPass(CompilerRun& run, bool footnotesUsed) {
   ResetIndexChar(run);
   CollectIndexAndLinks(run);
   run.SummaryPage.BitmapDirectoryUsed = run.LinkPass.GraphicsDirGiven;
-  run.HtmlPage.TextHasFootnotes = footnotesUsed;
+  run.Document.TextHasFootnotes = footnotesUsed;
   if (!run.Document.DocumentTitle.empty()) run.Document.PageTitle = run.Document.DocumentTitle;
   run.Reporter.EndProgressLine();
 }

@@ -72,7 +72,7 @@ void FuLine(CompilerRun& run) {
   cx.FootnoteMarkersSet = true;
   cx.FootnoteBeginChar = sb.CurChar;
   cx.FootnoteEndChar = sb.NextChar;
-  run.HtmlPage.TextHasFootnotes = true;
+  run.Document.TextHasFootnotes = true;
 }
 
 void DotCommand(CompilerRun& run, THeadingPassLocal& local, const std::string& cmd) {
@@ -176,7 +176,7 @@ void IndexHeadings(CompilerRun& run) {
   run.Navigation.HeadingCursor.fill(nullptr);
   run.Reader.ConditionOn = true;
   run.Reader.IfOpen = false;
-  run.HtmlPage.TextHasFootnotes = false;
+  run.Document.TextHasFootnotes = false;
   run.Document.DeepestHeadingLevel = 0;
   cx.HeadingPassTicks = 0;
   ResetFrameGroupState(run);

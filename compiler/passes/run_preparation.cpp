@@ -5,6 +5,7 @@
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/ini_values.h"
 #include "compiler/passes/compiler_run.h"
+#include "compiler/writers/html_page.h"
 
 namespace skeldon {
 
@@ -31,12 +32,8 @@ void PrepareCompileRun(CompilerRun& run) {
   else
     BuildIbmLowerCaseTable(run.FileNames.LowerCaseTable);
   BuildWordCharTable(run);
-  // The head-include extension follows the page extension in length and case.
   run.FileNames.PageExtension = ChoosePageExtension(run);
-  const bool capitals = run.FileNames.PageExtension[1] == 'H';
-  const bool shortExt = run.FileNames.PageExtension.size() == 4;
-  run.HtmlPage.HeadIncludeExtension =
-      shortExt ? (capitals ? ".HEA" : ".hea") : (capitals ? ".HEAD" : ".head");
+  ChooseHeadIncludeExtension(run);
 
   ClearFontDefs(run.IniValues);
   for (int letter = kFirstFontLetter; letter < kFirstFontLetter + kFontLetterCount; ++letter)

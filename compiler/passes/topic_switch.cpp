@@ -129,15 +129,15 @@ void StartTopicFile(CompilerRun& run, THeadingNode* node) {
   target.OpenTopicFile(run, node, pending, {cx.FootnoteFramePercent, cx.FootnoteFont});
   if (run.Document.FrameGroupActive && !pending) {
     cx.InGroupPage = true;
-    run.HtmlPage.SubchapterListBarMark = true;
+    run.Document.SubchapterListBarMark = true;
     WriteMainChapterLink(run);
   } else {
     cx.InGroupPage = false;
-    run.HtmlPage.SubchapterListBarMark = false;
+    run.Document.SubchapterListBarMark = false;
     target.WriteTopicFileTitle(run, pending);
   }
   target.WriteTopicFileRule(run);
-  std::string& before = run.HtmlPage.TextBeforeFirstHeading;
+  std::string& before = run.Document.TextBeforeFirstHeading;
   if (!before.empty()) {
     run.Passes.OutputFile += before;
     before.clear();
@@ -183,7 +183,7 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
   // Open toggles, line drawing and tables end with the topic.
   nav.SwitchLevel = level;
   const std::uint8_t previous = static_cast<std::uint8_t>(cx.PreviousLevelChar - '0');
-  run.HtmlPage.ClosingHeadingLevel = previous;
+  run.Document.ClosingHeadingLevel = previous;
   CloseOpenToggles(run);
   if (run.LineDrawing.LineDrawingActive) {
     run.Reporter.ReportSourceError(MessageId::LineDrawingEndMissing, 0);
@@ -235,7 +235,7 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
     if (target.EndNestedIndentation(run)) cx.LastMargin = 1;
   }
   // The blank line after the topic; the placeholder page keeps exactly its two lines.
-  if (target.WritesGapBreaks(run) && !run.HtmlPage.EmptyPageOpen) run.Passes.OutputFile += kCrLf;
+  if (target.WritesGapBreaks(run) && !PlaceholderPageOpen(run)) run.Passes.OutputFile += kCrLf;
   cx.LastHeadingLevel = level;
   run.Document.CurrentLevel = level;
   run.Reporter.ShowProgress();

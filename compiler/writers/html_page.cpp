@@ -156,7 +156,7 @@ void WritePageEnd(WriterRun& run, bool final) {
     constexpr std::string_view kOpening = "<html>\r\n";
     if (!final && out.starts_with(kOpening) &&
         out.find_first_not_of(" \r\n", kOpening.size()) != std::string::npos) {
-      st.TextBeforeFirstHeading.assign(out, kOpening.size());
+      run.Document.TextBeforeFirstHeading.assign(out, kOpening.size());
       out.resize(kOpening.size());
     }
     out += "</html>";
@@ -165,18 +165,18 @@ void WritePageEnd(WriterRun& run, bool final) {
     st.EmptyPageOpen = false;
     return;
   }
-  if (!st.FramesetBarMark && !st.SubchapterListBarMark) {
+  if (!st.FramesetBarMark && !run.Document.SubchapterListBarMark) {
     out += run.Ini.ButtonsOn || run.Ini.ButtonsJavaScript ? "<p>" : "<hr>";
     out += kCrLf;
     WriteNavBar(run, false, false, 1);
   }
   st.FramesetBarMark = false;
-  if (final || st.ClosingHeadingLevel > 0) {
+  if (final || run.Document.ClosingHeadingLevel > 0) {
     FinishHtmlPage(run, run.Passes.OutputFile, false, true);
     CloseOutputFile(run);
     if (!run.Switches.NoFrames) {
       if (st.FootnotePageOpen) CloseNotesPage(run);
-    } else if (final && st.TextHasFootnotes && st.NotesFile.Open) {
+    } else if (final && run.Document.TextHasFootnotes && st.NotesFile.Open) {
       CloseNotesPage(run);
     }
   }
@@ -189,6 +189,26 @@ void SetHtmlIndentDepth(WriterRun& run, std::uint8_t listIndent, std::uint8_t le
   for (int d = st.HtmlIndentDepth; d < target; ++d) out += "<dl>";
   for (int d = st.HtmlIndentDepth; d > target; --d) out += "</dl>";
   st.HtmlIndentDepth = static_cast<std::uint8_t>(target > 255 ? 255 : target);
+}
+
+void ResetPageFrame(WriterRun& run) {
+  run.HtmlPage.EmptyPageOpen = false;
+  run.HtmlPage.HtmlIndentDepth = 0;
+}
+
+bool PlaceholderPageOpen(const WriterRun& run) { return run.HtmlPage.EmptyPageOpen; }
+
+void ChooseHeadIncludeExtension(WriterRun& run) {
+  const std::string& page = run.FileNames.PageExtension;
+  const bool capitals = page[1] == 'H';
+  const bool shortExt = page.size() == 4;
+  run.HtmlPage.HeadIncludeExtension =
+      shortExt ? (capitals ? ".HEA" : ".hea") : (capitals ? ".HEAD" : ".head");
+}
+
+void FindEveryHeadFile(WriterRun& run, const std::string& pageNamePrefix) {
+  run.HtmlPage.EveryHeadFileExists =
+      FileExistsWithSize(run, pageNamePrefix + "EVERY" + run.HtmlPage.HeadIncludeExtension);
 }
 
 }  // namespace skeldon

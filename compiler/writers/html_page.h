@@ -25,18 +25,11 @@ struct THtmlPageState {
   std::int64_t HtmlPageBytes = 0;    // 64-bit: a large run does not wrap
   bool EveryHeadFileExists = false;  // run preparation
   bool EmptyPageOpen = false;        // HTML output start: the placeholder page is open
-  // The text before the first heading, taken off the placeholder page for the first topic page.
-  std::string TextBeforeFirstHeading;
   TTextFile NotesFile;
   bool FootnotePageOpen = false;
   char NotesFileFont = '@';
-  bool TextHasFootnotes = false;         // heading pass
-  std::uint8_t ClosingHeadingLevel = 0;  // topic switch: level of the heading whose page closes
   std::uint8_t HtmlIndentDepth = 0;
-  // The topic switch's bar marks: a frame-group frameset was written / a heading-group page
-  // shows its sub-heading links instead of bars.
-  bool FramesetBarMark = false;
-  bool SubchapterListBarMark = false;
+  bool FramesetBarMark = false;                // the topic switch wrote a frame-group frameset
   std::string HeadIncludeExtension = ".HEAD";  // shortened and cased by the run preparation
 };
 
@@ -48,5 +41,13 @@ void CloseNotesPage(WriterRun& run);
 void WritePageEnd(WriterRun& run, bool final);
 // listIndent: the list indentation of the line-start processing; leftMargin: the last ".LM".
 void SetHtmlIndentDepth(WriterRun& run, std::uint8_t listIndent, std::uint8_t leftMargin);
+// At the start of a compile run: no placeholder page open, no body indentation.
+void ResetPageFrame(WriterRun& run);
+// Whether the placeholder page before the first heading is open (it keeps exactly its lines).
+bool PlaceholderPageOpen(const WriterRun& run);
+// The head-include extension follows the run's page extension in length and case.
+void ChooseHeadIncludeExtension(WriterRun& run);
+// Looks once a run for the head-include file that every page takes.
+void FindEveryHeadFile(WriterRun& run, const std::string& pageNamePrefix);
 
 }  // namespace skeldon

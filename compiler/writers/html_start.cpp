@@ -60,7 +60,7 @@ void StartHtmlOutput(WriterRun& run) {
     CloseOutputFile(run);
   }
   THtmlPageState& hp = run.HtmlPage;
-  if (hp.TextHasFootnotes && sw.NoFrames) {
+  if (run.Document.TextHasFootnotes && sw.NoFrames) {
     CreateTextFile(run, hp.NotesFile, dir, NormalizeFileName(run, pre + "NOTES" + ext), true);
     WritePageHead(run, hp.NotesFile.Text, false, nullptr, kNotesPage, true);
     hp.NotesFile.Text += "<b>";

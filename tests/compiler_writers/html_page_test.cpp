@@ -42,7 +42,7 @@ TEST(HtmlPageTest, TopicPageMatchesGolden) {
   WritePageHead(run, run.Passes.OutputFile, false, p.node, kTopicPage, true);
   EXPECT_TRUE(run.Markup.PlainFontActive);
   run.Passes.OutputFile += "Some text.\r\n";
-  run.HtmlPage.ClosingHeadingLevel = 1;
+  run.Document.ClosingHeadingLevel = 1;
   WritePageEnd(run, false);
   corvina_test::ExpectGolden("compiler_generate/html_page/topic_page.html",
                              p.t.File("GUIDE\\N003.HTML"));
@@ -157,7 +157,7 @@ TEST(HtmlPageTest, BarMarksSuppressTheBottomBarOnce) {
   CompilerRun& run = *p.t;
   run.Ini.ButtonsOn = true;
   run.HtmlPage.FramesetBarMark = true;
-  run.HtmlPage.ClosingHeadingLevel = 1;
+  run.Document.ClosingHeadingLevel = 1;
   CreateOutputFile(run, "GUIDE", "\\N003.HTML", false);
   WritePageEnd(run, false);
   EXPECT_EQ(p.t.File("GUIDE\\N003.HTML"), "</BODY></HTML>");
@@ -185,8 +185,8 @@ TEST(HtmlPageTest, NotesPageIsClosedPerFramesMode) {
     PageRun p;
     CompilerRun& run = *p.t;
     run.Switches.NoFrames = c.noFrames;
-    run.HtmlPage.TextHasFootnotes = c.textHasFootnotes;
-    run.HtmlPage.ClosingHeadingLevel = 2;
+    run.Document.TextHasFootnotes = c.textHasFootnotes;
+    run.Document.ClosingHeadingLevel = 2;
     CreateTextFile(run, run.HtmlPage.NotesFile, "GUIDE", "\\NOTES.HTML", true);
     run.HtmlPage.NotesFile.Text = "<p>note";
     run.HtmlPage.NotesFileFont = 'B';
