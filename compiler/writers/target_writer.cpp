@@ -29,6 +29,7 @@ void ApplyTargetSettings(WriterRun& run) {
   run.FileNames.HelpContentsExtension.clear();
   run.FileNames.HelpIndexExtension.clear();
   run.Numbering.FirstHeadingStartsFile = false;
+  ForgetRenderedFonts(run);
   if (run.Ini.Target.IsSet()) Target(run).SetTargetSettings(run);
 }
 
