@@ -84,8 +84,7 @@ int FontLetterIndex(char letter) {
 
 void ClearFontDefs(IniValueTables& tables) {
   for (TFontDef& def : tables.FontDefs) def = TFontDef{};
-  tables.FontDefs[0].IpfFace = " facename=default size=0x0";
-  tables.FontDefs[0].IpfColor = " fc=default bc=default";
+  tables.FontDefs[0].Defined = true;
 }
 
 void ParseFontDefinition(FoundationRun& run, char fontLetter) {
@@ -96,11 +95,18 @@ void ParseFontDefinition(FoundationRun& run, char fontLetter) {
 
   // The record is rebuilt from the text; the defaults of "@" would otherwise double up.
   TFontDef def;
+  def.Defined = true;
+  def.Parsed = true;
   def.ForegroundIndex = 255;
   def.BackgroundIndex = 255;
   def.RelativeHtmlSize = 255;
-  std::string markup;
   bool sizesAsWritten = false;
+  const auto addPart = [&def](TFontPartKind kind, std::string word) -> TFontPart& {
+    def.Parts.push_back(TFontPart{});
+    def.Parts.back().Kind = kind;
+    def.Parts.back().Word = std::move(word);
+    return def.Parts.back();
+  };
 
   for (std::string word : SplitWords(definition)) {
     if (word.size() >= 2 && (word[0] == 'S' || word[0] == 's') && word[1] >= '0' &&
@@ -124,21 +130,21 @@ void ParseFontDefinition(FoundationRun& run, char fontLetter) {
       // Small letters name the IPF foreground (red), capitals the background (RED).
       if (wordClass == 2) {
         if (def.ForegroundIndex == 255) def.ForegroundIndex = static_cast<std::uint8_t>(ipfColor);
-        def.IpfColor += " fc=" + lower;
+        addPart(TFontPartKind::ForegroundName, lower);
       } else {
         def.BackgroundIndex = static_cast<std::uint8_t>(ipfColor);
-        def.IpfColor += " bc=" + lower;
+        addPart(TFontPartKind::BackgroundName, lower);
       }
       continue;
     }
     const int htmlColor = FindColor(kHtmlColorNames, word);
     if (htmlColor >= 0) {
-      markup += " color=" + word;
+      addPart(TFontPartKind::ColourWord, word);
       def.ForegroundIndex = static_cast<std::uint8_t>(htmlColor);
       continue;
     }
     if (ContainsText(word, ",")) {
-      markup += " face=" + word;
+      addPart(TFontPartKind::FaceList, word);
       if (ContainsText(lower, "arial") || ContainsText(lower, "helv"))
         def.RtfFamily = 1;
       else if (ContainsText(lower, "times") || ContainsText(lower, "tms"))
@@ -172,35 +178,21 @@ void ParseFontDefinition(FoundationRun& run, char fontLetter) {
       const bool relative = word[0] == '+' || n < 1;
       if (relative) def.RelativeHtmlSize = static_cast<std::int16_t>(n);
       if (n >= 200) {
-        def.IpfFace += " codepage=" + word;
+        addPart(TFontPartKind::CodePage, word);
         def.CodePage = static_cast<std::int16_t>(n);
-      } else if (!relative) {
+        continue;
+      }
+      TFontPart& size = addPart(TFontPartKind::Size, std::string());
+      size.Number = static_cast<std::int16_t>(n);
+      size.Relative = relative;
+      size.Whole = number.whole;
+      size.SizesAsWritten = sizesAsWritten;
+      if (!relative) {
         def.SizeInPoints = static_cast<std::int16_t>(n);
-        const long h = RoundHalfUp(static_cast<double>(n) * run.Switches.FontScale);
-        long w = 2;
-        if (number.whole)
-          w = RoundHalfUp(static_cast<double>(h) * 0.6);
-        else
-          ReportIniLineError(run, MessageId::NumberExpected);
-        def.IpfFace += " size=" + std::to_string(h) + "x" + std::to_string(w);
+        size.ScaledHeight = RoundHalfUp(static_cast<double>(n) * run.Switches.FontScale);
+        if (!number.whole) ReportIniLineError(run, MessageId::NumberExpected);
       }
-      if (n < 200) {
-        if (!ContainsText(markup, "size=")) {
-          if (relative && n >= 0) {
-            markup += " size=+" + std::to_string(n);
-          } else if (relative) {
-            markup += " size=" + std::to_string(n);
-          } else {
-            // Sizes below 5 points have no square root; they get the smallest
-            // HTML size.
-            long m = n;
-            if (!sizesAsWritten)
-              m = n >= 5 ? RoundHalfUp(std::sqrt(static_cast<double>(n - 5))) : 1;
-            markup += " size=" + std::to_string(m);
-          }
-        }
-        def.LastSizeValue = static_cast<std::int16_t>(n);
-      }
+      def.LastSizeValue = static_cast<std::int16_t>(n);
       continue;
     }
     if (ContainsText(lower, ":")) {
@@ -226,14 +218,9 @@ void ParseFontDefinition(FoundationRun& run, char fontLetter) {
       face[underscore] = ' ';
       face = "'" + face + "'";
     }
-    def.IpfFace += " facename=" + face;
+    addPart(TFontPartKind::FaceName, face);
   }
 
-  if (!ContainsText(def.IpfColor, "fc=")) def.IpfColor += " fc=default";
-  if (!ContainsText(def.IpfColor, "bc=")) def.IpfColor += " bc=default";
-  if (!ContainsText(def.IpfFace, "size=")) def.IpfFace += " size=0x0";
-  if (!ContainsText(def.IpfFace, "facename=")) def.IpfFace += " facename=default";
-  def.HtmlMarkup = "<font" + markup + ">";
   if (def.RtfFontName.empty()) def.RtfFontName = "fnil";
   run.IniValues.FontDefs[index] = def;
 }

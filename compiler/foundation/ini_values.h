@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "compiler/foundation/ini_keys.h"
 
@@ -16,12 +17,33 @@ struct FoundationRun;
 
 // Font letters run from "@" to "z" (kFirstFontLetter, kFontLetterCount: ini_keys.h).
 
+// One word of a font definition that the writers render, in the order of the words.
+enum class TFontPartKind : std::uint8_t {
+  ForegroundName,  // a small-letter colour name ("red")
+  BackgroundName,  // a capital colour name ("RED")
+  ColourWord,      // a colour word as written ("Red")
+  FaceList,        // a word with a comma ("Arial,Helvetica")
+  Size,            // a number below 200
+  CodePage,        // a number of 200 or more
+  FaceName,        // any other word: the face name, first letter capital, "_" as a space
+};
+struct TFontPart {
+  TFontPartKind Kind = TFontPartKind::Size;
+  std::string Word;             // the colour names in small letters; the face name quoted when
+                                // it holds a space; the code page as written
+  std::int16_t Number = 0;      // Size
+  long ScaledHeight = 0;        // Size: the points times the font scale, rounded
+  bool Relative = false;        // Size: written with "+" or below 1
+  bool Whole = false;           // Size: nothing follows the digits
+  bool SizesAsWritten = false;  // Size: an "S" before a number of the definition
+};
+
 struct TFontDef {
-  std::string IpfFace;   // " facename=", " size=", " codepage=" parts (at most 90)
-  std::string IpfColor;  // " fc=", " bc=" parts (at most 30)
+  bool Defined = false;  // parsed from its definition, or "@" given its defaults
+  bool Parsed = false;   // built from its definition text
+  std::vector<TFontPart> Parts;
   std::int16_t CodePage = 0;
   std::uint8_t BackgroundIndex = 0;   // 255 = none
-  std::string HtmlMarkup;             // "<font" ... ">" after parsing (at most 80)
   std::string HtmlTag;                // "EM", "PRE", ... (at most 20)
   std::int16_t RelativeHtmlSize = 0;  // 255 = none
   std::uint8_t Centre = 0;

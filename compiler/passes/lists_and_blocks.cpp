@@ -85,7 +85,7 @@ void IncludeMarkupFile(CompilerRun& run, std::string_view name) {
 
 void FindFontDefinition(CompilerRun& run, char letter) {
   const int i = FontLetterIndex(letter);
-  if (i >= 0 && !run.IniValues.FontDefs[i].IpfFace.empty()) return;
+  if (i >= 0 && run.IniValues.FontDefs[i].Defined) return;
   run.Reporter.ReportSourceError({MessageId::FontNotDefined, std::string(1, letter)}, 0);
 }
 

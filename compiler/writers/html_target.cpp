@@ -661,7 +661,8 @@ class THtmlTarget final : public TTargetWriter {
     }
     if (toggle && (previous.Centre != 0) != (font.Centre != 0))
       f += font.Centre ? "<center>" : "</center>";
-    m.PlainFontActive = font.HtmlMarkup.find("<font") == std::string::npos && letter == '@';
+    const std::string& markup = RenderedFontOfLetter(run, letter).Html;
+    m.PlainFontActive = markup.find("<font") == std::string::npos && letter == '@';
     if (font.HtmlTag == "PRE" && toggle)
       f += "<TT>";
     else if (!font.HtmlTag.empty())
@@ -672,7 +673,7 @@ class THtmlTarget final : public TTargetWriter {
       m.PendingLineEnds = 0;
     }
     if (!toggle) m.FormatMode = font.HtmlTag != "PRE";
-    f += font.HtmlMarkup;
+    f += markup;
   }
 
   void WriteToggleSwitch(WriterRun&, std::string& f, int toggle, bool on) const override {

@@ -36,8 +36,8 @@ std::string IpfAttributeText(std::string_view value) {
 }
 
 void WriteFontColor(WriterRun& run, char letter) {
-  const TFontDef& font = FontOfLetter(run, letter);
-  if (!font.IpfColor.empty()) run.Passes.OutputFile += ":color" + font.IpfColor + ".";
+  if (FontOfLetter(run, letter).Defined)
+    run.Passes.OutputFile += ":color" + RenderedFontOfLetter(run, letter).IpfColor + ".";
 }
 
 // The target writer for IPF source for the IPF compiler.
@@ -412,11 +412,8 @@ class TIpfTarget final : public TTargetWriter {
   void WriteFontMarkup(WriterRun& run, std::string& f, char letter, bool toggle) const override {
     TMarkupState& m = run.Markup;
     const TFontDef& font = FontOfLetter(run, letter);
-    if (font.IpfFace.empty()) {
-      f += ":font facename=default size=0x0.:color fc=default bc=default.";
-    } else {
-      f += ":font" + font.IpfFace + ".:color" + font.IpfColor + ".";
-    }
+    const TRenderedFont& rendered = RenderedFontOfLetter(run, letter);
+    f += ":font" + rendered.IpfFace + ".:color" + rendered.IpfColor + ".";
     if (!toggle) {
       const bool formatted = font.HtmlTag != "PRE";
       if (formatted != m.FormatMode) f += formatted ? ":elines." : ":lines.";

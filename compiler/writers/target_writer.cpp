@@ -35,6 +35,7 @@ void ApplyTargetSettings(WriterRun& run) {
   run.FileNames.HelpContentsExtension = t.HelpContentsExtension;
   run.FileNames.HelpIndexExtension = t.HelpIndexExtension;
   run.Numbering.FirstHeadingStartsFile = t.FirstHeadingStartsFile;
+  ForgetRenderedFonts(run);
 }
 
 // Plain text: one topic in one file, no nested indentation or rules, names as they stand, and a

@@ -5,6 +5,7 @@
 
 #include "compiler/document/document_run.h"
 #include "compiler/writers/external_links.h"
+#include "compiler/writers/font_markup.h"
 #include "compiler/writers/help_project.h"
 #include "compiler/writers/help_tables.h"
 #include "compiler/writers/html_page.h"
@@ -30,6 +31,7 @@ struct WriterRun : DocumentRun {
   THelpProjectState HelpProject;   // HHP/HPJ names, missing graphics
   TIndexMarkerState IndexMarkers;  // IPF index tags held for the next line end
   TTitleCopyState TitleCopy;       // the passes' copy of a heading title from the source
+  TRenderedFonts RenderedFonts;    // HTML and IPF font markup per letter
 };
 
 // Puts the settings of the run's target in place of those of any target before it (from its

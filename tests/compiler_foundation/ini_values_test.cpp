@@ -4,27 +4,16 @@
 
 #include "compiler/foundation/foundation_run.h"
 #include "compiler/foundation/ini_values.h"
-#include "tests/support/compiler_test_run.h"
+#include "tests/support/font_definition_fixture.h"
 
 using namespace skeldon;
 
 namespace {
 
-class IniValuesTest : public ::testing::Test {
- protected:
-  FoundationTestRun run{ConstructedRun(RunFolder::kPrivate)};
-  const TFontDef& Parse(char letter, const std::string& definition) {
-    run->Ini.FontSpecs[FontLetterIndex(letter)] = definition;
-    ParseFontDefinition(*run, letter);
-    return run->IniValues.FontDefs[FontLetterIndex(letter)];
-  }
-};
+using IniValuesTest = FontDefinitionTest;
 
 TEST_F(IniValuesTest, FaceSizeAndHtmlColour) {
   const TFontDef& f = Parse('A', "Arial,Helvetica 12 Red");
-  EXPECT_EQ(f.HtmlMarkup, "<font face=Arial,Helvetica size=3 color=Red>");
-  EXPECT_EQ(f.IpfFace, " size=12x7 facename=default");
-  EXPECT_EQ(f.IpfColor, " fc=default bc=default");
   EXPECT_EQ(f.RtfFamily, 1);
   EXPECT_EQ(f.RtfFontName, "fnil");
   EXPECT_EQ(f.SizeInPoints, 12);
@@ -37,34 +26,33 @@ TEST_F(IniValuesTest, FaceSizeAndHtmlColour) {
 
 TEST_F(IniValuesTest, BigFontScalesIpfSize) {
   run->Switches.FontScale = 1.33;
-  EXPECT_EQ(Parse('b', "12").IpfFace, " size=16x10 facename=default");
+  const TFontDef& f = Parse('b', "12");
+  ASSERT_EQ(f.Parts.size(), 1u);
+  EXPECT_EQ(f.Parts[0].ScaledHeight, 16);
+  EXPECT_EQ(f.SizeInPoints, 12);
 }
 
 TEST_F(IniValuesTest, SizeWordsTable) {
   struct Case {
     const char* definition;
-    const char* html;
-    const char* ipfFace;
     int relative;
   };
   const Case cases[] = {
-      {"+1", "<font size=+1>", " size=0x0 facename=default", 1},
-      {"-1", "<font size=-1>", " size=0x0 facename=default", -1},
-      {"0", "<font size=+0>", " size=0x0 facename=default", 0},
-      {"S3", "<font size=3>", " size=3x2 facename=default", 255},
-      {"s10", "<font size=10>", " size=10x6 facename=default", 255},
-      {"10", "<font size=2>", " size=10x6 facename=default", 255},
-      {"21", "<font size=4>", " size=21x13 facename=default", 255},
-      {"30", "<font size=5>", " size=30x18 facename=default", 255},
-      {"850", "<font>", " codepage=850 size=0x0 facename=default", 255},
-      {"3", "<font size=1>", " size=3x2 facename=default", 255},
+      {"+1", 1},
+      {"-1", -1},
+      {"0", 0},
+      {"S3", 255},
+      {"s10", 255},
+      {"10", 255},
+      {"21", 255},
+      {"30", 255},
+      {"850", 255},
+      {"3", 255},
       // Only the first size reaches the HTML markup.
-      {"12 +2", "<font size=3>", " size=12x7 facename=default", 2},
+      {"12 +2", 2},
   };
   for (const Case& c : cases) {
     const TFontDef& f = Parse('c', c.definition);
-    EXPECT_EQ(f.HtmlMarkup, c.html) << c.definition;
-    EXPECT_EQ(f.IpfFace, c.ipfFace) << c.definition;
     EXPECT_EQ(f.RelativeHtmlSize, c.relative) << c.definition;
   }
   EXPECT_EQ(Parse('c', "850").CodePage, 850);
@@ -72,19 +60,18 @@ TEST_F(IniValuesTest, SizeWordsTable) {
 
 TEST_F(IniValuesTest, ColourWordsByCase) {
   const TFontDef& f = Parse('d', "red BLUE Yellow");
-  EXPECT_EQ(f.IpfColor, " fc=red bc=blue");
   EXPECT_EQ(f.ForegroundIndex, 7) << "Yellow is the HTML colour and sets the index last";
   EXPECT_EQ(f.BackgroundIndex, 11);
-  EXPECT_EQ(f.HtmlMarkup, "<font color=Yellow>");
   // "Red" is no IPF colour (capitalised) and no face name: the HTML colour.
-  EXPECT_EQ(Parse('d', "Red").IpfColor, " fc=default bc=default");
+  const TFontDef& red = Parse('d', "Red");
+  ASSERT_EQ(red.Parts.size(), 1u);
+  EXPECT_EQ(red.Parts[0].Kind, TFontPartKind::ColourWord);
   // The first small-letter colour is the foreground.
   EXPECT_EQ(Parse('d', "green red").ForegroundIndex, 3);
 }
 
 TEST_F(IniValuesTest, FaceNamesTagsRtfNamesAndFlags) {
   const TFontDef& f = Parse('e', "Times_New_Roman froman:Times_New_Roman EM center omitlinks");
-  EXPECT_EQ(f.IpfFace, " facename='Times New_Roman' size=0x0");
   EXPECT_EQ(f.RtfFontName, "froman times new roman");
   EXPECT_EQ(f.RtfFamily, 2);
   EXPECT_EQ(f.HtmlTag, "EM");
@@ -93,17 +80,18 @@ TEST_F(IniValuesTest, FaceNamesTagsRtfNamesAndFlags) {
   EXPECT_EQ(Parse('f', "courier,system PRE linestandard").RtfFamily, 3);
   EXPECT_EQ(run->IniValues.LineStandardFont, 'f');
   EXPECT_EQ(run->IniValues.FontDefs[FontLetterIndex('f')].HtmlTag, "PRE");
-  EXPECT_EQ(Parse('g', "helvetica").IpfFace, " facename=Helvetica size=0x0");
 }
 
 TEST_F(IniValuesTest, BadNumbersAreIniLineErrors) {
   run->IniFile.IniLine = "font G = 12pt";
   const TFontDef& f = Parse('G', "12pt");
-  EXPECT_EQ(f.IpfFace, " size=12x2 facename=default");
+  ASSERT_EQ(f.Parts.size(), 1u);
+  EXPECT_FALSE(f.Parts[0].Whole);
+  EXPECT_EQ(f.SizeInPoints, 12);
   EXPECT_TRUE(run.ConsoleHas("number expected!"));
   EXPECT_TRUE(run->IniFile.IniErrorFlag);
   run.console->Text.clear();
-  EXPECT_EQ(Parse('G', "(x) 99999").IpfFace, " size=0x0 facename=default");
+  EXPECT_TRUE(Parse('G', "(x) 99999").Parts.empty());
   // A word without digits and an overflowing number: each reported, neither used.
   const std::string& out = run.console->Text;
   const std::size_t first = out.find("number expected!");
@@ -114,13 +102,14 @@ TEST_F(IniValuesTest, BadNumbersAreIniLineErrors) {
 TEST_F(IniValuesTest, EmptyTextLeavesTheRecordAndAtHasDefaults) {
   ClearFontDefs(run->IniValues);
   ParseFontDefinition(*run, '@');
-  EXPECT_EQ(run->IniValues.FontDefs[0].IpfFace, " facename=default size=0x0");
-  EXPECT_EQ(run->IniValues.FontDefs[0].IpfColor, " fc=default bc=default");
+  EXPECT_TRUE(run->IniValues.FontDefs[0].Defined);
+  EXPECT_FALSE(run->IniValues.FontDefs[0].Parsed);
+  EXPECT_FALSE(run->IniValues.FontDefs[1].Defined);
   run->IniValues.FontDefs[5].HtmlTag = "CODE";
   ParseFontDefinition(*run, static_cast<char>('@' + 5));
   EXPECT_EQ(run->IniValues.FontDefs[5].HtmlTag, "CODE");
+  EXPECT_FALSE(run->IniValues.FontDefs[5].Defined);
   // A defined "@" is rebuilt, not appended to its defaults.
-  EXPECT_EQ(Parse('@', "12").IpfFace, " size=12x7 facename=default");
   ParseFontDefinition(*run, '!');  // outside "@".."z": nothing happens
   EXPECT_EQ(FontLetterIndex('{'), -1);
 }

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "compiler/writers/markup.h"
+#include "compiler/writers/writer_run.h"
 #include "tests/support/compiler_test_support.h"
 
 using namespace skeldon;
@@ -15,20 +16,26 @@ TFontDef& Font(CompilerRun& run, char letter) {
   return run.IniValues.FontDefs[FontLetterIndex(letter)];
 }
 
-void DefinePre(CompilerRun& run, char letter) {
+// A parsed letter whose markup the writers have rendered as given.
+TFontDef& Define(CompilerRun& run, char letter, const char* ipfFace, const char* ipfColor,
+                 const char* html) {
   TFontDef& f = Font(run, letter);
-  f.IpfFace = " facename=Courier size=10x8";
-  f.IpfColor = " fc=default bc=default";
-  f.HtmlMarkup = "<font face=Courier>";
+  f.Defined = f.Parsed = true;
+  run.RenderedFonts.Letters[static_cast<std::size_t>(FontLetterIndex(letter))] = {
+      .Ready = true, .Html = html, .IpfFace = ipfFace, .IpfColor = ipfColor};
+  return f;
+}
+
+void DefinePre(CompilerRun& run, char letter) {
+  TFontDef& f = Define(run, letter, " facename=Courier size=10x8", " fc=default bc=default",
+                       "<font face=Courier>");
   f.HtmlTag = "PRE";
   f.ForegroundIndex = 255;
 }
 
 void DefineArial(CompilerRun& run, char letter) {
-  TFontDef& f = Font(run, letter);
-  f.IpfFace = " facename=Helv size=12x7";
-  f.IpfColor = " fc=red bc=default";
-  f.HtmlMarkup = "<font face=Arial color=Red>";
+  TFontDef& f = Define(run, letter, " facename=Helv size=12x7", " fc=red bc=default",
+                       "<font face=Arial color=Red>");
   f.ForegroundIndex = 10;
   f.SizeInPoints = 12;
 }
@@ -83,7 +90,7 @@ TEST(FontChange, EveryTarget) {
        ":font facename=default size=0x0.:color fc=default bc=default.", ""},
       {"RTF size 0 takes the default size; no colour", "winhelp4",
        [](CompilerRun& r) {
-         Font(r, 'D').IpfFace = "x";
+         Font(r, 'D').Defined = true;
          Font(r, 'D').ForegroundIndex = 255;
          r.Markup.RtfFontNumbers[FontLetterIndex('D')] = 3;
        },
@@ -139,7 +146,7 @@ TEST(FontChange, EveryTarget) {
        [](CompilerRun& r) {
          DefinePre(r, 'C');
          Font(r, 'A').Centre = 1;
-         Font(r, 'A').HtmlMarkup = "<font>";
+         Define(r, 'A', "", "", "<font>");
        },
        [](CompilerRun& r) {
          Change(r, 'C', true);
@@ -159,6 +166,31 @@ TEST(FontChange, EveryTarget) {
        [](CompilerRun& r) { r.CharConversion.Context.InScriptString = true; },
        [](CompilerRun& r) { Change(r, '@', false); }, "", ""},
   });
+}
+
+// The whole road: definitions parsed as the run preparation does, the markup rendered once, and
+// rendered anew when the settings are applied after the definitions were parsed again.
+TEST(FontChange, ParsedDefinitionsReachTheMarkup) {
+  TestRun ipf("ipf");
+  ipf->Ini.FontSpecs[FontLetterIndex('A')] = "Helv red 12";
+  ParseFontDefinition(*ipf, 'A');
+  Change(*ipf, 'A', true);
+  EXPECT_EQ(Printable(ipf->Passes.OutputFile),
+            Printable("\r\n:font facename=Helv size=12x7.:color fc=red bc=default.\r\n"));
+  ipf->Ini.FontSpecs[FontLetterIndex('A')] = "BLUE 850";
+  ParseFontDefinition(*ipf, 'A');
+  ApplyTargetSettings(*ipf);
+  ipf->Passes.OutputFile.clear();
+  Change(*ipf, 'A', true);
+  EXPECT_EQ(
+      Printable(ipf->Passes.OutputFile),
+      Printable("\r\n:font codepage=850 size=0x0 facename=default.:color bc=blue fc=default.\r\n"));
+
+  TestRun html("html");
+  html->Ini.FontSpecs[FontLetterIndex('A')] = "Arial,Helv Red 12";
+  ParseFontDefinition(*html, 'A');
+  Change(*html, 'A', true);
+  EXPECT_EQ(html->Passes.OutputFile, "\r\n<font face=Arial,Helv color=Red size=3>");
 }
 
 TEST(FontChange, OmitLinksFollowsTheLetter) {

@@ -1,0 +1,36 @@
+// The font markup the HTML and IPF families write for a font letter, rendered from the parsed
+// parts of its definition once per run and letter: font changes read the rendered text.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "compiler/foundation/ini_values.h"
+
+namespace skeldon {
+
+struct WriterRun;
+
+// "<font ...>" for a parsed definition, else "".
+std::string HtmlFontMarkup(const TFontDef& font);
+// The " codepage=", " size=HxW" and " facename=" parts, with the defaults for what is missing.
+std::string IpfFontFace(const TFontDef& font);
+// The " fc=" and " bc=" parts, with the defaults for what is missing.
+std::string IpfFontColor(const TFontDef& font);
+
+struct TRenderedFont {
+  bool Ready = false;
+  std::string Html;
+  std::string IpfFace;
+  std::string IpfColor;
+};
+struct TRenderedFonts {
+  std::array<TRenderedFont, kFontLetterCount> Letters{};
+};
+
+// Drops what was rendered, for definitions parsed anew (the target settings call it).
+void ForgetRenderedFonts(WriterRun& run);
+// The letter's markup (outside "@".."z" that of "@"), rendered on first use.
+const TRenderedFont& RenderedFontOfLetter(WriterRun& run, char letter);
+
+}  // namespace skeldon
