@@ -198,8 +198,6 @@ class THtmlTarget final : public TTargetWriter {
 
   void WriteHeadingCopyEnd(WriterRun& run) const override { WriteParagraphBreak(run); }
 
-  void WriteMainChapterLinkEnd(WriterRun& run) const override { WriteLineBreak(run); }
-
   // topic switch and the output pass
 
   bool EndNestedIndentation(WriterRun& run) const override {
@@ -209,8 +207,6 @@ class THtmlTarget final : public TTargetWriter {
     SetHtmlIndentDepth(run, 0, 1);
     return true;
   }
-
-  bool WritesGapBreaks(const WriterRun&) const override { return true; }
 
   void WriteSubchapterListStart(WriterRun& run) const override { run.Passes.OutputFile += "<UL>"; }
 
@@ -326,10 +322,6 @@ class THtmlTarget final : public TTargetWriter {
     run.Passes.OutputFile += "<a name=\"hd";
     AppendDecimal(run.Passes.OutputFile, heading.Number);
     run.Passes.OutputFile += "\">";
-  }
-
-  bool WriteTextStartAfterHeading(WriterRun& run, bool) const override {
-    return StartTextWithNoLineEnds(run);
   }
 
   void WriteRawBlockChar(WriterRun& run, std::uint8_t c) const override {
@@ -468,8 +460,6 @@ class THtmlTarget final : public TTargetWriter {
   bool StartFrameGroup(WriterRun& run) const override { return !run.Switches.NoFrames; }
 
   void WriteRawBlockStart(WriterRun& run) const override { run.Passes.OutputFile += "<br>\r\n"; }
-
-  bool HeadingEndStartsLineCount(const WriterRun&) const override { return false; }
 
   // ---- Links, lists, tables, line blocks, index and contents ----
 
@@ -688,10 +678,6 @@ class THtmlTarget final : public TTargetWriter {
   void WriteInlineGraphic(WriterRun& run, std::string_view name) const override {
     run.Passes.OutputFile +=
         "<img align=bottom src=\"" + HtmlAttributeText(NormalizeFileName(run, name)) + "\">";
-  }
-
-  void WriteGraphicCharPicture(WriterRun& run, std::string_view name) const override {
-    WritePictureBetweenLineEnds(run, name);
   }
 
   void WriteTopicKeywords(WriterRun& run, std::uint16_t headingNumber) const override {

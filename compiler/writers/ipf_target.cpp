@@ -63,15 +63,8 @@ class TIpfTarget final : public TTargetWriter {
     run.Passes.OutputFile += ".br\r\n:euserdoc.\r\n";
   }
 
-  // The help compiler needs no project file: the IPF file is all of it.
-  void WriteProjectFiles(WriterRun& run) const override { CloseOutputFile(run); }
-
   void ReportCreatedFiles(WriterRun& run, std::int64_t) const override {
     WriteMessage(run, MessageId::IpfFileCreated, false);
-  }
-
-  std::string PictureCopyName(const WriterRun&, const std::string& name) const override {
-    return name;
   }
 
   bool TakesFrameCommand(const WriterRun& run, std::string_view argument) const override {
@@ -102,8 +95,6 @@ class TIpfTarget final : public TTargetWriter {
   }
 
   void WriteHeadingCopyEnd(WriterRun& run) const override { WriteLineBreak(run); }
-
-  void WriteMainChapterLinkEnd(WriterRun& run) const override { WriteLineBreak(run); }
 
   // topic switch and the output pass
 
@@ -168,12 +159,6 @@ class TIpfTarget final : public TTargetWriter {
   }
 
   // ---- Running text: characters, line starts, pictures ----
-
-  TFootnotePlace FootnotePlace(const WriterRun&) const override {
-    return TFootnotePlace::RunningText;
-  }
-
-  bool ReportsFootnoteInFootnote(const WriterRun&) const override { return true; }
 
   void WriteFootnoteBegin(WriterRun& run, std::int32_t n, const std::string& anchor,
                           std::string picture) const override {
@@ -461,10 +446,6 @@ class TIpfTarget final : public TTargetWriter {
   void WriteInlineGraphic(WriterRun& run, std::string_view name) const override {
     if (IpfPictureNameUsable(run, name))
       run.Passes.OutputFile += ":artwork runin name='" + std::string(name) + "'.";
-  }
-
-  void WriteGraphicCharPicture(WriterRun& run, std::string_view name) const override {
-    WritePictureBetweenLineEnds(run, name);
   }
 
   void WriteIndexMarkerTags(WriterRun& run, TIndexEntry& e, bool several, bool inverted,

@@ -140,10 +140,6 @@ class TRtfTarget final : public TTargetWriter {
       WriteMessage(run, MessageId::RtfAndHpjFileCreated, false);
   }
 
-  std::string PictureCopyName(const WriterRun&, const std::string& name) const override {
-    return name;
-  }
-
   std::string ExternalFileName(const WriterRun&, std::string name) const override {
     for (char& c : name)
       if (c == '\\') c = '/';
@@ -203,8 +199,6 @@ class TRtfTarget final : public TTargetWriter {
 
   // topic switch and the output pass
 
-  bool WritesGapBreaks(const WriterRun&) const override { return true; }
-
   void WriteTopicBodyEnd(WriterRun& run, bool topicOpen) const override {
     if (topicOpen) CloseIndentGroup(run);
   }
@@ -240,10 +234,6 @@ class TRtfTarget final : public TTargetWriter {
     }
   }
 
-  bool WriteTextStartAfterHeading(WriterRun& run, bool) const override {
-    return StartTextWithNoLineEnds(run);
-  }
-
   void WriteFootnoteTopicStart(WriterRun& run, std::uint16_t number, char font) const override {
     run.Passes.OutputFile += "\\plain\\pard\\page\r\n";
     WriteWinHelpTopicStart(run, "fn", number, nullptr);
@@ -261,8 +251,6 @@ class TRtfTarget final : public TTargetWriter {
   TFootnotePlace FootnotePlace(const WriterRun& run) const override {
     return ForWinHelp(run) ? TFootnotePlace::TopicEnd : TFootnotePlace::RunningText;
   }
-
-  bool ReportsFootnoteInFootnote(const WriterRun&) const override { return true; }
 
   void WriteFootnoteBegin(WriterRun& run, std::int32_t n, const std::string& anchor,
                           std::string picture) const override {

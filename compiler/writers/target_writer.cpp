@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "compiler/foundation/file_names.h"
 #include "compiler/writers/markup.h"
+#include "compiler/writers/output_files.h"
 #include "compiler/writers/source_text_output.h"
 #include "compiler/writers/writer_run.h"
 
@@ -106,5 +109,119 @@ void TTargetWriter::WriteTopicBodyEnd(WriterRun&, bool) const {}
 void TTargetWriter::WriteTopicFileRule(WriterRun&) const {}
 void TTargetWriter::WriteTopicFileTitle(WriterRun&, bool) const {}
 void TTargetWriter::WriteTopicLineBlockEnd(WriterRun&) const {}
+
+// Plain text as the default of each event: one ".TXT" file, breaks as line ends, headings on
+// lines of their own, no fonts, link markup, frames, notes pages or help files.
+
+// ---- Run and files ----
+std::string TTargetWriter::OutputFilesText(const WriterRun& run) const {
+  return SetFileExtension(run.Switches.SourceFileName, "TXT");
+}
+void TTargetWriter::WriteRunStart(WriterRun& run) const {
+  RewriteOutputFile(run, OutputFilesText(run));
+}
+void TTargetWriter::WriteRunEnd(WriterRun&) const {}
+void TTargetWriter::WriteProjectFiles(WriterRun& run) const { CloseOutputFile(run); }
+std::string TTargetWriter::PictureCopyName(const WriterRun&, const std::string& name) const {
+  return name;
+}
+bool TTargetWriter::TakesFrameCommand(const WriterRun&, std::string_view) const { return false; }
+
+// ---- Topics and headings ----
+void TTargetWriter::WriteHeadingStart(WriterRun& run, const THeadingStart& heading) const {
+  if (!heading.First) run.Passes.OutputFile += "\r\n";
+}
+void TTargetWriter::WriteHeadingEnd(WriterRun& run, char, int) const {
+  run.Passes.OutputFile += "\r\n";
+}
+bool TTargetWriter::WritesHeadingCopy(const WriterRun&, char) const { return false; }
+void TTargetWriter::WriteHeadingCopyText(WriterRun&, std::string_view, int, char) const {}
+void TTargetWriter::WriteHeadingCopyEnd(WriterRun&) const {}
+void TTargetWriter::WriteMainChapterLinkEnd(WriterRun& run) const { WriteLineBreak(run); }
+bool TTargetWriter::WritesGapBreaks(const WriterRun&) const { return true; }
+bool TTargetWriter::WriteTextStartAfterHeading(WriterRun& run, bool) const {
+  return StartTextWithNoLineEnds(run);
+}
+void TTargetWriter::TakeTopicId(WriterRun&, std::string_view) const {}
+bool TTargetWriter::StartFrameGroup(WriterRun&) const { return false; }
+bool TTargetWriter::HeadingEndStartsLineCount(const WriterRun&) const { return false; }
+
+// ---- Running text ----
+TTargetWriter::TFootnotePlace TTargetWriter::FootnotePlace(const WriterRun&) const {
+  return TFootnotePlace::RunningText;
+}
+bool TTargetWriter::ReportsFootnoteInFootnote(const WriterRun&) const { return true; }
+void TTargetWriter::WriteFootnoteBegin(WriterRun&, std::int32_t, const std::string&,
+                                       std::string) const {}
+void TTargetWriter::WriteFootnoteEnd(WriterRun&, const std::string&, const std::string&) const {}
+void TTargetWriter::WriteIndentMargin(WriterRun&) const {}
+void TTargetWriter::WriteListItemStart(WriterRun& run, int, std::int32_t, int) const {
+  run.Passes.OutputFile += "\r\n";
+}
+void TTargetWriter::WritePicture(WriterRun& run, const std::string& name, std::uint8_t) const {
+  WriteInlineGraphic(run, name);
+}
+void TTargetWriter::WriteCentreStart(WriterRun&) const {}
+void TTargetWriter::WriteCentreEnd(WriterRun&) const {}
+void TTargetWriter::SetLeftMargin(WriterRun&, int) const {}
+void TTargetWriter::WriteFontMarkup(WriterRun&, std::string&, char, bool) const {}
+void TTargetWriter::WriteLineBreak(WriterRun& run) const { run.Passes.OutputFile += "\r\n"; }
+void TTargetWriter::WriteParagraphBreak(WriterRun& run) const {
+  run.Passes.OutputFile += "\r\n\r\n";
+}
+void TTargetWriter::WriteInlineGraphic(WriterRun& run, std::string_view name) const {
+  run.Passes.OutputFile += "[";
+  run.Passes.OutputFile += name;
+  run.Passes.OutputFile += "]";
+}
+void TTargetWriter::WriteGraphicCharPicture(WriterRun& run, std::string_view name) const {
+  WritePictureBetweenLineEnds(run, name);
+}
+TTargetWriter::TLineEndMarkup TTargetWriter::LineEndMarkup(const WriterRun&, bool) const {
+  return TLineEndMarkup{};
+}
+void TTargetWriter::WriteLineDrawingStart(WriterRun&) const {}
+
+// ---- Links: the pass writes the text, plain text nothing around it ----
+TTargetWriter::TLinkOpening TTargetWriter::WriteLinkOpening(WriterRun&, const TIndexEntry&,
+                                                            bool) const {
+  return TLinkOpening::Written;
+}
+void TTargetWriter::WriteExternalLinkOpening(WriterRun&, const std::string&) const {}
+std::string TTargetWriter::LinkCloseText(const WriterRun&, const TIndexEntry&) const { return ""; }
+void TTargetWriter::WriteUrlLinkEnd(WriterRun&, const std::string&) const {}
+
+// ---- Tables and lists: cells apart by a blank, rows by a line end ----
+bool TTargetWriter::WriteTableStart(WriterRun&, TTableWriting& tw, const std::string&,
+                                    const std::string&, const std::vector<int>&, int, bool) const {
+  tw.RowOpen = false;
+  return false;
+}
+void TTargetWriter::WriteTableRowStart(WriterRun& run, TTableWriting& tw,
+                                       const std::vector<int>&) const {
+  if (tw.RowOpen) run.Passes.OutputFile += "\r\n";
+  tw.RowOpen = true;
+  tw.CellsInRow = 0;
+}
+void TTargetWriter::WriteTableCellStart(WriterRun& run, TTableWriting& tw,
+                                        const TTableCellFacts&) const {
+  if (tw.CellsInRow > 0) run.Passes.OutputFile += " ";
+}
+void TTargetWriter::WriteTableLineJoin(WriterRun& run, bool withBlank) const {
+  if (withBlank) run.Passes.OutputFile += " ";
+}
+void TTargetWriter::WriteTableCellEnd(WriterRun&, TTableWriting& tw, int colSpan) const {
+  tw.CellsInRow += colSpan;
+}
+void TTargetWriter::WriteTableEnd(WriterRun& run, TTableWriting& tw) const {
+  if (tw.RowOpen) run.Passes.OutputFile += "\r\n";
+  tw.RowOpen = false;
+}
+
+// ---- Index and help files: plain text has none ----
+void TTargetWriter::WriteTopicKeywords(WriterRun&, std::uint16_t) const {}
+void TTargetWriter::WritePanelIdDefinition(WriterRun&, const std::string&,
+                                           const std::string&) const {}
+void TTargetWriter::WriteHelpTableFiles(WriterRun&) const {}
 
 }  // namespace skeldon

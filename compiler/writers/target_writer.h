@@ -2,6 +2,8 @@
 // with and without frames and HTML Help; RTF for WinHelp 3, WinHelp 4 and RTF text; IPF): the
 // passes call these and never ask which target runs; the differences inside a family live in its
 // implementation.
+// The base writes each event as plain text, so that a family overrides only what it writes
+// otherwise.
 #pragma once
 
 #include <array>
@@ -135,52 +137,53 @@ class TTargetWriter {
  public:
   virtual ~TTargetWriter() = default;
 
-  // ---- Run, files and pages ----
+  // ---- Run and files ----
 
   // Switches the target implies, set once its flags are known (WinHelp 3 has no frames).
   virtual void ApplyTargetSwitches(WriterRun& run) const;
   // What the run announces it writes.
-  virtual std::string OutputFilesText(const WriterRun& run) const = 0;
+  virtual std::string OutputFilesText(const WriterRun& run) const;
   // Before the heading pass: the names of the run's files that the passes use before any is
   // written.
   virtual void NameRunFiles(WriterRun& run) const;
   // Before the output pass: opens the output and writes what stands before the first heading.
-  virtual void WriteRunStart(WriterRun& run) const = 0;
+  virtual void WriteRunStart(WriterRun& run) const;
   // Closes the indent group still open at the end of the text.
   virtual void WriteIndentGroupEnd(WriterRun& run) const;
   // After the output pass: what follows the last text, and the pages that hold no text.
-  virtual void WriteRunEnd(WriterRun& run) const = 0;
+  virtual void WriteRunEnd(WriterRun& run) const;
   // The project and contents files of the help compiler; the output file is closed.
-  virtual void WriteProjectFiles(WriterRun& run) const = 0;
+  virtual void WriteProjectFiles(WriterRun& run) const;
   // The closing messages, once the files are written (pageCount: the pages of a page target).
+  // Pure: each family has its own closing message and the catalogue holds none for plain text.
   virtual void ReportCreatedFiles(WriterRun& run, std::int64_t pageCount) const = 0;
   // Tells the reporter that the output can be looked at as it stands.
   virtual void AnnounceOutputReady(WriterRun& run) const;
   // Where a picture of the text is kept for the output, and the folder made for it.
-  virtual std::string PictureCopyName(const WriterRun& run, const std::string& name) const = 0;
+  virtual std::string PictureCopyName(const WriterRun& run, const std::string& name) const;
   virtual void MakePictureDirectory(const WriterRun& run) const;
   // A help file or program name as the output names it.
   virtual std::string ExternalFileName(const WriterRun& run, std::string name) const;
   // Whether a frame command (.WA/.FA) with these words opens a frame group.
-  virtual bool TakesFrameCommand(const WriterRun& run, std::string_view argument) const = 0;
+  virtual bool TakesFrameCommand(const WriterRun& run, std::string_view argument) const;
 
   // ---- Topics and headings ----
   // heading lines and the heading pass
 
   // The closing markup of a heading line. tagDigit: the heading tag's digit for its level
   // (.HS); lastLevel: the level of the heading (1 to 6).
-  virtual void WriteHeadingEnd(WriterRun& run, char tagDigit, int lastLevel) const = 0;
+  virtual void WriteHeadingEnd(WriterRun& run, char tagDigit, int lastLevel) const;
   // Whether the copy is written; letter: the level's font letter, 0 where none is given.
-  virtual bool WritesHeadingCopy(const WriterRun& run, char letter) const = 0;
+  virtual bool WritesHeadingCopy(const WriterRun& run, char letter) const;
   virtual void WriteHeadingCopyStart(WriterRun& run) const;
   // The copy's font and text, up to its line end; the copy's end follows the running font.
   virtual void WriteHeadingCopyText(WriterRun& run, std::string_view text, int level,
-                                    char letter) const = 0;
-  virtual void WriteHeadingCopyEnd(WriterRun& run) const = 0;
+                                    char letter) const;
+  virtual void WriteHeadingCopyEnd(WriterRun& run) const;
   // After the heading line and its copy.
   virtual void WriteAfterHeading(WriterRun& run) const;
   // The end of the line of the link back to the main chapter.
-  virtual void WriteMainChapterLinkEnd(WriterRun& run) const = 0;
+  virtual void WriteMainChapterLinkEnd(WriterRun& run) const;
 
   // topic switch and the output pass
   // What the pass knows of a heading when its opening markup is written.
@@ -202,7 +205,7 @@ class TTargetWriter {
   // Ends the nested indentation of the topic; false where none was open.
   virtual bool EndNestedIndentation(WriterRun& run) const;
   // Whether the pass writes the line breaks that space links and headings at a topic switch.
-  virtual bool WritesGapBreaks(const WriterRun& run) const = 0;
+  virtual bool WritesGapBreaks(const WriterRun& run) const;
   virtual void WriteSubchapterListStart(WriterRun& run) const;
   virtual void WriteSubchapterListItem(WriterRun& run) const;
   virtual void WriteSubchapterListEnd(WriterRun& run) const;
@@ -223,34 +226,34 @@ class TTargetWriter {
   virtual void WriteTopicLineBlockEnd(WriterRun& run) const;
   // The end of the text of the topic that ends; topicOpen: a topic was open.
   virtual void WriteTopicBodyEnd(WriterRun& run, bool topicOpen) const;
-  virtual void WriteHeadingStart(WriterRun& run, const THeadingStart& heading) const = 0;
+  virtual void WriteHeadingStart(WriterRun& run, const THeadingStart& heading) const;
   // The end of the collected heading text, before the heading line is written.
   virtual void WriteHeadingTextEnd(WriterRun& run) const;
   // The line end of a heading whose line is followed by a dot line.
   virtual void WriteHeadingEndBeforeDotLine(WriterRun& run) const;
   // The running text after a heading begins; returns whether it opened the centered block.
-  virtual bool WriteTextStartAfterHeading(WriterRun& run, bool centered) const = 0;
+  virtual bool WriteTextStartAfterHeading(WriterRun& run, bool centered) const;
   // The start and end of a footnote topic, written after the topic that refers to it.
   virtual void WriteFootnoteTopicStart(WriterRun& run, std::uint16_t number, char font) const;
   virtual void WriteFootnoteTopicEnd(WriterRun& run) const;
   // One character of a raw HTML block.
   virtual void WriteRawBlockChar(WriterRun& run, std::uint8_t c) const;
 
-  // ---- Running text: characters, line starts, pictures ----
+  // ---- Running text ----
 
   // Footnotes. Where the text behind a footnote's begin character goes: on in the running text,
   // to the notes page at once (the pass copies it there), or to the end of the topic (the pass
   // records where it starts and leaves it out of the running text).
   enum class TFootnotePlace { RunningText, NotesPage, TopicEnd };
-  virtual TFootnotePlace FootnotePlace(const WriterRun& run) const = 0;
+  virtual TFootnotePlace FootnotePlace(const WriterRun& run) const;
   // Whether a footnote begin inside an open footnote is reported as a missing end.
-  virtual bool ReportsFootnoteInFootnote(const WriterRun& run) const = 0;
+  virtual bool ReportsFootnoteInFootnote(const WriterRun& run) const;
   // The mark of footnote n in the running text (and, for the notes page, the start of its note);
   // anchor: the anchor text, picture: the anchor's graphics character's picture, or empty.
   virtual void WriteFootnoteBegin(WriterRun& run, std::int32_t n, const std::string& anchor,
-                                  std::string picture) const = 0;
+                                  std::string picture) const;
   virtual void WriteFootnoteEnd(WriterRun& run, const std::string& anchor,
-                                const std::string& picture) const = 0;
+                                const std::string& picture) const;
   // The text of a footnote on the notes page, as the pass reads it.
   virtual void WriteFootnoteNoteChar(WriterRun& run, std::uint8_t c) const;
   // lineBreak: the source line end was a line break of the text, not only a word space.
@@ -259,12 +262,12 @@ class TTargetWriter {
 
   // The margin of the line's indentation (Markup.IndentLevel + MarginLevel) after a change.
   // Line starts and lists.
-  virtual void WriteIndentMargin(WriterRun& run) const = 0;
+  virtual void WriteIndentMargin(WriterRun& run) const;
   virtual void WriteListOpen(WriterRun& run, std::int32_t listType) const;
   // The start of an item at level (Markup.ListLevel is still the level before it); counter: its
   // number in a numbered list.
   virtual void WriteListItemStart(WriterRun& run, int level, std::int32_t listType,
-                                  int counter) const = 0;
+                                  int counter) const;
   // After the list character of an item paragraph, before its text.
   virtual void WriteListItemTextStart(WriterRun& run) const;
   // The end of the item paragraphs of a list, back to the running margin.
@@ -279,42 +282,70 @@ class TTargetWriter {
   virtual std::string PictureFileName(const WriterRun& run, const std::string& directory,
                                       std::string_view name) const;
   // A picture of the .BM command; alignment: 0 none, 1 centre, 2 left, 3 right.
-  virtual void WritePicture(WriterRun& run, const std::string& name,
-                            std::uint8_t alignment) const = 0;
+  virtual void WritePicture(WriterRun& run, const std::string& name, std::uint8_t alignment) const;
 
-  // ---- Dot commands ----
-
-  virtual void WriteCentreStart(WriterRun& run) const = 0;
-  virtual void WriteCentreEnd(WriterRun& run) const = 0;
+  // dot commands
+  virtual void WriteCentreStart(WriterRun& run) const;
+  virtual void WriteCentreEnd(WriterRun& run) const;
   // .LM: level is the margin asked for (1 without a number).
-  virtual void SetLeftMargin(WriterRun& run, int level) const = 0;
+  virtual void SetLeftMargin(WriterRun& run, int level) const;
   virtual void WriteHorizontalRule(WriterRun& run) const;
   virtual void WriteTitle(WriterRun& run) const;
   // .<> and .><: the browse buttons.
   virtual void WriteBrowseButtons(WriterRun& run) const;
   // .ID in the output pass: the topic's id.
-  virtual void TakeTopicId(WriterRun& run, std::string_view text) const = 0;
+  virtual void TakeTopicId(WriterRun& run, std::string_view text) const;
   // A dot line of the target's own markup, starting with ":" or "<" (line: without the dot).
   virtual void WriteColonLine(WriterRun& run, std::string_view line) const;
   virtual void WriteAngleLine(WriterRun& run, std::string_view line) const;
   // .FA/.WA: notes the frame group; returns whether the pass lays out its frame page (it counts
   // in the final total).
-  virtual bool StartFrameGroup(WriterRun& run) const = 0;
+  virtual bool StartFrameGroup(WriterRun& run) const;
   // .HT: the start of a raw block.
   virtual void WriteRawBlockStart(WriterRun& run) const;
   // A heading ended by a dot command: whether the line ends are counted afresh, whether the
   // indent group opens again, and what ends the heading before the command's markup.
-  virtual bool HeadingEndStartsLineCount(const WriterRun& run) const = 0;
+  virtual bool HeadingEndStartsLineCount(const WriterRun& run) const;
   virtual void WriteHeadingEndBeforeCommand(WriterRun& run) const;
 
-  // ---- Links, lists, tables, line blocks, index and contents ----
+  // How the breaks that source line ends stand for are written.
+  struct TLineEndMarkup {
+    const char* PopupText = nullptr;        // inside a popup's text: all a line end becomes
+    const char* MarginLineStart = nullptr;  // a line inside an indent margin starts with it
+    bool Breaks = true;                     // line and paragraph breaks are written
+    bool ParagraphClearsLinks = true;       // a paragraph may link a word again
+    bool BlankBeforeLineEnd = false;        // a line end is no word space
+  };
+  virtual TLineEndMarkup LineEndMarkup(const WriterRun& run, bool centred) const;
+  virtual void WriteIncludedFileStart(WriterRun& run) const;
+  // Blocks of unformatted lines (.BA/.BE, .FM OFF/ON).
+  virtual void WriteLineBlockStart(WriterRun& run) const;
+  virtual void WriteLineBlockEnd(WriterRun& run) const;
+
+  // Fonts and toggles. The markup of a font change (the state kept in the run's markup state);
+  // toggle: the change comes from the alternate toggle inside running text.
+  virtual void WriteFontMarkup(WriterRun& run, std::string& f, char letter, bool toggle) const;
+  // A highlighting toggle (not the font toggle) switched on or off; toggle: its index in
+  // kToggleDefs.
+  virtual void WriteToggleSwitch(WriterRun& run, std::string& f, int toggle, bool on) const;
+  // The highlight of the toggles now on, for a target that writes it apart from each switch.
+  virtual void WriteToggleHighlight(WriterRun& run) const;
+  virtual void WriteLineBreak(WriterRun& run) const;
+  virtual void WriteParagraphBreak(WriterRun& run) const;
+
+  // Pictures in running text.
+  virtual void WriteInlineGraphic(WriterRun& run, std::string_view name) const;
+  // A graphic character's picture, with the line ends it stands between.
+  virtual void WriteGraphicCharPicture(WriterRun& run, std::string_view name) const;
+
+  // ---- Links ----
 
   // What the opening of an automatic link leaves to the link writer, which keeps the link
   // state and reads the source for the status-bar texts.
   enum class TLinkOpening { Written, PageAnchor, ExternalLink, ExternalLinkWithIcon };
   // programFile: the entry links to a program outside (a name ending ".exe", ".com", ...).
   virtual TLinkOpening WriteLinkOpening(WriterRun& run, const TIndexEntry& e,
-                                        bool programFile) const = 0;
+                                        bool programFile) const;
   // The pieces of a page anchor: the address, the heading and frame it opens, the status-bar
   // texts on pointing at it and leaving it (between Start and End the text goes out as script),
   // and the end of the opening.
@@ -324,32 +355,21 @@ class TTargetWriter {
   virtual void WriteStatusTextStart(WriterRun& run, bool leaving) const;
   virtual void WriteStatusTextEnd(WriterRun& run) const;
   virtual void WriteLinkAddressEnd(WriterRun& run) const;
-  virtual void WriteExternalLinkOpening(WriterRun& run, const std::string& address) const = 0;
+  virtual void WriteExternalLinkOpening(WriterRun& run, const std::string& address) const;
   // What closes the link to the entry just opened.
-  virtual std::string LinkCloseText(const WriterRun& run, const TIndexEntry& e) const = 0;
-  virtual void WriteUrlLinkEnd(WriterRun& run, const std::string& url) const = 0;
+  virtual std::string LinkCloseText(const WriterRun& run, const TIndexEntry& e) const;
+  virtual void WriteUrlLinkEnd(WriterRun& run, const std::string& url) const;
   // The list of used external links on the summary page.
   virtual void WriteExternalLinkList(WriterRun& run) const;
 
+  // ---- Tables and lists ----
+
   // kind: 0 bulleted, 1 numbered.
   virtual void WriteListEnd(WriterRun& run, std::int32_t kind) const;
-  // How the breaks that source line ends stand for are written.
-  struct TLineEndMarkup {
-    const char* PopupText = nullptr;        // inside a popup's text: all a line end becomes
-    const char* MarginLineStart = nullptr;  // a line inside an indent margin starts with it
-    bool Breaks = true;                     // line and paragraph breaks are written
-    bool ParagraphClearsLinks = true;       // a paragraph may link a word again
-    bool BlankBeforeLineEnd = false;        // a line end is no word space
-  };
-  virtual TLineEndMarkup LineEndMarkup(const WriterRun& run, bool centred) const = 0;
-  virtual void WriteIncludedFileStart(WriterRun& run) const;
-  // Blocks of unformatted lines (.BA/.BE, .FM OFF/ON).
-  virtual void WriteLineBlockStart(WriterRun& run) const;
-  virtual void WriteLineBlockEnd(WriterRun& run) const;
 
   // Line-drawing blocks: the block's opening and closing (the font change after the closing is
   // common).
-  virtual void WriteLineDrawingStart(WriterRun& run) const = 0;
+  virtual void WriteLineDrawingStart(WriterRun& run) const;
   virtual void WriteLineDrawingEnd(WriterRun& run) const;
 
   // Tables. TTableWriting is the state of one table being written, kept by the table writer
@@ -367,12 +387,12 @@ class TTargetWriter {
   // before WriteTableCaptionEnd.
   virtual bool WriteTableStart(WriterRun& run, TTableWriting& tw, const std::string& attributes,
                                const std::string& title, const std::vector<int>& columnStarts,
-                               int widest, bool lastHasCells) const = 0;
+                               int widest, bool lastHasCells) const;
   virtual void WriteTableCaptionEnd(WriterRun& run) const;
   // marks: the merge mark of each column of the new row (0 none, 1 first of a merge, 2 merged
   // into the one before); empty where the target defines no column edges.
   virtual void WriteTableRowStart(WriterRun& run, TTableWriting& tw,
-                                  const std::vector<int>& marks) const = 0;
+                                  const std::vector<int>& marks) const;
   struct TTableCellFacts {
     int Column = 0;
     int ColSpan = 1;
@@ -382,44 +402,29 @@ class TTargetWriter {
     int Alignment = 0;     // the table's alignment setting
   };
   virtual void WriteTableCellStart(WriterRun& run, TTableWriting& tw,
-                                   const TTableCellFacts& cell) const = 0;
+                                   const TTableCellFacts& cell) const;
   // Between the lines of a cell continued on the next line.
-  virtual void WriteTableLineJoin(WriterRun& run, bool withBlank) const = 0;
-  virtual void WriteTableCellEnd(WriterRun& run, TTableWriting& tw, int colSpan) const = 0;
-  virtual void WriteTableEnd(WriterRun& run, TTableWriting& tw) const = 0;
+  virtual void WriteTableLineJoin(WriterRun& run, bool withBlank) const;
+  virtual void WriteTableCellEnd(WriterRun& run, TTableWriting& tw, int colSpan) const;
+  virtual void WriteTableEnd(WriterRun& run, TTableWriting& tw) const;
 
-  // ---- Shared writers ----
-
-  // Fonts and toggles. The markup of a font change (the state kept in the run's markup state);
-  // toggle: the change comes from the alternate toggle inside running text.
-  virtual void WriteFontMarkup(WriterRun& run, std::string& f, char letter, bool toggle) const = 0;
-  // A highlighting toggle (not the font toggle) switched on or off; toggle: its index in
-  // kToggleDefs.
-  virtual void WriteToggleSwitch(WriterRun& run, std::string& f, int toggle, bool on) const;
-  // The highlight of the toggles now on, for a target that writes it apart from each switch.
-  virtual void WriteToggleHighlight(WriterRun& run) const;
-  virtual void WriteLineBreak(WriterRun& run) const = 0;
-  virtual void WriteParagraphBreak(WriterRun& run) const = 0;
-
-  // Pictures in running text.
-  virtual void WriteInlineGraphic(WriterRun& run, std::string_view name) const = 0;
-  // A graphic character's picture, with the line ends it stands between.
-  virtual void WriteGraphicCharPicture(WriterRun& run, std::string_view name) const = 0;
+  // ---- Index and help files ----
 
   // Index markers and keywords. A marked index expression at its place in the text (found or
   // inserted as entry e); the keyword list of a topic.
   virtual void WriteIndexMarkerTags(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
                                     const std::string& first, const std::string& second) const;
-  virtual void WriteTopicKeywords(WriterRun& run, std::uint16_t headingNumber) const = 0;
+  virtual void WriteTopicKeywords(WriterRun& run, std::uint16_t headingNumber) const;
 
   // Help tables: one definition line of the panel ID file (.ID word [number]); the files for
   // the application program at the end of the run.
   virtual void WritePanelIdDefinition(WriterRun& run, const std::string& word,
-                                      const std::string& numberText) const = 0;
-  virtual void WriteHelpTableFiles(WriterRun& run) const = 0;
+                                      const std::string& numberText) const;
+  virtual void WriteHelpTableFiles(WriterRun& run) const;
 
   // A heading as a link to its topic in a contents list; windowPosition: with the window of its
   // frame group; group: the frame group's number or 0.
+  // Pure: the node keeps no heading text, which each family reads back from the source its way.
   virtual void WriteContentsLink(WriterRun& run, const THeadingNode& node, bool windowPosition,
                                  std::uint16_t group) const = 0;
 
