@@ -869,7 +869,9 @@ FileError ReplacingFile::open(std::string_view name, const DriveTable& drives,
   std::string p = resolve_path(name, drives);
   struct stat st;
   bool exists = ::lstat(p.c_str(), &st) == 0;
-  if (exists && S_ISLNK(st.st_mode)) {
+  if (exists && S_ISLNK(st.st_mode) && options.replace_link) {
+    exists = false;  // the new file takes the link's place with a new file's mode
+  } else if (exists && S_ISLNK(st.st_mode)) {
     // Replace the file the link points to, not the link.
     char real[PATH_MAX];
     if (::realpath(p.c_str(), real)) p = real;

@@ -175,6 +175,9 @@ struct ReplaceOptions {
   bool flush = true;
   // Mode 0600 whatever the file had before: for files that hold a password.
   bool private_file = false;
+  // A symbolic link under the name is replaced by the new file, and the file it points to is
+  // left alone: for files a program makes for itself in a folder others may write to.
+  bool replace_link = false;
 };
 
 // Atomic replace: the bytes go to a temporary file of a name no other writer uses in the same
