@@ -90,7 +90,7 @@ bool TestDirectoryWritable(std::string_view directory) {
   return true;
 }
 
-void CompareHtmlDirectories(CompilerRun& run, std::string_view oldDir, std::string_view newDir,
+bool CompareHtmlDirectories(CompilerRun& run, std::string_view oldDir, std::string_view newDir,
                             bool upload) {
   // A folder that was never built has nothing to upload, and a batch for it would "lcd" into
   // nowhere.
@@ -164,6 +164,8 @@ void CompareHtmlDirectories(CompilerRun& run, std::string_view oldDir, std::stri
     FinishUploadBatch(run, batch, oldDirWritable);
     if (!lists.DeleteListed && !lists.UpdateListed) Say(run, MessageId::UploadWithoutEffect, true);
   }
+  // A folder name mistyped lists nothing and must not pass for a folder without changes.
+  return platform::directory_exists(std::string(newDir));
 }
 
 }  // namespace skeldon

@@ -79,10 +79,10 @@ class UploadServerTest : public ::testing::Test {
                                "\r\nftp password = " + password +
                                "\r\nftp server dir = /www/docs/\r\n");
   }
-  // "/prepareupload" as a user runs it.
+  // "/prepareupload" as a user runs it: a batch written is a run completed.
   void Prepare(const std::string& site = "site") {
     run.Renew();
-    EXPECT_EQ(RunCompiler({"skeldon", "p.skj", "/prepareupload"}, *run), 2) << run.Text();
+    EXPECT_EQ(RunCompiler({"skeldon", "p.skj", "/prepareupload"}, *run), 0) << run.Text();
     EXPECT_TRUE(fs::exists(run.Path(site + "_ftpUpload.cmd"))) << run.Text();
   }
   // Then the batch it wrote; `pause` answers each pause (false: Ctrl-C).
