@@ -262,3 +262,46 @@ TEST_F(LongNoteTest, NoteTextIsBrokenInTheNotesFile) {
 
 }  // namespace
 }  // namespace tavrel::testing
+
+namespace tavrel::testing {
+namespace {
+
+// A note inside a heading: the note's line end is the note's, so the heading keeps its text
+// whole, its closing template part (bold off, the line height back) stays in the text and the
+// notes file holds the note alone.
+class NoteInHeadingTest : public RunFixture {
+ protected:
+  void SetUp() override {
+    RunFixture::SetUp();
+    WriteFileBytes(dir_ / "Headings.ws",
+                   "1. Level\r\n\x02"
+                   "1. HEADING\x02\r\n.LH8\r\n\r\n");
+  }
+};
+
+TEST_F(NoteInHeadingTest, TheHeadingKeepsItsTextAndTheNoteIsWrittenAsAnywhere) {
+  struct Case {
+    const char* after;  // the heading's text after the note
+  };
+  const Case cases[] = {{" for all, then more"}, {", done"}};
+  for (const Case& c : cases) {
+    list_.Clear();
+    const std::string fmt =
+        Format("h.ws", std::string(".FU[]\r\n.1\r\nChapter[Note.]") + c.after + "\r\nText.\r\n");
+    EXPECT_EQ(Body(fmt), std::string(".FU[]\r\n\x02"
+                                     "1.\xA0"
+                                     "Chapter\x14\x11"
+                                     "1\x14") +
+                             c.after + "\x02\r\n.LH8\r\n\r\nText.\r\n")
+        << Readable(fmt);
+    EXPECT_EQ(ReadFileBytes(dir_ / "h.fun"),
+              "\xA0\xA0"
+              "1)\xA0"
+              "Note.\r\n\x1A")
+        << c.after;
+    EXPECT_TRUE(MessageLines().empty()) << c.after << ": " << MessageLines().front();
+  }
+}
+
+}  // namespace
+}  // namespace tavrel::testing
