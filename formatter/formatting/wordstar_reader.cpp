@@ -178,7 +178,7 @@ const std::array<std::string, 256>& WindowsTextTable() {
       } else if (const auto fit = platform::best_fit(platform::CodePage::cp850, u); held(fit)) {
         t[b].assign(1, static_cast<char>(*fit));
       } else {
-        t[b] = "?";
+        t[b] = u == 0x00A1 ? "!" : "?";  // the inverted marks stand upright
       }
     }
     return t;
