@@ -1,5 +1,8 @@
 #include "compiler/publish/upload_batch.h"
 
+#include <string>
+#include <vector>
+
 #include "compiler/passes/compiler_run.h"
 #include "platform/batch_runner.h"
 #include "platform/files.h"
@@ -52,6 +55,20 @@ bool SafeFileName(CompilerRun& run, std::string_view name) {
     return true;
   WriteMessage(run, {MessageId::UnsafeBatchName, std::string(name)}, true);
   return false;
+}
+
+// The "ftp command" setting cut at every ";", without empty pieces; "binary;trace" when empty.
+std::vector<std::string> FtpCommandPieces(std::string_view setting) {
+  const std::string_view commands = setting.empty() ? "binary;trace" : setting;
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  while (start <= commands.size()) {
+    std::size_t end = commands.find(';', start);
+    if (end == std::string_view::npos) end = commands.size();
+    if (end > start) pieces.emplace_back(commands.substr(start, end - start));
+    start = end + 1;
+  }
+  return pieces;
 }
 
 int Base64Value(char c) {
@@ -122,6 +139,14 @@ void BeginUploadBatch(CompilerRun& run, TUploadBatch& batch, std::string_view ne
   for (const char* shellMark : {"!", "|"})
     if (pf.FtpCommands.find(shellMark) != std::string::npos)
       Refuse(run, {MessageId::UnsafeFtpCommand, shellMark});
+  // Only what an upload needs: the client takes any beginning of a command, so "lpa" would
+  // start the user's pager.
+  for (const std::string& piece : FtpCommandPieces(pf.FtpCommands)) {
+    const std::string word = piece.substr(0, piece.find_first_of(" \t"));
+    const platform::FtpCommand* command = platform::find_ftp_command(word);
+    if (!command || !command->setting)
+      Refuse(run, {MessageId::FtpCommandNotAllowed, word, platform::ftp_setting_commands()});
+  }
   platform::erase_file(batch.NewDir + "_ftpUpload.bat");
   platform::erase_file(batch.NewDir + "_ftpUpload.cmd");
   WriteMessage(run, {MessageId::WritingUploadBatch, LastPathComponent(batch.BatchFileName)}, false);
@@ -147,7 +172,7 @@ void WriteServerScriptLines(CompilerRun& run, TUploadBatch& batch, bool oldDirWr
   const std::string& dir = pf.FtpServerDirectory;
   if (!dir.empty()) {
     if (oldDirWritable) {
-      AppendEchoLine(batch, "cd " + dir);
+      AppendEchoLine(batch, "cd " + FtpName(dir));
     } else {
       std::size_t start = 0;
       while (start <= dir.size()) {
@@ -155,23 +180,15 @@ void WriteServerScriptLines(CompilerRun& run, TUploadBatch& batch, bool oldDirWr
         if (end == std::string::npos) end = dir.size();
         const std::string piece = dir.substr(start, end - start);
         if (!piece.empty()) {
-          AppendEchoLine(batch, "mkdir " + piece);
-          AppendEchoLine(batch, "cd " + piece);
+          AppendEchoLine(batch, "mkdir " + FtpName(piece));
+          AppendEchoLine(batch, "cd " + FtpName(piece));
         }
         start = end + 1;
       }
     }
   }
   AppendEchoLine(batch, "lcd " + FtpName(batch.NewDir));
-  const std::string commands = pf.FtpCommands.empty() ? "binary;trace" : pf.FtpCommands;
-  std::size_t start = 0;
-  while (start <= commands.size()) {
-    std::size_t end = commands.find(';', start);
-    if (end == std::string::npos) end = commands.size();
-    const std::string piece = commands.substr(start, end - start);
-    if (!piece.empty()) AppendEchoLine(batch, piece);
-    start = end + 1;
-  }
+  for (const std::string& piece : FtpCommandPieces(pf.FtpCommands)) AppendEchoLine(batch, piece);
 }
 
 bool WriteDeleteFileLines(CompilerRun& run, TUploadBatch& batch, std::string_view name) {

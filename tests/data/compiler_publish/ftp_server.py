@@ -1,8 +1,11 @@
 """A local FTP server for the upload tests: ftp_server.py ROOT USER PASSWORD PORTFILE.
 
 Listens on 127.0.0.1 on a free port, which it writes to PORTFILE once it accepts
-connections, and serves ROOT to USER with PASSWORD until it is terminated.
+connections, and serves ROOT to USER with PASSWORD until it is terminated. Every command it
+receives ("<- STOR a.htm", the password masked) and every reply ("-> 226 ...") goes to its
+standard error, one a line, for the tests to read.
 """
+import logging
 import os
 import sys
 
@@ -13,6 +16,7 @@ from pyftpdlib.servers import FTPServer
 
 def main():
     root, user, password, port_file = sys.argv[1:5]
+    logging.basicConfig(level=logging.DEBUG, format="%(message)s")
     authorizer = DummyAuthorizer()
     authorizer.add_user(user, password, root, perm="elradfmwMT")
     handler = FTPHandler
