@@ -293,10 +293,28 @@ class Runner {
     throw LineError{"not a line this runner knows"};
   }
 
+  // The file a name of a batch line means. A disk name (disk_name_prefix) counts from the
+  // batch's folder too and stays marked as one for the file functions.
   std::string Local(const std::string& name) const {
     if (name.empty()) return directory_;
+    if (const std::optional<std::string_view> exact = ExactPart(name))
+      return exact_disk_name((*exact)[0] == '/' ? std::string(*exact)
+                                                : directory_ + "/" + std::string(*exact));
     const bool absolute = is_path_separator(name[0]) || (name.size() >= 2 && name[1] == ':');
     return absolute ? resolve_path(name) : resolve_path(directory_ + "/" + name);
+  }
+  // The path on the disk after disk_name_prefix; nothing when the name has none.
+  static std::optional<std::string_view> ExactPart(std::string_view name) {
+    if (name.size() <= disk_name_prefix.size() ||
+        name.substr(0, disk_name_prefix.size()) != disk_name_prefix)
+      return std::nullopt;
+    return name.substr(disk_name_prefix.size());
+  }
+  // A folder as a program or the batch's own folder takes it: the path on the disk.
+  std::string LocalFolder(const std::string& name) const {
+    const std::string local = Local(name);
+    const std::optional<std::string_view> exact = ExactPart(local);
+    return exact ? std::string(*exact) : local;
   }
 
   void Say(std::string_view text) {
@@ -348,7 +366,7 @@ class Runner {
   void ChangeDirectory(const std::string& rest) {
     const std::vector<std::string> words = Words(rest);
     if (words.size() != 1) throw LineError{"cd wants one folder"};
-    const std::string folder = Local(words.front());
+    const std::string folder = LocalFolder(words.front());
     // Going on in another folder would delete or copy the wrong files.
     if (!directory_exists(folder)) throw LineError{"no folder " + words.front()};
     directory_ = folder;
@@ -562,7 +580,7 @@ class Runner {
       std::string client(name);
       for (std::size_t w = 1; w < words.size(); ++w) {
         if (name == "lcd")
-          client += " " + FtpWord(Local(words[w]));
+          client += " " + FtpWord(LocalFolder(words[w]));
         else if ((name == "put" && w == 1) || ((name == "dir" || name == "delete") && w == 1))
           client += " " + FtpPath(words[w]);
         else

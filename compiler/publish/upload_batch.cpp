@@ -38,6 +38,17 @@ std::string FtpName(std::string_view name) {
                                                   : "\"" + std::string(name) + "\"";
 }
 
+// A page in a line of the batch: folder + "\" + name, or where the runner would read that as
+// another file (a "\" in the name, bytes that are not UTF-8) the page's exact name on the disk.
+// The name is one the batch can carry (SafeFileName).
+std::string PagePath(const std::string& folder, std::string_view name) {
+  const std::string written = folder + "\\" + std::string(name);
+  if (platform::native_path(written) == platform::native_path(folder) + "/" + std::string(name))
+    return platform::quote_batch_path(written);
+  return platform::quote_batch_path(
+      platform::exact_disk_name(platform::resolve_path(folder) + "/" + std::string(name)));
+}
+
 void WriteEchoLine(TUploadBatch& batch, std::string_view text) {
   Line(batch.Lines, "echo " + platform::escape_batch_text(text) + ">" +
                         platform::quote_batch_path(batch.ScriptName));
@@ -194,8 +205,7 @@ void WriteServerScriptLines(CompilerRun& run, TUploadBatch& batch, bool oldDirWr
 bool WriteDeleteFileLines(CompilerRun& run, TUploadBatch& batch, std::string_view name) {
   if (!SafeFileName(run, name)) return false;
   AppendEchoLine(batch, "delete " + FtpName(name));
-  Line(batch.MirrorLines,
-       "del " + platform::quote_batch_path(batch.NewDir + "_uploaded\\" + std::string(name)));
+  Line(batch.MirrorLines, "del " + PagePath(batch.NewDir + "_uploaded", name));
   return true;
 }
 
@@ -204,8 +214,7 @@ bool WriteUploadFileLines(CompilerRun& run, TUploadBatch& batch, std::string_vie
   AppendEchoLine(batch, "put " + FtpName(name));
   AppendEchoLine(batch, "dir " + FtpName(name));
   Line(batch.MirrorLines,
-       "copy " + platform::quote_batch_path(batch.NewDir + "\\" + std::string(name)) + " " +
-           platform::quote_batch_path(batch.NewDir + "_uploaded\\" + std::string(name)));
+       "copy " + PagePath(batch.NewDir, name) + " " + PagePath(batch.NewDir + "_uploaded", name));
   return true;
 }
 

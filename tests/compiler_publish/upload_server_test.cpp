@@ -101,7 +101,8 @@ class UploadServerTest : public ::testing::Test {
   void ExpectServerAndMirrorHold(const std::vector<std::string>& pages) {
     for (const char* folder : {"server/www/docs", "site_uploaded"}) {
       std::vector<std::string> names;
-      for (const auto& e : fs::directory_iterator(run.Path(folder)))
+      std::error_code missing;
+      for (const auto& e : fs::directory_iterator(run.Path(folder), missing))
         names.push_back(e.path().filename().string());
       std::sort(names.begin(), names.end());
       EXPECT_EQ(names, pages) << folder;
@@ -110,10 +111,12 @@ class UploadServerTest : public ::testing::Test {
                   corvina_test::ReadFile(run.Path("site/" + page)))
             << folder << "/" << page;
     }
-    for (const std::string& page : pages)
-      EXPECT_EQ(fs::last_write_time(run.Path("site_uploaded/" + page)),
+    for (const std::string& page : pages) {
+      std::error_code missing;
+      EXPECT_EQ(fs::last_write_time(run.Path("site_uploaded/" + page), missing),
                 fs::last_write_time(run.Path("site/" + page)))
           << "the mirror keeps the page's time: " << page;
+    }
     EXPECT_FALSE(fs::exists(run.Path("site_ftp.tmp"))) << "the script is deleted";
   }
   // The commands the server received, in order ("CWD /www/docs/", "STOR -"), from its log.
@@ -230,6 +233,39 @@ TEST_F(UploadServerTest, APageNamedDashIsSentLikeEveryOther) {
   ASSERT_TRUE(r.ok()) << r.error << "\n" << said;
   ExpectServerAndMirrorHold({"-", "a.htm", "z.htm"});
   EXPECT_TRUE(ServerReceived("STOR -")) << ReceivedText();
+}
+
+// A page reaches the server and the mirror under its name on the disk, byte for byte, and a
+// later upload finds it in the mirror and does not send it again.
+TEST_F(UploadServerTest, APageReachesServerAndMirrorUnderItsExactName) {
+  const struct {
+    const char* what;
+    std::string page;
+  } cases[] = {
+      {"a backslash", "a\\b.htm"},
+      {"a byte that is not UTF-8",
+       "\xC4"
+       "ber.htm"},
+      {"a letter beyond ASCII in UTF-8", "\xC3\xBC.htm"},
+  };
+  WriteProject(kPassword);
+  for (const auto& c : cases) {
+    for (const char* folder : {"site", "site_uploaded", "server/www"})
+      fs::remove_all(run.Path(folder));
+    run.WriteFile("site/plain.htm", "<html>plain</html>");
+    run.WriteFile("site/" + c.page, "<html>" + c.page + "</html>");
+    for (const int upload : {1, 2}) {
+      said.clear();
+      const platform::BatchResult r = PrepareAndUpload();
+      EXPECT_TRUE(r.ok()) << c.what << ", upload " << upload << ": " << r.error << "\n" << said;
+      ExpectServerAndMirrorHold(std::vector<std::string>{
+          std::min(c.page, std::string("plain.htm")), std::max(c.page, std::string("plain.htm"))});
+    }
+    const std::vector<std::string> received = Received();
+    EXPECT_EQ(std::count(received.begin(), received.end(), "STOR " + c.page), 1)
+        << c.what << ": sent again or never\n"
+        << ReceivedText();
+  }
 }
 
 // A command the server refuses ends the upload there: no page is stored in another folder,

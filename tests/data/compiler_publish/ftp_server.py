@@ -16,11 +16,15 @@ from pyftpdlib.servers import FTPServer
 
 def main():
     root, user, password, port_file = sys.argv[1:5]
+    # The names in the record are the bytes received.
+    sys.stderr.reconfigure(encoding="utf-8", errors="surrogateescape")
     logging.basicConfig(level=logging.DEBUG, format="%(message)s")
     authorizer = DummyAuthorizer()
     authorizer.add_user(user, password, root, perm="elradfmwMT")
     handler = FTPHandler
     handler.authorizer = authorizer
+    # Names are stored byte for byte, as a server on this system keeps them.
+    handler.unicode_errors = "surrogateescape"
     server = FTPServer(("127.0.0.1", 0), handler)
     with open(port_file + ".part", "w") as f:
         f.write(str(server.socket.getsockname()[1]))
