@@ -581,7 +581,7 @@ class Runner {
       for (std::size_t w = 1; w < words.size(); ++w) {
         if (name == "lcd")
           client += " " + FtpWord(LocalFolder(words[w]));
-        else if ((name == "put" && w == 1) || ((name == "dir" || name == "delete") && w == 1))
+        else if (w == 1 && (name == "put" || name == "dir" || name == "delete"))
           client += " " + FtpPath(words[w]);
         else
           client += " " + FtpWord(words[w]);

@@ -1,5 +1,6 @@
 #include "compiler/publish/upload_batch.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -153,7 +154,9 @@ void BeginUploadBatch(CompilerRun& run, TUploadBatch& batch, std::string_view ne
   // Only what an upload needs: the client takes any beginning of a command, so "lpa" would
   // start the user's pager.
   for (const std::string& piece : FtpCommandPieces(pf.FtpCommands)) {
-    const std::string word = piece.substr(0, piece.find_first_of(" \t"));
+    const std::size_t start = std::min(piece.find_first_not_of(" \t"), piece.size());
+    const std::string word = piece.substr(start, piece.find_first_of(" \t", start) - start);
+    if (word.empty()) continue;
     const platform::FtpCommand* command = platform::find_ftp_command(word);
     if (!command || !command->setting)
       Refuse(run, {MessageId::FtpCommandNotAllowed, word, platform::ftp_setting_commands()});

@@ -229,10 +229,16 @@ TEST_F(UploadServerTest, APageNamedDashIsSentLikeEveryOther) {
   run.WriteFile("site/-", "<html>dash</html>");
   run.WriteFile("site/a.htm", "<html>a</html>");
   run.WriteFile("site/z.htm", "<html>z</html>");
-  const platform::BatchResult r = PrepareAndUpload();
+  platform::BatchResult r = PrepareAndUpload();
   ASSERT_TRUE(r.ok()) << r.error << "\n" << said;
   ExpectServerAndMirrorHold({"-", "a.htm", "z.htm"});
   EXPECT_TRUE(ServerReceived("STOR -")) << ReceivedText();
+
+  // Gone from the site, it goes from the server and the mirror.
+  fs::remove(run.Path("site/-"));
+  r = PrepareAndUpload();
+  ASSERT_TRUE(r.ok()) << r.error << "\n" << said;
+  ExpectServerAndMirrorHold({"a.htm", "z.htm"});
 }
 
 // A page reaches the server and the mirror under its name on the disk, byte for byte, and a

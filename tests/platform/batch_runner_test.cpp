@@ -432,7 +432,8 @@ TEST(BatchRunnerTest, AClientEndedByTheSameBreakIsABreakNotAFailedTransfer) {
   EXPECT_FALSE(std::filesystem::exists(dir / "s.tmp"));
 }
 
-// Lines the client would hand to a shell or a pager stop the batch before the client starts.
+// Lines the client would hand to a shell or a pager, or any command an upload does not need,
+// stop the batch before the client starts.
 TEST(BatchRunnerTest, ScriptLinesThatWouldRunACommandAreRefused) {
   const struct {
     const char* line;
@@ -448,6 +449,12 @@ TEST(BatchRunnerTest, ScriptLinesThatWouldRunACommandAreRefused) {
       {"page a.htm", "starts a pager"},
       {"less a.htm", "starts a pager"},
       {"lpage a.htm", "starts a pager"},
+      // The client takes any beginning of a command that names it alone, in any letter case.
+      {"lpa a.htm", "starts a pager"},
+      {"LES a.htm", "starts a pager"},
+      {"pag a.htm", "starts a pager"},
+      {"quote SITE EXEC x", "is no command an upload needs"},
+      {"verb", "is no command an upload needs"},
   };
   for (const auto& c : cases) {
     TempDir dir("batch-ftp-refuse");
