@@ -76,8 +76,9 @@ std::string ftp_setting_commands();
 // Runs the batch file `path`; relative names in it count from the process's current
 // directory until a "cd" line changes the batch's own directory (the process's stays). An ftp
 // script that echo lines write (it holds a password) is kept in memory, never on the disk, and
-// reaches the ftp client through a socket; a line of it that the client would hand to a shell
-// is refused.
+// reaches the ftp client through a socket one line at a time: the first line the server or the
+// client refuses fails the batch there. A line with a command an upload does not need (a
+// shell, a pager, ...) is refused before the client starts.
 BatchResult run_batch(std::string_view path, const ToolMap& tools, const BatchConsole& console);
 
 // Escapes text for an echo line: "^" before & | < > ^ and ", "%" doubled.
