@@ -106,6 +106,7 @@ enum class MessageId : std::uint16_t {
   kErrorOpeningIncludeFile,
   kFontNotDefined,
   kNamedFontNotDefined,
+  kFontStandsIn,
   // hyphenation
   kHyphenationFileNotFound,
   kHyphenationFileTooLarge,

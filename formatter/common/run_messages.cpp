@@ -1,5 +1,7 @@
 #include "formatter/common/run_messages.h"
 
+#include <algorithm>
+
 #include "formatter/common/message_boxes.h"
 #include "formatter/common/notifications.h"
 #include "formatter/common/settings_record.h"
@@ -116,6 +118,7 @@ void ComputePageLimit(LayoutValues& layout) {
 void ResetPageState(PageState& pages, const LayoutValues& layout) {
   for (StreamPages& s : pages.Streams) s = StreamPages{};
   pages.PageLimit = layout.PageLimit;
+  pages.NextPageLimit.reset();
 }
 
 static StreamPages& StreamOf(PageState& pages, int stream) {
@@ -129,6 +132,10 @@ bool IsPageFull(const PageState& pages, int stream, std::int32_t position) {
 
 void StartNewPage(PageState& pages, int stream, RunMessages& messages) {
   StreamPages& s = StreamOf(pages, stream);
+  if (stream != kNotesStream && pages.NextPageLimit) {
+    pages.PageLimit = *pages.NextPageLimit;
+    pages.NextPageLimit.reset();
+  }
   s.PagePosition = s.LineHeights[0];
   ++s.PageCount;
   ++s.PagesStarted;
@@ -140,6 +147,7 @@ void StartNewPage(PageState& pages, int stream, RunMessages& messages) {
 
 bool AdvanceLine(PageState& pages, int stream, int heightIndex, RunMessages& messages) {
   StreamPages& s = StreamOf(pages, stream);
+  s.PagesWithLines = s.PagesStarted;  // the line that ended stands on the page in progress
   if (IsPageFull(pages, stream, s.PagePosition)) {
     StartNewPage(pages, stream, messages);
   } else {
@@ -147,6 +155,10 @@ bool AdvanceLine(PageState& pages, int stream, int heightIndex, RunMessages& mes
     ++s.LinesOnPage;
   }
   return messages.PollStop();
+}
+
+std::int32_t FormattedPageCount(const PageState& pages) {
+  return std::max<std::int32_t>(1, pages.Streams[kTextStream].PagesWithLines);
 }
 
 std::int32_t NoteMarkWidth(const TSettingsRecord& settings) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -102,6 +103,8 @@ void ComputePageLimit(LayoutValues& layout);
 struct StreamPages {
   std::int32_t PageCount = 1;     // the page number: .PN sets it
   std::int32_t PagesStarted = 1;  // pages of the stream, whatever their numbers
+  // The pages that hold a line: a page begun after the last line is no page of the file.
+  std::int32_t PagesWithLines = 0;
   std::int32_t PagePosition = 8;
   std::int32_t LinesOnPage = 1;
   std::uint8_t LineHeights[3] = {8, 8, 8};  // slots of .HH, .EH, .SH
@@ -110,6 +113,9 @@ struct StreamPages {
 struct PageState {
   StreamPages Streams[2];
   std::int32_t PageLimit = 0;
+  // A top margin given inside a page: the limit of the text pages after it. The page in
+  // progress keeps the top it began with, so its lines stay where they were placed.
+  std::optional<std::int32_t> NextPageLimit;
 };
 
 // Both streams back to their first page; the limit from the layout.
@@ -119,6 +125,10 @@ bool IsPageFull(const PageState& pages, int stream, std::int32_t position);
 void StartNewPage(PageState& pages, int stream, RunMessages& messages);
 // New page when full, else advance by the slot's height; returns true when the run must stop.
 bool AdvanceLine(PageState& pages, int stream, int heightIndex, RunMessages& messages);
+
+// The pages of the formatted text, as the printer prints them: those that hold a line (one for
+// a file without any).
+std::int32_t FormattedPageCount(const PageState& pages);
 
 // The width of the note mark in the note area: its length less 2 for each "^".
 std::int32_t NoteMarkWidth(const TSettingsRecord& settings);

@@ -535,9 +535,26 @@ void CmdPM(Cmd& c) {
 void PageGeometry(Cmd& c, int32_t LayoutValues::*field) {
   int32_t n = 0;
   if (!ReadNumber(c.run, c.line, n)) return;
-  c.run.Layout.*field = n;
-  ComputePageLimit(c.run.Layout);
-  c.run.Pages.PageLimit = c.run.Layout.PageLimit;
+  LayoutValues& layout = c.run.Layout;
+  PageState& pages = c.run.Pages;
+  const std::int32_t before = layout.PageLimit;
+  layout.*field = n;
+  ComputePageLimit(layout);
+  const StreamPages& text = pages.Streams[kTextStream];
+  if (text.LinesOnPage <= 1) {  // nothing placed on this page yet: all of it counts at once
+    pages.PageLimit = layout.PageLimit;
+    pages.NextPageLimit.reset();
+    return;
+  }
+  // A page that holds lines keeps its top, so a top margin waits for the next page; a length
+  // or bottom margin moves the page's end at once, and a page already past it ends here.
+  if (field == &LayoutValues::TopMargin) {
+    pages.NextPageLimit = layout.PageLimit;
+    return;
+  }
+  pages.PageLimit += layout.PageLimit - before;
+  if (pages.NextPageLimit) pages.NextPageLimit = layout.PageLimit;
+  if (text.PagePosition >= pages.PageLimit) c.d.NewPageRequest = true;
 }
 void CmdMB(Cmd& c) { PageGeometry(c, &LayoutValues::BottomMargin); }
 void CmdMT(Cmd& c) { PageGeometry(c, &LayoutValues::TopMargin); }
@@ -1239,6 +1256,13 @@ void LoadFontWidthsFor(FormatRun& run, uint8_t font) {
                  run.Settings.NormalFont);
 }
 
+// Said after a font that cannot be used, when not even the normal font can stand in for it.
+static void ReportStandIn(FormatRun& run) {
+  if (!run.Printer || FontUsable(run, run.Settings.NormalFont)) return;
+  if (const uint8_t standIn = StandInFont(*run.Printer, run.Settings.NormalFont))
+    ReportInfo(run, MessageId::kFontStandsIn, {FontNumberToSpec(standIn)});
+}
+
 void SetFontSlot(FormatRun& run, int slot, uint8_t font) {
   DotState& d = run.Dot;
   if (slot < 0 || slot > 3) return;
@@ -1248,6 +1272,7 @@ void SetFontSlot(FormatRun& run, int slot, uint8_t font) {
     if (!FontUsable(run, font)) {
       const std::string fontName = FontNumberToSpec(font);
       ReportInfo(run, MessageId::kFontNotDefined, {fontName});
+      ReportStandIn(run);
     }
     LoadFontWidthsFor(run, font);
   }
@@ -1261,6 +1286,7 @@ void SelectFontSlot(FormatRun& run) {
     const std::string fontName = FontNumberToSpec(font);
     const std::string name = kNames[d.CurrentSlot & 3];
     ReportInfo(run, MessageId::kNamedFontNotDefined, {name, fontName});
+    ReportStandIn(run);
   }
   if (run.CurrentStream == kTextStream) LoadFontWidthsFor(run, font);
 }
