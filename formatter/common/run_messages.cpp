@@ -1,7 +1,5 @@
 #include "formatter/common/run_messages.h"
 
-#include <algorithm>
-
 #include "formatter/common/message_boxes.h"
 #include "formatter/common/notifications.h"
 #include "formatter/common/settings_record.h"
@@ -147,7 +145,6 @@ void StartNewPage(PageState& pages, int stream, RunMessages& messages) {
 
 bool AdvanceLine(PageState& pages, int stream, int heightIndex, RunMessages& messages) {
   StreamPages& s = StreamOf(pages, stream);
-  s.PagesWithLines = s.PagesStarted;  // the line that ended stands on the page in progress
   if (IsPageFull(pages, stream, s.PagePosition)) {
     StartNewPage(pages, stream, messages);
   } else {
@@ -158,7 +155,7 @@ bool AdvanceLine(PageState& pages, int stream, int heightIndex, RunMessages& mes
 }
 
 std::int32_t FormattedPageCount(const PageState& pages) {
-  return std::max<std::int32_t>(1, pages.Streams[kTextStream].PagesWithLines);
+  return pages.Streams[kTextStream].PagesStarted;
 }
 
 std::int32_t NoteMarkWidth(const TSettingsRecord& settings) {

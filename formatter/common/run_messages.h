@@ -103,8 +103,6 @@ void ComputePageLimit(LayoutValues& layout);
 struct StreamPages {
   std::int32_t PageCount = 1;     // the page number: .PN sets it
   std::int32_t PagesStarted = 1;  // pages of the stream, whatever their numbers
-  // The pages that hold a line: a page begun after the last line is no page of the file.
-  std::int32_t PagesWithLines = 0;
   std::int32_t PagePosition = 8;
   std::int32_t LinesOnPage = 1;
   std::uint8_t LineHeights[3] = {8, 8, 8};  // slots of .HH, .EH, .SH
@@ -126,8 +124,7 @@ void StartNewPage(PageState& pages, int stream, RunMessages& messages);
 // New page when full, else advance by the slot's height; returns true when the run must stop.
 bool AdvanceLine(PageState& pages, int stream, int heightIndex, RunMessages& messages);
 
-// The pages of the formatted text, as the printer prints them: those that hold a line (one for
-// a file without any).
+// The pages of the formatted text, whatever their numbers.
 std::int32_t FormattedPageCount(const PageState& pages);
 
 // The width of the note mark in the note area: its length less 2 for each "^".

@@ -404,10 +404,6 @@ void FinishFormattingRun(FormatRun& run) {
   EndOpenIndexMarks(run);  // the document's last word, with no line end after it
   if (run.Cur().HeldLen > 0) ForceLineBreak(run, kTextStream, false);
   FlushPendingLine(run);
-  // A last line with no line end stands on the page in progress all the same.
-  StreamPages& textPages = run.Pages.Streams[kTextStream];
-  if (run.Cur().Line.Characters > 0 || run.Cur().Line.Position > 0)
-    textPages.PagesWithLines = textPages.PagesStarted;
   FlushIndexMarks(run);
   run.IndexVolumes.CloseAll();
   WriteUsedFontList(run);
