@@ -106,6 +106,8 @@ struct StreamPages {
   std::int32_t PagePosition = 8;
   std::int32_t LinesOnPage = 1;
   std::uint8_t LineHeights[3] = {8, 8, 8};  // slots of .HH, .EH, .SH
+  // The text ends in a line with no line end: it stands on the page in progress.
+  bool LastLineOpen = false;
 };
 
 struct PageState {
@@ -124,7 +126,8 @@ void StartNewPage(PageState& pages, int stream, RunMessages& messages);
 // New page when full, else advance by the slot's height; returns true when the run must stop.
 bool AdvanceLine(PageState& pages, int stream, int heightIndex, RunMessages& messages);
 
-// The pages of the formatted text, whatever their numbers.
+// The pages of the formatted text, whatever their numbers, as the printer prints them: a page
+// that no line reaches, begun when the one before was full, is none (one for a file without any).
 std::int32_t FormattedPageCount(const PageState& pages);
 
 // The width of the note mark in the note area: its length less 2 for each "^".

@@ -911,8 +911,8 @@ void HandleDotLine(FormatRun& run) {
   if (cond_at_start) {
     if (d.NewPageRequest)
       StartNewPage(run.Pages, run.CurrentStream, run.Messages);
-    else
-      page_now.PagePosition += back;
+    else  // the line to come has the height the dot line may have set
+      page_now.PagePosition += page_now.LineHeights[0];
   }
 
   if (d.ConditionalOutput && !d.MacroExpanding && !d.TemplateOutput && !run.Run.Stop) {
