@@ -481,6 +481,8 @@ TEST_F(FormattedRoad, EveryLineIsPrintedOnThePageTheFormattingGaveIt) {
       {"the settings' line height", ".PL 22\r\n", 30, "", 0, "", 10},
       {"taller lines from the first line on", ".MB 5\r\n.LH 16\r\n", 20, "", 0},
       {"taller lines inside a page", "", 5, ".LH 16", 20},
+      {"a heading, then a line with a soft line end", ".1\r\nHead\r\nsoft \x8D\nline\r\n", 12, "",
+       14},
       {"shorter page", "", 12, ".PL 10", 8},
       {"page shorter than its lines", "", 5, ".PL 5", 3},
       {"taller bottom margin", "", 12, ".MB 14", 8},
@@ -491,6 +493,9 @@ TEST_F(FormattedRoad, EveryLineIsPrintedOnThePageTheFormattingGaveIt) {
       {"top margin given twice", "", 4, ".MT 9\r\n.LH 8\r\n.MT 5", 21},
       {"top margin given twice, the last page full", "", 4, ".MT 9\r\n.LH 8\r\n.MT 5", 20},
   };
+  WriteFileBytes(dir_ / "Headings.ws",
+                 "1. Level\r\n.CP4\r\n.LH16\r\n\x02"
+                 "1. HEADING\x02\r\n.LH8\r\n\r\n");
   const std::uint8_t settingsHeight = settings_.DefaultLH;
   for (const Case& c : cases) {
     settings_.DefaultLH = c.settingsHeight ? std::uint8_t(c.settingsHeight) : settingsHeight;
