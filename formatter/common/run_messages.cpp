@@ -157,7 +157,7 @@ bool AdvanceLine(PageState& pages, int stream, int heightIndex, RunMessages& mes
 std::int32_t FormattedPageCount(const PageState& pages) {
   const StreamPages& s = pages.Streams[kTextStream];
   const bool lastPageEmpty = s.LinesOnPage <= 1 && !s.LastLineOpen;
-  return s.PagesStarted > 1 && lastPageEmpty ? s.PagesStarted - 1 : s.PagesStarted;
+  return lastPageEmpty ? s.PagesStarted - 1 : s.PagesStarted;
 }
 
 std::int32_t NoteMarkWidth(const TSettingsRecord& settings) {

@@ -127,7 +127,7 @@ void StartNewPage(PageState& pages, int stream, RunMessages& messages);
 bool AdvanceLine(PageState& pages, int stream, int heightIndex, RunMessages& messages);
 
 // The pages of the formatted text, whatever their numbers, as the printer prints them: a page
-// that no line reaches, begun when the one before was full, is none (one for a file without any).
+// that no line reaches is none (a file without a line has none).
 std::int32_t FormattedPageCount(const PageState& pages);
 
 // The width of the note mark in the note area: its length less 2 for each "^".

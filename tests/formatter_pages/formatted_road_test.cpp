@@ -473,6 +473,7 @@ TEST_F(FormattedRoad, EveryLineIsPrintedOnThePageTheFormattingGaveIt) {
   };
   const Case cases[] = {
       {"no change", "", 12, "", 30},
+      {"no line at all", "", 0, "", 0},
       {"pages filled to their last line", "", 26, "", 0},
       {"a page filled to its last line, a dot line after it", "", 13, "", 0, ".LH 8\r\n"},
       {"a last page of one empty line", "", 13, "", 0, "\r\n"},
