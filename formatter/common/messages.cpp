@@ -245,6 +245,7 @@ constexpr MessageRow kRows[] = {
     {M::kNamedFontNotDefined,
      "%1 Schrift %2 ist nicht definiert oder nicht ordnungsgem\x84\xE1 angemeldet.",
      "%1 Font %2 not defined or not registered."},
+    {M::kFontStandsIn, "Statt dessen wird die Schrift %1 verwendet.", "Font %1 is used instead."},
     // hyphenation
     {M::kHyphenationFileNotFound, "Trenndatei %1 nicht gefunden (gesucht in: %2)",
      "Hyphenation file %1 not found (looked in: %2)"},

@@ -107,6 +107,7 @@ enum class MessageId : std::uint16_t {
   kErrorOpeningIncludeFile,
   kFontNotDefined,
   kNamedFontNotDefined,
+  kFontStandsIn,
   // hyphenation
   kHyphenationFileNotFound,
   kHyphenationFileTooLarge,

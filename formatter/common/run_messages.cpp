@@ -116,6 +116,7 @@ void ComputePageLimit(LayoutValues& layout) {
 void ResetPageState(PageState& pages, const LayoutValues& layout) {
   for (StreamPages& s : pages.Streams) s = StreamPages{};
   pages.PageLimit = layout.PageLimit;
+  pages.NextPageLimit.reset();
 }
 
 static StreamPages& StreamOf(PageState& pages, int stream) {
@@ -129,6 +130,10 @@ bool IsPageFull(const PageState& pages, int stream, std::int32_t position) {
 
 void StartNewPage(PageState& pages, int stream, RunMessages& messages) {
   StreamPages& s = StreamOf(pages, stream);
+  if (stream != kNotesStream && pages.NextPageLimit) {
+    pages.PageLimit = *pages.NextPageLimit;
+    pages.NextPageLimit.reset();
+  }
   s.PagePosition = s.LineHeights[0];
   ++s.PageCount;
   ++s.PagesStarted;
@@ -147,6 +152,12 @@ bool AdvanceLine(PageState& pages, int stream, int heightIndex, RunMessages& mes
     ++s.LinesOnPage;
   }
   return messages.PollStop();
+}
+
+std::int32_t FormattedPageCount(const PageState& pages) {
+  const StreamPages& s = pages.Streams[kTextStream];
+  const bool lastPageEmpty = s.LinesOnPage <= 1 && !s.LastLineOpen;
+  return lastPageEmpty ? s.PagesStarted - 1 : s.PagesStarted;
 }
 
 std::int32_t NoteMarkWidth(const TSettingsRecord& settings) {

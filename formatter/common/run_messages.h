@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -105,11 +106,16 @@ struct StreamPages {
   std::int32_t PagePosition = 8;
   std::int32_t LinesOnPage = 1;
   std::uint8_t LineHeights[3] = {8, 8, 8};  // slots of .HH, .EH, .SH
+  // The text ends in a line with no line end: it stands on the page in progress.
+  bool LastLineOpen = false;
 };
 
 struct PageState {
   StreamPages Streams[2];
   std::int32_t PageLimit = 0;
+  // A top margin given inside a page: the limit of the text pages after it. The page in
+  // progress keeps the top it began with, so its lines stay where they were placed.
+  std::optional<std::int32_t> NextPageLimit;
 };
 
 // Both streams back to their first page; the limit from the layout.
@@ -119,6 +125,10 @@ bool IsPageFull(const PageState& pages, int stream, std::int32_t position);
 void StartNewPage(PageState& pages, int stream, RunMessages& messages);
 // New page when full, else advance by the slot's height; returns true when the run must stop.
 bool AdvanceLine(PageState& pages, int stream, int heightIndex, RunMessages& messages);
+
+// The pages of the formatted text, whatever their numbers, as the printer prints them: a page
+// that no line reaches is none (a file without a line has none).
+std::int32_t FormattedPageCount(const PageState& pages);
 
 // The width of the note mark in the note area: its length less 2 for each "^".
 std::int32_t NoteMarkWidth(const TSettingsRecord& settings);

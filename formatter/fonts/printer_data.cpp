@@ -91,6 +91,19 @@ void SetColumnWidth(std::int32_t& columnWidth, std::int32_t tabStep, CharWidths&
   for (int c = 176; c <= 223; ++c) widths[c] = boxWidth;
 }
 
+static bool Measured(const TPrinterDataRecord& printer, int font) {
+  const std::uint8_t* w = FontWidths(printer, font);
+  return w && std::any_of(w, w + 256, [](std::uint8_t x) { return x != 0; });
+}
+
+std::uint8_t StandInFont(const TPrinterDataRecord& printer, std::uint8_t normalFont) {
+  if (Measured(printer, normalFont)) return normalFont;
+  // Without widths every word of a line would stand on one spot.
+  for (int font = 1; font <= kFontCount; ++font)
+    if (Measured(printer, font)) return static_cast<std::uint8_t>(font);
+  return 0;
+}
+
 bool LoadFontWidths(std::int32_t& columnWidth, std::int32_t tabStep, std::uint8_t fontNumber,
                     CharWidths& widths, const TPrinterDataRecord& printer,
                     std::uint8_t normalFont) {
@@ -101,7 +114,7 @@ bool LoadFontWidths(std::int32_t& columnWidth, std::int32_t tabStep, std::uint8_
   }
   if (!measured) {
     widths.fill(0);
-    if (const std::uint8_t* w = FontWidths(printer, normalFont))
+    if (const std::uint8_t* w = FontWidths(printer, StandInFont(printer, normalFont)))
       std::copy_n(w, 256, widths.begin());
   }
   SetColumnWidth(columnWidth, tabStep, widths);

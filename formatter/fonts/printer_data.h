@@ -85,7 +85,10 @@ std::unique_ptr<TPrinterDataRecord> BuildFixedWidthPrinterData(int printerDpi,
 bool IsProportionalFont(const CharWidths& widths);
 // Column width from "W" (proportional, by tabStep percent) or "X"; box characters 176..223 get it.
 void SetColumnWidth(std::int32_t& columnWidth, std::int32_t tabStep, CharWidths& widths);
-// The measured widths of fontNumber; false (and the normal font's widths) when it was not measured.
+// The font that stands in for one not measured: normalFont when it was measured, else the first
+// font that was; 0 when the printer has none.
+std::uint8_t StandInFont(const TPrinterDataRecord& printer, std::uint8_t normalFont);
+// The measured widths of fontNumber; false (and the stand-in's widths) when it was not measured.
 bool LoadFontWidths(std::int32_t& columnWidth, std::int32_t tabStep, std::uint8_t fontNumber,
                     CharWidths& widths, const TPrinterDataRecord& printer, std::uint8_t normalFont);
 

@@ -535,9 +535,26 @@ void CmdPM(Cmd& c) {
 void PageGeometry(Cmd& c, int32_t LayoutValues::*field) {
   int32_t n = 0;
   if (!ReadNumber(c.run, c.line, n)) return;
-  c.run.Layout.*field = n;
-  ComputePageLimit(c.run.Layout);
-  c.run.Pages.PageLimit = c.run.Layout.PageLimit;
+  LayoutValues& layout = c.run.Layout;
+  PageState& pages = c.run.Pages;
+  const std::int32_t before = layout.PageLimit;
+  layout.*field = n;
+  ComputePageLimit(layout);
+  const StreamPages& text = pages.Streams[kTextStream];
+  if (text.LinesOnPage <= 1) {  // nothing placed on this page yet: all of it counts at once
+    pages.PageLimit = layout.PageLimit;
+    pages.NextPageLimit.reset();
+    return;
+  }
+  // A page that holds lines keeps its top, so a top margin waits for the next page; a length
+  // or bottom margin moves the page's end at once, and a page already past it ends here.
+  if (field == &LayoutValues::TopMargin) {
+    pages.NextPageLimit = layout.PageLimit;
+    return;
+  }
+  pages.PageLimit += layout.PageLimit - before;
+  if (pages.NextPageLimit) pages.NextPageLimit = layout.PageLimit;
+  if (text.PagePosition >= pages.PageLimit) c.d.NewPageRequest = true;
 }
 void CmdMB(Cmd& c) { PageGeometry(c, &LayoutValues::BottomMargin); }
 void CmdMT(Cmd& c) { PageGeometry(c, &LayoutValues::TopMargin); }
@@ -909,8 +926,8 @@ void HandleDotLine(FormatRun& run) {
   if (cond_at_start) {
     if (d.NewPageRequest)
       StartNewPage(run.Pages, run.CurrentStream, run.Messages);
-    else
-      page_now.PagePosition += back;
+    else  // the line to come has the height the dot line may have set
+      page_now.PagePosition += page_now.LineHeights[0];
   }
 
   if (d.ConditionalOutput && !d.MacroExpanding && !d.TemplateOutput && !run.Run.Stop) {
@@ -1254,6 +1271,13 @@ void LoadFontWidthsFor(FormatRun& run, uint8_t font) {
                  run.Settings.NormalFont);
 }
 
+// Said after a font that cannot be used, when not even the normal font can stand in for it.
+static void ReportStandIn(FormatRun& run) {
+  if (!run.Printer || FontUsable(run, run.Settings.NormalFont)) return;
+  if (const uint8_t standIn = StandInFont(*run.Printer, run.Settings.NormalFont))
+    ReportInfo(run, MessageId::kFontStandsIn, {FontNumberToSpec(standIn)});
+}
+
 void SetFontSlot(FormatRun& run, int slot, uint8_t font) {
   DotState& d = run.Dot;
   if (slot < 0 || slot > 3) return;
@@ -1263,6 +1287,7 @@ void SetFontSlot(FormatRun& run, int slot, uint8_t font) {
     if (!FontUsable(run, font)) {
       const std::string fontName = FontNumberToSpec(font);
       ReportInfo(run, MessageId::kFontNotDefined, {fontName});
+      ReportStandIn(run);
     }
     LoadFontWidthsFor(run, font);
   }
@@ -1276,6 +1301,7 @@ void SelectFontSlot(FormatRun& run) {
     const std::string fontName = FontNumberToSpec(font);
     const std::string name = kNames[d.CurrentSlot & 3];
     ReportInfo(run, MessageId::kNamedFontNotDefined, {name, fontName});
+    ReportStandIn(run);
   }
   if (run.CurrentStream == kTextStream) LoadFontWidthsFor(run, font);
 }

@@ -348,11 +348,12 @@ void WriteUsedFontList(FormatRun& run) {
 void FormatLineLoop(FormatRun& run, bool top_level) {
   ReaderState& r = run.Reader;
   if (run.Settings.DefaultLH != 8 && top_level) {
+    StreamPages& text = run.Pages.Streams[kTextStream];
     for (int slot = 0; slot < 3; ++slot) {
-      run.Pages.Streams[kTextStream].LineHeights[slot] =
-          run.Settings.DefaultLH ? run.Settings.DefaultLH : 8;
+      text.LineHeights[slot] = run.Settings.DefaultLH ? run.Settings.DefaultLH : 8;
       run.Dot.TypedHeights[slot] = run.Settings.DefaultLH;
     }
+    text.PagePosition = text.LineHeights[0];  // the first line is as high as those after it
   }
   if (!AtInputEnd(run)) {
     ResetLineCounters(run);
@@ -404,6 +405,7 @@ void FinishFormattingRun(FormatRun& run) {
   EndOpenIndexMarks(run);  // the document's last word, with no line end after it
   if (run.Cur().HeldLen > 0) ForceLineBreak(run, kTextStream, false);
   FlushPendingLine(run);
+  run.Pages.Streams[kTextStream].LastLineOpen = !run.Writer.Streams[kTextStream].AtLineStart;
   FlushIndexMarks(run);
   run.IndexVolumes.CloseAll();
   WriteUsedFontList(run);

@@ -512,7 +512,9 @@ void DispatchCharacter(FormatRun& run) {
         HandleDotLine(run);
       } else if (d.ConditionalOutput) {
         if (s.FormattingOn && SoftLineEndHeldBack(run)) break;
-        if (s.FormattingOn && d.ParagraphStart) {
+        // Only a line that holds nothing is closed unseen: a line of text ends here, also the
+        // first after a heading, whose template leaves the paragraph start set.
+        if (s.FormattingOn && d.ParagraphStart && s.Line.Characters == 0) {
           CloseLine(run);
         } else {
           if (!d.HeadingInProgress) {

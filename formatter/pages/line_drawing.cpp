@@ -358,6 +358,10 @@ void SelectFontNumber(PageRun& run, std::uint8_t fontNumber) {
   const TFontEntry* entry = &table->Fonts[fontNumber - 1];
   if (entry->FaceName.Empty() && st.NormalFont >= 1 && st.NormalFont <= kFontCount)
     entry = &table->Fonts[st.NormalFont - 1];
+  // Drawn in the font whose widths place its characters.
+  if (const std::uint8_t standIn = StandInFont(*run.Ctx->Fonts.PrinterData, st.NormalFont);
+      entry->FaceName.Empty() && standIn != 0)
+    entry = &table->Fonts[standIn - 1];
   platform::CanvasFont f;
   double size = 10;
   if (!entry->FaceName.Empty()) {

@@ -68,6 +68,12 @@ void RequestNewPage(PageRun& run) {
   if (run.State.PageStarted) run.State.NewPageRequested = true;
 }
 
+// A page length or bottom margin given inside a page moves the page's end at once: a page
+// whose lines already reach it ends before the next line, as the formatting ended it.
+void EndPageWhenFull(PageRun& run) {
+  if (run.State.V >= UsableTextHeight(run.State)) RequestNewPage(run);
+}
+
 // ---- numeric table ----------------------------------------------------------------------
 
 const CommandRow kNumericRows[] = {
@@ -112,7 +118,11 @@ const CommandRow kNumericRows[] = {
     {"HH", Mode::Both, [](PageRun& r, const DotLine& d) { r.State.LineHeight[0] = d.Value; }},
     {"EH", Mode::Both, [](PageRun& r, const DotLine& d) { r.State.LineHeight[1] = d.Value; }},
     {"SH", Mode::Both, [](PageRun& r, const DotLine& d) { r.State.LineHeight[2] = d.Value; }},
-    {"MB", Mode::Both, [](PageRun& r, const DotLine& d) { r.State.MB = d.Value; }},
+    {"MB", Mode::Both,
+     [](PageRun& r, const DotLine& d) {
+       r.State.MB = d.Value;
+       EndPageWhenFull(r);
+     }},
     {"MD", Mode::Both, [](PageRun&, const DotLine&) {}},
     {"MT", Mode::Both,
      [](PageRun& r, const DotLine& d) {
@@ -124,7 +134,11 @@ const CommandRow kNumericRows[] = {
        r.State.PageNumberColumn = d.Value;
        RebuildDefaultFooter(r.State);
      }},
-    {"PL", Mode::Both, [](PageRun& r, const DotLine& d) { r.State.PL = d.Value; }},
+    {"PL", Mode::Both,
+     [](PageRun& r, const DotLine& d) {
+       r.State.PL = d.Value;
+       EndPageWhenFull(r);
+     }},
     {"PN", Mode::Both, [](PageRun& r, const DotLine& d) { r.State.PageNumber = d.Value; }},
     {"PO", Mode::Both,
      [](PageRun& r, const DotLine& d) {

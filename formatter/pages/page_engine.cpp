@@ -253,7 +253,12 @@ void DrawFooter(PageRun& run) {
   const HeaderFooterSet& set = st.Footers[OddPage(st) ? 1 : 0];
   if (std::all_of(set.begin(), set.end(), [](const HeaderFooterLine& l) { return l.Text.empty(); }))
     return;
-  st.V = UsableTextHeight(st) + std::min(st.FM, st.MB) * 8;
+  // Below the text area, or below the text where a page length or margin given inside the page
+  // left its lines lower than that: never over a line.
+  const double gap = std::min(st.FM, st.MB) * 8;
+  const double textEnd = st.V;
+  st.V = UsableTextHeight(st) + gap;
+  if (textEnd > st.V) st.V = textEnd + gap;
   const int lines = std::min(st.MB - st.FM, kHeaderFooterLines);
   for (int i = 0; i < lines; ++i) {
     DrawHeaderFooterLine(run, set[static_cast<std::size_t>(i)]);
@@ -277,10 +282,6 @@ void StartPage(PageRun& run) {
   TDruckVar& st = run.State;
   st.PageStarted = true;
   st.V = 0;
-  if (st.NextMT >= 0) {
-    st.MT = st.NextMT;
-    st.NextMT = -1;
-  }
   if (run.PreviewMode) {
     st.PageDrawn = !run.FirstPass && run.DrawThisPage;
     if (st.PageDrawn) {
@@ -322,6 +323,10 @@ void EndPage(PageRun& run) {
     run.Ctx->Print->Abort = 1;
   ++st.PageNumber;
   ++st.PhysicalPage;
+  if (st.NextMT >= 0) {  // a top margin given inside the page that ended
+    st.MT = st.NextMT;
+    st.NextMT = -1;
+  }
   st.PageStarted = false;
   st.PageDrawn = false;
   st.NewPageRequested = false;

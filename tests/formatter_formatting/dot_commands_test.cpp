@@ -537,7 +537,7 @@ TEST_F(IndexCharacterTest, EveryMarkNamesThePageOfItsWord) {
     ASSERT_GT(limit, 0);
     std::vector<int> expected;  // the page of each marked word in the formatted file
     int page = 1;
-    int32_t position = StreamPages{}.PagePosition;  // a run starts its first page so
+    int32_t position = heights.LineHeights[0];  // the first page as every page after it
     size_t line_start = 0;
     for (size_t i = 0; i < body.size(); ++i) {
       if (body[i] == '*' && body[line_start] != '.') expected.push_back(page);

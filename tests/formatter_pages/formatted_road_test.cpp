@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <sstream>
@@ -452,6 +454,113 @@ TEST_F(FormattedRoad, APictureLineIsReadAlikeInEitherOrderForEveryPictureKind) {
       logs.push_back(world.surface.Text());
     }
     EXPECT_EQ(logs[0], logs[1]) << file;
+  }
+}
+
+// A page length, bottom margin or top margin given after lines of a page: every line is printed
+// on the page the formatting gave it (the index scan names each marked word's page), the file
+// has as many pages as the printout, and the footer stands below the page's lines.
+TEST_F(FormattedRoad, EveryLineIsPrintedOnThePageTheFormattingGaveIt) {
+  // The printer's page: PL 20, MT 3, MB 4, 13 lines of text.
+  struct Case {
+    const char* name;
+    const char* start;       // dot lines at the top of the first page
+    int before;              // lines before the change
+    const char* change;      // dot lines given inside the page
+    int after;               // lines after it
+    const char* end = "";    // what follows the last line
+    int settingsHeight = 0;  // the settings' line height, the document giving none; 0: .LH 8
+  };
+  const Case cases[] = {
+      {"no change", "", 12, "", 30},
+      {"no line at all", "", 0, "", 0},
+      {"pages filled to their last line", "", 26, "", 0},
+      {"a page filled to its last line, a dot line after it", "", 13, "", 0, ".LH 8\r\n"},
+      {"a last page of one empty line", "", 13, "", 0, "\r\n"},
+      {"a last page of empty lines", "", 13, "", 0, "\r\n\r\n\r\n"},
+      {"a last word with no line end", "", 13, "", 0, "end"},
+      {"the settings' line height", ".PL 22\r\n", 30, "", 0, "", 10},
+      {"taller lines from the first line on", ".MB 5\r\n.LH 16\r\n", 20, "", 0},
+      {"taller lines inside a page", "", 5, ".LH 16", 20},
+      {"a heading, then a line with a soft line end", ".1\r\nHead\r\nsoft \x8D\nline\r\n", 12, "",
+       14},
+      {"shorter page", "", 12, ".PL 10", 8},
+      {"page shorter than its lines", "", 5, ".PL 5", 3},
+      {"taller bottom margin", "", 12, ".MB 14", 8},
+      {"longer page", "", 5, ".PL 30", 30},
+      {"top margin down", "", 5, ".MT 9", 30},
+      {"top margin up", ".MT 10\r\n", 2, ".MT 1", 30},
+      {"top margin, then a shorter page", "", 4, ".MT 5\r\n.PL 16", 20},
+      {"top margin given twice", "", 4, ".MT 9\r\n.LH 8\r\n.MT 5", 21},
+      {"top margin given twice, the last page full", "", 4, ".MT 9\r\n.LH 8\r\n.MT 5", 20},
+  };
+  WriteFileBytes(dir_ / "Headings.ws",
+                 "1. Level\r\n.CP4\r\n.LH16\r\n\x02"
+                 "1. HEADING\x02\r\n.LH8\r\n\r\n");
+  const std::uint8_t settingsHeight = settings_.DefaultLH;
+  for (const Case& c : cases) {
+    settings_.DefaultLH = c.settingsHeight ? std::uint8_t(c.settingsHeight) : settingsHeight;
+    std::string doc = ".PL 20\r\n.MT 3\r\n.MB 4\r\n" +
+                      std::string(c.settingsHeight ? "" : ".LH 8\r\n") + ".IC #\r\n" + c.start;
+    for (int i = 1; i <= c.before + c.after; ++i) {
+      if (i == c.before + 1 && *c.change) doc += std::string(c.change) + "\r\n";
+      doc += "#w" + std::to_string(i) + " words\r\n";
+    }
+    doc += c.end;
+    WriteFileBytes(dir_ / "scan.ws", doc);
+    run_ = MakeRun();
+    run_->Run.IndexScan = true;
+    FormatFile(*run_, (dir_ / "scan.ws").string());
+    std::map<std::string, int> formatted;  // word -> page of the formatting
+    std::istringstream volume(ReadFileBytes(dir_ / "scan.IX1"));
+    for (std::string entry; std::getline(volume, entry);) {
+      const std::size_t star = entry.find('*');
+      formatted[entry.substr(0, star)] = std::atoi(entry.c_str() + star + 2);
+    }
+    const std::string fmt = Format("pages.ws", doc);
+    const int formattedPages = FormattedPageCount(run_->Pages);
+    page_test::PrinterWorld world;
+    world.settings.DefaultLH = settings_.DefaultLH;
+    world.Print(fmt, "pages.fmt");
+    const auto pages = page_test::DrawnPages(world.Lines(), *world.printer);
+    std::map<std::string, int> printed;
+    for (std::size_t p = 0; p < pages.size(); ++p)
+      for (const auto& box : pages[p])
+        if (box.Text.size() > 1 && box.Text[0] == 'w' &&
+            std::isdigit(static_cast<unsigned char>(box.Text[1])))
+          printed[box.Text.substr(0, box.Text.find(' '))] = int(p) + 1;
+    ASSERT_EQ(formatted.size(), std::size_t(c.before + c.after)) << c.name;
+    EXPECT_EQ(printed, formatted) << c.name << "\n" << Readable(fmt);
+    // Every page the printer began, those that show no word too.
+    const auto log = world.Lines();
+    const auto begun = std::count_if(log.begin(), log.end(),
+                                     [](const std::string& l) { return l.rfind("page", 0) == 0; });
+    EXPECT_EQ(begun, formattedPages) << c.name << "\n" << Readable(fmt);
+    EXPECT_EQ(page_test::PageShapeFault(world, 60), "") << c.name;
+  }
+}
+
+// A document whose font the printer does not have, with no normal font to stand in for it
+// either: formatting and printing both take the first font the printer has, and say so; the
+// words are broken into lines and printed apart, not on one spot.
+TEST_F(FormattedRoad, AFontNoneCanStandInForIsReplacedByTheFirstFontThePrinterHas) {
+  const std::string text = Repeated("words of a paragraph in a missing font ", 6) + "end\r\n";
+  for (const char* start : {"", ".SFQ\r\n"}) {
+    settings_.NormalFont = 17;  // Q: neither printer has it
+    const std::string fmt = Format("missing.ws", start + text);
+    const auto messages = MessageLines();
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "INFO: Font C is used instead."),
+              messages.end())
+        << start;
+    EXPECT_NE(fmt.find("\x8D\n"), std::string::npos) << "one line: " << Readable(fmt);
+    page_test::PrinterWorld world;
+    world.settings.NormalFont = 17;
+    world.Print(fmt, "missing.fmt");
+    EXPECT_EQ(page_test::PageShapeFault(world, 60), "") << start;
+    EXPECT_EQ(WordFault(InputWords(text), DrawnWords(world.Ops("text")),
+                        [](const std::string&) { return false; }),
+              "")
+        << start;
   }
 }
 

@@ -396,9 +396,9 @@ TEST(PageEngineDotCommands, SetFontTakesTheAutomaticVariantsOnlyWhenTheFontHasTh
       ".OP\r\n.SFH\r\n\x02"
       "b\x02\r\n");
   // H has no automatic variants: bold still uses the slot of C's bold variant, on the baseline
-  // of the line's font (H, which has no face: 10 points).
+  // of the line's font (H, which has no face or widths, is drawn in C, which stands in for it).
   EXPECT_THAT(w.surface.Text(),
-              HasSubstr("font \"Courier New\" 12 bold #000000 cp850\ntext 60 142 \"b\""));
+              HasSubstr("font \"Courier New\" 12 bold #000000 cp850\ntext 60 150 \"b\""));
 
   PrinterWorld v;
   v.autoVariant[8 - 1] = 1;
@@ -407,7 +407,7 @@ TEST(PageEngineDotCommands, SetFontTakesTheAutomaticVariantsOnlyWhenTheFontHasTh
       ".OP\r\n.SFH\r\n\x02"
       "b\x02\r\n");
   EXPECT_THAT(v.surface.Text(),
-              HasSubstr("font \"Arial\" 10 bold #000000 cp850\ntext 60 150 \"b\""));
+              HasSubstr("font \"Arial\" 10 bold #000000 cp850\ntext 60 158 \"b\""));
 }
 
 // Words of one line in fonts of different sizes stand on one baseline: the line's own font's
