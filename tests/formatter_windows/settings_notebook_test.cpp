@@ -33,7 +33,7 @@ namespace {
 SettingsBytes FixtureBytes() {
   TSettingsRecord r{};
   r.Language = 1;
-  DefaultSettings(r, "/opt/corvina/tavrel", true);
+  DefaultSettings(r);
   SettingsBytes bytes = SettingsToBytes(r);
   auto fill = [&bytes](std::size_t from, std::size_t count) {
     for (std::size_t i = from; i < from + count; ++i)
