@@ -352,7 +352,7 @@ TEST_F(SettingsFixture, AFirstStartSaysNothingOfAnEditor) {
   EXPECT_EQ(store.Settings.EditorFileName.Str(), "");
 }
 
-// A record saved with the defaults of earlier versions named the Windows suite's programs,
+// A record saved with the defaults of earlier versions named Windows programs,
 // which are not there: they load as this system's; a path the user set is kept.
 TEST_F(SettingsFixture, FormerDefaultsThatNameNoFileLoadAsThisSystemsDefaults) {
   TSettingsRecord stored{};
