@@ -1263,6 +1263,16 @@ TEST_F(MainWindowJobsTest, TheUsersEditorIsStartedOnWhatMakeMade) {
   EXPECT_EQ(boxes_.All().find("ditor"), std::string::npos) << boxes_.All();
 }
 
+// The tutorial's documents are no part of this suite: Help > Start Tutorial is offered only
+// when the suite folder holds the tutorial's folder of the language.
+TEST_F(MainWindowTest, StartTutorialIsOfferedOnlyWithTheTutorialsFolder) {
+  for (bool there : {false, true}) {
+    if (there) fs::create_directories(program_.parent_path() / "Tutorial_English");
+    MainWindow& w = Open({});
+    EXPECT_EQ(w.findChild<QAction*>("MenuItem28")->isVisible(), there);
+  }
+}
+
 // Two copies to the file printer: the one file holds both.
 TEST_F(MainWindowTest, EveryCopyToThePostScriptFileIsInTheFile) {
   WriteFile(docs_ / "doc.ws", Pages(2));
