@@ -36,7 +36,7 @@ std::string MakeDocument(int paragraphs) {
 
 void BM_FormatRun(benchmark::State& state) {
   TSettingsRecord settings{};
-  DefaultSettings(settings, "/tmp", true);
+  DefaultSettings(settings);
   settings.HyphenationMode = 3;
   FixedWidthFont font;
   font.FontNumber = 3;

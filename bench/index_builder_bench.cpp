@@ -55,7 +55,7 @@ void BM_BuildIndex(benchmark::State& state) {
     return;
   }
   TSettingsRecord settings{};
-  DefaultSettings(settings, dir.string(), true);
+  DefaultSettings(settings);
   for (auto _ : state) {
     RecordingMessageList list;
     RecordingMessageBoxes boxes;

@@ -16,7 +16,7 @@ namespace fuzz_support {
 
 struct DerivedWorld {
   explicit DerivedWorld(const std::string& prefix) : Folder(MakeTempFolder(prefix)) {
-    tavrel::DefaultSettings(Settings, Folder, true);
+    tavrel::DefaultSettings(Settings);
     std::filesystem::copy_file(std::filesystem::path(CORVINA_SOURCE_DIR) / "data" / "Headings.ws",
                                std::filesystem::path(Folder) / "Headings.ws");
   }

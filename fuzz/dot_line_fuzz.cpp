@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   static tavrel::TSettingsRecord settings = [] {
     tavrel::TSettingsRecord s{};
-    tavrel::DefaultSettings(s, dir.string(), true);
+    tavrel::DefaultSettings(s);
     s.HyphenationMode = 3;
     return s;
   }();

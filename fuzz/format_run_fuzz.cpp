@@ -23,7 +23,7 @@ struct Setup {
           ("tavrel_format_fuzz_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     Settings.Language = 0;
-    tavrel::DefaultSettings(Settings, dir.string(), true);
+    tavrel::DefaultSettings(Settings);
     Settings.HyphenationMode = 3;
     tavrel::FixedWidthFont fonts[3];
     fonts[0].FontNumber = 3;    // C

@@ -173,14 +173,32 @@ SpawnResult start_program(const std::string& program, const std::vector<std::str
   result.output = out_pipe[0];
   result.errors = err_pipe[0];
   // Nothing waits for a program started this way; a reaper keeps it from staying a zombie.
-  if (!keep_handle) {
-    try {
-      std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
-    } catch (const std::system_error&) {
-      // No thread to spare: the program still runs; only its exit status stays unread.
-    }
-  }
+  if (!keep_handle) release_program(pid);
   return result;
+}
+
+void release_program(int pid) {
+  if (pid <= 0) return;
+  try {
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare: the program still runs; only its exit status stays unread.
+  }
+}
+
+bool program_ended(int pid, int* status) {
+  if (pid <= 0) {
+    if (status) *status = -1;
+    return true;
+  }
+  int raw = 0;
+  pid_t r;
+  do {
+    r = waitpid(pid, &raw, WNOHANG);
+  } while (r < 0 && errno == EINTR);
+  if (r == 0) return false;
+  if (status) *status = r == pid && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return true;
 }
 
 int wait_program(int pid) {

@@ -59,6 +59,13 @@ int wait_program(int pid);
 // Ends a process started with keep_handle (SIGTERM) and waits for it.
 void end_program(int pid);
 
+// Whether a process started with keep_handle has ended, without waiting; when it has, *status
+// is its exit status (-1 when it did not exit normally) and the process is gone.
+bool program_ended(int pid, int* status);
+
+// Hands a process started with keep_handle to the background reaper: nothing waits for it.
+void release_program(int pid);
+
 // What a program may print on each of its outputs before it is stopped: its output is kept
 // in memory, and a program that writes without end must not fill it.
 inline constexpr std::size_t kProgramOutputLimit = std::size_t{64} << 20;

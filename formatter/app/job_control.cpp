@@ -1,5 +1,6 @@
 #include "formatter/app/job_control.h"
 
+#include <QTimer>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "platform/fonts.h"
 #include "platform/gui/window_messages.h"
 #include "platform/process.h"
+#include "platform/text_editor.h"
 
 namespace tavrel {
 
@@ -86,6 +88,8 @@ JobControl::JobControl(const TavrelEnvironment& env, const JobOutlets& outlets)
 }
 
 JobControl::~JobControl() {
+  helpTimer_.reset();
+  for (const HelpOpener& opener : helpOpeners_) platform::release_program(opener.Pid);
   preview_.reset();
   StopFormatting();
   AbortPrinting();
@@ -901,12 +905,18 @@ void JobControl::OpenInEditor(const std::string& name) {
   EditorState.JumpParagraph = EditorJumpParagraph;
   EditorState.JumpPage = EditorJumpPage;
   if (FindEditorWindow(editor_, name, kEditorShowAndJump)) return;
-  const std::string editor = store_.Settings.EditorFileName.Str();
-  if (editor.empty() || !FileExistsByOpen(editor)) {
-    Fail(ShellMessage(Language(), ShellText::kEditorNotFound));
+  std::vector<std::string> command = EditorCommand();
+  if (command.empty()) {
+    Fail(ShellMessage(Language(), ShellText::kNoEditor));
     return;
   }
-  std::vector<std::string> args{name};
+  if (!CommandProgramExists(command)) {
+    Fail(ShellMessage(Language(), ShellText::kEditorNotFound, {command.front()}));
+    return;
+  }
+  const std::string editor = command.front();
+  std::vector<std::string> args(command.begin() + 1, command.end());
+  args.push_back(name);
   const std::string upper = MakeUpperCase(editor);
   if (EditorJumpParagraph > 0 && Contains(upper, "DUNMOOR"))
     args.push_back("/PAR:" + std::to_string(EditorJumpParagraph));
@@ -916,6 +926,16 @@ void JobControl::OpenInEditor(const std::string& name) {
   const platform::SpawnResult started = platform::start_program(editor, args);
   if (!started.ok())
     Fail(ShellMessage(Language(), ShellText::kEditorNotAvailable, {started.error}));
+}
+
+const std::vector<std::string>& JobControl::UserEditor() {
+  if (!userEditor_) userEditor_ = platform::user_text_editor();
+  return *userEditor_;
+}
+
+std::vector<std::string> JobControl::EditorCommand() {
+  const std::string setting = store_.Settings.EditorFileName.Str();
+  return setting.empty() ? UserEditor() : EditorCommandWords(setting);
 }
 
 void JobControl::AttachEditor(const EditorLink& link) {
@@ -985,8 +1005,41 @@ bool JobControl::FormatFont(std::uint8_t number, std::string& family, double& po
 void JobControl::ShowHelpTopic(int number) {
   FollowLanguage(help_, Language());  // the settings may have changed it since the start
   std::ostringstream printed;         // the console outlet writes the line itself
-  const std::string line = tavrel::ShowHelpTopic(help_, number, printed);
+  HelpOpening opening;
+  const std::string line = tavrel::ShowHelpTopic(help_, number, printed, &opening);
+  if (opening.Failed) {
+    Fail(ShellMessage(Language(), ShellText::kHelpPageNotOpened, {opening.Page}));
+    return;
+  }
   if (!line.empty()) Say(line);
+  if (opening.Opener == 0) return;
+  // The opener ends with an error when nothing on this desktop shows HTML; one that goes on
+  // running has handed the page to a browser that keeps it waiting.
+  helpOpeners_.push_back(
+      {opening.Opener, opening.Page, std::chrono::steady_clock::now() + kHelpOpenerWatch});
+  if (!helpTimer_) {
+    helpTimer_ = std::make_unique<QTimer>();
+    QObject::connect(helpTimer_.get(), &QTimer::timeout, [this] { WatchHelpOpeners(); });
+  }
+  helpTimer_->start(100);
+}
+
+void JobControl::WatchHelpOpeners() {
+  std::vector<std::string> unopened;
+  const auto now = std::chrono::steady_clock::now();
+  std::erase_if(helpOpeners_, [&](const HelpOpener& opener) {
+    int status = 0;
+    if (platform::program_ended(opener.Pid, &status)) {
+      if (status != 0) unopened.push_back(opener.Page);
+      return true;
+    }
+    if (now < opener.WatchedUntil) return false;
+    platform::release_program(opener.Pid);
+    return true;
+  });
+  if (helpOpeners_.empty()) helpTimer_->stop();
+  for (const std::string& page : unopened)
+    Fail(ShellMessage(Language(), ShellText::kHelpPageNotOpened, {page}));
 }
 
 }  // namespace tavrel

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,6 +30,8 @@
 #include "formatter/windows/editor_link.h"
 #include "formatter/windows/print_range_dialog.h"
 #include "platform/printers.h"
+
+class QTimer;
 
 namespace tavrel {
 
@@ -180,6 +183,11 @@ class JobControl {
   // The hypertext compiler on the current document; html: HTML, else RTF.
   void StartCompiler(bool html);
   void ShowHelpTopic(int number);
+  // The editor's command: the one the settings name, else the user's own as the environment
+  // names it (looked for once); empty when there is none.
+  std::vector<std::string> EditorCommand();
+  // The user's own editor, shown by the notebook while the settings name none.
+  const std::vector<std::string>& UserEditor();
   // The help text of a dot command ("" when none).
   std::string DotCommandHelp(const std::string& command);
   // The help files the dot-command dialog shares.
@@ -264,6 +272,17 @@ class JobControl {
   PrepareContext prepare_;
   bool fontsMissing_ = false;
   HelpFiles help_;
+  // Help openers still running, watched for an error until WatchedUntil.
+  struct HelpOpener {
+    int Pid = 0;
+    std::string Page;
+    std::chrono::steady_clock::time_point WatchedUntil;
+  };
+  static constexpr std::chrono::seconds kHelpOpenerWatch{30};
+  std::vector<HelpOpener> helpOpeners_;
+  std::unique_ptr<QTimer> helpTimer_;
+  void WatchHelpOpeners();
+  std::optional<std::vector<std::string>> userEditor_;
 
   std::string currentDocument_;
   std::thread formatThread_;

@@ -497,6 +497,9 @@ void MainWindow::FirstShow() {
 
   for (QPushButton* b : Buttons) b->setEnabled(false);
   for (QLabel* l : Labels) l->setEnabled(false);
+  // The tutorial's documents are no part of this suite: without their folder there is no entry.
+  if (QAction* tutorial = findChild<QAction*>("MenuItem28"))
+    tutorial->setVisible(platform::directory_exists(GetTutorialDirectory(jobs_->Store())));
   RequestFormTranslation(&notifier_, this);
   CaptionRegister();
 
@@ -786,8 +789,9 @@ void MainWindow::OnRefreshButtons(std::int32_t) { RefreshButtons(); }
 
 void MainWindow::OnPrepareFonts(std::int32_t) { jobs_->PrepareFormatFonts(); }
 
+// Without an editor a Make job opens none and says nothing: only the writer's own "edit" does.
 void MainWindow::OnOpenIndexInEditor(std::int32_t value) {
-  jobs_->OpenInEditor(jobs_->IndexDocumentName(value));
+  if (!jobs_->EditorCommand().empty()) jobs_->OpenInEditor(jobs_->IndexDocumentName(value));
 }
 
 void MainWindow::OnShowMessages(std::int32_t) {
@@ -828,7 +832,7 @@ void MainWindow::LampOff(std::int32_t value) {
   if (!env_.Console && jobs_->Settings().OpenEditorAfterMake && value == 1 &&
       !jobs_->PreviewOpen.load()) {
     const std::string file = jobs_->OpenAfterMake();
-    if (!file.empty()) jobs_->OpenInEditor(file);
+    if (!file.empty() && !jobs_->EditorCommand().empty()) jobs_->OpenInEditor(file);
   }
 }
 

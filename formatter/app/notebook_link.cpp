@@ -5,6 +5,7 @@
 #include "formatter/app/job_control.h"
 #include "formatter/app/preview_control.h"
 #include "formatter/windows/settings_notebook.h"
+#include "platform/text_editor.h"
 
 namespace tavrel {
 
@@ -22,6 +23,7 @@ void ConnectNotebook(SettingsNotebook& book, JobControl& jobs, MessageBoxes& box
   };
   PreviewSession& preview = *jobs.Preview();
   book.PreviewOpen = [&jobs] { return jobs.PreviewOpen.load() != 0; };
+  book.UserEditor = [&jobs] { return platform::join_command_line(jobs.UserEditor()); };
   book.PreviewStartSettings = &preview.ShownSettings();
   // Called when the record differs from what the preview shows: the preview takes it.
   book.ClearPreviewBusy = [&jobs, &preview] {

@@ -25,8 +25,8 @@ std::string InLanguage(std::uint8_t language, std::string_view germanCp850,
   return language == 1 ? ToDisplayText(germanCp850) : std::string(english);
 }
 
-// The settings name the suite's Windows batch file by default ("util\\gs.bat"), which cannot run
-// here; Ghostscript's ps2pdf takes the same "* #" parameters.
+// A record of an earlier version may name a Windows batch file ("util\\gs.bat"), which
+// cannot run here; Ghostscript's ps2pdf takes the same "* #" parameters.
 std::string ConverterProgram(const std::string& configured) {
   constexpr const char* kDefaultConverter = "ps2pdf";
   if (configured.empty()) return kDefaultConverter;

@@ -80,9 +80,19 @@ constexpr ShellTextRow kRows[] = {
      "The editor cannot be started: %1"},
     {T::kSelectFile, "W\x84hlen Sie eine WS-, TXT- oder RTF-Datei", "Select a WS, TXT or RTF file"},
     {T::kEditorNotFound,
-     "Editor nicht gefunden. Geben Sie zuerst den Dateinamen Ihres Editors auf der \"program\" "
-     "Seite des Einstellungen-Buches ein!",
-     "Editor not found. Make your entry on the \"program\" page in the settings notebook first!"},
+     "Editor %1 nicht gefunden. Geben Sie zuerst den Dateinamen Ihres Editors auf der "
+     "\"program\" Seite des Einstellungen-Buches ein!",
+     "Editor %1 not found. Make your entry on the \"program\" page in the settings notebook "
+     "first!"},
+    {T::kNoEditor,
+     "Kein Texteditor gefunden. Geben Sie Ihren Editor auf der \"program\" Seite des "
+     "Einstellungen-Buches ein oder nennen Sie ihn in VISUAL oder EDITOR.",
+     "No text editor found. Enter your editor on the \"program\" page of the settings notebook, "
+     "or name it in VISUAL or EDITOR."},
+    {T::kHelpPageNotOpened,
+     "Die Hilfeseite konnte nicht ge\x94"
+     "ffnet werden: %1",
+     "The help page could not be opened: %1"},
     {T::kFilterUnformatted, "unformatierte Wordstar-Datei", "Wordstar unformatted file"},
     {T::kFilterDotCommands, "ASCII-Datei mit Punktbefehlen", "ASCII file with dot commands"},
     {T::kFilterFormatted, "formatierte Wordstar-Datei", "Wordstar formatted file"},

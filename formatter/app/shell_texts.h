@@ -48,6 +48,8 @@ enum class ShellText : std::uint8_t {
   kEditorNotAvailable,
   kSelectFile,
   kEditorNotFound,
+  kNoEditor,
+  kHelpPageNotOpened,
   kFilterUnformatted,  // the document dialog's filters
   kFilterDotCommands,
   kFilterFormatted,

@@ -230,7 +230,18 @@ bool StartProgram(const std::string& program, const std::string& parameters) {
   return platform::start_program(program, platform::split_command_line(parameters)).ok();
 }
 
-std::string ShowHelpTopic(HelpFiles& help, int number, std::ostream& out) {
+std::vector<std::string> EditorCommandWords(const std::string& setting) {
+  if (setting.empty()) return {};
+  if (FileExistsByOpen(setting)) return {setting};
+  return platform::split_command_line(setting);
+}
+
+bool CommandProgramExists(const std::vector<std::string>& command) {
+  return !command.empty() &&
+         (FileExistsByOpen(command.front()) || !platform::find_on_path(command.front()).empty());
+}
+
+std::string ShowHelpTopic(HelpFiles& help, int number, std::ostream& out, HelpOpening* opening) {
   LookUpPanelNumber(help, std::string());  // reads the panel table on first use
   std::string title = "?";
   for (const HelpFiles::Panel& panel : help.Panels) {
@@ -242,7 +253,9 @@ std::string ShowHelpTopic(HelpFiles& help, int number, std::ostream& out) {
   const std::string line = "Help topic " + std::to_string(number) + ": " + title;
   if (DesktopPresent()) {
     const std::string page = HelpTopicPage(help, number);
-    if (FileExistsByOpen(page) && OpenHelpPage(page)) return std::string();
+    const int opener = FileExistsByOpen(page) ? OpenHelpPage(page, opening != nullptr) : 0;
+    if (opening) *opening = HelpOpening{page, opener, opener == 0};
+    if (opener != 0) return std::string();
   }
   out << line << '\n';
   return line;

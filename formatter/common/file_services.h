@@ -76,10 +76,25 @@ inline constexpr const char* kGraphicsNamesExhausted = "ERROR! (too much files)"
 // example when no such program exists.
 bool StartProgram(const std::string& program, const std::string& parameters);
 
+// The editor setting as a command: the whole text when it names a file (blanks and all), else
+// its words (split as a command line), so that a terminal or an option may come with the program.
+std::vector<std::string> EditorCommandWords(const std::string& setting);
+// Whether the command's program is a file, or a program the PATH finds.
+bool CommandProgramExists(const std::vector<std::string>& command);
+
+// What became of a help page with a desktop present.
+struct HelpOpening {
+  std::string Page;     // the topic's page
+  int Opener = 0;       // the opener's process, kept for the caller to watch; 0: none
+  bool Failed = false;  // the page is missing or the opener could not be started
+};
+
 // Opens the topic's help page (help_viewer.h) when a desktop can show it and returns an empty
 // text. Otherwise, or when the page is missing or cannot be opened, writes the line
 // "Help topic <number>: <name>" with the topic's name from the panel table ("?" when the
-// table has no such number) to out, and returns that line.
-std::string ShowHelpTopic(HelpFiles& help, int number, std::ostream& out);
+// table has no such number) to out, and returns that line. With `opening` given, a desktop's
+// attempt is told there and the opener's process is kept for the caller.
+std::string ShowHelpTopic(HelpFiles& help, int number, std::ostream& out,
+                          HelpOpening* opening = nullptr);
 
 }  // namespace tavrel

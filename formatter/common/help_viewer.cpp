@@ -27,9 +27,10 @@ std::string HelpTopicPage(const HelpFiles& help, int number) {
 
 bool DesktopPresent() { return Set("DISPLAY") || Set("WAYLAND_DISPLAY"); }
 
-bool OpenHelpPage(const std::string& page) {
+int OpenHelpPage(const std::string& page, bool keep) {
   // An argument list, no shell: blanks in the program folder stay inside the one argument.
-  return platform::start_program("xdg-open", {page}).ok();
+  const platform::SpawnResult started = platform::start_program("xdg-open", {page}, keep);
+  return started.ok() ? started.pid : 0;
 }
 
 }  // namespace tavrel

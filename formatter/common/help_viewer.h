@@ -15,8 +15,10 @@ std::string HelpTopicPage(const HelpFiles& help, int number);
 // A desktop can show a page when DISPLAY or WAYLAND_DISPLAY is set.
 bool DesktopPresent();
 
-// Starts the desktop's opener ("xdg-open", found on PATH) on page; false when it could not be
-// started.
-bool OpenHelpPage(const std::string& page);
+// Starts the desktop's opener ("xdg-open", found on PATH) on page; its process id, 0 when it
+// could not be started. With keep set the caller watches the process (platform/process.h
+// program_ended) to learn whether the page was shown: the opener ends with an error when no
+// program can show it.
+int OpenHelpPage(const std::string& page, bool keep);
 
 }  // namespace tavrel

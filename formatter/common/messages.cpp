@@ -46,11 +46,6 @@ constexpr MessageRow kRows[] = {
     {M::kSettingsFileUnreadable,
      "Fehler beim Lesen von %1, Datei wird mit Standardwerten neu angelegt",
      "Error reading %1, file recreated with default values"},
-    {M::kEditorNotFound,
-     "Dunmoor.exe konnte nicht gefunden werden. Bitte tragen Sie den Dateinamen unter Settings - "
-     "program ein.",
-     "Dunmoor.exe not found. Please enter the name on the \"Program\" page of the settings "
-     "notebook."},
     {M::kSettingsFileNotWritten, "Fehler: Datei Tavrel.dta kann nicht geschrieben werden.",
      "Error: Could not write file Tavrel.dta."},
     {M::kTutorialFolder, "Tutorial_Deutsch", "Tutorial_English"},

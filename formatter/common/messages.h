@@ -35,7 +35,6 @@ enum class MessageId : std::uint16_t {
   kDotHelpLanguageLetter,
   kAskGermanLanguage,
   kSettingsFileUnreadable,
-  kEditorNotFound,
   kSettingsFileNotWritten,
   kTutorialFolder,
   kProgramsFolder,

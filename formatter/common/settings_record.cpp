@@ -11,6 +11,8 @@
 #include "formatter/common/message_boxes.h"
 #include "formatter/common/messages.h"
 #include "platform/files.h"
+#include "platform/printers.h"
+#include "platform/process.h"
 
 namespace tavrel {
 namespace {
@@ -64,6 +66,11 @@ void StartFromProgramFolder(const std::filesystem::path& programFolder,
 
 }  // namespace
 
+std::string DefaultPdfProgram() {
+  const std::string found = platform::find_on_path("ps2pdf");
+  return found.empty() ? "ps2pdf" : found;
+}
+
 SettingsBytes SettingsToBytes(const TSettingsRecord& record) {
   SettingsBytes bytes{};
   std::memcpy(bytes.data(), &record, kSettingsRecordSize);
@@ -82,7 +89,7 @@ std::string CutBeforeLastSeparator(const std::string& path) {
   return path.substr(0, p);
 }
 
-void DefaultSettings(TSettingsRecord& r, const std::string& programDirectory, bool isNtFamily) {
+void DefaultSettings(TSettingsRecord& r) {
   r.EditorFileName.Assign("");
   r.CompilerFileName.Assign("");
   r.SearchDirectories.Assign("");
@@ -152,13 +159,8 @@ void DefaultSettings(TSettingsRecord& r, const std::string& programDirectory, bo
       "\xB0\xB0"
       "1)\xB0");
 
-  const std::string suite = CutBeforeLastSeparator(programDirectory);
-  if (programDirectory.find_first_of("\\/") == std::string::npos) {
-    r.PdfProgram.Assign(programDirectory);
-  } else {
-    const std::string util = Join(suite, "util");
-    r.PdfProgram.Assign(Join(util, isNtFamily ? "gs.cmd" : "gs.bat"));
-  }
+  r.PdfProgram.Assign(DefaultPdfProgram());
+  r.PdfPrinterName.Assign(platform::kPostScriptPrinterName);
   r.PdfParameters.Assign("* #");
   r.VersionStamp = kSettingsVersion;
   r.MetafileDpi = 300;
@@ -222,13 +224,13 @@ bool LoadSettings(SettingsStore& store, const SettingsEnvironment& env, std::uin
       s.Language = answer == kAnswerYes ? 1 : 0;
     }
     store.FirstStartLanguageChosen = 1;
-    DefaultSettings(s, env.ProgramDirectory, env.IsNtFamily);
+    DefaultSettings(s);
     firstStart = 1;
   } else if (!file.ok() || file.bytes.size() < kSettingsRecordSize) {
     ShowError(env, MessageText(s, MessageId::kSettingsFileUnreadable, {kSettingsFileName}));
     s = TSettingsRecord{};
     store.SavedSettings = s;
-    DefaultSettings(s, env.ProgramDirectory, env.IsNtFamily);
+    DefaultSettings(s);
   } else {
     s = SettingsFromBytes(file.bytes);
     store.SavedSettings = s;
@@ -253,21 +255,24 @@ bool LoadSettings(SettingsStore& store, const SettingsEnvironment& env, std::uin
     platform::erase_file(dunname);
   }
 
+  // An empty editor stands for the user's own (the environment's, found when it is needed).
+  // The paths earlier versions stored by default name programs this system does not have.
   const std::string programs = MessageSource(s.Language, MessageId::kProgramsFolder);
-  if (s.EditorFileName.Empty()) {
-    if (store.SuiteDirectory.empty())
-      s.EditorFileName.Assign(programs + "\\Dunmoor\\Dunmoor.exe");
-    else
-      s.EditorFileName.Assign(Join(Join(store.SuiteDirectory, "Dunmoor"), "Dunmoor.exe"));
-    if (!platform::file_exists(s.EditorFileName.Str()))
-      ShowError(env, MessageText(s, MessageId::kEditorNotFound));
-  }
-  if (s.CompilerFileName.Empty()) {
-    if (store.SuiteDirectory.empty())
-      s.CompilerFileName.Assign(programs + "\\Skeldon\\Skeldon.exe");
-    else
-      s.CompilerFileName.Assign(Join(Join(store.SuiteDirectory, "Skeldon"), "Skeldon.exe"));
-  }
+  const auto formerDefault = [&](const auto& field, const char* folder, const char* program) {
+    const std::string stored = field.Str();
+    if (stored.empty() || platform::file_exists(stored)) return false;
+    const std::string inSuite = store.SuiteDirectory.empty()
+                                    ? programs + "\\" + folder + "\\" + program
+                                    : Join(Join(store.SuiteDirectory, folder), program);
+    return stored == inSuite;
+  };
+  if (formerDefault(s.EditorFileName, "Dunmoor", "Dunmoor.exe")) s.EditorFileName.Assign("");
+  if (s.CompilerFileName.Empty() || formerDefault(s.CompilerFileName, "Skeldon", "Skeldon.exe"))
+    s.CompilerFileName.Assign(Join(env.ProgramDirectory, "skeldon"));
+  if (s.PdfProgram.Empty() || formerDefault(s.PdfProgram, "util", "gs.cmd") ||
+      formerDefault(s.PdfProgram, "util", "gs.bat"))
+    s.PdfProgram.Assign(DefaultPdfProgram());
+  if (s.PdfPrinterName.Empty()) s.PdfPrinterName.Assign(platform::kPostScriptPrinterName);
   return wholeRecord;
 }
 

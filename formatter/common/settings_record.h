@@ -172,11 +172,17 @@ struct SettingsStore {
   std::uint8_t FirstStartLanguageChosen = 0;
 };
 
-// Fills the default column; reads Language, which must be set first.
-void DefaultSettings(TSettingsRecord& record, const std::string& programDirectory, bool isNtFamily);
+// Fills the default column; reads Language, which must be set first. Makes a PDF on its own:
+// ps2pdf from the PATH converts what the PostScript file printer writes.
+void DefaultSettings(TSettingsRecord& record);
+
+// ps2pdf as the PATH finds it; the bare name when it is not there (the notebook shows it red).
+std::string DefaultPdfProgram();
 
 // Loads the record; firstStart is 1 only when no settings file could be opened. True only when
-// a whole record was read.
+// a whole record was read. The compiler defaults to the skeldon beside the program, the PDF
+// program and printer to DefaultSettings' (also when a record leaves them empty); the editor
+// stays empty unless set: the user's own is found when it is needed.
 bool LoadSettings(SettingsStore& store, const SettingsEnvironment& env, std::uint8_t& firstStart);
 
 bool SettingsUnchanged(const TSettingsRecord& a, const TSettingsRecord& b);

@@ -546,6 +546,15 @@ void SettingsNotebook::ProgramPage(BookDirection d) {
   MoveByte(d, CheckBox21, s.DoubleClickSwitchesFiles);
   // The Print page's controls move with the Program page.
   if (d == BookDirection::kSet) {
+    // An empty editor is the user's own: the book shows which one that is.
+    if (UserEditor) {
+      const std::string found = UserEditor();
+      Edit2->setPlaceholderText(
+          found.empty() ? CaptionText(settings_->Language == 1
+                                          ? "(kein Editor gefunden: VISUAL oder EDITOR setzen)"
+                                          : "(no editor found: set VISUAL or EDITOR)")
+                        : CaptionText(found));
+    }
     CheckeDateiname(Edit2);
     CheckeDateiname(Edit5);
     TrackBar1->setValue(s.PrintThreadPriority);
@@ -789,8 +798,15 @@ QColor SettingsNotebook::FileNameColour(const std::string& name) {
   return FileExistsByOpen(name) ? QColor(0xA0, 0xFF, 0xA0) : QColor(0xFF, 0xA0, 0xA0);
 }
 
+QColor SettingsNotebook::CommandColour(const std::string& command) {
+  if (command.empty()) return QColor();
+  return CommandProgramExists(EditorCommandWords(command)) ? QColor(0xA0, 0xFF, 0xA0)
+                                                           : QColor(0xFF, 0xA0, 0xA0);
+}
+
 void SettingsNotebook::CheckeDateiname(QLineEdit* edit) {
-  const QColor colour = FileNameColour(CaptionBytes(edit->text()));
+  const std::string text = CaptionBytes(edit->text());
+  const QColor colour = edit == Edit2 ? CommandColour(text) : FileNameColour(text);
   QPalette palette = edit->style()->standardPalette();
   if (colour.isValid()) palette.setColor(QPalette::Base, colour);
   edit->setPalette(palette);

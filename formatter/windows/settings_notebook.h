@@ -79,6 +79,8 @@ class SettingsNotebook : public SecondaryForm {
   // The preview link of the timer: whether a preview is open, the record copied when it
   // started, and clearing its busy flag.
   std::function<bool()> PreviewOpen;
+  // The user's own editor (its command line; empty: none), shown while the settings name none.
+  std::function<std::string()> UserEditor;
   const TSettingsRecord* PreviewStartSettings = nullptr;
   std::function<void()> ClearPreviewBusy;
 
@@ -185,6 +187,8 @@ class SettingsNotebook : public SecondaryForm {
   QString MeasureHint(bool vertical, int value) const;
   // The colour CheckeDateiname gives a file-name edit.
   static QColor FileNameColour(const std::string& name);
+  // The same for the editor's command: its program, which the PATH may find.
+  static QColor CommandColour(const std::string& command);
 
  protected:
   void showEvent(QShowEvent* event) override;

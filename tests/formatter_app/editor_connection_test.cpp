@@ -158,10 +158,12 @@ TEST_F(EditorLinkWindow, TheMainWindowTakesPartUnderItsCaption) {
   // Its own caption never makes it an editor, even when it holds the name and the mark.
   w.setWindowTitle("report.ws - DUNMOOR");
   EXPECT_EQ(registry.window_title(w.Editor().Window()), "report.ws - DUNMOOR");
+  // So the editor is started, here one that is not there.
+  w.Jobs().Settings().EditorFileName.Assign("/no/such/Dunmoor/Dunmoor.exe");
   w.Jobs().EditorJumpParagraph = 3;
   w.Jobs().OpenInEditor(document_.string());
   w.Jobs().EditorJumpParagraph = 0;
-  EXPECT_TRUE(BoxSaid("not found")) << Boxes();
+  EXPECT_TRUE(BoxSaid("/no/such/Dunmoor/Dunmoor.exe not found")) << Boxes();
 }
 
 TEST_F(EditorLinkWindow, AModifiedDocumentIsSavedByTheEditorBeforeItIsFormatted) {
@@ -466,8 +468,10 @@ TEST_F(EditorLinkWindow, WithoutAUsableRegistryTheProgramWorksAlone) {
   ASSERT_TRUE(FormatAndWait()) << Boxes();
   EXPECT_EQ(w.Jobs().LastReleaseWait.load(), JobControl::ReleaseWait::kNotAsked);
   EXPECT_NE(ReadFile(docs_ / "report.fmt").find("Old words"), std::string::npos);
+  // The editor is started (here one that is not there): no window of another is asked.
+  w.Jobs().Settings().EditorFileName.Assign("/no/such/Dunmoor/Dunmoor.exe");
   w.Jobs().OpenInEditor(document_.string());
-  EXPECT_TRUE(BoxSaid("not found")) << Boxes();
+  EXPECT_TRUE(BoxSaid("/no/such/Dunmoor/Dunmoor.exe not found")) << Boxes();
 }
 
 }  // namespace

@@ -1064,6 +1064,38 @@ TEST_F(WindowsOnTheDesktopTest, ThePreviewsHelpAndThePrintRangesQuestionMarkOpen
   EXPECT_NE(Opened().find((program_ / "help/tavhelp-e/topic22.html").string()), std::string::npos);
 }
 
+// Nothing on this desktop shows HTML: the opener says so and ends with an error (as xdg-open
+// does without a browser), or the topic's page is not there. Either way the box names the file.
+TEST_F(WindowsOnTheDesktopTest, AHelpPageThatCannotBeOpenedIsSaidWithItsFile) {
+  WriteFile(dir_.Path() / "bin" / "xdg-open",
+            "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+  WriteFile(program_ / "help/tavhelp-e/topic11.html", "x");
+  MainWindow& w = Open({});
+  const struct {
+    const char* what;
+    std::function<void()> ask;
+    std::string page;  // the file named, or its start
+  } cases[] = {
+      {"Help > Contents, no program for the page",
+       [&] { w.findChild<QAction*>("MenuItem30")->trigger(); },
+       (program_ / "help/tavhelp-e/topic11.html").string()},
+      {"the dot-command dialog's Help on its first category, no page",
+       [&] {
+         w.findChild<QAction*>("MenuItem23")->trigger();
+         w.Form10->Outline1->setCurrentItem(w.Form10->Outline1->topLevelItem(0));
+         QTest::mouseClick(w.Form10->Button2, Qt::LeftButton);
+       },
+       (program_ / "help/tavhelp-e/topic").string()},
+  };
+  for (const auto& c : cases) {
+    boxes_.Shown.clear();
+    c.ask();
+    const std::string said = "The help page could not be opened: " + c.page;
+    EXPECT_TRUE(WaitFor([&] { return boxes_.Contains(said); }, 20000)) << c.what << "\n"
+                                                                       << boxes_.All();
+  }
+}
+
 // Settings > Font Demo File writes the demonstration file beside "Fonts.ini", makes it the
 // current document, and every defined font prints its sample line.
 TEST_F(MainWindowTest, TheFontDemoFileIsWrittenOpenedAndPrintsEveryFont) {
@@ -1169,19 +1201,75 @@ TEST_F(MainWindowTest, SelectCreatesANewDocumentAfterAskingInTheUsersLanguage) {
   }
 }
 
-TEST_F(MainWindowTest, WithoutAnEditorTheJobControlSaysWhereToEnterIt) {
-  WriteFile(docs_ / "doc.ws", Pages(1));
+// No editor named in the settings and none of the user's own found (no VISUAL, no EDITOR, no
+// desktop program for plain text): a Make job opens none and says nothing; the writer's own
+// "edit" says where to name one, and an editor named but not there is named in the box.
+TEST_F(MainWindowJobsTest, WithoutAnEditorMakeSaysNothingAndEditSaysWhereToNameOne) {
+  const fs::path xdg = dir_.Path() / "xdg";
+  corvina_test::ScopedVariable visual("VISUAL", std::nullopt), editor("EDITOR", std::nullopt),
+      data("XDG_DATA_HOME", (xdg / "data").string()),
+      system("XDG_DATA_DIRS", (xdg / "system").string()),
+      config("XDG_CONFIG_HOME", (xdg / "config").string());
+  fs::copy_file(DerivedData("chapters.ws"), docs_ / "chapters.ws");
   for (bool german : {false, true}) {
+    SCOPED_TRACE(german);
     fs::remove(program_ / "Tavrel.dta");
-    MainWindow& w = Open({"doc.ws"}, german);
-    w.Jobs().Settings().EditorFileName.Assign("");
+    MainWindow& w = Open({"chapters.ws"}, german);
+    EXPECT_EQ(w.Jobs().Settings().EditorFileName.Str(), "");
+    EXPECT_EQ(w.Jobs().Settings().OpenEditorAfterMake, 1);
+    RunFromMenu(w, "MenuItem10");
     boxes_.Shown.clear();
+    for (const char* item : {"MenuItem12", "MenuItem11", "MenuItem10"}) RunFromMenu(w, item);
+    EXPECT_EQ(boxes_.All(), "");
     QTest::mouseClick(w.Buttons[0], Qt::LeftButton);
     EXPECT_EQ(boxes_.All(),
-              german ? "Editor nicht gefunden. Geben Sie zuerst den Dateinamen Ihres Editors auf "
-                       "der \"program\" Seite des Einstellungen-Buches ein!\n"
-                     : "Editor not found. Make your entry on the \"program\" page in the settings "
-                       "notebook first!\n");
+              german ? "Kein Texteditor gefunden. Geben Sie Ihren Editor auf der \"program\" Seite "
+                       "des Einstellungen-Buches ein oder nennen Sie ihn in VISUAL oder EDITOR.\n"
+                     : "No text editor found. Enter your editor on the \"program\" page of the "
+                       "settings notebook, or name it in VISUAL or EDITOR.\n");
+    boxes_.Shown.clear();
+    w.Jobs().Settings().EditorFileName.Assign("/no/such/editor");
+    QTest::mouseClick(w.Buttons[0], Qt::LeftButton);
+    EXPECT_EQ(boxes_.All(),
+              german ? "Editor /no/such/editor nicht gefunden. Geben Sie zuerst den Dateinamen "
+                       "Ihres Editors auf der \"program\" Seite des Einstellungen-Buches ein!\n"
+                     : "Editor /no/such/editor not found. Make your entry on the \"program\" page "
+                       "in the settings notebook first!\n");
+  }
+}
+
+// The user's own editor, as VISUAL names it with an option of its own, is started on what a
+// Make job made, each file once; the Index run on its index document.
+TEST_F(MainWindowJobsTest, TheUsersEditorIsStartedOnWhatMakeMade) {
+  const fs::path record = dir_.Path() / "edited";
+  const fs::path stand_in = dir_.Path() / "bin" / "my-editor";
+  WriteFile(stand_in, "#!/bin/sh\necho \"$*\" >> \"" + record.string() + "\"\n");
+  fs::permissions(stand_in, fs::perms::owner_all);
+  corvina_test::ScopedVariable visual("VISUAL", stand_in.string() + " --wait");
+  fs::copy_file(DerivedData("book01.ws"), docs_ / "book01.ws");
+  MainWindow& w = Open({"book01.ws"});
+  RunFromMenu(w, "MenuItem10");
+  const auto edited = [&](const std::string& made) {
+    return WaitFor([&] {
+      return fs::exists(record) &&
+             ReadFile(record).find("--wait " + (docs_ / made).string()) != std::string::npos;
+    });
+  };
+  EXPECT_TRUE(edited("book01.fmt")) << (fs::exists(record) ? ReadFile(record) : "");
+  RunFromMenu(w, "MenuItem12");
+  EXPECT_TRUE(edited("book01.toc")) << ReadFile(record);
+  RunFromMenu(w, "MenuItem13");
+  EXPECT_TRUE(edited("INDEX_1.WS")) << ReadFile(record);
+  EXPECT_EQ(boxes_.All().find("ditor"), std::string::npos) << boxes_.All();
+}
+
+// The tutorial's documents are no part of this suite: Help > Start Tutorial is offered only
+// when the suite folder holds the tutorial's folder of the language.
+TEST_F(MainWindowTest, StartTutorialIsOfferedOnlyWithTheTutorialsFolder) {
+  for (bool there : {false, true}) {
+    if (there) fs::create_directories(program_.parent_path() / "Tutorial_English");
+    MainWindow& w = Open({});
+    EXPECT_EQ(w.findChild<QAction*>("MenuItem28")->isVisible(), there);
   }
 }
 

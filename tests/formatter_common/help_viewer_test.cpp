@@ -19,6 +19,7 @@
 #include "formatter/common/help_lookup.h"
 #include "formatter/common/help_viewer.h"
 #include "formatter/common/message_boxes.h"
+#include "platform/process.h"
 #include "tests/support/formatter_unit_support.h"
 
 namespace tavrel {
@@ -29,27 +30,7 @@ using unit_test::ReadAll;
 using unit_test::TempDir;
 using unit_test::WriteAll;
 
-// Sets an environment variable for one test and puts the old value back.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      ::setenv(name, value->c_str(), 1);
-    else
-      ::unsetenv(name);
-  }
-  ~ScopedVariable() {
-    if (old_)
-      ::setenv(name_, old_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using corvina_test::ScopedVariable;
 
 // Topic numbers written as literals where the program shows help, found in the sources so
 // that a topic added there without a page fails here.
@@ -194,6 +175,26 @@ TEST_F(HelpOpenerTest, WithADisplayTheOpenerGetsThePageAsOneArgument) {
     // The blanks of the program folder stay inside the one argument.
     EXPECT_EQ(Recorded(), page_ + "\n") << variable;
   }
+}
+
+// With a display the caller learns what became of the page: the opener's process kept for it
+// to watch, or the file that could not be opened.
+TEST_F(HelpOpenerTest, WithADisplayTheAttemptIsToldAndTheOpenerKept) {
+  ScopedVariable x11("DISPLAY", ":7");
+  ScopedVariable wayland("WAYLAND_DISPLAY", std::nullopt);
+  std::ostringstream out;
+  HelpOpening opened;
+  EXPECT_EQ(ShowHelpTopic(help_, 31, out, &opened), "");
+  EXPECT_EQ(opened.Page, page_);
+  EXPECT_FALSE(opened.Failed);
+  ASSERT_GT(opened.Opener, 0);
+  EXPECT_EQ(platform::wait_program(opened.Opener), 0);
+  EXPECT_EQ(Recorded(), page_ + "\n");
+  HelpOpening missing;
+  ShowHelpTopic(help_, 14, out, &missing);
+  EXPECT_TRUE(missing.Failed);
+  EXPECT_EQ(missing.Opener, 0);
+  EXPECT_EQ(missing.Page, (program_ / "help/tavhelp-e/topic14.html"));
 }
 
 TEST_F(HelpOpenerTest, FallsBackToTheTopicLine) {

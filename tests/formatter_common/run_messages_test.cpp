@@ -159,7 +159,7 @@ TEST_F(RunMessagesFixture, LineAdvanceFillsThePageAndSeesTheStop) {
 
 TEST(LayoutTest, FileLayoutFromTheCurrentTemplate) {
   TSettingsRecord s{};
-  DefaultSettings(s, "/x/y", true);
+  DefaultSettings(s);
   s.DefaultGU = 2;
   s.DefaultTS = 6;
   s.PageTemplateIndex = 1;

@@ -109,7 +109,6 @@ TEST_F(SettingsFixture, DefaultRecordBytesFollowTheFileLayout) {
       {1428, 1, "AutoPsName"},
       {1429, 1, "PsWithContents"},
       {1430, 1, "RunPdfProgram"},
-      {1831, 0, "PdfPrinterName length"},
       {1931, 0, "PsFileLocation"},
       {1932, 1, "DoubleClickSwitchesFiles"},
       {1933, 0, "LastOpenDirectory length"},
@@ -140,9 +139,12 @@ TEST_F(SettingsFixture, DefaultRecordBytesFollowTheFileLayout) {
   EXPECT_EQ(ShortStringAt(b, 1154), std::string("\xB0\xB0"
                                                 "1)\xB0"));
   EXPECT_EQ(ShortStringAt(b, 1631), "* #");
-  EXPECT_EQ(ShortStringAt(b, 1431), suite + "/util/gs.cmd");
-  EXPECT_EQ(ShortStringAt(b, 0), suite + "/Dunmoor/Dunmoor.exe");
-  EXPECT_EQ(ShortStringAt(b, 1219), suite + "/Skeldon/Skeldon.exe");
+  // Programs of this system: ps2pdf onto the PostScript file printer, the skeldon beside the
+  // program, and no editor named (the user's own is found when one is needed).
+  EXPECT_EQ(ShortStringAt(b, 1431), DefaultPdfProgram());
+  EXPECT_EQ(ShortStringAt(b, 1831), "PostScript File");
+  EXPECT_EQ(ShortStringAt(b, 0), "");
+  EXPECT_EQ(ShortStringAt(b, 1219), suite + "/prog/skeldon");
 
   for (int i = 0; i < 10; ++i) {
     const std::size_t at = 577 + 33 * i;
@@ -341,22 +343,47 @@ TEST_F(SettingsFixture, DunnameOverridesTheEditorAndIsErasedEvenWhenEmpty) {
   EXPECT_FALSE(std::filesystem::exists(tmp / "cwd/dunname.tmp"));
 }
 
-TEST_F(SettingsFixture, MissingEditorIsReportedAndLoadingGoesOn) {
+TEST_F(SettingsFixture, AFirstStartSaysNothingOfAnEditor) {
   Marker("English.txt");
   std::uint8_t first = 0;
   LoadSettings(store, env, first);
-  const auto shown = boxes.Boxes();
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(
-      shown[0].Text,
-      "Dunmoor.exe not found. Please enter the name on the \"Program\" page of the settings notebook.");
-  // With the editor in place no box appears.
-  WriteAll(suite + "/Dunmoor/Dunmoor.exe", "x");
-  RecordingMessageBoxes quiet;
-  env.Boxes = &quiet;
-  SettingsStore s;
-  LoadSettings(s, env, first);
-  EXPECT_TRUE(quiet.Boxes().empty());
+  EXPECT_EQ(first, 1);
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_EQ(store.Settings.EditorFileName.Str(), "");
+}
+
+// A record saved with the defaults of earlier versions named Windows programs,
+// which are not there: they load as this system's; a path the user set is kept.
+TEST_F(SettingsFixture, FormerDefaultsThatNameNoFileLoadAsThisSystemsDefaults) {
+  TSettingsRecord stored{};
+  DefaultSettings(stored);
+  stored.EditorFileName.Assign(suite + "/Dunmoor/Dunmoor.exe");
+  stored.CompilerFileName.Assign(suite + "/Skeldon/Skeldon.exe");
+  stored.PdfProgram.Assign(suite + "/util/gs.cmd");
+  stored.PdfPrinterName.Assign("");
+  const SettingsBytes bytes = SettingsToBytes(stored);
+  WriteAll(DtaPath(), std::string(bytes.begin(), bytes.end()));
+  std::uint8_t first = 0;
+  ASSERT_TRUE(LoadSettings(store, env, first));
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_EQ(store.Settings.EditorFileName.Str(), "");
+  EXPECT_EQ(store.Settings.CompilerFileName.Str(), suite + "/prog/skeldon");
+  EXPECT_EQ(store.Settings.PdfProgram.Str(), DefaultPdfProgram());
+  EXPECT_EQ(store.Settings.PdfPrinterName.Str(), "PostScript File");
+
+  // The same paths, when the files are there, and other names of the user's stay as they are.
+  for (const char* file : {"/Dunmoor/Dunmoor.exe", "/Skeldon/Skeldon.exe"})
+    WriteAll(suite + file, "x");
+  stored.PdfProgram.Assign("/opt/my converter");
+  stored.PdfPrinterName.Assign("Office");
+  const SettingsBytes again = SettingsToBytes(stored);
+  WriteAll(DtaPath(), std::string(again.begin(), again.end()));
+  SettingsStore kept;
+  ASSERT_TRUE(LoadSettings(kept, env, first));
+  EXPECT_EQ(kept.Settings.EditorFileName.Str(), suite + "/Dunmoor/Dunmoor.exe");
+  EXPECT_EQ(kept.Settings.CompilerFileName.Str(), suite + "/Skeldon/Skeldon.exe");
+  EXPECT_EQ(kept.Settings.PdfProgram.Str(), "/opt/my converter");
+  EXPECT_EQ(kept.Settings.PdfPrinterName.Str(), "Office");
 }
 
 TEST(SettingsRecordTest, SettingsGoToTheUserFolderWhenTheProgramFolderIsNotWritable) {
@@ -380,24 +407,39 @@ TEST(SettingsRecordTest, SettingsGoToTheUserFolderWhenTheProgramFolderIsNotWrita
   EXPECT_EQ(SettingsFilePath(env), "/u/Tavrel.dta");
 }
 
-TEST(SettingsRecordTest, TutorialDirectoryAndPdfProgramFollowTheSuiteDirectory) {
+TEST(SettingsRecordTest, TutorialDirectoryFollowsTheSuiteDirectory) {
   SettingsStore s;
   s.SuiteDirectory = "C:\\Corvina";
   s.Settings.Language = 1;
   EXPECT_EQ(GetTutorialDirectory(s), "C:\\Corvina\\Tutorial_Deutsch\\");
   s.Settings.Language = 0;
   EXPECT_EQ(GetTutorialDirectory(s), "C:\\Corvina\\Tutorial_English\\");
+}
 
+TEST(SettingsRecordTest, ThePdfProgramIsPs2pdfFromThePath) {
+  TempDir bin;
+  const std::string ps2pdf = bin / "ps2pdf";
+  WriteAll(ps2pdf, "#!/bin/sh\n");
+  ::chmod(ps2pdf.c_str(), 0755);
+  const char* old = std::getenv("PATH");
+  const std::string saved = old ? old : "";
   TSettingsRecord r{};
-  DefaultSettings(r, "C:\\Corvina\\Tavrel", false);
-  EXPECT_EQ(r.PdfProgram.Str(), "C:\\Corvina\\util\\gs.bat");
-  DefaultSettings(r, "Tavrel", true);
-  EXPECT_EQ(r.PdfProgram.Str(), "Tavrel");
+  ::setenv("PATH", bin.Path().c_str(), 1);
+  DefaultSettings(r);
+  const std::string found = r.PdfProgram.Str();
+  ::setenv("PATH", (bin / "none").c_str(), 1);
+  DefaultSettings(r);
+  const std::string bare = r.PdfProgram.Str();
+  ::setenv("PATH", saved.c_str(), 1);
+  EXPECT_EQ(found, ps2pdf);
+  EXPECT_EQ(bare, "ps2pdf");
+  EXPECT_EQ(r.PdfParameters.Str(), "* #");
+  EXPECT_EQ(r.PdfPrinterName.Str(), "PostScript File");
 }
 
 TEST(SettingsRecordTest, DamagedTemplateIndexFallsBackToTheFirstTemplate) {
   TSettingsRecord r{};
-  DefaultSettings(r, "/x/y", true);
+  DefaultSettings(r);
   r.PageTemplates[0].RM = 61;
   r.PageTemplateIndex = 200;
   EXPECT_EQ(CurrentPageTemplate(r).RM, 61);

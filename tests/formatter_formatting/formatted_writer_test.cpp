@@ -33,7 +33,7 @@ struct WriterFixture : ::testing::Test {
   FormattedWriter writer{&messages};
 
   void SetUp() override {
-    DefaultSettings(settings, "/x/y", true);
+    DefaultSettings(settings);
     BuildCharacterClasses(writer.Classes);
     writer.ResetForFile();
     writer.Streams[kTextStream].File.OpenInMemory();

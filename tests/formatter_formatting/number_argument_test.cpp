@@ -20,7 +20,7 @@ struct DotFixture : ::testing::Test {
   RunMessages messages{settings, list, boxes, notifier};
   DotLineReader dot;
 
-  void SetUp() override { DefaultSettings(settings, "/x/y", true); }
+  void SetUp() override { DefaultSettings(settings); }
   // WordStar sources are read from the command's first letter on, plain text from its second.
   void Start(const std::string& line, bool plain = false) {
     dot.Start(line);

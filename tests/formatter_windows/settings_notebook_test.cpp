@@ -23,6 +23,7 @@
 #include "formatter/common/notifications.h"
 #include "formatter/common/settings_record.h"
 #include "formatter/windows/form_captions.h"
+#include "platform/process.h"
 #include "tests/support/test_support.h"
 
 namespace tavrel {
@@ -33,7 +34,7 @@ namespace {
 SettingsBytes FixtureBytes() {
   TSettingsRecord r{};
   r.Language = 1;
-  DefaultSettings(r, "/opt/corvina/tavrel", true);
+  DefaultSettings(r);
   SettingsBytes bytes = SettingsToBytes(r);
   auto fill = [&bytes](std::size_t from, std::size_t count) {
     for (std::size_t i = from; i < from + count; ++i)
@@ -429,6 +430,57 @@ TEST(SettingsNotebook, FileNameEditsAreColouredByWhetherTheFileExists) {
   Notebook nb(FixtureBytes());
   nb.book->Edit11->setText(CORVINA_SOURCE_DIR "/CMakeLists.txt");
   EXPECT_EQ(nb.book->Edit11->palette().color(QPalette::Base), QColor(0xA0, 0xFF, 0xA0));
+}
+
+// The editor's edit holds a command: its program is looked for on the PATH, and a path with
+// blanks that names a file is one program.
+TEST(SettingsNotebook, TheEditorsCommandIsColouredByItsProgram) {
+  corvina_test::TempDir dir{"notebook-editor"};
+  const std::string blanks = dir / "my editor";
+  corvina_test::WriteFile(blanks, "#!/bin/sh\n");
+  const struct {
+    std::string command;
+    bool found;
+  } cases[] = {{"true --wait", true},
+               {"\"" + blanks + "\" -n", true},
+               {blanks, true},
+               {"/no/such/editor --wait", false},
+               {"no-such-editor-here", false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(SettingsNotebook::CommandColour(c.command),
+              c.found ? QColor(0xA0, 0xFF, 0xA0) : QColor(0xFF, 0xA0, 0xA0))
+        << c.command;
+  EXPECT_FALSE(SettingsNotebook::CommandColour("").isValid());
+}
+
+// While the settings name no editor the user's own is used: the Program page shows which (or
+// that none was found) and leaves the field empty, so it follows VISUAL and EDITOR.
+TEST(SettingsNotebook, TheProgramPageShowsTheUsersOwnEditor) {
+  for (const std::string found : {"/usr/bin/x-terminal-emulator -e /usr/bin/vim", ""}) {
+    TSettingsRecord r{};
+    DefaultSettings(r);
+    r.FormattingPrinterName.Assign("PostScript File");
+    Notebook nb(SettingsToBytes(r));
+    nb.book->close();
+    nb.book->UserEditor = [found] { return found; };
+    nb.book->show();
+    EXPECT_EQ(nb.book->Edit2->text().toStdString(), "");
+    EXPECT_EQ(nb.book->Edit2->placeholderText().toStdString(),
+              found.empty() ? "(no editor found: set VISUAL or EDITOR)" : found);
+    EXPECT_EQ(nb.Close(), SettingsToBytes(r));
+  }
+}
+
+// A first start's PDF page: ps2pdf from the PATH, onto the PostScript file printer.
+TEST(SettingsNotebook, TheDefaultPdfPageNamesTheProgramsThatMakeAPdf) {
+  TSettingsRecord r{};
+  DefaultSettings(r);
+  Notebook nb(SettingsToBytes(r));
+  nb.book->TabbedNotebook1->setCurrentIndex(7);
+  EXPECT_EQ(nb.book->Edit11->text().toStdString(), platform::find_on_path("ps2pdf"));
+  EXPECT_EQ(nb.book->Edit11->palette().color(QPalette::Base), QColor(0xA0, 0xFF, 0xA0));
+  EXPECT_EQ(nb.book->Edit12->text().toStdString(), "* #");
+  EXPECT_EQ(nb.book->ComboBox4->currentText().toStdString(), "PostScript File");
 }
 
 TEST(SettingsNotebook, MeasureHintsInCentimetresAndInches) {

@@ -12,6 +12,7 @@
 # Exit code 0 when every check holds, 1 with the failed checks listed.
 import importlib.machinery
 import importlib.util
+import json
 import os
 import pwd
 import shutil
@@ -20,6 +21,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -156,8 +158,9 @@ def first_use(build, work):
     for job in ["/F", "/P"]:
         code, said = run(["tavrel", "report.ws", job], docs, env)
         check(code == 0, "tavrel report.ws %s: exit code %d" % (job, code), said)
-        # The editor is no part of the suite: that it is missing is the one error said.
-        check("ERROR" not in said and "Hyphenation file" not in said,
+        # Nothing failed: no line speaks of an error (nor of a missing editor).
+        check(not [line for line in said.splitlines() if "error" in line.lower()]
+              and "Hyphenation file" not in said and "Dunmoor" not in said,
               "tavrel %s said no error" % job, said)
     ps = os.path.join(docs, "report.ps")
     if check(os.path.isfile(ps), "report.ps printed"):
@@ -175,6 +178,8 @@ def first_use(build, work):
         notes = open(os.path.join(docs, "report.fun"), "rb").read().decode("cp850", "replace")
         notes = notes.replace("\x1b", "").replace("\x1c", "")
         check(t["note"] in notes, "the note is in report.fun", repr(notes))
+
+    make_jobs(build, program, docs, env)
 
     project = os.path.join(home, "project")
     os.makedirs(project)
@@ -202,6 +207,68 @@ def first_use(build, work):
     code, said = run([os.path.join(suite, "install"), "/deinstal_e", suite], suite, env)
     check(code == 0, "install /deinstal_e: exit code %d" % code, said)
     check(listing(home) == before, "the installer left the home as it was")
+
+
+# The Make menu's items: Content, Index, Text and Footnote, PDF file.
+MAKE_MENU = ["MenuItem12", "MenuItem13", "MenuItem11", "Menuitem36"]
+EDITOR_AFTER_MAKE = 1213  # the settings' "open text editor after make"
+
+
+def outline_titles(pdf):
+    """The PDF's outline as qpdf lists it, titles in reading order."""
+    done = subprocess.run(["qpdf", "--json=2", "--json-key=outlines", pdf], stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL)
+    titles = []
+
+    def walk(items):
+        for item in items:
+            titles.append(item.get("title", ""))
+            walk(item.get("kids", []))
+    if done.returncode == 0:
+        walk(json.loads(done.stdout).get("outlines", []))
+    return titles
+
+
+def make_jobs(build, program, docs, env):
+    """The Make jobs as the window runs them (offscreen), under the settings /F and /P left:
+    each writes its file, the PDF gets its outline, and no box is opened. Then with VISUAL set,
+    "open text editor after make" starts that editor on each file made."""
+    driver = os.path.join(build, "tests", "installed_window_jobs")
+    window_env = dict(env, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=os.path.join(env["HOME"], ".config"))
+    settings = open(os.path.join(program, SETTINGS_NAME), "rb").read()
+    check(settings[EDITOR_AFTER_MAKE] == 1, "open text editor after make is on by default")
+    document = os.path.join(docs, "report.ws")
+    code, said = run([driver, program, document] + MAKE_MENU, docs, window_env)
+    check(code == 0, "the Make jobs ran to their ends: exit code %d" % code, said)
+    check("box:" not in said, "the Make jobs opened no box", said)
+    for name in ["report.toc", "report.ps_cnt", "report.IX1", "INDEX_1.WS", "report.taf",
+                 "report.ps", "report.pdf"]:
+        check(os.path.isfile(os.path.join(docs, name)), "Make wrote " + name, said)
+    pdf = os.path.join(docs, "report.pdf")
+    if os.path.isfile(pdf):
+        titles = outline_titles(pdf)
+        check(any(REPORT_WORDS["heading1"] in t for t in titles)
+              and any(REPORT_WORDS["heading2"] in t for t in titles),
+              "the PDF's outline holds the headings", repr(titles))
+
+    # The writer's editor: a stand-in that records what it was started on.
+    record = os.path.join(docs, "edited")
+    editor = os.path.join(docs, "stand-in-editor")
+    with open(editor, "w") as f:
+        f.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + record + "'; done\n")
+    os.chmod(editor, 0o755)
+    code, said = run([driver, program, document, "MenuItem12", "MenuItem11", "MenuItem13"], docs,
+                     dict(window_env, VISUAL=editor))
+    check(code == 0 and "box:" not in said, "the Make jobs with VISUAL set", said)
+    edited = []
+    for _ in range(100):
+        if os.path.isfile(record):
+            edited = open(record).read().split("\n")
+            if len(edited) > 3:
+                break
+        time.sleep(0.05)
+    for name in ["report.toc", "report.taf", "INDEX_1.WS"]:
+        check(os.path.join(docs, name) in edited, "VISUAL was started on " + name, repr(edited))
 
 
 SETTINGS_NAME = "Tavrel.dta"

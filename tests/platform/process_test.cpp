@@ -10,6 +10,7 @@
 #include <chrono>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/test_support.h"
@@ -30,6 +31,23 @@ TEST(ProcessTest, StartsAProgramAndReportsItsExitStatus) {
   r = platform::start_program("false", {}, true);  // searched on PATH
   ASSERT_TRUE(r.ok()) << r.error;
   EXPECT_EQ(platform::wait_program(r.pid), 1);
+}
+
+// A kept program is asked whether it has ended without waiting: a quick one gives its status,
+// one that goes on running is still running, and released it needs no one to wait for it.
+TEST(ProcessTest, AKeptProgramIsAskedWithoutWaiting) {
+  const platform::SpawnResult failing = platform::start_program("sh", {"-c", "exit 3"}, true);
+  ASSERT_TRUE(failing.ok()) << failing.error;
+  int status = -2;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!platform::program_ended(failing.pid, &status) && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(status, 3);
+  const platform::SpawnResult running = platform::start_program("sleep", {"30"}, true);
+  ASSERT_TRUE(running.ok()) << running.error;
+  EXPECT_FALSE(platform::program_ended(running.pid, &status));
+  ::kill(running.pid, SIGTERM);
+  platform::release_program(running.pid);
 }
 
 TEST(ProcessTest, MissingProgramIsAnErrorThatNamesIt) {

@@ -57,7 +57,7 @@ class RunFixture : public ::testing::Test {
            ("tavrel_run_" + std::to_string(rd()) + "_" + std::to_string(rd()));
     std::filesystem::create_directories(dir_);
     settings_.Language = 0;
-    DefaultSettings(settings_, dir_.string(), true);
+    DefaultSettings(settings_);
     settings_.HyphenationMode = 3;
     settings_.LineHeightRefersToNormalFont = 0;
     std::vector<FixedWidthFont> fonts;

@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -246,7 +248,8 @@ TEST_F(InstallTest, EnglishInstallMakesTheGroupLinksAndAssociations) {
   EXPECT_EQ(ReadFile(dir_ + "/English.txt"),
             "During installation process, the language ENGLISH was chosen.");
   EXPECT_FALSE(fs::exists(dir_ + "/Deutsch.txt"));
-  EXPECT_EQ(ReadFile(dir_ + "/Tavrel/dunname.tmp"), dir_ + "/Dunmoor/dunmoor");
+  // No editor lies in the suite: no path of one is left for Tavrel.
+  EXPECT_FALSE(fs::exists(dir_ + "/Tavrel/dunname.tmp"));
 
   // The group: what exists is linked; the editor and its help are not in the suite.
   for (const char* made :
@@ -334,9 +337,10 @@ TEST_F(InstallTest, EnglishInstallMakesTheGroupLinksAndAssociations) {
 
   ASSERT_FALSE(boxes_.Told.empty());
   const std::string& last = boxes_.Told.back();
-  EXPECT_EQ(last.rfind("Success: You can start now Dunmoor and Tavrel", 0), 0u) << last;
-  EXPECT_NE(last.find("Entries not made:"), std::string::npos);
-  EXPECT_NE(last.find("Dunmoor (not found: " + dir_ + "/Dunmoor/dunmoor)"), std::string::npos);
+  // What is not in the suite is not spoken of.
+  EXPECT_EQ(last,
+            "Success: You can now start Tavrel from the desktop's application menu (submenu "
+            "\"Corvina\").");
 }
 
 TEST_F(InstallTest, GermanInstallUsesTheGermanNames) {
@@ -366,7 +370,11 @@ TEST_F(InstallTest, GermanInstallUsesTheGermanNames) {
   EXPECT_NE(ReadFile(Apps("corvina-tutorial.desktop")).find("Tutorial_Deutsch"), std::string::npos);
   EXPECT_TRUE(fs::exists(Apps("tavrel.desktop")));  // start menu, top level
   EXPECT_FALSE(fs::exists(Desktop("tavrel.desktop")));
-  EXPECT_EQ(boxes_.Told.back().rfind("Erfolg: Dunmoor und Tavrel", 0), 0u) << boxes_.Told.back();
+  EXPECT_EQ(boxes_.Told.back().rfind("Erfolg: Tavrel lässt sich nun über das Anwendungsmenü des "
+                                     "Desktops (Untermenü \"Corvina\") starten.",
+                                     0),
+            0u)
+      << boxes_.Told.back();
 }
 
 TEST_F(InstallTest, ReinstallKeepsOneGroupAndAsksBeforeTakingAnExtension) {
@@ -390,7 +398,7 @@ TEST_F(InstallTest, ReinstallKeepsOneGroupAndAsksBeforeTakingAnExtension) {
   registry_.reset();
   ASSERT_EQ(boxes_.Asked.size(), 3u);
   EXPECT_EQ(boxes_.Asked[2],
-            "Corvina Installation: .fun file associaton is already used by 'OtherApp.Document'. "
+            "Corvina Installation: .fun file association is already used by 'OtherApp.Document'. "
             "Remove the old association?");
   EXPECT_EQ(fs::last_write_time(Apps("corvina-tavrel.desktop")), groupBefore);
   EXPECT_NE(RegistryDump().find(".fun [Wordstar footnotes file] = \"OtherApp.Document\""),
@@ -435,7 +443,7 @@ TEST_F(InstallTest, RemovalTakesAwayExactlyWhatTheInstallerMade) {
   boxes_.Told.clear();
   EXPECT_EQ(Remove("/deinstal_e " + dir_), 1);
   EXPECT_EQ(boxes_.Told.back(),
-            "Error: Removing the Start Menu entries has not completely succeeded.");
+            "Error: Removing the entries of the application menu has not completely succeeded.");
 }
 
 TEST_F(InstallTest, RemovalInGermanKeepsTheFolderCaseAndNoChangesNothing) {
@@ -476,6 +484,8 @@ TEST_F(InstallTest, OthersEntriesAndOverlongPathsAreLeftAlone) {
 }
 
 TEST_F(InstallTest, ExploreButtonsFillTheFieldsAndTheDosEditorGetsItsVerbs) {
+  // An editor of one's own in the suite folder: its row is offered and its path left for Tavrel.
+  Program(dir_ + "/Dunmoor/dunmoor");
   install_tool::InstallRun& run = NewRun();
   std::vector<std::string> asked;
   install_tool::InstallDialog dialog(
@@ -489,6 +499,7 @@ TEST_F(InstallTest, ExploreButtonsFillTheFieldsAndTheDosEditorGetsItsVerbs) {
         return "/opt/ws/WS.EXE";
       });
   dialog.show();
+  EXPECT_TRUE(dialog.findChild<QLineEdit*>("803")->isVisible());
   QTest::mouseClick(dialog.findChild<QPushButton*>("810"), Qt::LeftButton);
   QTest::mouseClick(dialog.findChild<QPushButton*>("818"), Qt::LeftButton);
   ASSERT_EQ(asked.size(), 2u);
@@ -502,6 +513,8 @@ TEST_F(InstallTest, ExploreButtonsFillTheFieldsAndTheDosEditorGetsItsVerbs) {
   QTest::mouseClick(dialog.findChild<QPushButton*>("1"), Qt::LeftButton);
   registry_.reset();
   EXPECT_EQ(ReadFile(dir_ + "/Elsewhere/dunname.tmp"), dir_ + "/Dunmoor/dunmoor");
+  EXPECT_NE(boxes_.Told.back().find("You can now start Dunmoor and Tavrel"), std::string::npos)
+      << boxes_.Told.back();
   const std::string dump = RegistryDump();
   EXPECT_NE(
       dump.find(
@@ -556,7 +569,8 @@ TEST_F(InstallTest, WithoutADisplayNoBoxIsWaitedOn) {
     ProgramRun removal = RunHeadless({"/deinstal_e", dir_}, platform, scratch / "out");
     EXPECT_EQ(removal.Code, 0) << platform;
     EXPECT_NE(removal.Out.find("Corvina Deinstallation: Do you really want to remove the Corvina "
-                               "Startmenu entries? [y/n] -> n (no terminal to answer)\n"),
+                               "entries of the application menu? [y/n] -> n (no terminal to "
+                               "answer)\n"),
               std::string::npos)
         << platform << ": " << removal.Out;
     // Nothing was made, not even the registry's lock.
@@ -581,7 +595,8 @@ TEST_F(InstallTest, ADamagedRegistryIsRemovedAndTheRemovalGoesOn) {
                        " is damaged; the removal goes on without it and removes it.\n"),
             std::string::npos)
       << r.Out;
-  EXPECT_NE(r.Out.find("Removing the Corvina startmenu entries succeeded."), std::string::npos)
+  EXPECT_NE(r.Out.find("Removing the Corvina entries of the application menu succeeded."),
+            std::string::npos)
       << r.Out;
   for (const char* entry : {"corvina-tavrel.desktop", "corvina-readme.desktop"})
     EXPECT_FALSE(fs::exists(Apps(entry))) << entry;
@@ -712,7 +727,7 @@ TEST_F(InstallTest, TheDesktopsOwnTypeOfAnExtensionIsAskedAbout) {
     registry_.reset();
     ASSERT_EQ(boxes_.Asked.size(), 3u) << c.Take;
     EXPECT_EQ(boxes_.Asked[2],
-              "Corvina Installation: .toc file associaton is already used by "
+              "Corvina Installation: .toc file association is already used by "
               "'application/x-cdrdao-toc'. Remove the old association?");
     WriteFile(*home_ / "doc.toc", "text\n");
     const std::string info =
@@ -787,6 +802,57 @@ TEST_F(InstallTest, NoDefaultNamesAnEntryThatIsNotThere) {
   }
   EXPECT_EQ(ReadFile(Apps("corvina-tavrel.desktop")),
             "[Desktop Entry]\nType=Application\nName=Other\nExec=other\n");
+}
+
+// The suite as `cmake --install` lays it out (no editor, no readme, no tutorial; a launcher in
+// <prefix>/bin), installed and removed in both languages: no text the installer shows speaks
+// of Windows, its start menu or its explorer, of a program it did not install, or of a file
+// the suite does not ship; the removal says how such a suite goes, an unpacked one how it does.
+TEST_F(InstallTest, TheInstallersTextsSpeakOfThisDesktop) {
+  const std::vector<std::string> foreign = {
+      "Windows", "Start Menu", "Startmenu",      "Startmenü", "Explorer", "Dunmoor",  ".EXE",
+      "EXE-",    "not found",  "nicht gefunden", "Readme",    "Liesmich", "Tutorial", "associaton"};
+  for (bool german : {false, true}) {
+    for (bool cmakeLayout : {true, false}) {
+      NewHome();
+      const std::string prefix = *home_ / "prefix";
+      dir_ = prefix + "/lib/corvina";
+      Program(dir_ + "/Tavrel/tavrel");
+      Program(dir_ + "/install");
+      WriteFile(dir_ + "/Tavrel/help/tavhelp-e/topic11.html", "<html></html>");
+      WriteFile(dir_ + "/Tavrel/help/tavhelp-g/topic11.html", "<html></html>");
+      if (cmakeLayout) {
+        fs::create_directories(prefix + "/bin");
+        fs::create_symlink("../lib/corvina/Tavrel/tavrel", prefix + "/bin/tavrel");
+      }
+      boxes_.Asked.clear();
+      boxes_.Told.clear();
+      std::vector<std::string> shown;
+      EXPECT_EQ(Install(german,
+                        [&](QDialog& d) {
+                          shown.push_back(d.windowTitle().toStdString());
+                          for (QLabel* l : d.findChildren<QLabel*>())
+                            if (l->isVisible()) shown.push_back(l->text().toStdString());
+                          for (QAbstractButton* b : d.findChildren<QAbstractButton*>())
+                            if (b->isVisible()) shown.push_back(b->text().toStdString());
+                        }),
+                0);
+      registry_.reset();
+      EXPECT_EQ(Remove(std::string(german ? "/deinstal_g " : "/deinstal_e ") + dir_), 0);
+      registry_.reset();
+      shown.insert(shown.end(), boxes_.Asked.begin(), boxes_.Asked.end());
+      shown.insert(shown.end(), boxes_.Told.begin(), boxes_.Told.end());
+      for (const std::string& text : shown)
+        for (const std::string& word : foreign)
+          EXPECT_EQ(text.find(word), std::string::npos) << german << " " << word << ": " << text;
+      ASSERT_FALSE(boxes_.Told.empty());
+      const std::string& removed = boxes_.Told.back();
+      EXPECT_EQ(removed.find("cmake --install") != std::string::npos, cmakeLayout) << removed;
+      EXPECT_EQ(removed.find(german ? "Dateimanager" : "file manager") != std::string::npos,
+                !cmakeLayout)
+          << removed;
+    }
+  }
 }
 
 // Snapshots of the dialog in both languages, to look at (build/*/tests/snapshots).

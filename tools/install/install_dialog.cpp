@@ -45,17 +45,20 @@ InstallDialog::InstallDialog(InstallRun& run, FolderChooser chooseFolder,
 
   WriteLanguageMarker(run_);
   Text(this, run_, 801,
-       "This dialog creates start menu entries and file associations for Dunmoor and Tavrel.",
-       "Dieses Programm erzeugt Startmenü-Einträge und Datei-Verknüpfungen für Dunmoor und "
-       "Tavrel.",
+       "This dialog creates entries in the desktop's application menu and file associations "
+       "for Tavrel.",
+       "Dieses Programm erzeugt Einträge im Anwendungsmenü des Desktops und "
+       "Datei-Verknüpfungen für Tavrel.",
        12, 4, 260, 20);
   Text(this, run_, 812,
-       "To test Dunmoor and Tavrel, you can start the EXE files directly. This program also "
-       "uninstalls the entries.",
-       "Um Dunmoor und Tavrel auszuprobieren, können Sie die EXE-Dateien auch direkt ausführen. "
-       "Dieses Programm deinstalliert auch die Einträge.",
+       "To try Tavrel, you can also start the program tavrel directly. This program also "
+       "removes the entries.",
+       "Um Tavrel auszuprobieren, können Sie das Programm tavrel auch direkt starten. Dieses "
+       "Programm entfernt auch die Einträge.",
        20, 28, 248, 20);
-  Text(this, run_, 813, "Dunmoor directory", "Dunmoor Verzeichnis", 16, 54, 76, 12);
+  // The editor is no part of the suite: its row shows only when one lies in the suite folder.
+  auto* editorLabel =
+      Text(this, run_, 813, "Dunmoor directory", "Dunmoor Verzeichnis", 16, 54, 76, 12);
   editorField_ = Place(this, new QLineEdit, 803, 96, 52, 136, 12);
   auto* explore1 =
       Place(this, new QPushButton(Q(run_.Text("explore", "durchsuchen"))), 814, 236, 52, 52, 12);
@@ -64,23 +67,24 @@ InstallDialog::InstallDialog(InstallRun& run, FolderChooser chooseFolder,
   auto* explore2 =
       Place(this, new QPushButton(Q(run_.Text("explore", "durchsuchen"))), 810, 236, 68, 52, 12);
   Text(this, run_, 821, "optionally Wordstar DOS executable file",
-       "optional Wordstar DOS EXE-Datei", 16, 86, 76, 20);
+       "optional Wordstar DOS Programmdatei", 16, 86, 76, 20);
   dosEditorField_ = Place(this, new QLineEdit, 819, 96, 88, 136, 12);
   auto* explore3 =
       Place(this, new QPushButton(Q(run_.Text("explore", "durchsuchen"))), 818, 236, 88, 52, 12);
-  startMenuBox_ = Place(
-      this,
-      new QCheckBox(Q(run_.Text("make 'Tavrel' entry in Start menu (highest level)",
-                                "'Tavrel' Startmenü-Eintrag direkt im Haupt-Startmenü erzeugen"))),
-      804, 16, 108, 256, 12);
-  Text(this, run_, 805, "In any case, an entry Start - Programs - Corvina will be generated.",
-       "In jedem Fall wird ein Eintrag unter Start - Programme - Corvina vorgenommen.", 16, 120,
-       256, 8);
-  desktopBox_ = Place(this,
-                      new QCheckBox(Q(run_.Text(
-                          "make desktop icons for Dunmoor and Tavrel",
-                          "Programmsmymbole für Dunmoor und Tavrel auf dem Desktop erzeugen"))),
-                      802, 16, 128, 256, 18);
+  startMenuBox_ =
+      Place(this,
+            new QCheckBox(Q(run_.Text("make a 'Tavrel' entry at the top of the application menu",
+                                      "'Tavrel'-Eintrag direkt im Anwendungsmenü erzeugen"))),
+            804, 16, 108, 256, 12);
+  Text(this, run_, 805,
+       "In any case, a submenu \"Corvina\" is made in the desktop's application menu.",
+       "In jedem Fall wird ein Untermenü \"Corvina\" im Anwendungsmenü des Desktops erzeugt.", 16,
+       120, 256, 8);
+  desktopBox_ =
+      Place(this,
+            new QCheckBox(Q(run_.Text("make a desktop icon for Tavrel",
+                                      "Programmsymbol für Tavrel auf dem Desktop erzeugen"))),
+            802, 16, 128, 256, 18);
   auto* install =
       Place(this, new QPushButton(Q(run_.Text("do instal", "Installieren"))), 1, 80, 156, 50, 14);
   auto* cancel =
@@ -93,7 +97,11 @@ InstallDialog::InstallDialog(InstallRun& run, FolderChooser chooseFolder,
   startMenuBox_->setChecked(false);
   run_.InstallDir = run_.CurrentDirectory;
   run_.DosEditorProgram.clear();
-  editorField_->setText(Q(run_.InstallDir + "/Dunmoor"));
+  editorField_->setText(Q(DefaultEditorDir(run_)));
+  run_.EditorDir = DefaultEditorDir(run_);
+  for (QWidget* part : {static_cast<QWidget*>(editorLabel), static_cast<QWidget*>(editorField_),
+                        static_cast<QWidget*>(explore1)})
+    part->setVisible(EditorPresent(run_));
   formatterField_->setText(Q(DefaultFormatterDir(run_)));
   run_.LinkBaseDir = DefaultFormatterDir(run_);
 
@@ -110,7 +118,7 @@ InstallDialog::InstallDialog(InstallRun& run, FolderChooser chooseFolder,
   connect(explore3, &QPushButton::clicked, this, [this] {
     std::optional<std::string> program = chooseProgram_(run_.Text(
         "Select 2nd editor executable file, usually your DOS Wordstar",
-        "Wählen Sie die EXE-Datei für den zweiten Editor, in der Regel Ihr DOS Wordstar"));
+        "Wählen Sie die Programmdatei für den zweiten Editor, in der Regel Ihr DOS Wordstar"));
     if (!program) return;
     run_.DosEditorProgram = *program;
     dosEditorField_->setText(Q(*program));

@@ -41,20 +41,23 @@ struct GroupLink {
   const char* German;
   const char* EnglishSuffix;
   const char* GermanSuffix;
+  // Made when its file is there and left out without a word when not: the suite does not ship
+  // these files (the editor is no part of it).
+  bool Optional;
 };
 
 constexpr std::array<GroupLink, 8> kGroupLinks = {{
-    {"editor", "Dunmoor", "Dunmoor", kEditorFile, kEditorFile},
-    {"editor", "Dunmoor Documentation", "Dunmoor Dokumentation", "/Dunmoor-e.hlp",
-     "/Dunmoor-g.hlp"},
-    {"formatter", "Tavrel", "Tavrel", kFormatterFile, kFormatterFile},
+    {"editor", "Dunmoor", "Dunmoor", kEditorFile, kEditorFile, true},
+    {"editor", "Dunmoor Documentation", "Dunmoor Dokumentation", "/Dunmoor-e.hlp", "/Dunmoor-g.hlp",
+     true},
+    {"formatter", "Tavrel", "Tavrel", kFormatterFile, kFormatterFile, false},
     // The help that the build compiles next to the program; its contents page is topic 11.
     {"formatter", "Tavrel Documentation", "Tavrel Dokumentation", "/help/tavhelp-e/topic11.html",
-     "/help/tavhelp-g/topic11.html"},
-    {"install", "Readme", "Liesmich", "/Readme.txt", "/Liesmich.txt"},
-    {"install", "Tutorial", "Tutorial", "/Tutorial_English", "/Tutorial_Deutsch"},
-    {"install", "Program Folder", "Programmordner", "", ""},
-    {"install", "Deinstallation", "Deinstallation", kInstallerFile, kInstallerFile},
+     "/help/tavhelp-g/topic11.html", false},
+    {"install", "Readme", "Liesmich", "/Readme.txt", "/Liesmich.txt", true},
+    {"install", "Tutorial", "Tutorial", "/Tutorial_English", "/Tutorial_Deutsch", true},
+    {"install", "Program Folder", "Programmordner", "", "", false},
+    {"install", "Deinstallation", "Deinstallation", kInstallerFile, kInstallerFile, false},
 }};
 
 bool IsProgram(const char* suffix) {
@@ -106,6 +109,9 @@ void MakeGroupLinks(InstallRun& run) {
       link.icon = IconFile(run, 0);
       link.mime_types = {kUnformattedType, kFormattedType};
     }
+    if (g.Optional && !platform::file_exists(link.target) &&
+        !platform::directory_exists(link.target))
+      continue;
     std::string file = GroupEntryFile(run, name);
     MakeLink(run, file, link);
     if (platform::is_suite_entry(file)) ids.push_back(kGroupEntryPrefix + LinkFileName(name));
@@ -160,9 +166,11 @@ void RegisterFormattedExtension(InstallRun& run, const std::string& ext,
     used = !owner.empty();
   }
   if (used) {
-    bool take =
-        run.Boxes->Ask("Corvina Installation", ext + " file associaton is already used by '" +
-                                                   owner + "'. Remove the old association?");
+    bool take = run.Boxes->Ask("Corvina Installation",
+                               run.Text(ext + " file association is already used by '" + owner +
+                                            "'. Remove the old association?",
+                                        "Die Datei-Verknüpfung " + ext + " wird schon von '" +
+                                            owner + "' benutzt. Die alte Verknüpfung entfernen?"));
     if (!take) return;
   }
   SetKey(run, ext, className, "Wordstar formatted");
@@ -318,7 +326,15 @@ std::string DefaultFormatterDir(const InstallRun& run) {
   return inSuite;
 }
 
+bool EditorPresent(const InstallRun& run) {
+  return platform::file_exists(run.EditorDir + kEditorFile);
+}
+
+std::string DefaultEditorDir(const InstallRun& run) { return run.InstallDir + "/Dunmoor"; }
+
+// The editor's path is left for Tavrel only when there is an editor to name.
 void WriteEditorNameFile(InstallRun& run) {
+  if (!EditorPresent(run)) return;
   if (platform::replace_file_atomic(run.FormatterDir + "/dunname.tmp", run.EditorProgram) !=
       platform::FileError::none)
     run.Failed.push_back(run.FormatterDir + "/dunname.tmp");
@@ -336,7 +352,7 @@ void RunInstallSteps(InstallRun& run) {
     MakeProgramLink(run, run.Folders.start_menu, run.FormatterProgram, "Tavrel");
   if (run.DesktopLinks) {
     MakeProgramLink(run, run.Folders.desktop, run.FormatterProgram, "Tavrel");
-    MakeProgramLink(run, run.Folders.desktop, run.EditorProgram, "Dunmoor");
+    if (EditorPresent(run)) MakeProgramLink(run, run.Folders.desktop, run.EditorProgram, "Dunmoor");
   }
   RemoveHandMadeAssociation(run);
   WriteAssociations(run);
@@ -347,13 +363,23 @@ void RunInstallSteps(InstallRun& run) {
     run.Failed.push_back(run.Text("the registry file ", "die Registry-Datei ") +
                          platform::RegistryStore::default_path());
 
-  // Told last, and only as far as it is true.
+  // Told last, and only as far as it is true: the programs named are those the menu holds.
+  std::vector<std::string> started;
+  for (const char* program : {"Dunmoor", "Tavrel"})
+    if (platform::is_suite_entry(GroupEntryFile(run, program))) started.push_back(program);
+  std::string names;
+  for (std::size_t i = 0; i < started.size(); ++i)
+    names += (i == 0 ? "" : run.Text(" and ", " und ")) + started[i];
   std::string text =
-      run.Failed.empty()
-          ? run.Text("You can start now Dunmoor and Tavrel from the Windows Start Menu.",
-                     "Dunmoor und Tavrel läßt sich nun über das Windows-Startmenü starten.")
-          : run.Text("The installation has not completely succeeded. Not written:",
-                     "Die Installation war nicht vollständig. Nicht geschrieben:");
+      !run.Failed.empty() ? run.Text("The installation has not completely succeeded. Not written:",
+                                     "Die Installation war nicht vollständig. Nicht geschrieben:")
+      : started.empty()
+          ? run.Text("The Corvina entries are made.", "Die Corvina-Einträge sind erzeugt.")
+          : run.Text("You can now start " + names +
+                         " from the desktop's application menu (submenu \"Corvina\").",
+                     names + (started.size() > 1 ? " lassen" : " lässt") +
+                         " sich nun über das Anwendungsmenü des Desktops (Untermenü "
+                         "\"Corvina\") starten.");
   for (const std::string& f : run.Failed) text += "\n  " + f;
   if (!run.NotMade.empty()) {
     text += run.Text("\n\nEntries not made:", "\n\nNicht erzeugte Einträge:");

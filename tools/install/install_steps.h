@@ -16,6 +16,10 @@ void WriteLanguageMarker(InstallRun& run);
 bool ReadDirectoryFields(InstallRun& run, const std::string& editorField,
                          const std::string& formatterField);
 void WriteEditorNameFile(InstallRun& run);
+// Whether the editor's program is in the editor's folder (it is no part of this suite).
+bool EditorPresent(const InstallRun& run);
+// The editor folder offered: beside Tavrel's in the suite folder.
+std::string DefaultEditorDir(const InstallRun& run);
 // The Tavrel folder the dialog offers: "Tavrel" in the folder the installer runs from (the suite
 // folder), unless only that folder itself holds the program (the build folder).
 std::string DefaultFormatterDir(const InstallRun& run);

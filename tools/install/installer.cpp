@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -24,10 +25,26 @@ std::string LowerCase(std::string text) {
   return text;
 }
 
+// `cmake --install` puts the suite folder at <prefix>/lib/corvina and a launcher into
+// <prefix>/bin that leads into it.
+bool LaidOutByCmakeInstall(std::string suite) {
+  namespace fs = std::filesystem;
+  while (suite.size() > 1 && suite.back() == '/') suite.pop_back();
+  std::error_code ec;
+  const fs::path folder = fs::canonical(suite, ec);
+  if (ec) return false;
+  const fs::path launcher = folder.parent_path().parent_path() / "bin" / "tavrel";
+  if (!fs::is_symlink(launcher, ec)) return false;
+  const fs::path target = fs::canonical(launcher, ec);
+  return !ec && target.string().rfind(folder.string() + "/", 0) == 0;
+}
+
 void ShowRemoveFailedMessage(InstallRun& run) {
   run.Boxes->Tell(run.Text("Error", "Fehler"),
-                  run.Text("Removing the Start Menu entries has not completely succeeded.",
-                           "Das Entfernen der Startmenü-Einträge war nicht vollständig."));
+                  run.Text("Removing the entries of the application menu has not completely "
+                           "succeeded.",
+                           "Das Entfernen der Einträge im Anwendungsmenü war nicht "
+                           "vollständig."));
 }
 
 void DeleteVerbKey(InstallRun& run, const std::string& shellKey, const std::string& verb) {
@@ -99,8 +116,10 @@ int RemoveInstallation(const std::string& commandLine, InstallRun& run) {
   run.RemovalDirectory = commandLine.substr(blank + 1);
   run.DialogCaption = "Corvina Deinstallation";
   if (!run.Boxes->Ask(run.DialogCaption,
-                      run.Text("Do you really want to remove the Corvina Startmenu entries?",
-                               "Wollen Sie die Corvina Startmenü-Einträge wirklich entfernen?")))
+                      run.Text("Do you really want to remove the Corvina entries of the "
+                               "application menu?",
+                               "Wollen Sie die Corvina-Einträge im Anwendungsmenü wirklich "
+                               "entfernen?")))
     return 0;
 
   RemoveAssociation(run, "Wordstar unformatted", {".ws"},
@@ -158,14 +177,26 @@ int RemoveInstallation(const std::string& commandLine, InstallRun& run) {
   for (const std::string& folder : folders) ::rmdir(folder.c_str());
 
   if (saved && exported && run.LeftCount == 0 && (run.RemovedCount > 0 || allRecordedGone)) {
+    // An unpacked suite is deleted with its folder; one that `cmake --install` laid out goes
+    // as it came, with its launchers, by whoever installed it.
+    const bool own = !LaidOutByCmakeInstall(run.RemovalDirectory);
     run.Boxes->Tell(
         run.DialogCaption,
-        run.Text("Removing the Corvina startmenu entries succeeded.\n\n If you want to remove "
-                 "Corvina from disk, you have to delete the directory where the data is located "
-                 "by yourself using the Windows Explorer. The directory is: ",
-                 "Die Corvina Einträge im Startmenü wurden entfernt.\n\nDas Verzeichnis, in dem "
-                 "sich die CorvinaDaten befinden, müssen Sie mit dem Windows Explorer selbst "
-                 "löschen. Das Verzeichnis lautet: ") +
+        run.Text("Removing the Corvina entries of the application menu succeeded.\n\n",
+                 "Die Corvina-Einträge im Anwendungsmenü wurden entfernt.\n\n") +
+            (own ? run.Text("If you want to remove Corvina from disk, delete the directory where "
+                            "the data is located yourself with the file manager. The directory "
+                            "is: ",
+                            "Wenn Sie Corvina von der Platte entfernen wollen, löschen Sie das "
+                            "Verzeichnis mit den Corvina-Daten selbst mit dem Dateimanager. Das "
+                            "Verzeichnis lautet: ")
+                 : run.Text("Corvina itself was installed with \"cmake --install\" and stays: "
+                            "whoever installed it removes the files that install_manifest.txt "
+                            "in its build folder lists. The directory is: ",
+                            "Corvina selbst wurde mit \"cmake --install\" installiert und "
+                            "bleibt: Wer es installiert hat, entfernt die Dateien, die "
+                            "install_manifest.txt in dessen Build-Verzeichnis nennt. Das "
+                            "Verzeichnis lautet: ")) +
             run.RemovalDirectory);
     return 0;
   }
@@ -227,12 +258,12 @@ int InstallAfterQuestions(InstallRun& run, const std::function<void()>& runDialo
   run.GermanLanguage = run.Boxes->Ask(run.DialogCaption, "German language (Deutsche Sprache) ?");
   if (!run.Boxes->Ask(
           run.DialogCaption,
-          run.Text("This program creates Start Menu entries and file associations.\nIt is "
-                   "necessary that you have already copied the contents of the archive to the "
-                   "final location.\n\nContinue ?",
-                   "Dieses Programm erzeugt Startmenü-Einträge und Datei-Verknüpfungen.\nDer "
-                   "Inhalt des Archivs muss bereits an seinem endgültigen Ort stehen.\n\n"
-                   "Fortfahren ?")))
+          run.Text("This program creates entries in the desktop's application menu and file "
+                   "associations.\nThe suite must already be at its final location.\n\n"
+                   "Continue ?",
+                   "Dieses Programm erzeugt Einträge im Anwendungsmenü des Desktops und "
+                   "Datei-Verknüpfungen.\nDie Suite muss bereits an ihrem endgültigen Ort "
+                   "stehen.\n\nFortfahren ?")))
     return 0;
   runDialog();
   return 0;
