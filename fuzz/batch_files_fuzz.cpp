@@ -75,15 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!StaysInItsFolder(batch)) return 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     std::filesystem::remove_all(entry.path());
-  const std::string path = folder + "/fuzz.cmd";
-  // The first line takes the batch into its folder; the input's lines follow it.
-  fuzz_support::WriteBytes(path, "cd \"" + folder + "\"\r\n" + std::string(batch));
-  int pauses = 0;
-  platform::BatchConsole console;
-  console.write = [](std::string_view) {};
-  console.pause = [&pauses] { return ++pauses % 2 == 1; };
-  const platform::BatchResult r = platform::run_batch(path, tools, console);
-  if (!r.error.empty() && r.line == 0) std::abort();
-  if (r.line > batch.size() + 2) std::abort();
+  fuzz_support::RunBatchInFolder(folder, "fuzz.cmd", batch, tools);
   return 0;
 }

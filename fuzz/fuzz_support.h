@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "compiler/passes/compiler_run.h"
+#include "platform/batch_runner.h"
 #include "platform/system.h"
 #include "platform/text.h"
 
@@ -87,6 +88,24 @@ struct InFolder {
   InFolder& operator=(const InFolder&) = delete;
   char back[4096];
 };
+
+// Runs the batch as the file `name` in the folder, a first line taking it there, with no one in
+// front of it (nothing shown, every second pause broken off). A refused line is named by its
+// number, one of the batch's lines.
+inline platform::BatchResult RunBatchInFolder(const std::string& folder, const std::string& name,
+                                              std::string_view batch,
+                                              const platform::ToolMap& tools) {
+  const std::string path = folder + "/" + name;
+  WriteBytes(path, "cd \"" + folder + "\"\r\n" + std::string(batch));
+  int pauses = 0;
+  platform::BatchConsole console;
+  console.write = [](std::string_view) {};
+  console.pause = [&pauses] { return ++pauses % 2 == 1; };
+  const platform::BatchResult r = platform::run_batch(path, tools, console);
+  if (!r.error.empty() && r.line == 0) std::abort();
+  if (r.line > batch.size() + 2) std::abort();
+  return r;
+}
 
 // True when the text holds a log-file switch, which would create files on disk. Quotes are
 // dropped when words are split, so they cannot hide such a switch.

@@ -57,6 +57,13 @@ DriveTable drives_from_environment();
 
 inline bool is_path_separator(char c) { return c == '/' || c == '\\'; }
 
+// A name that starts with this is the disk's own name, taken byte for byte: "/" alone
+// separates, no code page, no letter case, no drive (as Windows passes such a name on without
+// parsing it). For names the rules above cannot reach: a "\" in a name, bytes that are not UTF-8.
+inline constexpr std::string_view disk_name_prefix = "\\\\?\\";
+// disk_name_prefix + a path on the disk.
+std::string exact_disk_name(std::string_view disk_path);
+
 // The name with "\" turned into "/", the drive prefix applied and the encoding rule above;
 // no disk access.
 std::string native_path(std::string_view name, const DriveTable& drives = no_drives());
@@ -175,6 +182,9 @@ struct ReplaceOptions {
   bool flush = true;
   // Mode 0600 whatever the file had before: for files that hold a password.
   bool private_file = false;
+  // A symbolic link under the name is replaced by the new file, and the file it points to is
+  // left alone: for files a program makes for itself in a folder others may write to.
+  bool replace_link = false;
 };
 
 // Atomic replace: the bytes go to a temporary file of a name no other writer uses in the same

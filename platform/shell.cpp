@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -264,19 +265,29 @@ bool write_mime_package(const ShellFolders& folders, const std::string& name,
   return r.ok() && wait_program(r.pid) == 0;
 }
 
-bool remove_mime_database(const ShellFolders& folders) {
+bool remove_mime_database(const ShellFolders& folders, const std::vector<std::string>& types,
+                          bool remove_folders) {
   const std::filesystem::path mime = folders.data_home + "/mime";
   std::error_code ec;
   if (!std::filesystem::is_empty(mime / "packages", ec) && !ec) return false;
-  // Everything but the packages folder is generated from the packages.
+  // What update-mime-database writes beside the packages folder.
+  static constexpr const char* kGenerated[] = {
+      "XMLnamespaces", "aliases",    "generic-icons", "globs",     "globs2", "icons",
+      "magic",         "mime.cache", "subclasses",    "treemagic", "types",  "version"};
   bool ok = true;
-  for (const auto& entry : std::filesystem::directory_iterator(mime, ec)) {
-    if (entry.path().filename() == "packages") continue;
-    std::error_code one;
-    std::filesystem::remove_all(entry.path(), one);
-    ok = ok && !one;
+  const auto remove = [&ok](const std::filesystem::path& p) {
+    if (::unlink(p.c_str()) != 0 && errno != ENOENT) ok = false;
+  };
+  for (const char* name : kGenerated) remove(mime / name);
+  for (const std::string& type : types) {
+    remove(mime / (type + ".xml"));
+    ::rmdir((mime / type).parent_path().c_str());
   }
-  return ok && !ec;
+  if (remove_folders) {
+    ::rmdir((mime / "packages").c_str());
+    ::rmdir(mime.c_str());
+  }
+  return ok;
 }
 
 std::string mime_type_of_glob(const ShellFolders& folders, const std::string& glob,

@@ -73,9 +73,13 @@ void make_folder_path(const std::string& folder, std::vector<std::string>& made)
 // An empty xml removes the package. False when the file or the database update fails.
 [[nodiscard]] bool write_mime_package(const ShellFolders& folders, const std::string& name,
                                       const std::string& xml);
-// Removes the database that update-mime-database generated in data_home/mime (all but the
-// packages folder), when no package is left; false when packages remain or the removal failed.
-bool remove_mime_database(const ShellFolders& folders);
+// Removes the database that update-mime-database generated in data_home/mime, when no package
+// is left: the files it writes and the folders of the given types ("application/x-..."), which
+// it leaves empty; what else stands there (a file of the user's) stays. With remove_folders the
+// packages folder and the mime folder go too when nothing else is in them. False when packages
+// remain or a removal failed.
+bool remove_mime_database(const ShellFolders& folders, const std::vector<std::string>& types,
+                          bool remove_folders);
 // The type that the desktop's MIME database (data_home, then XDG_DATA_DIRS) gives a file name
 // pattern such as "*.toc": the one of the highest weight other than except_type; empty when
 // none.

@@ -100,6 +100,24 @@ JournalText parse_journal(const std::string& text) {
   return j;
 }
 
+// A name of the journal's list of files made: a file of the journal's own folder, never a path
+// that leads out of it (a damaged or planted journal reaches no other file).
+bool names_file_in_folder(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
+}
+
+// Whether one of the folders a journal lists is the given folder, however it was written.
+bool lists_folder(const JournalText& j, const std::string& folder) {
+  struct stat want;
+  if (::stat(folder.c_str(), &want) != 0) return false;
+  return std::any_of(j.folders.begin(), j.folders.end(), [&](const std::string& f) {
+    struct stat st;
+    return f == folder ||
+           (::stat(f.c_str(), &st) == 0 && st.st_dev == want.st_dev && st.st_ino == want.st_ino);
+  });
+}
+
 std::string read_journal(int fd) {
   struct stat st;
   if (::fstat(fd, &st) != 0 || st.st_size <= 0) return {};
@@ -205,13 +223,20 @@ void StagedFiles::repair(const std::string& folder, const std::string& journal_t
     JournalText here = j;
     int held = -1;
     if (f != folder) {
-      // Another folder's journal counts only while it is still the killed run's and no run
-      // holds it; an empty one was made by the killed run just before the kill.
+      // Another folder's journal counts only while no run holds it and it is the killed run's
+      // own: its number, and this folder among its folders. A journal that names other folders
+      // alone reaches no file there. An empty one was made by the killed run just before the
+      // kill, before it wrote there: it goes, and nothing else of the folder is touched.
       held = open_locked_journal(journal, false);
       if (held < 0) continue;
       const std::string text = read_journal(held);
       here = parse_journal(text);
-      if (!text.empty() && here.pid != j.pid) {
+      if (text.empty()) {
+        ::unlink(journal.c_str());
+        ::close(held);
+        continue;
+      }
+      if (here.pid != j.pid || !lists_folder(here, folder)) {
         ::close(held);
         continue;
       }
@@ -242,7 +267,7 @@ void StagedFiles::repair(const std::string& folder, const std::string& journal_t
     // Files made where none stood belong to the new set: before the moves they go.
     if (!moving)
       for (const std::string& name : here.made)
-        if (name.find('/') == std::string::npos && ::unlink(join(f, name).c_str()) == 0)
+        if (names_file_in_folder(name) && ::unlink(join(f, name).c_str()) == 0)
           repaired_.push_back(join(f, name));
     if (held >= 0) {
       ::unlink(journal.c_str());

@@ -109,7 +109,7 @@ const char* const kUsageLines[] = {
     "/DOTS              writes dots to the screen instead of the counter",
     "/ERRORS:filename   writes all errors to filename in addition to the screen",
     "/MESSAGES:filename writes all messages to filename in addition to the screen",
-    "/COMPARE OLD NEW   compares HTML directory OLD with NEW for download info",
+    "/COMPARE NEW [OLD] lists what HTML directory NEW changed against OLD (NEW_uploaded)",
     "/PREPAREUPLOAD     creates a ftp upload batch file",
     "",
     "The order of the parameters makes no difference.",

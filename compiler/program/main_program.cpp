@@ -62,7 +62,9 @@ void RunCompareOrUpload(CompilerRun& run) {
     }
     run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::UploadServerMissing));
   }
-  CompareHtmlDirectories(run, dirs.Old, dirs.New, sw.PrepareUploadMode);
+  // A comparison that was made is a completed run: "/prepareupload && runbatch ..." goes on.
+  run.RunSuccess = true;
+  run.RunCompleted = CompareHtmlDirectories(run, dirs.Old, dirs.New, sw.PrepareUploadMode);
   run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::Success));
 }
 

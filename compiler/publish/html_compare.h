@@ -16,7 +16,9 @@ bool PagesDiffer(std::string_view oldPage, std::string_view newPage);
 // True when a file can be created in the directory; the probe has a name no user file has.
 bool TestDirectoryWritable(std::string_view directory);
 
-void CompareHtmlDirectories(CompilerRun& run, std::string_view oldDir, std::string_view newDir,
+// False when there was nothing to compare: the new directory does not exist (the lists say
+// so). Every other stop ends the run.
+bool CompareHtmlDirectories(CompilerRun& run, std::string_view oldDir, std::string_view newDir,
                             bool upload);
 
 }  // namespace skeldon

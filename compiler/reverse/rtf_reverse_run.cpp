@@ -1,5 +1,6 @@
 #include "compiler/reverse/rtf_reverse_run.h"
 
+#include <cstdio>
 #include <string>
 
 #include "compiler/foundation/file_names.h"
@@ -33,19 +34,43 @@ TRtfConversionSettings RtfSettingsOf(CompilerRun& run) {
   return settings;
 }
 
+namespace {
+
+// The bytes under a temporary name beside the file, flushed, so that only the renames are left.
+bool WriteAside(platform::ReplacingFile& file, const std::string& name, const std::string& bytes) {
+  return file.open(name) == platform::FileError::none &&
+         (bytes.empty() ||
+          std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) == bytes.size()) &&
+         std::fflush(file.stream()) == 0 && !std::ferror(file.stream());
+}
+
+}  // namespace
+
 bool RunRtfReverseConversion(CompilerRun& run) {
   run.RunSuccess = true;
   ReporterConversionSink sink(run);
-  const TRtfConversionSettings settings = RtfSettingsOf(run);
+  TRtfConversionSettings settings = RtfSettingsOf(run);
+  settings.CallerWritesPopups = true;
   TRtfConversionResult result = ConvertRtfHelpToSource(run.Switches.RtfFileName, settings, sink);
   if (!result.Succeeded) return false;
-  // Written whole or not at all: a failed write leaves the previous file as it was.
-  const std::string name(kRtfOutputFileName);
-  if (platform::replace_file_atomic(name, result.Output) != platform::FileError::none) {
-    sink.ReportConversionMessage("Die Datei " + name + " kann nicht geschrieben werden.",
-                                 "The file " + name + " cannot be written.", true);
+  // The text and its popup file are both written aside before either replaces its older self:
+  // a failure leaves both files as they were.
+  const std::string name(kRtfOutputFileName), popupName(kPopupFileName);
+  platform::ReplacingFile source, popups;
+  const auto cannotWrite = [&](bool popupFile) {
+    if (popupFile)
+      sink.ReportConversionMessage(
+          "Fu\xE1noten-Datei " + popupName + " kann nicht geschrieben werden.",
+          "The footnote file " + popupName + " cannot be written.", true);
+    else
+      sink.ReportConversionMessage("Die Datei " + name + " kann nicht geschrieben werden.",
+                                   "The file " + name + " cannot be written.", true);
     return false;
-  }
+  };
+  if (!WriteAside(source, name, result.Output)) return cannotWrite(false);
+  if (result.HasPopups && !WriteAside(popups, popupName, result.Popups)) return cannotWrite(true);
+  if (source.commit() != platform::FileError::none) return cannotWrite(false);
+  if (result.HasPopups && popups.commit() != platform::FileError::none) return cannotWrite(true);
   return true;
 }
 

@@ -557,19 +557,20 @@ static TRtfConversionResult ConvertInput(std::string_view bytes, const std::stri
     for (int c = 0; c < 32; ++c) s.CharUsed[static_cast<std::size_t>(c)] = true;
   try {
     CheckLooksLikeRtf(s);
-    for (s.Pass = 0; s.Pass <= 1; ++s.Pass) {
-      RunPass(s);
-      if (s.Pass == 0 && s.PopupsPresent) WritePopupFile(s);
-    }
+    for (s.Pass = 0; s.Pass <= 1; ++s.Pass) RunPass(s);
     s.Pass = 1;
     EndPendingTable(s);
     WriteOutputChar(s, 0);
     WriteClosingMessages(s);
+    // Written last: a conversion that fails leaves the popup file of the one before.
+    if (s.PopupsPresent && !settings.CallerWritesPopups) WritePopupFile(s);
   } catch (const RtfConversionStop& stop) {
     result.StopCode = stop.Code;
     return result;
   }
   result.Succeeded = true;
+  result.HasPopups = s.PopupsPresent;
+  if (s.PopupsPresent) result.Popups = std::move(s.OutputFiles[1]);
   result.Output = std::move(s.OutputFiles[0]);
   AlignTableColumns(result.Output);
   return result;

@@ -48,6 +48,9 @@ struct TRtfConversionSettings {
   std::string OutputName;  // shown in the progress line after " --> "
   // The folder of the popup file "SKPOPUP.TXT"; empty: the current folder.
   std::string PopupDirectory;
+  // The caller writes the popup file (the result's Popups) together with the converted text,
+  // so that a failure leaves both files as they were.
+  bool CallerWritesPopups = false;
 };
 
 inline constexpr std::string_view kPopupFileName = "SKPOPUP.TXT";
@@ -58,11 +61,14 @@ inline constexpr std::size_t kShortTextMax = 255;
 struct TRtfConversionResult {
   bool Succeeded = false;  // ran to its end; Output then holds the whole text
   std::string Output;      // the generated text, line ends CR LF
+  bool HasPopups = false;  // the help file has popup topics: Popups is the popup file's text
+  std::string Popups;
   // When not succeeded: 11 input missing, 31 not convertible, 12 popup file, 98 stopped.
   int StopCode = 0;
 };
 
-// Converts the RTF file `name`. Reports through the sink; writes nothing but the popup file.
+// Converts the RTF file `name`. Reports through the sink; writes nothing but the popup file,
+// and that only once the conversion succeeded (unless the caller writes it).
 TRtfConversionResult ConvertRtfHelpToSource(const std::string& name,
                                             const TRtfConversionSettings& settings,
                                             RtfConversionSink& sink);

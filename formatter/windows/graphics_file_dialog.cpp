@@ -456,23 +456,14 @@ void GraphicsFileDialog::LadenVonDatei(const std::string& name) {
   platform::Metafile metafile;
   if (located) {
     const platform::ReadResult read = platform::read_file(found);
-    std::string bytes(read.bytes.begin(), read.bytes.end());
-    const platform::PictureFormat kind = platform::sniff_picture_format(bytes);
     if (!read.ok()) {
       error = "?";
-    } else if (kind == platform::PictureFormat::emf || kind == platform::PictureFormat::wmf) {
-      platform::MetafileResult m = platform::read_metafile(std::move(bytes));
-      if (m.ok())
-        metafile = std::move(m.metafile);
-      else
-        error = m.error;
     } else {
-      platform::PictureResult p = platform::decode_picture(
-          bytes, platform::picture_format_from_extension(ExtensionOf(found)));
-      if (p.ok())
-        bitmap = std::move(p.bitmap);
-      else
-        error = p.error;
+      DialogPicture picture =
+          ReadDialogPicture(std::string(read.bytes.begin(), read.bytes.end()), ExtensionOf(found));
+      bitmap = std::move(picture.Bitmap);
+      metafile = std::move(picture.Metafile);
+      error = std::move(picture.Error);
     }
   }
   SetButtonsEnabled(true);

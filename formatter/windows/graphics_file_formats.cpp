@@ -35,4 +35,25 @@ std::optional<double> PictureRatio(std::int32_t width, std::int32_t height) {
   return static_cast<double>(height) / width;
 }
 
+DialogPicture ReadDialogPicture(std::string bytes, const std::string& extension,
+                                const platform::PictureLimits& limits) {
+  DialogPicture picture;
+  const platform::PictureFormat kind = platform::sniff_picture_format(bytes);
+  if (kind == platform::PictureFormat::emf || kind == platform::PictureFormat::wmf) {
+    platform::MetafileResult m = platform::read_metafile(std::move(bytes));
+    if (m.ok())
+      picture.Metafile = std::move(m.metafile);
+    else
+      picture.Error = std::move(m.error);
+    return picture;
+  }
+  platform::PictureResult p =
+      platform::decode_picture(bytes, platform::picture_format_from_extension(extension), limits);
+  if (p.ok())
+    picture.Bitmap = std::move(p.bitmap);
+  else
+    picture.Error = std::move(p.error);
+  return picture;
+}
+
 }  // namespace tavrel

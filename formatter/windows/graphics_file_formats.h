@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/metafiles.h"
+#include "platform/pictures.h"
+
 namespace tavrel {
 
 // Index order of the dialog's format choice; EMF and WMF are metafiles.
@@ -32,5 +35,15 @@ std::optional<RequiredSize> BerechneGroesse(double ratio, std::int32_t& metafile
 
 // Height / width of a picture; nothing for a picture without width or height.
 std::optional<double> PictureRatio(std::int32_t width, std::int32_t height);
+
+// A picture file's bytes as the dialog takes them: a metafile (EMF, WMF) by its contents, any
+// other picture decoded as its bytes and extension say. Error empty: one of the two holds it.
+struct DialogPicture {
+  platform::Bitmap Bitmap;
+  platform::Metafile Metafile;
+  std::string Error;
+};
+DialogPicture ReadDialogPicture(std::string bytes, const std::string& extension,
+                                const platform::PictureLimits& limits = {});
 
 }  // namespace tavrel

@@ -189,6 +189,38 @@ int RunSkeldon(TestRun& r, std::vector<std::string> words) {
   return RunCompiler(words, *r);
 }
 
+// A comparison that was made completes the run: exit code 0, so that "skeldon p.skj
+// /prepareupload && runbatch ..." goes on to the upload; a new folder that is not there has
+// nothing to compare and fails the run. The first folder named is the new one.
+TEST(CompareRun, AComparisonThatWasMadeEndsWithZero) {
+  const std::string server =
+      "ftp server name = 127.0.0.1\r\nftp user name = me\r\nftp password = pw\r\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> words;
+    int exitCode;
+    const char* listed;  // a line the run shows
+  } cases[] = {
+      {"two folders", {"/compare", "book", "old"}, 0, "---New/updated files:---\nb.htm\n"},
+      {"the mirror by default", {"/compare", "book"}, 0, "\na.htm\n"},
+      {"an upload batch", {"p.skj", "/prepareupload"}, 0, "Writing the Upload batchfile"},
+      {"no new folder", {"/compare", "gone", "old"}, 2, "no files found in directory gone\n"},
+  };
+  for (const Case& c : cases) {
+    TestRun r(ProgramStartRun(RunFolder::kCurrent));
+    r.WriteFile("p.skj", "source file = book.txt\r\n" + server);
+    r.WriteFile("book/a.htm", "page a");
+    r.WriteFile("book/b.htm", "page b, new");
+    r.WriteFile("old/a.htm", "page a");
+    r.WriteFile("old/b.htm", "page b");
+    EXPECT_EQ(RunSkeldon(r, c.words), c.exitCode) << c.name << "\n" << r.Text();
+    EXPECT_TRUE(r.ConsoleHas(c.listed)) << c.name << "\n" << r.Text();
+  }
+  TestRun r(ProgramStartRun(RunFolder::kCurrent));
+  EXPECT_EQ(RunSkeldon(r, {}), 0);
+  EXPECT_TRUE(r.ConsoleHas("/COMPARE NEW [OLD] ")) << r.Text();
+}
+
 std::string ConditionsText(const TSwitches& sw) {
   std::string out;
   for (int i = 0; i < sw.ConditionCount; ++i)

@@ -28,7 +28,15 @@ struct ProgramCase {
   int exitCode;
   const char* message;   // a line of the console output
   const char* leftText;  // what SKSOURCE.TXT holds afterwards ("" none; the old text stays)
+  const char* leftPopups = nullptr;  // a part of what SKPOPUP.TXT holds afterwards (nullptr: none)
 };
+
+// A help file with a popup whose second link names a target too long to take: read whole in the
+// first pass, it fails in the second, which writes the text.
+const std::string kHelpRtfFailingLate =
+    "{\\rtf1 #{\\footnote # T}${\\footnote Title}Text "
+    "{\\ul pop}{\\v P} {\\ul far}{\\v " +
+    std::string(300, 'F') + "}\\par\\page\r\n#{\\footnote # P}Popup\\page}\r\n";
 
 TEST(ReverseProgram, ExitCodesMessagesAndWhatStays) {
   const std::string ini =
@@ -40,7 +48,17 @@ TEST(ReverseProgram, ExitCodesMessagesAndWhatStays) {
        {},
        0,
        "Writing Corvina/Skeldon source",
-       "*"},
+       "*",
+       "footnote P"},
+      // The popup file of the conversion before stays with its text: both or neither.
+      {"a conversion that fails late keeps both files",
+       {"help.rtf"},
+       {{"help.rtf", kHelpRtfFailingLate}, {"SKSOURCE.TXT", "old"}, {"SKPOPUP.TXT", "old popups"}},
+       {},
+       2,
+       "A control word or footnote text is longer than 255 characters.",
+       "old",
+       "old popups"},
       {"missing rtf", {"gone.rtf"}, {}, {}, 2, "RTF file not found.", ""},
       {"missing ipf", {"gone.ipf"}, {}, {}, 2, "IPF file not found.", ""},
       {"not rtf keeps the old text",
@@ -59,11 +77,12 @@ TEST(ReverseProgram, ExitCodesMessagesAndWhatStays) {
        ""},
       {"output cannot be written",
        {"help.rtf"},
-       {{"help.rtf", kHelpRtf}},
+       {{"help.rtf", kHelpRtf}, {"SKPOPUP.TXT", "old popups"}},
        {"SKSOURCE.TXT"},
        2,
        "The file SKSOURCE.TXT cannot be written.",
-       ""},
+       "",
+       "old popups"},
       {"popup file cannot be written",
        {"help.rtf"},
        {{"help.rtf", kHelpRtf}},
@@ -131,6 +150,12 @@ TEST(ReverseProgram, ExitCodesMessagesAndWhatStays) {
       EXPECT_TRUE(left.empty()) << c.name << "\n" << Shown(left);
     else
       EXPECT_NE(left.find(c.leftText), std::string::npos) << c.name << "\n" << Shown(left);
+    if (c.leftPopups)
+      EXPECT_NE(corvina_test::ReadFile(dir / "SKPOPUP.TXT").find(c.leftPopups), std::string::npos)
+          << c.name << "\n"
+          << Shown(corvina_test::ReadFile(dir / "SKPOPUP.TXT"));
+    else
+      EXPECT_FALSE(fs::is_regular_file(dir / "SKPOPUP.TXT")) << c.name;
     // No control byte of the input reaches the console as it is.
     for (const char ch : log)
       EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 && ch != '\r' && ch != '\n')

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/support/test_support.h"
 
@@ -468,6 +469,92 @@ TEST_F(StagedFilesTest, ASecondWriterIsKeptOutUntilTheFirstEnds) {
     ASSERT_EQ(second.commit(), platform::FileError::none);
   }
   EXPECT_EQ(Listed(), (Files{{"page.htm", "second"}, {"made.htm", "first made"}}));
+}
+
+// A journal left in an output folder, damaged or planted by whoever may write there, settles that
+// folder and reaches nothing outside it: a name of its list of files made is a file of the
+// folder, never a path out of it, and another folder it lists is settled only when that
+// folder's own journal is the same run's and lists this folder back.
+TEST_F(StagedFilesTest, AJournalReachesNothingOutsideItsFolder) {
+  const std::string pid = "424242";
+  const std::string hidden = ".page.htm.new" + pid;
+  const fs::path out = dir_.Path() / "out", elsewhere = dir_.Path() / "elsewhere";
+  // The record of a journal: number, phase, folders; the names of files made from 4096 on.
+  const auto journal = [&](const char* phase, std::vector<fs::path> folders,
+                           const std::string& made) {
+    std::string text = pid + "\n" + phase + "\n";
+    for (const fs::path& f : folders) text += f.string() + "\n";
+    text.resize(4096, '\0');
+    return text + made;
+  };
+  const std::string outward = "made.htm\n../elsewhere/keep.htm\n" +
+                              (elsewhere / "keep.htm").string() + "\n..\n.\n" +
+                              std::string("keep\0.htm\n", 10);
+  const struct {
+    const char* what;
+    const char* phase;
+    std::string outJournal;
+    std::string elsewhereJournal;  // empty: an empty journal; "-": none
+    bool elsewhereSettled;
+  } cases[] = {
+      {"names that lead out", "staging", journal("staging", {out}, outward), "-", false},
+      {"a folder with an empty journal", "staging",
+       journal("staging", {out, elsewhere}, "made.htm\n"), "", false},
+      {"a folder whose journal does not list the first", "staging",
+       journal("staging", {out, elsewhere}, "made.htm\n"),
+       journal("staging", {elsewhere}, "keep.htm\n"), false},
+      {"the same while moving", "moving", journal("moving", {out, elsewhere}, ""),
+       journal("moving", {elsewhere}, ""), false},
+      {"a journal of another run", "moving", journal("moving", {out, elsewhere}, ""),
+       "7\nmoving\n" + out.string() + "\n" + elsewhere.string() + "\n", false},
+      {"the killed run's two folders", "staging",
+       journal("staging", {out, elsewhere}, "made.htm\n"),
+       journal("staging", {out, elsewhere}, "keep.htm\n"), true},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(out);
+    fs::remove_all(elsewhere);
+    fs::create_directories(out);
+    fs::create_directories(elsewhere);
+    const bool moving = std::string(c.phase) == "moving";
+    WriteFile(out / "page.htm", "older");
+    WriteFile(out / hidden, "new");
+    WriteFile(out / "made.htm", "made by the killed run");
+    WriteFile(out / "keep", "the user's");
+    WriteFile(out / kJournal, c.outJournal);
+    WriteFile(elsewhere / "page.htm", "the user's page");
+    WriteFile(elsewhere / hidden, "planted");
+    WriteFile(elsewhere / "keep.htm", "the user's keep");
+    if (c.elsewhereJournal != "-") WriteFile(elsewhere / kJournal, c.elsewhereJournal);
+    // The journals apart, so that a difference shows without their records' padding.
+    const auto withoutJournals = [&] {
+      Files files = Listed();
+      for (const char* folder : {"out/", "elsewhere/"}) files.erase(folder + std::string(kJournal));
+      return files;
+    };
+    Files expected = withoutJournals();
+    expected.erase("out/" + hidden);
+    if (moving)
+      expected["out/page.htm"] = "new";
+    else
+      expected.erase("out/made.htm");
+    const bool elsewhereJournalStays =
+        c.elsewhereJournal != "-" && !c.elsewhereJournal.empty() && !c.elsewhereSettled;
+    if (c.elsewhereSettled) {
+      expected.erase("elsewhere/" + hidden);
+      expected.erase("elsewhere/keep.htm");
+    }
+    {
+      platform::StagedFiles set(kJournal);
+      EXPECT_EQ(set.settle(out.string()), platform::FileError::none) << c.what;
+    }
+    EXPECT_EQ(withoutJournals(), expected) << c.what;
+    EXPECT_FALSE(fs::exists(out / kJournal)) << c.what;
+    EXPECT_EQ(fs::exists(elsewhere / kJournal), elsewhereJournalStays) << c.what;
+    if (elsewhereJournalStays) {
+      EXPECT_TRUE(ReadFile(elsewhere / kJournal) == c.elsewhereJournal) << c.what << ": changed";
+    }
+  }
 }
 
 // The hidden files of a set are told from the user's files by their names alone.

@@ -531,6 +531,18 @@ TEST_F(DoTest, SetRefusesAValueWithAQuote) {
   EXPECT_EQ(ReadFile(Path("temp.cmd")), "@set \"OLD=1\"\r\n");
 }
 
+// A temp.cmd that is a link is replaced by a file of its own: the file it points to, whoever
+// planted the link, keeps its bytes.
+TEST_F(DoTest, SetReplacesALinkNotTheFileItPointsTo) {
+  Put("other.txt", "the user's own text\r\n");
+  std::filesystem::create_symlink(Path("other.txt"), Path("temp.cmd"));
+  Result r = Run({"set", "X"}, "1\n");
+  EXPECT_EQ(r.Code, 0) << r.Out;
+  EXPECT_EQ(ReadFile(Path("other.txt")), "the user's own text\r\n");
+  EXPECT_FALSE(std::filesystem::is_symlink(Path("temp.cmd")));
+  EXPECT_EQ(ReadFile(Path("temp.cmd")), "@set \"X=1\"\r\n");
+}
+
 // The hour skipped when the clocks go forward does not exist: the file keeps its time rather
 // than getting another one.
 TEST_F(DoTest, ATimeThatDoesNotExistThatDayChangesNothing) {

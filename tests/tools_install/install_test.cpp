@@ -593,6 +593,42 @@ TEST_F(InstallTest, ADamagedRegistryIsRemovedAndTheRemovalGoesOn) {
     EXPECT_FALSE(fs::exists(left)) << left << "\n" << Listing(home_->Path().string());
 }
 
+// A registry file cut short loses the records of what the installation made: the removal still
+// takes away the MIME package and the database generated from it, with the folders that held
+// them, and keeps what the user made there (the program run on a terminal without a display,
+// update-mime-database the desktop's own).
+TEST_F(InstallTest, ARegistryCutShortStillLeavesNoMimeDatabase) {
+  const struct {
+    const char* Name;
+    const char* UserFile;  // made in the MIME folder while installed; nullptr: none
+    const char* Left;      // the MIME folder after the removal, as Listing lists it
+  } cases[] = {
+      {"nothing of the user's", nullptr, "(no folder)"},
+      {"a file of the user's beside the database", "my-notes.txt", "/my-notes.txt = [notes]\n"},
+  };
+  for (const auto& c : cases) {
+    NewHome();
+    MakeSuite("Corvina");
+    EXPECT_EQ(Install(false), 0) << c.Name;
+    registry_.reset();
+    const fs::path mime = *home_ / "data/mime";
+    ASSERT_TRUE(fs::exists(mime / "mime.cache")) << c.Name;
+    // Cut in the middle of a key's name, where the file no longer reads as a registry.
+    const std::string store = platform::RegistryStore::default_path();
+    const std::string bytes = ReadFile(store);
+    WriteFile(store, bytes.substr(0, bytes.rfind('\n', bytes.size() / 2) + 5));
+    if (c.UserFile) WriteFile(mime / c.UserFile, "notes");
+    TempDir scratch{"install-out"};
+    ProgramRun r = RunHeadless({"/deinstal_e", dir_}, "", scratch / "out", "y\n");
+    EXPECT_EQ(r.Code, 0) << c.Name << "\n" << r.Out;
+    EXPECT_NE(r.Out.find(" is damaged; the removal goes on without it and removes it."),
+              std::string::npos)
+        << c.Name << "\n"
+        << r.Out;
+    EXPECT_EQ(Listing(mime.string()), c.Left) << c.Name;
+  }
+}
+
 // Install and removal on a home leave it as it was: what the installer made is gone (entries,
 // menu, MIME package and the database generated from it, defaults, registry and lock, the
 // folders it made), and what was there is byte for byte the same, another program's default

@@ -240,7 +240,12 @@ void WriteSetFile(DoRun& run) {
   for (char ch : value) line += ch == '%' ? std::string("%%") : std::string(1, ch);
   line += "\"\r\n";
   std::string file = run.Context.CurrentDirectory + "/temp.cmd";
-  if (platform::replace_file_atomic(file, line) != platform::FileError::none) {
+  // The batch runs what it finds there: a link planted under the name would have the line
+  // written into another file.
+  platform::ReplaceOptions options;
+  options.replace_link = true;
+  if (platform::replace_file_atomic(file, line, platform::no_drives(), options) !=
+      platform::FileError::none) {
     run.WriteLine("DO ERROR: Could not write " + file);
     run.ExitCode = kExitFailed;
   }

@@ -32,6 +32,9 @@ struct InstallRun {
   std::string WorkPath;
   int RemovedCount = 0;
   int LeftCount = 0;  // entries of the suite that could not be removed
+  // The registry file was damaged and went: what the installation recorded is not known, and
+  // the removal goes by what the installer makes.
+  bool RecordsLost = false;
 
   // The dialog.
   std::string InstallDir, InstallProgram;

@@ -412,9 +412,14 @@ bool ExportAssociations(InstallRun& run) {
   ok = ExportDefault(run, kFormattedType, formatted && entry) && ok;
   if (!(unformatted && entry) && !(formatted && entry)) {
     // Nothing of the suite's is left in mimeapps.list: neither is what it added.
-    for (const std::string& what : Recorded(run, kMimeappsKey)) {
+    std::vector<std::string> added = Recorded(run, kMimeappsKey);
+    // Without the records the database is the suite's when the suite's package was the last
+    // one, and so are the MIME folders that then hold nothing.
+    if (run.RecordsLost) added.push_back("database");
+    for (const std::string& what : added) {
       if (what == "database")
-        platform::remove_mime_database(run.Folders);
+        platform::remove_mime_database(run.Folders, {kUnformattedType, kFormattedType},
+                                       run.RecordsLost);
       else
         platform::drop_empty_default_applications(run.Folders, what == "file");
     }

@@ -182,6 +182,7 @@ bool OpenRegistry(InstallRun& run, platform::RegistryStore& store, bool removal)
   platform::RegistryError e = store.open();
   // A removal keeps nothing of the suite's, a damaged store neither.
   if (e == platform::RegistryError::damaged && removal && store.discard_damaged()) {
+    run.RecordsLost = true;
     run.Boxes->Tell(run.DialogCaption,
                     run.Text("The registry file " + store.path() +
                                  " is damaged; the removal goes on without it and removes it.",
