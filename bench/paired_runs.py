@@ -13,11 +13,13 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TIMING_CORES = {0, 1}
 
 
-def pin_to_timing_cores(timing=True):
-    """Pins this process, and so every program it starts, to the timing cores, or (TIMING
-    false, for the work that sets up the runs) to the other cores."""
-    others = set(range(os.cpu_count())) - TIMING_CORES
-    os.sched_setaffinity(0, TIMING_CORES if timing else others)
+def pin_to_timing_cores(timing=True, cores=None):
+    """Pins this process, and so every program it starts, to the timing cores (CORES where
+    given), or (TIMING false, for the work that sets up the runs) to the cores that are neither
+    these nor the reserved timing cores."""
+    chosen = set(cores) if cores else TIMING_CORES
+    others = set(range(os.cpu_count())) - TIMING_CORES - chosen
+    os.sched_setaffinity(0, chosen if timing else others)
 
 
 def tavrel_install(work, tavrel):
@@ -60,6 +62,10 @@ def min_median(values):
     return "%7.0f %7.0f" % (min(values), statistics.median(values))
 
 
+def min_median_max(values):
+    return "%7.1f %7.1f %7.1f" % (min(values), statistics.median(values), max(values))
+
+
 def ratios(mine, theirs):
     """The ratio of each pair of runs: its median, and the least and greatest."""
     r = [a / b for a, b in zip(mine, theirs)]
@@ -68,12 +74,13 @@ def ratios(mine, theirs):
 
 def report(rows):
     """A line per program of ROWS (name, its (wall, cpu, faults) per run, pages, output bytes):
-    min and median of CPU and wall time, the median of the page faults, pages and bytes."""
-    print("  %-15s %-19s %-19s %8s %6s %12s" % ("", "cpu ms: min median", "wall ms: min median",
-                                                "faults", "pages", "output bytes"))
+    min, median and max of CPU and wall time, the median of the page faults, pages and bytes."""
+    print("  %-15s %-23s %-23s %8s %6s %12s" % ("", "cpu ms: min median max",
+                                                "wall ms: min median max", "faults", "pages",
+                                                "output bytes"))
     for name, runs, pages, size in rows:
-        print("  %-15s %-19s %-19s %8.0f %6s %12s" % (
-            name, min_median([t[1] for t in runs]), min_median([t[0] for t in runs]),
+        print("  %-15s %-23s %-23s %8.0f %6s %12s" % (
+            name, min_median_max([t[1] for t in runs]), min_median_max([t[0] for t in runs]),
             statistics.median([t[2] for t in runs]), pages, size))
 
 

@@ -1,6 +1,8 @@
 #include "formatter/app/command_line.h"
 
 #include "formatter/common/bilingual_texts.h"
+#include "formatter/common/file_services.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace tavrel {
@@ -68,6 +70,17 @@ TavrelCommandLine ParseTavrelCommandLine(const std::vector<std::string>& args,
       line.Ignored.push_back(arg);
   }
   return line;
+}
+
+TavrelCommandLine ParseStartCommandLine(const std::vector<std::string>& args,
+                                        const std::string& currentDirectory) {
+  const std::string current =
+      currentDirectory.empty() ? platform::current_directory() : currentDirectory;
+  return ParseTavrelCommandLine(args, [&](const std::string& name) {
+    const std::string full =
+        name.empty() || platform::is_path_separator(name[0]) ? name : JoinPath(current, name);
+    return platform::file_exists(full) || platform::directory_exists(full);
+  });
 }
 
 }  // namespace tavrel

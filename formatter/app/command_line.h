@@ -26,6 +26,11 @@ struct TavrelCommandLine {
 TavrelCommandLine ParseTavrelCommandLine(const std::vector<std::string>& args,
                                          const std::function<bool(const std::string&)>& exists);
 
+// The program's own command line: names taken relative to currentDirectory (empty: the
+// process's), as the window and the console road read it at the start.
+TavrelCommandLine ParseStartCommandLine(const std::vector<std::string>& args,
+                                        const std::string& currentDirectory);
+
 // File names inside the suite are in the Windows character set; a UTF-8 name that fits it is
 // taken over, any other is kept as it is (the file layer opens both).
 std::string ArgumentText(const std::string& arg);

@@ -1,10 +1,8 @@
 #include "formatter/app/command_line_jobs.h"
 
-#include <QApplication>
-#include <QEventLoop>
 #include <memory>
 
-#include "formatter/app/main_window.h"
+#include "formatter/app/console_road.h"
 #include "formatter/common/messages.h"
 
 namespace tavrel {
@@ -15,25 +13,21 @@ std::string TavrelUsageText(std::uint8_t language) {
 
 TavrelRunResult RunTavrelCommandLine(const std::vector<std::string>& args,
                                      const TavrelEnvironment& env) {
-  // The command line takes the one road of the program: the main window, on whatever
-  // platform the application runs (offscreen without a screen), with the console beside it.
+  // The road of the program without a screen.
   std::unique_ptr<platform::Console> ownConsole;
-  TavrelEnvironment windowEnv = env;
-  if (!windowEnv.Console) {
+  TavrelEnvironment roadEnv = env;
+  if (!roadEnv.Console) {
     ownConsole = std::make_unique<platform::Console>(platform::CodePage::cp1252);
-    windowEnv.Console = ownConsole.get();
+    roadEnv.Console = ownConsole.get();
   }
   TavrelRunResult result;
   {
-    MainWindow window(args, windowEnv);
-    QEventLoop loop;
-    window.OnClosed = [&loop] { loop.quit(); };
-    window.show();
-    loop.exec();
-    result = window.Jobs().Result();
-    result.ExitCode = window.ExitCode();
+    ConsoleRoad road(args, roadEnv);
+    road.Run();
+    result = road.Jobs().Result();
+    result.ExitCode = road.ExitCode();
   }
-  windowEnv.Console->flush();
+  roadEnv.Console->flush();
   return result;
 }
 

@@ -9,30 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "formatter/common/message_boxes.h"
+#include "formatter/app/editor_link_actions.h"
 #include "formatter/windows/editor_link.h"
 #include "platform/gui/foreign_window_port.h"
 #include "platform/gui/window_registry.h"
 
 namespace tavrel {
-
-class JobControl;
-
-// What the codes need of the main window beyond the job control.
-struct EditorWindowHooks {
-  std::function<void()> Beep;
-  std::function<void()> Activate;                                // code 199
-  std::function<void()> CloseFontSample;                         // code 2, 0
-  std::function<void(const FontSampleRequest&)> ShowFontSample;  // code 2
-  std::function<void(bool named, std::uint8_t selector, const std::string& name)> ShowGraphics;
-  std::function<void(std::uint8_t selector, const std::string& command)> ShowDotCommands;
-  std::function<void(std::uint8_t character)> AddUnusedCharacter;  // code 5
-  std::function<void()> DocumentOpened;  // after code 4 made a document current
-  MessageBoxes* Boxes = nullptr;         // error and warning boxes
-};
-
-// The actions of the codes: the job control's parts filled here, the window's from hooks.
-EditorLinkActions MakeEditorLinkActions(JobControl& jobs, const EditorWindowHooks& hooks);
 
 class EditorConnection {
  public:

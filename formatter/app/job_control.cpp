@@ -22,7 +22,6 @@
 #include "formatter/pages/print_surface.h"
 #include "platform/files.h"
 #include "platform/fonts.h"
-#include "platform/gui/window_messages.h"
 #include "platform/process.h"
 #include "platform/text_editor.h"
 
@@ -79,12 +78,8 @@ struct JobControl::PrintJob {
 };
 
 JobControl::JobControl(const TavrelEnvironment& env, const JobOutlets& outlets)
-    : env_(env),
-      outlets_(outlets),
-      printControl_(std::make_unique<PrintControl>()),
-      preview_(std::make_unique<PreviewSession>(*outlets_.Notifier, store_.Settings)) {
+    : env_(env), outlets_(outlets), printControl_(std::make_unique<PrintControl>()) {
   editor_.State = &EditorState;
-  preview_->ShowHelp = [this](int topic) { ShowHelpTopic(topic); };
 }
 
 JobControl::~JobControl() {
@@ -103,7 +98,7 @@ std::string JobControl::Text(MessageId id, MessageArgs args) const {
 
 void JobControl::Say(const std::string& text) {
   if (outlets_.Console)
-    platform::gui::run_on_gui_thread([&] { outlets_.Console->write_line("Tavrel: " + text); });
+    outlets_.Main->Run([&] { outlets_.Console->write_line("Tavrel: " + text); });
 }
 
 std::string JobControl::AbsoluteName(const std::string& name) const {
@@ -368,7 +363,7 @@ bool JobControl::StartRtfConversion(const std::string& name) {
 }
 
 bool JobControl::StartPreview() {
-  if (currentDocument_.empty()) return false;
+  if (currentDocument_.empty() || !preview_) return false;
   if (PreviewOpen.load()) {
     preview_->Raise();
     return true;
@@ -408,7 +403,7 @@ void JobControl::RunJob(const JobInput& job) {
   if (job.Letter == 'F') outlets_.Notifier->Post(MN_PREVIEW_REFRESH, 0);
   outlets_.Notifier->Post(MN_FORMAT_JOB_DONE, row.DoneValue);
   formatThreadDone_ = true;
-  platform::gui::wake_gui_thread();  // the close may be waiting for this thread
+  outlets_.Main->Wake();  // the close may be waiting for this thread
 }
 
 void JobControl::SetOpenAfterMake(const std::string& file) {
@@ -775,7 +770,7 @@ void JobControl::RunPdfPrintJob(PrintJob& job) {
   PrintExitCode = fatal || !made.ok() || abandoned ? kExitJobFailed : kExitOk;
   if (!fatal) outlets_.Notifier->Send(MN_PRINT_DONE, 0);
   printThreadDone_ = true;
-  platform::gui::wake_gui_thread();
+  outlets_.Main->Wake();
 }
 
 void JobControl::RunPrintJob(PrintJob& job) {
@@ -868,7 +863,7 @@ void JobControl::RunPrintJob(PrintJob& job) {
   PrintExitCode = fatal || !error.empty() || pages == 0 || abandoned() ? kExitJobFailed : kExitOk;
   if (!fatal) outlets_.Notifier->Send(MN_PRINT_DONE, 0);
   printThreadDone_ = true;
-  platform::gui::wake_gui_thread();
+  outlets_.Main->Wake();
 }
 
 void JobControl::JoinFormatThread() {
@@ -888,7 +883,7 @@ bool JobControl::StopAndJoinThreads(std::chrono::milliseconds limit) {
   StopFormatting();
   AbortPrinting();
   // The threads may be sending to this thread: their codes are served while waiting.
-  const bool ended = platform::gui::wait_serving_messages(
+  const bool ended = outlets_.Main->WaitServing(
       [this] { return formatThreadDone_.load() && printThreadDone_.load(); }, limit);
   if (!ended) return false;
   JoinFormatThread();

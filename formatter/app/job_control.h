@@ -27,8 +27,8 @@
 #include "formatter/common/settings_record.h"
 #include "formatter/derived/derived_documents.h"
 #include "formatter/fonts/printer_measure.h"
+#include "formatter/pages/page_selection.h"
 #include "formatter/windows/editor_link.h"
-#include "formatter/windows/print_range_dialog.h"
 #include "platform/printers.h"
 
 class QTimer;
@@ -50,8 +50,22 @@ class JobWindow {
   virtual void ResetStatusLabels() = 0;
 };
 
-// The outlets of the engine while the window runs.
+// The thread that starts and ends the jobs: the GUI thread of the windowed program, the loop
+// of the console road. The job threads hand it what must not run beside its own work.
+class MainThread {
+ public:
+  virtual ~MainThread() = default;
+  // Runs fn there and waits for it (at once when called there).
+  virtual void Run(const std::function<void()>& fn) = 0;
+  // Wakes WaitServing after another thread changed what done() reads.
+  virtual void Wake() = 0;
+  // Serves the thread's messages until done() holds or the limit passes; true when it held.
+  virtual bool WaitServing(const std::function<bool()>& done, std::chrono::milliseconds limit) = 0;
+};
+
+// The outlets of the engine while the window or the console road runs.
 struct JobOutlets {
+  MainThread* Main = nullptr;
   MainNotifier* Notifier = nullptr;  // the main window
   MessageBoxes* Boxes = nullptr;
   MessageList* List = nullptr;
@@ -96,8 +110,10 @@ class JobControl {
   bool StartFormatJob(char letter, const std::string& conditions);
   bool StartRtfConversion(const std::string& name);
   bool StartPreview();
-  // The preview's window and thread.
-  PreviewSession* Preview() { return preview_.get(); }
+  // The preview's window and thread: the windowed program attaches them; a run on the console
+  // has none.
+  void AttachPreview(std::unique_ptr<PreviewSession> preview) { preview_ = std::move(preview); }
+  PreviewSession* Preview() { return static_cast<PreviewSession*>(preview_.get()); }
   // Reads the settings notebook into the settings when it is open, so that a job starts
   // with what is on screen.
   std::function<void()> ReadOpenNotebook;
@@ -307,7 +323,7 @@ class JobControl {
   // Kept from job to job for the program's life; only the job thread touches it.
   DerivedContext derived_;
   // Declared last: destroyed first, its thread stopped while the setups above still exist.
-  std::unique_ptr<PreviewSession> preview_;
+  std::unique_ptr<PreviewHost> preview_;
 };
 
 }  // namespace tavrel

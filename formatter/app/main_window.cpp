@@ -53,21 +53,6 @@ bool Contains(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
 }
 
-// What the box says of a document that cannot be opened: a file that is there but cannot be
-// read is not called missing.
-ShellText DocumentErrorText(const std::string& name) {
-  switch (platform::input_file_error(name)) {
-    case platform::FileError::unreadable:
-    case platform::FileError::io_error:
-      return ShellText::kDocumentUnreadable;
-    case platform::FileError::not_a_file:
-    case platform::FileError::is_directory:
-      return ShellText::kDocumentNotAFile;
-    default:
-      return ShellText::kWrongParameter;
-  }
-}
-
 }  // namespace
 
 // The font measuring shows its progress in Form6.
@@ -232,6 +217,7 @@ MainWindow::MainWindow(std::vector<std::string> args, const TavrelEnvironment& e
   list_ = std::make_unique<TeeMessageList>(*Form8, consoleList_.get());
   progress_ = std::make_unique<WindowMeasureProgress>(*Form6);
   JobOutlets outlets;
+  outlets.Main = &guiThread_;
   outlets.Notifier = &notifier_;
   outlets.Boxes = &boxes_;
   outlets.List = list_.get();
@@ -245,6 +231,9 @@ MainWindow::MainWindow(std::vector<std::string> args, const TavrelEnvironment& e
     if (Form7) Form7->AddLine(line);
   };
   jobs_ = std::make_unique<JobControl>(env_, outlets);
+  auto preview = std::make_unique<PreviewSession>(notifier_, jobs_->Settings());
+  preview->ShowHelp = [this](int topic) { jobs_->ShowHelpTopic(topic); };
+  jobs_->AttachPreview(std::move(preview));
 
   BuildControls();
   BuildMenus();
@@ -517,13 +506,7 @@ void MainWindow::FirstShow() {
 void MainWindow::CaptionRegister() {
   CloseAfterFormat = false;
   CloseAfterPrint = false;
-  const std::string current =
-      env_.CurrentDirectory.empty() ? platform::current_directory() : env_.CurrentDirectory;
-  const TavrelCommandLine line = ParseTavrelCommandLine(args_, [&](const std::string& name) {
-    const std::string full =
-        name.empty() || platform::is_path_separator(name[0]) ? name : JoinPath(current, name);
-    return platform::file_exists(full) || platform::directory_exists(full);
-  });
+  const TavrelCommandLine line = ParseStartCommandLine(args_, env_.CurrentDirectory);
   CloseAfterFormat = line.CloseAfterFormat;
   CloseAfterPrint = line.CloseAfterPrint && !line.CloseAfterFormat;
   formatRequested_ = CloseAfterFormat;

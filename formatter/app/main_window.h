@@ -219,6 +219,7 @@ class MainWindow : public QMainWindow, private JobWindow {
   ConsoleJobView consoleView_;
   std::unique_ptr<ConsoleNotifier> consoleNotifier_;
   platform::gui::MessagePort port_;
+  GuiMainThread guiThread_;
   WindowNotifier notifier_;
   WindowMessageBoxes boxes_;
   std::unique_ptr<TeeMessageList> list_;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,22 +34,32 @@ struct PreviewStart {
   MessageBoxes* Boxes = nullptr;
 };
 
-class PreviewSession {
+// What the job control asks of the preview, so that a program without windows links none.
+class PreviewHost {
+ public:
+  virtual ~PreviewHost() = default;
+  virtual void Raise() = 0;
+  virtual void Start(PreviewStart start, PrinterSetup& setup) = 0;
+  virtual void CloseWindow() = 0;
+  virtual bool StopAndJoin(std::chrono::milliseconds limit) = 0;
+};
+
+class PreviewSession final : public PreviewHost {
  public:
   // settings: the live record; the window keeps its bounds there and takes its language.
   PreviewSession(MainNotifier& notifier, TSettingsRecord& settings);
   // Stops a running preview thread, serving its messages, and closes the window.
-  ~PreviewSession();
+  ~PreviewSession() override;
   PreviewSession(const PreviewSession&) = delete;
   PreviewSession& operator=(const PreviewSession&) = delete;
 
   PreviewForm& Form();
   bool ThreadExists() const { return thread_ != nullptr; }
   // The window to the front (it is shown when hidden).
-  void Raise();
+  void Raise() override;
   // Shows the window and starts the thread on `start`; setup must stay unchanged until the
   // thread has ended.
-  void Start(PreviewStart start, PrinterSetup& setup);
+  void Start(PreviewStart start, PrinterSetup& setup) override;
 
   // The gate: true when the request is to be acted on now; else it is kept in the one slot
   // (or dropped when the slot is full) and re-sent when the engine next waits.
@@ -62,7 +73,7 @@ class PreviewSession {
   // Code 3: the engine stops, and the window's close learns that its stop was taken.
   void Stop();
   // Closes a shown window (its close reports code 3 with value 1 when the stop is not taken).
-  void CloseWindow();
+  void CloseWindow() override;
   // The stop of the running preview was taken: a later close of the window is no new stop.
   bool StopTaken() const { return Flags.Stopped.load() != 0; }
   // Code 7: a formatted file changed on disk since it was read is read again.
@@ -72,7 +83,7 @@ class PreviewSession {
   // Code 4: the thread has ended; it is joined and forgotten.
   void ThreadEnded();
   // Stops the thread and waits for it, serving its messages; false when the limit passed.
-  bool StopAndJoin(std::chrono::milliseconds limit);
+  bool StopAndJoin(std::chrono::milliseconds limit) override;
   // The fatal error the engine left before it sent code 3 with value 2 (read while it waits
   // on that code).
   const std::string& ErrorText() const { return ctx_.ThreadErrorText; }

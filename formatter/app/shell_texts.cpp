@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "formatter/common/bilingual_texts.h"
+#include "platform/files.h"
 
 namespace tavrel {
 
@@ -126,6 +127,19 @@ std::string ShellMessage(std::uint8_t language, ShellText id, MessageArgs args) 
   const std::string text =
       language == kLanguageGerman ? ToDisplayText(row.German) : std::string(row.English);
   return Fill(text, args);
+}
+
+ShellText DocumentErrorText(const std::string& name) {
+  switch (platform::input_file_error(name)) {
+    case platform::FileError::unreadable:
+    case platform::FileError::io_error:
+      return ShellText::kDocumentUnreadable;
+    case platform::FileError::not_a_file:
+    case platform::FileError::is_directory:
+      return ShellText::kDocumentNotAFile;
+    default:
+      return ShellText::kWrongParameter;
+  }
 }
 
 }  // namespace tavrel

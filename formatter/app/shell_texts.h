@@ -59,6 +59,10 @@ enum class ShellText : std::uint8_t {
   kCount
 };
 
+// What the box says of a document that cannot be opened: a file that is there but cannot be
+// read is not called missing.
+ShellText DocumentErrorText(const std::string& name);
+
 // The text with "%1".. filled in, shown in the language (display code page).
 std::string ShellMessage(std::uint8_t language, ShellText id, MessageArgs args = {});
 

@@ -131,6 +131,15 @@ void WindowNotifier::Flush() {
   if (code != 0) port_.send(WM_MAIN_NOTIFY, code, value);
 }
 
+void GuiMainThread::Run(const std::function<void()>& fn) { gui::run_on_gui_thread(fn); }
+
+void GuiMainThread::Wake() { gui::wake_gui_thread(); }
+
+bool GuiMainThread::WaitServing(const std::function<bool()>& done,
+                                std::chrono::milliseconds limit) {
+  return gui::wait_serving_messages(done, limit);
+}
+
 void WindowMessageBoxes::ShowMessageBox(const std::string& text, int kind) {
   if (console_) {
     gui::run_on_gui_thread([&] { console_->ShowMessageBox(text, kind); });

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "formatter/app/console_outlets.h"
+#include "formatter/app/job_control.h"
 #include "formatter/common/message_boxes.h"
 #include "formatter/common/notifications.h"
 #include "platform/gui/window_messages.h"
@@ -57,6 +58,14 @@ class WindowNotifier final : public MainNotifier {
   void PostPrintPage(std::int32_t page);
   // Posts the printed page held back, so that it reaches the window before what follows it.
   void ReleasePrintPage();
+};
+
+// The GUI thread as the job control reaches it.
+class GuiMainThread final : public MainThread {
+ public:
+  void Run(const std::function<void()>& fn) override;
+  void Wake() override;
+  bool WaitServing(const std::function<bool()>& done, std::chrono::milliseconds limit) override;
 };
 
 class WindowMessageBoxes final : public MessageBoxes {

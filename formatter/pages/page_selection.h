@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tavrel {
@@ -24,6 +25,16 @@ struct PageSelection {
   bool OddPages = true;    // the dialog sets both for all pages
   bool EvenPages = true;
   std::int32_t FirstPage = 1;  // used when no valid list is given
+};
+
+// The print options the dialog sets and the print thread reads.
+struct PrintRangeChoice {
+  bool PageListValid = false;
+  bool ExcludePages = false;
+  bool PrintOddPages = true;
+  bool PrintEvenPages = true;
+  std::int32_t PrintCopies = 1;
+  std::string PageList;  // as typed
 };
 
 // Fills the table and the valid flag from the text of the print-range dialog.

@@ -15,19 +15,10 @@
 #include <string>
 
 #include "formatter/common/message_boxes.h"
+#include "formatter/pages/page_selection.h"
 #include "formatter/windows/secondary_form.h"
 
 namespace tavrel {
-
-// The print options the dialog sets and the print thread reads.
-struct PrintRangeChoice {
-  bool PageListValid = false;
-  bool ExcludePages = false;
-  bool PrintOddPages = true;
-  bool PrintEvenPages = true;
-  std::int32_t PrintCopies = 1;
-  std::string PageList;  // as typed
-};
 
 class PrintRangeDialog : public SecondaryForm {
   Q_OBJECT

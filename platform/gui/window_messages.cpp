@@ -1,113 +1,43 @@
 #include "platform/gui/window_messages.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
+
+#include "platform/call_hand_off.h"
 
 namespace platform::gui {
 
 struct CallQueue::Impl {
-  struct Pending {
-    bool done = false;
-    bool ran = false;
-  };
-  struct Item {
-    std::function<void()> fn;
-    Pending* pending = nullptr;
-  };
-  int fd = -1;
+  CallHandOff calls;
   QSocketNotifier* notifier = nullptr;
-  std::mutex mutex;
-  std::condition_variable done;
-  std::deque<Item> queue;
-  bool open = true;
-
-  void wake() {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
-  }
 };
 
 CallQueue::CallQueue(QObject* owner) : impl_(std::make_unique<Impl>()) {
-  impl_->fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  impl_->notifier = new QSocketNotifier(impl_->fd, QSocketNotifier::Read, owner);
+  impl_->notifier = new QSocketNotifier(impl_->calls.fd(), QSocketNotifier::Read, owner);
   QObject::connect(impl_->notifier, &QSocketNotifier::activated, impl_->notifier,
                    [this] { drain(); });
 }
 
 CallQueue::~CallQueue() {
   close();
+  // The notifier goes before the descriptor it watches.
   delete impl_->notifier;
-  ::close(impl_->fd);
 }
 
-bool CallQueue::post(std::function<void()> fn) {
-  {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    if (!impl_->open) return false;
-    impl_->queue.push_back({std::move(fn), nullptr});
-  }
-  impl_->wake();
-  return true;
-}
+bool CallQueue::post(std::function<void()> fn) { return impl_->calls.post(std::move(fn)); }
 
-bool CallQueue::call(std::function<void()> fn) {
-  Impl::Pending pending;
-  {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    if (!impl_->open) return false;
-    impl_->queue.push_back({std::move(fn), &pending});
-  }
-  impl_->wake();
-  std::unique_lock<std::mutex> lock(impl_->mutex);
-  impl_->done.wait(lock, [&] { return pending.done; });
-  return pending.ran;
-}
+bool CallQueue::call(std::function<void()> fn) { return impl_->calls.call(std::move(fn)); }
 
-void CallQueue::close() {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  impl_->open = false;
-  for (Impl::Item& item : impl_->queue)
-    if (item.pending) item.pending->done = true;
-  impl_->queue.clear();
-  impl_->done.notify_all();
-}
+void CallQueue::close() { impl_->calls.close(); }
 
-bool CallQueue::is_open() {
-  std::lock_guard<std::mutex> lock(impl_->mutex);
-  return impl_->open;
-}
+bool CallQueue::is_open() { return impl_->calls.is_open(); }
 
-void CallQueue::drain() {
-  std::uint64_t count = 0;
-  [[maybe_unused]] const ssize_t n = ::read(impl_->fd, &count, sizeof count);
-  for (;;) {
-    Impl::Item item;
-    {
-      std::lock_guard<std::mutex> lock(impl_->mutex);
-      if (impl_->queue.empty()) return;
-      item = std::move(impl_->queue.front());
-      impl_->queue.pop_front();
-    }
-    // A handler may run a nested event loop (a modal box): later items are served there.
-    item.fn();
-    if (item.pending) {
-      std::lock_guard<std::mutex> lock(impl_->mutex);
-      item.pending->ran = true;
-      item.pending->done = true;
-      impl_->done.notify_all();
-    }
-  }
-}
+// A handler may run a nested event loop (a modal box): later items are served there.
+void CallQueue::drain() { impl_->calls.drain(); }
 
 namespace {
 

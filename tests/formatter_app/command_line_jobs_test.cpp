@@ -295,6 +295,37 @@ TEST_F(TavrelCommandLineTest, FirstRunWritesSettingsFontsAndPrinterData) {
   EXPECT_EQ(fs::last_write_time(program_ / "Fonts.ini"), fontsTime);
 }
 
+// A run without a screen shows no window: the place and width the main window keeps in the
+// settings stay as a windowed run left them, also where they lie off a small screen.
+TEST_F(TavrelCommandLineTest, ARunOnTheConsoleLeavesTheMainWindowsPlaceInTheSettings) {
+  CopyExample("held.ws");
+  ASSERT_EQ(Run({"held.ws", "/F"}).ExitCode, kExitOk) << output_;
+  const auto read = [this] {
+    const std::string record = ReadFile(program_ / "Tavrel.dta");
+    return SettingsFromBytes(
+        std::span(reinterpret_cast<const std::uint8_t*>(record.data()), record.size()));
+  };
+  struct Place {
+    std::int32_t Left, Top, Width;
+  };
+  for (const Place place : {Place{0, 0, 0}, Place{1700, 1100, 900}}) {
+    TSettingsRecord settings = read();
+    settings.MainWindowLeft = place.Left;
+    settings.MainWindowTop = place.Top;
+    settings.MainWindowWidth = place.Width;
+    const SettingsBytes bytes = SettingsToBytes(settings);
+    WriteFile(program_ / "Tavrel.dta",
+              std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    for (const char* job : {"/F", "/P"}) {
+      ASSERT_EQ(Run({"held.ws", job}).ExitCode, kExitOk) << output_;
+      const TSettingsRecord after = read();
+      EXPECT_EQ(after.MainWindowLeft, place.Left) << job;
+      EXPECT_EQ(after.MainWindowTop, place.Top) << job;
+      EXPECT_EQ(after.MainWindowWidth, place.Width) << job;
+    }
+  }
+}
+
 TEST_F(TavrelCommandLineTest, GermanSettingsGiveGermanMessages) {
   CopyExample("held.ws");
   answers_.push_back(kAnswerYes);  // "user language german?"

@@ -1,5 +1,6 @@
 // The tavrel program started as a script starts it: no display at all. It formats and prints
-// through its window on the offscreen platform, ends by itself and says how it went.
+// on the console without loading any window library, ends by itself and says how it went; a
+// run that asks for a picture of the window goes on in the windowed program.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,13 +20,13 @@ struct Outcome {
   std::string Output;  // standard output and error
 };
 
-// Runs the program in folder with no display variables and no terminal on standard input.
+// Runs the program in folder with no display variables and no terminal on standard input;
+// variables: more of them, "NAME='value' ...".
 Outcome RunTavrel(const fs::path& folder, const fs::path& programDir,
-                  const std::vector<std::string>& args) {
-  std::string command = "cd '" + folder.string() +
-                        "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "
-                        "TAVREL_PROGRAM_DIR='" +
-                        programDir.string() + "' '" + TAVREL_PROGRAM + "'";
+                  const std::vector<std::string>& args, const std::string& variables = "") {
+  std::string command =
+      "cd '" + folder.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+      variables + " TAVREL_PROGRAM_DIR='" + programDir.string() + "' '" + TAVREL_PROGRAM + "'";
   for (const std::string& a : args) command += " '" + a + "'";
   command += " </dev/null 2>&1";
   Outcome out;
@@ -39,14 +40,20 @@ Outcome RunTavrel(const fs::path& folder, const fs::path& programDir,
   return out;
 }
 
-TEST(TavrelProgram, WithoutADisplayItFormatsPrintsAndEndsWithItsExitCode) {
-  corvina_test::TempDir dir("tavrel-program");
-  const fs::path program = dir.Path() / "program";
+// The program folder with the data files, the language marker and the example held.ws.
+fs::path InstallProgram(const fs::path& root) {
+  const fs::path program = root / "program";
   fs::create_directories(program);
   for (const auto& entry : fs::directory_iterator(fs::path(CORVINA_SOURCE_DIR) / "data"))
     if (entry.is_regular_file()) fs::copy_file(entry.path(), program / entry.path().filename());
-  corvina_test::WriteFile(dir.Path() / "English.txt", "");
-  fs::copy_file(fs::path(CORVINA_SOURCE_DIR) / "examples/held.ws", dir.Path() / "held.ws");
+  corvina_test::WriteFile(root / "English.txt", "");
+  fs::copy_file(fs::path(CORVINA_SOURCE_DIR) / "examples/held.ws", root / "held.ws");
+  return program;
+}
+
+TEST(TavrelProgram, WithoutADisplayItFormatsPrintsAndEndsWithItsExitCode) {
+  corvina_test::TempDir dir("tavrel-program");
+  const fs::path program = InstallProgram(dir.Path());
 
   struct Case {
     const char* title;
@@ -67,6 +74,48 @@ TEST(TavrelProgram, WithoutADisplayItFormatsPrintsAndEndsWithItsExitCode) {
   }
   EXPECT_TRUE(fs::exists(dir.Path() / "held.fmt"));
   EXPECT_TRUE(fs::exists(dir.Path() / "held.ps"));
+}
+
+// What the dynamic loader mapped in a run, the windowed program that took the tavrel program's
+// place included: each process writes the libraries it loads to a file of its own.
+TEST(TavrelProgram, ARunOnTheConsoleMapsNoWindowLibraryAndASnapshotRunGetsTheWindow) {
+  corvina_test::TempDir dir("tavrel-program-libraries");
+  const fs::path program = InstallProgram(dir.Path());
+  const fs::path logs = dir.Path() / "loader";
+  const fs::path snapshot = dir.Path() / "window.png";
+  struct Case {
+    const char* title;
+    std::vector<std::string> args;
+    std::string variables;
+    int status;
+    bool window;  // Qt's widgets mapped
+  };
+  const Case cases[] = {
+      {"format", {"held.ws", "/F"}, "", 0, false},
+      {"print", {"held.ws", "/P"}, "", 0, false},
+      {"usage", {"held.ws"}, "", 2, false},
+      {"missing document", {"missing.ws", "/P"}, "", 2, false},
+      {"snapshot of the window",
+       {"held.ws", "/F"},
+       "TAVREL_SNAPSHOT='" + snapshot.string() + "'",
+       0,
+       true},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(logs);
+    fs::create_directories(logs);
+    const Outcome out = RunTavrel(
+        dir.Path(), program, c.args,
+        "LD_DEBUG=files LD_DEBUG_OUTPUT='" + (logs / "run").string() + "' " + c.variables);
+    EXPECT_EQ(out.Status, c.status) << c.title << "\n" << out.Output;
+    std::string loaded;
+    for (const auto& entry : fs::directory_iterator(logs))
+      loaded += corvina_test::ReadFile(entry.path());
+    ASSERT_NE(loaded.find("file=libc.so"), std::string::npos) << c.title;
+    EXPECT_EQ(loaded.find("libQt6Widgets") != std::string::npos, c.window) << c.title;
+    EXPECT_EQ(loaded.find("libQt6Core") != std::string::npos, c.window) << c.title;
+  }
+  EXPECT_TRUE(fs::exists(snapshot));
 }
 
 }  // namespace

@@ -142,8 +142,9 @@ def first_use(build, work):
     for name in ["install", "data/icons/corvina-0.png"]:
         check(os.path.isfile(os.path.join(suite, name)), "suite folder holds " + name)
     # The build folder is a program folder too.
-    for name in ["tavrel", "skeldon", "do", "runbatch", "corvina_metafiles.so", "Headings.ws",
-                 "Gliform.ws", "SILBAUSN.WS", "hyphenation/dehyph.tex", "hyphenation/ushyph.tex",
+    for name in ["tavrel", "tavrel-window", "skeldon", "do", "runbatch", "corvina_metafiles.so",
+                 "Headings.ws", "Gliform.ws", "SILBAUSN.WS", "hyphenation/dehyph.tex",
+                 "hyphenation/ushyph.tex",
                  "DotHelpE.txt", "DotHelpG.txt", "tavdoc-e.pan", "help/tavhelp-e/topic11.html",
                  "help/tavhelp-g/topic11.html"]:
         check(os.path.isfile(os.path.join(program, name)), "program folder holds " + name)
@@ -162,6 +163,12 @@ def first_use(build, work):
         check(not [line for line in said.splitlines() if "error" in line.lower()]
               and "Hyphenation file" not in said and "Dunmoor" not in said,
               "tavrel %s said no error" % job, said)
+    # A run that shows its window goes on in the windowed program beside the real tavrel, also
+    # when started through the launcher.
+    snapshot = os.path.join(home, "window.png")
+    code, said = run(["tavrel", "report.ws", "/F"], docs, dict(env, TAVREL_SNAPSHOT=snapshot))
+    check(code == 0 and os.path.isfile(snapshot),
+          "tavrel with a snapshot: exit code %d, picture of the window made" % code, said)
     ps = os.path.join(docs, "report.ps")
     if check(os.path.isfile(ps), "report.ps printed"):
         printed, hyphenated = printed_words(word_roads, ps)
