@@ -119,6 +119,7 @@ struct TRtfConversionState {
   std::uint8_t Pass = 0;
   std::array<bool, 256> CharUsed{};
   char FootnoteBeginChar = '[', FootnoteEndChar = ']';
+  char IndexCharChosen = 0;  // the ".IC" character written for the text, 0: none
   bool RtfTextFootnotes = false;
   bool HelpFormatSeen = false;
   bool HeadingSeen = false;

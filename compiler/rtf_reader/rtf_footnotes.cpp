@@ -110,9 +110,9 @@ void InsertPopupText(TRtfConversionState& s) {
 bool IsPictureCodeFree(const TRtfConversionState& s, std::uint8_t code) {
   const char c = static_cast<char>(code);
   if (s.Settings.ExtendedLetters.find(c) != std::string::npos || s.CharUsed[code]) return false;
-  // A picture must not take the code of a footnote marker or a toggle: either would be read
-  // as that instead.
-  if (c == s.FootnoteBeginChar || c == s.FootnoteEndChar) return false;
+  // A picture must not take the code of a footnote marker, the index character or a toggle:
+  // it would be read as that instead.
+  if (c == s.FootnoteBeginChar || c == s.FootnoteEndChar || c == s.IndexCharChosen) return false;
   return s.InternalToggleChars.find(c) == std::string::npos;
 }
 
@@ -258,9 +258,14 @@ void ChooseIndexChar(TRtfConversionState& s) {
     return !s.CharUsed[static_cast<std::uint8_t>(c)] && c != s.FootnoteBeginChar &&
            c != s.FootnoteEndChar;
   };
-  // No letter or digit: an index character must not be a word character.
-  for (char c : std::string_view("|#+=?/^"))
+  // No letter or digit: an index character must not be a word character. Nor a blank, a dot,
+  // or ":" and ";" that end a marked expression. The usual ones first; a real help file's text
+  // holds them all, then any other sign or code from 128 up the text does not hold will do.
+  std::string candidates = "|#+=?/^~@$%!*&_-`'\"(),<>[]{}\\";
+  for (int code = 128; code <= 255; ++code) candidates += static_cast<char>(code);
+  for (char c : candidates)
     if (free(c)) {
+      s.IndexCharChosen = c;
       WriteOutputText(s, std::string(".IC ") + c + "\r\n", 0);
       return;
     }
