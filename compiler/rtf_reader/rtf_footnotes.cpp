@@ -76,12 +76,9 @@ void InsertPopupText(TRtfConversionState& s) {
   if (s.Pass == 1) {
     std::string target = UpperAscii(s.LinkTargetText);
     RemoveLeading(target, " ");
-    const TPopupTopic* found = nullptr;
-    for (const TPopupTopic& topic : s.PopupTopics)
-      if (topic.Name == target) {
-        found = &topic;
-        break;
-      }
+    const auto index = s.PopupTopicIndex.find(target);
+    const TPopupTopic* found =
+        index == s.PopupTopicIndex.end() ? nullptr : &s.PopupTopics[index->second];
     target = EscapeControlBytes(target);
     if (!s.PopupsPresent) {
       ReportMessage(s, "Verweis FOOTNOTE \"" + target + "\": Ziel nicht gefunden.",
@@ -197,6 +194,7 @@ void EndHelpTopic(TRtfConversionState& s) {
     WriteOutputString(s, "\r\r\rfootnote ");
     WriteOutputString(s, id);
     WriteOutputString(s, "\r\r");
+    s.PopupTopicIndex.emplace(id, s.PopupTopics.size());
     s.PopupTopics.push_back({s.OutputCharCounts[1], 0, id});
     for (std::int32_t k = 1; k <= s.TextBufferCount; ++k) {
       const char c = s.TextBuffer[static_cast<std::size_t>(k)];
@@ -296,15 +294,15 @@ void AssignGraphicsCharacters(TRtfConversionState& s) {
 std::uint8_t FindGraphicsCharacter(TRtfConversionState& s, std::string_view name) {
   const std::string normalized =
       s.Settings.NormalizeName ? s.Settings.NormalizeName(name) : std::string(name);
-  for (const TGraphicsCharEntry& entry : s.GraphicsFiles)
-    if (entry.Name == normalized) return entry.Code;
-  return 1;
+  const auto found = s.GraphicsFileIndex.find(normalized);
+  return found == s.GraphicsFileIndex.end() ? 1 : s.GraphicsFiles[found->second].Code;
 }
 
 void AddGraphicsFile(TRtfConversionState& s, std::string_view name) {
-  if (FindGraphicsCharacter(s, name) != 1) return;
-  s.GraphicsFiles.push_back(
-      {0, s.Settings.NormalizeName ? s.Settings.NormalizeName(name) : std::string(name)});
+  std::string normalized =
+      s.Settings.NormalizeName ? s.Settings.NormalizeName(name) : std::string(name);
+  if (s.GraphicsFileIndex.emplace(normalized, s.GraphicsFiles.size()).second)
+    s.GraphicsFiles.push_back({0, std::move(normalized)});
 }
 
 }  // namespace skeldon

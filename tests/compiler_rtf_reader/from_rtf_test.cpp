@@ -320,10 +320,11 @@ TEST_F(FromRtfTest, OrdinaryRtfWithoutTheSwitchIsRefused) {
   EXPECT_TRUE(sink.Has("Also try the /istext parameter please"));
 }
 
+// A title that stands twice in the contents file takes the level of its first entry.
 TEST_F(FromRtfTest, ContentsFileGivesLevelsAndTitle) {
   corvina_test::WriteFile(dir / "help.CNT",
                           ":Base help.hlp\r\n:Title My Help\r\n1 Book\r\n2 Intro=TOPIC1\r\n"
-                          "3 Deep=D>main\r\n12 Ignored=X\r\n");
+                          "3 Deep=D>main\r\n12 Ignored=X\r\n4 Intro=AGAIN\r\n");
   const TRtfConversionResult r = Help(
       "{\\rtf1 ${\\footnote Intro}a\\page ${\\footnote Deep}b\\page ${\\footnote Lost}c\\page "
       "${\\footnote Gone}d\\page}");
