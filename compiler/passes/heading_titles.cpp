@@ -102,6 +102,8 @@ void CopySourceHeadingTitle(WriterRun& writerRun, std::string& f, std::int32_t p
   int count = 0;
   // A character other than a line end; false once the title limit is passed.
   const auto take = [&](std::uint8_t ch) {
+    // The second of a doubled toggle character, left as a zero byte: the first stands for both.
+    if (ch == 0) return true;
     if (dropQuotes && IsQuote(ch)) {
       // left out
     } else if (raw) {
@@ -122,13 +124,14 @@ void CopySourceHeadingTitle(WriterRun& writerRun, std::string& f, std::int32_t p
       std::string_view bytes = std::string_view(run.Source.Data).substr(from, k);
       bool more = true;
       while (more && !bytes.empty()) {
-        // Up to the next quote (when quotes are left out) and within the limit, the bytes go
-        // to the writer together; the quote itself takes the character road.
+        // Up to the next quote (when quotes are left out) or zero byte and within the limit,
+        // the bytes go to the writer together; the quote or zero takes the character road.
+        const std::size_t zero = std::min(bytes.find('\0'), bytes.size());
         std::size_t n = 0;
         if (dropQuotes)
-          while (n < bytes.size() && !IsQuote(static_cast<std::uint8_t>(bytes[n]))) ++n;
+          while (n < zero && !IsQuote(static_cast<std::uint8_t>(bytes[n]))) ++n;
         else
-          n = bytes.size();
+          n = zero;
         if (titleLimit) n = std::min(n, static_cast<std::size_t>(kTitleLimit + 1 - count));
         if (n > 0 && !raw) {
           WriteSourceText(run, bytes.substr(0, n), f);

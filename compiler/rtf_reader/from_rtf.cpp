@@ -58,6 +58,7 @@ std::string CntEntryText(const std::string& line) {
 void ReadContentsFileLevels(TRtfConversionState& s) {
   const std::string name = WithFileExtension(s.RtfFileName, "CNT");
   s.CntEntries.clear();
+  s.CntEntryIndex.clear();
   const platform::ReadTextResult cnt = platform::read_text_file(name);
   s.CntFound = cnt.ok();
   if (!s.CntFound) {
@@ -91,7 +92,8 @@ void ReadContentsFileLevels(TRtfConversionState& s) {
       // keeps it here but not in its title.
       while (!entry.empty() && entry.back() == ' ') entry.pop_back();
       entry.erase(0, std::min(entry.find_first_not_of(' '), entry.size()));
-      s.CntEntries.push_back({line[0], entry});
+      s.CntEntryIndex.emplace(entry, s.CntEntries.size());
+      s.CntEntries.push_back({line[0], std::move(entry)});
     }
   }
 }
@@ -459,11 +461,8 @@ void AppendShortText(TRtfConversionState& s, std::string& text, char c) {
 void WriteCntHeadingLevel(TRtfConversionState& s) {
   char level = '?';
   const std::string title = s.TitleCursor < s.TitleList.size() ? s.TitleList[s.TitleCursor] : "";
-  for (const TCntEntry& entry : s.CntEntries)
-    if (entry.Text == title) {
-      level = entry.Level;
-      break;
-    }
+  if (const auto found = s.CntEntryIndex.find(title); found != s.CntEntryIndex.end())
+    level = s.CntEntries[found->second].Level;
   if (level == '?' && !s.CntMissWarned) {
     const std::string shown = EscapeControlBytes(ConvertAnsiToOemText(s, title, true));
     ReportMessage(s,

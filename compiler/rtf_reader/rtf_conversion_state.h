@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "compiler/rtf_reader/from_rtf.h"
@@ -119,6 +120,7 @@ struct TRtfConversionState {
   std::uint8_t Pass = 0;
   std::array<bool, 256> CharUsed{};
   char FootnoteBeginChar = '[', FootnoteEndChar = ']';
+  char IndexCharChosen = 0;  // the ".IC" character written for the text, 0: none
   bool RtfTextFootnotes = false;
   bool HelpFormatSeen = false;
   bool HeadingSeen = false;
@@ -129,10 +131,14 @@ struct TRtfConversionState {
   bool CntMissWarned = false;
   std::string HelpTitle;
   std::vector<TCntEntry> CntEntries;
+  // The first entry of each text: every title of the help file is looked up.
+  std::unordered_map<std::string, std::size_t> CntEntryIndex;
 
   std::string CurrentTopicId;
   std::vector<TPopupTopic> PopupTopics;
+  std::unordered_map<std::string, std::size_t> PopupTopicIndex;  // first topic of each name
   std::vector<TGraphicsCharEntry> GraphicsFiles;
+  std::unordered_map<std::string, std::size_t> GraphicsFileIndex;  // entry of each name
 };
 
 // Driver.

@@ -76,12 +76,9 @@ void InsertPopupText(TRtfConversionState& s) {
   if (s.Pass == 1) {
     std::string target = UpperAscii(s.LinkTargetText);
     RemoveLeading(target, " ");
-    const TPopupTopic* found = nullptr;
-    for (const TPopupTopic& topic : s.PopupTopics)
-      if (topic.Name == target) {
-        found = &topic;
-        break;
-      }
+    const auto index = s.PopupTopicIndex.find(target);
+    const TPopupTopic* found =
+        index == s.PopupTopicIndex.end() ? nullptr : &s.PopupTopics[index->second];
     target = EscapeControlBytes(target);
     if (!s.PopupsPresent) {
       ReportMessage(s, "Verweis FOOTNOTE \"" + target + "\": Ziel nicht gefunden.",
@@ -110,9 +107,9 @@ void InsertPopupText(TRtfConversionState& s) {
 bool IsPictureCodeFree(const TRtfConversionState& s, std::uint8_t code) {
   const char c = static_cast<char>(code);
   if (s.Settings.ExtendedLetters.find(c) != std::string::npos || s.CharUsed[code]) return false;
-  // A picture must not take the code of a footnote marker or a toggle: either would be read
-  // as that instead.
-  if (c == s.FootnoteBeginChar || c == s.FootnoteEndChar) return false;
+  // A picture must not take the code of a footnote marker, the index character or a toggle:
+  // it would be read as that instead.
+  if (c == s.FootnoteBeginChar || c == s.FootnoteEndChar || c == s.IndexCharChosen) return false;
   return s.InternalToggleChars.find(c) == std::string::npos;
 }
 
@@ -197,6 +194,7 @@ void EndHelpTopic(TRtfConversionState& s) {
     WriteOutputString(s, "\r\r\rfootnote ");
     WriteOutputString(s, id);
     WriteOutputString(s, "\r\r");
+    s.PopupTopicIndex.emplace(id, s.PopupTopics.size());
     s.PopupTopics.push_back({s.OutputCharCounts[1], 0, id});
     for (std::int32_t k = 1; k <= s.TextBufferCount; ++k) {
       const char c = s.TextBuffer[static_cast<std::size_t>(k)];
@@ -258,9 +256,14 @@ void ChooseIndexChar(TRtfConversionState& s) {
     return !s.CharUsed[static_cast<std::uint8_t>(c)] && c != s.FootnoteBeginChar &&
            c != s.FootnoteEndChar;
   };
-  // No letter or digit: an index character must not be a word character.
-  for (char c : std::string_view("|#+=?/^"))
+  // No letter or digit: an index character must not be a word character. Nor a blank, a dot,
+  // or ":" and ";" that end a marked expression. The usual ones first; a real help file's text
+  // holds them all, then any other sign or code from 128 up the text does not hold will do.
+  std::string candidates = "|#+=?/^~@$%!*&_-`'\"(),<>[]{}\\";
+  for (int code = 128; code <= 255; ++code) candidates += static_cast<char>(code);
+  for (char c : candidates)
     if (free(c)) {
+      s.IndexCharChosen = c;
       WriteOutputText(s, std::string(".IC ") + c + "\r\n", 0);
       return;
     }
@@ -291,15 +294,15 @@ void AssignGraphicsCharacters(TRtfConversionState& s) {
 std::uint8_t FindGraphicsCharacter(TRtfConversionState& s, std::string_view name) {
   const std::string normalized =
       s.Settings.NormalizeName ? s.Settings.NormalizeName(name) : std::string(name);
-  for (const TGraphicsCharEntry& entry : s.GraphicsFiles)
-    if (entry.Name == normalized) return entry.Code;
-  return 1;
+  const auto found = s.GraphicsFileIndex.find(normalized);
+  return found == s.GraphicsFileIndex.end() ? 1 : s.GraphicsFiles[found->second].Code;
 }
 
 void AddGraphicsFile(TRtfConversionState& s, std::string_view name) {
-  if (FindGraphicsCharacter(s, name) != 1) return;
-  s.GraphicsFiles.push_back(
-      {0, s.Settings.NormalizeName ? s.Settings.NormalizeName(name) : std::string(name)});
+  std::string normalized =
+      s.Settings.NormalizeName ? s.Settings.NormalizeName(name) : std::string(name);
+  if (s.GraphicsFileIndex.emplace(normalized, s.GraphicsFiles.size()).second)
+    s.GraphicsFiles.push_back({0, std::move(normalized)});
 }
 
 }  // namespace skeldon

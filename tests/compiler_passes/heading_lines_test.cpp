@@ -137,6 +137,38 @@ TEST(TitleToggles, AnOpenToggleStaysInItsOwnTopic) {
   }
 }
 
+// A doubled toggle character in a heading is that character as text in every copy of the
+// title (page title, keywords, contents, index, footnote text, the .CNT), as in the heading
+// itself: the byte the doubling left behind in the source never reaches a file.
+TEST(TitleToggles, ADoubledToggleCharacterIsTextInEveryTitleCopy) {
+  const struct {
+    const char* Target;
+    const char* File;   // a file that holds a copy of the title
+    const char* Title;  // the title as it stands there
+  } cases[] = {
+      {"html", "DOC\\N001.HTML", "<title>Bilder &amp; &lt;Zeichen&gt;"},
+      {"html", "DOC\\INDEX.HTML", "Bilder &amp; &lt;Zeichen&gt;"},
+      {"htmlhelp", "DOC\\N001.HTML", "<title>Bilder &amp; &lt;Zeichen&gt;"},
+      {"winhelp3", "DOC.CNT", "1 Bilder & <Zeichen>"},
+      {"winhelp4", "DOC.CNT", "1 Bilder & <Zeichen>"},
+      {"winhelp4", "DOC.RTF", "${\\footnote Bilder & <Zeichen>}"},
+      {"rtftext", "DOC.RTF", "Bilder & <Zeichen>"},
+  };
+  for (const auto& c : cases) {
+    TestRun m(WholeRun(c.Target));
+    ParseTextTemplate("HEADING", m->Ini.FileTitle);
+    ParseTextTemplate("HEADING", m->Ini.MetaContent);
+    m->Ini.ContentsCntFile = true;
+    const auto r = CompileText(m, Crlf(".1\nStart\n\nFirst words.\n.1\nBilder && <<Zeichen>>\n"
+                                       "\nBody of it.\n"));
+    ASSERT_EQ(r.ExitCode, -1) << c.Target << "\n" << r.Console;
+    EXPECT_FALSE(Contains(r.Console, "decimal 0")) << c.Target << "\n" << r.Console;
+    EXPECT_TRUE(Contains(FileOf(r, c.File), c.Title)) << c.Target << "\n" << FileOf(r, c.File);
+    for (const auto& [name, text] : r.Files)
+      EXPECT_EQ(text.find('\0'), std::string::npos) << c.Target << " " << name << "\n" << text;
+  }
+}
+
 // WinHelp 4 has no frames, but .WA still starts a group whose sub-topics link back to their
 // main chapter; WinHelp 3 runs without frames and writes no such link.
 TEST(WinHelpFrameGroup, SubTopicsOfAGroupLinkToTheirMainChapter) {

@@ -366,7 +366,8 @@ TEST_F(ReverseRoad, RtfTopicsAfterTheDocumentGroupKeepEveryWord) {
 }
 
 // A help file's text that holds the ini's index character ("^") comes back so that the compile
-// shows it as it stands, with no index mark made of the words after it.
+// shows it as it stands, with no index mark made of the words after it; also when the text
+// holds every character that usually stands in for it, as a real help file does.
 TEST_F(ReverseRoad, TheIndexCharacterOfAHelpFileStaysTextOnThePage) {
   const std::string ini = corvina_test::ReadFile(dir / "help.ini");
   const std::smatch found = [&] {
@@ -376,20 +377,38 @@ TEST_F(ReverseRoad, TheIndexCharacterOfAHelpFileStaysTextOnThePage) {
   }();
   ASSERT_FALSE(found.empty()) << ini;
   const std::string mark = found[1].str();
-  const std::string range = "[-2" + mark + "63 : 2" + mark + "63]";
-  corvina_test::WriteFile(dir / "help.rtf",
-                          "{\\rtf1\\ansi {\\fonttbl{\\f0\\fswiss Arial;}}\r\n"
-                          "#{\\footnote # ALPHA}${\\footnote Alpha topic}\r\n"
-                          "\\pard The range " +
-                              range + " of a long.\\par\\page}\r\n");
-  const std::string source = ConvertToSource("help.rtf");
-  ASSERT_FALSE(source.empty());
-  ASSERT_EQ(Compile(source, {}), 0) << corvina_test::ReadFile(dir / "compile.log");
-  const std::string log = corvina_test::ReadFile(dir / "compile.log");
-  EXPECT_EQ(log.find("marked expression"), std::string::npos) << log;
-  EXPECT_NE(ShownText(dir / "doc").find("The range " + range + " of a long."), std::string::npos)
-      << ShownText(dir / "doc") << "\n"
-      << Shown(source);
+  const struct {
+    std::string rtf;
+    std::string text;  // as the page shows it
+  } cases[] = {
+      {"The range [-2" + mark + "63 : 2" + mark + "63] of a long.",
+       "The range [-2" + mark + "63 : 2" + mark + "63] of a long."},
+      {"Powers 2" + mark + "63 and x" + mark + "2, pipes a|b, c#d e+f g=h i?j k/l and 3" + mark +
+           "4.",
+       "Powers 2" + mark + "63 and x" + mark + "2, pipes a|b, c#d e+f g=h i?j k/l and 3" + mark +
+           "4."},
+      {"Signs |#+=?/*-'\"(),\\{\\}\\\\ and 2" + mark + "8 with x" + mark + "2 and a~b.",
+       "Signs |#+=?/*-'\"(),{}\\ and 2" + mark + "8 with x" + mark + "2 and a~b."},
+  };
+  for (const auto& [rtf, text] : cases) {
+    corvina_test::WriteFile(dir / "help.rtf",
+                            "{\\rtf1\\ansi {\\fonttbl{\\f0\\fswiss Arial;}}\r\n"
+                            "#{\\footnote # ALPHA}${\\footnote Alpha topic}\r\n"
+                            "\\pard " +
+                                rtf + "\\par\\page}\r\n");
+    const std::string source = ConvertToSource("help.rtf");
+    ASSERT_FALSE(source.empty()) << text;
+    EXPECT_EQ(corvina_test::ReadFile(dir / "help.rtf.log").find("stands in the text"),
+              std::string::npos)
+        << text << "\n"
+        << corvina_test::ReadFile(dir / "help.rtf.log");
+    ASSERT_EQ(Compile(source, {}), 0) << corvina_test::ReadFile(dir / "compile.log");
+    const std::string log = corvina_test::ReadFile(dir / "compile.log");
+    EXPECT_EQ(log.find("marked expression"), std::string::npos) << text << "\n" << log;
+    EXPECT_NE(ShownText(dir / "doc").find(text), std::string::npos)
+        << ShownText(dir / "doc") << "\n"
+        << Shown(source);
+  }
 }
 
 // IPF headings come back with their levels after a round trip through WinHelp: the contents

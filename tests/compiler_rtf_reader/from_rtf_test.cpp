@@ -119,30 +119,36 @@ TEST_F(FromRtfTest, TablesBeforeTheFirstTopicLeaveNoPopupText) {
 }
 
 // Text that holds the ini's index character gets another one for the compile, which would read
-// it as an index mark; one the text holds too is passed over.
+// it as an index mark; one the text holds too is passed over, and a text that holds every sign
+// that is no toggle gets a code from 128 up.
 TEST_F(FromRtfTest, TheIndexCharacterOfTheTextStaysText) {
   const struct {
-    const char* text;
+    const char* rtf;
+    const char* text;    // as it comes back
     const char* header;  // the ".IC" line, or "" for none
   } cases[] = {
-      {"Range -2^63 : 2^63.", ".IC |\r\n"},
+      {"Range -2^63 : 2^63.", "Range -2^63 : 2^63.", ".IC |\r\n"},
       // "#" stands in every help file: the context strings' footnotes begin with it.
-      {"Pipe a|b, power 2^8.", ".IC +\r\n"},
-      {"No mark at all.", ""},
+      {"Pipe a|b, power 2^8.", "Pipe a|b, power 2^8.", ".IC +\r\n"},
+      {"Powers 2^63, x^2; a|b c#d e+f g=h i?j k/l.", "Powers 2^63, x^2; a|b c#d e+f g=h i?j k/l.",
+       ".IC *\r\n"},
+      {"Signs |#+=?/^*-'\"(),\\{\\}\\\\ and 2^8.", "Signs |#+=?/^*-'\"(),{}\\ and 2^8.",
+       ".IC \x80\r\n"},
+      {"No mark at all.", "No mark at all.", ""},
   };
   for (const auto& c : cases) {
     TRtfConversionSettings settings = SkeldonSettings(dir.Path());
     settings.IndexChar = '^';
-    const TRtfConversionResult r =
-        Convert(std::string("{\\rtf1 #{\\footnote # T}${\\footnote Topic}\\pard ") + c.text +
-                    "\\par\\page}",
-                settings);
-    ASSERT_TRUE(r.Succeeded) << c.text << "\n" << sink.All();
+    const TRtfConversionResult r = Convert(
+        std::string("{\\rtf1 #{\\footnote # T}${\\footnote Topic}\\pard ") + c.rtf + "\\par\\page}",
+        settings);
+    ASSERT_TRUE(r.Succeeded) << c.rtf << "\n" << sink.All();
     const std::string lead = ".TI\r\ntitle of hypertext\r\n";
     EXPECT_EQ(Shown(r.Output.substr(0, lead.size() + std::string(c.header).size())),
               Shown(lead + c.header))
-        << c.text;
+        << c.rtf;
     EXPECT_NE(r.Output.find(c.text), std::string::npos) << Shown(r.Output);
+    EXPECT_FALSE(sink.Has("stands in the text")) << c.rtf << "\n" << sink.All();
   }
 }
 
@@ -314,10 +320,11 @@ TEST_F(FromRtfTest, OrdinaryRtfWithoutTheSwitchIsRefused) {
   EXPECT_TRUE(sink.Has("Also try the /istext parameter please"));
 }
 
+// A title that stands twice in the contents file takes the level of its first entry.
 TEST_F(FromRtfTest, ContentsFileGivesLevelsAndTitle) {
   corvina_test::WriteFile(dir / "help.CNT",
                           ":Base help.hlp\r\n:Title My Help\r\n1 Book\r\n2 Intro=TOPIC1\r\n"
-                          "3 Deep=D>main\r\n12 Ignored=X\r\n");
+                          "3 Deep=D>main\r\n12 Ignored=X\r\n4 Intro=AGAIN\r\n");
   const TRtfConversionResult r = Help(
       "{\\rtf1 ${\\footnote Intro}a\\page ${\\footnote Deep}b\\page ${\\footnote Lost}c\\page "
       "${\\footnote Gone}d\\page}");
