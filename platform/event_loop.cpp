@@ -2,7 +2,10 @@
 
 #include <poll.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <thread>
+#include <vector>
 
 #include "platform/call_hand_off.h"
 
@@ -14,6 +17,12 @@ struct EventLoop::Impl {
   bool quit = false;
   int watched = -1;
   std::function<void()> ready;
+  struct Repeat {
+    std::chrono::steady_clock::time_point Next;
+    std::chrono::milliseconds Period;
+    std::function<bool()> Step;
+  };
+  std::vector<Repeat> repeats;
 };
 
 EventLoop::EventLoop() : impl_(std::make_unique<Impl>()) {}
@@ -39,6 +48,10 @@ void EventLoop::watch(int fd, std::function<void()> ready) {
   impl_->ready = std::move(ready);
 }
 
+void EventLoop::every(std::chrono::milliseconds period, std::function<bool()> step) {
+  impl_->repeats.push_back({std::chrono::steady_clock::now() + period, period, std::move(step)});
+}
+
 void EventLoop::wake() { impl_->calls.wake(); }
 
 void EventLoop::quit() {
@@ -47,9 +60,35 @@ void EventLoop::quit() {
 }
 
 void EventLoop::serve_once(int timeoutMs) {
+  using std::chrono::steady_clock;
+  auto& repeats = impl_->repeats;
+  if (!repeats.empty()) {
+    auto next = repeats.front().Next;
+    for (const Impl::Repeat& r : repeats) next = std::min(next, r.Next);
+    const auto due = std::chrono::ceil<std::chrono::milliseconds>(next - steady_clock::now());
+    const int dueMs = static_cast<int>(std::max<std::int64_t>(0, due.count()));
+    timeoutMs = timeoutMs < 0 ? dueMs : std::min(timeoutMs, dueMs);
+  }
   pollfd fds[2] = {{impl_->calls.fd(), POLLIN, 0}, {impl_->watched, POLLIN, 0}};
   const nfds_t count = impl_->watched >= 0 ? 2 : 1;
-  if (::poll(fds, count, timeoutMs) <= 0) return;
+  const int polled = ::poll(fds, count, timeoutMs);
+  // A step may add a repeat: the due ones are taken out first.
+  const auto now = steady_clock::now();
+  std::vector<Impl::Repeat> due;
+  for (auto it = repeats.begin(); it != repeats.end();) {
+    if (it->Next <= now) {
+      due.push_back(std::move(*it));
+      it = repeats.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (Impl::Repeat& r : due) {
+    if (!r.Step()) continue;
+    r.Next = now + r.Period;
+    repeats.push_back(std::move(r));
+  }
+  if (polled <= 0) return;
   if (fds[0].revents != 0) impl_->calls.drain();
   if (count == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && impl_->ready)
     impl_->ready();

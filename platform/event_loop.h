@@ -27,6 +27,9 @@ class EventLoop {
 
   // ready is called on the loop's thread while fd is readable; one descriptor at a time.
   void watch(int fd, std::function<void()> ready);
+  // step is called on the loop's thread every period while the loop serves, until it returns
+  // false (call it on the loop's thread).
+  void every(std::chrono::milliseconds period, std::function<bool()> step);
 
   // Serves until quit() is called (on the loop's thread).
   void run();

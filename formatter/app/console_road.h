@@ -56,6 +56,9 @@ class ConsoleRoad final : private MainNotifier, private JobWindow, private MainT
   // MainThread
   void Run(const std::function<void()>& fn) override { loop_.call(fn); }
   void Wake() override { loop_.wake(); }
+  void Every(std::chrono::milliseconds period, std::function<bool()> step) override {
+    loop_.every(period, std::move(step));
+  }
   bool WaitServing(const std::function<bool()>& done, std::chrono::milliseconds limit) override {
     return loop_.serve_until(done, limit);
   }

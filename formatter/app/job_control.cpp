@@ -1,6 +1,5 @@
 #include "formatter/app/job_control.h"
 
-#include <QTimer>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -83,7 +82,7 @@ JobControl::JobControl(const TavrelEnvironment& env, const JobOutlets& outlets)
 }
 
 JobControl::~JobControl() {
-  helpTimer_.reset();
+  if (helpWatch_) *helpWatch_ = nullptr;
   for (const HelpOpener& opener : helpOpeners_) platform::release_program(opener.Pid);
   preview_.reset();
   StopFormatting();
@@ -1012,14 +1011,14 @@ void JobControl::ShowHelpTopic(int number) {
   // running has handed the page to a browser that keeps it waiting.
   helpOpeners_.push_back(
       {opening.Opener, opening.Page, std::chrono::steady_clock::now() + kHelpOpenerWatch});
-  if (!helpTimer_) {
-    helpTimer_ = std::make_unique<QTimer>();
-    QObject::connect(helpTimer_.get(), &QTimer::timeout, [this] { WatchHelpOpeners(); });
-  }
-  helpTimer_->start(100);
+  if (helpWatch_) return;  // the running watch takes it too
+  helpWatch_ = std::make_shared<JobControl*>(this);
+  outlets_.Main->Every(std::chrono::milliseconds(100), [watch = helpWatch_] {
+    return *watch != nullptr && (*watch)->WatchHelpOpeners();
+  });
 }
 
-void JobControl::WatchHelpOpeners() {
+bool JobControl::WatchHelpOpeners() {
   std::vector<std::string> unopened;
   const auto now = std::chrono::steady_clock::now();
   std::erase_if(helpOpeners_, [&](const HelpOpener& opener) {
@@ -1032,9 +1031,11 @@ void JobControl::WatchHelpOpeners() {
     platform::release_program(opener.Pid);
     return true;
   });
-  if (helpOpeners_.empty()) helpTimer_->stop();
+  const bool watching = !helpOpeners_.empty();
+  if (!watching) helpWatch_.reset();
   for (const std::string& page : unopened)
     Fail(ShellMessage(Language(), ShellText::kHelpPageNotOpened, {page}));
+  return watching;
 }
 
 }  // namespace tavrel

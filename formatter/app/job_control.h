@@ -31,8 +31,6 @@
 #include "formatter/windows/editor_link.h"
 #include "platform/printers.h"
 
-class QTimer;
-
 namespace tavrel {
 
 struct FormatRun;
@@ -61,6 +59,8 @@ class MainThread {
   virtual void Wake() = 0;
   // Serves the thread's messages until done() holds or the limit passes; true when it held.
   virtual bool WaitServing(const std::function<bool()>& done, std::chrono::milliseconds limit) = 0;
+  // Calls step there every period until it returns false (call it there).
+  virtual void Every(std::chrono::milliseconds period, std::function<bool()> step) = 0;
 };
 
 // The outlets of the engine while the window or the console road runs.
@@ -296,8 +296,9 @@ class JobControl {
   };
   static constexpr std::chrono::seconds kHelpOpenerWatch{30};
   std::vector<HelpOpener> helpOpeners_;
-  std::unique_ptr<QTimer> helpTimer_;
-  void WatchHelpOpeners();
+  // The watch's repeating call holds this, so that it ends with the job control.
+  std::shared_ptr<JobControl*> helpWatch_;
+  bool WatchHelpOpeners();
   std::optional<std::vector<std::string>> userEditor_;
 
   std::string currentDocument_;

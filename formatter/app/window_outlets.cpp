@@ -1,5 +1,7 @@
 #include "formatter/app/window_outlets.h"
 
+#include <QTimer>
+
 #include "platform/gui/message_boxes.h"
 #include "platform/text.h"
 
@@ -138,6 +140,16 @@ void GuiMainThread::Wake() { gui::wake_gui_thread(); }
 bool GuiMainThread::WaitServing(const std::function<bool()>& done,
                                 std::chrono::milliseconds limit) {
   return gui::wait_serving_messages(done, limit);
+}
+
+void GuiMainThread::Every(std::chrono::milliseconds period, std::function<bool()> step) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, step = std::move(step)] {
+    if (step()) return;
+    timer->stop();
+    timer->deleteLater();
+  });
+  timer->start(period);
 }
 
 void WindowMessageBoxes::ShowMessageBox(const std::string& text, int kind) {

@@ -66,6 +66,7 @@ class GuiMainThread final : public MainThread {
   void Run(const std::function<void()>& fn) override;
   void Wake() override;
   bool WaitServing(const std::function<bool()>& done, std::chrono::milliseconds limit) override;
+  void Every(std::chrono::milliseconds period, std::function<bool()> step) override;
 };
 
 class WindowMessageBoxes final : public MessageBoxes {

@@ -1,7 +1,7 @@
 // The loop of a program without windows: what other threads hand it runs on its own thread, in
 // the order handed over; a caller that waits is released when the loop closes; a wait for a
 // thread ends when the thread says so or when its time is up; a watched descriptor is served
-// beside the calls.
+// beside the calls, and a repeated step between them.
 #include "platform/event_loop.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +95,22 @@ TEST(EventLoopTest, AWatchedDescriptorIsServedOnTheLoopsThread) {
   EXPECT_EQ(read, "ping");
   ::close(fds[0]);
   ::close(fds[1]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EventLoopTest, ARepeatedStepRunsWhileTheLoopServesUntilItSaysStop) {
+  platform::EventLoop loop;
+  int steps = 0;
+  const auto start = std::chrono::steady_clock::now();
+  loop.every(20ms, [&] { return ++steps < 3; });
+  // Nothing else arrives: the wait itself must wake for the step, and stop asking after the third.
+  EXPECT_TRUE(loop.serve_until([&] { return steps == 3; }, 5s));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 60ms);
+  EXPECT_FALSE(loop.serve_until([&] { return steps > 3; }, 100ms));
+  EXPECT_EQ(steps, 3);
 }
 
 }  // namespace
