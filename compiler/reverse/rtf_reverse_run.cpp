@@ -41,9 +41,9 @@ bool RunRtfReverseConversion(CompilerRun& run) {
   if (!result.Succeeded) return false;
   // Written whole or not at all: a failed write leaves the previous file as it was.
   const std::string name(kRtfOutputFileName);
-  if (platform::replace_file_atomic(name, result.Output) != platform::FileError::none) {
-    sink.ReportConversionMessage("Die Datei " + name + " kann nicht geschrieben werden.",
-                                 "The file " + name + " cannot be written.", true);
+  if (const platform::FileError e = platform::replace_file_atomic(name, result.Output);
+      e != platform::FileError::none) {
+    ReportFileNotWritten(sink, "Die Datei " + name, "The file " + name, e);
     return false;
   }
   return true;

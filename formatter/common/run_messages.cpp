@@ -87,6 +87,17 @@ bool RunMessages::CheckOutputOpened(int code, const std::string& name, bool fail
   return false;
 }
 
+bool RunMessages::CheckOutputWritten(int code, const std::string& name,
+                                     platform::FileError written) {
+  if (const auto full = FullDiskText(Language(), written, name)) {
+    ReportFormatError(*full);
+    InterruptFormatJob();
+    return false;
+  }
+  return CheckOutputOpened(code, name, written != platform::FileError::none,
+                           static_cast<int>(written));
+}
+
 bool RunMessages::PollStop() {
   const bool stop = UserStop != 0 || AbortRequested != 0;
   if (stop) RunStop = 1;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "formatter/common/messages.h"
+#include "platform/files.h"
 
 namespace tavrel {
 
@@ -51,6 +52,8 @@ class RunMessages {
   void InterruptFormatJob();
   // When failed: the error line with errorCode and name, then the interruption. Returns !failed.
   bool CheckOutputOpened(int code, const std::string& name, bool failed, int errorCode);
+  // The same for a file written whole: a full disk is said as such. Returns written == none.
+  bool CheckOutputWritten(int code, const std::string& name, platform::FileError written);
   // Stop := user stop or abort; sets RunStop when so.
   bool PollStop();
 

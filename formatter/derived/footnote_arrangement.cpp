@@ -528,9 +528,7 @@ DerivedJobResult FootnoteArrangementRun(const DerivedJobInput& input, RunMessage
   if (!arrangement.Run(result)) result.Failed = true;
   const platform::FileError written =
       platform::replace_file_atomic(result.Output, arrangement.Output());
-  if (!messages.CheckOutputOpened(11, result.Output, written != platform::FileError::none,
-                                  static_cast<int>(written)))
-    result.Failed = true;
+  if (!messages.CheckOutputWritten(11, result.Output, written)) result.Failed = true;
   return result;
 }
 

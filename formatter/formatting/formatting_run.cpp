@@ -259,7 +259,10 @@ void FormatOneFile(FormatRun& run) {
     FinishFormattingRun(run);
   } catch (const OutputWriteError& e) {
     writeFailed = true;
-    ReportError(run, MessageId::kWriteError, {e.what()});
+    if (const auto full = FullDiskMessage(e.Cause))
+      ReportError(run, *full, {e.Path});
+    else
+      ReportError(run, MessageId::kWriteError, {e.what()});
     rs.Stop = true;
     // Nothing of a failed run replaces the old files, and nothing here may throw again.
     run.Writer.Streams[kTextStream].File.Abandon();

@@ -619,6 +619,10 @@ void GraphicsFileDialog::Button2OnClick() {
   std::string failure = encoded.error;
   if (encoded.ok()) {
     const platform::FileError written = platform::replace_file_atomic(*target, encoded.bytes);
+    if (const auto full = FullDiskText(Language(), written, *target)) {
+      if (Boxes) Boxes->ShowMessageBox(*full, kBoxError);
+      return;
+    }
     if (written != platform::FileError::none) failure = platform::file_error_text(written);
   }
   if (!failure.empty()) {

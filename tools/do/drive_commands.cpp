@@ -240,8 +240,11 @@ void WriteSetFile(DoRun& run) {
   for (char ch : value) line += ch == '%' ? std::string("%%") : std::string(1, ch);
   line += "\"\r\n";
   std::string file = run.Context.CurrentDirectory + "/temp.cmd";
-  if (platform::replace_file_atomic(file, line) != platform::FileError::none) {
-    run.WriteLine("DO ERROR: Could not write " + file);
+  if (const platform::FileError e = platform::replace_file_atomic(file, line);
+      e != platform::FileError::none) {
+    run.WriteLine("DO ERROR: Could not write " + file +
+                  (platform::is_full_disk(e) ? std::string(": ") + platform::file_error_text(e)
+                                             : std::string()));
     run.ExitCode = kExitFailed;
   }
 }
