@@ -483,7 +483,7 @@ bool JobControl::RunFormatting(const JobInput& job, const std::string& file, boo
   if (indexScan) return !failed;
   result_.FormattedFile = run.Run.OutputName;
   // The page number may have been set by .PN: the summary counts the pages themselves.
-  result_.FormattedPages = run.Pages.Streams[kTextStream].PagesStarted;
+  result_.FormattedPages = PagesWritten(run.Pages.Streams[kTextStream]);
   if (!failed)
     Say(Text(MessageId::kFormattedFilePages,
              {result_.FormattedFile, std::to_string(result_.FormattedPages)}));

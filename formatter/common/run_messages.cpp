@@ -144,13 +144,18 @@ void StartNewPage(PageState& pages, int stream, RunMessages& messages) {
   ++s.PageCount;
   ++s.PagesStarted;
   s.LinesOnPage = 1;
-  if (stream != kNotesStream && messages.Notifier())
-    messages.Notifier()->Send(messages.IndexScanRun ? MN_INDEX_SCAN_PAGE : MN_FORMAT_PAGE,
-                              s.PageCount);
+  s.HasLine = false;  // told to the lamp with its first line
 }
 
 bool AdvanceLine(PageState& pages, int stream, int heightIndex, RunMessages& messages) {
   StreamPages& s = StreamOf(pages, stream);
+  // The line before the advance stands on the current page.
+  if (!s.HasLine) {
+    s.HasLine = true;
+    if (stream != kNotesStream && messages.Notifier())
+      messages.Notifier()->Send(messages.IndexScanRun ? MN_INDEX_SCAN_PAGE : MN_FORMAT_PAGE,
+                                s.PageCount);
+  }
   if (IsPageFull(pages, stream, s.PagePosition)) {
     StartNewPage(pages, stream, messages);
   } else {

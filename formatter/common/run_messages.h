@@ -108,7 +108,19 @@ struct StreamPages {
   std::int32_t PagePosition = 8;
   std::int32_t LinesOnPage = 1;
   std::uint8_t LineHeights[3] = {8, 8, 8};  // slots of .HH, .EH, .SH
+  // A line stands on the current page. A page is started as the one before fills, before
+  // anything is known to come: only a line placed on it makes it a page the run counts.
+  bool HasLine = true;
 };
+
+// The pages of the stream that hold a line: a page started after the last line is not one.
+inline std::int32_t PagesWritten(const StreamPages& s) {
+  return s.HasLine ? s.PagesStarted : s.PagesStarted - 1;
+}
+// The same for the page number (.PN may have set it).
+inline std::int32_t LastPageNumber(const StreamPages& s) {
+  return s.HasLine ? s.PageCount : s.PageCount - 1;
+}
 
 struct PageState {
   StreamPages Streams[2];

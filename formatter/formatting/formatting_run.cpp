@@ -280,7 +280,7 @@ void FormatOneFile(FormatRun& run) {
 
   if (!rs.ContentsMode) {
     rs.StatusName = rs.OutputName.substr(0, 20);
-    rs.StatusPages = run.Pages.Streams[kTextStream].PageCount;
+    rs.StatusPages = LastPageNumber(run.Pages.Streams[kTextStream]);
   }
   for (int v = 1; v <= run.IndexVolumes.Count && v <= kMaxIndexVolumes; ++v) {
     const std::string volume = rs.IndexName + std::to_string(v);
