@@ -54,6 +54,7 @@ enum class ShellText : std::uint8_t {
   kCreateFileQuestion,
   kDocumentUnreadable,
   kDocumentNotAFile,
+  kPrintSetupCaption,
   kCount
 };
 
