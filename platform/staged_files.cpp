@@ -119,9 +119,7 @@ FileError entry_error(int e) {
 
 // Why a journal took no more bytes: the room ran out, or it failed otherwise (EIO), whatever the
 // write left in errno (a short write leaves nothing).
-int journal_write_errno() {
-  return errno == ENOSPC || errno == EDQUOT ? errno : EIO;
-}
+int journal_write_errno() { return errno == ENOSPC || errno == EDQUOT ? errno : EIO; }
 
 // Opens the folder's journal and locks it for this process, made when `create`. The lock is
 // the run's hold on the folder: it ends with the process, so a killed run's journal is free. A
