@@ -338,6 +338,10 @@ FileError error_from_errno(int e, bool writing) {
     case ENOENT:
     case ENOTDIR:
       return FileError::missing;
+    case ENOSPC:
+      return FileError::disk_full;
+    case EDQUOT:
+      return FileError::quota_full;
     case EISDIR:
       return FileError::is_directory;
     case EACCES:
@@ -593,8 +597,23 @@ const char* file_error_text(FileError error) {
       return "not a file";
     case FileError::busy:
       return "being written by another process";
+    case FileError::disk_full:
+      return "the disk is full";
+    case FileError::quota_full:
+      return "the quota is full";
   }
   return "unknown error";
+}
+
+FileError write_error_from_errno(int e) {
+  if (e == ENOSPC) return FileError::disk_full;
+  if (e == EDQUOT) return FileError::quota_full;
+  return FileError::io_error;
+}
+
+std::string write_errno_text(int e) {
+  const FileError error = write_error_from_errno(e);
+  return is_full_disk(error) ? file_error_text(error) : std::strerror(e);
 }
 
 // ---- Files ----------------------------------------------------------------------------
@@ -785,10 +804,11 @@ FileError write_file(std::string_view name, std::string_view bytes, const DriveT
   FileError e;
   FilePtr f = open_file(name, "wb", &e, drives);
   if (!f) return e;
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size())
-    return FileError::io_error;
-  if (std::fclose(f.release()) != 0) return FileError::io_error;
-  return FileError::none;
+  // Unbuffered, so that errno still names the cause when a write fails.
+  const int fd = ::dup(fileno(f.get()));
+  f.reset();
+  if (fd < 0) return write_error_from_errno(errno);
+  return write_all_and_close(fd, bytes);
 }
 
 namespace {
@@ -866,8 +886,49 @@ FileError replace_file_atomic(std::string_view name, const std::function<bool(st
                               const DriveTable& drives, ReplaceOptions options) {
   ReplacingFile file;
   if (const FileError e = file.open(name, drives, options); e != FileError::none) return e;
-  if (!writer(file.stream())) return FileError::io_error;  // the temporary file goes with `file`
+  if (!writer(file.stream())) {  // the temporary file goes with `file`
+    const FileError e = file.write_error();
+    return e == FileError::none ? FileError::io_error : e;
+  }
   return file.commit();
+}
+
+// The stream of a ReplacingFile writes through here, so that the first failed write's errno is
+// kept: stdio itself keeps only that some write failed, and the call that noticed may be long
+// past when commit() asks.
+struct ReplacingFile::Sink {
+  int fd = -1;
+  int error = 0;
+
+  void note(int e) {
+    if (error == 0) error = e != 0 ? e : EIO;
+  }
+  static ssize_t write(void* cookie, const char* data, std::size_t size) {
+    auto* sink = static_cast<Sink*>(cookie);
+    if (write_all_bytes(sink->fd, std::string_view(data, size))) return static_cast<ssize_t>(size);
+    sink->note(errno);
+    return 0;  // stdio's sign of a failed write
+  }
+  static int seek(void* cookie, off64_t* offset, int whence) {
+    const off64_t at = ::lseek64(static_cast<Sink*>(cookie)->fd, *offset, whence);
+    if (at < 0) return -1;
+    *offset = at;
+    return 0;
+  }
+  static int close(void* cookie) {
+    auto* sink = static_cast<Sink*>(cookie);
+    const int fd = std::exchange(sink->fd, -1);
+    if (fd < 0 || ::close(fd) == 0) return 0;
+    sink->note(errno);
+    return -1;
+  }
+};
+
+ReplacingFile::ReplacingFile() = default;
+ReplacingFile::~ReplacingFile() { abandon(); }
+
+FileError ReplacingFile::write_error() const {
+  return sink_ && sink_->error != 0 ? write_error_from_errno(sink_->error) : FileError::none;
 }
 
 FileError ReplacingFile::open(std::string_view name, const DriveTable& drives,
@@ -901,12 +962,16 @@ FileError ReplacingFile::open(std::string_view name, const DriveTable& drives,
   if (fd < 0) return error_from_errno(errno, true);
   if (exists && !options.private_file) ::fchmod(fd, st.st_mode & 07777);
 
-  std::FILE* f = ::fdopen(fd, "wb");
+  auto sink = std::make_unique<Sink>();
+  sink->fd = fd;
+  std::FILE* f =
+      ::fopencookie(sink.get(), "wb", {nullptr, &Sink::write, &Sink::seek, &Sink::close});
   if (!f) {
     ::close(fd);
     ::unlink(tmp.c_str());
     return FileError::unwritable;
   }
+  sink_ = std::move(sink);
   remove_stale_temporaries(dir, base);
   file_ = f;
   target_ = std::move(p);
@@ -929,11 +994,15 @@ FileError ReplacingFile::commit() {
   std::FILE* f = file_;
   file_ = nullptr;
   bool ok = std::fflush(f) == 0 && !std::ferror(f);
-  ok = ok && (!options_.flush || ::fsync(fileno(f)) == 0);
+  if (ok && options_.flush && ::fsync(sink_->fd) != 0) {
+    sink_->note(errno);  // a file system may find out only now that the room ran out
+    ok = false;
+  }
   ok = (std::fclose(f) == 0) && ok;
   if (!ok) {
     ::unlink(temporary_.c_str());
-    return FileError::io_error;
+    const FileError e = write_error();
+    return e == FileError::none ? FileError::io_error : e;
   }
   if (time_) set_file_time(temporary_, *std::exchange(time_, std::nullopt));
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
@@ -962,10 +1031,17 @@ bool write_all_bytes(int fd, std::string_view bytes) {
   for (std::size_t done = 0; done < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = EIO;
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+FileError write_all_and_close(int fd, std::string_view bytes) {
+  int e = write_all_bytes(fd, bytes) ? 0 : errno;
+  if (::close(fd) != 0 && e == 0) e = errno;
+  return e == 0 ? FileError::none : write_error_from_errno(e);
 }
 
 CopyResult copy_file_keeping_time(std::string_view from, std::string_view to,

@@ -105,9 +105,21 @@ enum class [[nodiscard]] FileError{
     io_error,      // a read or write failed part-way
     not_a_file,    // a pipe, device or socket: not read (it may never end, or never start)
     busy,          // another process is writing there (a set of files it replaces)
+    disk_full,     // the file system has no room left (ENOSPC)
+    quota_full,    // the user's quota on the file system is used up (EDQUOT)
 };
 // Short English text of the error ("file not found", ...), for logs and messages.
 const char* file_error_text(FileError error);
+// A write that failed because there is no room: the programs name it in their own words.
+inline bool is_full_disk(FileError error) {
+  return error == FileError::disk_full || error == FileError::quota_full;
+}
+// The error of a write (or close, or flush) that failed part-way with errno e: disk_full or
+// quota_full where the room ran out, else io_error.
+FileError write_error_from_errno(int e);
+// The system's words for errno e of a failed write, "the disk is full" and "the quota is full"
+// for the room running out.
+std::string write_errno_text(int e);
 
 // ---- Files ----------------------------------------------------------------------------
 
@@ -192,8 +204,8 @@ struct ReplaceOptions {
 // When anything fails the temporary file is removed and an existing file of that name is left
 // untouched. A new file gets mode 0644 (less the umask); a replaced file keeps its permission
 // bits. Errors: missing or unwritable when the temporary file cannot be made (no such folder,
-// the folder refuses it), is_directory when the name is a folder, io_error when writing or
-// renaming fails after that.
+// the folder refuses it), is_directory when the name is a folder, disk_full or quota_full when
+// the room runs out, io_error when writing or renaming fails after that otherwise.
 FileError replace_file_atomic(std::string_view name, std::string_view bytes,
                               const DriveTable& drives = no_drives(), ReplaceOptions options = {});
 // The same, with the content written by a callback into the temporary file; the callback
@@ -213,8 +225,8 @@ bool writer_process_gone(long pid);
 // No member throws.
 class ReplacingFile {
  public:
-  ReplacingFile() = default;
-  ~ReplacingFile() { abandon(); }
+  ReplacingFile();
+  ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
@@ -226,13 +238,18 @@ class ReplacingFile {
   // The last-write time the file is to carry: set on the temporary file before the rename, so
   // that no reader ever sees the new file under its name with another date.
   void set_time_on_commit(const LocalDateTime& t) { time_ = t; }
-  // Flushes and renames into place; io_error (the old file kept) when any write failed.
+  // Flushes and renames into place; io_error, disk_full or quota_full (the old file kept) when
+  // any write failed.
   FileError commit();
+  // Why the first write into the temporary file failed (none while every write succeeded).
+  FileError write_error() const;
   // Removes the temporary file; the old file stays as it was.
   void abandon();
 
  private:
+  struct Sink;
   std::FILE* file_ = nullptr;
+  std::unique_ptr<Sink> sink_;  // the descriptor under file_ and the first failed write's errno
   std::string target_;
   std::string folder_;
   std::string temporary_;
@@ -244,8 +261,12 @@ class ReplacingFile {
 FileError error_from_errno(int e, bool writing);
 // The folder part of a path on disk ("." when it has none, "/" for a file in the root).
 std::string disk_folder_of(const std::string& disk_path);
-// Writes every byte to the descriptor, again after an interruption; false when a write fails.
+// Writes every byte to the descriptor, again after an interruption; false when a write fails,
+// with errno telling why.
 [[nodiscard]] bool write_all_bytes(int fd, std::string_view bytes);
+// write_all_bytes, then closes the descriptor (in any case): none, or the write error of the
+// write or the close that failed.
+FileError write_all_and_close(int fd, std::string_view bytes);
 
 // rename: false when from is missing or the rename fails. Replaces an existing file `to`
 // (POSIX rename); callers wanting Windows' "fails when target exists" check file_exists.

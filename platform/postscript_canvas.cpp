@@ -383,8 +383,11 @@ void PostScriptCanvas::end_put(const char* end) {
 
 void PostScriptCanvas::spill() {
   if (out_.empty() || !body_) return;
-  if (std::fwrite(out_.data(), 1, out_.size(), body_) != out_.size() && ok())
-    error_ = "PostScript file " + path_ + " cannot be written: " + std::strerror(errno);
+  if (std::fwrite(out_.data(), 1, out_.size(), body_) != out_.size() && ok()) {
+    write_error_ = write_error_from_errno(errno);
+    error_ = "PostScript file " + path_ + " cannot be written: " +
+             (is_full_disk(write_error_) ? file_error_text(write_error_) : std::strerror(errno));
+  }
   out_.clear();
 }
 
@@ -966,8 +969,10 @@ bool PostScriptCanvas::finish() {
   const FileError e = replace_file_atomic(
       path_, [this](std::FILE* f) { return write_file(f); }, no_drives(),
       ReplaceOptions{.flush = false});
-  if (e != FileError::none && ok())
+  if (e != FileError::none && ok()) {
+    write_error_ = e;
     error_ = "PostScript file " + path_ + " cannot be written: " + file_error_text(e);
+  }
   return ok();
 }
 

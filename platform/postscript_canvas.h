@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "platform/files.h"
 
 namespace platform {
 
@@ -35,6 +36,8 @@ class PostScriptCanvas final : public CanvasBase {
   // False when the file could not be created; error() says why.
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
+  // Why writing the file failed, when it did: none, or the first write error.
+  FileError write_error() const { return write_error_; }
 
   // Ends the current page; the next one has the given size (landscape pages are wider than
   // high) and starts with the drawing state kept.
@@ -119,6 +122,7 @@ class PostScriptCanvas final : public CanvasBase {
   std::string path_;
   std::string title_;
   std::string error_;
+  FileError write_error_ = FileError::none;
   std::FILE* body_ = nullptr;
   std::string out_;
   int pages_ = 1;

@@ -160,6 +160,9 @@ bool Printer::begin_document(std::string* error) {
   abort_document();
   written_.clear();
   page_error_.clear();
+  write_error_ = FileError::none;
+  write_error_file_.clear();
+  made_folders_.clear();
   if (dpi_ <= 0) {
     set_error(error, "printer " + name_ + " has no resolution");
     return false;
@@ -169,9 +172,20 @@ bool Printer::begin_document(std::string* error) {
     case PrinterKind::png_folder: {
       if (output_.empty()) output_ = temp_directory() + "/corvina-pages";
       std::error_code ec;
+      for (std::filesystem::path f = output_; !f.empty() && !std::filesystem::exists(f, ec);
+           f = f.parent_path()) {
+        made_folders_.push_back(f.string());
+        if (f == f.parent_path()) break;
+      }
       std::filesystem::create_directories(output_, ec);
       if (!std::filesystem::is_directory(output_)) {
-        set_error(error, "folder " + output_ + " cannot be created");
+        note_write_error(ec.value() ? write_error_from_errno(ec.value()) : FileError::io_error,
+                         output_);
+        set_error(error, "folder " + output_ + " cannot be created" +
+                             (is_full_disk(write_error_)
+                                  ? std::string(": ") + file_error_text(write_error_)
+                                  : std::string()));
+        remove_made_folders();
         return false;
       }
       canvas_ = std::make_unique<ImageCanvas>(dpi_, page_width(), page_height());
@@ -223,6 +237,7 @@ bool Printer::flush_png_page(std::string* error) {
     return false;
   }
   if (const FileError written = pages_->write(path, bytes); written != FileError::none) {
+    note_write_error(written, path);
     set_error(error, "PNG file " + path + " cannot be written: " + file_error_text(written));
     return false;
   }
@@ -241,6 +256,7 @@ bool Printer::end_png_document(std::string* error) {
   if (!ok || pages_->commit(&failed) != FileError::none) {
     if (ok) set_error(error, "PNG file " + failed + " cannot be put in place");
     pages_.reset();
+    remove_made_folders();
     return false;
   }
   pages_.reset();
@@ -272,6 +288,7 @@ bool Printer::end_document(std::string* error) {
   bool ok = true;
   auto* ps = static_cast<PostScriptCanvas*>(canvas_.get());
   if (!ps->finish()) {
+    note_write_error(ps->write_error(), output_);
     set_error(error, ps->error());
     ok = false;
   }
@@ -310,11 +327,27 @@ void Printer::abort_document() {
   if (canvas_ && kind_ != PrinterKind::png_folder)
     static_cast<PostScriptCanvas*>(canvas_.get())->abandon();
   canvas_.reset();
-  pages_.reset();  // the older pages stay as they were
+  if (pages_) {
+    pages_.reset();  // the older pages stay as they were
+    remove_made_folders();
+  }
   if (!temp_file_.empty()) {
     std::remove(temp_file_.c_str());
     temp_file_.clear();
   }
+}
+
+void Printer::note_write_error(FileError e, const std::string& file) {
+  if (write_error_ != FileError::none || e == FileError::none) return;
+  write_error_ = e;
+  write_error_file_ = file;
+}
+
+void Printer::remove_made_folders() {
+  std::error_code ec;
+  for (const std::string& folder : made_folders_)
+    if (!std::filesystem::remove(folder, ec)) break;  // not empty: something else is kept there
+  made_folders_.clear();
 }
 
 // ---- PrinterList ------------------------------------------------------------------------

@@ -81,11 +81,18 @@ class Printer {
 
   // Files written by the last document (PNG pages, or the PostScript file).
   const std::vector<std::string>& written_files() const { return written_; }
+  // Why the last document's first file failed to be written (none when none failed), and that
+  // file: a full disk is said in the program's own words.
+  FileError write_error() const { return write_error_; }
+  const std::string& write_error_file() const { return write_error_file_; }
 
  private:
   std::string png_page_name(int page) const;
   bool flush_png_page(std::string* error);
   bool end_png_document(std::string* error);
+  void note_write_error(FileError e, const std::string& file);
+  // The folders begin_document made for the pages, removed again when no page is kept.
+  void remove_made_folders();
 
   std::string name_;
   PrinterKind kind_;
@@ -103,6 +110,9 @@ class Printer {
   int page_ = 0;
   std::vector<std::string> written_;
   std::string page_error_;
+  FileError write_error_ = FileError::none;
+  std::string write_error_file_;
+  std::vector<std::string> made_folders_;  // innermost first
 };
 
 inline constexpr const char* kPostScriptPrinterName = "PostScript File";

@@ -131,8 +131,13 @@ std::string read_journal(int fd) {
 // locked by another process is a run at work there.
 FileError entry_error(int e) {
   if (e == EWOULDBLOCK) return FileError::busy;
-  return e == ENOSPC ? FileError::io_error : error_from_errno(e, true);
+  if (e == ENOSPC || e == EDQUOT || e == EIO) return write_error_from_errno(e);
+  return error_from_errno(e, true);
 }
+
+// Why a journal took no more bytes: the room ran out, or it failed otherwise (EIO), whatever the
+// write left in errno (a short write leaves nothing).
+int journal_write_errno() { return errno == ENOSPC || errno == EDQUOT ? errno : EIO; }
 
 // Opens the folder's journal and locks it for this process, made when `create`. The lock is
 // the run's hold on the folder: it ends with the process, so a killed run's journal is free. A
@@ -289,8 +294,9 @@ bool StagedFiles::enter_folder(const std::string& folder) {
   // The journals of the folders entered before name this one first: settling any of them after
   // a kill then reaches this folder too, whose journal comes next.
   folders_.push_back({folder, -1});
+  errno = 0;
   for (std::size_t i = 0; i + 1 < folders_.size(); ++i)
-    if (!record(folders_[i], false)) return refuse(ENOSPC);
+    if (!record(folders_[i], false)) return refuse(journal_write_errno());
   // The lock keeps a second run out of the folder until this one has ended: two runs would
   // make, replace and remove each other's files.
   const std::string journal = join(folder, journal_name_);
@@ -303,8 +309,13 @@ bool StagedFiles::enter_folder(const std::string& folder) {
   const std::string left = read_journal(fd);
   repair(folder, left);
   if (!left.empty() && ::ftruncate(fd, 0) != 0) return refuse(errno);
+  errno = 0;
   if (record(folders_.back(), false)) return true;
-  return refuse(ENOSPC);
+  const int e = journal_write_errno();
+  // No room for the record: a journal that held nothing goes again, so that a folder this run
+  // made is left empty.
+  if (left.empty()) ::unlink(journal.c_str());
+  return refuse(e);
 }
 
 FileError StagedFiles::write(std::string_view name, std::string_view bytes) {
@@ -350,21 +361,21 @@ FileError StagedFiles::write(std::string_view name, std::string_view bytes) {
     if (known == by_key_.end()) {
       Folder& f = *std::find_if(folders_.begin(), folders_.end(),
                                 [&](const Folder& x) { return x.path == folder; });
-      if (!note_made(f, name_of(p))) return FileError::io_error;
+      errno = 0;
+      if (!note_made(f, name_of(p))) return write_error_from_errno(journal_write_errno());
     }
     const int flags =
         O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (known != by_key_.end() ? O_TRUNC : O_EXCL);
     const int fd = ::open(p.c_str(), flags, 0644);
     if (fd < 0) return error_from_errno(errno, true);
-    bool ok = write_all_bytes(fd, bytes);
-    ok = ::close(fd) == 0 && ok;
+    const FileError written = write_all_and_close(fd, bytes);
     if (known == by_key_.end()) {
       by_key_.emplace(key, staged_.size());
       staged_.push_back({p, "", false, true});
     }
-    if (ok) return FileError::none;
+    if (written == FileError::none) return FileError::none;
     ::unlink(p.c_str());
-    return FileError::io_error;
+    return written;
   }
   const std::string hidden = join(folder, "." + name_of(p) + suffix_);
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (known != by_key_.end() ? O_TRUNC : O_EXCL);
@@ -382,12 +393,10 @@ FileError StagedFiles::write(std::string_view name, std::string_view bytes) {
     (void)!::fchown(fd, euid_ == 0 ? st.st_uid : static_cast<uid_t>(-1), st.st_gid);
     if ((st.st_mode & 07777) != (0644 & ~umask_)) ::fchmod(fd, st.st_mode & 07777);
   }
-  bool ok = write_all_bytes(fd, bytes);
-  ok = ::close(fd) == 0 && ok;
-  if (!ok) {
+  if (const FileError written = write_all_and_close(fd, bytes); written != FileError::none) {
     ::unlink(hidden.c_str());
     if (known != by_key_.end()) staged_[known->second].hidden.clear();
-    return FileError::io_error;
+    return written;
   }
   if (known != by_key_.end()) {
     staged_[known->second].hidden = hidden;

@@ -32,8 +32,8 @@ class StagedFiles {
   // like every file name. A file in place stays as it is until commit(). Errors as
   // write_file's: missing or unwritable when the file cannot be made (the folder is missing or
   // takes no new files, or the file in place may not be written), not_a_file or is_directory
-  // for what stands under the name, io_error when writing fails (a full disk), busy when
-  // another process's set is at work in the folder.
+  // for what stands under the name, disk_full or quota_full when the room runs out, io_error when
+  // writing fails otherwise, busy when another process's set is at work in the folder.
   FileError write(std::string_view name, std::string_view bytes);
   // Moves every file written into place and ends the journals. io_error when a move fails
   // (its file's name in *failed): the journals then stay, and the next run finishes the moves.

@@ -338,6 +338,13 @@ constexpr MessageTexts kMessages[] = {
     {MessageId::TargetFileNotWritten,
      "Ausgabedatei %1 kann nicht geschrieben werden. Programmabbruch.",
      "error while writing target file %1. Program stopped."},
+    {MessageId::TargetDiskFull,
+     "Der Datentr\x84ger ist voll: Ausgabedatei %1 kann nicht geschrieben werden. Programmabbruch.",
+     "The disk is full: target file %1 cannot be written. Program stopped."},
+    {MessageId::TargetQuotaFull,
+     "Ihr Kontingent auf dem Datentr\x84ger ist ersch\x94pft: Ausgabedatei %1 kann nicht "
+     "geschrieben werden. Programmabbruch.",
+     "Your disk quota is full: target file %1 cannot be written. Program stopped."},
     {MessageId::UpdatingGraphicsFile, "aktualisiere Grafikdatei %1", "updating graphics file %1"},
     {MessageId::GraphicsFileNotCreated, "Fehler beim Anlegen der Zieldatei %1. Programmabbruch.",
      "error while creating target file %1. Program stopped."},
@@ -521,6 +528,11 @@ constexpr MessageTexts kMessages[] = {
      "%1 was not executed correctly."},
     {MessageId::FileNotWrittenBecause, "%1 konnte nicht geschrieben werden: %2",
      "%1 could not be written: %2"},
+    {MessageId::FileDiskFull, "Der Datentr\x84ger ist voll: %1 konnte nicht geschrieben werden.",
+     "The disk is full: %1 could not be written."},
+    {MessageId::FileQuotaFull,
+     "Ihr Kontingent auf dem Datentr\x84ger ist ersch\x94pft: %1 konnte nicht geschrieben werden.",
+     "Your disk quota is full: %1 could not be written."},
     {MessageId::UnsafeBatchName, "Der Name %1 kann nicht in eine Batchdatei geschrieben werden.",
      "The name %1 cannot be written into a batch file."},
     {MessageId::UnsafeBatchSetting,
@@ -636,6 +648,12 @@ std::string MessageText(std::int32_t language, const Message& message) {
 std::string GermanOrEnglishText(std::int32_t language, const Message& message) {
   const MessageTexts& row = MessageRow(message.Id());
   return FillParts(language == 1 ? row.German : row.English, message);
+}
+
+Message FileNotWrittenMessage(const std::string& name, platform::FileError error) {
+  if (error == platform::FileError::disk_full) return {MessageId::FileDiskFull, name};
+  if (error == platform::FileError::quota_full) return {MessageId::FileQuotaFull, name};
+  return {MessageId::FileNotWrittenBecause, name, std::string(platform::file_error_text(error))};
 }
 
 }  // namespace skeldon

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
+
 namespace skeldon {
 
 enum class MessageId : std::uint16_t {
@@ -164,6 +166,8 @@ enum class MessageId : std::uint16_t {
   RunningTextMissing,
   // Writing the output
   TargetFileNotWritten,
+  TargetDiskFull,
+  TargetQuotaFull,
   UpdatingGraphicsFile,
   GraphicsFileNotCreated,
   ContentsTreeLoops,
@@ -253,6 +257,8 @@ enum class MessageId : std::uint16_t {
   StartingSecondCompiler,
   BatchNotExecuted,
   FileNotWrittenBecause,
+  FileDiskFull,
+  FileQuotaFull,
   UnsafeBatchName,
   UnsafeBatchSetting,
   UnsafeFtpCommand,
@@ -321,6 +327,10 @@ class Message {
   std::array<std::string, kMaxParts> parts_{};
   std::size_t partCount_ = 0;
 };
+
+// The message of a file that could not be written for the error given: FileDiskFull or
+// FileQuotaFull where the room ran out, else FileNotWrittenBecause with the error's words.
+Message FileNotWrittenMessage(const std::string& name, platform::FileError error);
 
 // Whether a language says anything: 1 German, 0 English; any other value prints nothing.
 bool LanguageHasMessages(std::int32_t language);

@@ -87,8 +87,7 @@ void StartSecondCompiler(CompilerRun& run) {
   const platform::FileError error =
       platform::replace_file_atomic(name, *batch, platform::no_drives(), options);
   if (error != platform::FileError::none) {
-    WriteMessage(run, {MessageId::FileNotWrittenBecause, name, platform::file_error_text(error)},
-                 true);
+    WriteMessage(run, FileNotWrittenMessage(name, error), true);
     run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::OutputFileFailed));
   }
   run.Reporter.FinishRun(false);

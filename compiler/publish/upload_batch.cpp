@@ -242,8 +242,7 @@ void FinishUploadBatch(CompilerRun& run, TUploadBatch& batch, bool oldDirWritabl
   const platform::FileError error =
       platform::replace_file_atomic(batch.BatchFileName, b, platform::no_drives(), options);
   if (error != platform::FileError::none)
-    Refuse(run, {MessageId::FileNotWrittenBecause, batch.BatchFileName,
-                 std::string(platform::file_error_text(error))});
+    Refuse(run, FileNotWrittenMessage(batch.BatchFileName, error));
 }
 
 }  // namespace skeldon

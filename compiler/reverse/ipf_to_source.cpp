@@ -542,9 +542,9 @@ void ConvertIpfToSource(CompilerRun& run) {
     run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::SourceStructureWrong));
   }
   // Written whole or not at all: a failed write leaves the previous file as it was.
-  if (platform::replace_file_atomic(name, result.Output) != platform::FileError::none) {
-    sink.ReportConversionMessage("Die Datei " + name + " kann nicht geschrieben werden.",
-                                 "The file " + name + " cannot be written.", true);
+  if (const platform::FileError e = platform::replace_file_atomic(name, result.Output);
+      e != platform::FileError::none) {
+    ReportFileNotWritten(sink, "Die Datei " + name, "The file " + name, e);
     run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::OutputFileFailed));
   }
   run.RunCompleted = true;

@@ -36,12 +36,17 @@ TRtfConversionSettings RtfSettingsOf(CompilerRun& run) {
 
 namespace {
 
-// The bytes under a temporary name beside the file, flushed, so that only the renames are left.
-bool WriteAside(platform::ReplacingFile& file, const std::string& name, const std::string& bytes) {
-  return file.open(name) == platform::FileError::none &&
-         (bytes.empty() ||
-          std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) == bytes.size()) &&
-         std::fflush(file.stream()) == 0 && !std::ferror(file.stream());
+// The bytes under a temporary name beside the file, flushed, so that only the renames are left;
+// why they could not be (a full disk named as such).
+platform::FileError WriteAside(platform::ReplacingFile& file, const std::string& name,
+                               const std::string& bytes) {
+  if (const platform::FileError e = file.open(name); e != platform::FileError::none) return e;
+  if ((bytes.empty() ||
+       std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) == bytes.size()) &&
+      std::fflush(file.stream()) == 0 && !std::ferror(file.stream()))
+    return platform::FileError::none;
+  const platform::FileError e = file.write_error();
+  return e != platform::FileError::none ? e : platform::FileError::io_error;
 }
 
 }  // namespace
@@ -57,20 +62,23 @@ bool RunRtfReverseConversion(CompilerRun& run) {
   // a failure leaves both files as they were.
   const std::string name(kRtfOutputFileName), popupName(kPopupFileName);
   platform::ReplacingFile source, popups;
-  const auto cannotWrite = [&](bool popupFile) {
+  const auto cannotWrite = [&](bool popupFile, platform::FileError e) {
     if (popupFile)
-      sink.ReportConversionMessage(
-          "Fu\xE1noten-Datei " + popupName + " kann nicht geschrieben werden.",
-          "The footnote file " + popupName + " cannot be written.", true);
+      ReportFileNotWritten(sink, "Fu\xE1noten-Datei " + popupName, "The footnote file " + popupName,
+                           e);
     else
-      sink.ReportConversionMessage("Die Datei " + name + " kann nicht geschrieben werden.",
-                                   "The file " + name + " cannot be written.", true);
+      ReportFileNotWritten(sink, "Die Datei " + name, "The file " + name, e);
     return false;
   };
-  if (!WriteAside(source, name, result.Output)) return cannotWrite(false);
-  if (result.HasPopups && !WriteAside(popups, popupName, result.Popups)) return cannotWrite(true);
-  if (source.commit() != platform::FileError::none) return cannotWrite(false);
-  if (result.HasPopups && popups.commit() != platform::FileError::none) return cannotWrite(true);
+  using platform::FileError;
+  if (const FileError e = WriteAside(source, name, result.Output); e != FileError::none)
+    return cannotWrite(false, e);
+  if (result.HasPopups)
+    if (const FileError e = WriteAside(popups, popupName, result.Popups); e != FileError::none)
+      return cannotWrite(true, e);
+  if (const FileError e = source.commit(); e != FileError::none) return cannotWrite(false, e);
+  if (result.HasPopups)
+    if (const FileError e = popups.commit(); e != FileError::none) return cannotWrite(true, e);
   return true;
 }
 

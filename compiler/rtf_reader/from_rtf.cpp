@@ -437,14 +437,30 @@ void WritePopupFile(TRtfConversionState& s) {
   const std::string name = s.Settings.PopupDirectory.empty()
                                ? std::string(kPopupFileName)
                                : s.Settings.PopupDirectory + "/" + std::string(kPopupFileName);
-  if (platform::replace_file_atomic(name, s.OutputFiles[1]) != platform::FileError::none) {
-    ReportMessage(s, "Fu\xE1noten-Datei " + name + " kann nicht geschrieben werden.",
-                  "The footnote file " + name + " cannot be written.", true);
+  if (const platform::FileError e = platform::replace_file_atomic(name, s.OutputFiles[1]);
+      e != platform::FileError::none) {
+    ReportFileNotWritten(s.Sink, "Fu\xE1noten-Datei " + name, "The footnote file " + name, e);
     StopConversion(s, 12);
   }
 }
 
 }  // namespace
+
+void ReportFileNotWritten(RtfConversionSink& sink, const std::string& german,
+                          const std::string& english, platform::FileError error) {
+  if (error == platform::FileError::disk_full)
+    sink.ReportConversionMessage(
+        "Der Datentr\x84ger ist voll: " + german + " kann nicht geschrieben werden.",
+        "The disk is full: " + english + " cannot be written.", true);
+  else if (error == platform::FileError::quota_full)
+    sink.ReportConversionMessage(
+        "Ihr Kontingent auf dem Datentr\x84ger ist ersch\x94pft: " + german +
+            " kann nicht geschrieben werden.",
+        "Your disk quota is full: " + english + " cannot be written.", true);
+  else
+    sink.ReportConversionMessage(german + " kann nicht geschrieben werden.",
+                                 english + " cannot be written.", true);
+}
 
 void ReportMessage(TRtfConversionState& s, std::string_view german, std::string_view english,
                    bool error) {

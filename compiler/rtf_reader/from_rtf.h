@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
+
 namespace skeldon {
 
 // Where the conversion's messages go: Skeldon's console reporter or Tavrel's message list.
@@ -82,6 +84,11 @@ TRtfConversionResult ConvertRtfBytes(std::string_view bytes, const std::string& 
 std::uint8_t HexDigitValue(char ch);
 std::string StripDirectory(std::string_view name);
 std::string WithFileExtension(std::string_view name, std::string_view extension);
+// The error message of a file the conversion could not write ("The file X", "Die Datei X" as
+// the sentence names it), which says so where the disk or the quota is full.
+void ReportFileNotWritten(RtfConversionSink& sink, const std::string& german,
+                          const std::string& english, platform::FileError error);
+
 // Text of the input for a message: control bytes shown as "\xHH", never sent to the console as
 // they are.
 std::string EscapeControlBytes(std::string_view text);

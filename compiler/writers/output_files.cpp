@@ -158,6 +158,13 @@ void CloseTextFile(WriterRun& run, TTextFile& file) {
 
 namespace {
 
+// The message of a file that could not be written, with the cause where the system named it.
+MessageId NotWrittenMessage(TOutputFailure failure) {
+  if (failure == TOutputFailure::DiskFull) return MessageId::TargetDiskFull;
+  if (failure == TOutputFailure::QuotaFull) return MessageId::TargetQuotaFull;
+  return MessageId::TargetFileNotWritten;
+}
+
 void StopOnWriterFailure(WriterRun& run) {
   std::string name;
   const TOutputFailure failure = run.Passes.Writer->Failure(name);
@@ -169,7 +176,7 @@ void StopOnWriterFailure(WriterRun& run) {
     const std::size_t separator = name.find_last_of("\\/");
     StopCreating(run, separator == std::string::npos ? name : name.substr(separator), true);
   }
-  WriteMessage(run, {MessageId::TargetFileNotWritten, name}, true);
+  WriteMessage(run, {NotWrittenMessage(failure), name}, true);
   run.Reporter.Terminate(ExitCode::RunFailed);
 }
 
@@ -223,7 +230,7 @@ void StoreOutputFile(WriterRun& run, const std::string& name, std::string&& text
   const TOutputFailure failure = WriteOutputFileNow(name, text);
   if (failure == TOutputFailure::Busy) StopBusy(run, name);
   if (failure != TOutputFailure::None) {
-    WriteMessage(run, {MessageId::TargetFileNotWritten, name}, true);
+    WriteMessage(run, {NotWrittenMessage(failure), name}, true);
     run.Reporter.Terminate(ExitCode::RunFailed);
   }
 }

@@ -41,6 +41,10 @@ TOutputFailure WriteOutputFileNow(const std::string& name, const std::string& te
       return TOutputFailure::Create;
     case platform::FileError::busy:
       return TOutputFailure::Busy;
+    case platform::FileError::disk_full:
+      return TOutputFailure::DiskFull;
+    case platform::FileError::quota_full:
+      return TOutputFailure::QuotaFull;
     default:
       return TOutputFailure::Write;
   }

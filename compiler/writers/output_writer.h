@@ -19,7 +19,7 @@ class StagedFiles;
 
 namespace skeldon {
 
-enum class TOutputFailure { None, Create, Write, Busy };
+enum class TOutputFailure { None, Create, Write, Busy, DiskFull, QuotaFull };
 
 // Writes one file without a flush to disk: aside into the run's set of files (moved into place
 // at the run's end), or, without one, aside and into place at once. A file that cannot be

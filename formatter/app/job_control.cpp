@@ -795,7 +795,10 @@ void JobControl::RunPrintJob(PrintJob& job) {
   auto deliver = [&](int documentPages) {
     std::string printerError;
     if (!printer.end_document(&printerError)) {
-      error = Text(MessageId::kPrinterError, {printer.name(), printerError});
+      if (const auto full = FullDiskMessage(printer.write_error()))
+        error = Text(*full, {printer.write_error_file()});
+      else
+        error = Text(MessageId::kPrinterError, {printer.name(), printerError});
       return;
     }
     for (const std::string& f : printer.written_files()) written.push_back(f);

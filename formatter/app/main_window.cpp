@@ -998,7 +998,7 @@ void MainWindow::MenuPrintSetup() {
   }
   QDialog dialog(this);
   dialog.setObjectName("PrinterSetup");
-  dialog.setWindowTitle("Print setup");
+  dialog.setWindowTitle(CaptionText(Say(ShellText::kPrintSetupCaption)));
   auto* list = new QListWidget(&dialog);
   for (const std::string& name : jobs_->Printers().names()) list->addItem(CaptionText(name));
   list->setCurrentRow(jobs_->Printers().selected_index());

@@ -270,7 +270,11 @@ PdfJobResult RunPdfJob(const PdfJob& job) {
     return result;
   }
   if (!delivered) {
-    result.Error = MessageText(settings, MessageId::kPrinterError, {printer.name(), printerError});
+    if (const auto full = FullDiskMessage(printer.write_error()))
+      result.Error = MessageText(settings, *full, {printer.write_error_file()});
+    else
+      result.Error =
+          MessageText(settings, MessageId::kPrinterError, {printer.name(), printerError});
     return result;
   }
 

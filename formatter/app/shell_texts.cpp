@@ -103,6 +103,7 @@ constexpr ShellTextRow kRows[] = {
      "Wrong program parameter: The file %1 cannot be read."},
     {T::kDocumentNotAFile, "Falscher Programmparameter: %1 ist keine Datei.",
      "Wrong program parameter: %1 is not a file."},
+    {T::kPrintSetupCaption, "Drucker einrichten", "Print setup"},
 };
 static_assert(std::size(kRows) == static_cast<std::size_t>(T::kCount));
 

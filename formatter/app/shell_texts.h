@@ -56,6 +56,7 @@ enum class ShellText : std::uint8_t {
   kCreateFileQuestion,
   kDocumentUnreadable,
   kDocumentNotAFile,
+  kPrintSetupCaption,
   kCount
 };
 

@@ -358,6 +358,11 @@ constexpr MessageRow kRows[] = {
      "RTF to WS conversion has not succeeded"},
     {M::kCouldNotWriteWsFile, "WS-Datei konnte nicht geschrieben werden",
      "Could not write WS file"},
+    {M::kDiskFull, "Der Datentr\x84ger ist voll: %1 kann nicht geschrieben werden.",
+     "The disk is full: %1 cannot be written."},
+    {M::kQuotaFull,
+     "Ihr Kontingent auf dem Datentr\x84ger ist ersch\x94pft: %1 kann nicht geschrieben werden.",
+     "Your disk quota is full: %1 cannot be written."},
 };
 
 constexpr bool RowsFollowTheEnumeration() {
@@ -421,6 +426,19 @@ std::string MessageText(std::uint8_t language, MessageId id, MessageArgs args) {
 
 std::string MessageText(const TSettingsRecord& settings, MessageId id, MessageArgs args) {
   return MessageText(settings.Language, id, args);
+}
+
+std::optional<MessageId> FullDiskMessage(platform::FileError error) {
+  if (error == platform::FileError::disk_full) return MessageId::kDiskFull;
+  if (error == platform::FileError::quota_full) return MessageId::kQuotaFull;
+  return std::nullopt;
+}
+
+std::optional<std::string> FullDiskText(std::uint8_t language, platform::FileError error,
+                                        const std::string& file) {
+  const std::optional<MessageId> id = FullDiskMessage(error);
+  if (!id) return std::nullopt;
+  return MessageText(language, *id, {file});
 }
 
 std::string MessageSource(std::uint8_t language, MessageId id, MessageArgs args) {

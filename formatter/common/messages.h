@@ -9,9 +9,12 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "platform/files.h"
 
 namespace tavrel {
 
@@ -166,6 +169,9 @@ enum class MessageId : std::uint16_t {
   kRtfConversionSucceeded,
   kRtfConversionFailed,
   kCouldNotWriteWsFile,
+  // a write that ran out of room
+  kDiskFull,
+  kQuotaFull,
   kCount  // not a message: the number of rows
 };
 
@@ -201,5 +207,11 @@ std::string MessageText(const TSettingsRecord& settings, MessageId id, MessageAr
 // The text of `id` as stored (German in code page 850): for files written in code page 850 and
 // for the messages that the program shows in German whatever the language.
 std::string MessageSource(std::uint8_t language, MessageId id, MessageArgs args = {});
+
+// The message of a write that ran out of room (the file its argument), none for any other error.
+std::optional<MessageId> FullDiskMessage(platform::FileError error);
+// Its shown text naming the file, none for any other error: `.value_or` the caller's own text.
+std::optional<std::string> FullDiskText(std::uint8_t language, platform::FileError error,
+                                        const std::string& file);
 
 }  // namespace tavrel

@@ -87,6 +87,17 @@ bool RunMessages::CheckOutputOpened(int code, const std::string& name, bool fail
   return false;
 }
 
+bool RunMessages::CheckOutputWritten(int code, const std::string& name,
+                                     platform::FileError written) {
+  if (const auto full = FullDiskText(Language(), written, name)) {
+    ReportFormatError(*full);
+    InterruptFormatJob();
+    return false;
+  }
+  return CheckOutputOpened(code, name, written != platform::FileError::none,
+                           static_cast<int>(written));
+}
+
 bool RunMessages::PollStop() {
   const bool stop = UserStop != 0 || AbortRequested != 0;
   if (stop) RunStop = 1;
@@ -138,13 +149,18 @@ void StartNewPage(PageState& pages, int stream, RunMessages& messages) {
   ++s.PageCount;
   ++s.PagesStarted;
   s.LinesOnPage = 1;
-  if (stream != kNotesStream && messages.Notifier())
-    messages.Notifier()->Send(messages.IndexScanRun ? MN_INDEX_SCAN_PAGE : MN_FORMAT_PAGE,
-                              s.PageCount);
+  s.HasLine = false;  // told to the lamp with its first line
 }
 
 bool AdvanceLine(PageState& pages, int stream, int heightIndex, RunMessages& messages) {
   StreamPages& s = StreamOf(pages, stream);
+  // The line before the advance stands on the current page.
+  if (!s.HasLine) {
+    s.HasLine = true;
+    if (stream != kNotesStream && messages.Notifier())
+      messages.Notifier()->Send(messages.IndexScanRun ? MN_INDEX_SCAN_PAGE : MN_FORMAT_PAGE,
+                                s.PageCount);
+  }
   if (IsPageFull(pages, stream, s.PagePosition)) {
     StartNewPage(pages, stream, messages);
   } else {
@@ -158,6 +174,11 @@ std::int32_t FormattedPageCount(const PageState& pages) {
   const StreamPages& s = pages.Streams[kTextStream];
   const bool lastPageEmpty = s.LinesOnPage <= 1 && !s.LastLineOpen;
   return lastPageEmpty ? s.PagesStarted - 1 : s.PagesStarted;
+}
+
+std::int32_t LastPageNumber(const PageState& pages) {
+  const StreamPages& s = pages.Streams[kTextStream];
+  return s.PageCount - (s.PagesStarted - FormattedPageCount(pages));
 }
 
 std::int32_t NoteMarkWidth(const TSettingsRecord& settings) {

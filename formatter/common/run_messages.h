@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "formatter/common/messages.h"
+#include "platform/files.h"
 
 namespace tavrel {
 
@@ -52,6 +53,8 @@ class RunMessages {
   void InterruptFormatJob();
   // When failed: the error line with errorCode and name, then the interruption. Returns !failed.
   bool CheckOutputOpened(int code, const std::string& name, bool failed, int errorCode);
+  // The same for a file written whole: a full disk is said as such. Returns written == none.
+  bool CheckOutputWritten(int code, const std::string& name, platform::FileError written);
   // Stop := user stop or abort; sets RunStop when so.
   bool PollStop();
 
@@ -108,6 +111,9 @@ struct StreamPages {
   std::uint8_t LineHeights[3] = {8, 8, 8};  // slots of .HH, .EH, .SH
   // The text ends in a line with no line end: it stands on the page in progress.
   bool LastLineOpen = false;
+  // A line stands on the current page. A page is started as the one before fills, before
+  // anything is known to come: the lamp is told of it with its first line.
+  bool HasLine = true;
 };
 
 struct PageState {
@@ -129,6 +135,8 @@ bool AdvanceLine(PageState& pages, int stream, int heightIndex, RunMessages& mes
 // The pages of the formatted text, whatever their numbers, as the printer prints them: a page
 // that no line reaches is none (a file without a line has none).
 std::int32_t FormattedPageCount(const PageState& pages);
+// The number of the text's last page that holds a line (.PN may have set the numbers).
+std::int32_t LastPageNumber(const PageState& pages);
 
 // The width of the note mark in the note area: its length less 2 for each "^".
 std::int32_t NoteMarkWidth(const TSettingsRecord& settings);

@@ -283,7 +283,8 @@ bool SaveSettings(SettingsStore& store, const SettingsEnvironment& env) {
       SettingsFilePath(env),
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (error != platform::FileError::none) {
-    ShowError(env, MessageText(store.Settings, MessageId::kSettingsFileNotWritten));
+    ShowError(env, FullDiskText(store.Settings.Language, error, SettingsFilePath(env))
+                       .value_or(MessageText(store.Settings, MessageId::kSettingsFileNotWritten)));
     return false;
   }
   return true;

@@ -356,8 +356,7 @@ DerivedJobResult ContentsRun(const DerivedJobInput& input, RunMessages& messages
     WriteTrailer(c);
   }
   const platform::FileError written = platform::replace_file_atomic(result.Output, s.Output);
-  if (!messages.CheckOutputOpened(8, result.Output, written != platform::FileError::none,
-                                  static_cast<int>(written))) {
+  if (!messages.CheckOutputWritten(8, result.Output, written)) {
     result.Failed = true;
     return result;
   }
@@ -366,8 +365,7 @@ DerivedJobResult ContentsRun(const DerivedJobInput& input, RunMessages& messages
     result.Outline = ChangeFileExtension(result.Output, "ps_cnt");
     const platform::FileError e =
         platform::replace_file_atomic(result.Outline, OutlineFileText(s.Outline));
-    if (!messages.CheckOutputOpened(8, result.Outline, e != platform::FileError::none,
-                                    static_cast<int>(e))) {
+    if (!messages.CheckOutputWritten(8, result.Outline, e)) {
       result.Failed = true;
       result.Outline.clear();
     }

@@ -125,6 +125,19 @@ class Arrangement {
     }
   }
 
+  // Empty lines at the top of a page are dropped. When nothing but such lines is left, they go
+  // now: the page just filled is then the last one, and no empty page follows it.
+  void DropTrailingEmptyLines() {
+    std::size_t seen = 0;
+    while (true) {
+      for (; seen < s_.Paragraph.size(); ++seen)
+        if (s_.Paragraph[seen] != "\r\n") return;
+      if (s_.FormattedEnded) break;
+      ReadParagraph();
+    }
+    s_.Paragraph.clear();
+  }
+
   // One note from the notes file, into `into`.
   void ReadNote(std::vector<ArrangedLine>& into) {
     while (!notes_.AtEnd()) {
@@ -354,6 +367,7 @@ class Arrangement {
     for (ArrangedLine& l : s_.Text)
       for (ArrangedLine& n : l.Notes) notes.push_back(std::move(n));
     s_.Text.clear();  // the text is out; FileEnded now speaks of what is left to read
+    DropTrailingEmptyLines();
     if (!notes.empty()) {
       WriteNotePart(notes, true, true, FileEnded());
     } else if (!FileEnded()) {
@@ -439,6 +453,7 @@ class Arrangement {
       its.clear();
     }
     for (const ArrangedLine& l : written) WriteTextLine(l);
+    if (waiting.empty()) DropTrailingEmptyLines();  // the next page starts with no text
     const bool last = waiting.empty() && noteWait.empty() && InputEnded();
     if (!notes.empty()) {
       WriteNotePart(notes, !room, anyNote, last);
@@ -528,9 +543,7 @@ DerivedJobResult FootnoteArrangementRun(const DerivedJobInput& input, RunMessage
   if (!arrangement.Run(result)) result.Failed = true;
   const platform::FileError written =
       platform::replace_file_atomic(result.Output, arrangement.Output());
-  if (!messages.CheckOutputOpened(11, result.Output, written != platform::FileError::none,
-                                  static_cast<int>(written)))
-    result.Failed = true;
+  if (!messages.CheckOutputWritten(11, result.Output, written)) result.Failed = true;
   return result;
 }
 

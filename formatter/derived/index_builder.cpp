@@ -397,7 +397,9 @@ IndexJobResult BuildIndex(const IndexJobInput& input, RunMessages& messages) {
     const platform::FileError error =
         platform::replace_file_atomic(document, IndexDocumentText(state, n, input.Settings));
     if (error != platform::FileError::none) {
-      ShowBox(messages, DerivedMessage(language, DerivedText::kErrorWritingFile, {document}));
+      ShowBox(messages,
+              FullDiskText(language, error, document)
+                  .value_or(DerivedMessage(language, DerivedText::kErrorWritingFile, {document})));
       messages.InterruptFormatJob();
       result.Aborted = true;
       return result;

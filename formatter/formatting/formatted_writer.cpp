@@ -137,12 +137,18 @@ void OutputFile::SetDateOnClose(std::int64_t secondsSinceEpoch) {
       platform::local_from_time_t(static_cast<std::time_t>(secondsSinceEpoch)));
 }
 
+namespace {
+platform::FileError WriteFailure(platform::FileError cause) {
+  return cause == platform::FileError::none ? platform::FileError::io_error : cause;
+}
+}  // namespace
+
 void OutputFile::FlushBuffer() {
   if (!file_.is_open() || used_ == 0) return;
   const std::size_t size = used_;
   const std::size_t written = std::fwrite(buffer_.data(), 1, size, file_.stream());
   used_ = 0;
-  if (written != size) throw OutputWriteError("cannot write " + path_);
+  if (written != size) throw OutputWriteError(path_, WriteFailure(file_.write_error()));
 }
 
 void OutputFile::Close() {
@@ -155,9 +161,11 @@ void OutputFile::Close() {
     failed = std::fwrite(buffer_.data(), 1, used_, file_.stream()) != used_;
     used_ = 0;
   }
+  platform::FileError cause = file_.write_error();
   if (failed) file_.abandon();
-  if (failed || file_.commit() != platform::FileError::none)
-    throw OutputWriteError("cannot write " + path_);
+  if (!failed) cause = file_.commit();
+  if (failed || cause != platform::FileError::none)
+    throw OutputWriteError(path_, WriteFailure(cause));
 }
 
 void OutputFile::Abandon() noexcept {

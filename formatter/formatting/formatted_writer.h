@@ -37,7 +37,10 @@ void AdjustCharacterClassesForFile(CharacterClasses& classes);
 // A write error of an output file; ends the run.
 class OutputWriteError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  OutputWriteError(const std::string& path, platform::FileError cause)
+      : std::runtime_error("cannot write " + path), Path(path), Cause(cause) {}
+  std::string Path;
+  platform::FileError Cause;  // io_error, or what the system named (a full disk)
 };
 
 // An output file of the run; in memory when opened without a path (tests, index-scan runs).

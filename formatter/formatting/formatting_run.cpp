@@ -259,7 +259,10 @@ void FormatOneFile(FormatRun& run) {
     FinishFormattingRun(run);
   } catch (const OutputWriteError& e) {
     writeFailed = true;
-    ReportError(run, MessageId::kWriteError, {e.what()});
+    if (const auto full = FullDiskMessage(e.Cause))
+      ReportError(run, *full, {e.Path});
+    else
+      ReportError(run, MessageId::kWriteError, {e.what()});
     rs.Stop = true;
     // Nothing of a failed run replaces the old files, and nothing here may throw again.
     run.Writer.Streams[kTextStream].File.Abandon();
@@ -277,7 +280,7 @@ void FormatOneFile(FormatRun& run) {
 
   if (!rs.ContentsMode) {
     rs.StatusName = rs.OutputName.substr(0, 20);
-    rs.StatusPages = run.Pages.Streams[kTextStream].PageCount;
+    rs.StatusPages = LastPageNumber(run.Pages);
   }
   for (int v = 1; v <= run.IndexVolumes.Count && v <= kMaxIndexVolumes; ++v) {
     const std::string volume = rs.IndexName + std::to_string(v);

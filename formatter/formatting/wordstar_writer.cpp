@@ -159,10 +159,13 @@ std::string ConvertToWordStar(std::string_view text, bool wideLines, std::uint8_
 bool WriteWordStarDocument(const std::string& fileName, std::string_view text, bool wideLines,
                            std::uint8_t indentChar, std::uint8_t language, MessageBoxes& boxes) {
   const std::string bytes = ConvertToWordStar(text, wideLines, indentChar);
-  if (platform::replace_file_atomic(fileName, bytes) != platform::FileError::none) {
+  if (const platform::FileError written = platform::replace_file_atomic(fileName, bytes);
+      written != platform::FileError::none) {
     // The file name is kept as it is; only the surrounding words are converted for display.
-    boxes.ShowMessageBox(MessageText(language, MessageId::kDocumentCannotBeWritten, {fileName}),
-                         kBoxError);
+    boxes.ShowMessageBox(
+        FullDiskText(language, written, fileName)
+            .value_or(MessageText(language, MessageId::kDocumentCannotBeWritten, {fileName})),
+        kBoxError);
     return false;
   }
   return true;

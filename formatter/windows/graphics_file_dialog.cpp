@@ -56,6 +56,12 @@ const MessageTexts kLoadedFile{"Grafik geladen von Datei ", "Graphic loaded from
 const MessageTexts kFileNotFound{"Grafikdatei ", "Graphics file "};
 const MessageTexts kFileNotFoundEnd{" nicht gefunden!", " not found."};
 const MessageTexts kFileUnreadable{" kann nicht gelesen werden: ", " cannot be read: "};
+// The reason of a failed load in German; English shows the reader's own words.
+const MessageTexts kNoPictureFormat{"kein bekanntes Grafikformat", "no known picture format"};
+const MessageTexts kPictureDamaged{
+    "die Grafikdaten sind besch\x84"
+    "digt oder werden nicht unterst\x81tzt",
+    "the picture data are damaged or not supported"};
 const MessageTexts kSelectFile{"W\x84hlen Sie eine Grafikdatei aus", "Select a graphics file"};
 const MessageTexts kEnterName{"Geben Sie zuerst einen Dateinamen ein!", "Enter a filename first!"};
 const MessageTexts kBitmapToMetafile{"Konvertierung von Bitmap nach Metafile macht keinen Sinn!",
@@ -454,13 +460,15 @@ void GraphicsFileDialog::LadenVonDatei(const std::string& name) {
   std::string error;
   platform::Bitmap bitmap;
   platform::Metafile metafile;
+  platform::PictureFormat kind = platform::PictureFormat::unknown;
   if (located) {
     const platform::ReadResult read = platform::read_file(found);
     if (!read.ok()) {
       error = "?";
     } else {
-      DialogPicture picture =
-          ReadDialogPicture(std::string(read.bytes.begin(), read.bytes.end()), ExtensionOf(found));
+      std::string bytes(read.bytes.begin(), read.bytes.end());
+      kind = platform::sniff_picture_format(bytes);  // names the German reason of a failure
+      DialogPicture picture = ReadDialogPicture(std::move(bytes), ExtensionOf(found));
       bitmap = std::move(picture.Bitmap);
       metafile = std::move(picture.Metafile);
       error = std::move(picture.Error);
@@ -474,7 +482,12 @@ void GraphicsFileDialog::LadenVonDatei(const std::string& name) {
     if (!located || error == "?")
       text += ShowMessage(Language(), kFileNotFoundEnd);
     else
-      text += ShowMessage(Language(), kFileUnreadable) + error;
+      text +=
+          ShowMessage(Language(), kFileUnreadable) +
+          (Language() == kLanguageGerman
+               ? ShowMessage(Language(), kind == platform::PictureFormat::unknown ? kNoPictureFormat
+                                                                                  : kPictureDamaged)
+               : error);
     if (Boxes) Boxes->ShowMessageBox(text, kBoxError);
     Label2->clear();
     SetImageDimensions();
@@ -610,6 +623,10 @@ void GraphicsFileDialog::Button2OnClick() {
   std::string failure = encoded.error;
   if (encoded.ok()) {
     const platform::FileError written = platform::replace_file_atomic(*target, encoded.bytes);
+    if (const auto full = FullDiskText(Language(), written, *target)) {
+      if (Boxes) Boxes->ShowMessageBox(*full, kBoxError);
+      return;
+    }
     if (written != platform::FileError::none) failure = platform::file_error_text(written);
   }
   if (!failure.empty()) {

@@ -5,7 +5,9 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QSignalBlocker>
+#include <QStyleOptionComplex>
 #include <QThread>
 #include <QWheelEvent>
 #include <algorithm>
@@ -158,6 +160,24 @@ class PreviewForm::LockedCanvas final : public platform::Canvas {
 
 namespace {
 
+// The bar's thumb drawn darker than its trough. The widget style draws a thumb lighter than the
+// trough, so a user took the grey trough for the thumb, and the bar seemed to run backwards.
+class DarkThumbStyle final : public QProxyStyle {
+ public:
+  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                          QPainter* painter, const QWidget* widget) const override {
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    if (control != CC_ScrollBar || !(option->state & State_Enabled)) return;
+    const QRect thumb = subControlRect(control, option, SC_ScrollBarSlider, widget);
+    if (thumb.isEmpty()) return;
+    const bool held = (option->activeSubControls & SC_ScrollBarSlider) &&
+                      (option->state & (State_MouseOver | State_Sunken));
+    const bool vertical = !(option->state & State_Horizontal);
+    painter->fillRect(vertical ? thumb.adjusted(2, 1, -2, -1) : thumb.adjusted(1, 2, -1, -2),
+                      held ? QColor(0x8c, 0x8c, 0x8c) : QColor(0xb4, 0xb4, 0xb4));
+  }
+};
+
 // The pages from the top left corner, the scroll bar along the right edge.
 class PreviewClient final : public QWidget {
  public:
@@ -247,6 +267,9 @@ PreviewForm::PreviewForm(MainNotifier& notifier, PreviewControl& control, Previe
   Area->setParent(client);
   VertScrollBar = new QScrollBar(Qt::Vertical, client);
   VertScrollBar->setObjectName("VertScrollBar");
+  auto* thumbStyle = new DarkThumbStyle;
+  thumbStyle->setParent(VertScrollBar);
+  VertScrollBar->setStyle(thumbStyle);
   VertScrollBar->setEnabled(false);
   client->Area = Area;
   client->Bar = VertScrollBar;

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/full_disk.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/test_support.h"
 
@@ -131,6 +132,19 @@ class SkeldonFiles : public ::testing::Test {
   std::string Said() const { return ReadFile(Log()); }
   corvina_test::TempDir dir_{"skeldon-files"};
 };
+
+// On a disk that is really full the run stops with a message that says so and names the file.
+TEST_F(SkeldonFiles, AFullDiskIsCalledAFullDisk) {
+  const fs::path disk = dir_.Path() / "disk";
+  const std::string answer = corvina_test::OnSmallDisk(disk, 320 * 1024, [&] {
+    WriteManual(disk, 40000);
+    return std::to_string(Run(disk, {"manual.skj"}));
+  });
+  if (answer == "no mount") GTEST_SKIP() << "this system mounts no file system for this user";
+  EXPECT_NE(answer, "0") << Said();
+  EXPECT_NE(Said().find("The disk is full: target file "), std::string::npos) << Said();
+  EXPECT_EQ(Said().find("error while writing target file"), std::string::npos) << Said();
+}
 
 // A run on a full disk fails, and every page of the run before is still there, each the older
 // page or the new one, whole; the journal goes with the run.

@@ -3,7 +3,9 @@
 // and read back with pdftotext; plus the ways a run is refused or fails, and their exit codes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include "platform/process.h"
 #include "tests/formatter_app/broken_pictures.h"
 #include "tests/formatter_app/tavrel_run_fixture.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/test_support.h"
 
 namespace tavrel {
@@ -509,6 +512,40 @@ TEST_F(TavrelCommandLineTest, FormatWithBothSwitchesOnlyFormats) {
   EXPECT_TRUE(fs::exists(docs_ / "held.fmt"));
   EXPECT_FALSE(fs::exists(docs_ / "held.ps"));
   EXPECT_TRUE(r.PrintOutput.empty());
+}
+
+// A print onto a disk that is really full says in the user's language that the disk is full
+// and which file; a first PNG print leaves no empty page folder behind.
+TEST_F(TavrelCommandLineTest, APrintOntoAFullDiskSaysTheDiskIsFull) {
+  struct Case {
+    bool german;
+    const char* printer;
+    const char* output;  // in the documents' folder
+    const char* said;
+  } cases[] = {
+      {false, platform::kPostScriptPrinterName, "doc.ps", "The disk is full: "},
+      {true, platform::kPngPrinterName, "doc_pages", "Der Datentr\xC3\xA4ger ist voll: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printer);
+    fs::remove(program_ / "Tavrel.dta");
+    const std::string answer = corvina_test::OnSmallDisk(docs_, 64 * 1024, [&] {
+      std::string text;
+      for (int i = 0; i < 120; ++i) text += "Line " + std::to_string(i) + " of the document.\r\n";
+      WriteFile(docs_ / "doc.ws", text);
+      if (c.german) answers_.push_back(kAnswerYes);  // the first start asks for the language
+      if (Run({"doc.ws", "/F"}).ExitCode != kExitOk) return "not formatted: " + output_;
+      corvina_test::FillDisk(docs_ / "filler");
+      const TavrelRunResult printed = Run({"doc.ws", "/P"}, c.printer);
+      return std::to_string(printed.ExitCode) + "\n" + output_ + "\n" +
+             (fs::exists(docs_ / c.output) ? "output there" : "no output");
+    });
+    if (answer == "no mount") GTEST_SKIP() << "this system mounts no file system for this user";
+    EXPECT_EQ(answer.substr(0, 2), std::to_string(kExitJobFailed) + "\n") << answer;
+    EXPECT_NE(answer.find(c.said), std::string::npos) << answer;
+    EXPECT_NE(answer.find((docs_ / c.output).string()), std::string::npos) << answer;
+    EXPECT_EQ(answer.substr(answer.rfind('\n') + 1), "no output") << answer;
+  }
 }
 
 TEST_F(TavrelCommandLineTest, AFormattedFileNameOpensItsSourceDocument) {

@@ -1149,6 +1149,25 @@ TEST_F(MainWindowTest, GermanCaptionsReachTheWindowTheyName) {
   EXPECT_EQ(w.Labels[0]->text().toStdString(), "formatieren...");
 }
 
+// The print set-up window's title is in the user's language.
+TEST_F(MainWindowTest, ThePrintSetupWindowIsCaptionedInTheUsersLanguage) {
+  for (const bool german : {false, true}) {
+    SCOPED_TRACE(german);
+    fs::remove(program_ / "Tavrel.dta");
+    MainWindow& w = Open({}, german);
+    std::string title;
+    QTimer::singleShot(0, &w, [&] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        title = modal->windowTitle().toStdString();
+        modal->close();
+      }
+    });
+    w.findChild<QAction*>("MenuItem8")->trigger();
+    Serve();
+    EXPECT_EQ(title, german ? "Drucker einrichten" : "Print setup");
+  }
+}
+
 // File > Select takes the name of a file that is not there yet and asks to create it; the
 // dialog's filters are in the user's language.
 TEST_F(MainWindowTest, SelectCreatesANewDocumentAfterAskingInTheUsersLanguage) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/full_disk.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/test_support.h"
@@ -113,6 +114,29 @@ TEST_F(TavrelFiles, FullDiskKeepsTheOlderFilesWhole) {
   std::set<std::string> after = Names();
   after.erase("out.log");
   EXPECT_EQ(after, before) << "files made or removed by the failed run";
+}
+
+// On a disk that is really full the run says that the disk is full and names the file; the
+// older formatted file stays whole.
+TEST_F(TavrelFiles, AFullDiskIsCalledAFullDisk) {
+  const fs::path disk = dir_.Path() / "disk";
+  std::string text;
+  for (int i = 0; i < 1500; ++i) text += "Line " + std::to_string(i) + " of the document.\r\n";
+  const std::string older = "older formatted file\r\n\x1a";
+  const std::string answer = corvina_test::OnSmallDisk(disk, 48 * 1024, [&] {
+    WriteFile(disk / "doc.ws", text);
+    WriteFile(disk / "doc.fmt", older);
+    fs::last_write_time(disk / "doc.fmt",
+                        fs::last_write_time(disk / "doc.ws") - std::chrono::hours(1));
+    const int status = corvina_test::RunProgramIn(disk.string(), Tavrel({"doc.ws", "/F"}), Log());
+    return std::to_string(status) + "\n" + ReadFile(disk / "doc.fmt");
+  });
+  if (answer == "no mount") GTEST_SKIP() << "this system mounts no file system for this user";
+  EXPECT_EQ(answer, "1\n" + older) << Said();
+  EXPECT_NE(Said().find("The disk is full: " + (disk / "doc.fmt").string() + " cannot be written."),
+            std::string::npos)
+      << Said();
+  EXPECT_EQ(Said().find("Write error"), std::string::npos) << Said();
 }
 
 // Killed while it writes the formatted file, at several moments (its first write, the file

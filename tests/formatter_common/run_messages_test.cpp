@@ -117,6 +117,8 @@ TEST_F(RunMessagesFixture, StopRequestIsSent) {
   EXPECT_EQ(e[0], (RecordingNotifier::Entry{true, MN_STOP_FORMATTING, 0}));
 }
 
+// A new page reports its number as its first line is placed, on the text stream only: a page
+// started after the last line is never reported.
 TEST_F(RunMessagesFixture, NewPagesReportTheirNumberOnTheTextStreamOnly) {
   LayoutValues layout;
   layout.PageLength = 66;
@@ -127,9 +129,15 @@ TEST_F(RunMessagesFixture, NewPagesReportTheirNumberOnTheTextStreamOnly) {
   PageState pages;
   ResetPageState(pages, layout);
   StartNewPage(pages, kTextStream, messages);
+  EXPECT_TRUE(notifier.Entries().empty());
+  AdvanceLine(pages, kTextStream, 0, messages);
   StartNewPage(pages, kNotesStream, messages);
+  AdvanceLine(pages, kNotesStream, 0, messages);
   messages.IndexScanRun = 1;
   StartNewPage(pages, kTextStream, messages);
+  AdvanceLine(pages, kTextStream, 0, messages);
+  StartNewPage(pages, kTextStream, messages);  // no line follows
+  EXPECT_EQ(FormattedPageCount(pages), 3);
   const auto e = notifier.Entries();
   ASSERT_EQ(e.size(), 2u);
   EXPECT_EQ(e[0], (RecordingNotifier::Entry{true, MN_FORMAT_PAGE, 2}));

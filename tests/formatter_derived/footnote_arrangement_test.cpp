@@ -56,6 +56,24 @@ TEST_F(ArrangementTest, NotesDocumentMatchesTheReviewedArrangement) {
                                                    {false, MN_FOOTNOTE_PAGE, 3}}));
 }
 
+// The lamp counts the pages there are: empty lines after text that fills its last page are
+// dropped as at the top of any page, and start no page of their own.
+TEST_F(ArrangementTest, TheLampCountsNoPagePastTheLast) {
+  for (const int pages : {1, 4}) {
+    SCOPED_TRACE(pages);
+    notifier_.Clear();
+    const std::string text = kPage + Lines("a", 15 * pages);
+    const DerivedJobResult r = Arrange(text + "\r\n\r\n", "");
+    EXPECT_EQ(r.Pages, pages);
+    std::vector<RecordingNotifier::Entry> expected;
+    for (int page = 1; page <= pages; ++page) expected.push_back({false, MN_FOOTNOTE_PAGE, page});
+    EXPECT_EQ(notifier_.WithCode(MN_FOOTNOTE_PAGE), expected);
+    // Without a closing ".PA": no empty page follows the last.
+    const std::string last = "\r\na" + std::to_string(15 * pages - 1) + "\r\n";
+    EXPECT_EQ(Taf().substr(Taf().size() - last.size()), last) << Readable(Taf());
+  }
+}
+
 TEST_F(ArrangementTest, PagesWithoutNotes) {
   struct Case {
     const char* what;

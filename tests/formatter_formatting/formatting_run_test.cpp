@@ -21,6 +21,35 @@ TEST_F(FormattingRunTest, EmptyInputGivesOnlyTheMarginLineAndEndOfFile) {
             (std::vector<RecordingNotifier::Entry>{{true, MN_FORMAT_PAGE, 1}}));
 }
 
+// The lamp counts the pages there are: a document whose text fills its last page to the foot
+// ends on that page, with or without a page break after it; one line more starts a page.
+TEST_F(FormattingRunTest, TheLampCountsNoPagePastTheLast) {
+  // 13 lines a page: 20 less the top and bottom margins and the header and footer lines.
+  const std::string page = ".PL 20\r\n.MT 2\r\n.MB 2\r\n";
+  const auto lines = [](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "line " + std::to_string(i) + "\r\n";
+    return text;
+  };
+  std::string broken;
+  for (int p = 1; p <= 3; ++p) broken += "page " + std::to_string(p) + "\r\n.PA\r\n";
+  struct Case {
+    std::string body;
+    std::int32_t pages;
+  } cases[] = {{lines(13 * 3), 3}, {broken, 3}, {lines(13 * 3 + 1), 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pages);
+    notifier_.Clear();
+    Format("pages.ws", page + c.body);
+    std::int32_t most = 0;
+    for (const RecordingNotifier::Entry& e : notifier_.WithCode(MN_FORMAT_PAGE))
+      most = std::max(most, e.Value);
+    EXPECT_EQ(most, c.pages);
+    EXPECT_EQ(FormattedPageCount(run_->Pages), c.pages);
+    EXPECT_EQ(run_->Run.StatusPages, c.pages);
+  }
+}
+
 TEST_F(FormattingRunTest, SettingsIntoHeaderWritesTheNotebookValuesAndUsedFonts) {
   settings_.SettingsIntoHeader = 1;
   const std::string fmt = Format("h.ws", "Text.\r\n");

@@ -486,6 +486,37 @@ TEST_F(GraphicsDialogTest, FileNamesAndFormats) {
   EXPECT_TRUE(LastBoxSays("Zwischenablage enth\xe4lt keine Grafik!"));
 }
 
+// A picture that cannot be loaded gets its reason in the user's language: a German box holds no
+// English words of the picture reader.
+TEST_F(GraphicsDialogTest, ALoadFailureGivesItsReasonInTheUsersLanguage) {
+  Put("broken.gif", "GIF89a broken");
+  Put("text.bmp", "plain text, no picture");
+  struct Case {
+    std::uint8_t language;
+    const char* file;
+    const char* said;
+  } cases[] = {
+      {1, "broken.gif",
+       "Grafikdatei broken.gif kann nicht gelesen werden: die Grafikdaten sind besch\xe4"
+       "digt oder werden nicht unterst\xfctzt"},
+      {1, "text.bmp",
+       "Grafikdatei text.bmp kann nicht gelesen werden: kein bekanntes Grafikformat"},
+      {0, "broken.gif", "Graphics file broken.gif cannot be read: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    settings.Language = c.language;
+    dialog.OpenWithFile(c.file);
+    ASSERT_FALSE(boxes.Boxes().empty());
+    const std::string shown = boxes.Boxes().back().Text;
+    if (c.language == 1)
+      EXPECT_EQ(shown, c.said);
+    else
+      EXPECT_TRUE(shown.rfind(c.said, 0) == 0 && shown.size() > std::string(c.said).size())
+          << shown;
+  }
+}
+
 TEST_F(GraphicsDialogTest, HelpAndTheMouseWheel) {
   std::vector<int> topics;
   dialog.ShowHelp = [&](int topic) { topics.push_back(topic); };

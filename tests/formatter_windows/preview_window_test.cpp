@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QWheelEvent>
 #include <chrono>
@@ -562,6 +564,90 @@ TEST(PreviewScrollBar, FollowsThePositionAndMovesTheView) {
   w.form.SetMenuState(PreviewMenuState{});
   EXPECT_TRUE(w.Wait([&] { return !bar->isEnabled(); }));
   EXPECT_EQ(bar->maximum(), 0);
+}
+
+// The mean of red, green and blue over the pixels of r.
+int MeanGrey(const QImage& image, const QRect& r) {
+  long sum = 0, count = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      sum += qRed(p) + qGreen(p) + qBlue(p);
+      count += 3;
+    }
+  return count ? static_cast<int>(sum / count) : -1;
+}
+
+// Where the bar's thumb stands, in the bar's own pixels.
+QRect ThumbOf(QScrollBar* bar) {
+  QStyleOptionSlider option;
+  option.initFrom(bar);
+  option.orientation = bar->orientation();
+  option.minimum = bar->minimum();
+  option.maximum = bar->maximum();
+  option.sliderPosition = bar->sliderPosition();
+  option.sliderValue = bar->value();
+  option.singleStep = bar->singleStep();
+  option.pageStep = bar->pageStep();
+  option.upsideDown = bar->invertedAppearance();
+  if (bar->orientation() == Qt::Horizontal) option.state |= QStyle::State_Horizontal;
+  return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider,
+                                      bar);
+}
+
+// The bar as a user works it: its thumb stands at the top while the top of the page shows, and
+// the wheel, a drag of the thumb and a click into the trough below it all move thumb and view
+// down together.
+TEST(PreviewScrollBar, ThumbWheelDragAndTroughMoveTheViewTheWayTheyPoint) {
+  PreviewWorld w;
+  w.form.resize(400, 360);
+  ASSERT_TRUE(w.Wait([&] { return w.form.Area->height() < 360; }));
+  QApplication::processEvents();
+  QScrollBar* bar = w.form.VertScrollBar;
+  ASSERT_TRUE(bar->isEnabled());
+  ASSERT_EQ(w.form.ScrollPosition(), 0);
+  const QRect atTop = ThumbOf(bar);
+  std::filesystem::create_directories("snapshots");
+  const auto png = std::filesystem::absolute("snapshots/preview_scroll_bar_at_top.png");
+  ASSERT_TRUE(w.form.grab().save(QString::fromStdString(png.string())));
+  EXPECT_LT(atTop.top(), bar->height() / 4) << "see " << png;
+  EXPECT_GT(bar->height() - atTop.bottom(), atTop.top());
+  // What a user takes for the thumb is the darker part: the thumb, not the trough below it.
+  const QImage shown = bar->grab().toImage();
+  const int thumbShade = MeanGrey(shown, atTop.adjusted(3, 3, -3, -3));
+  const int troughShade =
+      MeanGrey(shown, QRect(atTop.left() + 3, atTop.bottom() + 3, atTop.width() - 6, 8));
+  EXPECT_LT(thumbShade + 20, troughShade) << "see " << png;
+
+  // One step of the wheel down over the page.
+  QWheelEvent wheel(QPointF(50, 50), w.form.Area->mapToGlobal(QPointF(50, 50)), QPoint(),
+                    QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(w.form.Area, &wheel);
+  const int afterWheel = w.form.ScrollPosition();
+  EXPECT_GT(afterWheel, 0);
+  EXPECT_LT(afterWheel, bar->maximum());
+  const QRect wheeled = ThumbOf(bar);
+  EXPECT_GT(wheeled.top(), atTop.top());
+  EXPECT_LT(wheeled.bottom(), bar->height() - 1);
+
+  // The thumb dragged down by a few pixels.
+  const QPoint grip = wheeled.center();
+  QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, grip);
+  QTest::mouseMove(bar, grip + QPoint(0, 6));
+  QTest::mouseMove(bar, grip + QPoint(0, 12));
+  QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, grip + QPoint(0, 12));
+  const int afterDrag = w.form.ScrollPosition();
+  EXPECT_GT(afterDrag, afterWheel);
+  EXPECT_EQ(bar->value(), afterDrag);
+  EXPECT_GT(ThumbOf(bar).top(), wheeled.top());
+
+  // A click into the trough under the thumb pages down.
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                    QPoint(bar->width() / 2, bar->height() - 20));
+  EXPECT_EQ(w.form.ScrollPosition(), std::min(bar->maximum(), afterDrag + bar->pageStep()));
+  EXPECT_EQ(bar->value(), w.form.ScrollPosition());
+  const auto end = std::filesystem::absolute("snapshots/preview_scroll_bar_paged.png");
+  ASSERT_TRUE(w.form.grab().save(QString::fromStdString(end.string())));
 }
 
 }  // namespace

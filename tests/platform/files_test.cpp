@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/full_disk.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -885,6 +887,73 @@ TEST(WellKnownFolders, ProgramDirectoryHoldsThisProgram) {
   EXPECT_EQ(dir[0], '/');
   EXPECT_NE(dir.back(), '/');
   EXPECT_TRUE(platform::file_exists(dir + "/test_platform"));
+}
+
+}  // namespace
+
+namespace {
+
+// Each way of writing a file, on a disk that is really full: the cause is named, and an older
+// file under the name stays whole.
+TEST(FullDisk, EveryWriterNamesAFullDiskAndKeepsTheOlderFile) {
+  const corvina_test::TempDir dir("full-disk");
+  const std::filesystem::path disk = dir.Path() / "disk";
+  const std::string big(256 * 1024, 'x');  // four times the room
+  const std::string answer = corvina_test::OnSmallDisk(disk, 64 * 1024, [&] {
+    std::string seen;
+    const auto note = [&](const char* writer, platform::FileError e) {
+      seen += std::string(writer) + ": " + platform::file_error_text(e) + "\n";
+    };
+    const std::string older = (disk / "older.txt").string();
+    if (platform::write_file(older, "older") != platform::FileError::none) return std::string("?");
+    note("replace_file_atomic", platform::replace_file_atomic(older, big));
+    note("replace_file_atomic writer", platform::replace_file_atomic(older, [&](std::FILE* f) {
+           return std::fwrite(big.data(), 1, big.size(), f) == big.size();
+         }));
+    {
+      platform::ReplacingFile file;
+      if (file.open(older) != platform::FileError::none) return std::string("no open");
+      const bool written = std::fwrite(big.data(), 1, big.size(), file.stream()) == big.size();
+      seen += written ? "written\n" : "";
+      note("ReplacingFile write", file.write_error());
+      note("ReplacingFile commit", file.commit());
+    }
+    note("write_file", platform::write_file((disk / "plain.txt").string(), big));
+    seen += "older: " + platform::read_text_file(older).text + "\n";
+    return seen;
+  });
+  if (answer == "no mount") GTEST_SKIP() << "this system mounts no file system for this user";
+  EXPECT_EQ(answer,
+            "replace_file_atomic: the disk is full\n"
+            "replace_file_atomic writer: the disk is full\n"
+            "ReplacingFile write: the disk is full\n"
+            "ReplacingFile commit: the disk is full\n"
+            "write_file: the disk is full\n"
+            "older: older\n");
+}
+
+// The causes of a failed write as the system gives them: no room on the disk, or none left in
+// the user's quota, are named; any other failure stays a read or write error.
+TEST(FullDisk, TheErrnoOfAFailedWriteNamesItsCause) {
+  struct Case {
+    int errno_value;
+    platform::FileError write, open;
+    const char* text;
+  } cases[] = {
+      {ENOSPC, platform::FileError::disk_full, platform::FileError::disk_full, "the disk is full"},
+      {EDQUOT, platform::FileError::quota_full, platform::FileError::quota_full,
+       "the quota is full"},
+      {EIO, platform::FileError::io_error, platform::FileError::unwritable, "read or write error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.errno_value);
+    EXPECT_EQ(platform::write_error_from_errno(c.errno_value), c.write);
+    EXPECT_EQ(platform::error_from_errno(c.errno_value, true), c.open);
+    EXPECT_STREQ(platform::file_error_text(c.write), c.text);
+    EXPECT_EQ(platform::is_full_disk(c.write), c.write != platform::FileError::io_error);
+    EXPECT_EQ(platform::write_errno_text(c.errno_value),
+              c.errno_value == EIO ? std::strerror(EIO) : c.text);
+  }
 }
 
 }  // namespace

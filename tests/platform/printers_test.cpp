@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/full_disk.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -282,6 +283,63 @@ TEST(Printer, PngPagesReplaceTheOlderSetOnlyWhenTheNewOneIsWhole) {
         EXPECT_TRUE(ReadFile(folder / name) == "older " + name) << name << " was replaced";
     }
   }
+}
+
+// Pages and PostScript that run out of room say so and name the file; the older output stays,
+// and a first PNG print leaves no folder behind.
+TEST(Printer, AFullDiskIsNamedAndLeavesNoHalfOutput) {
+  TempDir dir("printers_test");
+  const std::filesystem::path disk = dir / "disk";
+  const std::string answer = corvina_test::OnSmallDisk(disk, 96 * 1024, [&] {
+    std::string seen;
+    const auto print = [&](PrinterKind kind, const std::filesystem::path& output) {
+      Printer p(kind == PrinterKind::png_folder ? kPngPrinterName : kPostScriptPrinterName, kind,
+                300);
+      p.set_output(output);
+      std::string error;
+      if (!p.begin_document(&error)) return "begun: " + error + "\n";
+      for (int page = 0; page < 6; ++page) {
+        if (page > 0) p.new_page();
+        for (int line = 0; line < 60; ++line) {
+          CanvasFont f;
+          f.face = "Times New Roman";
+          f.size = 10;
+          p.canvas().set_font(f);
+          p.canvas().text_out(200, 200 + line * 50,
+                              "A line of the page that takes its room " + std::to_string(line));
+        }
+      }
+      const bool ended = p.end_document(&error);
+      return std::string(ended ? "ended" : "failed") + ": " + file_error_text(p.write_error()) +
+             (p.write_error_file() == output.string() ||
+                      p.write_error_file().rfind(output.string() + "/", 0) == 0
+                  ? " in the output"
+                  : " elsewhere: " + p.write_error_file()) +
+             "\n";
+    };
+    seen += print(PrinterKind::png_folder, disk / "pages");
+    seen += std::string("pages folder: ") +
+            (std::filesystem::exists(disk / "pages") ? "there" : "none") + "\n";
+    corvina_test::WriteFile(disk / "older.ps", "%!PS older");
+    const std::string filler((96 - 20) * 1024, 'f');
+    corvina_test::WriteFile(disk / "filler", filler);
+    seen += print(PrinterKind::postscript_file, disk / "older.ps");
+    seen += "older: " + ReadFile(disk / "older.ps") + "\n";
+    // Not a byte left: not even the record of the pages' folder can be written.
+    corvina_test::FillDisk(disk / "more filler");
+    seen += print(PrinterKind::png_folder, disk / "later pages");
+    seen += std::string("later pages folder: ") +
+            (std::filesystem::exists(disk / "later pages") ? "there" : "none") + "\n";
+    return seen;
+  });
+  if (answer == "no mount") GTEST_SKIP() << "this system mounts no file system for this user";
+  EXPECT_EQ(answer,
+            "failed: the disk is full in the output\n"
+            "pages folder: none\n"
+            "failed: the disk is full in the output\n"
+            "older: %!PS older\n"
+            "failed: the disk is full in the output\n"
+            "later pages folder: none\n");
 }
 
 // A print killed while its PostScript waited for lp leaves the file in the temporary folder;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_answer.h"
+
 namespace corvina_test {
 
 constexpr uid_t kNobody = 65534;
@@ -29,29 +31,11 @@ inline std::string AsOrdinaryUser(const std::vector<std::filesystem::path>& fold
     for (const auto& e : std::filesystem::recursive_directory_iterator(folder, ec))
       if (::lchown(e.path().c_str(), kNobody, kNobody) != 0) return "child: cannot hand over";
   }
-  int pipe[2];
-  if (::pipe(pipe) != 0) return "child: no pipe";
-  const pid_t child = ::fork();
-  if (child < 0) return "child: no fork";
-  if (child == 0) {
-    ::close(pipe[0]);
+  return AnswerOfChild([&]() -> std::string {
     if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
       ::_exit(3);
-    const std::string answer = body();
-    const bool written =
-        ::write(pipe[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
-    ::_exit(written ? 0 : 4);
-  }
-  ::close(pipe[1]);
-  std::string answer;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, n);
-  ::close(pipe[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return "child: ended with status " + std::to_string(status);
-  return answer;
+    return body();
+  });
 }
 
 }  // namespace corvina_test

@@ -202,7 +202,7 @@ TEST(DoProgramTest, AFailedOutputWriteIsAnError) {
     Guarded g =
         RunGuarded(dir, {words, dir.Path().string(), "C=" + dir.Path().string(), "/dev/full"});
     EXPECT_EQ(g.Code, 2) << (words.empty() ? "help" : words[0]);
-    EXPECT_EQ(g.Err, "DO ERROR: could not write the output: No space left on device\n")
+    EXPECT_EQ(g.Err, "DO ERROR: could not write the output to /dev/full: the disk is full\n")
         << (words.empty() ? "help" : words[0]);
   }
 }

@@ -19,6 +19,7 @@
 
 #include "platform/drives.h"
 #include "platform/system.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/test_support.h"
 #include "tools/do/command_line.h"
 #include "tools/do/file_walk.h"
@@ -520,6 +521,23 @@ TEST_F(DoTest, SetWritesAQuotedBatchLine) {
   r = Run({"set", "LONG"}, std::string(256, 'v') + "\n");
   EXPECT_EQ(r.Code, 2);
   EXPECT_EQ(ReadFile(Path("temp.cmd")), "@set \"GREETING=hello & world 100%% |x|\"\r\n");
+}
+
+// On a full disk the batch line is not written, and the message says that the disk is full
+// and which file it is; the older temp.cmd stays.
+TEST_F(DoTest, SetOnAFullDiskSaysSo) {
+  const fs::path disk = dir_.Path() / "disk";
+  const std::string answer = corvina_test::OnSmallDisk(disk, 16 * 1024, [&] {
+    WriteFile(disk / "temp.cmd", "@set \"OLD=1\"\r\n");
+    corvina_test::FillDisk(disk / "filler");
+    context_.CurrentDirectory = disk.string();
+    const Result r = Run({"set", "X"}, "value\n");
+    return std::to_string(r.Code) + " " + r.Out + "old: " + ReadFile(disk / "temp.cmd");
+  });
+  if (answer == "no mount") GTEST_SKIP() << "this system mounts no file system for this user";
+  EXPECT_EQ(answer,
+            "2 DO ERROR: Could not write T/disk/temp.cmd: the disk is full\n"
+            "old: @set \"OLD=1\"\r\n");
 }
 
 // A quote would end the quoting of the batch line and make the rest a command of its own.

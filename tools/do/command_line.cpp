@@ -1,13 +1,17 @@
 #include "tools/do/command_line.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "platform/decimal.h"
+#include "platform/files.h"
 #include "tools/do/drive_commands.h"
 #include "tools/do/file_walk.h"
 
@@ -358,6 +362,22 @@ int RunWords(DoRun& run) {
 
 }  // namespace
 
+namespace {
+
+// The file the output goes to, when it is one on a disk (not a pipe or a terminal): a full
+// disk is named with the file that could not take the output.
+std::string OutputFileName(std::FILE* out) {
+  const int fd = out ? ::fileno(out) : -1;
+  if (fd < 0 || ::isatty(fd)) return {};
+  char path[4096];
+  const ssize_t n =
+      ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
+  if (n <= 0 || path[0] != '/') return {};
+  return std::string(path, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
 int RunDoCommand(const std::vector<std::string>& words, const DoContext& context) {
   DoRun run(context);
   run.Words = words;
@@ -367,8 +387,10 @@ int RunDoCommand(const std::vector<std::string>& words, const DoContext& context
   errno = 0;
   if (std::fflush(context.Out) != 0 && !run.OutputError) run.OutputError = errno ? errno : EIO;
   if (run.OutputError) {
-    std::fprintf(context.Err, "DO ERROR: could not write the output: %s\n",
-                 std::strerror(run.OutputError));
+    const std::string file = OutputFileName(context.Out);
+    std::fprintf(context.Err, "DO ERROR: could not write the output%s: %s\n",
+                 file.empty() ? "" : (" to " + file).c_str(),
+                 platform::write_errno_text(run.OutputError).c_str());
     return kExitFailed;
   }
   return code;

@@ -244,9 +244,12 @@ void WriteSetFile(DoRun& run) {
   // written into another file.
   platform::ReplaceOptions options;
   options.replace_link = true;
-  if (platform::replace_file_atomic(file, line, platform::no_drives(), options) !=
-      platform::FileError::none) {
-    run.WriteLine("DO ERROR: Could not write " + file);
+  if (const platform::FileError e =
+          platform::replace_file_atomic(file, line, platform::no_drives(), options);
+      e != platform::FileError::none) {
+    run.WriteLine("DO ERROR: Could not write " + file +
+                  (platform::is_full_disk(e) ? std::string(": ") + platform::file_error_text(e)
+                                             : std::string()));
     run.ExitCode = kExitFailed;
   }
 }
