@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -28,6 +30,12 @@ std::string Upper(std::string_view text) {
   std::string u(text);
   for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return u;
+}
+
+std::string Lower(std::string_view text) {
+  std::string l(text);
+  for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return l;
 }
 
 std::string BareProgramName(std::string_view name) {
@@ -142,6 +150,60 @@ EchoLine ParseEcho(std::string_view rest) {
   return echo;
 }
 
+// The client's commands, as its "help" lists them; it takes any unique beginning of one.
+constexpr std::string_view kClientCommands[] = {
+    "!",        "$",          "account", "append",  "ascii",    "bell",    "binary",   "bye",
+    "case",     "cd",         "cdup",    "chmod",   "close",    "cr",      "debug",    "delete",
+    "dir",      "disconnect", "edit",    "epsv",    "epsv4",    "epsv6",   "exit",     "features",
+    "fget",     "form",       "ftp",     "gate",    "get",      "glob",    "hash",     "help",
+    "idle",     "image",      "lcd",     "less",    "lpage",    "lpwd",    "ls",       "macdef",
+    "mdelete",  "mdir",       "mget",    "mkdir",   "mls",      "mlsd",    "mlst",     "mode",
+    "modtime",  "more",       "mput",    "mreget",  "msend",    "newer",   "nlist",    "nmap",
+    "ntrans",   "open",       "page",    "passive", "pdir",     "pls",     "pmlsd",    "preserve",
+    "progress", "prompt",     "proxy",   "put",     "pwd",      "quit",    "quote",    "rate",
+    "rcvbuf",   "recv",       "reget",   "remopts", "rename",   "reset",   "restart",  "rhelp",
+    "rmdir",    "rstatus",    "runique", "send",    "sendport", "set",     "site",     "size",
+    "sndbuf",   "status",     "struct",  "sunique", "system",   "tenex",   "throttle", "trace",
+    "type",     "umask",      "unset",   "usage",   "user",     "verbose", "xferbuf",  "?",
+};
+
+// Those that show a file through the user's pager, which runs what PAGER names.
+constexpr std::string_view kClientPagers[] = {"less", "lpage", "more", "page",
+                                              "pdir", "pls",   "pmlsd"};
+
+// What an upload's script may ask of the client: the lines the batch writes, and in the
+// "ftp command" setting the transfer modes and the client's own switches.
+constexpr FtpCommand kFtpCommands[] = {
+    {"open", FtpAnswer::server, false},   {"cd", FtpAnswer::server, false},
+    {"mkdir", FtpAnswer::folder, false},  {"lcd", FtpAnswer::local, false},
+    {"delete", FtpAnswer::server, false}, {"put", FtpAnswer::server, false},
+    {"dir", FtpAnswer::server, false},    {"disconnect", FtpAnswer::server, false},
+    {"close", FtpAnswer::server, false},  {"quit", FtpAnswer::ends, false},
+    {"bye", FtpAnswer::ends, false},      {"ascii", FtpAnswer::server, true},
+    {"binary", FtpAnswer::server, true},  {"image", FtpAnswer::server, true},
+    {"type", FtpAnswer::local, true},     {"passive", FtpAnswer::local, true},
+    {"epsv", FtpAnswer::local, true},     {"epsv4", FtpAnswer::local, true},
+    {"epsv6", FtpAnswer::local, true},    {"sendport", FtpAnswer::local, true},
+    {"hash", FtpAnswer::local, true},     {"progress", FtpAnswer::local, true},
+    {"trace", FtpAnswer::local, true},
+};
+
+// The client command a word names as the client reads it: the command of that name, else the
+// one command it begins; empty when it names none or several. Letter case as the Windows
+// client reads it: none.
+std::string_view ClientCommandOf(std::string_view word) {
+  const std::string lower = Lower(word);
+  for (const std::string_view command : kClientCommands)
+    if (command == lower) return command;
+  std::string_view found;
+  for (const std::string_view command : kClientCommands)
+    if (!lower.empty() && command.substr(0, lower.size()) == lower) {
+      if (!found.empty()) return {};
+      found = command;
+    }
+  return found;
+}
+
 struct Program {
   std::string path;
   std::vector<std::string> leading;  // arguments the tool map puts before the batch's own
@@ -231,10 +293,28 @@ class Runner {
     throw LineError{"not a line this runner knows"};
   }
 
+  // The file a name of a batch line means. A disk name (disk_name_prefix) counts from the
+  // batch's folder too and stays marked as one for the file functions.
   std::string Local(const std::string& name) const {
     if (name.empty()) return directory_;
+    if (const std::optional<std::string_view> exact = ExactPart(name))
+      return exact_disk_name((*exact)[0] == '/' ? std::string(*exact)
+                                                : directory_ + "/" + std::string(*exact));
     const bool absolute = is_path_separator(name[0]) || (name.size() >= 2 && name[1] == ':');
     return absolute ? resolve_path(name) : resolve_path(directory_ + "/" + name);
+  }
+  // The path on the disk after disk_name_prefix; nothing when the name has none.
+  static std::optional<std::string_view> ExactPart(std::string_view name) {
+    if (name.size() <= disk_name_prefix.size() ||
+        name.substr(0, disk_name_prefix.size()) != disk_name_prefix)
+      return std::nullopt;
+    return name.substr(disk_name_prefix.size());
+  }
+  // A folder as a program or the batch's own folder takes it: the path on the disk.
+  std::string LocalFolder(const std::string& name) const {
+    const std::string local = Local(name);
+    const std::optional<std::string_view> exact = ExactPart(local);
+    return exact ? std::string(*exact) : local;
   }
 
   void Say(std::string_view text) {
@@ -286,7 +366,7 @@ class Runner {
   void ChangeDirectory(const std::string& rest) {
     const std::vector<std::string> words = Words(rest);
     if (words.size() != 1) throw LineError{"cd wants one folder"};
-    const std::string folder = Local(words.front());
+    const std::string folder = LocalFolder(words.front());
     // Going on in another folder would delete or copy the wrong files.
     if (!directory_exists(folder)) throw LineError{"no folder " + words.front()};
     directory_ = folder;
@@ -452,95 +532,159 @@ class Runner {
     return word;
   }
 
+  // A file name as a path the client reads as nothing else: "-" alone would be its standard
+  // input or output, and a name starting with "-" an option of the server's listing.
+  static std::string FtpPath(std::string_view name) {
+    return FtpWord(!name.empty() && name[0] == '/' ? std::string(name) : "./" + std::string(name));
+  }
+
+  // One line for the client, with what the runner makes of its answer.
+  struct ClientLine {
+    std::string text;   // as the client gets it
+    std::string shown;  // for a message: never the password
+    FtpAnswer answer = FtpAnswer::server;
+  };
+
+  [[noreturn]] static void RefuseScriptLine(const std::string& line, const std::string& why) {
+    throw LineError{"the ftp script's line \"" + line + "\" " + why};
+  }
+
   // The script as the Windows client takes it (user and password on the two lines after
-  // "open") turned into the client's own: "user NAME PASSWORD", every word given whole, local
-  // folders resolved. A line the client would hand to a shell or a pager is refused.
-  std::string ClientScript(const std::string& script) {
+  // "open") turned into the client's own: "user NAME PASSWORD", every command by its full name,
+  // every word given whole, local folders resolved. A line with a command an upload does not
+  // need (a shell, a pager, ...) is refused.
+  std::vector<ClientLine> ClientScript(const std::string& script) {
     const std::vector<std::string> lines = Lines(script);
     if (lines.size() < 3 || Upper(lines[0].substr(0, 5)) != "OPEN ")
       throw LineError{"the ftp script must start with open, user and password"};
-    std::string out = "user " + FtpWord(lines[1]) + " " + FtpWord(lines[2]) + "\n";
+    std::vector<ClientLine> out;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (i == 1 || i == 2) continue;
+      if (i == 1) {
+        out.push_back({"user " + FtpWord(lines[1]) + " " + FtpWord(lines[2]), "user " + lines[1],
+                       FtpAnswer::server});
+        continue;
+      }
+      if (i == 2) continue;
       const std::string line = Trim(lines[i]);
       if (line.empty()) continue;
-      if (line[0] == '!') throw LineError{"the ftp script's line \"" + line + "\" runs a shell"};
+      if (line[0] == '!') RefuseScriptLine(line, "runs a shell");
       const std::vector<std::string> words = split_command_line(line);
-      const std::string command = Upper(words[0]);
-      static const char* const kPagers[] = {"PAGE", "LESS", "MORE", "LPAGE",
-                                            "PDIR", "PLS",  "PMLSD"};
-      for (const char* pager : kPagers)
-        if (command == pager)
-          throw LineError{"the ftp script's line \"" + line + "\" starts a pager"};
-      std::string client = words[0];
-      for (std::size_t w = 1; w < words.size(); ++w) {
-        if (command == "LCD") {
-          client += " " + FtpWord(Local(words[w]));
-          continue;
-        }
-        // The client takes a name starting with "|" as a command to run.
+      // The client takes a name starting with "|" as a command to run.
+      for (std::size_t w = 1; w < words.size(); ++w)
         if (words[w].find_first_of("|!") != std::string::npos)
-          throw LineError{"the ftp script's line \"" + line + "\" names a command to run"};
-        client += " " + FtpWord(words[w]);
+          RefuseScriptLine(line, "names a command to run");
+      const FtpCommand* command = find_ftp_command(words[0]);
+      if (!command && ftp_client_pager(words[0])) RefuseScriptLine(line, "starts a pager");
+      if (!command) RefuseScriptLine(line, "is no command an upload needs");
+      const std::string_view name = command->name;
+      std::string client(name);
+      for (std::size_t w = 1; w < words.size(); ++w) {
+        if (name == "lcd")
+          client += " " + FtpWord(LocalFolder(words[w]));
+        else if (w == 1 && (name == "put" || name == "dir" || name == "delete"))
+          client += " " + FtpPath(words[w]);
+        else
+          client += " " + FtpWord(words[w]);
       }
-      out.insert(i == 0 ? 0 : out.size(), client + "\n");
+      // The server keeps the page under its own name, not the path the client reads it from.
+      if (name == "put" && words.size() == 2) client += " " + FtpWord(words[1]);
+      out.push_back({client, line, command->answer});
     }
     return out;
   }
 
-  // The client's output says whether the server took every command: a refused login, a lost
-  // connection or a refused transfer or deletion.
-  static bool FtpFailed(const std::string& output) {
-    bool afterTransfer = false;
-    std::size_t start = 0;
-    while (start < output.size()) {
-      std::size_t end = output.find('\n', start);
-      if (end == std::string::npos) end = output.size();
-      const std::string line = output.substr(start, end - start);
-      start = end + 1;
-      if (line.rfind("530", 0) == 0 || line.rfind("Not connected", 0) == 0 ||
-          line.rfind("Login failed", 0) == 0 || line.find("ftp: ") != std::string::npos ||
-          line.rfind("421", 0) == 0)
-        return true;
-      if (line.rfind("local: ", 0) == 0) afterTransfer = true;
-      // Only a transfer's refusal counts; a "mkdir" of an existing folder is refused harmlessly.
-      if (afterTransfer && (line.rfind("55", 0) == 0 || line.rfind("45", 0) == 0)) return true;
-      if (line.rfind("226", 0) == 0) afterTransfer = false;
+  // The reply lines of the server in what the client said ("226 Transfer complete."), and the
+  // client's own complaints ("?Invalid command.", "usage: ...", "Not connected.", "tnftp: ...").
+  // The reason a line failed, empty when it succeeded.
+  static std::string FailureOf(const ClientLine& line, const std::string& said,
+                               std::string_view client) {
+    std::string lastReply, complaint;
+    const std::string own = std::string(client) + ": ";
+    for (const std::string& l : Lines(said)) {
+      if (l.size() >= 4 && l[0] >= '1' && l[0] <= '5' &&
+          std::isdigit(static_cast<unsigned char>(l[1])) &&
+          std::isdigit(static_cast<unsigned char>(l[2])) && (l[3] == ' ' || l[3] == '-'))
+        lastReply = l;
+      else if (complaint.empty() &&
+               (l.rfind('?', 0) == 0 || l.rfind("usage:", 0) == 0 ||
+                l.rfind("Not connected", 0) == 0 || l.rfind("Login failed", 0) == 0 ||
+                l.rfind(own, 0) == 0 || l.rfind("ftp: ", 0) == 0))
+        complaint = l;
     }
-    return false;
+    if (line.answer == FtpAnswer::folder) return {};
+    if (!lastReply.empty() && lastReply[0] != '1' && lastReply[0] != '2' && lastReply[0] != '3')
+      return lastReply;
+    if (!complaint.empty()) return complaint;
+    if (line.answer == FtpAnswer::server && (lastReply.empty() || lastReply[0] != '2'))
+      return lastReply.empty() ? "no answer from the server" : lastReply;
+    return {};
   }
 
-  // Hands the script to the client and takes its output until the client closes its end.
-  // false when the person broke off first.
-  bool Exchange(int socket, const std::string& input, std::string& said) {
+  // The client's output reaches the console a whole line at a time (all: the rest too),
+  // without the marking command's answer.
+  void ShowClientOutput(std::string& pending, const std::string& mark, bool all) {
+    if (!mark.empty())
+      if (const std::size_t at = pending.find(mark); at != std::string::npos) {
+        const std::size_t start = pending.rfind('\n', at);
+        const std::size_t end = pending.find('\n', at);
+        pending.erase(start == std::string::npos ? 0 : start + 1,
+                      end == std::string::npos ? std::string::npos : end - start);
+      }
+    std::size_t end = pending.size();
+    if (!all) {
+      const std::size_t lastLine = pending.rfind('\n');
+      end = lastLine == std::string::npos ? 0 : lastLine + 1;
+    }
+    if (end > 0 && console_.write) console_.write(std::string_view(pending).substr(0, end));
+    pending.erase(0, end);
+  }
+
+  enum class Heard { mark, ended, broken_off };
+
+  // Sends `input` to the client and takes its output until a line holding `mark` (the answer
+  // to the marking command sent after each line) or, with an empty mark, until the client
+  // closes its end. `said` gets the output before the mark.
+  Heard Converse(int socket, const std::string& input, const std::string& mark, std::string& said) {
     std::size_t sent = 0;
+    std::string pending;  // what the console has not been shown yet
+    said.clear();
     if (input.empty()) ::shutdown(socket, SHUT_WR);
     for (;;) {
-      if (console_.interrupted && console_.interrupted()) return false;
+      if (const std::size_t at = mark.empty() ? std::string::npos : said.find(mark);
+          at != std::string::npos && said.find('\n', at) != std::string::npos) {
+        const std::size_t lineStart = said.rfind('\n', at);
+        said.erase(lineStart == std::string::npos ? 0 : lineStart + 1);
+        ShowClientOutput(pending, mark, true);
+        return Heard::mark;
+      }
+      if (console_.interrupted && console_.interrupted()) return Heard::broken_off;
       pollfd fds[2] = {
           {socket, static_cast<short>(POLLIN | (sent < input.size() ? POLLOUT : 0)), 0},
           {console_.stop_fd, POLLIN, 0}};
       if (::poll(fds, console_.stop_fd >= 0 ? 2 : 1, -1) < 0) {
         if (errno == EINTR) continue;
-        return false;
+        return Heard::broken_off;
       }
-      if (fds[1].revents != 0) return false;
+      if (fds[1].revents != 0) return Heard::broken_off;
       if ((fds[0].revents & POLLOUT) != 0) {
         const ssize_t n =
             ::send(socket, input.data() + sent, input.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
         // A client that stopped reading gets no more.
         if (n < 0 && errno != EAGAIN && errno != EINTR) sent = input.size();
         if (n > 0) sent += static_cast<std::size_t>(n);
-        if (sent == input.size()) ::shutdown(socket, SHUT_WR);
+        if (sent == input.size() && mark.empty()) ::shutdown(socket, SHUT_WR);
       }
       if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
         char buffer[4096];
         const ssize_t n = ::recv(socket, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n > 0) {
           said.append(buffer, static_cast<std::size_t>(n));
-          if (console_.write) console_.write(std::string_view(buffer, static_cast<std::size_t>(n)));
+          pending.append(buffer, static_cast<std::size_t>(n));
+          if (mark.empty() || pending.find(mark) == std::string::npos)
+            ShowClientOutput(pending, {}, false);
         } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-          return true;
+          ShowClientOutput(pending, mark, true);
+          return Heard::ended;
         }
       }
     }
@@ -586,7 +730,7 @@ class Runner {
       if (!file.ok()) throw LineError{"cannot read the ftp script " + Local(name)};
       text = file.text;
     }
-    const std::string input = ClientScript(text);
+    const std::vector<ClientLine> lines = ClientScript(text);
     RemoveOldClientFiles();
     const std::string client = FtpClient();
     // Without a client nothing reached the server, and the lines after this must not record
@@ -600,27 +744,61 @@ class Runner {
     SpawnOptions options;
     options.working_directory = directory_;
     options.exchange = true;
-    // -g: names are files, never patterns.
+    // -g: names are files, never patterns. -v: the server's replies are shown, and read here.
     const SpawnResult started = start_program(client, {"-n", "-i", "-v", "-g"}, options, true);
     if (!started.ok()) throw LineError{started.error};
-    std::string said;
-    const bool finished = Exchange(started.exchange, input, said);
+    // The client goes on after a failed command: each line is sent alone, followed by a
+    // command whose answer names the mark, and the next waits until this one is judged.
+    const std::string mark = "corvina-end-" + RandomMark();
+    std::string said, failure;
+    Heard heard = Heard::mark;
+    for (const ClientLine& line : lines) {
+      if (line.answer == FtpAnswer::ends) break;
+      heard = Converse(started.exchange, line.text + "\nhelp " + mark + "\n", mark, said);
+      if (heard == Heard::broken_off) break;
+      failure = heard == Heard::ended ? "the client ended"
+                                      : FailureOf(line, said, BareProgramName(client));
+      if (!failure.empty()) {
+        failure = "\"" + line.shown + "\": " + failure;
+        break;
+      }
+    }
+    // The end: "quit" when every line went well, else only the end of the input.
+    if (heard != Heard::broken_off)
+      heard = Converse(started.exchange, failure.empty() ? "quit\n" : "", {}, said);
     ::close(started.exchange);
-    if (!finished) {
+    if (heard == Heard::broken_off) {
       // The client ends with the batch.
       end_program(started.pid);
       stopped_ = ended_ = true;
       return;
     }
     const int code = wait_program(started.pid);
-    if (code == 0 && !FtpFailed(said)) return;
+    if (code == 0 && failure.empty()) return;
     // A break reaches the client too: when it ended of the same Ctrl-C or signal, the batch was
     // broken off, and the client's end is no failed transfer.
     if (console_.interrupted && console_.interrupted()) {
       stopped_ = ended_ = true;
       return;
     }
-    throw LineError{"the ftp transfer failed; nothing after it was done"};
+    throw LineError{"the ftp transfer failed" +
+                    (failure.empty() ? std::string() : " at " + failure) +
+                    "; nothing after it was done"};
+  }
+
+  // A mark no page name or server reply can foresee.
+  static std::string RandomMark() {
+    unsigned char bytes[8] = {};
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+      const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+      std::memcpy(bytes, &now, std::min(sizeof bytes, sizeof now));
+    }
+    std::string mark;
+    for (const unsigned char b : bytes) {
+      mark += "0123456789abcdef"[b >> 4];
+      mark += "0123456789abcdef"[b & 15];
+    }
+    return mark;
   }
 
   const ToolMap& tools_;
@@ -685,6 +863,26 @@ void ToolMap::set(std::string_view name, std::string_view command) {
 const std::string* ToolMap::find(std::string_view name) const {
   const auto it = entries_.find(Upper(BareProgramName(name)));
   return it == entries_.end() ? nullptr : &it->second;
+}
+
+const FtpCommand* find_ftp_command(std::string_view word) {
+  const std::string_view command = ClientCommandOf(word);
+  for (const FtpCommand& c : kFtpCommands)
+    if (c.name == command) return &c;
+  return nullptr;
+}
+
+bool ftp_client_pager(std::string_view word) {
+  const std::string_view command = ClientCommandOf(word);
+  return std::find(std::begin(kClientPagers), std::end(kClientPagers), command) !=
+         std::end(kClientPagers);
+}
+
+std::string ftp_setting_commands() {
+  std::string names;
+  for (const FtpCommand& c : kFtpCommands)
+    if (c.setting) names += (names.empty() ? "" : ", ") + std::string(c.name);
+  return names;
 }
 
 BatchResult run_batch(std::string_view path, const ToolMap& tools, const BatchConsole& console) {

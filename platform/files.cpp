@@ -324,6 +324,7 @@ std::string find_ignore_case(const std::string& dir, std::string_view c,
 // about to be created or renamed to.
 std::string resolve_parent(std::string_view name, const DriveTable& drives) {
   std::string p = native_path(name, drives);
+  if (name.substr(0, disk_name_prefix.size()) == disk_name_prefix) return p;
   std::size_t slash = p.find_last_of('/');
   if (slash == std::string::npos) return p;
   std::string dir = slash == 0 ? "/" : resolve_path(p.substr(0, slash));
@@ -440,7 +441,13 @@ DriveTable drives_from_environment() {
 
 // ---- Names ----------------------------------------------------------------------------
 
+std::string exact_disk_name(std::string_view disk_path) {
+  return std::string(disk_name_prefix) + std::string(disk_path);
+}
+
 std::string native_path(std::string_view name, const DriveTable& drives) {
+  if (name.substr(0, disk_name_prefix.size()) == disk_name_prefix)
+    return std::string(name.substr(disk_name_prefix.size()));
   std::string s = to_disk_encoding(name);
   if (has_drive_prefix(s)) {
     std::string rest = s.substr(2);
@@ -471,7 +478,7 @@ std::string resolve_path_lstat(std::string_view name, struct stat* st, bool* exi
                                const DriveTable& drives) {
   std::string p = native_path(name, drives);
   *exists = !p.empty() && ::lstat(p.c_str(), st) == 0;
-  if (p.empty() || *exists) return p;
+  if (p.empty() || *exists || name.substr(0, disk_name_prefix.size()) == disk_name_prefix) return p;
 
   std::string base = p[0] == '/' ? "/" : "";
   // While every component so far was found as written, the last one as written is p, which
@@ -978,7 +985,7 @@ CopyResult copy_file_keeping_time(std::string_view from, std::string_view to,
       ds.st_ino == ss.st_ino)
     return fail(CopyResult::same_file,
                 std::string(from) + " and " + std::string(to) + " are the same file");
-  const ReadResult bytes = read_file(source);
+  const ReadResult bytes = read_file(exact_disk_name(source));
   if (!bytes.ok())
     return fail(CopyResult::unreadable,
                 "cannot read " + std::string(from) + ": " + file_error_text(bytes.error));

@@ -57,6 +57,13 @@ DriveTable drives_from_environment();
 
 inline bool is_path_separator(char c) { return c == '/' || c == '\\'; }
 
+// A name that starts with this is the disk's own name, taken byte for byte: "/" alone
+// separates, no code page, no letter case, no drive (as Windows passes such a name on without
+// parsing it). For names the rules above cannot reach: a "\" in a name, bytes that are not UTF-8.
+inline constexpr std::string_view disk_name_prefix = "\\\\?\\";
+// disk_name_prefix + a path on the disk.
+std::string exact_disk_name(std::string_view disk_path);
+
 // The name with "\" turned into "/", the drive prefix applied and the encoding rule above;
 // no disk access.
 std::string native_path(std::string_view name, const DriveTable& drives = no_drives());

@@ -261,6 +261,25 @@ std::optional<std::uint8_t> best_fit(CodePage cp, char32_t code_point) {
   return tables().fit(index_of(cp), code_point);
 }
 
+std::string_view best_fit_text(char32_t code_point) {
+  switch (code_point) {
+    case 0x0152:
+      return "OE";
+    case 0x0153:
+      return "oe";
+    case 0x2026:
+      return "...";
+    case 0x2030:
+      return "o/oo";
+    case 0x20AC:
+      return "EUR";
+    case 0x2122:
+      return "TM";
+    default:
+      return {};
+  }
+}
+
 // ---- UTF-8 ----------------------------------------------------------------------------
 
 void append_utf8(std::string& out, char32_t c) {

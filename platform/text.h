@@ -37,6 +37,11 @@ std::optional<std::uint8_t> from_unicode(CodePage cp, char32_t code_point);
 // This is our own best-fit list, close to but not copied from Windows' best-fit tables.
 std::optional<std::uint8_t> best_fit(CodePage cp, char32_t code_point);
 
+// A stand-in of several ASCII characters for a code point that reads better so than as one
+// look-alike ("EUR" for the euro sign, "..." for the ellipsis, "TM", "o/oo", "OE", "oe"); empty
+// for every other code point.
+std::string_view best_fit_text(char32_t code_point);
+
 // ---- UTF-8 ----------------------------------------------------------------------------
 
 // Appends the UTF-8 form of a code point; invalid code points (surrogates, > U+10FFFF)

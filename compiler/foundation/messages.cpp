@@ -531,6 +531,9 @@ constexpr MessageTexts kMessages[] = {
      "Die Einstellung \"ftp command\" enth\x84lt \"%1\", das das FTP-Programm an eine Shell "
      "weitergeben w\x81rde.",
      "The setting \"ftp command\" holds \"%1\", which the ftp client would hand to a shell."},
+    {MessageId::FtpCommandNotAllowed,
+     "Die Einstellung \"ftp command\" enth\x84lt \"%1\", das kein Upload braucht; erlaubt sind %2.",
+     "The setting \"ftp command\" holds \"%1\", which no upload needs; allowed are %2."},
     {MessageId::GraphicsFileUnreadable, "Grafikdatei %1 wurde nicht kopiert: %2",
      "graphics file %1 was not copied: %2"},
     {MessageId::WritingUploadBatch, "Schreibe die Upload-Batchdatei %1",

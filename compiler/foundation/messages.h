@@ -256,6 +256,7 @@ enum class MessageId : std::uint16_t {
   UnsafeBatchName,
   UnsafeBatchSetting,
   UnsafeFtpCommand,
+  FtpCommandNotAllowed,
   GraphicsFileUnreadable,
   WritingUploadBatch,
   CompareOldDirectory,

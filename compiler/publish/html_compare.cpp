@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -17,18 +18,28 @@ namespace skeldon {
 
 namespace {
 
-// The names a directory search of "dir\*.*" takes: entries with one of the attributes
+// The files a directory search of "dir\*.*" takes: entries with one of the attributes
 // read-only, hidden, system or archive (every regular file has archive here). The hidden files
-// a compile writes its pages with are no pages.
-std::vector<std::string> EntryNames(std::string_view dir) {
+// a compile writes its pages with are no pages. Each is reached by its name on the disk, byte
+// for byte: the other side, the batch and the server see the same file.
+std::vector<platform::DirEntry> Entries(std::string_view dir) {
   constexpr std::uint32_t kMask = platform::attr_read_only | platform::attr_hidden |
                                   platform::attr_system | platform::attr_archive;
-  std::vector<std::string> names;
-  for (const platform::DirEntry& e : platform::find_files(std::string(dir) + "\\*.*", kMask))
+  std::vector<platform::DirEntry> entries;
+  for (platform::DirEntry& e : platform::find_files(std::string(dir) + "\\*.*", kMask))
     if ((e.attributes & kMask) != 0 && (e.attributes & platform::attr_directory) == 0 &&
         !platform::StagedFiles::is_own_file(e.name, kPageJournalName))
-      names.push_back(e.name);
-  return names;
+      entries.push_back(std::move(e));
+  return entries;
+}
+
+// The entry of that name on the disk; the search gives them in its byte order.
+const platform::DirEntry* FindEntry(const std::vector<platform::DirEntry>& entries,
+                                    std::string_view diskName) {
+  const auto at = std::lower_bound(
+      entries.begin(), entries.end(), diskName,
+      [](const platform::DirEntry& e, std::string_view name) { return e.disk_name < name; });
+  return at != entries.end() && at->disk_name == diskName ? &*at : nullptr;
 }
 
 // A compile killed while it moved its pages into place is finished first, so that the lists
@@ -103,48 +114,48 @@ bool CompareHtmlDirectories(CompilerRun& run, std::string_view oldDir, std::stri
   if (upload) BeginUploadBatch(run, batch, newDir);
   const bool oldDirWritable = TestDirectoryWritable(oldDir);
   if (upload) WriteServerScriptLines(run, batch, oldDirWritable);
-  const std::string oldBase = std::string(oldDir) + "\\";
   const std::string newBase = std::string(newDir) + "\\";
+  const std::vector<platform::DirEntry> oldEntries = Entries(oldDir);
+  const std::vector<platform::DirEntry> newEntries = Entries(newDir);
   CompareLists lists;
   if (oldDirWritable) {
     Say(run, {MessageId::CompareOldDirectory, std::string(oldDir)});
     Say(run, {MessageId::CompareNewDirectory, std::string(newDir)});
     Say(run, MessageId::FilesToDeleteHead);
-    const std::vector<std::string> names = EntryNames(oldDir);
-    if (names.empty()) {
+    if (oldEntries.empty()) {
       Say(run, {MessageId::NoFilesFoundInDirectory, std::string(oldDir)}, true);
       lists.DeleteListed = true;
     } else {
-      for (const std::string& name : names) {
-        if (platform::file_size(newBase + name)) continue;
-        if (upload && !WriteDeleteFileLines(run, batch, name)) continue;
-        run.Reporter.WriteLine(name, false);
+      for (const platform::DirEntry& e : oldEntries) {
+        if (FindEntry(newEntries, e.disk_name)) continue;
+        if (upload && !WriteDeleteFileLines(run, batch, e.disk_name)) continue;
+        run.Reporter.WriteLine(e.name, false);
         lists.DeleteListed = true;
       }
       if (!lists.DeleteListed) Say(run, MessageId::NoneListed);
     }
   }
   Say(run, MessageId::NewOrUpdatedFilesHead);
-  const std::vector<std::string> names = EntryNames(newDir);
-  if (names.empty()) {
+  if (newEntries.empty()) {
     Say(run, {MessageId::NoFilesFoundInDirectory, std::string(newDir)}, true);
     lists.UpdateListed = true;
   } else {
-    for (const std::string& name : names) {
-      const std::optional<std::uint64_t> oldSize = platform::file_size(oldBase + name);
-      bool listed = !oldSize;
+    for (const platform::DirEntry& e : newEntries) {
+      const platform::DirEntry* old = FindEntry(oldEntries, e.disk_name);
+      bool listed = old == nullptr;
       if (!listed) {
-        const platform::ReadResult newPage = platform::read_file(newBase + name);
+        const platform::ReadResult newPage = platform::read_file(platform::exact_disk_name(e.path));
         if (!newPage.ok()) {
           // A page that cannot be read now is compared again next time: it is neither put on
           // the server nor recorded in the mirror, and the user learns why.
-          Say(run, {MessageId::PageUnreadable, newBase + name}, true);
+          Say(run, {MessageId::PageUnreadable, newBase + e.name}, true);
           continue;
         }
-        if (newPage.bytes.size() != *oldSize) {
+        if (newPage.bytes.size() != old->size) {
           listed = true;
         } else {
-          const platform::ReadResult oldPage = platform::read_file(oldBase + name);
+          const platform::ReadResult oldPage =
+              platform::read_file(platform::exact_disk_name(old->path));
           // An unreadable mirror copy says nothing about the server: the page goes up again.
           listed = !oldPage.ok() ||
                    PagesDiffer(std::string_view(reinterpret_cast<const char*>(oldPage.bytes.data()),
@@ -154,8 +165,8 @@ bool CompareHtmlDirectories(CompilerRun& run, std::string_view oldDir, std::stri
         }
       }
       if (!listed) continue;
-      if (upload && !WriteUploadFileLines(run, batch, name)) continue;
-      run.Reporter.WriteLine(name, false);
+      if (upload && !WriteUploadFileLines(run, batch, e.disk_name)) continue;
+      run.Reporter.WriteLine(e.name, false);
       lists.UpdateListed = true;
     }
     if (!lists.UpdateListed) Say(run, MessageId::NoneListed);

@@ -1,5 +1,9 @@
 #include "compiler/publish/upload_batch.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "compiler/passes/compiler_run.h"
 #include "platform/batch_runner.h"
 #include "platform/files.h"
@@ -35,6 +39,17 @@ std::string FtpName(std::string_view name) {
                                                   : "\"" + std::string(name) + "\"";
 }
 
+// A page in a line of the batch: folder + "\" + name, or where the runner would read that as
+// another file (a "\" in the name, bytes that are not UTF-8) the page's exact name on the disk.
+// The name is one the batch can carry (SafeFileName).
+std::string PagePath(const std::string& folder, std::string_view name) {
+  const std::string written = folder + "\\" + std::string(name);
+  if (platform::native_path(written) == platform::native_path(folder) + "/" + std::string(name))
+    return platform::quote_batch_path(written);
+  return platform::quote_batch_path(
+      platform::exact_disk_name(platform::resolve_path(folder) + "/" + std::string(name)));
+}
+
 void WriteEchoLine(TUploadBatch& batch, std::string_view text) {
   Line(batch.Lines, "echo " + platform::escape_batch_text(text) + ">" +
                         platform::quote_batch_path(batch.ScriptName));
@@ -52,6 +67,20 @@ bool SafeFileName(CompilerRun& run, std::string_view name) {
     return true;
   WriteMessage(run, {MessageId::UnsafeBatchName, std::string(name)}, true);
   return false;
+}
+
+// The "ftp command" setting cut at every ";", without empty pieces; "binary;trace" when empty.
+std::vector<std::string> FtpCommandPieces(std::string_view setting) {
+  const std::string_view commands = setting.empty() ? "binary;trace" : setting;
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  while (start <= commands.size()) {
+    std::size_t end = commands.find(';', start);
+    if (end == std::string_view::npos) end = commands.size();
+    if (end > start) pieces.emplace_back(commands.substr(start, end - start));
+    start = end + 1;
+  }
+  return pieces;
 }
 
 int Base64Value(char c) {
@@ -122,6 +151,16 @@ void BeginUploadBatch(CompilerRun& run, TUploadBatch& batch, std::string_view ne
   for (const char* shellMark : {"!", "|"})
     if (pf.FtpCommands.find(shellMark) != std::string::npos)
       Refuse(run, {MessageId::UnsafeFtpCommand, shellMark});
+  // Only what an upload needs: the client takes any beginning of a command, so "lpa" would
+  // start the user's pager.
+  for (const std::string& piece : FtpCommandPieces(pf.FtpCommands)) {
+    const std::size_t start = std::min(piece.find_first_not_of(" \t"), piece.size());
+    const std::string word = piece.substr(start, piece.find_first_of(" \t", start) - start);
+    if (word.empty()) continue;
+    const platform::FtpCommand* command = platform::find_ftp_command(word);
+    if (!command || !command->setting)
+      Refuse(run, {MessageId::FtpCommandNotAllowed, word, platform::ftp_setting_commands()});
+  }
   platform::erase_file(batch.NewDir + "_ftpUpload.bat");
   platform::erase_file(batch.NewDir + "_ftpUpload.cmd");
   WriteMessage(run, {MessageId::WritingUploadBatch, LastPathComponent(batch.BatchFileName)}, false);
@@ -147,7 +186,7 @@ void WriteServerScriptLines(CompilerRun& run, TUploadBatch& batch, bool oldDirWr
   const std::string& dir = pf.FtpServerDirectory;
   if (!dir.empty()) {
     if (oldDirWritable) {
-      AppendEchoLine(batch, "cd " + dir);
+      AppendEchoLine(batch, "cd " + FtpName(dir));
     } else {
       std::size_t start = 0;
       while (start <= dir.size()) {
@@ -155,30 +194,21 @@ void WriteServerScriptLines(CompilerRun& run, TUploadBatch& batch, bool oldDirWr
         if (end == std::string::npos) end = dir.size();
         const std::string piece = dir.substr(start, end - start);
         if (!piece.empty()) {
-          AppendEchoLine(batch, "mkdir " + piece);
-          AppendEchoLine(batch, "cd " + piece);
+          AppendEchoLine(batch, "mkdir " + FtpName(piece));
+          AppendEchoLine(batch, "cd " + FtpName(piece));
         }
         start = end + 1;
       }
     }
   }
   AppendEchoLine(batch, "lcd " + FtpName(batch.NewDir));
-  const std::string commands = pf.FtpCommands.empty() ? "binary;trace" : pf.FtpCommands;
-  std::size_t start = 0;
-  while (start <= commands.size()) {
-    std::size_t end = commands.find(';', start);
-    if (end == std::string::npos) end = commands.size();
-    const std::string piece = commands.substr(start, end - start);
-    if (!piece.empty()) AppendEchoLine(batch, piece);
-    start = end + 1;
-  }
+  for (const std::string& piece : FtpCommandPieces(pf.FtpCommands)) AppendEchoLine(batch, piece);
 }
 
 bool WriteDeleteFileLines(CompilerRun& run, TUploadBatch& batch, std::string_view name) {
   if (!SafeFileName(run, name)) return false;
   AppendEchoLine(batch, "delete " + FtpName(name));
-  Line(batch.MirrorLines,
-       "del " + platform::quote_batch_path(batch.NewDir + "_uploaded\\" + std::string(name)));
+  Line(batch.MirrorLines, "del " + PagePath(batch.NewDir + "_uploaded", name));
   return true;
 }
 
@@ -187,8 +217,7 @@ bool WriteUploadFileLines(CompilerRun& run, TUploadBatch& batch, std::string_vie
   AppendEchoLine(batch, "put " + FtpName(name));
   AppendEchoLine(batch, "dir " + FtpName(name));
   Line(batch.MirrorLines,
-       "copy " + platform::quote_batch_path(batch.NewDir + "\\" + std::string(name)) + " " +
-           platform::quote_batch_path(batch.NewDir + "_uploaded\\" + std::string(name)));
+       "copy " + PagePath(batch.NewDir, name) + " " + PagePath(batch.NewDir + "_uploaded", name));
   return true;
 }
 

@@ -220,6 +220,11 @@ constexpr MessageRow kRows[] = {
      "Dot line too long (more than 248 characters), the rest is ignored"},
     {M::kIfConditionSyntax, "\".IF %1\": falsche Schreibweise der .IF-Bedingung",
      "\".IF %1\": wrong syntax in .IF condition"},
+    {M::kHeadingTextOnNextLine,
+     "\"%1\": der Text einer \x9A"
+     "berschrift steht in der Zeile danach; was hinter der Ebene steht, wird nicht gedruckt",
+     "\"%1\": the text of a heading goes on the next line; what stands behind the level is "
+     "not printed"},
     {M::kMacroNameTooLong,
      "Name des Punktbefehlmakros zu lang (mehr als 30 Zeichen), der Rest wird ignoriert",
      "Name of dot command macro too long (more than 30 characters), the rest is ignored"},

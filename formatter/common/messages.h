@@ -99,6 +99,7 @@ enum class MessageId : std::uint16_t {
   kGraphicsFileNotInterpreted,
   kDotLineTooLong,
   kIfConditionSyntax,
+  kHeadingTextOnNextLine,
   kMacroNameTooLong,
   kMacroTooLong,
   kMacroCalledRecursively,

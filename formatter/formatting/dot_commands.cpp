@@ -810,6 +810,20 @@ void FeedTemplateText(FormatRun& run, const std::string& text) {
 
 // ---- dot lines ----
 
+namespace {
+
+// A heading's text is the line after its dot line: text typed behind the level is not part of
+// it, and a user who wrote the heading on one line is told where it belongs.
+void ReportTextBehindHeadingLevel(FormatRun& run, const std::string& line) {
+  const size_t level_end = line.size() > 1 && (line[1] == '+' || line[1] == '-') ? 3 : 2;
+  const size_t text = line.find_first_not_of(' ', level_end);
+  if (text == std::string::npos) return;
+  ReportInfo(run, MessageId::kHeadingTextOnNextLine,
+             {line.substr(0, line.find_last_not_of(' ') + 1)});
+}
+
+}  // namespace
+
 void AppendDotChar(FormatRun& run, uint8_t c) {
   ReaderState& r = run.Reader;
   if (r.DotLine.size() < static_cast<size_t>(kDotLineRoom)) {
@@ -847,6 +861,7 @@ void HandleDotLine(FormatRun& run) {
   if (heading) {
     if (cond_at_start) {
       page.PagePosition += back;
+      ReportTextBehindHeadingLevel(run, line);
       FormatHeading(run, line, false);
       if (!d.MacroExpanding && !d.TemplateOutput) {
         const uint8_t next = NextSourceChar(run);

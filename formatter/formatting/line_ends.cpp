@@ -27,7 +27,8 @@ void HardLineEnd(FormatRun& run) {
   if (!run.Dot.ConditionalOutput) return;
   s.ZoneOn = true;
 
-  if (run.Dot.HeadingPending) {
+  // The heading's text is in the text stream: the line end of a note inside it is the note's.
+  if (run.Dot.HeadingPending && run.CurrentStream == kTextStream) {
     run.Dot.HeadingPending = false;
     run.Dot.TemplateOutput = true;
     FeedHeadingTemplatePart(run, 2);

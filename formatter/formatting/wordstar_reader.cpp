@@ -1,7 +1,9 @@
 #include "formatter/formatting/wordstar_reader.h"
 
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "formatter/common/bilingual_texts.h"
 #include "formatter/common/formatted_file.h"
@@ -10,6 +12,7 @@
 #include "formatter/formatting/format_run.h"
 #include "formatter/formatting/line_ends.h"
 #include "formatter/formatting/word_breaking.h"
+#include "platform/text.h"
 
 namespace tavrel {
 
@@ -153,8 +156,53 @@ inline uint8_t DecodeWordStar(FormatRun& run) {
   return DecodedByte(run, static_cast<uint8_t>(b));
 }
 
+// The characters of a Windows text byte as the run holds them: the code page 850 byte of the
+// character where that code page has it and the run gives the byte no meaning of its own (the
+// soft line end, the page-note mark and the section sign take three); else a plain stand-in of
+// one or more characters ("EUR", "...", a straight quote, a hyphen), never another letter. The
+// five bytes Windows-1252 leaves undefined keep the display table's reading.
+const std::array<std::string, 256>& WindowsTextTable() {
+  static const std::array<std::string, 256> table = [] {
+    std::array<std::string, 256> t;
+    const auto held = [](std::optional<uint8_t> c) {
+      return c && *c != kSoftLineEnd && *c != kPageNoteMark && *c != kSectionChar;
+    };
+    for (int b = 0; b < 256; ++b) {
+      t[b].assign(1, static_cast<char>(DisplayTableInverse()[b]));
+      const char32_t u = platform::to_unicode(platform::CodePage::cp1252, static_cast<uint8_t>(b));
+      if (b < 0x80 || u < 0xA0) continue;
+      if (const auto c = platform::from_unicode(platform::CodePage::cp850, u); held(c)) {
+        t[b].assign(1, static_cast<char>(*c));
+      } else if (const std::string_view text = platform::best_fit_text(u); !text.empty()) {
+        t[b] = text;
+      } else if (const auto fit = platform::best_fit(platform::CodePage::cp850, u); held(fit)) {
+        t[b].assign(1, static_cast<char>(*fit));
+      } else {
+        t[b] = u == 0x00A1 ? "!" : "?";  // the inverted marks stand upright
+      }
+    }
+    return t;
+  }();
+  return table;
+}
+
+// A Windows text byte: its first character now, the others queued for the next reads.
+uint8_t FromWindowsText(ReaderState& r, uint8_t b) {
+  const std::string& text = WindowsTextTable()[b];
+  if (text.size() > 1) {
+    r.QueueCount = 0;
+    r.QueueRead = 1;
+    for (size_t i = 1; i < text.size(); ++i) QueueByte(r, static_cast<uint8_t>(text[i]));
+  }
+  return static_cast<uint8_t>(text[0]);
+}
+
 uint8_t DecodePlain(FormatRun& run) {
   ReaderState& r = run.Reader;
+  if (!QueueEmpty(r)) {
+    r.EofRead = false;
+    return r.Queue[r.QueueRead++];
+  }
   uint8_t b;
   if (r.HavePushedByte) {
     r.HavePushedByte = false;
@@ -174,7 +222,7 @@ uint8_t DecodePlain(FormatRun& run) {
       r.EofRead = false;
     }
   }
-  if (r.InputMode == 2) return DisplayTableInverse()[b];
+  if (r.InputMode == 2) return FromWindowsText(r, b);
   if (b == kSectionSign437) return kSectionChar;
   return b;
 }

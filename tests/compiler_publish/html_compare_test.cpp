@@ -200,6 +200,12 @@ TEST_F(UploadBatchTest, NamesAndTextsTheBatchCannotCarryStopOrAreLeftOut) {
        "The setting \"ftp command\" holds \"!\", which the ftp client would hand to a shell.\n"},
       {"pipe", &ProjectFileState::FtpCommands, "binary;get a.htm \"|touch ran\"",
        "The setting \"ftp command\" holds \"|\", which the ftp client would hand to a shell.\n"},
+      // The client takes "lpa" for its pager command "lpage".
+      {"pager by a beginning", &ProjectFileState::FtpCommands, "binary; lpa a.htm",
+       "The setting \"ftp command\" holds \"lpa\", which no upload needs; allowed are ascii, "
+       "binary, image, type, passive, epsv, epsv4, epsv6, sendport, hash, progress, trace.\n"},
+      {"a command no upload needs", &ProjectFileState::FtpCommands, "bin;delete index.htm",
+       "The setting \"ftp command\" holds \"delete\", which no upload needs"},
   };
   for (const Case& c : cases) {
     fs::remove(run.Path("site_ftpUpload.cmd"));

@@ -10,10 +10,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,11 +75,14 @@ class UploadServerTest : public ::testing::Test {
     server_ = std::make_unique<FtpServer>(run.Path("server"), run.Folder());
     ASSERT_FALSE(server_->Port().empty()) << corvina_test::ReadFile(run.Path("server.log"));
   }
-  void WriteProject(const std::string& password, const std::string& site = "site") {
-    run.WriteFile("p.skj", "source file = " + site + ".txt\r\nftp server name = 127.0.0.1 " +
-                               server_->Port() + "\r\nftp user name = " + kUser +
-                               "\r\nftp password = " + password +
-                               "\r\nftp server dir = /www/docs/\r\n");
+  void WriteProject(const std::string& password, const std::string& site = "site",
+                    const std::string& serverDir = "/www/docs/",
+                    const std::string& ftpCommand = "") {
+    run.WriteFile("p.skj",
+                  "source file = " + site + ".txt\r\nftp server name = 127.0.0.1 " +
+                      server_->Port() + "\r\nftp user name = " + kUser +
+                      "\r\nftp password = " + password + "\r\nftp server dir = " + serverDir +
+                      (ftpCommand.empty() ? "" : "\r\nftp command = " + ftpCommand) + "\r\n");
   }
   // "/prepareupload" as a user runs it: a batch written is a run completed.
   void Prepare(const std::string& site = "site") {
@@ -96,7 +101,8 @@ class UploadServerTest : public ::testing::Test {
   void ExpectServerAndMirrorHold(const std::vector<std::string>& pages) {
     for (const char* folder : {"server/www/docs", "site_uploaded"}) {
       std::vector<std::string> names;
-      for (const auto& e : fs::directory_iterator(run.Path(folder)))
+      std::error_code missing;
+      for (const auto& e : fs::directory_iterator(run.Path(folder), missing))
         names.push_back(e.path().filename().string());
       std::sort(names.begin(), names.end());
       EXPECT_EQ(names, pages) << folder;
@@ -105,11 +111,32 @@ class UploadServerTest : public ::testing::Test {
                   corvina_test::ReadFile(run.Path("site/" + page)))
             << folder << "/" << page;
     }
-    for (const std::string& page : pages)
-      EXPECT_EQ(fs::last_write_time(run.Path("site_uploaded/" + page)),
+    for (const std::string& page : pages) {
+      std::error_code missing;
+      EXPECT_EQ(fs::last_write_time(run.Path("site_uploaded/" + page), missing),
                 fs::last_write_time(run.Path("site/" + page)))
           << "the mirror keeps the page's time: " << page;
+    }
     EXPECT_FALSE(fs::exists(run.Path("site_ftp.tmp"))) << "the script is deleted";
+  }
+  // The commands the server received, in order ("CWD /www/docs/", "STOR -"), from its log.
+  std::vector<std::string> Received() {
+    std::vector<std::string> commands;
+    std::istringstream log(corvina_test::ReadFile(run.Path("server.log")));
+    for (std::string line; std::getline(log, line);)
+      if (line.rfind("127.0.0.1:", 0) == 0)
+        if (const std::size_t at = line.find("] <- "); at != std::string::npos)
+          commands.push_back(line.substr(at + 5));
+    return commands;
+  }
+  bool ServerReceived(const std::string& command) {
+    const std::vector<std::string> commands = Received();
+    return std::find(commands.begin(), commands.end(), command) != commands.end();
+  }
+  std::string ReceivedText() {
+    std::string text;
+    for (const std::string& command : Received()) text += command + "\n";
+    return text;
   }
 
   TestRun run{ProgramStartRun(RunFolder::kCurrent)};
@@ -193,6 +220,149 @@ TEST_F(UploadServerTest, NoPageNameOrScriptLineBecomesACommand) {
     EXPECT_FALSE(fs::exists(run.Path("site/ran.htm"))) << line;
     EXPECT_FALSE(fs::exists(run.Path("server/www/docs/|touch ran.htm"))) << line;
   }
+}
+
+// A page named "-" is a page like any other: the client never takes it for its own input, which
+// holds the rest of the script, and the pages after it arrive too.
+TEST_F(UploadServerTest, APageNamedDashIsSentLikeEveryOther) {
+  WriteProject(kPassword);
+  run.WriteFile("site/-", "<html>dash</html>");
+  run.WriteFile("site/a.htm", "<html>a</html>");
+  run.WriteFile("site/z.htm", "<html>z</html>");
+  platform::BatchResult r = PrepareAndUpload();
+  ASSERT_TRUE(r.ok()) << r.error << "\n" << said;
+  ExpectServerAndMirrorHold({"-", "a.htm", "z.htm"});
+  EXPECT_TRUE(ServerReceived("STOR -")) << ReceivedText();
+
+  // Gone from the site, it goes from the server and the mirror.
+  fs::remove(run.Path("site/-"));
+  r = PrepareAndUpload();
+  ASSERT_TRUE(r.ok()) << r.error << "\n" << said;
+  ExpectServerAndMirrorHold({"a.htm", "z.htm"});
+}
+
+// A page reaches the server and the mirror under its name on the disk, byte for byte, and a
+// later upload finds it in the mirror and does not send it again.
+TEST_F(UploadServerTest, APageReachesServerAndMirrorUnderItsExactName) {
+  const struct {
+    const char* what;
+    std::string page;
+  } cases[] = {
+      {"a backslash", "a\\b.htm"},
+      {"a byte that is not UTF-8",
+       "\xC4"
+       "ber.htm"},
+      {"a letter beyond ASCII in UTF-8", "\xC3\xBC.htm"},
+  };
+  WriteProject(kPassword);
+  for (const auto& c : cases) {
+    for (const char* folder : {"site", "site_uploaded", "server/www"})
+      fs::remove_all(run.Path(folder));
+    run.WriteFile("site/plain.htm", "<html>plain</html>");
+    run.WriteFile("site/" + c.page, "<html>" + c.page + "</html>");
+    for (const int upload : {1, 2}) {
+      said.clear();
+      const platform::BatchResult r = PrepareAndUpload();
+      EXPECT_TRUE(r.ok()) << c.what << ", upload " << upload << ": " << r.error << "\n" << said;
+      ExpectServerAndMirrorHold(std::vector<std::string>{
+          std::min(c.page, std::string("plain.htm")), std::max(c.page, std::string("plain.htm"))});
+    }
+    const std::vector<std::string> received = Received();
+    EXPECT_EQ(std::count(received.begin(), received.end(), "STOR " + c.page), 1)
+        << c.what << ": sent again or never\n"
+        << ReceivedText();
+  }
+}
+
+// A command the server refuses ends the upload there: no page is stored in another folder,
+// the batch fails and the mirror stays as it was, so the next upload sends the pages again.
+TEST_F(UploadServerTest, AFolderTheServerRefusesEndsTheUploadBeforeAnyPage) {
+  WriteProject(kPassword);
+  run.WriteFile("site/a.htm", "<html>a</html>");
+  platform::BatchResult r = PrepareAndUpload();
+  ASSERT_TRUE(r.ok()) << r.error << "\n" << said;
+
+  WriteProject(kPassword, "site", "/gone/");
+  run.WriteFile("site/a.htm", "<html>a, second edition</html>");
+  said.clear();
+  r = PrepareAndUpload();
+  EXPECT_FALSE(r.ok()) << said;
+  EXPECT_NE(r.error.find("the ftp transfer failed at \"cd /gone/\": 550"), std::string::npos)
+      << r.error;
+  EXPECT_TRUE(ServerReceived("CWD /gone/")) << ReceivedText();
+  const std::vector<std::string> received = Received();
+  EXPECT_EQ(std::count_if(received.begin(), received.end(),
+                          [](const std::string& c) { return c.rfind("STOR", 0) == 0; }),
+            1)
+      << "only the first upload stores a page\n"
+      << ReceivedText();
+  EXPECT_FALSE(fs::exists(run.Path("server/a.htm"))) << "a page in the login folder";
+  EXPECT_EQ(corvina_test::ReadFile(run.Path("server/www/docs/a.htm")), "<html>a</html>");
+  EXPECT_EQ(corvina_test::ReadFile(run.Path("site_uploaded/a.htm")), "<html>a</html>")
+      << "the mirror records no upload";
+}
+
+// A server folder with a blank is one folder, on the first upload (made piece by piece) and on
+// a later one (changed into at once).
+TEST_F(UploadServerTest, AServerFolderWithABlankIsSentWhole) {
+  WriteProject(kPassword, "site", "/my dir/");
+  run.WriteFile("site/a.htm", "<html>a</html>");
+  platform::BatchResult r = PrepareAndUpload();
+  ASSERT_TRUE(r.ok()) << r.error << "\n" << said;
+  EXPECT_TRUE(ServerReceived("MKD my dir")) << ReceivedText();
+  EXPECT_EQ(corvina_test::ReadFile(run.Path("server/my dir/a.htm")), "<html>a</html>");
+  run.WriteFile("site/a.htm", "<html>a, second edition</html>");
+  r = PrepareAndUpload();
+  ASSERT_TRUE(r.ok()) << r.error << "\n" << said;
+  EXPECT_TRUE(ServerReceived("CWD /my dir/")) << ReceivedText();
+  EXPECT_EQ(corvina_test::ReadFile(run.Path("server/my dir/a.htm")),
+            "<html>a, second edition</html>");
+  EXPECT_FALSE(fs::exists(run.Path("server/a.htm"))) << "a page in the login folder";
+  EXPECT_EQ(corvina_test::ReadFile(run.Path("site_uploaded/a.htm")),
+            "<html>a, second edition</html>");
+}
+
+// The client takes any beginning of a command: the "ftp command" setting may hold only what an
+// upload needs, so no abbreviation starts the user's pager, from Skeldon or from a batch made by
+// hand. Abbreviations of what an upload needs still work, in any letter case.
+TEST_F(UploadServerTest, TheFtpCommandSettingHoldsOnlyWhatAnUploadNeeds) {
+  run.WriteFile("pager.sh", "#!/bin/sh\n: > \"" + run.Path("pager-ran") + "\"\n");
+  fs::permissions(run.Path("pager.sh"), fs::perms::owner_all);
+  const std::optional<std::string> oldPager =
+      std::getenv("PAGER") ? std::optional<std::string>(std::getenv("PAGER")) : std::nullopt;
+  ::setenv("PAGER", run.Path("pager.sh").c_str(), 1);
+  run.WriteFile("site/a.htm", "<html>a</html>");
+  for (const char* command : {"lpa", "pag", "les", "mor", "quote"}) {
+    const std::string setting = std::string("binary;") + command + " a.htm";
+    WriteProject(kPassword, "site", "/www/docs/", setting);
+    run.Renew();
+    RunCompiler({"skeldon", "p.skj", "/prepareupload"}, *run);
+    EXPECT_TRUE(run.ConsoleHas("The setting \"ftp command\" holds \"" + std::string(command) +
+                               "\", which no upload needs"))
+        << run.Text();
+    EXPECT_FALSE(fs::exists(run.Path("site_ftpUpload.cmd"))) << setting;
+
+    run.WriteFile("hand.cmd", "echo open 127.0.0.1 " + server_->Port() +
+                                  ">s.tmp\r\necho uploader>>s.tmp\r\necho " +
+                                  platform::escape_batch_text(kPassword) +
+                                  ">>s.tmp\r\necho lcd site>>s.tmp\r\necho " + command +
+                                  " a.htm>>s.tmp\r\necho quit>>s.tmp\r\nftp -s:s.tmp\r\n");
+    platform::BatchConsole console{[this](std::string_view t) { said += t; }, {}, {}};
+    const platform::BatchResult r =
+        platform::run_batch(run.Path("hand.cmd"), platform::ToolMap(), console);
+    EXPECT_FALSE(r.ok()) << setting;
+    EXPECT_FALSE(fs::exists(run.Path("pager-ran"))) << setting << ": the pager ran";
+    fs::remove(run.Path("pager-ran"));
+  }
+  fs::remove_all(run.Path("server/www"));
+  WriteProject(kPassword, "site", "/www/docs/", "BIN;tr;pass");
+  const platform::BatchResult r = PrepareAndUpload();
+  EXPECT_TRUE(r.ok()) << r.error << "\n" << said;
+  ExpectServerAndMirrorHold({"a.htm"});
+  if (oldPager)
+    ::setenv("PAGER", oldPager->c_str(), 1);
+  else
+    ::unsetenv("PAGER");
 }
 
 // The script holds the password in plain text: it is gone however the batch ends, and a batch
@@ -364,8 +534,8 @@ bool Running(int pid) {
 }
 
 // Every way a batch is broken off while the ftp client runs ends the client with it, and no
-// copy of the script is on the disk at any time. The stand-in client reads its script, then
-// writes a line every second until it is ended or its output fails.
+// copy of the script is on the disk at any time. The stand-in client reads the first line of
+// its script, then writes a line every second until it is ended or its output fails.
 TEST_F(UploadServerTest, BreakingOffWhileTheClientRunsEndsTheClient) {
   const struct {
     const char* name;
@@ -387,7 +557,7 @@ TEST_F(UploadServerTest, BreakingOffWhileTheClientRunsEndsTheClient) {
   fs::create_directories(run.Path("config/corvina"));
   fs::create_directories(run.Path("tmp"));
   run.WriteFile("client.sh",
-                "#!/bin/sh\necho $$ > client.pid\ncat > /dev/null\n: > client.waiting\n"
+                "#!/bin/sh\necho $$ > client.pid\nread -r line\n: > client.waiting\n"
                 "while echo waiting; do sleep 1; done\n");
   fs::permissions(run.Path("client.sh"), fs::perms::owner_all);
   run.WriteFile("config/corvina/tools.conf", "FTP = " + run.Path("client.sh") + "\n");

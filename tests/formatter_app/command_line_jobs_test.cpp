@@ -183,6 +183,51 @@ TEST_F(TavrelCommandLineTest, ALongerDocumentKeepsItsWordsAndNumbersItsPages) {
   EXPECT_EQ(Joined(all), Joined(Words(words)));
 }
 
+// Small documents as a new user writes them, printed and read back: a note inside a heading,
+// a Windows text with characters code page 850 lacks, a heading typed on its level's line.
+struct SmallDocumentCase {
+  const char* name;
+  std::string bytes;
+  const char* printed;  // the page's words without its number
+  const char* said;     // a line the run writes, or empty
+};
+
+TEST_F(TavrelCommandLineTest, SmallDocumentsPrintWhatTheyHold) {
+  const SmallDocumentCase cases[] = {
+      {"note_in_heading.ws",
+       ".FU[]\r\n.1\r\nChapter[Note.] for all, then more\r\nText after it.\r\n",
+       "1. Chapter1 for all, then more Text after it.", ""},
+      {"note_in_heading_comma.ws", ".FU[]\r\n.1\r\nChapter[Note.], done\r\nText.\r\n",
+       "1. Chapter1, done Text.", ""},
+      {"windows.txt", ".WI\r\nSie sagte \x84Hallo\x93 und zahlte 5 \x80 \x96 fertig.\r\n",
+       "Sie sagte \"Hallo\" und zahlte 5 EUR - fertig.", ""},
+      {"heading_on_one_line.ws", ".1 Einleitung\r\nDies ist der Absatz.\r\n",
+       "1. Dies ist der Absatz.",
+       "INFO: \".1 Einleitung\": the text of a heading goes on the next line; what stands behind "
+       "the level is not printed"},
+  };
+  for (const SmallDocumentCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(docs_ / c.name, c.bytes);
+    const TavrelRunResult formatted = Run({c.name, "/F"});
+    EXPECT_EQ(formatted.ExitCode, kExitOk) << output_;
+    EXPECT_EQ(output_.find("ERROR"), std::string::npos) << output_;
+    if (*c.said) EXPECT_NE(output_.find(c.said), std::string::npos) << output_;
+    const TavrelRunResult printed = Run({c.name, "/P"});
+    ASSERT_EQ(printed.ExitCode, kExitOk) << output_;
+    std::string skip;
+    const std::vector<std::string> pages =
+        PdfPages(printed.PrintOutput, (dir_ / "small.pdf").string(), &skip);
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    ASSERT_EQ(pages.size(), 1u);
+    std::vector<std::string> words = Words(pages[0]);
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(words.back(), "1");  // the page number
+    words.pop_back();
+    EXPECT_EQ(Joined(words), c.printed);
+  }
+}
+
 TEST_F(TavrelCommandLineTest, ThePageSummaryCountsPagesNotTheLastPageNumber) {
   // Pages numbered from 10: three pages end on number 12, and the summary must still say 3.
   WriteFile(docs_ / "numbered.ws", ".PN 10\r\nFirst.\r\n.PA\r\nSecond.\r\n.PA\r\nThird.\r\n");

@@ -83,6 +83,30 @@ TEST(HelpLookupTest, DotCommandHelpByCommandPrefix) {
   }
 }
 
+// The dialog's help for a heading command, as installed, puts the heading text on the next
+// line: a heading typed on one line with its level loses the text.
+TEST(HelpLookupTest, InstalledHeadingHelpPutsTheTextOnTheNextLine) {
+  struct Case {
+    std::uint8_t language;
+    const char* words;
+  };
+  const Case cases[] = {{0, "the text of the next line becomes"},
+                        {1,
+                         "der Text der n\xE4"
+                         "chsten Zeile wird"}};
+  for (const Case& c : cases) {
+    HelpFiles help;
+    help.ProgramDirectory = std::string(CORVINA_SOURCE_DIR) + "/data/help";
+    help.Language = c.language;
+    for (const char* line : {".1", ".2", ".6"}) {
+      std::int16_t panel = -1;
+      std::string text;
+      LookUpDotCommandHelp(help, line, panel, text);
+      EXPECT_NE(text.find(c.words), std::string::npos) << line << ": " << text;
+    }
+  }
+}
+
 TEST(HelpLookupTest, GermanHelpIsShownInTheWindowsCodePage) {
   TempDir tmp;
   WriteAll(tmp / "dothelpg.txt", ".FU= Fu\xE1noten\r\n");

@@ -156,6 +156,61 @@ TEST_F(DotCommandTest, HeadingNumbersFromTheLine) {
   EXPECT_FALSE(run_->Dot.NumbersJustSet);
 }
 
+// The heading's text is the line after the level: text behind the level on the dot line is
+// left out as the dot line is, and an information line names the line and says where the
+// text goes. A level alone, blanks behind it included, is no reason for a word.
+TEST_F(DotCommandTest, TextBehindAHeadingLevelIsNamedAndLeftOut) {
+  const std::string levels = "1. Level\r\n1. HEADING\r\n2. Level\r\n1.1 HEADING\r\n";
+  WriteFileBytes(dir_ / "Headings.ws", levels);
+  WriteFileBytes(dir_ / "Gliform.ws", levels);
+  struct Case {
+    const char* dot_line;
+    const char* body;  // the formatted text
+    const char* info;  // the message line, or empty
+  };
+  const Case cases[] = {
+      {".1 Einleitung",
+       "1.\xA0"
+       "Erster Absatz.\r\n",
+       "INFO: \".1 Einleitung\": the text of a heading goes on the next line; what stands behind "
+       "the level is not printed"},
+      {".2Intro  ",
+       "0.1\xA0"
+       "Erster Absatz.\r\n",
+       "INFO: \".2Intro\": the text of a heading goes on the next line; what stands behind the "
+       "level is not printed"},
+      {".+1 Mehr",
+       "0.1\xA0"
+       "Erster Absatz.\r\n",
+       "INFO: \".+1 Mehr\": the text of a heading goes on the next line; what stands behind the "
+       "level is not printed"},
+      {".1",
+       "1.\xA0"
+       "Erster Absatz.\r\n",
+       ""},
+      {".1   ",
+       "1.\xA0"
+       "Erster Absatz.\r\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    list_.Clear();
+    const std::string fmt = Format("h.ws", std::string(c.dot_line) + "\r\nErster Absatz.\r\n");
+    EXPECT_EQ(Body(fmt), c.body) << c.dot_line << "\n" << Readable(fmt);
+    const auto lines = MessageLines();
+    EXPECT_EQ(lines.empty() ? std::string() : lines[0], c.info) << c.dot_line;
+    EXPECT_LE(lines.size(), 1u) << c.dot_line;
+  }
+  // German, as the message list shows it: in the Windows character set.
+  settings_.Language = 1;
+  list_.Clear();
+  Format("h.ws", ".1 Einleitung\r\nErster Absatz.\r\n");
+  EXPECT_EQ(MessageLines(),
+            (std::vector<std::string>{"INFO: \".1 Einleitung\": der Text einer \xDC"
+                                      "berschrift steht in der Zeile danach; was hinter der Ebene "
+                                      "steht, wird nicht gedruckt"}));
+}
+
 TEST(HeadingRomanNumberTest, OnlyXVAndI) {
   const std::pair<int, const char*> cases[] = {
       {1, "I"},       {3, "III"},          {4, "IV"},   {5, "V"},

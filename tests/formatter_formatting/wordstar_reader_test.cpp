@@ -1,11 +1,13 @@
 // The reader: WordStar decoding, plain text modes, note markers and margin notes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 #include "formatter/formatting/dot_commands.h"
 #include "formatter/formatting/formatted_writer.h"
 #include "formatter/formatting/wordstar_reader.h"
+#include "platform/text.h"
 #include "tests/support/format_run_fixture.h"
 
 namespace tavrel::testing {
@@ -90,6 +92,42 @@ TEST_F(ReaderTest, DecodesEachModeAsItsTableSays) {
       {"IBM bytes stay, 0x15 becomes 0xAD", 1, "\x84\x15", "\x84\xAD"},
   };
   for (const DecodeCase& c : cases) EXPECT_EQ(Decode(c.mode, c.bytes), c.chars) << c.what;
+}
+
+// Windows characters that code page 850 lacks, or whose code page 850 byte the run uses for a
+// code of its own, come as plain stand-ins, never as the code page 850 letter of their byte;
+// the others as their code page 850 byte.
+TEST_F(ReaderTest, WindowsCharactersComeAsThemselvesOrAPlainStandIn) {
+  const DecodeCase cases[] = {
+      {"quotes, euro, dash", 2, "Sie \x84Hallo\x93 5 \x80 \x96 \x91x\x92 \x97",
+       "Sie \"Hallo\" 5 EUR - 'x' -"},
+      {"ellipsis, trade mark, per mille, ligatures", 2, "a\x85 \x99 \x89 \x8C\x9C",
+       "a... TM o/oo OEoe"},
+      {"letters with a caron, Y diaeresis", 2, "\x8A\x9A\x8E\x9E\x9F", "SsZzY"},
+      {"code page 850 characters the old table missed", 2, "\xA2\xA7\xA0\x83", "\xBD\xF5\xFF\x9F"},
+      {"N tilde and the inverted marks are no run codes", 2, "\xD1\xA1\xBF", "N!?"},
+      {"a stand-in before a line end", 2, "\x80\r\n", "EUR\r\n"},
+  };
+  for (const DecodeCase& c : cases) EXPECT_EQ(Decode(c.mode, c.bytes), c.chars) << c.what;
+
+  // Every printable Windows-1252 character: its own code page 850 byte, or ASCII alone, or for
+  // the bullet the middle dot of code page 850.
+  for (int b = 0x80; b < 0x100; ++b) {
+    const char32_t u = platform::to_unicode(platform::CodePage::cp1252, static_cast<uint8_t>(b));
+    if (u < 0xA0) continue;  // undefined in Windows-1252
+    const std::string got = Decode(2, std::string(1, static_cast<char>(b)));
+    ASSERT_FALSE(got.empty()) << std::hex << b;
+    const auto own = platform::from_unicode(platform::CodePage::cp850, u);
+    const bool itself = got.size() == 1 && own && static_cast<uint8_t>(got[0]) == *own;
+    const bool plain = std::all_of(got.begin(), got.end(), [](char c) {
+      return static_cast<uint8_t>(c) >= 0x20 && static_cast<uint8_t>(c) < 0x7F;
+    });
+    const bool bullet = b == 0x95 && got == "\xFA";
+    EXPECT_TRUE(itself || plain || bullet) << std::hex << b << ": " << unit_test::Shown(got);
+    for (uint8_t code : {kSoftLineEnd, kPageNoteMark, kSectionChar})
+      EXPECT_EQ(got.find(static_cast<char>(code)), std::string::npos)
+          << std::hex << b << " became a code of the run";
+  }
 }
 
 TEST_F(ReaderTest, PrintControlPrefixAndColumnCharacter) {
@@ -258,6 +296,49 @@ TEST_F(LongNoteTest, NoteTextIsBrokenInTheNotesFile) {
             "aaaa bbbb cccc dddd eeee \x8D\n\xA0\xA0\xA0\xA0\xA0"
             "ffff gggg hhhh\r\n\x1A")
       << Readable(fun);
+}
+
+}  // namespace
+}  // namespace tavrel::testing
+
+namespace tavrel::testing {
+namespace {
+
+// A note inside a heading: the note's line end is the note's, so the heading keeps its text
+// whole, its closing template part (bold off, the line height back) stays in the text and the
+// notes file holds the note alone.
+class NoteInHeadingTest : public RunFixture {
+ protected:
+  void SetUp() override {
+    RunFixture::SetUp();
+    WriteFileBytes(dir_ / "Headings.ws",
+                   "1. Level\r\n\x02"
+                   "1. HEADING\x02\r\n.LH8\r\n\r\n");
+  }
+};
+
+TEST_F(NoteInHeadingTest, TheHeadingKeepsItsTextAndTheNoteIsWrittenAsAnywhere) {
+  struct Case {
+    const char* after;  // the heading's text after the note
+  };
+  const Case cases[] = {{" for all, then more"}, {", done"}};
+  for (const Case& c : cases) {
+    list_.Clear();
+    const std::string fmt =
+        Format("h.ws", std::string(".FU[]\r\n.1\r\nChapter[Note.]") + c.after + "\r\nText.\r\n");
+    EXPECT_EQ(Body(fmt), std::string(".FU[]\r\n\x02"
+                                     "1.\xA0"
+                                     "Chapter\x14\x11"
+                                     "1\x14") +
+                             c.after + "\x02\r\n.LH8\r\n\r\nText.\r\n")
+        << Readable(fmt);
+    EXPECT_EQ(ReadFileBytes(dir_ / "h.fun"),
+              "\xA0\xA0"
+              "1)\xA0"
+              "Note.\r\n\x1A")
+        << c.after;
+    EXPECT_TRUE(MessageLines().empty()) << c.after << ": " << MessageLines().front();
+  }
 }
 
 }  // namespace

@@ -325,8 +325,9 @@ TEST(BatchRunnerTest, PipesInPlaceOfItsFilesAreRefusedWithoutWaiting) {
 namespace {
 
 // A stand-in ftp client: it looks for the password on the disk (in the batch's folder, leaving
-// out the batch itself, and in the temporary folder), then records its arguments and what it
-// reads.
+// out the batch itself, and in the temporary folder), then records its arguments and each line
+// it reads, answering it as the real client does: "help" with its complaint about the topic,
+// every other line with a reply of the server, "quit" by ending.
 std::string RecordingClient(const TempDir& dir) {
   const std::string path = dir / "client.sh";
   WriteFile(path,
@@ -335,7 +336,18 @@ std::string RecordingClient(const TempDir& dir) {
                 dir.Path().string() + "\" \"$TMPDIR\" > \"" + (dir / "found") +
                 "\"\n"
                 "printf '%s\\n' \"$@\" > \"" +
-                (dir / "arguments") + "\"\ncat > \"" + (dir / "input") + "\"\necho '226 done'\n");
+                (dir / "arguments") +
+                "\"\n"
+                "while IFS= read -r line; do\n"
+                "  case \"$line\" in\n"
+                "    'help '*) echo \"?Invalid help command \\`${line#help }'\" ;;\n"
+                "    *) printf '%s\\n' \"$line\" >> \"" +
+                (dir / "input") +
+                "\"\n"
+                "       [ \"$line\" = quit ] && { echo '221 Goodbye.'; exit 0; }\n"
+                "       echo '200 done' ;;\n"
+                "  esac\n"
+                "done\n");
   std::filesystem::permissions(path, std::filesystem::perms::owner_all);
   return path;
 }
@@ -387,10 +399,14 @@ TEST(BatchRunnerTest, TheFtpScriptReachesTheClientWithoutTouchingTheDisk) {
   EXPECT_EQ(ReadFile(dir / "found"), "") << "the password was on the disk";
   EXPECT_EQ(ReadFile(running), "a run that goes on");
   EXPECT_EQ(ReadFile(dir / "arguments"), "-n\n-i\n-v\n-g\n");
-  EXPECT_EQ(ReadFile(dir / "input"), "open host 21\nuser me pw-secret\nlcd " + (dir / "my\\ site") +
-                                         "\nbinary\nput it\\'s\\ a\\ page.htm\ndir -x.htm\nquit\n");
+  EXPECT_EQ(
+      ReadFile(dir / "input"),
+      "open host 21\nuser me pw-secret\nlcd " + (dir / "my\\ site") +
+          "\nbinary\nput ./it\\'s\\ a\\ page.htm it\\'s\\ a\\ page.htm\ndir ./-x.htm\nquit\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "s.tmp"));
-  EXPECT_EQ(console.text, "226 done\n") << "the client's output reaches the console";
+  EXPECT_EQ(console.text,
+            "200 done\n200 done\n200 done\n200 done\n200 done\n200 done\n221 Goodbye.\n")
+      << "the client's output reaches the console";
 }
 
 // Ctrl-C reaches the client and the batch together: the client dies of it while the runner waits
@@ -399,7 +415,7 @@ TEST(BatchRunnerTest, AClientEndedByTheSameBreakIsABreakNotAFailedTransfer) {
   TempDir dir("batch-ftp-break");
   const std::string client = dir / "client.sh";
   const std::string broken = dir / "broken";
-  WriteFile(client, "#!/bin/sh\ncat > /dev/null\nsleep 0.3\n: > '" + broken + "'\nexit 130\n");
+  WriteFile(client, "#!/bin/sh\nread -r line\nsleep 0.3\n: > '" + broken + "'\nexit 130\n");
   std::filesystem::permissions(client, std::filesystem::perms::owner_all);
   platform::ToolMap tools;
   tools.set("FTP", client.c_str());
@@ -416,7 +432,8 @@ TEST(BatchRunnerTest, AClientEndedByTheSameBreakIsABreakNotAFailedTransfer) {
   EXPECT_FALSE(std::filesystem::exists(dir / "s.tmp"));
 }
 
-// Lines the client would hand to a shell or a pager stop the batch before the client starts.
+// Lines the client would hand to a shell or a pager, or any command an upload does not need,
+// stop the batch before the client starts.
 TEST(BatchRunnerTest, ScriptLinesThatWouldRunACommandAreRefused) {
   const struct {
     const char* line;
@@ -432,6 +449,12 @@ TEST(BatchRunnerTest, ScriptLinesThatWouldRunACommandAreRefused) {
       {"page a.htm", "starts a pager"},
       {"less a.htm", "starts a pager"},
       {"lpage a.htm", "starts a pager"},
+      // The client takes any beginning of a command that names it alone, in any letter case.
+      {"lpa a.htm", "starts a pager"},
+      {"LES a.htm", "starts a pager"},
+      {"pag a.htm", "starts a pager"},
+      {"quote SITE EXEC x", "is no command an upload needs"},
+      {"verb", "is no command an upload needs"},
   };
   for (const auto& c : cases) {
     TempDir dir("batch-ftp-refuse");

@@ -291,6 +291,28 @@ TEST_F(FilesTest, Windows1252NamesMeetUtf8OnDisk) {
             "e.txt");
 }
 
+// A name the rules cannot reach (a "\\" in it, a byte that is not UTF-8) is reached as the disk
+// holds it through disk_name_prefix, by every function that takes a name, and only that file.
+TEST_F(FilesTest, AnExactDiskNameReachesThatFileAlone) {
+  for (const std::string& name : {std::string("a\\b.htm"), std::string("\xC4"
+                                                                       "ber.htm")}) {
+    WriteFile(root_ / name, "exact");
+    // What the rules make of the name: another file, which must stay untouched.
+    WriteFile(platform::native_path(at(name)), "other");
+    const std::string exact = platform::exact_disk_name(at(name));
+    EXPECT_TRUE(platform::file_exists(exact)) << name;
+    EXPECT_EQ(as_string(platform::read_file(exact).bytes), "exact") << name;
+    EXPECT_EQ(platform::file_size(exact), 5u) << name;
+    const std::string copy = platform::exact_disk_name(at("copy of " + name));
+    EXPECT_TRUE(platform::copy_file_keeping_time(exact, copy).ok()) << name;
+    EXPECT_EQ(ReadFile(root_ / ("copy of " + name)), "exact") << name;
+    EXPECT_TRUE(platform::erase_file(copy)) << name;
+    EXPECT_TRUE(platform::erase_file(exact)) << name;
+    EXPECT_FALSE(fs::exists(root_ / name)) << name;
+    EXPECT_EQ(ReadFile(platform::native_path(at(name))), "other") << name;
+  }
+}
+
 TEST_F(FilesTest, ReadErrorsAreTold) {
   fs::create_directories(root_ / "folder");
   auto missing = platform::read_file(at("nothing.txt"));
