@@ -17,6 +17,9 @@ function(corvina_library name)
   endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+  # The standard headers most units include are a third of a unit's compile time.
+  corvina_precompile(${name} <algorithm> <array> <cstdint> <functional> <memory> <string>
+                     <string_view> <vector>)
   if(arg_DEPENDS)
     target_link_libraries(${name} PUBLIC ${arg_DEPENDS})
   endif()
@@ -133,6 +136,34 @@ function(corvina_label_discovered target label)
        "endforeach()\n")
   # Read after the discovery's own files: called after gtest_discover_tests, which adds them.
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${file}")
+endfunction()
+
+# corvina_threaded_sources(LIST suite...): LIST keeps the test files that define a test of one of
+# the suites (a value-parameterized one named with its prefix: Examples/EveryTarget) and those
+# that define no test (shared fixtures). The ThreadSanitizer build runs only those suites, and
+# compiling the other files of their binaries was most of its time.
+function(corvina_threaded_sources list)
+  set(names)
+  foreach(suite IN LISTS ARGN)
+    string(REGEX REPLACE "^.*/" "" suite "${suite}")
+    list(APPEND names "${suite}")
+  endforeach()
+  list(JOIN names "|" names)
+  set(kept)
+  foreach(file IN LISTS ${list})
+    file(STRINGS "${file}" tests REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+    if(NOT tests)
+      list(APPEND kept "${file}")
+      continue()
+    endif()
+    foreach(test IN LISTS tests)
+      if(test MATCHES "^[A-Z_]+\\( *(${names}) *,")
+        list(APPEND kept "${file}")
+        break()
+      endif()
+    endforeach()
+  endforeach()
+  set(${list} ${kept} PARENT_SCOPE)
 endfunction()
 
 # corvina_add_tests(TARGET [THREADED suite...] [OUTSIDE regex...] [LIMITS regex...]): the
