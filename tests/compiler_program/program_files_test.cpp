@@ -337,8 +337,9 @@ TEST_F(SkeldonFiles, EveryEndOfARunSettlesItsFiles) {
   for (const End& e : ends) {
     const fs::path run = dir_.Path() / "end";
     // Pages that differ from the older ones before the run ends, and enough of them for a break
-    // to be seen at one of their headings.
-    const int chapters = e.signal ? 300 : 20;
+    // to be seen at one of their headings (with 300, a run on one core ended before the signal
+    // that its first page sent for came).
+    const int chapters = e.signal ? 3000 : 20;
     fs::remove_all(run);
     WriteManual(run, 10, chapters, "first");
     SetTarget(run, e.target);
