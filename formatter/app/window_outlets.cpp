@@ -1,5 +1,6 @@
 #include "formatter/app/window_outlets.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include "platform/gui/message_boxes.h"
@@ -143,7 +144,8 @@ bool GuiMainThread::WaitServing(const std::function<bool()>& done,
 }
 
 void GuiMainThread::Every(std::chrono::milliseconds period, std::function<bool()> step) {
-  auto* timer = new QTimer;
+  // The application owns it, so one still running when the program ends goes with it.
+  auto* timer = new QTimer(QCoreApplication::instance());
   QObject::connect(timer, &QTimer::timeout, [timer, step = std::move(step)] {
     if (step()) return;
     timer->stop();
