@@ -1069,8 +1069,8 @@ CopyResult copy_file_keeping_time(std::string_view from, std::string_view to,
       to, std::string_view(reinterpret_cast<const char*>(bytes.bytes.data()), bytes.bytes.size()),
       no_drives(), options);
   if (written != FileError::none)
-    return fail(CopyResult::unwritable,
-                "cannot write " + std::string(to) + ": " + file_error_text(written));
+    return CopyResult{CopyResult::unwritable,
+                      "cannot write " + std::string(to) + ": " + file_error_text(written), written};
   const struct timespec times[2] = {ss.st_atim, ss.st_mtim};
   if (::utimensat(AT_FDCWD, resolve_path(to).c_str(), times, 0) != 0)
     return fail(CopyResult::unwritable,

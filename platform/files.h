@@ -283,7 +283,8 @@ bool remove_directory(std::string_view name, const DriveTable& drives = no_drive
 // run makes again when it is missing or out of date need not be flushed to disk.
 struct [[nodiscard]] CopyResult {
   enum Kind { copied, unreadable, same_file, unwritable } kind = copied;
-  std::string reason;  // for the user, empty when copied
+  std::string reason;                   // for the user, empty when copied
+  FileError written = FileError::none;  // why the copy could not be written (disk_full, ...)
   bool ok() const { return kind == copied; }
 };
 CopyResult copy_file_keeping_time(std::string_view from, std::string_view to,

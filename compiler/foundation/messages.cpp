@@ -650,6 +650,12 @@ std::string GermanOrEnglishText(std::int32_t language, const Message& message) {
   return FillParts(language == 1 ? row.German : row.English, message);
 }
 
+MessageId TargetFullOr(platform::FileError error, MessageId otherwise) {
+  if (error == platform::FileError::disk_full) return MessageId::TargetDiskFull;
+  if (error == platform::FileError::quota_full) return MessageId::TargetQuotaFull;
+  return otherwise;
+}
+
 Message FileNotWrittenMessage(const std::string& name, platform::FileError error) {
   if (error == platform::FileError::disk_full) return {MessageId::FileDiskFull, name};
   if (error == platform::FileError::quota_full) return {MessageId::FileQuotaFull, name};

@@ -332,6 +332,10 @@ class Message {
 // FileQuotaFull where the room ran out, else FileNotWrittenBecause with the error's words.
 Message FileNotWrittenMessage(const std::string& name, platform::FileError error);
 
+// TargetDiskFull or TargetQuotaFull for a target file that could not be written for want of
+// room, else `otherwise`.
+MessageId TargetFullOr(platform::FileError error, MessageId otherwise);
+
 // Whether a language says anything: 1 German, 0 English; any other value prints nothing.
 bool LanguageHasMessages(std::int32_t language);
 

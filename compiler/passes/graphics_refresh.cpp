@@ -75,7 +75,9 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
         continue;
       }
       if (copy.kind == platform::CopyResult::unwritable) {
-        WriteMessage(run, {MessageId::GraphicsFileNotCreated, destination}, true);
+        WriteMessage(run,
+                     {TargetFullOr(copy.written, MessageId::GraphicsFileNotCreated), destination},
+                     true);
         run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::OutputFileFailed));
       }
       info.Found = true;

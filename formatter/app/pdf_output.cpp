@@ -139,6 +139,11 @@ PdfMarkResult AppendPdfMarks(const std::string& documentFileName, const PdfDocum
       psName, write, platform::no_drives(), platform::ReplaceOptions{false, false});
   // A file the user may not write is one that cannot be opened to append to.
   if (replaced == platform::FileError::unwritable) return fail(1);
+  if (const auto full = FullDiskText(language, replaced, psName)) {
+    fail(3);
+    result.Error = *full;
+    return result;
+  }
   if (replaced != platform::FileError::none) return fail(unread != 0 ? unread : 3);
   result.Appended = true;
   return result;

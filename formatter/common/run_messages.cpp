@@ -87,15 +87,19 @@ bool RunMessages::CheckOutputOpened(int code, const std::string& name, bool fail
   return false;
 }
 
-bool RunMessages::CheckOutputWritten(int code, const std::string& name,
-                                     platform::FileError written) {
-  if (const auto full = FullDiskText(Language(), written, name)) {
+bool RunMessages::CheckOutputMade(int code, const std::string& name, platform::FileError cause,
+                                  int errorCode) {
+  if (const auto full = FullDiskText(Language(), cause, name)) {
     ReportFormatError(*full);
     InterruptFormatJob();
     return false;
   }
-  return CheckOutputOpened(code, name, written != platform::FileError::none,
-                           static_cast<int>(written));
+  return CheckOutputOpened(code, name, cause != platform::FileError::none, errorCode);
+}
+
+bool RunMessages::CheckOutputWritten(int code, const std::string& name,
+                                     platform::FileError written) {
+  return CheckOutputMade(code, name, written, static_cast<int>(written));
 }
 
 bool RunMessages::PollStop() {

@@ -42,9 +42,10 @@ PrinterDataRead ReadPrinterDataFile(const std::string& path, TPrinterDataRecord&
   return PrinterDataRead::Ok;
 }
 
-bool WritePrinterDataFile(const std::string& path, const TPrinterDataRecord& record) {
+platform::FileError WritePrinterDataFile(const std::string& path,
+                                         const TPrinterDataRecord& record) {
   const std::string_view bytes(reinterpret_cast<const char*>(&record), kPrinterDataSize);
-  return platform::replace_file_atomic(path, bytes) == platform::FileError::none;
+  return platform::replace_file_atomic(path, bytes);
 }
 
 std::string MakePrinterDataFileName(const std::string& programDirectory,

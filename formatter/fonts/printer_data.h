@@ -10,6 +10,7 @@
 
 #include "formatter/common/font_numbers.h"
 #include "formatter/common/settings_record.h"
+#include "platform/files.h"
 
 namespace tavrel {
 
@@ -59,8 +60,8 @@ enum class PrinterDataRead { Ok, Missing, TooShort, Unreadable };
 // Unreadable (there, but may not be read): record untouched (the caller reports which and never
 // overwrites the file).
 PrinterDataRead ReadPrinterDataFile(const std::string& path, TPrinterDataRecord& record);
-// Writes the record whole, through a temporary file renamed into place. False on failure.
-[[nodiscard]] bool WritePrinterDataFile(const std::string& path, const TPrinterDataRecord& record);
+// Writes the record whole, through a temporary file renamed into place: none, or why not.
+platform::FileError WritePrinterDataFile(const std::string& path, const TPrinterDataRecord& record);
 
 // The printer's name cut at the first " on ", without ":", ".", "\" and "/", + ".dta", in the
 // program directory.

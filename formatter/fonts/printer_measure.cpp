@@ -160,10 +160,13 @@ MeasureOutcome MeasurePrinterFonts(const std::string& printerName,
   record.PrinterDpi = dpi;
   record.DotsPerColumn = DotsPerColumnFromDpi(dpi, &columnOut);
   MeasureOutcome outcome = MeasureOutcome::Written;
-  if (!WritePrinterDataFile(path, record)) {
+  if (const platform::FileError written = WritePrinterDataFile(path, record);
+      written != platform::FileError::none) {
     if (ctx.Boxes)
       ctx.Boxes->ShowMessageBox(
-          ShowMessage(ctx.Language, ComposeMessage(MessageId::kFileCannotBeWritten, {path})),
+          FullDiskText(ctx.Language, written, path)
+              .value_or(ShowMessage(ctx.Language,
+                                    ComposeMessage(MessageId::kFileCannotBeWritten, {path}))),
           kBoxError);
     outcome = MeasureOutcome::WriteFailed;
   }

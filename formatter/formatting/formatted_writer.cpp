@@ -92,6 +92,7 @@ bool OutputFile::Create(const std::string& path) {
   memory_.clear();
   const platform::FileError error =
       file_.open(path, platform::no_drives(), platform::ReplaceOptions{false, false});
+  createError_ = error;
   if (error != platform::FileError::none) {
     error_ = OpenErrorCode(error);
     return false;

@@ -58,6 +58,8 @@ class OutputFile {
   void OpenInMemory();
   bool IsOpen() const { return open_; }
   int ErrorCode() const { return error_; }
+  // Why the last Create failed (none when it succeeded).
+  platform::FileError CreateError() const { return createError_; }
   const std::string& Path() const { return path_; }
   // Throw OutputWriteError when the file cannot be written. A byte for the buffer of a file on
   // disk is put here, inline: every byte of the formatted file comes this way.
@@ -92,6 +94,7 @@ class OutputFile {
   bool inMemory_ = false;
   bool open_ = false;
   int error_ = 0;
+  platform::FileError createError_ = platform::FileError::none;
 };
 
 struct WriterStream {

@@ -233,8 +233,9 @@ void FormatOneFile(FormatRun& run) {
     if (!rs.InputFromMemory && OutputIsInput(rs.InputName, rs.OutputName))
       run.Reader.Input.ReadAll();
     WriterStream& out = run.Writer.Streams[kTextStream];
-    const bool created = out.File.Create(rs.OutputName);
-    if (!run.Messages.CheckOutputOpened(1, rs.OutputName, !created, out.File.ErrorCode())) {
+    out.File.Create(rs.OutputName);
+    if (!run.Messages.CheckOutputMade(1, rs.OutputName, out.File.CreateError(),
+                                      out.File.ErrorCode())) {
       rs.Stop = true;
       return;
     }

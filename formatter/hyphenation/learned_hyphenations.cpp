@@ -121,7 +121,12 @@ bool LearnedHyphenationList::SaveFile(const std::string& file_name, HyphenationM
   bytes.resize(bytes.size() - bytes.size() % kLearnedContextSize);
   for (const LearnedContext& ctx : Additions()) bytes.append(ctx.begin(), ctx.end());
 
-  if (platform::replace_file_atomic(file_name, bytes) != platform::FileError::none) return fail();
+  const platform::FileError written = platform::replace_file_atomic(file_name, bytes);
+  if (const auto full = FullDiskMessage(written)) {
+    if (error) *error = ComposeMessage(*full, {file_name});
+    return false;
+  }
+  if (written != platform::FileError::none) return fail();
   for (int b = 0; b < kLearnedBuckets; ++b) first_added_[b] = buckets_[b].size();
   return true;
 }

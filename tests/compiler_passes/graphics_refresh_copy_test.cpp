@@ -11,6 +11,7 @@
 #include "compiler/passes/graphics_refresh.h"
 #include "compiler/writers/summary_page.h"
 #include "tests/support/compiler_test_run.h"
+#include "tests/support/full_disk.h"
 
 using namespace skeldon;
 
@@ -134,6 +135,27 @@ TEST_F(PictureCopies, AnUnreadableSourceIsReportedAndKeepsTheOldCopy) {
   EXPECT_EQ(corvina_test::ReadFile(dir_ / "out/DOC/BAD.GIF"), "oooo");
   EXPECT_EQ(GetGraphicSizeKb(*run, "BAD.GIF"), 0) << "found, with the old copy's 4 bytes";
   EXPECT_FALSE(run->HelpProject.GraphicsMissing);
+}
+
+// A copy that the disk has no room for stops the run (not yet completed), which says that the disk
+// is full and names the copy.
+TEST_F(PictureCopies, AFullDiskIsCalledAFullDisk) {
+  Picture("first/BIG.GIF", 64 * 1024, 1);
+  const fs::path disk = dir_.Path() / "out";
+  const std::string copy = (disk / "DOC").string() + "\\BIG.GIF";
+  const std::string answer = corvina_test::OnSmallDisk(disk, 16 * 1024, [&] {
+    fs::create_directories(disk / "DOC");
+    const int code = ExitCodeOf([&] { Refresh("BIG.GIF"); });
+    return std::to_string(code) + "\n" + run.Text();
+  });
+  if (answer == "no mount") GTEST_SKIP() << "this system mounts no file system for this user";
+  EXPECT_EQ(answer.substr(0, answer.find('\n')),
+            std::to_string(static_cast<int>(ExitCode::RunFailed)));
+  EXPECT_NE(
+      answer.find("The disk is full: target file " + copy + " cannot be written. Program stopped."),
+      std::string::npos)
+      << answer;
+  EXPECT_EQ(answer.find("error while creating"), std::string::npos) << answer;
 }
 
 }  // namespace

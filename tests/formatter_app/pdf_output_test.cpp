@@ -30,6 +30,7 @@
 #include "platform/process.h"
 #include "tests/formatter_app/pdf_outline_reader.h"
 #include "tests/formatter_app/tavrel_run_fixture.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/page_test_support.h"
 #include "tests/support/test_support.h"
@@ -270,6 +271,32 @@ TEST_F(PdfAppendTest, AFailedWriteLeavesNoHalfMarkBehind) {
   EXPECT_EQ(r.FailedStep, 3);
   EXPECT_FALSE(r.Appended);
   EXPECT_EQ(ReadFile(dir_ / "doc.ps"), "%!PS\n");
+}
+
+// On a disk that is really full the marks are not appended, and the box says that the disk is
+// full and names the PostScript file, which stays as it was.
+TEST_F(PdfAppendTest, AFullDiskIsCalledAFullDisk) {
+  const fs::path disk = dir_ / "disk";
+  files_.CurrentDocument = (disk / "doc.ws").string();
+  struct Case {
+    std::uint8_t language;
+    std::string said;
+  };
+  const std::string ps = (disk / "doc.ps").string();
+  for (const Case& c :
+       {Case{0, "The disk is full: " + ps + " cannot be written."},
+        Case{1, "Der Datentr\xE4ger ist voll: " + ps + " kann nicht geschrieben werden."}}) {
+    settings_.Language = c.language;
+    const std::string answer = corvina_test::OnSmallDisk(disk, 16 * 1024, [&] {
+      WriteFile(disk / "doc.ps", "%!PS\n");
+      corvina_test::FillDisk(disk / "filler");
+      const PdfMarkResult r =
+          AppendPdfMarks(ps, {"An author", "", "", ""}, files_, &notifier_, std::tm{});
+      return std::to_string(r.FailedStep) + " " + r.Error + "\n" + ReadFile(disk / "doc.ps");
+    });
+    if (answer == "no mount") GTEST_SKIP() << "this system mounts no file system for this user";
+    EXPECT_EQ(answer, "3 " + c.said + "\n%!PS\n");
+  }
 }
 
 // The PostScript of a long document goes into the marked file a block at a time, so marking

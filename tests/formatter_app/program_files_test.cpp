@@ -116,27 +116,46 @@ TEST_F(TavrelFiles, FullDiskKeepsTheOlderFilesWhole) {
   EXPECT_EQ(after, before) << "files made or removed by the failed run";
 }
 
-// On a disk that is really full the run says that the disk is full and names the file; the
-// older formatted file stays whole.
+// On a disk that is really full the run says that the disk is full and names the file, whether
+// the room runs out while the formatted file is written or even its temporary file cannot be
+// made; the older formatted file stays whole.
 TEST_F(TavrelFiles, AFullDiskIsCalledAFullDisk) {
   const fs::path disk = dir_.Path() / "disk";
   std::string text;
   for (int i = 0; i < 1500; ++i) text += "Line " + std::to_string(i) + " of the document.\r\n";
   const std::string older = "older formatted file\r\n\x1a";
-  const std::string answer = corvina_test::OnSmallDisk(disk, 48 * 1024, [&] {
-    WriteFile(disk / "doc.ws", text);
-    WriteFile(disk / "doc.fmt", older);
-    fs::last_write_time(disk / "doc.fmt",
-                        fs::last_write_time(disk / "doc.ws") - std::chrono::hours(1));
-    const int status = corvina_test::RunProgramIn(disk.string(), Tavrel({"doc.ws", "/F"}), Log());
-    return std::to_string(status) + "\n" + ReadFile(disk / "doc.fmt");
-  });
-  if (answer == "no mount") GTEST_SKIP() << "this system mounts no file system for this user";
-  EXPECT_EQ(answer, "1\n" + older) << Said();
-  EXPECT_NE(Said().find("The disk is full: " + (disk / "doc.fmt").string() + " cannot be written."),
-            std::string::npos)
-      << Said();
-  EXPECT_EQ(Said().find("Write error"), std::string::npos) << Said();
+  struct Case {
+    const char* what;
+    const char* options;  // of the small disk
+    bool noNewFile;       // every file the disk can hold is there before the run
+  };
+  for (const Case& c : {Case{"no room left for the text", "", false},
+                        Case{"no room for a new file", ",nr_inodes=16", true}}) {
+    SCOPED_TRACE(c.what);
+    fs::remove(Log());
+    const std::string answer = corvina_test::OnSmallDisk(
+        disk, 48 * 1024,
+        [&] {
+          WriteFile(disk / "doc.ws", text);
+          WriteFile(disk / "doc.fmt", older);
+          fs::last_write_time(disk / "doc.fmt",
+                              fs::last_write_time(disk / "doc.ws") - std::chrono::hours(1));
+          for (int i = 0; c.noNewFile; ++i)
+            if (!corvina_test::TouchFile(disk / ("filler" + std::to_string(i)))) break;
+          const int status =
+              corvina_test::RunProgramIn(disk.string(), Tavrel({"doc.ws", "/F"}), Log());
+          return std::to_string(status) + "\n" + ReadFile(disk / "doc.fmt");
+        },
+        c.options);
+    if (answer == "no mount") GTEST_SKIP() << "this system mounts no file system for this user";
+    EXPECT_EQ(answer, "1\n" + older) << Said();
+    EXPECT_NE(
+        Said().find("The disk is full: " + (disk / "doc.fmt").string() + " cannot be written."),
+        std::string::npos)
+        << Said();
+    EXPECT_EQ(Said().find("Write error"), std::string::npos) << Said();
+    EXPECT_EQ(Said().find("Error while opening"), std::string::npos) << Said();
+  }
 }
 
 // Killed while it writes the formatted file, at several moments (its first write, the file

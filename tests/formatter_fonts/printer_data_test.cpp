@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formatter/fonts/printer_data.h"
+#include "platform/files.h"
 #include "tests/support/formatter_unit_support.h"
 
 namespace tavrel {
@@ -21,7 +22,7 @@ TEST(PrinterDataTest, FixedWidthRecordIsWrittenInTheFileLayout) {
   fonts[1].Overrides['i'] = 7;
   auto record = BuildFixedWidthPrinterData(725, "Virtual PS", fonts, 2);
   const std::string path = MakePrinterDataFileName(tmp.Path().string(), "Virtual PS on FILE:");
-  ASSERT_TRUE(WritePrinterDataFile(path, *record));
+  ASSERT_EQ(WritePrinterDataFile(path, *record), platform::FileError::none);
   const std::string b = ReadAll(path);
   ASSERT_EQ(b.size(), 71152u);
   EXPECT_EQ(static_cast<unsigned char>(b[0]), 72);  // 72.5 rounds to the even neighbour

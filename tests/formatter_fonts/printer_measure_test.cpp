@@ -13,6 +13,7 @@
 #include "formatter/fonts/fonts_ini.h"
 #include "platform/cairo_canvas.h"
 #include "tests/support/formatter_unit_support.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/prepare_world.h"
 
@@ -51,7 +52,7 @@ struct MeasureFixture {
     return LoadPrinterData(name, *fonts.PrinterFonts, *record, ctx);
   }
   std::string DataFile(const std::string& name = platform::kPngPrinterName) const {
-    return MakePrinterDataFileName(dir.Path().string(), name);
+    return MakePrinterDataFileName(ctx.ProgramDirectory, name);
   }
 };
 
@@ -152,6 +153,23 @@ TEST(MeasurePrinterFonts, AFileThatMayNotBeReadIsSaidSoAndLeftAlone) {
   EXPECT_EQ(said, "refused|File " + f.DataFile() + " cannot be read (no permission to read it).");
   ::chmod(f.DataFile().c_str(), 0644);
   EXPECT_EQ(ReadAll(f.DataFile()), before);
+}
+
+// On a disk that is really full the box says that the disk is full and names the file.
+TEST(MeasurePrinterFonts, AFullDiskIsCalledAFullDisk) {
+  MeasureFixture f;
+  const std::filesystem::path disk = f.dir.Path() / "disk";
+  f.ctx.ProgramDirectory = disk.string();
+  const std::string file = f.DataFile();
+  const std::string said = corvina_test::OnSmallDisk(disk, 16 * 1024, [&] {
+    corvina_test::FillDisk(disk / "filler");
+    const bool failed = f.Load() == MeasureOutcome::WriteFailed;
+    const auto boxes = f.boxes.Boxes();
+    return std::string(failed ? "failed" : "written") + "|" +
+           (boxes.empty() ? "" : boxes.front().Text);
+  });
+  if (said == "no mount") GTEST_SKIP() << "this system mounts no file system for this user";
+  EXPECT_EQ(said, "failed|The disk is full: " + file + " cannot be written.");
 }
 
 TEST(MeasurePrinterFonts, LongerFileIsReadAndRewrittenAsOneRecord) {

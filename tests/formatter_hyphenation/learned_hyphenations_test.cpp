@@ -10,6 +10,7 @@
 
 #include "formatter/hyphenation/hyphenation.h"
 #include "tests/support/formatter_unit_support.h"
+#include "tests/support/full_disk.h"
 
 namespace tavrel {
 namespace {
@@ -144,6 +145,27 @@ TEST_F(LearnedFiles, WriteFailureIsReportedAndCreatesNothing) {
   EXPECT_EQ(error.English, "Error while appending file " + name);
   EXPECT_EQ(error.German, "Fehler beim Erg\x84nzen der Datei " + name);
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
+}
+
+// On a disk that is really full the message says that the disk is full and names the file,
+// which keeps the records it had.
+TEST_F(LearnedFiles, AFullDiskIsCalledAFullDisk) {
+  const fs::path disk = dir_ / "disk";
+  const std::string name = (disk / "ENGLLERN.DTA").string();
+  const std::string answer = corvina_test::OnSmallDisk(disk, 16 * 1024, [&] {
+    std::ofstream(name, std::ios::binary) << "abendes";
+    corvina_test::FillDisk(disk / "filler");
+    LearnedHyphenationList list("ENGL");
+    HyphenationMessage error;
+    if (!list.LoadFile(name, &error)) return std::string("not loaded");
+    list.Add(Ctx("hyphena"));
+    const bool saved = list.SaveFile(name, &error);
+    return std::to_string(saved) + "\n" + error.English + "\n" + error.German + "\n" + Bytes(name);
+  });
+  if (answer == "no mount") GTEST_SKIP() << "this system mounts no file system for this user";
+  EXPECT_EQ(answer, "0\nThe disk is full: " + name +
+                        " cannot be written.\nDer Datentr\x84ger ist voll: " + name +
+                        " kann nicht geschrieben werden.\nabendes");
 }
 
 TEST_F(LearnedFiles, RunLevelLoadAndSaveFollowTheLearnFlag) {

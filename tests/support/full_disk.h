@@ -28,7 +28,8 @@ inline bool WriteText(const char* path, const std::string& text) {
 
 // In the child: a mount namespace of its own (and a user namespace for a user other than
 // root) with a tmpfs of `bytes` at `folder`. False when the system refuses it.
-inline bool MountSmallDisk(const std::string& folder, std::size_t bytes) {
+inline bool MountSmallDisk(const std::string& folder, std::size_t bytes,
+                           const std::string& more_options) {
   const uid_t uid = ::geteuid();
   const gid_t gid = ::getegid();
   if (uid == 0) {
@@ -42,21 +43,24 @@ inline bool MountSmallDisk(const std::string& folder, std::size_t bytes) {
       return false;
   }
   if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
-  const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
+  const std::string options = "size=" + std::to_string(bytes) + ",mode=0777" + more_options;
   return ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
 }
 
 }  // namespace full_disk_detail
 
 // The text `body` returns, run in a child in which `folder` (made if missing) is a tmpfs of
-// `bytes`; "no mount" when the system allows no such file system to this user (the test then
-// skips), or a text starting "child:" when the child failed otherwise.
+// `bytes` (and the tmpfs options `more_options`, each after a comma); "no mount" when the system
+// allows no such file system to this user (the test then skips), or a text starting "child:" when
+// the child failed otherwise.
 inline std::string OnSmallDisk(const std::filesystem::path& folder, std::size_t bytes,
-                               const std::function<std::string()>& body) {
+                               const std::function<std::string()>& body,
+                               const std::string& more_options = "") {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   return AnswerOfChild([&]() -> std::string {
-    return full_disk_detail::MountSmallDisk(folder.string(), bytes) ? body() : "no mount";
+    return full_disk_detail::MountSmallDisk(folder.string(), bytes, more_options) ? body()
+                                                                                  : "no mount";
   });
 }
 
@@ -67,6 +71,12 @@ inline void FillDisk(const std::filesystem::path& filler) {
   while (::write(fd, block.data(), block.size()) > 0) {}
   while (::write(fd, block.data(), 1) > 0) {}
   ::close(fd);
+}
+
+// Makes an empty file of that name; false when the disk has no room for one more file.
+inline bool TouchFile(const std::filesystem::path& name) {
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  return fd >= 0 && ::close(fd) == 0;
 }
 
 }  // namespace corvina_test
