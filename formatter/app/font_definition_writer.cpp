@@ -142,12 +142,13 @@ std::string BuildFontDefinitionText(const std::string& printerName,
   return w.out_;
 }
 
-bool WriteFontDefinitionFile(const std::string& programDirectory, const std::string& printerName,
-                             const std::vector<std::string>& printerFonts, std::uint8_t language,
-                             const std::function<void(const std::string&)>& info) {
+platform::FileError WriteFontDefinitionFile(const std::string& programDirectory,
+                                            const std::string& printerName,
+                                            const std::vector<std::string>& printerFonts,
+                                            std::uint8_t language,
+                                            const std::function<void(const std::string&)>& info) {
   const std::string text = BuildFontDefinitionText(printerName, printerFonts, language, info);
-  return platform::replace_file_atomic(FontDefinitionFilePath(programDirectory), text) ==
-         platform::FileError::none;
+  return platform::replace_file_atomic(FontDefinitionFilePath(programDirectory), text);
 }
 
 std::string BuildFontDemoText(const TPrinterDataRecord& printerFonts, std::uint8_t language) {
@@ -168,11 +169,11 @@ std::string BuildFontDemoText(const TPrinterDataRecord& printerFonts, std::uint8
   return out;
 }
 
-bool WriteFontDemoFile(const std::string& programDirectory, const TPrinterDataRecord& printerFonts,
-                       std::uint8_t language) {
+platform::FileError WriteFontDemoFile(const std::string& programDirectory,
+                                      const TPrinterDataRecord& printerFonts,
+                                      std::uint8_t language) {
   return platform::replace_file_atomic(JoinPath(programDirectory, "Fontdemo.fmt"),
-                                       BuildFontDemoText(printerFonts, language)) ==
-         platform::FileError::none;
+                                       BuildFontDemoText(printerFonts, language));
 }
 
 }  // namespace tavrel

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace tavrel {
 
 struct TPrinterDataRecord;
@@ -22,21 +24,22 @@ std::string BuildFontDefinitionText(const std::string& printerName,
                                     std::uint8_t language,
                                     const std::function<void(const std::string&)>& info);
 
-// Replaces program directory + "Fonts.ini" through a temporary file. False when it could not
+// Replaces program directory + "Fonts.ini" through a temporary file: none, or why it could not
 // be written (the old file, if any, stays).
-[[nodiscard]] bool WriteFontDefinitionFile(const std::string& programDirectory,
-                                           const std::string& printerName,
-                                           const std::vector<std::string>& printerFonts,
-                                           std::uint8_t language,
-                                           const std::function<void(const std::string&)>& info);
+platform::FileError WriteFontDefinitionFile(const std::string& programDirectory,
+                                            const std::string& printerName,
+                                            const std::vector<std::string>& printerFonts,
+                                            std::uint8_t language,
+                                            const std::function<void(const std::string&)>& info);
 
 // The font demonstration file: a formatted file with a sample line for every font 1 to 52
 // that the printer font table defines (code page 850, CR LF).
 std::string BuildFontDemoText(const TPrinterDataRecord& printerFonts, std::uint8_t language);
 
 // Writes program directory + "Fontdemo.fmt"; the caller prepares the font tables first and
-// then makes the file the current document. False when it could not be written.
-[[nodiscard]] bool WriteFontDemoFile(const std::string& programDirectory,
-                                     const TPrinterDataRecord& printerFonts, std::uint8_t language);
+// then makes the file the current document. None, or why it could not be written.
+platform::FileError WriteFontDemoFile(const std::string& programDirectory,
+                                      const TPrinterDataRecord& printerFonts,
+                                      std::uint8_t language);
 
 }  // namespace tavrel

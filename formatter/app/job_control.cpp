@@ -180,9 +180,10 @@ void JobControl::WriteFontDefinition() {
   const std::vector<std::string> fonts =
       env_.FontFamilies.empty() ? platform::list_font_families() : env_.FontFamilies;
   auto info = [this](const std::string& text) { outlets_.List->AddLine("INFO: " + text, 0); };
-  if (!WriteFontDefinitionFile(settingsEnv_.SettingsDirectory, printer, fonts, Language(), info))
-    Fail(Text(MessageId::kFileCannotBeWritten,
-              {FontDefinitionFilePath(settingsEnv_.SettingsDirectory)}));
+  const std::string path = FontDefinitionFilePath(settingsEnv_.SettingsDirectory);
+  const platform::FileError written =
+      WriteFontDefinitionFile(settingsEnv_.SettingsDirectory, printer, fonts, Language(), info);
+  if (written != platform::FileError::none) FailToWrite(path, written);
 }
 
 void JobControl::PrepareContexts() {
@@ -235,8 +236,10 @@ bool JobControl::OpenFontDemoFile() {
   WriteFontDefinitionIfMissing();
   if (!Prepare(false, formatSetup_) || !formatSetup_.Fonts.PrinterFonts) return false;
   const std::string& folder = settingsEnv_.SettingsDirectory;
-  if (!WriteFontDemoFile(folder, *formatSetup_.Fonts.PrinterFonts, Language())) {
-    Fail(Text(MessageId::kFileCannotBeWritten, {JoinPath(folder, "Fontdemo.fmt")}));
+  const platform::FileError written =
+      WriteFontDemoFile(folder, *formatSetup_.Fonts.PrinterFonts, Language());
+  if (written != platform::FileError::none) {
+    FailToWrite(JoinPath(folder, "Fontdemo.fmt"), written);
     return false;
   }
   return OpenDocument(JoinPath(folder, "Fontdemo.fmt"));

@@ -29,6 +29,7 @@
 #include "formatter/fonts/printer_measure.h"
 #include "formatter/pages/page_selection.h"
 #include "formatter/windows/editor_link.h"
+#include "platform/files.h"
 #include "platform/printers.h"
 
 namespace tavrel {
@@ -224,6 +225,11 @@ class JobControl {
   static const JobRow* FindJob(char letter);
 
   void Fail(const std::string& text) { outlets_.Boxes->ShowMessageBox(text, kBoxError); }
+  // The box of a file that could not be written: a full disk is said as such.
+  void FailToWrite(const std::string& path, platform::FileError written) {
+    Fail(FullDiskText(Language(), written, path)
+             .value_or(Text(MessageId::kFileCannotBeWritten, {path})));
+  }
   void Inform(const std::string& text) { outlets_.Boxes->ShowMessageBox(text, kBoxInformation); }
   void Say(const std::string& text);
   void SelectDefaultPrinter();

@@ -164,7 +164,8 @@ TEST_F(FontFilesForPostScriptPrinter, MatchTheReviewedFilesAndTheDemoPrints) {
 
   FontDefinitionTables tables;
   EXPECT_EQ(ParseFontDefinitionText(fontsIni, tables), "");
-  ASSERT_TRUE(WriteFontDemoFile(program_.string(), *tables.PrinterFonts, 0));
+  ASSERT_EQ(WriteFontDemoFile(program_.string(), *tables.PrinterFonts, 0),
+            platform::FileError::none);
   const std::string demo = corvina_test::ReadFile(program_ / "Fontdemo.fmt");
   corvina_test::ExpectGolden("formatter_app/Fontdemo.fmt", demo);
 

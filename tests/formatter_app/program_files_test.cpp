@@ -158,6 +158,29 @@ TEST_F(TavrelFiles, AFullDiskIsCalledAFullDisk) {
   }
 }
 
+// With the program's folder on a disk that is really full, the font definition it makes on its
+// first start cannot be written: said as a full disk, with the file's name.
+TEST_F(TavrelFiles, AFullDiskForTheFontDefinitionIsCalledAFullDisk) {
+  const fs::path disk = dir_.Path() / "programdisk";
+  WriteFile(dir_.Path() / "doc.ws", "One line.\r\n");
+  std::vector<std::string> argv = Tavrel({"doc.ws", "/F"});
+  for (std::string& word : argv)
+    if (word.starts_with("TAVREL_PROGRAM_DIR=")) word = "TAVREL_PROGRAM_DIR=" + disk.string();
+  const std::string answer = corvina_test::OnSmallDisk(disk, 64 * 1024, [&] {
+    for (const auto& entry : fs::directory_iterator(program_))
+      if (entry.is_regular_file()) fs::copy_file(entry.path(), disk / entry.path().filename());
+    corvina_test::FillDisk(disk / "filler");
+    const int status = corvina_test::RunProgramIn(dir_.Path().string(), argv, Log());
+    return std::to_string(status) + (fs::exists(disk / "Fonts.ini") ? " Fonts.ini" : "");
+  });
+  if (answer == "no mount") GTEST_SKIP() << "this system mounts no file system for this user";
+  EXPECT_EQ(answer, "1") << Said();
+  EXPECT_NE(
+      Said().find("The disk is full: " + (disk / "Fonts.ini").string() + " cannot be written."),
+      std::string::npos)
+      << Said();
+}
+
 // Killed while it writes the formatted file, at several moments (its first write, the file
 // written whole, the file renamed into place), the program leaves the older formatted file or the
 // new one, whole.
