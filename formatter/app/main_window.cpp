@@ -590,13 +590,19 @@ void MainWindow::OnTranslateForm(std::int32_t value) {
     ApplyGermanCaptions(form, jobs_->Language(), this);
 }
 
+void MainWindow::ShowCannotBeWritten(const std::string& path, platform::FileError written) {
+  boxes_.ShowMessageBox(FullDiskText(jobs_->Language(), written, path)
+                            .value_or(jobs_->Text(MessageId::kFileCannotBeWritten, {path})),
+                        kBoxError);
+}
+
 void MainWindow::OnWriteLanguageTemplate(std::int32_t) {
   const std::string folder =
       env_.CurrentDirectory.empty() ? platform::current_directory() : env_.CurrentDirectory;
-  if (!WriteLanguageTemplate(this, folder))
-    boxes_.ShowMessageBox(
-        jobs_->Text(MessageId::kFileCannotBeWritten, {JoinPath(folder, "language_template.pas")}),
-        kBoxError);
+  const std::string path = JoinPath(folder, "language_template.pas");
+  if (const platform::FileError written = WriteLanguageTemplate(this, folder);
+      written != platform::FileError::none)
+    ShowCannotBeWritten(path, written);
 }
 
 // Without a preview thread the session's slot keeps the request until the next start
@@ -977,9 +983,10 @@ void MainWindow::SelectDocumentFile(bool tutorial) {
     const int answer = boxes_.AskMessageBox(Say(ShellText::kCreateFileQuestion, {NameOf(chosen)}),
                                             kBoxConfirmation, BoxButtons::YesNo);
     if (answer != kAnswerYes) return;
-    if (platform::replace_file_atomic(platform::resolve_path(chosen), "") !=
-        platform::FileError::none) {
-      boxes_.ShowMessageBox(jobs_->Text(MessageId::kFileCannotBeWritten, {chosen}), kBoxError);
+    if (const platform::FileError made =
+            platform::replace_file_atomic(platform::resolve_path(chosen), "");
+        made != platform::FileError::none) {
+      ShowCannotBeWritten(chosen, made);
       return;
     }
   }

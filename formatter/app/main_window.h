@@ -28,6 +28,7 @@
 #include "formatter/app/window_outlets.h"
 #include "formatter/windows/file_drop.h"
 #include "formatter/windows/led.h"
+#include "platform/files.h"
 #include "platform/gui/window_messages.h"
 
 namespace tavrel {
@@ -147,6 +148,8 @@ class MainWindow : public QMainWindow, private JobWindow {
   void OnCloseProgram(std::int32_t);
   void OnTranslateForm(std::int32_t value);
   void OnWriteLanguageTemplate(std::int32_t);
+  // The box of a file that could not be written: a full disk is said as such.
+  void ShowCannotBeWritten(const std::string& path, platform::FileError written);
   void OnPreviewNext(std::int32_t);
   void OnPreviewRedraw(std::int32_t value);
   void OnPreviewMatrix(std::int32_t value);

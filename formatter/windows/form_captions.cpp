@@ -421,7 +421,7 @@ void KeepFormOnScreen(QWidget* form, int screenHeight) {
     form->move(form->x(), screenHeight - frame.height());
 }
 
-bool WriteLanguageTemplate(QWidget* mainWindow, const std::string& folder) {
+platform::FileError WriteLanguageTemplate(QWidget* mainWindow, const std::string& folder) {
   const std::string path =
       folder.empty() ? "language_template.pas" : folder + "/language_template.pas";
   const auto write = [&](std::FILE* f) {
@@ -437,7 +437,7 @@ bool WriteLanguageTemplate(QWidget* mainWindow, const std::string& folder) {
     std::fprintf(f, "    end;\n\n");
     return std::ferror(f) == 0;
   };
-  return platform::replace_file_atomic(path, write) == platform::FileError::none;
+  return platform::replace_file_atomic(path, write);
 }
 
 std::vector<std::string> CaptionDump(QWidget* form) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "formatter/common/notifications.h"
+#include "platform/files.h"
 
 class QWidget;
 class QMenuBar;
@@ -62,8 +63,8 @@ void RequestFormTranslation(MainNotifier* mainWindow, QWidget* form);
 void KeepFormOnScreen(QWidget* form, int screenHeight = -1);
 
 // The translator template "language_template.pas" in folder: the main window's block, one line
-// per menu item. False when the file cannot be written.
-[[nodiscard]] bool WriteLanguageTemplate(QWidget* mainWindow, const std::string& folder);
+// per menu item. None, or why the file could not be written.
+platform::FileError WriteLanguageTemplate(QWidget* mainWindow, const std::string& folder);
 
 // "control<TAB>caption" (UTF-8) for the form's own caption (control "") and every captioned
 // control of its own (not those of the forms it is the parent of), menu item, notebook page ("name

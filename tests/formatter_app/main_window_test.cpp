@@ -44,6 +44,7 @@
 #include "platform/printers.h"
 #include "platform/process.h"
 #include "tests/formatter_app/window_fixture.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/german_caption_rows.h"
 #include "tests/support/test_support.h"
 
@@ -1217,6 +1218,52 @@ TEST_F(MainWindowTest, SelectCreatesANewDocumentAfterAskingInTheUsersLanguage) {
     if (made) {
       EXPECT_TRUE(w.Buttons[1]->isEnabled());
     }
+  }
+}
+
+// Files the window makes in the current folder, on a disk with no room for one more file: the
+// box says that the disk is full and names the file. A new document is then not opened.
+TEST_F(MainWindowTest, FilesTheWindowMakesOnAFullDiskAreSaidToBeOnAFullDisk) {
+  MainWindow& w = Open({}, false);
+  const auto select = [&](const std::string& name) {
+    boxes_.Answers.push_back(gui::kBoxYes);
+    QTimer::singleShot(0, &w, [&w, name] {
+      auto* dialog = w.findChild<QFileDialog*>("SelectDocumentFile");
+      if (!dialog) {
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        return;
+      }
+      dialog->selectFile(QString::fromStdString(name));
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    w.findChild<QAction*>("MenuItem3")->trigger();
+  };
+  struct Case {
+    const char* file;
+    std::function<void(const std::string&)> make;
+  };
+  const Case cases[] = {
+      {"new.ws", select},
+      {"language_template.pas",
+       [&](const std::string&) { w.BearbeiteUserMessage(MN_WRITE_LANGUAGE_TEMPLATE, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string name = (docs_ / c.file).string();
+    const std::string answer = corvina_test::OnSmallDisk(
+        docs_, 64 * 1024,
+        [&] {
+          for (int i = 0; corvina_test::TouchFile(docs_ / ("filler" + std::to_string(i))); ++i) {}
+          boxes_.Shown.clear();
+          c.make(name);
+          Serve();
+          return boxes_.All() + "|" + w.Jobs().CurrentDocument();
+        },
+        ",nr_inodes=16");
+    if (answer == "no mount") GTEST_SKIP() << "this system mounts no file system for this user";
+    EXPECT_NE(answer.find("The disk is full: " + name + " cannot be written."), std::string::npos)
+        << answer;
+    EXPECT_EQ(answer.substr(answer.rfind('|') + 1), "") << answer;
   }
 }
 

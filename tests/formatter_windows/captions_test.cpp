@@ -201,7 +201,7 @@ TEST(FormServices, TheTranslatorTemplateListsTheMainWindowsMenuItemsByLevel) {
   QMenu* edit = file->addMenu("Edit");
   edit->menuAction()->setObjectName("MenuItem4");
   edit->addAction("unformatted")->setObjectName("MenuItem14");
-  ASSERT_TRUE(WriteLanguageTemplate(&form, dir.Path().string()));
+  ASSERT_EQ(WriteLanguageTemplate(&form, dir.Path().string()), platform::FileError::none);
   EXPECT_EQ(corvina_test::ReadFile(dir.Path() / "language_template.pas"),
             "\n{Tavrel language file. Name of Language:    }\n\n"
             "    if Form.Name = 'Form1' then with Form1 do begin\n"
@@ -209,7 +209,8 @@ TEST(FormServices, TheTranslatorTemplateListsTheMainWindowsMenuItemsByLevel) {
             "        MenuItem4.Caption := ''; {Edit}\n"
             "          MenuItem14.Caption := ''; {unformatted}\n"
             "    end;\n\n");
-  EXPECT_FALSE(WriteLanguageTemplate(&form, (dir.Path() / "missing" / "folder").string()));
+  EXPECT_EQ(WriteLanguageTemplate(&form, (dir.Path() / "missing" / "folder").string()),
+            platform::FileError::missing);
 }
 
 }  // namespace
