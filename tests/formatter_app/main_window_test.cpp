@@ -44,6 +44,7 @@
 #include "platform/printers.h"
 #include "platform/process.h"
 #include "tests/formatter_app/window_fixture.h"
+#include "tests/support/fresh_test_run.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/german_caption_rows.h"
 #include "tests/support/test_support.h"
@@ -1222,14 +1223,67 @@ TEST_F(MainWindowTest, SelectCreatesANewDocumentAfterAskingInTheUsersLanguage) {
 }
 
 // Files the window makes in the current folder, on a disk with no room for one more file: the
-// box says that the disk is full and names the file. A new document is then not opened.
+// box says in the user's language that the disk is full and names the file; a new document that
+// could not be made is not opened. The window runs in a fresh process of this binary inside the
+// small disk's mount namespace (the test below), never in a fork of this Qt application.
 TEST_F(MainWindowTest, FilesTheWindowMakesOnAFullDiskAreSaidToBeOnAFullDisk) {
-  MainWindow& w = Open({}, false);
-  const auto select = [&](const std::string& name) {
+  struct Case {
+    const char* file;
+    const char* make;
+    bool german;
+    const char* said;  // before the file's name
+    const char* after;
+  };
+  const Case cases[] = {
+      {"new.ws", "select", false, "The disk is full: ", " cannot be written."},
+      {"neu.ws", "select", true,
+       "Der Datentr\xC3\xA4ger ist voll: ", " kann nicht geschrieben werden."},
+      {"language_template.pas", "template", false, "The disk is full: ", " cannot be written."},
+      {"language_template.pas", "template", true,
+       "Der Datentr\xC3\xA4ger ist voll: ", " kann nicht geschrieben werden."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.german ? " (German)" : ""));
+    const std::string name = (docs_ / c.file).string();
+    const std::string answer = corvina_test::OnSmallDisk(
+        docs_, 64 * 1024,
+        [&] {
+          for (int i = 0; corvina_test::TouchFile(docs_ / ("filler" + std::to_string(i))); ++i) {}
+          return corvina_test::AnswerOfFreshRun(
+              "MainWindowTest.DISABLED_MakesAFileInTheFolderItIsGiven",
+              {{"TAVREL_TEST_FOLDER", docs_.string()},
+               {"TAVREL_TEST_FILE", c.file},
+               {"TAVREL_TEST_MAKE", c.make},
+               {"TAVREL_TEST_GERMAN", c.german ? "1" : ""}});
+        },
+        ",nr_inodes=16");
+    if (answer == "no mount") GTEST_SKIP() << "this system mounts no file system for this user";
+    const std::size_t bar = answer.rfind('|');
+    ASSERT_NE(bar, std::string::npos) << answer;
+    EXPECT_NE(answer.find(c.said + name + c.after), std::string::npos) << answer;
+    EXPECT_EQ(answer.substr(bar + 1), "") << answer;
+  }
+}
+
+// Run only by the test above, alone in a fresh process: the window opened on the folder that
+// TAVREL_TEST_FOLDER names makes the file TAVREL_TEST_FILE there, as a new document of File >
+// Select ("select") or as the translator template ("template"); it answers with the boxes'
+// texts and the current document after a "|".
+TEST_F(MainWindowTest, DISABLED_MakesAFileInTheFolderItIsGiven) {
+  const std::string folder = corvina_test::FreshVariable("TAVREL_TEST_FOLDER");
+  if (folder.empty()) GTEST_SKIP() << "run by FilesTheWindowMakesOnAFullDiskAreSaidToBeOnAFullDisk";
+  docs_ = folder;
+  const std::string name = (docs_ / corvina_test::FreshVariable("TAVREL_TEST_FILE")).string();
+  MainWindow& w = Open({}, !corvina_test::FreshVariable("TAVREL_TEST_GERMAN").empty());
+  w.Jobs().Settings().LastOpenDirectory.Assign(docs_.string() + "/");
+  boxes_.Shown.clear();
+  const std::string make = corvina_test::FreshVariable("TAVREL_TEST_MAKE");
+  if (make == "select") {
     boxes_.Answers.push_back(gui::kBoxYes);
     QTimer::singleShot(0, &w, [&w, name] {
       auto* dialog = w.findChild<QFileDialog*>("SelectDocumentFile");
       if (!dialog) {
+        // Some other dialog: it is closed, so that the check fails instead of waiting.
         if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
         return;
       }
@@ -1237,34 +1291,12 @@ TEST_F(MainWindowTest, FilesTheWindowMakesOnAFullDiskAreSaidToBeOnAFullDisk) {
       static_cast<QDialog*>(dialog)->accept();
     });
     w.findChild<QAction*>("MenuItem3")->trigger();
-  };
-  struct Case {
-    const char* file;
-    std::function<void(const std::string&)> make;
-  };
-  const Case cases[] = {
-      {"new.ws", select},
-      {"language_template.pas",
-       [&](const std::string&) { w.BearbeiteUserMessage(MN_WRITE_LANGUAGE_TEMPLATE, 0); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    const std::string name = (docs_ / c.file).string();
-    const std::string answer = corvina_test::OnSmallDisk(
-        docs_, 64 * 1024,
-        [&] {
-          for (int i = 0; corvina_test::TouchFile(docs_ / ("filler" + std::to_string(i))); ++i) {}
-          boxes_.Shown.clear();
-          c.make(name);
-          Serve();
-          return boxes_.All() + "|" + w.Jobs().CurrentDocument();
-        },
-        ",nr_inodes=16");
-    if (answer == "no mount") GTEST_SKIP() << "this system mounts no file system for this user";
-    EXPECT_NE(answer.find("The disk is full: " + name + " cannot be written."), std::string::npos)
-        << answer;
-    EXPECT_EQ(answer.substr(answer.rfind('|') + 1), "") << answer;
+  } else {
+    ASSERT_EQ(make, "template");
+    w.BearbeiteUserMessage(MN_WRITE_LANGUAGE_TEMPLATE, 0);
   }
+  Serve();
+  ASSERT_TRUE(corvina_test::WriteFreshAnswer(boxes_.All() + "|" + w.Jobs().CurrentDocument()));
 }
 
 // No editor named in the settings and none of the user's own found (no VISUAL, no EDITOR, no

@@ -2,6 +2,7 @@
 // change what a process cannot change back (its user, its mounts).
 #pragma once
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +16,8 @@ namespace corvina_test {
 // it or ended otherwise.
 inline std::string AnswerOfChild(const std::function<std::string()>& body) {
   int pipe[2];
-  if (::pipe(pipe) != 0) return "child: no pipe";
+  // Close-on-exec: a program the child starts must not keep the answer open after its end.
+  if (::pipe2(pipe, O_CLOEXEC) != 0) return "child: no pipe";
   std::fflush(nullptr);
   const pid_t child = ::fork();
   if (child < 0) return "child: no fork";
