@@ -3,6 +3,7 @@
 // texts are written out from the file's rules, not captured from the writer.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "formatter/fonts/fonts_ini.h"
 #include "platform/process.h"
 #include "tests/formatter_app/tavrel_run_fixture.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/golden_file.h"
 #include "tests/support/page_test_support.h"
 #include "tests/support/test_support.h"
@@ -215,6 +217,28 @@ TEST(FontDemoFile, PreviewShowsEachFontsLineInItsFont) {
             "\"Courier New\" 10\n\"Courier New\" 12\n\"Arial\" 12\n");
   // The samples switch to the bold, italic and bold italic variants of the line's font.
   EXPECT_NE(drawn.find("font \"Arial\" 12 bold italic #000000 cp850\ntext "), std::string::npos);
+}
+
+// On a disk with no room for the demonstration file: the cause is a full disk, and the older file
+// stays whole with no half-written file beside it.
+TEST(FontDemoFile, AFullDiskIsCalledAFullDiskAndKeepsTheOlderFile) {
+  FontDefinitionTables tables;
+  ASSERT_EQ(ParseFontDefinitionText(Golden("Fonts.ini"), tables), "");
+  const corvina_test::TempDir dir("font-demo");
+  const fs::path disk = dir.Path() / "program";
+  const std::string answer = corvina_test::OnSmallDisk(disk, 16 * 1024, [&] {
+    corvina_test::WriteFile(disk / "Fontdemo.fmt", "older demo\r\n");
+    corvina_test::FillDisk(disk / "filler");
+    std::string seen = std::string(platform::file_error_text(
+                           WriteFontDemoFile(disk.string(), *tables.PrinterFonts, 0))) +
+                       "\n" + corvina_test::ReadFile(disk / "Fontdemo.fmt");
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(disk)) names.insert(entry.path().filename());
+    for (const std::string& name : names) seen += name + "\n";
+    return seen;
+  });
+  if (answer == "no mount") GTEST_SKIP() << "this system mounts no file system for this user";
+  EXPECT_EQ(answer, "the disk is full\nolder demo\r\nFontdemo.fmt\nfiller\n");
 }
 
 }  // namespace

@@ -1265,19 +1265,72 @@ TEST_F(MainWindowTest, FilesTheWindowMakesOnAFullDiskAreSaidToBeOnAFullDisk) {
   }
 }
 
-// Run only by the test above, alone in a fresh process: the window opened on the folder that
-// TAVREL_TEST_FOLDER names makes the file TAVREL_TEST_FILE there, as a new document of File >
-// Select ("select") or as the translator template ("template"); it answers with the boxes'
-// texts and the current document after a "|".
+// The font demonstration file, with the program's folder on a disk with no room for it: the box
+// says in the user's language that the disk is full and names the file; the older file stays
+// whole, and no document is opened. The window runs in a fresh process, as in the test above.
+TEST_F(MainWindowTest, AFontDemoFileOnAFullDiskIsSaidToBeOnAFullDisk) {
+  const fs::path demo = program_ / "Fontdemo.fmt";
+  const fs::path kept = dir_.Path() / "kept";
+  for (const bool german : {false, true}) {
+    SCOPED_TRACE(german ? "German" : "English");
+    // The program's folder as the first start in that language and one demonstration file left it.
+    fs::remove(program_ / "Tavrel.dta");
+    fs::remove(demo);
+    Open({}, german);
+    ASSERT_TRUE(window_->Jobs().OpenFontDemoFile()) << boxes_.All();
+    window_->close();  // which saves the settings
+    window_.reset();
+    ASSERT_TRUE(fs::exists(program_ / "Tavrel.dta"));
+    fs::remove_all(kept);
+    fs::create_directories(kept);
+    for (const auto& entry : fs::directory_iterator(program_))
+      if (entry.is_regular_file()) fs::copy_file(entry.path(), kept / entry.path().filename());
+    const std::string older = ReadFile(demo);
+    const auto files = std::distance(fs::directory_iterator(kept), fs::directory_iterator());
+    const std::string answer = corvina_test::OnSmallDisk(
+        program_, 1024 * 1024,
+        [&] {
+          for (const auto& entry : fs::directory_iterator(kept))
+            fs::copy_file(entry.path(), program_ / entry.path().filename());
+          corvina_test::FillDisk(program_ / "filler");
+          for (int i = 0; corvina_test::TouchFile(program_ / ("filler" + std::to_string(i))); ++i) {
+          }
+          return corvina_test::AnswerOfFreshRun(
+                     "MainWindowTest.DISABLED_MakesAFileInTheFolderItIsGiven",
+                     {{"TAVREL_TEST_PROGRAM", program_.string()},
+                      {"TAVREL_TEST_MAKE", "fontdemo"}}) +
+                 (ReadFile(demo) == older ? "|older file whole" : "|older file changed");
+        },
+        ",nr_inodes=" + std::to_string(files + 8));
+    if (answer == "no mount") GTEST_SKIP() << "this system mounts no file system for this user";
+    const std::string said = german
+                                 ? "Der Datentr\xC3\xA4ger ist voll: " + demo.string() +
+                                       " kann nicht geschrieben werden.\n"
+                                 : "The disk is full: " + demo.string() + " cannot be written.\n";
+    const std::size_t bar = answer.find('|');
+    ASSERT_NE(bar, std::string::npos) << answer;
+    EXPECT_NE(answer.find(said), std::string::npos) << answer;
+    EXPECT_EQ(answer.substr(bar), "||older file whole") << answer;
+  }
+}
+
+// Run only by the tests above, alone in a fresh process: the window opened on the program folder
+// TAVREL_TEST_PROGRAM and the document folder TAVREL_TEST_FOLDER (where named) makes a file: the
+// new document TAVREL_TEST_FILE of File > Select ("select"), the translator template
+// ("template") or the font demonstration file ("fontdemo"). It answers with the boxes' texts and
+// the current document after a "|".
 TEST_F(MainWindowTest, DISABLED_MakesAFileInTheFolderItIsGiven) {
-  const std::string folder = corvina_test::FreshVariable("TAVREL_TEST_FOLDER");
-  if (folder.empty()) GTEST_SKIP() << "run by FilesTheWindowMakesOnAFullDiskAreSaidToBeOnAFullDisk";
-  docs_ = folder;
+  const std::string make = corvina_test::FreshVariable("TAVREL_TEST_MAKE");
+  if (make.empty()) GTEST_SKIP() << "run only by the full disk tests of the window";
+  if (const std::string folder = corvina_test::FreshVariable("TAVREL_TEST_FOLDER"); !folder.empty())
+    docs_ = folder;
+  if (const std::string program = corvina_test::FreshVariable("TAVREL_TEST_PROGRAM");
+      !program.empty())
+    program_ = program;
   const std::string name = (docs_ / corvina_test::FreshVariable("TAVREL_TEST_FILE")).string();
   MainWindow& w = Open({}, !corvina_test::FreshVariable("TAVREL_TEST_GERMAN").empty());
   w.Jobs().Settings().LastOpenDirectory.Assign(docs_.string() + "/");
   boxes_.Shown.clear();
-  const std::string make = corvina_test::FreshVariable("TAVREL_TEST_MAKE");
   if (make == "select") {
     boxes_.Answers.push_back(gui::kBoxYes);
     QTimer::singleShot(0, &w, [&w, name] {
@@ -1291,9 +1344,11 @@ TEST_F(MainWindowTest, DISABLED_MakesAFileInTheFolderItIsGiven) {
       static_cast<QDialog*>(dialog)->accept();
     });
     w.findChild<QAction*>("MenuItem3")->trigger();
-  } else {
-    ASSERT_EQ(make, "template");
+  } else if (make == "template") {
     w.BearbeiteUserMessage(MN_WRITE_LANGUAGE_TEMPLATE, 0);
+  } else {
+    ASSERT_EQ(make, "fontdemo");
+    w.findChild<QAction*>("Menuitem22")->trigger();
   }
   Serve();
   ASSERT_TRUE(corvina_test::WriteFreshAnswer(boxes_.All() + "|" + w.Jobs().CurrentDocument()));
