@@ -105,12 +105,13 @@ void MoveByte(BookDirection d, QCheckBox* box, std::uint8_t& field) {
     field = box->isChecked() ? 1 : 0;
 }
 
-template <typename Field>
-void MoveNumber(BookDirection d, QSpinBox* spin, Field& field) {
+// Control: a spin edit or a slider.
+template <typename Control, typename Field>
+void MoveNumber(BookDirection d, Control* control, Field& field) {
   if (d == BookDirection::kSet)
-    spin->setValue(static_cast<int>(field));
+    control->setValue(static_cast<int>(field));
   else
-    field = static_cast<Field>(spin->value());
+    field = static_cast<Field>(control->value());
 }
 
 template <std::size_t N>
@@ -498,29 +499,279 @@ void SettingsNotebook::BuildPdfPage() {
 
 // ---- record <-> controls
 
+// A row per setting the book shows: its control, its field and the kind of control (text,
+// check box, number, choice ...). The row moves the value in both directions, so setting and
+// reading cannot disagree, and a setting added is one row.
+struct NotebookSettingRows {
+  using N = SettingsNotebook;
+  using S = TSettingsRecord;
+  using P = TPageTemplate;
+  struct Row {
+    void (*move)(N& book, S& settings, BookDirection d);
+    bool ofPageTemplate = false;  // a field of the template chosen on the Layout page
+  };
+
+  template <auto Control, auto Field>
+  static constexpr Row Text() {
+    return {[](N& b, S& s, BookDirection d) { MoveText(d, b.*Control, s.*Field); }};
+  }
+  template <auto Control, auto Field>
+  static constexpr Row Check() {
+    return {[](N& b, S& s, BookDirection d) { MoveByte(d, b.*Control, s.*Field); }};
+  }
+  // A check box whose field stores other values than 1 and 0.
+  template <auto Control, auto Field, std::uint8_t On, std::uint8_t Off>
+  static constexpr Row CheckAs() {
+    return {[](N& b, S& s, BookDirection d) {
+      if (d == BookDirection::kSet)
+        (b.*Control)->setChecked(s.*Field == On);
+      else
+        s.*Field = (b.*Control)->isChecked() ? On : Off;
+    }};
+  }
+  template <auto Control, auto Field>
+  static constexpr Row Number() {
+    return {[](N& b, S& s, BookDirection d) { MoveNumber(d, b.*Control, s.*Field); }};
+  }
+  template <auto Control, auto Field>
+  static constexpr Row TemplateNumber() {
+    return {[](N& b, S& s, BookDirection d) {
+              // A damaged index beyond 9 works on template 0, as CurrentPageTemplate does.
+              P& t = s.PageTemplates[s.PageTemplateIndex < 10 ? s.PageTemplateIndex : 0];
+              MoveNumber(d, b.*Control, t.*Field);
+            },
+            true};
+  }
+  // A radio group whose item index is the field.
+  template <auto Control, auto Field>
+  static constexpr Row Choice() {
+    return {[](N& b, S& s, BookDirection d) { MoveRadio(d, b.*Control, s.*Field); }};
+  }
+  // A radio group whose items stand for the values of a list; a value not in the list checks
+  // no item, and no item checked keeps the field.
+  template <auto Control, auto Field, const auto& Values>
+  static constexpr Row ChoiceOf() {
+    return {[](N& b, S& s, BookDirection d) {
+      if (d == BookDirection::kSet) {
+        const auto* at = std::find(std::begin(Values), std::end(Values), s.*Field);
+        SetRadioIndex(b.*Control, static_cast<int>(at - std::begin(Values)));
+      } else if (const int i = RadioIndex(b.*Control);
+                 i >= 0 && i < static_cast<int>(std::size(Values))) {
+        s.*Field = Values[i];
+      }
+    }};
+  }
+  // A list of the installed printers whose text, typed or chosen, is the field.
+  template <auto Control, auto Field>
+  static constexpr Row Printer() {
+    return {[](N& b, S& s, BookDirection d) {
+      if (d == BookDirection::kSet)
+        b.FillPrinters(b.*Control, (s.*Field).Str());
+      else
+        (s.*Field).Assign(CaptionBytes((b.*Control)->currentText()));
+    }};
+  }
+  // A list whose item index is the field; an index the list does not hold (a damaged record)
+  // selects nothing and stays as stored.
+  template <auto Control, auto Field>
+  static constexpr Row ListIndex() {
+    return {[](N& b, S& s, BookDirection d) {
+      QComboBox* box = b.*Control;
+      if (d == BookDirection::kSet)
+        box->setCurrentIndex(s.*Field >= 0 && s.*Field < box->count() ? s.*Field : -1);
+      else if (box->currentIndex() >= 0)
+        s.*Field = box->currentIndex();
+    }};
+  }
+  // A font number shown as its letters; text that names no font keeps the stored one rather
+  // than storing font 0.
+  template <auto Control, auto Field>
+  static constexpr Row Font() {
+    return {[](N& b, S& s, BookDirection d) {
+      if (d == BookDirection::kSet)
+        (b.*Control)->setText(QString::fromStdString(FontNumberToSpec(s.*Field)));
+      else if (const std::uint8_t n = FontSpecToNumber(CaptionBytes((b.*Control)->text())); n != 0)
+        s.*Field = n;
+    }};
+  }
+  template <auto Control, auto Field>
+  static constexpr Row ControlChar() {
+    return {[](N& b, S& s, BookDirection d) {
+      if (d == BookDirection::kSet)
+        (b.*Control)->setText(CaptionText(ControlCharToText(s.*Field)));
+      else
+        s.*Field = TextToControlChar(CaptionBytes((b.*Control)->text()), s.*Field);
+    }};
+  }
+  template <auto Control, auto Field>
+  static constexpr Row FootnoteLink() {
+    return {[](N& b, S& s, BookDirection d) {
+      if (d == BookDirection::kSet)
+        (b.*Control)->setText(CaptionText(DecodeFootnoteLinkBlanks((s.*Field).Str())));
+      else
+        (s.*Field).Assign(EncodeFootnoteLinkBlanks(CaptionBytes((b.*Control)->text())));
+    }};
+  }
+  // The default line height, which Dunmoor keeps too: a change reminds the user of it.
+  template <auto Control, auto Field>
+  static constexpr Row LineHeight() {
+    return {[](N& b, S& s, BookDirection d) {
+      if (d == BookDirection::kSet) {
+        (b.*Control)->setValue(s.*Field);
+        return;
+      }
+      const auto lh = static_cast<std::uint8_t>((b.*Control)->value());
+      if (lh != s.*Field)
+        b.Inform(
+            "Wenn Sie den Standardwert f\x81r .LH hier \x84ndern, m\x81ssen Sie dieselbe "
+            "\x8Enderung auch in Dunmoor vornehmen (Einstellungen-Buch Ctrl-OO, Seite \"WS\")",
+            "If you change the default value for .LH here, you have to make the same "
+            "modification in the Dunmoor settings notebook (Ctrl-OO), Page \"WS\")");
+      s.*Field = lh;
+    }};
+  }
+  // The hyphenation mode of each of the four buttons. Mode 1 (the German rules as well) shows
+  // as the German button; mode 5 has no button and stays as stored.
+  static constexpr std::uint8_t kButtonModes[4] = {3, 2, 0, 4};
+  static constexpr Row HyphenationButtons() {
+    return {[](N& b, S& s, BookDirection d) {
+      QRadioButton* const buttons[4] = {b.RadioButton1, b.RadioButton2, b.RadioButton3,
+                                        b.RadioButton4};
+      if (d == BookDirection::kSet) {
+        const std::uint8_t shown = s.HyphenationMode == 1 ? 0 : s.HyphenationMode;
+        const auto* at = std::find(std::begin(kButtonModes), std::end(kButtonModes), shown);
+        CheckOnly(QList<QRadioButton*>(std::begin(buttons), std::end(buttons)),
+                  static_cast<int>(at - std::begin(kButtonModes)));
+        return;
+      }
+      for (int i = 0; i < 4; ++i)
+        if (buttons[i]->isChecked()) s.HyphenationMode = kButtonModes[i];
+    }};
+  }
+
+  static const Row kRows[];
+};
+
+const NotebookSettingRows::Row NotebookSettingRows::kRows[] = {
+    // Program
+    Text<&N::Edit2, &S::EditorFileName>(),
+    Text<&N::Edit5, &S::CompilerFileName>(),
+    Text<&N::Edit3, &S::SearchDirectories>(),
+    Choice<&N::RadioGroup1, &S::Language>(),
+    Check<&N::CheckBox13, &S::AutoCorrectExtension>(),
+    Check<&N::CheckBox12, &S::OpenEditorAfterMake>(),
+    Check<&N::CheckBox17, &S::AutoSaveEditor>(),
+    Check<&N::CheckBox11, &S::DosProgram>(),
+    Check<&N::CheckBox21, &S::DoubleClickSwitchesFiles>(),
+    // Print
+    Number<&N::TrackBar1, &S::PrintThreadPriority>(),
+    Printer<&N::ComboBox1, &S::FormattingPrinterName>(),
+    ChoiceOf<&N::RadioGroup5, &S::MetafileDpi, N::kMetafileDpis>(),
+    Check<&N::CheckBox5, &S::PreviewPlacesEachChar>(),
+    Check<&N::CheckBox15, &S::PrintUnformattedFiles>(),
+    // Format
+    Check<&N::CheckBox6, &S::HardToSoftSpaces>(),
+    Number<&N::SpinEdit11, &S::DefaultGU>(),
+    Number<&N::SpinEdit12, &S::DefaultTS>(),
+    Check<&N::CheckBox16, &S::LineHeightRefersToNormalFont>(),
+    Font<&N::Edit4, &S::NormalFont>(),
+    Font<&N::Edit6, &S::AlternateFont>(),
+    LineHeight<&N::SpinEdit18, &S::DefaultLH>(),
+    // Hyphenation
+    HyphenationButtons(),
+    CheckAs<&N::CheckBox2, &S::LearnHyphenations, 2, 1>(),
+    ListIndex<&N::ComboBox2, &S::TexDownloadLanguage>(),
+    Check<&N::CheckBox1, &S::AskIfDoubtful>(),
+    Check<&N::CheckBox3, &S::AncientGreek>(),
+    Number<&N::SpinEdit1, &S::MinimalRating>(),
+    Text<&N::Edit1, &S::TexPatternFile>(),
+    Number<&N::SpinEdit2, &S::DefaultHN>(),
+    Check<&N::CheckBox4, &S::CapitalAreasUnsplit>(),
+    // Layout
+    Number<&N::SpinEdit3, &S::PaperFeedTop>(),
+    TemplateNumber<&N::SpinEdit8, &P::PL>(),
+    TemplateNumber<&N::SpinEdit4, &P::MT>(),
+    TemplateNumber<&N::SpinEdit5, &P::MB>(),
+    TemplateNumber<&N::SpinEdit6, &P::PO>(),
+    TemplateNumber<&N::SpinEdit7, &P::RM>(),
+    TemplateNumber<&N::SpinEdit15, &P::HM>(),
+    TemplateNumber<&N::SpinEdit16, &P::FM>(),
+    Number<&N::SpinEdit9, &S::DefaultLS>(),
+    Number<&N::SpinEdit10, &S::DefaultLW>(),
+    Check<&N::CheckBox14, &S::SettingsIntoHeader>(),
+    Choice<&N::RadioGroup2, &S::CodePage>(),
+    Choice<&N::RadioGroup3, &S::HintUnit>(),
+    // Notes
+    Number<&N::SpinEdit13, &S::DefaultMN>(),
+    Number<&N::SpinEdit14, &S::BlankLinesBeforeNotes>(),
+    Text<&N::Edit8, &S::NoteLinkInText>(),
+    Number<&N::SpinEdit17, &S::LinesKeptTogether>(),
+    ControlChar<&N::Edit7, &S::NoteAssignChar>(),
+    FootnoteLink<&N::Edit9, &S::NoteLinkInNoteArea>(),
+    ControlChar<&N::Edit10, &S::NoteReturnChar>(),
+    // Index; stored inverted: 0 means page numbers are written.
+    CheckAs<&N::CheckBox7, &S::ContentsPageNumbers, 0, 1>(),
+    Check<&N::CheckBox8, &S::ContentsBoldHeadings>(),
+    Check<&N::CheckBox22, &S::ContentsCtOnly>(),
+    Check<&N::CheckBox9, &S::WeightedPages>(),
+    Check<&N::CheckBox10, &S::IndexSortUmlautAsAe>(),
+    // PDF
+    Check<&N::CheckBox18, &S::AutoPsName>(),
+    Check<&N::CheckBox19, &S::PsWithContents>(),
+    Check<&N::CheckBox20, &S::RunPdfProgram>(),
+    Choice<&N::RadioGroup4, &S::PsFileLocation>(),
+    Text<&N::Edit11, &S::PdfProgram>(),
+    Text<&N::Edit12, &S::PdfParameters>(),
+    Printer<&N::ComboBox4, &S::PdfPrinterName>(),
+};
+
+void SettingsNotebook::MoveSettings(BookDirection d, bool pageTemplateOnly) {
+  for (const NotebookSettingRows::Row& row : NotebookSettingRows::kRows)
+    if (!pageTemplateOnly || row.ofPageTemplate) row.move(*this, *settings_, d);
+}
+
 void SettingsNotebook::EinstellungsbuchSetzen() {
   beingFilled_ = true;
-  ProgramPage(BookDirection::kSet);
-  FormatPage(BookDirection::kSet);
-  HyphenationPage(BookDirection::kSet);
-  LayoutPage(BookDirection::kSet);
-  NotesPage(BookDirection::kSet);
-  IndexPage(BookDirection::kSet);
-  PdfPage(BookDirection::kSet);
+  FillLists();
+  MoveSettings(BookDirection::kSet);
+  // What follows from the values just shown: the file names' colours, which hyphenation
+  // group is open.
+  CheckeDateiname(Edit2);
+  CheckeDateiname(Edit5);
+  CheckeDateiname(Edit11);
+  EnableHyphenationGroups();
   beingFilled_ = false;
 }
 
 void SettingsNotebook::EinstellungsbuchLesen() {
   if (reading_) return;
   reading_ = true;
-  ProgramPage(BookDirection::kRead);
-  FormatPage(BookDirection::kRead);
-  HyphenationPage(BookDirection::kRead);
-  LayoutPage(BookDirection::kRead);
-  NotesPage(BookDirection::kRead);
-  IndexPage(BookDirection::kRead);
-  PdfPage(BookDirection::kRead);
+  MoveSettings(BookDirection::kRead);
   reading_ = false;
+}
+
+void SettingsNotebook::FillLists() {
+  const TSettingsRecord& s = *settings_;
+  // An empty editor is the user's own: the book shows which one that is.
+  if (UserEditor) {
+    const std::string found = UserEditor();
+    Edit2->setPlaceholderText(
+        found.empty()
+            ? CaptionText(s.Language == 1 ? "(kein Editor gefunden: VISUAL oder EDITOR setzen)"
+                                          : "(no editor found: set VISUAL or EDITOR)")
+            : CaptionText(found));
+  }
+  ComboBox2->clear();
+  texFiles_.clear();
+  for (const TexLanguage& l : kTexLanguages) {
+    ComboBox2->addItem(l.Item);
+    texFiles_.push_back(l.File);
+  }
+  // The template list chooses which template the Layout page shows; a choice moves the
+  // template's fields at once (SelectPageTemplate), so the list has no row of its own.
+  ComboBox3->clear();
+  for (const TPageTemplate& t : s.PageTemplates) ComboBox3->addItem(CaptionText(t.Name.Str()));
+  ComboBox3->setCurrentIndex(s.PageTemplateIndex < 10 ? s.PageTemplateIndex : -1);
 }
 
 void SettingsNotebook::FillPrinters(QComboBox* box, const std::string& field) {
@@ -533,205 +784,16 @@ void SettingsNotebook::FillPrinters(QComboBox* box, const std::string& field) {
   box->setCurrentText(CaptionText(field));
 }
 
-void SettingsNotebook::ProgramPage(BookDirection d) {
-  TSettingsRecord& s = *settings_;
-  MoveText(d, Edit2, s.EditorFileName);
-  MoveText(d, Edit5, s.CompilerFileName);
-  MoveText(d, Edit3, s.SearchDirectories);
-  MoveRadio(d, RadioGroup1, s.Language);
-  MoveByte(d, CheckBox13, s.AutoCorrectExtension);
-  MoveByte(d, CheckBox12, s.OpenEditorAfterMake);
-  MoveByte(d, CheckBox17, s.AutoSaveEditor);
-  MoveByte(d, CheckBox11, s.DosProgram);
-  MoveByte(d, CheckBox21, s.DoubleClickSwitchesFiles);
-  // The Print page's controls move with the Program page.
-  if (d == BookDirection::kSet) {
-    // An empty editor is the user's own: the book shows which one that is.
-    if (UserEditor) {
-      const std::string found = UserEditor();
-      Edit2->setPlaceholderText(
-          found.empty() ? CaptionText(settings_->Language == 1
-                                          ? "(kein Editor gefunden: VISUAL oder EDITOR setzen)"
-                                          : "(no editor found: set VISUAL or EDITOR)")
-                        : CaptionText(found));
-    }
-    CheckeDateiname(Edit2);
-    CheckeDateiname(Edit5);
-    TrackBar1->setValue(s.PrintThreadPriority);
-    FillPrinters(ComboBox1, s.FormattingPrinterName.Str());
-    const int* dpi = std::find(std::begin(kMetafileDpis), std::end(kMetafileDpis), s.MetafileDpi);
-    SetRadioIndex(RadioGroup5, static_cast<int>(dpi - std::begin(kMetafileDpis)));
-  } else {
-    s.PrintThreadPriority = TrackBar1->value();
-    s.FormattingPrinterName.Assign(CaptionBytes(ComboBox1->currentText()));
-    if (const int i = RadioIndex(RadioGroup5); i >= 0) s.MetafileDpi = kMetafileDpis[i];
-  }
-  MoveByte(d, CheckBox5, s.PreviewPlacesEachChar);
-  MoveByte(d, CheckBox15, s.PrintUnformattedFiles);
-}
-
-void SettingsNotebook::FormatPage(BookDirection d) {
-  TSettingsRecord& s = *settings_;
-  MoveByte(d, CheckBox6, s.HardToSoftSpaces);
-  MoveNumber(d, SpinEdit11, s.DefaultGU);
-  MoveNumber(d, SpinEdit12, s.DefaultTS);
-  MoveByte(d, CheckBox16, s.LineHeightRefersToNormalFont);
-  if (d == BookDirection::kSet) {
-    Edit4->setText(QString::fromStdString(FontNumberToSpec(s.NormalFont)));
-    Edit6->setText(QString::fromStdString(FontNumberToSpec(s.AlternateFont)));
-    SpinEdit18->setValue(s.DefaultLH);
-    return;
-  }
-  // A font field that names no font keeps the stored one rather than storing font 0.
-  if (const std::uint8_t n = FontSpecToNumber(CaptionBytes(Edit4->text())); n != 0)
-    s.NormalFont = n;
-  if (const std::uint8_t n = FontSpecToNumber(CaptionBytes(Edit6->text())); n != 0)
-    s.AlternateFont = n;
-  const auto lh = static_cast<std::uint8_t>(SpinEdit18->value());
-  if (lh != s.DefaultLH)
-    Inform(
-        "Wenn Sie den Standardwert f\x81r .LH hier \x84ndern, m\x81ssen Sie dieselbe \x8Enderung "
-        "auch in Dunmoor vornehmen (Einstellungen-Buch Ctrl-OO, Seite \"WS\")",
-        "If you change the default value for .LH here, you have to make the same modification "
-        "in the Dunmoor settings notebook (Ctrl-OO), Page \"WS\")");
-  s.DefaultLH = lh;
-}
-
-void SettingsNotebook::HyphenationPage(BookDirection d) {
-  TSettingsRecord& s = *settings_;
-  QRadioButton* const buttons[4] = {RadioButton1, RadioButton2, RadioButton3, RadioButton4};
-  if (d == BookDirection::kSet) {
-    // Modes 0 and 1 are both the German rules; 5 has no button of its own.
-    int index = -1;
-    switch (s.HyphenationMode) {
-      case 0:
-      case 1:
-        index = 2;
-        break;
-      case 2:
-        index = 1;
-        break;
-      case 3:
-        index = 0;
-        break;
-      case 4:
-        index = 3;
-        break;
-      default:
-        break;
-    }
-    CheckOnly(QList<QRadioButton*>(std::begin(buttons), std::end(buttons)), index);
-    EnableHyphenationGroups();
-    CheckBox2->setChecked(s.LearnHyphenations == 2);
-    ComboBox2->clear();
-    texFiles_.clear();
-    for (const TexLanguage& l : kTexLanguages) {
-      ComboBox2->addItem(l.Item);
-      texFiles_.push_back(l.File);
-    }
-    ComboBox2->setCurrentIndex(
-        s.TexDownloadLanguage >= 0 && s.TexDownloadLanguage < 11 ? s.TexDownloadLanguage : -1);
-  } else {
-    constexpr std::uint8_t kModes[4] = {3, 2, 0, 4};
-    for (int i = 0; i < 4; ++i)
-      if (buttons[i]->isChecked()) s.HyphenationMode = kModes[i];
-    s.LearnHyphenations = CheckBox2->isChecked() ? 2 : 1;
-    // An index the list does not hold (a damaged record) stays as stored.
-    if (ComboBox2->currentIndex() >= 0) s.TexDownloadLanguage = ComboBox2->currentIndex();
-  }
-  MoveByte(d, CheckBox1, s.AskIfDoubtful);
-  MoveByte(d, CheckBox3, s.AncientGreek);
-  MoveNumber(d, SpinEdit1, s.MinimalRating);
-  MoveText(d, Edit1, s.TexPatternFile);
-  MoveNumber(d, SpinEdit2, s.DefaultHN);
-  MoveByte(d, CheckBox4, s.CapitalAreasUnsplit);
-}
-
 void SettingsNotebook::EnableHyphenationGroups() {
   GroupBox1->setEnabled(RadioButton3->isChecked());
   GroupBox2->setEnabled(RadioButton4->isChecked());
 }
 
-void SettingsNotebook::TransferPageTemplate(BookDirection d) {
-  // A damaged index beyond 9 works on template 0, as CurrentPageTemplate does.
-  const int index = settings_->PageTemplateIndex < 10 ? settings_->PageTemplateIndex : 0;
-  TPageTemplate& t = settings_->PageTemplates[index];
-  MoveNumber(d, SpinEdit8, t.PL);
-  MoveNumber(d, SpinEdit4, t.MT);
-  MoveNumber(d, SpinEdit5, t.MB);
-  MoveNumber(d, SpinEdit6, t.PO);
-  MoveNumber(d, SpinEdit7, t.RM);
-  MoveNumber(d, SpinEdit15, t.HM);
-  MoveNumber(d, SpinEdit16, t.FM);
-}
-
 void SettingsNotebook::SelectPageTemplate(int index) {
   if (index < 0 || index >= 10) return;
-  TransferPageTemplate(BookDirection::kRead);
+  MoveSettings(BookDirection::kRead, true);
   settings_->PageTemplateIndex = static_cast<std::uint8_t>(index);
-  TransferPageTemplate(BookDirection::kSet);
-}
-
-void SettingsNotebook::LayoutPage(BookDirection d) {
-  TSettingsRecord& s = *settings_;
-  MoveNumber(d, SpinEdit3, s.PaperFeedTop);
-  if (d == BookDirection::kSet) {
-    ComboBox3->clear();
-    for (const TPageTemplate& t : s.PageTemplates) ComboBox3->addItem(CaptionText(t.Name.Str()));
-    ComboBox3->setCurrentIndex(s.PageTemplateIndex < 10 ? s.PageTemplateIndex : -1);
-  }
-  TransferPageTemplate(d);
-  MoveNumber(d, SpinEdit9, s.DefaultLS);
-  MoveNumber(d, SpinEdit10, s.DefaultLW);
-  MoveByte(d, CheckBox14, s.SettingsIntoHeader);
-  MoveRadio(d, RadioGroup2, s.CodePage);
-  MoveRadio(d, RadioGroup3, s.HintUnit);
-}
-
-void SettingsNotebook::NotesPage(BookDirection d) {
-  TSettingsRecord& s = *settings_;
-  MoveNumber(d, SpinEdit13, s.DefaultMN);
-  MoveNumber(d, SpinEdit14, s.BlankLinesBeforeNotes);
-  MoveText(d, Edit8, s.NoteLinkInText);
-  MoveNumber(d, SpinEdit17, s.LinesKeptTogether);
-  if (d == BookDirection::kSet) {
-    Edit7->setText(CaptionText(ControlCharToText(s.NoteAssignChar)));
-    Edit9->setText(CaptionText(DecodeFootnoteLinkBlanks(s.NoteLinkInNoteArea.Str())));
-    Edit10->setText(CaptionText(ControlCharToText(s.NoteReturnChar)));
-  } else {
-    s.NoteAssignChar = TextToControlChar(CaptionBytes(Edit7->text()), s.NoteAssignChar);
-    s.NoteLinkInNoteArea.Assign(EncodeFootnoteLinkBlanks(CaptionBytes(Edit9->text())));
-    s.NoteReturnChar = TextToControlChar(CaptionBytes(Edit10->text()), s.NoteReturnChar);
-  }
-}
-
-void SettingsNotebook::IndexPage(BookDirection d) {
-  TSettingsRecord& s = *settings_;
-  // Stored inverted: 0 means page numbers are written.
-  if (d == BookDirection::kSet)
-    CheckBox7->setChecked(s.ContentsPageNumbers == 0);
-  else
-    s.ContentsPageNumbers = CheckBox7->isChecked() ? 0 : 1;
-  MoveByte(d, CheckBox8, s.ContentsBoldHeadings);
-  MoveByte(d, CheckBox22, s.ContentsCtOnly);
-  MoveByte(d, CheckBox9, s.WeightedPages);
-  MoveByte(d, CheckBox10, s.IndexSortUmlautAsAe);
-}
-
-void SettingsNotebook::PdfPage(BookDirection d) {
-  TSettingsRecord& s = *settings_;
-  MoveByte(d, CheckBox18, s.AutoPsName);
-  MoveByte(d, CheckBox19, s.PsWithContents);
-  MoveByte(d, CheckBox20, s.RunPdfProgram);
-  MoveRadio(d, RadioGroup4, s.PsFileLocation);
-  MoveText(d, Edit11, s.PdfProgram);
-  MoveText(d, Edit12, s.PdfParameters);
-  if (d == BookDirection::kSet) {
-    CheckeDateiname(Edit11);
-    FillPrinters(ComboBox4, s.PdfPrinterName.Str());
-  } else {
-    s.PdfPrinterName.Assign(CaptionBytes(ComboBox4->currentText()));
-  }
+  MoveSettings(BookDirection::kSet, true);
 }
 
 // ---- handlers

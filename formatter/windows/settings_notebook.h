@@ -207,14 +207,14 @@ class SettingsNotebook : public SecondaryForm {
   QWidget* AddPage(const char* caption, const char* titleName, const char* title,
                    const char* helpButton, int helpTopic);
 
-  void ProgramPage(BookDirection d);  // also the Print page
-  void FormatPage(BookDirection d);
-  void HyphenationPage(BookDirection d);
-  void LayoutPage(BookDirection d);
-  void NotesPage(BookDirection d);
-  void IndexPage(BookDirection d);
-  void PdfPage(BookDirection d);
-  void TransferPageTemplate(BookDirection d);
+  // The table of settings and their controls, one row each, is in the .cpp; its rows use the
+  // book's helpers below.
+  friend struct NotebookSettingRows;
+  // Moves every setting between the record and its control; pageTemplateOnly: only the
+  // fields of the template chosen on the Layout page.
+  void MoveSettings(BookDirection d, bool pageTemplateOnly = false);
+  // The lists and hints a set shows besides the settings' values.
+  void FillLists();
   void SelectPageTemplate(int index);
   void EnableHyphenationGroups();
   void FillPrinters(QComboBox* box, const std::string& field);

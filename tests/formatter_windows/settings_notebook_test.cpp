@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -304,6 +305,164 @@ TEST(SettingsNotebook, EachControlChangesOnlyItsOwnBytes) {
     }
     c.expect(nb.settings);
   }
+}
+
+// The fixture with every setting the book shows changed to another value its control can show.
+TSettingsRecord ChangedSettings() {
+  TSettingsRecord s = SettingsFromBytes(FixtureBytes());
+  s.EditorFileName.Assign("/opt/ed/bin/edit");
+  s.CompilerFileName.Assign("/opt/skeldon/skeldon");
+  s.SearchDirectories.Assign("/srv/Bilder f\xFCr Briefe");
+  s.Language = 0;
+  s.AutoCorrectExtension = 0;
+  s.OpenEditorAfterMake = 0;
+  s.AutoSaveEditor = 0;
+  s.DosProgram = 1;
+  s.DoubleClickSwitchesFiles = 0;
+  s.PrintThreadPriority = 5;
+  s.FormattingPrinterName.Assign("PNG Files");
+  s.MetafileDpi = 1500;
+  s.PreviewPlacesEachChar = 0;
+  s.PrintUnformattedFiles = 1;
+  s.HardToSoftSpaces = 1;
+  s.DefaultGU = -2;
+  s.DefaultTS = 90;
+  s.LineHeightRefersToNormalFont = 0;
+  s.NormalFont = FontCharToNumber('B', ' ');
+  s.AlternateFont = FontCharToNumber('a', '\'');
+  s.DefaultLH = 14;
+  s.HyphenationMode = 3;
+  s.LearnHyphenations = 1;
+  s.TexDownloadLanguage = 8;
+  s.AskIfDoubtful = 1;
+  s.AncientGreek = 1;
+  s.MinimalRating = 6;
+  s.TexPatternFile.Assign("dehyph.tex");
+  s.DefaultHN = 7;
+  s.CapitalAreasUnsplit = 0;
+  s.PaperFeedTop = 9;
+  TPageTemplate& t = s.PageTemplates[s.PageTemplateIndex];
+  t.PL = 72;
+  t.MT = 4;
+  t.MB = 6;
+  t.PO = 10;
+  t.RM = 65;
+  t.HM = 3;
+  t.FM = 4;
+  s.DefaultLS = 1;
+  s.DefaultLW = 11;
+  s.SettingsIntoHeader = 1;
+  s.CodePage = 0;
+  s.HintUnit = 0;
+  s.DefaultMN = 40;
+  s.BlankLinesBeforeNotes = 2;
+  s.NoteLinkInText.Assign("[1]");
+  s.LinesKeptTogether = 4;
+  s.NoteAssignChar = 3;
+  s.NoteLinkInNoteArea.Assign("\xB0[1]\xB0");
+  s.NoteReturnChar = '~';
+  s.ContentsPageNumbers = 1;
+  s.ContentsBoldHeadings = 1;
+  s.ContentsCtOnly = 0;
+  s.WeightedPages = 1;
+  s.IndexSortUmlautAsAe = 0;
+  s.AutoPsName = 0;
+  s.PsWithContents = 0;
+  s.RunPdfProgram = 0;
+  s.PsFileLocation = 1;
+  s.PdfProgram.Assign("/opt/pdf/ps2pdf");
+  s.PdfParameters.Assign("-dSAFER * #");
+  s.PdfPrinterName.Assign("PNG Files");
+  return s;
+}
+
+bool InsideSpinOrList(QWidget* w) {
+  return qobject_cast<QAbstractSpinBox*>(w->parent()) || qobject_cast<QComboBox*>(w->parent());
+}
+
+// What each control of the book shows, by its name; the radio buttons of one parent count as
+// one control, whose value is the button checked.
+std::map<std::string, std::string> ShownValues(SettingsNotebook& book) {
+  std::map<std::string, std::string> shown;
+  for (QWidget* w : book.findChildren<QWidget*>()) {
+    const std::string name = w->objectName().toStdString();
+    if (auto* r = qobject_cast<QRadioButton*>(w)) {
+      std::string& value =
+          shown["buttons of '" + w->parentWidget()->objectName().toStdString() + "'"];
+      if (value.empty()) value = "none";
+      if (r->isChecked())
+        value = (r->objectName().isEmpty() ? r->text() : r->objectName()).toStdString();
+    } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
+      shown[name] = c->isChecked() ? "on" : "off";
+    } else if (auto* n = qobject_cast<QSpinBox*>(w)) {
+      shown[name] = std::to_string(n->value());
+    } else if (auto* n = qobject_cast<QSlider*>(w)) {
+      shown[name] = std::to_string(n->value());
+    } else if (auto* l = qobject_cast<QComboBox*>(w)) {
+      shown[name] = l->currentText().toStdString();
+    } else if (auto* e = qobject_cast<QLineEdit*>(w); e && !InsideSpinOrList(e)) {
+      shown[name] = e->text().toStdString();
+    }
+  }
+  return shown;
+}
+
+// Types or clicks into each control of `to` what the same control of `from` shows.
+void TakeOverControls(SettingsNotebook& from, SettingsNotebook& to) {
+  const QList<QWidget*> source = from.findChildren<QWidget*>();
+  const QList<QWidget*> target = to.findChildren<QWidget*>();
+  ASSERT_EQ(source.size(), target.size());
+  for (qsizetype i = 0; i < source.size(); ++i) {
+    QWidget* a = source[i];
+    QWidget* b = target[i];
+    ASSERT_EQ(a->objectName(), b->objectName());
+    ASSERT_STREQ(a->metaObject()->className(), b->metaObject()->className());
+    if (auto* r = qobject_cast<QRadioButton*>(a)) {
+      if (r->isChecked()) static_cast<QRadioButton*>(b)->setChecked(true);
+    } else if (auto* c = qobject_cast<QCheckBox*>(a)) {
+      static_cast<QCheckBox*>(b)->setChecked(c->isChecked());
+    } else if (auto* n = qobject_cast<QSpinBox*>(a)) {
+      static_cast<QSpinBox*>(b)->setValue(n->value());
+    } else if (auto* n = qobject_cast<QSlider*>(a)) {
+      static_cast<QSlider*>(b)->setValue(n->value());
+    } else if (auto* l = qobject_cast<QComboBox*>(a); l && a->objectName() != "ComboBox3") {
+      auto* m = static_cast<QComboBox*>(b);
+      if (m->isEditable())
+        m->setCurrentText(l->currentText());
+      else
+        m->setCurrentIndex(l->currentIndex());
+    } else if (auto* e = qobject_cast<QLineEdit*>(a); e && !InsideSpinOrList(e)) {
+      static_cast<QLineEdit*>(b)->setText(e->text());
+    }
+  }
+}
+
+// Every setting goes into its control and back: a book showing the changed record hands what
+// its controls show to a book opened on the fixture, which must then store the changed record
+// byte for byte. A setting the book does not put into its control, or does not read back,
+// leaves the fixture's value behind.
+TEST(SettingsNotebook, EverySettingGoesIntoItsControlAndBack) {
+  const SettingsBytes changed = SettingsToBytes(ChangedSettings());
+  Notebook from(changed);
+  Notebook to(FixtureBytes());
+  const std::map<std::string, std::string> shown = ShownValues(*from.book);
+  const std::map<std::string, std::string> before = ShownValues(*to.book);
+  for (const auto& [control, value] : shown) {
+    // The template list chooses which template the Layout page shows; both show the same.
+    if (control == "ComboBox3") continue;
+    EXPECT_NE(value, before.at(control))
+        << control << " shows the same in both books: change its setting in ChangedSettings";
+  }
+
+  ASSERT_NO_FATAL_FAILURE(TakeOverControls(*from.book, *to.book));
+  EXPECT_EQ(ShownValues(*to.book), shown);
+  const SettingsBytes stored = to.Close();
+  for (std::size_t i = 0; i < kSettingsRecordSize; ++i)
+    ASSERT_EQ(stored[i], changed[i]) << "byte " << i;
+  // The book opened on the changed record stores it unchanged too.
+  const SettingsBytes kept = from.Close();
+  for (std::size_t i = 0; i < kSettingsRecordSize; ++i)
+    ASSERT_EQ(kept[i], changed[i]) << "byte " << i;
 }
 
 TEST(SettingsNotebook, HyphenationModesMapToTheRadioButtons) {
