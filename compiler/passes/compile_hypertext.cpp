@@ -1,7 +1,5 @@
 #include "compiler/passes/compile_hypertext.h"
 
-#include <chrono>
-#include <ctime>
 #include <string>
 
 #include "compiler/document/index_store.h"
@@ -26,13 +24,10 @@
 #include "compiler/passes/target_selection.h"
 #include "compiler/passes/topic_switch.h"
 #include "compiler/writers/external_links.h"
-#include "compiler/writers/help_project.h"
 #include "compiler/writers/help_tables.h"
-#include "compiler/writers/html_page.h"
 #include "compiler/writers/index_markers.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/output_files.h"
-#include "compiler/writers/summary_page.h"
 #include "compiler/writers/target_writer.h"
 
 namespace skeldon {
@@ -50,14 +45,6 @@ void AnnounceTarget(CompilerRun& run, const TTargetWriter& target) {
     if (name != nullptr) AddCondition(run, name);
   run.Reporter.WriteLine(run.Switches.SourceFileName + " --> " + target.OutputFilesText(run),
                          false);
-}
-
-void TakeRunStartTime(CompilerRun& run) {
-  if (run.SummaryPage.Clock) {
-    run.SummaryPage.RunStartTime = run.SummaryPage.Clock().Time;
-    return;
-  }
-  run.SummaryPage.RunStartTime = ReadClock(run).Time;
 }
 
 void SetProgress(CompilerRun& run, std::int32_t step, bool percent) {
@@ -87,7 +74,6 @@ void ResetPassState(CompilerRun& run, const TTargetWriter& target) {
   run.Passes.GraphicCharIndex.fill(0);
   run.Passes.GraphicFileNames.clear();
   run.Markup.CollectingHeading = false;
-  ResetPageFrame(run);
   run.Document.TextBeforeFirstHeading.clear();
   run.Markup.FormatMode = true;
   run.Markup.LineBlockOpen = false;
@@ -221,13 +207,12 @@ void StartRun(CompilerRun& run) {
   run.OutputFiles.FirstOutputFilePending = true;
   run.Reader.PrePassRunning = true;
   SetFileOpenReadOnly(run, true);
-  FindEveryHeadFile(run, sw.PageNamePrefix);
   ApplyTargetOverride(run);
   const TTargetWriter& target = Target(run);
   target.ApplyTargetSwitches(run);
   ApplyTargetSettings(run);
   AnnounceTarget(run, target);
-  TakeRunStartTime(run);
+  target.PrepareRun(run);
 }
 
 // The source text and the toggle characters it is read with.

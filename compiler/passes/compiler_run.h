@@ -16,15 +16,6 @@
 #include "compiler/passes/reservations.h"
 #include "compiler/passes/source_reader.h"
 #include "compiler/passes/table_scanner.h"
-#include "compiler/writers/help_project.h"
-#include "compiler/writers/help_tables.h"
-#include "compiler/writers/html_page.h"
-#include "compiler/writers/index_pages.h"
-#include "compiler/writers/markup.h"
-#include "compiler/writers/navigation_buttons.h"
-#include "compiler/writers/output_files.h"
-#include "compiler/writers/source_text_output.h"
-#include "compiler/writers/summary_page.h"
 #include "compiler/writers/writer_run.h"
 
 namespace skeldon {

@@ -19,7 +19,6 @@
 #include "compiler/passes/source_reader.h"
 #include "compiler/passes/table_scanner.h"
 #include "compiler/passes/topic_switch.h"
-#include "compiler/writers/frame_layout.h"
 #include "compiler/writers/help_tables.h"
 #include "compiler/writers/index_markers.h"
 #include "compiler/writers/markup.h"
@@ -199,10 +198,7 @@ void ColonLine(CompilerRun& run, const TDotArgs& a) { Target(run).WriteColonLine
 void AngleLine(CompilerRun& run, const TDotArgs& a) { Target(run).WriteAngleLine(run, a.Line); }
 
 void FrameLayout(CompilerRun& run, const TDotArgs& a) {
-  if (!Target(run).StartFrameGroup(run)) return;
-  SplitWords(run, a.Argument);
-  HandleFrameCommand(run);
-  ++run.Compile.FrameFileCount;
+  if (Target(run).StartFrameGroup(run, a.Argument)) ++run.Compile.FrameFileCount;
 }
 
 // The index marker writer, the .ID handler and the index store read the link mode through the

@@ -8,7 +8,6 @@
 #include "compiler/passes/source_char_output.h"
 #include "compiler/writers/inline_graphics.h"
 #include "compiler/writers/target_writer.h"
-#include "compiler/writers/winhelp_topic.h"
 
 namespace skeldon {
 

@@ -103,4 +103,16 @@ void InstallGraphicsRefresh(CompilerRun& run) {
   };
 }
 
+void ReportMissingGraphics(CompilerRun& run) {
+  THelpProjectState& st = run.HelpProject;
+  st.GraphicsMissing = false;
+  if (!run.Graphics.SearchGraphicFiles) return;
+  for (const TGraphicFileInfo& g : run.SummaryPage.GraphicFiles) {
+    if (g.Found) continue;
+    if (!st.GraphicsMissing) WriteMessage(run, MessageId::Warning, true);
+    st.GraphicsMissing = true;
+    WriteMessage(run, {MessageId::GraphicsFileMissing, g.Name}, true);
+  }
+}
+
 }  // namespace skeldon

@@ -16,5 +16,8 @@ struct CompilerRun;
 void RefreshGraphicsFileName(CompilerRun& run, std::string& name);
 // Installs the refresh as the pass services' graphics refresh of the run.
 void InstallGraphicsRefresh(CompilerRun& run);
+// At the end of the run: the pictures no directory gave, which keep the help compiler from
+// starting.
+void ReportMissingGraphics(CompilerRun& run);
 
 }  // namespace skeldon

@@ -4,7 +4,6 @@
 #include "compiler/passes/index_entries.h"
 #include "compiler/passes/link_writer.h"
 #include "compiler/passes/output_filter.h"
-#include "compiler/writers/contents_html.h"
 #include "compiler/writers/index_markers.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/target_writer.h"
@@ -40,7 +39,7 @@ void WriteMainChapterLink(CompilerRun& run) {
   EmitSourceChar(run, ' ');
   const int parentLevel = run.Navigation.SwitchLevel - 1;
   if (parentLevel >= 1 && parentLevel <= 6 && run.Navigation.HeadingCursor[parentLevel])
-    WriteContentsLink(run, *run.Navigation.HeadingCursor[parentLevel], false, 0);
+    target.WriteContentsLink(run, *run.Navigation.HeadingCursor[parentLevel], false, 0);
   EmitSourceChar(run, 0);
   target.WriteMainChapterLinkEnd(run);
   if (change) WriteFontChange(run, run.Passes.OutputFile, remembered, false);

@@ -7,7 +7,6 @@
 #include "compiler/passes/lists_and_blocks.h"
 #include "compiler/passes/output_filter.h"
 #include "compiler/passes/source_char_output.h"
-#include "compiler/writers/html_page.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/target_writer.h"
 

@@ -13,7 +13,6 @@
 #include "compiler/passes/output_pass.h"
 #include "compiler/passes/reservations.h"
 #include "compiler/passes/source_reader.h"
-#include "compiler/writers/index_pages.h"
 #include "compiler/writers/target_writer.h"
 
 namespace skeldon {
@@ -429,7 +428,6 @@ void HandleDpCommand(CompilerRun& run) {
 void CollectIndexAndLinks(CompilerRun& run) {
   TLinkPassState& lp = run.LinkPass;
   for (auto& style : lp.HeadingLevelStyles) style = THeadingLevelStyle{};
-  BuildIndexSortTable(run);
   ClearIndexStore(run);
   lp.ExternalPanelNumber = 0;
   ResetFrameGroupState(run);

@@ -5,7 +5,6 @@
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/ini_values.h"
 #include "compiler/passes/compiler_run.h"
-#include "compiler/writers/html_page.h"
 
 namespace skeldon {
 
@@ -20,7 +19,6 @@ bool PrefixFromPattern(const std::string& value, std::string& prefix) {
 
 void PrepareCompileRun(CompilerRun& run) {
   run.RunSuccess = true;
-  run.IndexPages.IndexSorted = false;
   run.FileNames.IdMarkList.clear();
   run.FileNames.TopicNames = {};  // names of the pages of an earlier run
   run.SourceText.HtmlCodeOn = false;
@@ -33,7 +31,6 @@ void PrepareCompileRun(CompilerRun& run) {
     BuildIbmLowerCaseTable(run.FileNames.LowerCaseTable);
   BuildWordCharTable(run);
   run.FileNames.PageExtension = ChoosePageExtension(run);
-  ChooseHeadIncludeExtension(run);
 
   ClearFontDefs(run.IniValues);
   for (int letter = kFirstFontLetter; letter < kFirstFontLetter + kFontLetterCount; ++letter)

@@ -17,11 +17,8 @@
 #include "compiler/passes/source_char_output.h"
 #include "compiler/passes/source_reader.h"
 #include "compiler/passes/table_scanner.h"
-#include "compiler/writers/contents_html.h"
-#include "compiler/writers/html_page.h"
 #include "compiler/writers/inline_graphics.h"
 #include "compiler/writers/markup.h"
-#include "compiler/writers/navigation_buttons.h"
 #include "compiler/writers/output_files.h"
 #include "compiler/writers/source_text_output.h"
 #include "compiler/writers/target_writer.h"
@@ -89,7 +86,7 @@ void WriteSubchapterLinks(CompilerRun& run, std::uint8_t level, std::uint8_t pre
                                     : 0;
     for (const THeadingNode* node = cursor[level]; node; node = node->NextSibling) {
       if (list) target.WriteSubchapterListItem(run);
-      WriteContentsLink(run, *node, true, frame);
+      target.WriteContentsLink(run, *node, true, frame);
       if (!node->NextSibling || list)
         WriteLineBreak(run);
       else
@@ -104,7 +101,7 @@ void WriteSubchapterLinks(CompilerRun& run, std::uint8_t level, std::uint8_t pre
       if (!node || !node->NextSibling) continue;
       WriteTextInFont(run, run.Ini.NextChapterLinkText,
                       static_cast<char>(run.Ini.NextChapterLinkFont), true, true);
-      WriteContentsLink(run, *node->NextSibling, false, 0);
+      target.WriteContentsLink(run, *node->NextSibling, false, 0);
       WriteLineBreak(run);
       break;
     }
@@ -119,7 +116,7 @@ void StartTopicFile(CompilerRun& run, THeadingNode* node) {
   const TTargetWriter& target = Target(run);
   const bool pending = run.Document.FramePending;
   nav.NextHeadingNode = node ? (node->FirstChild ? node->FirstChild : node->NextSibling) : nullptr;
-  WritePageEnd(run, false);
+  target.WriteTopicFileEnd(run);
   NumberNextFile(run);
   if (pending) {
     cx.GroupPageStarted = true;
@@ -234,8 +231,8 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
     while (run.Markup.ListLevel > 0) CloseLists(run);
     if (target.EndNestedIndentation(run)) cx.LastMargin = 1;
   }
-  // The blank line after the topic; the placeholder page keeps exactly its two lines.
-  if (target.WritesGapBreaks(run) && !PlaceholderPageOpen(run)) run.Passes.OutputFile += kCrLf;
+  // The blank line after the topic.
+  target.WriteTopicTextEnd(run);
   cx.LastHeadingLevel = level;
   run.Document.CurrentLevel = level;
   run.Reporter.ShowProgress();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/foundation/command_line.h"
 #include "compiler/writers/target_writer.h"
 #include "compiler/writers/writer_run.h"
 #include "platform/decimal.h"
@@ -121,6 +122,13 @@ void HandleFrameCommand(WriterRun& run) {
   }
   ps.GroupWindowCount = levels;
   run.Document.FramePending = true;
+}
+
+bool LayOutFrameGroup(WriterRun& run, std::string_view words) {
+  if (run.Switches.NoFrames) return false;
+  SplitWords(run, words);
+  HandleFrameCommand(run);
+  return true;
 }
 
 }  // namespace skeldon

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace skeldon {
@@ -13,6 +14,9 @@ struct WriterRun;
 // services (windows 1 to 4), the number of frames, and sets the frame-group pending flag.
 // A command with a wrong word is reported and dropped.
 void HandleFrameCommand(WriterRun& run);
+// .FA/.WA for the targets with frame groups: where the run has frames, lays out the group from
+// the command's words and returns true.
+bool LayOutFrameGroup(WriterRun& run, std::string_view words);
 // True when HandleFrameCommand would take these words, without reporting or changing anything:
 // the earlier passes must open a frame group only where the output pass does.
 bool FrameWordsAccepted(const WriterRun& run, const std::vector<std::string>& words);

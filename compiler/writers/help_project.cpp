@@ -2,7 +2,6 @@
 
 #include "compiler/foundation/file_names.h"
 #include "compiler/writers/output_files.h"
-#include "compiler/writers/summary_page.h"
 #include "compiler/writers/writer_run.h"
 
 namespace skeldon {
@@ -109,18 +108,6 @@ void WriteHpjFile(WriterRun& run) {
     Line(f, "#include <" + run.HelpTables.PanelIdFileName + ">");
   }
   StoreOutputFile(run, st.HpjFileName, f);
-}
-
-void ReportMissingGraphics(WriterRun& run) {
-  THelpProjectState& st = run.HelpProject;
-  st.GraphicsMissing = false;
-  if (!run.Graphics.SearchGraphicFiles) return;
-  for (const TGraphicFileInfo& g : run.SummaryPage.GraphicFiles) {
-    if (g.Found) continue;
-    if (!st.GraphicsMissing) WriteMessage(run, MessageId::Warning, true);
-    st.GraphicsMissing = true;
-    WriteMessage(run, {MessageId::GraphicsFileMissing, g.Name}, true);
-  }
 }
 
 }  // namespace skeldon

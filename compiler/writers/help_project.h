@@ -1,6 +1,5 @@
 // The project files the help compilers read: the HTML Help project (HHP) and the WinHelp
-// project (HPJ), the name of the compiled HTML Help file, and the missing-graphics report that
-// closes every compile run.
+// project (HPJ) and the name of the compiled HTML Help file.
 #pragma once
 
 #include <string>
@@ -22,6 +21,5 @@ void SetChmFileName(WriterRun& run);
 std::string HhpBareFileName(WriterRun& run);
 void WriteHhpFile(WriterRun& run);
 void WriteHpjFile(WriterRun& run);
-void ReportMissingGraphics(WriterRun& run);
 
 }  // namespace skeldon

@@ -122,6 +122,16 @@ class THtmlTarget final : public TTargetWriter {
     return sw.OutputDirectory + "\\" + sw.PageNamePrefix + "*" + run.FileNames.PageExtension;
   }
 
+  // The head-include files every page copies, the index page still to sort and the start time
+  // the summary page shows; no placeholder page is open yet.
+  void PrepareRun(WriterRun& run) const override {
+    ChooseHeadIncludeExtension(run);
+    FindEveryHeadFile(run, run.Switches.PageNamePrefix);
+    ResetPageFrame(run);
+    run.IndexPages.IndexSorted = false;
+    run.SummaryPage.RunStartTime = ReadClock(run).Time;
+  }
+
   void NameRunFiles(WriterRun& run) const override {
     if (run.Ini.Target.HtmlHelp()) SetChmFileName(run);
   }
@@ -214,9 +224,17 @@ class THtmlTarget final : public TTargetWriter {
 
   void WriteSubchapterListEnd(WriterRun& run) const override { run.Passes.OutputFile += "</UL>"; }
 
+  // The placeholder page keeps exactly its two lines.
+  void WriteTopicTextEnd(WriterRun& run) const override {
+    if (!PlaceholderPageOpen(run)) TTargetWriter::WriteTopicTextEnd(run);
+  }
+
   bool StartsFileAtHeading(const WriterRun& run, std::uint8_t level) const override {
     return HeadingStartsFile(run, level);
   }
+
+  // The bottom bar and the end of the page, and of its notes page.
+  void WriteTopicFileEnd(WriterRun& run) const override { WritePageEnd(run, false); }
 
   void WriteGroupFrameset(WriterRun& run, THeadingNode* node, std::int32_t group) const override {
     std::string& out = run.Passes.OutputFile;
@@ -457,7 +475,9 @@ class THtmlTarget final : public TTargetWriter {
     WriteReflowLineEnd(run, out);
   }
 
-  bool StartFrameGroup(WriterRun& run) const override { return !run.Switches.NoFrames; }
+  bool StartFrameGroup(WriterRun& run, std::string_view words) const override {
+    return LayOutFrameGroup(run, words);
+  }
 
   void WriteRawBlockStart(WriterRun& run) const override { run.Passes.OutputFile += "<br>\r\n"; }
 

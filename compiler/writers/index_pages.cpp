@@ -75,8 +75,8 @@ void AppendPageLinkTarget(WriterRun& run, const TIndexEntry& e, std::string& out
 
 }  // namespace
 
-void BuildIndexSortTable(WriterRun& run) {
-  auto& t = run.IndexPages.IndexSortTable;
+std::array<std::uint8_t, 256> UsualIndexSortTable() {
+  std::array<std::uint8_t, 256> t;
   t.fill('[');
   t[0x20] = ' ';
   t[0x2D] = ' ';
@@ -99,6 +99,7 @@ void BuildIndexSortTable(WriterRun& run) {
   };
   for (const Row& r : rows)
     for (std::uint8_t c : r.codes) t[c] = static_cast<std::uint8_t>(r.key);
+  return t;
 }
 
 std::string IndexHeadWord(const TIndexEntry& entry, bool restoreCase) {

@@ -19,8 +19,12 @@ struct TIndexPageNode {
 
 inline constexpr int kIndexGroupCount = 27;  // "A" .. "Z", then the other group ("[")
 
+// The group letter each code page byte sorts under (accented letters under their letter): a
+// run's index is sorted by it, a test may put another in its place.
+std::array<std::uint8_t, 256> UsualIndexSortTable();
+
 struct TIndexPageState {
-  std::array<std::uint8_t, 256> IndexSortTable{};
+  std::array<std::uint8_t, 256> IndexSortTable = UsualIndexSortTable();
   std::array<std::vector<TIndexPageNode>, kIndexGroupCount> IndexGroups;  // ascending keys
   std::array<bool, kIndexGroupCount> GroupHasEntries{};
   bool IndexSorted = false;
@@ -28,7 +32,6 @@ struct TIndexPageState {
   bool ExtendedIndex = false;
 };
 
-void BuildIndexSortTable(WriterRun& run);
 void SortIndexEntries(WriterRun& run);
 std::string IndexHeadWord(const TIndexEntry& entry, bool restoreCase);
 std::string IndexRestWords(const TIndexEntry& entry, bool restoreCase);

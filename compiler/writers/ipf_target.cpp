@@ -256,7 +256,9 @@ class TIpfTarget final : public TTargetWriter {
     WriteReflowLineEnd(run, out);
   }
 
-  bool StartFrameGroup(WriterRun& run) const override { return !run.Switches.NoFrames; }
+  bool StartFrameGroup(WriterRun& run, std::string_view words) const override {
+    return LayOutFrameGroup(run, words);
+  }
 
   bool HeadingEndStartsLineCount(const WriterRun& run) const override {
     return run.Switches.NewIpfCompiler;

@@ -358,7 +358,7 @@ class TRtfTarget final : public TTargetWriter {
 
   // WinHelp 4 has no frames of its own, but the topics of the group still link to their main
   // chapter.
-  bool StartFrameGroup(WriterRun& run) const override {
+  bool StartFrameGroup(WriterRun& run, std::string_view) const override {
     if (run.Switches.NoFrames) return false;
     if (run.Ini.Target.WinHelp4()) run.Document.FramePending = true;
     return false;

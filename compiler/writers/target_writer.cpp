@@ -62,6 +62,7 @@ void TTargetWriter::AnnounceOutputReady(WriterRun&) const {}
 void TTargetWriter::ApplyTargetSwitches(WriterRun&) const {}
 void TTargetWriter::MakePictureDirectory(const WriterRun&) const {}
 void TTargetWriter::NameRunFiles(WriterRun&) const {}
+void TTargetWriter::PrepareRun(WriterRun&) const {}
 void TTargetWriter::OpenTopicFile(WriterRun&, THeadingNode*, bool, const TFootnoteFrame&) const {}
 void TTargetWriter::WriteAfterHeading(WriterRun&) const {}
 void TTargetWriter::WriteAngleLine(WriterRun&, std::string_view) const {}
@@ -106,6 +107,7 @@ void TTargetWriter::WriteTitle(WriterRun&) const {}
 void TTargetWriter::WriteToggleHighlight(WriterRun&) const {}
 void TTargetWriter::WriteToggleSwitch(WriterRun&, std::string&, int, bool) const {}
 void TTargetWriter::WriteTopicBodyEnd(WriterRun&, bool) const {}
+void TTargetWriter::WriteTopicFileEnd(WriterRun&) const {}
 void TTargetWriter::WriteTopicFileRule(WriterRun&) const {}
 void TTargetWriter::WriteTopicFileTitle(WriterRun&, bool) const {}
 void TTargetWriter::WriteTopicLineBlockEnd(WriterRun&) const {}
@@ -139,11 +141,14 @@ void TTargetWriter::WriteHeadingCopyText(WriterRun&, std::string_view, int, char
 void TTargetWriter::WriteHeadingCopyEnd(WriterRun&) const {}
 void TTargetWriter::WriteMainChapterLinkEnd(WriterRun& run) const { WriteLineBreak(run); }
 bool TTargetWriter::WritesGapBreaks(const WriterRun&) const { return true; }
+void TTargetWriter::WriteTopicTextEnd(WriterRun& run) const {
+  if (WritesGapBreaks(run)) run.Passes.OutputFile += "\r\n";
+}
 bool TTargetWriter::WriteTextStartAfterHeading(WriterRun& run, bool) const {
   return StartTextWithNoLineEnds(run);
 }
 void TTargetWriter::TakeTopicId(WriterRun&, std::string_view) const {}
-bool TTargetWriter::StartFrameGroup(WriterRun&) const { return false; }
+bool TTargetWriter::StartFrameGroup(WriterRun&, std::string_view) const { return false; }
 bool TTargetWriter::HeadingEndStartsLineCount(const WriterRun&) const { return false; }
 
 // ---- Running text ----

@@ -143,6 +143,9 @@ class TTargetWriter {
   virtual void ApplyTargetSwitches(WriterRun& run) const;
   // What the run announces it writes.
   virtual std::string OutputFilesText(const WriterRun& run) const;
+  // Once the target is known, before the source is read: the family's own state of the run
+  // starts afresh, with what it reads from disk for every page.
+  virtual void PrepareRun(WriterRun& run) const;
   // Before the heading pass: the names of the run's files that the passes use before any is
   // written.
   virtual void NameRunFiles(WriterRun& run) const;
@@ -209,8 +212,12 @@ class TTargetWriter {
   virtual void WriteSubchapterListStart(WriterRun& run) const;
   virtual void WriteSubchapterListItem(WriterRun& run) const;
   virtual void WriteSubchapterListEnd(WriterRun& run) const;
+  // The line end after the text of a topic that ends (where the target writes gap breaks).
+  virtual void WriteTopicTextEnd(WriterRun& run) const;
   // Whether the heading of this level starts a new output file.
   virtual bool StartsFileAtHeading(const WriterRun& run, std::uint8_t level) const;
+  // The end of the topic file that the file of the next topic follows.
+  virtual void WriteTopicFileEnd(WriterRun& run) const;
   // The page of a frame group that holds the group's windows.
   virtual void WriteGroupFrameset(WriterRun& run, THeadingNode* node, std::int32_t group) const;
   // Creates the file of the topic that starts (with its footnote frameset where it has one).
@@ -298,9 +305,9 @@ class TTargetWriter {
   // A dot line of the target's own markup, starting with ":" or "<" (line: without the dot).
   virtual void WriteColonLine(WriterRun& run, std::string_view line) const;
   virtual void WriteAngleLine(WriterRun& run, std::string_view line) const;
-  // .FA/.WA: notes the frame group; returns whether the pass lays out its frame page (it counts
-  // in the final total).
-  virtual bool StartFrameGroup(WriterRun& run) const;
+  // .FA/.WA: notes the frame group and lays out its frames from the command's words; returns
+  // whether it makes a frame page (it counts in the final total).
+  virtual bool StartFrameGroup(WriterRun& run, std::string_view words) const;
   // .HT: the start of a raw block.
   virtual void WriteRawBlockStart(WriterRun& run) const;
   // A heading ended by a dot command: whether the line ends are counted afresh, whether the

@@ -57,6 +57,23 @@ TEST_F(GraphicsRefresh, MissingPictureIsRecordedAndBlocksTheHelpCompiler) {
   EXPECT_NE(page.find("alt=\"NOWHERE.GIF\">"), std::string::npos) << page;
 }
 
+TEST(MissingGraphics, ReportNamesEachPictureNotFound) {
+  TestRun off(WholeRun("html"));
+  off->Graphics.SearchGraphicFiles = false;
+  off->SummaryPage.GraphicFiles = {{false, -1, false, "a.gif"}};
+  ReportMissingGraphics(*off);
+  EXPECT_FALSE(off->HelpProject.GraphicsMissing);
+  EXPECT_EQ(off.Text(), "");
+
+  TestRun on(WholeRun("html"));
+  on->Graphics.SearchGraphicFiles = true;
+  on->SummaryPage.GraphicFiles = {
+      {false, -1, false, "a.gif"}, {true, 10, false, "b.gif"}, {false, -1, false, "c.gif"}};
+  ReportMissingGraphics(*on);
+  EXPECT_TRUE(on->HelpProject.GraphicsMissing);
+  EXPECT_EQ(on.Text(), "Warning:\ngraphics file a.gif missing.\ngraphics file c.gif missing.\n");
+}
+
 TEST(GraphicsChars, MoreThanHundredBindingsKeepTheEarlierOnes) {
   TestRun m(WholeRun("html"));
   std::string source = ".1\nT\n\n";

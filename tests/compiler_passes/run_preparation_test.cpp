@@ -61,15 +61,18 @@ TEST(RunPreparation, PreSwitchTakesTheSourceName) {
   EXPECT_EQ(m.console->Text.find("pre filename"), std::string::npos);
 }
 
+// The head-include extension, which the HTML writer takes from the page extension.
 TEST(RunPreparation, FatGivesShortExtensions) {
   TestRun m(WholeRun("html"));
   m->Switches.FatFileNames = true;
   PrepareCompileRun(*m);
+  Target(*m).PrepareRun(*m);
   EXPECT_EQ(m->FileNames.PageExtension, ".HTM");
   EXPECT_EQ(m->HtmlPage.HeadIncludeExtension, ".HEA");
   m->Switches.FatFileNames = false;
   m->Ini.CapitalOtherLetters = false;
   PrepareCompileRun(*m);
+  Target(*m).PrepareRun(*m);
   EXPECT_EQ(m->FileNames.PageExtension, ".html");
   EXPECT_EQ(m->HtmlPage.HeadIncludeExtension, ".head");
 }

@@ -1,10 +1,9 @@
 // The help project files: HHP and HPJ against golden files, the CHM name, the WinHelp 3 title
-// rules, the conditional lines, and the missing-graphics report.
+// rules and the conditional lines.
 #include <gtest/gtest.h>
 
 #include "compiler/writers/help_project.h"
 #include "compiler/writers/output_files.h"
-#include "compiler/writers/summary_page.h"
 #include "tests/support/compiler_test_support.h"
 #include "tests/support/golden_file.h"
 
@@ -128,23 +127,6 @@ TEST(HelpProjectTest, TitleCodePageAndWinHelp3Length) {
   untitled.t->Document.DocumentTitle.clear();
   WriteHpjFile(*untitled.t);
   EXPECT_EQ(untitled.t.File("MANUAL.HPJ").find("TITLE="), std::string::npos);
-}
-
-TEST(HelpProjectTest, MissingGraphicsReport) {
-  ProjectRun off("html");
-  off.t->Graphics.SearchGraphicFiles = false;
-  off.t->SummaryPage.GraphicFiles = {{false, -1, false, "a.gif"}};
-  ReportMissingGraphics(*off.t);
-  EXPECT_FALSE(off.t->HelpProject.GraphicsMissing);
-  EXPECT_EQ(off.t.Text(), "");
-
-  ProjectRun on("html");
-  on.t->Graphics.SearchGraphicFiles = true;
-  on.t->SummaryPage.GraphicFiles = {
-      {false, -1, false, "a.gif"}, {true, 10, false, "b.gif"}, {false, -1, false, "c.gif"}};
-  ReportMissingGraphics(*on.t);
-  EXPECT_TRUE(on.t->HelpProject.GraphicsMissing);
-  EXPECT_EQ(on.t.Text(), "Warning:\ngraphics file a.gif missing.\ngraphics file c.gif missing.\n");
 }
 
 }  // namespace

@@ -100,12 +100,10 @@ TEST(IndexPage, SortOrdersEveryGroupByKeyThenLatestFiledFirst) {
   for (int round = 0; round < 40; ++round) {
     TestRun t("html");
     TIndexPageState& st = t->IndexPages;
-    if (round % 4 == 0) {
-      // Any map at all, zero bytes included: the order must not rest on the usual table.
+    // Any map at all, zero bytes included: the order must not rest on the usual table, which
+    // the other rounds keep.
+    if (round % 4 == 0)
       for (auto& code : st.IndexSortTable) code = static_cast<std::uint8_t>(random() % 4 * 40);
-    } else {
-      BuildIndexSortTable(*t);
-    }
     const std::string stems[] = {"",    "Q",           "quantitative", "QUANTITATIVE EASING ",
                                  "a-b", "\x81\x9a\xe1"};
     auto word = [&] {
