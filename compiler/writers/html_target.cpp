@@ -146,8 +146,7 @@ class THtmlTarget final : public TTargetWriter {
   }
 
   void ReportCreatedFiles(WriterRun& run, std::int64_t pageCount) const override {
-    if (run.Ini.Target.HtmlHelp()) WriteMessage(run, MessageId::HhpFileCreated, false);
-    WriteMessage(run, {MessageId::HtmlFilesCreated, std::to_string(pageCount)}, false);
+    TTargetWriter::ReportCreatedFiles(run, pageCount);
     // The name as the file system has it: the page name's casing may differ from the folder
     // the file really went into.
     const std::string summary = SummaryPageName(run);
