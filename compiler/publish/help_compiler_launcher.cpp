@@ -98,7 +98,9 @@ void StartSecondCompiler(CompilerRun& run) {
   const platform::BatchResult result = platform::run_batch(name, tools, console);
   if (!result.error.empty()) run.Reporter.WriteLine(result.error, false);
   if (!result.ok()) WriteMessage(run, {MessageId::BatchNotExecuted, name}, true);
-  platform::erase_file(name);
+  // The batch is written anew before each start (an older one never runs), so one left behind
+  // is harmless.
+  (void)platform::erase_file(name);
   run.Reporter.CloseLogFiles();
   // A help compiler that failed made no help file: the run did not do what was asked.
   throw TerminateRun(result.ok() ? ExitCode::Success : ExitCode::RunFailed);

@@ -166,8 +166,10 @@ class THtmlTarget final : public TTargetWriter {
   }
 
   void MakePictureDirectory(const WriterRun& run) const override {
+    // A folder that cannot be made shows in the copy into it, which stops the run naming the
+    // picture.
     if (!platform::directory_exists(run.Switches.OutputDirectory))
-      platform::create_directory(run.Switches.OutputDirectory);
+      (void)platform::create_directory(run.Switches.OutputDirectory);
   }
 
   bool TakesFrameCommand(const WriterRun& run, std::string_view argument) const override {
