@@ -475,7 +475,9 @@ class Runner {
     options.working_directory = folder.empty() ? directory_ : folder;
     const SpawnResult started = start_program(program.path, all, options, true);
     const int code = started.ok() ? wait_program(started.pid) : -1;
-    if (!copy.empty()) erase_file(copy);
+    // The copy is ours and made anew by every run; one left behind changes nothing the
+    // compiler makes, so the compiler's result stands.
+    if (!copy.empty()) (void)erase_file(copy);
     if (!started.ok()) return Fail(started.error);
     if (code != 0)
       Fail(BareProgramName(program.path) + " ended with code " + std::to_string(code),

@@ -134,7 +134,7 @@ bool directory_exists(std::string_view name, const DriveTable& drives = no_drive
 std::optional<std::uint64_t> file_size(std::string_view name,
                                        const DriveTable& drives = no_drives());
 
-struct ReadResult {
+struct [[nodiscard]] ReadResult {
   FileError error = FileError::none;
   std::vector<std::uint8_t> bytes;  // the whole file when error == none
   std::string path;                 // the resolved path that was tried
@@ -145,7 +145,7 @@ ReadResult read_file(std::string_view name, const DriveTable& drives = no_drives
 // (the file's size as it is opened, plus one), or nullptr to refuse, which ends the reading with
 // `refused`. A file that grew past the room is read again from its start into larger room. For
 // callers that keep the bytes among memory of their own.
-struct ReadIntoResult {
+struct [[nodiscard]] ReadIntoResult {
   FileError error = FileError::none;
   std::size_t size = 0;  // bytes read, at the start of the last room given
   bool refused = false;
@@ -155,7 +155,7 @@ ReadIntoResult read_file_into(std::string_view name,
                               const std::function<std::uint8_t*(std::size_t)>& room,
                               const DriveTable& drives = no_drives());
 // The same as text, for callers that keep the contents as a string.
-struct ReadTextResult {
+struct [[nodiscard]] ReadTextResult {
   FileError error = FileError::none;
   std::string text;
   std::string path;
@@ -273,9 +273,9 @@ FileError write_all_and_close(int fd, std::string_view bytes);
 [[nodiscard]] bool rename_file(std::string_view from, std::string_view to,
                                const DriveTable& drives = no_drives());
 // DeleteFile: false when missing, a folder, or the removal fails.
-bool erase_file(std::string_view name, const DriveTable& drives = no_drives());
-bool create_directory(std::string_view name, const DriveTable& drives = no_drives());
-bool remove_directory(std::string_view name, const DriveTable& drives = no_drives());
+[[nodiscard]] bool erase_file(std::string_view name, const DriveTable& drives = no_drives());
+[[nodiscard]] bool create_directory(std::string_view name, const DriveTable& drives = no_drives());
+[[nodiscard]] bool remove_directory(std::string_view name, const DriveTable& drives = no_drives());
 
 // Copies a file keeping its modification time: the bytes go to a temporary file beside the
 // destination, which then replaces it, so a failed read never destroys the old copy. Copying

@@ -260,9 +260,15 @@ bool Printer::end_png_document(std::string* error) {
     return false;
   }
   pages_.reset();
-  // The pages of a longer older document that this one has not replaced.
-  for (const DirEntry& e : find_files(join_path(output_, "page*.png"), 0))
-    if (std::find(written_.begin(), written_.end(), e.path) == written_.end()) erase_file(e.path);
+  // The pages of a longer older document that this one has not replaced. One that stays would
+  // show as a page of this document: the document is not delivered as it should be.
+  for (const DirEntry& e : find_files(join_path(output_, "page*.png"), 0)) {
+    if (std::find(written_.begin(), written_.end(), e.path) != written_.end()) continue;
+    if (!erase_file(e.path)) {
+      set_error(error, "the older page " + e.path + " cannot be removed");
+      return false;
+    }
+  }
   return true;
 }
 

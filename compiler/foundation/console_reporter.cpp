@@ -1,13 +1,16 @@
 #include "compiler/foundation/console_reporter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "compiler/foundation/decimal_text.h"
 #include "compiler/foundation/foundation_run.h"
+#include "compiler/foundation/targets.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -90,15 +93,16 @@ void AppendRightAligned(std::string& line, long long value, std::size_t width) {
 
 }  // namespace
 
-const char* const kUsageLines[] = {
+namespace {
+
+// The usage text; the target switches stand in for the empty entry (nullptr).
+constexpr const char* kUsageText[] = {
     "SKELDON parameters:",
     "",
     "PROJECTFILE.SKJ    project file with information about source file, ini file",
     "SOURCEFILENAME     also several source files can be entered",
     "INIFILENAME.INI    if no ini file is entered, SOURCEFILENAME.INI is used",
-    "/IPF /WINHELP3",
-    "/WINHELP4 /RTFTEXT",
-    "/HTML /HTMLHELP    generates other target formats than ini setting",
+    nullptr,
     "/NOFRAMES          generates HTML files without frames",
     "#CONDITION         sets conditions to use with .IF .ELSE .END commands",
     "IPFFILENAME.IPF",
@@ -115,7 +119,43 @@ const char* const kUsageLines[] = {
     "The order of the parameters makes no difference.",
     "press any key",
 };
-const int kUsageLineCount = static_cast<int>(sizeof(kUsageLines) / sizeof(kUsageLines[0]));
+// The explanations stand in this column; the target switches go two to a line, the last line
+// explained.
+constexpr std::size_t kUsageExplanationColumn = 19;
+constexpr std::size_t kTargetSwitchesPerLine = 2;
+constexpr std::string_view kTargetSwitchesExplained =
+    "generates other target formats than ini setting";
+
+void AppendTargetSwitchLines(std::vector<std::string>& lines) {
+  std::array<const TTargetRow*, kTargetCount> byRank{};
+  for (const TTargetRow& row : kTargetRows) byRank[row.UsageRank] = &row;
+  std::string line;
+  for (std::size_t i = 0; i < byRank.size(); ++i) {
+    if (!line.empty()) line += ' ';
+    line += '/';
+    line += platform::to_upper(platform::CodePage::cp850, byRank[i]->Word);
+    if ((i + 1) % kTargetSwitchesPerLine == 0 && i + 1 < byRank.size()) {
+      lines.push_back(std::move(line));
+      line.clear();
+    }
+  }
+  line.resize(std::max(line.size() + 1, kUsageExplanationColumn), ' ');
+  line += kTargetSwitchesExplained;
+  lines.push_back(std::move(line));
+}
+
+}  // namespace
+
+std::vector<std::string> UsageLines() {
+  std::vector<std::string> lines;
+  for (const char* text : kUsageText) {
+    if (text != nullptr)
+      lines.emplace_back(text);
+    else
+      AppendTargetSwitchLines(lines);
+  }
+  return lines;
+}
 
 std::unique_ptr<TReporterConsole> MakeTerminalConsole() {
   return std::make_unique<TerminalConsole>();
@@ -303,8 +343,7 @@ void TConsoleReporter::CloseLogFiles() {
 }
 
 void TConsoleReporter::ShowUsage() {
-  for (int i = 0; i < kUsageLineCount; ++i) {
-    std::string line = kUsageLines[i];
+  for (std::string& line : UsageLines()) {
     line += '\n';
     WriteConsole(line);
   }

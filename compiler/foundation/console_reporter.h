@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "compiler/foundation/messages.h"
 #include "platform/console.h"
@@ -179,8 +180,8 @@ class TConsoleReporter : public TReporterBase {
 // when 0, nothing otherwise).
 void WriteMessage(FoundationRun& run, const Message& message, bool alsoToErrorFile);
 
-// The lines of the usage text, in order, without line ends.
-extern const char* const kUsageLines[];
-extern const int kUsageLineCount;
+// The lines of the usage text, in order, without line ends; the target switches from the
+// target table.
+std::vector<std::string> UsageLines();
 
 }  // namespace skeldon

@@ -87,19 +87,9 @@ struct TSwitches {
   std::vector<std::string> ProgramParameters;  // the command-line words after the program name
 };
 
-// The eight help-compiler and viewer command lines, each at most kProgramCommandMax.
+// The eight help-compiler and viewer command lines (TProgramCommandIndex, targets.h), each at
+// most kProgramCommandMax.
 inline constexpr std::size_t kProgramCommandMax = 120;
-enum TProgramCommandIndex : int {
-  kWinHelp3Compiler = 0,
-  kWinHelp4Compiler,
-  kHtmlHelpCompiler,
-  kIpfCompiler,
-  kWinHelp3Viewer,
-  kWinHelp4Viewer,
-  kHtmlHelpViewer,
-  kIpfViewer,
-  kProgramCommandCount
-};
 struct TProgramCommands {
   std::array<std::string, kProgramCommandCount> Lines{};
 };

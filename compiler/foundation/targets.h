@@ -1,12 +1,15 @@
 // The targets a run can write, in one table: the words that choose each one (on the command
-// line, in a project file, on the ini file's "target" line) and the family whose writer writes
-// it. What a target writes is its family writer's; this table only names and chooses.
+// line, in a project file, on the ini file's "target" line), the family whose writer writes it,
+// the messages that close its run and the help compiler its files go to. What a target writes is
+// its family writer's; this table only names and chooses.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "compiler/foundation/messages.h"
 
 namespace skeldon {
 
@@ -15,6 +18,34 @@ enum class TTargetId : std::uint8_t { Html, HtmlHelp, Ipf, WinHelp3, WinHelp4, R
 inline constexpr std::size_t kTargetCount = 6;
 
 enum class TTargetFamily : std::uint8_t { Html, Rtf, Ipf };
+
+// The eight help-compiler and viewer command lines of the project file, for the targets that
+// have a help compiler.
+enum TProgramCommandIndex : int {
+  kWinHelp3Compiler = 0,
+  kWinHelp4Compiler,
+  kHtmlHelpCompiler,
+  kIpfCompiler,
+  kWinHelp3Viewer,
+  kWinHelp4Viewer,
+  kHtmlHelpViewer,
+  kIpfViewer,
+  kProgramCommandCount
+};
+
+// The file of the run a help compiler is given.
+enum class THelpCompilerInput : std::uint8_t { None, HelpProject, HtmlHelpProject, IpfSource };
+
+// The help compiler that makes a target's help file after the run, and the viewer that shows it.
+struct THelpCompiler {
+  TProgramCommandIndex Compiler = kProgramCommandCount;  // kProgramCommandCount: none
+  TProgramCommandIndex Viewer = kProgramCommandCount;
+  THelpCompilerInput Input = THelpCompilerInput::None;
+  constexpr bool Exists() const { return Compiler != kProgramCommandCount; }
+};
+
+// Stands for "no message" in a row.
+inline constexpr MessageId kNoMessage = MessageId::Count;
 
 struct TTargetRow {
   TTargetId Id;
@@ -27,15 +58,38 @@ struct TTargetRow {
   // The ini line names the target when it holds IniWord and, where given, IniAlso too.
   const char* IniWord;
   const char* IniAlso;
+  std::uint8_t UsageRank;  // the switch's place in the usage text
+  // The closing messages, once the files are written: the project file's (or kNoMessage), then
+  // the files' (a page count is its %1).
+  MessageId ProjectCreated;
+  MessageId FilesCreated;
+  THelpCompiler HelpCompiler;
 };
 
+// The help compilers of the targets that have one.
+inline constexpr THelpCompiler kNoHelpCompiler{};
+inline constexpr THelpCompiler kHtmlHelpCompilerLines{kHtmlHelpCompiler, kHtmlHelpViewer,
+                                                      THelpCompilerInput::HtmlHelpProject};
+inline constexpr THelpCompiler kIpfCompilerLines{kIpfCompiler, kIpfViewer,
+                                                 THelpCompilerInput::IpfSource};
+inline constexpr THelpCompiler kWinHelp3CompilerLines{kWinHelp3Compiler, kWinHelp3Viewer,
+                                                      THelpCompilerInput::HelpProject};
+inline constexpr THelpCompiler kWinHelp4CompilerLines{kWinHelp4Compiler, kWinHelp4Viewer,
+                                                      THelpCompilerInput::HelpProject};
+
 inline constexpr std::array<TTargetRow, kTargetCount> kTargetRows{{
-    {TTargetId::Html, TTargetFamily::Html, "html", nullptr, 0, 2, "html", nullptr},
-    {TTargetId::HtmlHelp, TTargetFamily::Html, "htmlhelp", nullptr, 4, 1, "html", "help"},
-    {TTargetId::Ipf, TTargetFamily::Ipf, "ipf", nullptr, 3, 0, "ipf", nullptr},
-    {TTargetId::WinHelp3, TTargetFamily::Rtf, "winhelp3", nullptr, 1, 3, "winhelp3", nullptr},
-    {TTargetId::WinHelp4, TTargetFamily::Rtf, "winhelp4", nullptr, 2, 4, "winhelp4", nullptr},
-    {TTargetId::RtfText, TTargetFamily::Rtf, "rtftext", "rtftextcc", 5, 5, "rtftext", nullptr},
+    {TTargetId::Html, TTargetFamily::Html, "html", nullptr, 0, 2, "html", nullptr, 4, kNoMessage,
+     MessageId::HtmlFilesCreated, kNoHelpCompiler},
+    {TTargetId::HtmlHelp, TTargetFamily::Html, "htmlhelp", nullptr, 4, 1, "html", "help", 5,
+     MessageId::HhpFileCreated, MessageId::HtmlFilesCreated, kHtmlHelpCompilerLines},
+    {TTargetId::Ipf, TTargetFamily::Ipf, "ipf", nullptr, 3, 0, "ipf", nullptr, 0, kNoMessage,
+     MessageId::IpfFileCreated, kIpfCompilerLines},
+    {TTargetId::WinHelp3, TTargetFamily::Rtf, "winhelp3", nullptr, 1, 3, "winhelp3", nullptr, 1,
+     kNoMessage, MessageId::RtfAndHpjFileCreated, kWinHelp3CompilerLines},
+    {TTargetId::WinHelp4, TTargetFamily::Rtf, "winhelp4", nullptr, 2, 4, "winhelp4", nullptr, 2,
+     kNoMessage, MessageId::RtfAndHpjFileCreated, kWinHelp4CompilerLines},
+    {TTargetId::RtfText, TTargetFamily::Rtf, "rtftext", "rtftextcc", 5, 5, "rtftext", nullptr, 3,
+     kNoMessage, MessageId::RtfFileCreated, kNoHelpCompiler},
 }};
 
 constexpr bool RowsInIdOrder() {
@@ -44,6 +98,31 @@ constexpr bool RowsInIdOrder() {
   return true;
 }
 static_assert(RowsInIdOrder(), "a target's row stands at the index of its id");
+
+// Each place in the usage text is one row's.
+constexpr bool UsageRanksDistinct() {
+  std::array<bool, kTargetCount> taken{};
+  for (const TTargetRow& row : kTargetRows) {
+    if (row.UsageRank >= kTargetCount || taken[row.UsageRank]) return false;
+    taken[row.UsageRank] = true;
+  }
+  return true;
+}
+static_assert(UsageRanksDistinct(), "usage ranks 0 .. kTargetCount - 1, one per row");
+
+// A help compiler comes with its viewer and the file it reads.
+constexpr bool HelpCompilersWhole() {
+  for (const TTargetRow& row : kTargetRows) {
+    const THelpCompiler& h = row.HelpCompiler;
+    const bool none = h.Compiler == kProgramCommandCount && h.Viewer == kProgramCommandCount &&
+                      h.Input == THelpCompilerInput::None;
+    const bool whole = h.Compiler >= 0 && h.Compiler < kProgramCommandCount && h.Viewer >= 0 &&
+                       h.Viewer < kProgramCommandCount && h.Input != THelpCompilerInput::None;
+    if (!none && !whole) return false;
+  }
+  return true;
+}
+static_assert(HelpCompilersWhole(), "a help compiler, its viewer and its input, or none of them");
 
 constexpr std::size_t TargetIndex(TTargetId id) { return static_cast<std::size_t>(id); }
 constexpr const TTargetRow& TargetRow(TTargetId id) { return kTargetRows[TargetIndex(id)]; }

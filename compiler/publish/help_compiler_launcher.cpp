@@ -15,10 +15,20 @@ void Line(std::string& to, std::string_view text) {
   to += "\r\n";
 }
 
-struct TargetLines {
-  int Compiler;
-  int Viewer;
-};
+// The file of the run that a help compiler is given.
+const std::string* HelpCompilerInputFile(const CompilerRun& run, THelpCompilerInput input) {
+  switch (input) {
+    case THelpCompilerInput::HelpProject:
+      return &run.HelpProject.HpjFileName;
+    case THelpCompilerInput::HtmlHelpProject:
+      return &run.HelpProject.HhpFileName;
+    case THelpCompilerInput::IpfSource:
+      return &run.Switches.IpfFileName;
+    case THelpCompilerInput::None:
+      break;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -33,22 +43,12 @@ std::string CompiledHelpFileName(const CompilerRun& run) {
 
 std::optional<std::string> SecondCompilerBatch(CompilerRun& run,
                                                std::string_view currentDirectory) {
-  const TTarget t = run.Ini.Target;
   const auto& lines = run.ProgramCommands.Lines;
-  // The first target that applies chooses the lines.
-  const struct {
-    bool on;
-    TargetLines lines;
-    const std::string* project;
-  } targets[] = {
-      {t.WinHelp3(), {kWinHelp3Compiler, kWinHelp3Viewer}, &run.HelpProject.HpjFileName},
-      {t.WinHelp4(), {kWinHelp4Compiler, kWinHelp4Viewer}, &run.HelpProject.HpjFileName},
-      {t.HtmlHelp(), {kHtmlHelpCompiler, kHtmlHelpViewer}, &run.HelpProject.HhpFileName},
-      {t.Ipf(), {kIpfCompiler, kIpfViewer}, &run.Switches.IpfFileName},
-  };
-  bool hasCompiler = false;
-  for (const auto& target : targets)
-    if (target.on && !lines[target.lines.Compiler].empty()) hasCompiler = true;
+  const TTarget t = run.Ini.Target;
+  // The target's row names its help compiler, its viewer and the file the compiler reads.
+  const THelpCompiler help = t.IsSet() ? TargetRow(t.Id()).HelpCompiler : THelpCompiler{};
+  const std::string* input = HelpCompilerInputFile(run, help.Input);
+  const bool hasCompiler = help.Exists() && input != nullptr && !lines[help.Compiler].empty();
   if (!run.RunSuccess || !run.Project.CompileAfterRun || run.HelpProject.GraphicsMissing ||
       !hasCompiler)
     return std::nullopt;
@@ -60,15 +60,10 @@ std::optional<std::string> SecondCompilerBatch(CompilerRun& run,
     Line(batch, std::string(1, currentDirectory[0]) + ":");
   Line(batch, "CD " + platform::quote_batch_path(currentDirectory));
   if (!run.Project.ConsoleLines.empty()) Line(batch, "MODE 80," + run.Project.ConsoleLines);
-  for (const auto& target : targets) {
-    if (!target.on) continue;
-    Line(batch, "START /W " + lines[target.lines.Compiler] + " " +
-                    platform::quote_batch_path(*target.project));
-    if (run.Project.ViewAfterRun)
-      Line(batch, "START /W " + lines[target.lines.Viewer] + " " +
-                      platform::quote_batch_path(CompiledHelpFileName(run)));
-    break;
-  }
+  Line(batch, "START /W " + lines[help.Compiler] + " " + platform::quote_batch_path(*input));
+  if (run.Project.ViewAfterRun)
+    Line(batch, "START /W " + lines[help.Viewer] + " " +
+                    platform::quote_batch_path(CompiledHelpFileName(run)));
   if (!run.Project.ViewAfterRun) Line(batch, "PAUSE");
   Line(batch, "EXIT");
   return batch;
@@ -103,7 +98,9 @@ void StartSecondCompiler(CompilerRun& run) {
   const platform::BatchResult result = platform::run_batch(name, tools, console);
   if (!result.error.empty()) run.Reporter.WriteLine(result.error, false);
   if (!result.ok()) WriteMessage(run, {MessageId::BatchNotExecuted, name}, true);
-  platform::erase_file(name);
+  // The batch is written anew before each start (an older one never runs), so one left behind
+  // is harmless.
+  (void)platform::erase_file(name);
   run.Reporter.CloseLogFiles();
   // A help compiler that failed made no help file: the run did not do what was asked.
   throw TerminateRun(result.ok() ? ExitCode::Success : ExitCode::RunFailed);

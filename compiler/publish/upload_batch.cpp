@@ -161,8 +161,11 @@ void BeginUploadBatch(CompilerRun& run, TUploadBatch& batch, std::string_view ne
     if (!command || !command->setting)
       Refuse(run, {MessageId::FtpCommandNotAllowed, word, platform::ftp_setting_commands()});
   }
-  platform::erase_file(batch.NewDir + "_ftpUpload.bat");
-  platform::erase_file(batch.NewDir + "_ftpUpload.cmd");
+  // Batches of an earlier run go first, so that one refused below leaves none to start. The
+  // ".cmd" is replaced below in any case (its write stops the run when it fails); a ".bat" that
+  // will not go was never this version's.
+  (void)platform::erase_file(batch.NewDir + "_ftpUpload.bat");
+  (void)platform::erase_file(batch.NewDir + "_ftpUpload.cmd");
   WriteMessage(run, {MessageId::WritingUploadBatch, LastPathComponent(batch.BatchFileName)}, false);
   const std::string& dir = pf.FtpServerDirectory;
   std::string& b = batch.Lines;

@@ -156,8 +156,7 @@ class THtmlTarget final : public TTargetWriter {
   }
 
   void ReportCreatedFiles(WriterRun& run, std::int64_t pageCount) const override {
-    if (run.Ini.Target.HtmlHelp()) WriteMessage(run, MessageId::HhpFileCreated, false);
-    WriteMessage(run, {MessageId::HtmlFilesCreated, std::to_string(pageCount)}, false);
+    TTargetWriter::ReportCreatedFiles(run, pageCount);
     // The name as the file system has it: the page name's casing may differ from the folder
     // the file really went into.
     const std::string summary = SummaryPageName(run);
@@ -177,8 +176,10 @@ class THtmlTarget final : public TTargetWriter {
   }
 
   void MakePictureDirectory(const WriterRun& run) const override {
+    // A folder that cannot be made shows in the copy into it, which stops the run naming the
+    // picture.
     if (!platform::directory_exists(run.Switches.OutputDirectory))
-      platform::create_directory(run.Switches.OutputDirectory);
+      (void)platform::create_directory(run.Switches.OutputDirectory);
   }
 
   bool TakesFrameCommand(const WriterRun& run, std::string_view argument) const override {

@@ -63,10 +63,6 @@ class TIpfTarget final : public TTargetWriter {
     run.Passes.OutputFile += ".br\r\n:euserdoc.\r\n";
   }
 
-  void ReportCreatedFiles(WriterRun& run, std::int64_t) const override {
-    WriteMessage(run, MessageId::IpfFileCreated, false);
-  }
-
   bool TakesFrameCommand(const WriterRun& run, std::string_view argument) const override {
     return !run.Switches.NoFrames && FrameWordsAccepted(run, SplitWords(argument));
   }

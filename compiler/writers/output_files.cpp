@@ -42,10 +42,12 @@ bool CanCreate(WriterRun& run, const std::string& path) {
 
 void MakeDirectory(WriterRun& run, const std::string& dir) {
   TOutputFileState& st = run.OutputFiles;
+  // Not the answer to go by: a folder that is there already gives false too. The probe after it
+  // tells whether files can be made there, and stops the run when they cannot.
   if (st.MakeDirectory)
     st.MakeDirectory(run, dir);
   else
-    platform::create_directory(dir);
+    (void)platform::create_directory(dir);
 }
 
 [[noreturn]] void StopCreating(WriterRun& run, const std::string& name, bool diskFull) {

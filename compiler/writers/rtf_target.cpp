@@ -133,13 +133,6 @@ class TRtfTarget final : public TTargetWriter {
     CloseOutputFile(run);
   }
 
-  void ReportCreatedFiles(WriterRun& run, std::int64_t) const override {
-    if (run.Ini.Target.RtfText())
-      WriteMessage(run, MessageId::RtfFileCreated, false);
-    else
-      WriteMessage(run, MessageId::RtfAndHpjFileCreated, false);
-  }
-
   std::string ExternalFileName(const WriterRun&, std::string name) const override {
     for (char& c : name)
       if (c == '\\') c = '/';

@@ -57,6 +57,14 @@ std::string TTargetWriter::PictureFileName(const WriterRun&, const std::string&,
   return std::string(name);
 }
 
+void TTargetWriter::ReportCreatedFiles(WriterRun& run, std::int64_t pageCount) const {
+  const TTargetRow& row = TargetRow(run.Ini.Target.Id());
+  if (row.ProjectCreated != kNoMessage) WriteMessage(run, row.ProjectCreated, false);
+  // A message that names no page count has no %1 and leaves the part unused.
+  if (row.FilesCreated != kNoMessage)
+    WriteMessage(run, {row.FilesCreated, std::to_string(pageCount)}, false);
+}
+
 // Events that plain text does not write: markup, pages, notes and help files of a family.
 void TTargetWriter::AnnounceOutputReady(WriterRun&) const {}
 void TTargetWriter::ApplyTargetSwitches(WriterRun&) const {}

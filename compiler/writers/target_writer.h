@@ -157,9 +157,9 @@ class TTargetWriter {
   virtual void WriteRunEnd(WriterRun& run) const;
   // The project and contents files of the help compiler; the output file is closed.
   virtual void WriteProjectFiles(WriterRun& run) const;
-  // The closing messages, once the files are written (pageCount: the pages of a page target).
-  // Pure: each family has its own closing message and the catalogue holds none for plain text.
-  virtual void ReportCreatedFiles(WriterRun& run, std::int64_t pageCount) const = 0;
+  // The closing messages, once the files are written (pageCount: the pages of a page target):
+  // those the target's row names.
+  virtual void ReportCreatedFiles(WriterRun& run, std::int64_t pageCount) const;
   // Tells the reporter that the output can be looked at as it stands.
   virtual void AnnounceOutputReady(WriterRun& run) const;
   // Where a picture of the text is kept for the output, and the folder made for it.

@@ -36,6 +36,8 @@ constexpr MessageRow kRows[] = {
      "The file name is longer than 255 characters: %1"},
     {M::kFileCannotBeRead, "Datei %1 kann nicht gelesen werden (keine Leserechte).",
      "File %1 cannot be read (no permission to read it)."},
+    {M::kFileCannotBeDeleted, "Datei %1 kann nicht gel\x94scht werden.",
+     "File %1 cannot be deleted."},
     {M::kInputNotAFile, "%1 ist keine Datei (ein Ger\x84t oder eine Pipe) und wird nicht gelesen.",
      "%1 is not a file (a device or a pipe) and is not read."},
     // help, settings

@@ -32,6 +32,7 @@ enum class MessageId : std::uint16_t {
   kOutputIsInput,
   kFileNameTooLong,
   kFileCannotBeRead,
+  kFileCannotBeDeleted,
   kInputNotAFile,
   // help, settings
   kFileNotFound,

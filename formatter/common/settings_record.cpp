@@ -252,7 +252,9 @@ bool LoadSettings(SettingsStore& store, const SettingsEnvironment& env, std::uin
       if (line.size() > 200) line.resize(200);
       s.EditorFileName.Assign(line);
     }
-    platform::erase_file(dunname);
+    // Left in place it would set the editor again at every start, over the user's choice.
+    if (!platform::erase_file(dunname))
+      ShowError(env, MessageText(s, MessageId::kFileCannotBeDeleted, {dunname}));
   }
 
   // An empty editor stands for the user's own (the environment's, found when it is needed).

@@ -113,7 +113,9 @@ void AddStyleSuffix(TFontEntry& entry, std::string_view suffix, std::string_view
 
 // Renames the file to its old copy's name, in place of an older one; false when it stays.
 bool KeepAsOldCopy(const std::string& file, const std::string& old) {
-  platform::erase_file(old);
+  // Usually there is no older copy. The erase finds one of any case of letters, which the
+  // rename (keeping its spelling) would leave beside the new one; the rename's result decides.
+  (void)platform::erase_file(old);
   return platform::rename_file(file, old);
 }
 

@@ -264,7 +264,11 @@ void ResetPrinterDataAfterUpdate(const platform::PrinterList& printers,
     boxes->ShowMessageBox(MessageText(language, MessageId::kPrinterDataReset), kBoxInformation);
   for (const std::string& name : printers.names()) {
     const std::string path = MakePrinterDataFileName(programDirectory, name);
-    if (FileExistsByOpen(path)) platform::erase_file(path);
+    // Widths an older version measured would be taken as they stand: the user hears of one
+    // that stays.
+    if (FileExistsByOpen(path) && !platform::erase_file(path) && boxes)
+      boxes->ShowMessageBox(MessageText(language, MessageId::kFileCannotBeDeleted, {path}),
+                            kBoxError);
   }
 }
 

@@ -289,7 +289,9 @@ void FormatOneFile(FormatRun& run) {
       const std::string count = std::to_string(run.Dot.IndexEntries[v - 1]);
       ReportInfo(run, MessageId::kIndexEntryCount, {count, volume});
     } else if (!writeFailed) {  // a failed run leaves the older volumes as they were
-      platform::erase_file(volume);
+      // A work file of the run, made anew by the next one: a volume that will not go (or that
+      // this run did not make) takes nothing from the document.
+      (void)platform::erase_file(volume);
     }
   }
   // The backup is the only copy of the old file until a run has completed: any stop (errors,

@@ -288,7 +288,7 @@ TEST_F(ReporterTest, UsageTextIsEnglishWaitsAndEndsWithZero) {
   run->Ini.BeepOn = true;
   EXPECT_EQ(ExitCodeOf([&] { run->Reporter.ShowUsage(); }), 0);
   std::string expected;
-  for (int i = 0; i < kUsageLineCount; ++i) expected += std::string(kUsageLines[i]) + "\n";
+  for (const std::string& line : UsageLines()) expected += line + "\n";
   EXPECT_EQ(run.console->Text, expected);
   EXPECT_EQ(run.console->KeyWaits, 1);
   EXPECT_TRUE(run.sound.calls().empty());
@@ -298,17 +298,29 @@ TEST_F(ReporterTest, UsageTextIsEnglishWaitsAndEndsWithZero) {
 }
 
 TEST_F(ReporterTest, UsageExplanationsStartInColumnTwenty) {
-  ASSERT_EQ(kUsageLineCount, 23);
-  EXPECT_STREQ(kUsageLines[0], "SKELDON parameters:");
-  EXPECT_STREQ(kUsageLines[22], "press any key");
+  const std::vector<std::string> lines = UsageLines();
+  ASSERT_EQ(lines.size(), 23u);
+  EXPECT_EQ(lines[0], "SKELDON parameters:");
+  EXPECT_EQ(lines[22], "press any key");
   const int withExplanation[] = {2, 3, 4, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19};
   for (int i : withExplanation) {
-    const std::string line = kUsageLines[i];
+    const std::string& line = lines[i];
     ASSERT_GT(line.size(), 20u) << line;
     EXPECT_NE(line[19], ' ') << line;
     EXPECT_EQ(line[18], ' ') << line;
   }
-  EXPECT_EQ(std::string(kUsageLines[12]).find_first_not_of(' '), 19u);
+  EXPECT_EQ(lines[12].find_first_not_of(' '), 19u);
+}
+
+// The target switches come from the target table, in the order and the lines users know.
+TEST_F(ReporterTest, UsageNamesEveryTargetSwitch) {
+  const std::vector<std::string> lines = UsageLines();
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(lines[4], "INIFILENAME.INI    if no ini file is entered, SOURCEFILENAME.INI is used");
+  EXPECT_EQ(lines[5], "/IPF /WINHELP3");
+  EXPECT_EQ(lines[6], "/WINHELP4 /RTFTEXT");
+  EXPECT_EQ(lines[7], "/HTML /HTMLHELP    generates other target formats than ini setting");
+  EXPECT_EQ(lines[8], "/NOFRAMES          generates HTML files without frames");
 }
 
 TEST(LogFiles, MessagesAndErrorsNamingOneFileWriteEachLineOnceInCodePage850) {

@@ -68,7 +68,9 @@ TEST(RunDriver, FinalMessagesPerTarget) {
     const char* Absent;
   } cases[] = {{"html", "successful creation of 3 HTML files", "HHP file created"},
                {"htmlhelp", "HHP file created", "Successful creation of"},
+               {"htmlhelp", "successful creation of 3 HTML files", "RTF"},
                {"ipf", "Successful creation of IPF file.", "HTML files"},
+               {"winhelp3", "Successful creation of RTF and HPJ file.", "HTML files"},
                {"winhelp4", "Successful creation of RTF and HPJ file.", "HTML files"},
                {"rtftext", "Successful creation of RTF file.", "HPJ"}};
   for (const auto& c : cases) {

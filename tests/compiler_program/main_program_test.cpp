@@ -30,7 +30,7 @@ class CompilerMainTest : public ::testing::Test {
 TEST_F(CompilerMainTest, NoWordsShowBannerAndUsageAndEndWithZero) {
   EXPECT_EQ(Run({}), 0);
   std::string usage;
-  for (int i = 0; i < kUsageLineCount; ++i) usage += std::string(kUsageLines[i]) + "\n";
+  for (const std::string& line : UsageLines()) usage += line + "\n";
   EXPECT_EQ(run.console->Text, BannerText() + "\n" + usage);
   EXPECT_EQ(run.console->KeyWaits, 1);
   EXPECT_TRUE(run.sound.calls().empty());

@@ -38,6 +38,16 @@ TEST(SecondCompilerBatch, LinesForEachTargetAndSetting) {
     std::string batch;  // empty: no launch
   } cases[] = {
       {"winhelp3 without its line", "winhelp3", {}, true, false, true, false, "", ""},
+      {"winhelp3 with its line",
+       "winhelp3",
+       {{kWinHelp3Compiler, "HC31.EXE"}, {kWinHelp3Viewer, "WINHELP.EXE"}},
+       true,
+       true,
+       true,
+       false,
+       "",
+       "@echo off\r\nCD /w\r\nSTART /W HC31.EXE BOOK.HPJ\r\nSTART /W WINHELP.EXE book.HLP\r\n"
+       "EXIT\r\n"},
       {"ipf without its line", "ipf", {}, true, false, true, false, "", ""},
       {"winhelp4 default",
        "winhelp4",
@@ -82,6 +92,7 @@ TEST(SecondCompilerBatch, LinesForEachTargetAndSetting) {
       {"a source error", "winhelp4", {}, true, false, false, false, "", ""},
       {"a missing picture", "winhelp4", {}, true, false, true, true, "", ""},
       {"plain html", "html", {}, true, false, true, false, "", ""},
+      {"rtf text", "rtftext", {}, true, false, true, false, "", ""},
   };
   for (const Case& c : cases) {
     TestRun run(ProgramStartRun());

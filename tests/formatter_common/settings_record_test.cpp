@@ -343,6 +343,25 @@ TEST_F(SettingsFixture, DunnameOverridesTheEditorAndIsErasedEvenWhenEmpty) {
   EXPECT_FALSE(std::filesystem::exists(tmp / "cwd/dunname.tmp"));
 }
 
+// A dunname.tmp that cannot be removed would set the editor again at every start, over the
+// user's own choice: the user hears of it.
+TEST_F(SettingsFixture, ADunnameThatStaysIsReported) {
+  Marker("English.txt");
+  const std::string dunname = tmp / "cwd/dunname.tmp";
+  WriteAll(dunname, "/opt/editor/dunmoor\r\n");
+  ::chmod((tmp / "cwd").c_str(), 0555);
+  const std::string outcome = corvina_test::AsOrdinaryUser({tmp.Path()}, [&] {
+    std::uint8_t first = 0;
+    LoadSettings(store, env, first);
+    const auto shown = boxes.Boxes();
+    return store.Settings.EditorFileName.Str() + "|" +
+           (shown.empty() ? std::string() : shown.back().Text);
+  });
+  ::chmod((tmp / "cwd").c_str(), 0755);
+  EXPECT_EQ(outcome, "/opt/editor/dunmoor|File " + dunname + " cannot be deleted.");
+  EXPECT_TRUE(std::filesystem::exists(dunname));
+}
+
 TEST_F(SettingsFixture, AFirstStartSaysNothingOfAnEditor) {
   Marker("English.txt");
   std::uint8_t first = 0;

@@ -407,5 +407,23 @@ TEST(ResetPrinterDataAfterUpdate, DeletesEveryPrintersDataFile) {
   ASSERT_EQ(f.boxes.Boxes().size(), 1u);
 }
 
+// A printer data file that cannot be deleted would keep the widths an older version measured:
+// the user hears of it.
+TEST(ResetPrinterDataAfterUpdate, AFileThatStaysIsReported) {
+  PrepareFixture f;
+  const std::string path =
+      MakePrinterDataFileName(f.dir.Path().string(), f.printers.names().front());
+  WriteAll(path, "x");
+  ::chmod(f.dir.Path().c_str(), 0555);
+  const std::string said = corvina_test::AsOrdinaryUser({f.dir.Path()}, [&] {
+    ResetPrinterDataAfterUpdate(f.printers, f.dir.Path().string(), 0, &f.boxes);
+    const auto boxes = f.boxes.Boxes();
+    return boxes.empty() ? std::string() : boxes.back().Text;
+  });
+  ::chmod(f.dir.Path().c_str(), 0755);
+  EXPECT_EQ(said, "File " + path + " cannot be deleted.");
+  EXPECT_TRUE(std::filesystem::exists(path));
+}
+
 }  // namespace
 }  // namespace tavrel

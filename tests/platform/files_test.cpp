@@ -158,7 +158,7 @@ TEST_F(FilesTest, FolderListingFollowsEveryChange) {
   };
   const std::vector<Case> cases = {
       {"erased by us",
-       [](const std::string& d) { platform::erase_file(d + "/OLD.txt"); },
+       [](const std::string& d) { EXPECT_TRUE(platform::erase_file(d + "/OLD.txt")); },
        {{"old.TXT", "old.TXT"}}},
       {"removed by another program",
        [](const std::string& d) { fs::remove(d + "/Old.txt"); },
@@ -244,7 +244,7 @@ TEST_F(FilesTest, FolderCacheServesSeveralThreadsAtOnce) {
       EXPECT_EQ(platform::replace_file_atomic(name, std::string_view("p"), platform::no_drives(),
                                               {.flush = false}),
                 platform::FileError::none);
-      platform::erase_file(name);
+      EXPECT_TRUE(platform::erase_file(name));
     }
   });
   auto reader = [&] {
@@ -368,7 +368,7 @@ TEST_F(FilesTest, ReadIntoTheCallersRoom) {
     return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
   };
   const auto before = open_files();
-  EXPECT_THROW(platform::read_file_into(
+  EXPECT_THROW((void)platform::read_file_into(
                    at("data.bin"), [](std::size_t) -> std::uint8_t* { throw std::bad_alloc(); }),
                std::bad_alloc);
   EXPECT_EQ(open_files(), before);

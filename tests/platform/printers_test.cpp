@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/full_disk.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -283,6 +284,34 @@ TEST(Printer, PngPagesReplaceTheOlderSetOnlyWhenTheNewOneIsWhole) {
         EXPECT_TRUE(ReadFile(folder / name) == "older " + name) << name << " was replaced";
     }
   }
+}
+
+// An older page past the new document's end that cannot be removed (another user's, in a folder
+// shared with the sticky bit) would show as a page of the new document: it is not delivered.
+TEST(Printer, AnOlderPageThatStaysIsReported) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs a page of another user";
+  TempDir dir("printers_test");
+  const std::filesystem::path folder = dir / "pages";
+  std::filesystem::create_directories(folder);
+  ASSERT_EQ(::chown(dir.Path().c_str(), corvina_test::kNobody, corvina_test::kNobody), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+  for (const char* name : {"page0001.png", "page0002.png", "page0003.png"})
+    corvina_test::WriteFile(folder / name, std::string("older ") + name);
+  // The new document replaces the first two, the user's own; the third stays root's.
+  for (const char* name : {"page0001.png", "page0002.png"})
+    ASSERT_EQ(::chown((folder / name).c_str(), corvina_test::kNobody, corvina_test::kNobody), 0);
+  const std::string said = corvina_test::AsOrdinaryUser({}, [&] {
+    Printer p(kPngPrinterName, PrinterKind::png_folder, 300);
+    p.set_output(folder);
+    std::string error;
+    if (!p.begin_document(&error)) return "begin: " + error;
+    draw_something(p.canvas(), "new one");
+    p.new_page();
+    draw_something(p.canvas(), "new two");
+    return p.end_document(&error) ? std::string("delivered") : error;
+  });
+  EXPECT_EQ(said, "the older page " + (folder / "page0003.png").string() + " cannot be removed");
+  EXPECT_EQ(png_size(folder / "page0002.png"), (std::pair{2481, 3507}));
 }
 
 // Pages and PostScript that run out of room say so and name the file; the older output stays,
