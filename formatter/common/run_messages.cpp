@@ -143,7 +143,7 @@ bool IsPageFull(const PageState& pages, int stream, std::int32_t position) {
   return position >= pages.PageLimit;
 }
 
-void StartNewPage(PageState& pages, int stream, RunMessages& messages) {
+void StartNewPage(PageState& pages, int stream) {
   StreamPages& s = StreamOf(pages, stream);
   if (stream != kNotesStream && pages.NextPageLimit) {
     pages.PageLimit = *pages.NextPageLimit;
@@ -166,7 +166,7 @@ bool AdvanceLine(PageState& pages, int stream, int heightIndex, RunMessages& mes
                                 s.PageCount);
   }
   if (IsPageFull(pages, stream, s.PagePosition)) {
-    StartNewPage(pages, stream, messages);
+    StartNewPage(pages, stream);
   } else {
     s.PagePosition += s.LineHeights[heightIndex >= 0 && heightIndex < 3 ? heightIndex : 0];
     ++s.LinesOnPage;

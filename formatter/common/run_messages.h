@@ -131,7 +131,7 @@ struct PageState {
 void ResetPageState(PageState& pages, const LayoutValues& layout);
 bool IsPageFull(const PageState& pages, int stream, std::int32_t position);
 // Stream 1 sends code 28 (index scan) or 29 with the new page count; stream 0 sends nothing.
-void StartNewPage(PageState& pages, int stream, RunMessages& messages);
+void StartNewPage(PageState& pages, int stream);
 // New page when full, else advance by the slot's height; returns true when the run must stop.
 bool AdvanceLine(PageState& pages, int stream, int heightIndex, RunMessages& messages);
 

@@ -688,7 +688,7 @@ void CmdBM(Cmd& c) {
   const int below = std::max({0, k - above, static_cast<int>(std::ceil(lines - lift))});
   const int room = above + below;
   if (page.PagePosition + (room - 1) * page.LineHeights[0] > run.Pages.PageLimit)
-    StartNewPage(run.Pages, kTextStream, run.Messages);
+    StartNewPage(run.Pages, kTextStream);
   auto write_line = [&run](const std::string& text) {
     for (char ch : text) EmitChar(run, static_cast<uint8_t>(ch));
     EmitChar(run, kCarriageReturn);
@@ -925,7 +925,7 @@ void HandleDotLine(FormatRun& run) {
   StreamPages& page_now = run.Pages.Streams[run.CurrentStream];
   if (cond_at_start) {
     if (d.NewPageRequest)
-      StartNewPage(run.Pages, run.CurrentStream, run.Messages);
+      StartNewPage(run.Pages, run.CurrentStream);
     else  // the line to come has the height the dot line may have set
       page_now.PagePosition += page_now.LineHeights[0];
   }

@@ -215,7 +215,9 @@ TEST_F(TavrelCommandLineTest, SmallDocumentsPrintWhatTheyHold) {
     const TavrelRunResult formatted = Run({c.name, "/F"});
     EXPECT_EQ(formatted.ExitCode, kExitOk) << output_;
     EXPECT_EQ(output_.find("ERROR"), std::string::npos) << output_;
-    if (*c.said) EXPECT_NE(output_.find(c.said), std::string::npos) << output_;
+    if (*c.said) {
+      EXPECT_NE(output_.find(c.said), std::string::npos) << output_;
+    }
     const TavrelRunResult printed = Run({c.name, "/P"});
     ASSERT_EQ(printed.ExitCode, kExitOk) << output_;
     std::string skip;

@@ -128,15 +128,15 @@ TEST_F(RunMessagesFixture, NewPagesReportTheirNumberOnTheTextStreamOnly) {
   EXPECT_EQ(layout.PageLimit, 440);
   PageState pages;
   ResetPageState(pages, layout);
-  StartNewPage(pages, kTextStream, messages);
+  StartNewPage(pages, kTextStream);
   EXPECT_TRUE(notifier.Entries().empty());
   AdvanceLine(pages, kTextStream, 0, messages);
-  StartNewPage(pages, kNotesStream, messages);
+  StartNewPage(pages, kNotesStream);
   AdvanceLine(pages, kNotesStream, 0, messages);
   messages.IndexScanRun = 1;
-  StartNewPage(pages, kTextStream, messages);
+  StartNewPage(pages, kTextStream);
   AdvanceLine(pages, kTextStream, 0, messages);
-  StartNewPage(pages, kTextStream, messages);  // no line follows
+  StartNewPage(pages, kTextStream);  // no line follows
   EXPECT_EQ(FormattedPageCount(pages), 3);
   const auto e = notifier.Entries();
   ASSERT_EQ(e.size(), 2u);
