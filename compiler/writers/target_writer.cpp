@@ -59,7 +59,7 @@ std::string TTargetWriter::PictureFileName(const WriterRun&, const std::string&,
   return std::string(name);
 }
 
-// Events that plain text does not write: markup, pages, notes and help files of a family.
+// Events that plain text does not write: markup, pages and help files of a family.
 void TTargetWriter::AnnounceOutputReady(WriterRun&) const {}
 void TTargetWriter::ApplyTargetSwitches(WriterRun&) const {}
 void TTargetWriter::MakePictureDirectory(const WriterRun&) const {}

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/writers/output_files.h"
 #include "tests/compiler_passes/test_text_target.h"
 #include "tests/support/compiler_test_support.h"
 
@@ -276,8 +277,18 @@ class TNotesAtTopicEndTarget : public TTestTextTarget {
  public:
   TFootnotePlace FootnotePlace(const WriterRun&) const override { return TFootnotePlace::TopicEnd; }
 };
+// The test target with a file of its own for each topic, as a target of pages has.
+class TPageTarget : public TTestTextTarget {
+ public:
+  bool StartsFileAtHeading(const WriterRun&, std::uint8_t) const override { return true; }
+  void OpenTopicFile(WriterRun& run, THeadingNode*, bool, const TFootnoteFrame&) const override {
+    CloseOutputFile(run);
+    RewriteOutputFile(run, "DOC" + std::to_string(run.Numbering.FileCounter) + ".TXT");
+  }
+};
 const TNotesPageTarget kNotesPage;
 const TNotesAtTopicEndTarget kNotesAtTopicEnd;
+const TPageTarget kPages;
 
 struct TCompiled {
   TRunResult Result;
@@ -290,7 +301,8 @@ TCompiled CompileWithTestTarget(const std::string& source,
   UseTestTextTarget(*m, writer);
   TCompiled c;
   c.Result = CompileText(m, Crlf(source));
-  c.Text = FileOf(c.Result, "DOC.TXT");
+  // Every file the run wrote, in the order it wrote them.
+  for (const std::string& name : m.FileOrder()) c.Text += FileOf(c.Result, name);
   return c;
 }
 
@@ -326,7 +338,7 @@ void ExpectWordsInAreWordsOut(const std::string& source, std::vector<std::string
     if (escape) ++i;
     if (::testing::Test::HasFailure()) return;
   }
-  EXPECT_EQ(c.Result.Files.size(), 1u) << context;
+  if (&writer != &kPages) EXPECT_EQ(c.Result.Files.size(), 1u) << context;
 }
 
 TEST(NewTarget, EveryWordOfAGeneratedSourceReachesItsOutput) {
@@ -346,6 +358,19 @@ TEST(NewTarget, EveryWordOfAGeneratedSourceReachesItsOutput) {
                                *w.Writer, w.InOrder);
       if (HasFailure()) return;
     }
+}
+
+// A target of pages gets none of another target's page decoration: the passes leave the
+// opening, closing and decorating of pages to the target. Disabled while the passes still end
+// each page with the HTML rule and closing tags themselves.
+TEST(NewTarget, DISABLED_PagesOfATargetWithAFileForEachTopicHoldItsWordsAlone) {
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    SourceMaker maker(seed, WordSupply());
+    const std::string source = maker.Make();
+    ExpectWordsInAreWordsOut(source, maker.Words(), "pages, seed " + std::to_string(seed) + "\n",
+                             kPages);
+    if (HasFailure()) return;
+  }
 }
 
 // The same sources with the words of real manual pages, punctuation and all.
