@@ -1,4 +1,4 @@
-// WriteTargetChar runs once per output character of a whole hypertext: one table branch per
+// WriteTargetChar runs once per output character of a whole hypertext: one table lookup per
 // character, no allocation. This measures a page of mixed text per target and code page.
 #include <benchmark/benchmark.h>
 
@@ -21,7 +21,7 @@ std::string SampleText() {
   return text;
 }
 
-void ConvertPage(benchmark::State& state, TConversionTarget target, bool iso) {
+void ConvertPage(benchmark::State& state, const TCharTable* target, bool iso) {
   TCodePageTables tables;
   BuildCodePageTables(tables);
   const TTextContext context;
@@ -31,7 +31,7 @@ void ConvertPage(benchmark::State& state, TConversionTarget target, bool iso) {
   for (auto _ : state) {
     out.clear();
     for (char c : text)
-      AppendTargetChar(out, static_cast<std::uint8_t>(c), target, iso, context, tables);
+      AppendTargetChar(out, static_cast<std::uint8_t>(c), *target, iso, context, tables);
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
@@ -40,8 +40,8 @@ void ConvertPage(benchmark::State& state, TConversionTarget target, bool iso) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(ConvertPage, html_cp850, TConversionTarget::Html, false);
-BENCHMARK_CAPTURE(ConvertPage, html_iso, TConversionTarget::Html, true);
-BENCHMARK_CAPTURE(ConvertPage, rtf_cp850, TConversionTarget::Rtf, false);
-BENCHMARK_CAPTURE(ConvertPage, ipf_cp850, TConversionTarget::Ipf, false);
+BENCHMARK_CAPTURE(ConvertPage, html_cp850, &kHtmlChars, false);
+BENCHMARK_CAPTURE(ConvertPage, html_iso, &kHtmlChars, true);
+BENCHMARK_CAPTURE(ConvertPage, rtf_cp850, &kRtfChars, false);
+BENCHMARK_CAPTURE(ConvertPage, ipf_cp850, &kIpfChars, false);
 BENCHMARK_MAIN();

@@ -172,8 +172,14 @@ void WriteHexDigit(std::string& out, unsigned n) {
   out += static_cast<char>(n < 10 ? '0' + n : 'a' + (n - 10));
 }
 
-void AppendIpf(std::string& out, std::uint8_t ch, bool sourceIsIso, const TTextContext& context,
-               const TCodePageTables& tables) {
+int AppendPlain(std::string& out, std::uint8_t ch, bool, const TTextContext&,
+                const TCodePageTables&) {
+  WriteOutputChar(out, ch);
+  return -1;
+}
+
+int AppendIpf(std::string& out, std::uint8_t ch, bool sourceIsIso, const TTextContext& context,
+              const TCodePageTables& tables) {
   // The middle dot is 0xFA in code page 850 and 0xB7 in ISO; IPF text is code page 850.
   const std::uint8_t middleDot = sourceIsIso ? 0xB7 : 0xFA;
   if (ch == '.') {
@@ -197,9 +203,11 @@ void AppendIpf(std::string& out, std::uint8_t ch, bool sourceIsIso, const TTextC
       WriteOutputChar(out, oem);
     }
   }
+  return -1;
 }
 
-int AppendRtf(std::string& out, std::uint8_t ch, bool sourceIsIso, const TCodePageTables& tables) {
+int AppendRtf(std::string& out, std::uint8_t ch, bool sourceIsIso, const TTextContext&,
+              const TCodePageTables& tables) {
   if (ch == 0x1A) return -1;
   if (ch >= 0x20 && ch <= 0x7F && ch != '{' && ch != '}' && ch != '\\') {
     out += static_cast<char>(ch);
@@ -224,28 +232,29 @@ int AppendRtf(std::string& out, std::uint8_t ch, bool sourceIsIso, const TCodePa
   return -1;
 }
 
-void AppendHtml(std::string& out, std::uint8_t ch, bool sourceIsIso, const TTextContext& context) {
+int AppendHtml(std::string& out, std::uint8_t ch, bool sourceIsIso, const TTextContext& context,
+               const TCodePageTables&) {
   // Plain ASCII, by far the most of any text, goes straight through.
   if (ch < 0x80 && ch > ' ' && ch != '&' && ch != '<' && ch != '>' && ch != '"' && ch != 0x1A) {
     out.push_back(static_cast<char>(ch));
-    return;
+    return -1;
   }
   switch (ch) {
     case '&':
       out += "&amp;";
-      return;
+      return -1;
     case '<':
       out += "&lt;";
-      return;
+      return -1;
     case '>':
       out += "&gt;";
-      return;
+      return -1;
     case ' ':
       out += context.InTextPopup ? "&#32;" : " ";
-      return;
+      return -1;
     case '"':
       out += (context.InScriptString || context.InTextPopup) ? "\\\"" : "\"";
-      return;
+      return -1;
     default:
       break;
   }
@@ -263,7 +272,7 @@ void AppendHtml(std::string& out, std::uint8_t ch, bool sourceIsIso, const TText
       out += static_cast<char>('0' + ch % 10);
       out += ';';
     }
-    return;
+    return -1;
   }
   if (ch == 0x15) {
     out += "&#167;";
@@ -276,6 +285,7 @@ void AppendHtml(std::string& out, std::uint8_t ch, bool sourceIsIso, const TText
   } else {
     out += ' ';
   }
+  return -1;
 }
 
 }  // namespace
@@ -299,20 +309,10 @@ const char* HtmlEntityOf(std::uint8_t code, bool sourceIsIso) {
   return sourceIsIso ? html.IsoEntity[code] : html.OemEntity[code];
 }
 
-int AppendTargetChar(std::string& out, std::uint8_t ch, TConversionTarget target, bool sourceIsIso,
-                     const TTextContext& context, const TCodePageTables& tables) {
-  switch (target) {
-    case TConversionTarget::Ipf:
-      AppendIpf(out, ch, sourceIsIso, context, tables);
-      return -1;
-    case TConversionTarget::Rtf:
-      return AppendRtf(out, ch, sourceIsIso, tables);
-    case TConversionTarget::Html:
-      AppendHtml(out, ch, sourceIsIso, context);
-      return -1;
-  }
-  return -1;
-}
+constinit const TCharTable kPlainTextChars = MakeCharTable("", AppendPlain);
+constinit const TCharTable kHtmlChars = MakeCharTable("\"&<>", AppendHtml);
+constinit const TCharTable kRtfChars = MakeCharTable("{}\\", AppendRtf);
+constinit const TCharTable kIpfChars = MakeCharTable(" .:&", AppendIpf);
 
 namespace {
 
@@ -327,7 +327,7 @@ namespace {
 void WriteTargetChar(FoundationRun& run, std::string& out, std::uint8_t ch) {
   TCharConversionState& state = run.CharConversion;
   const int refused =
-      AppendTargetChar(out, ch, state.Escaping, run.Ini.SourceIsIso, state.Context, state.Tables);
+      AppendTargetChar(out, ch, *state.Chars, run.Ini.SourceIsIso, state.Context, state.Tables);
   if (refused >= 0) ReportRefusedChar(run, refused);
   state.Context.AfterFontChange = false;
 }

@@ -1,6 +1,7 @@
 // Character conversion: the one routine through which every character of running text reaches
-// a target file (IPF symbols, RTF hexadecimal escapes, HTML entities), and the two tables
-// between code page 850 and Windows-1252.
+// a target file, escaped as the target's character table says (plain bytes, IPF symbols, RTF
+// hexadecimal escapes, HTML entities), and the two tables between code page 850 and
+// Windows-1252.
 #pragma once
 
 #include <array>
@@ -27,14 +28,49 @@ struct TTextContext {
   bool InScriptString = false;      // inside a JavaScript string literal
 };
 
-enum class TConversionTarget { Html, Ipf, Rtf };  // Html also stands for HTML Help
+// How one output escapes the characters of running text: per byte, whether it is written as it
+// stands, and the routine that writes every other byte. One constant table per target, named in
+// its traits row; every road of running text reads it (the passes' whole-word copies too).
+struct TCharTable {
+  // Appends the written form of ch; returns the code of a control character the output cannot
+  // take (nothing is appended then), or -1.
+  using TAppend = int (*)(std::string& out, std::uint8_t ch, bool sourceIsIso,
+                          const TTextContext& context, const TCodePageTables& tables);
+  // The printable ASCII bytes (the blank up to '~') that the output writes as they stand in
+  // every context, whatever the source code page; a blank inside a text popup goes to Append
+  // all the same. ASCII letters and digits are always among them: the passes copy runs of them
+  // without looking. Controls and bytes from 0x80 always go to Append.
+  std::array<bool, 256> AsItStands{};
+  TAppend Append = nullptr;
+};
+
+// A table that writes the printable ASCII bytes as they stand, but the escaped ones, which go
+// to append with every other byte.
+constexpr TCharTable MakeCharTable(std::string_view escaped, TCharTable::TAppend append) {
+  TCharTable t;
+  for (int c = ' '; c <= '~'; ++c)
+    t.AsItStands[static_cast<std::size_t>(c)] = escaped.find(static_cast<char>(c)) == escaped.npos;
+  for (int c = 0; c < 256; ++c)
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+      t.AsItStands[static_cast<std::size_t>(c)] = true;
+  t.Append = append;
+  return t;
+}
+
+// The tables of the outputs there are. Plain text writes every byte as it stands (but the end
+// of file mark); HTML (and HTML Help) writes entities and, in script strings and text popups,
+// escaped quotes and blanks; RTF hexadecimal escapes; IPF symbols, and a blank after a font
+// change only inside line drawing.
+extern const TCharTable kPlainTextChars;
+extern const TCharTable kHtmlChars;
+extern const TCharTable kRtfChars;
+extern const TCharTable kIpfChars;
 
 struct TCharConversionState {
   TCodePageTables Tables;
   TTextContext Context;
-  // Which escaping the output takes; the writer of the run's target sets it once the target is
-  // known.
-  TConversionTarget Escaping = TConversionTarget::Html;
+  // How the output escapes running text; the run's target sets it once the target is known.
+  const TCharTable* Chars = &kPlainTextChars;
 };
 
 // Fills both tables.
@@ -44,16 +80,28 @@ void BuildCodePageTables(TCodePageTables& tables);
 std::string LowerCaseCp850(std::string_view text);
 bool ContainsText(std::string_view text, std::string_view part);
 
+// Whether the table writes ch as it stands where the writers now stand.
+inline bool CharAsItStands(const TCharTable& table, std::uint8_t ch, const TTextContext& context) {
+  return table.AsItStands[ch] && !(ch == ' ' && context.InTextPopup);
+}
+
 // The converted form of one character, appended to out. The return value is the code of a
-// control character an RTF target cannot take (nothing is appended then), or -1.
-int AppendTargetChar(std::string& out, std::uint8_t ch, TConversionTarget target, bool sourceIsIso,
-                     const TTextContext& context, const TCodePageTables& tables);
+// control character the output cannot take (nothing is appended then), or -1.
+inline int AppendTargetChar(std::string& out, std::uint8_t ch, const TCharTable& table,
+                            bool sourceIsIso, const TTextContext& context,
+                            const TCodePageTables& tables) {
+  if (CharAsItStands(table, ch, context)) {
+    out.push_back(static_cast<char>(ch));
+    return -1;
+  }
+  return table.Append(out, ch, sourceIsIso, context, tables);
+}
 
 // The entity written for a code of the source code page in HTML, or nullptr (no entry).
 const char* HtmlEntityOf(std::uint8_t code, bool sourceIsIso);
 
-// Writes the converted form of ch to the output, escaped as the state's Escaping says; reports a
-// control character an RTF target cannot take as a source error; clears AfterFontChange.
+// Writes the converted form of ch to the output, escaped as the state's table says; reports a
+// control character the output cannot take as a source error; clears AfterFontChange.
 void WriteTargetChar(FoundationRun& run, std::string& out, std::uint8_t ch);
 
 }  // namespace skeldon

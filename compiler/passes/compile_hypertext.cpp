@@ -177,6 +177,10 @@ void FinishText(CompilerRun& run, const TTargetWriter& target) {
     CloseListFormatting(run);
     target.WriteIndentGroupEnd(run);
     WriteTopicEnd(run);
+  } else if (!run.Compile.FootnoteList.empty()) {
+    // Notes held back for the end of their topic are written even where the text has no end
+    // of topic of its own: none of their text is lost.
+    WriteTopicEnd(run);
   }
 }
 

@@ -758,6 +758,7 @@ constinit const THtmlTarget kHtml;
 constexpr TTargetTraits HtmlTraits(bool help) {
   TTargetTraits t;
   t.ConditionNames = {"html", help ? "htmlhelp" : nullptr};
+  t.Chars = &kHtmlChars;
   t.HelpContentsExtension = help ? "HHC" : "";
   t.HelpIndexExtension = help ? "HHK" : "";
   t.FirstHeadingStartsFile = true;

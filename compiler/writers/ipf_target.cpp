@@ -486,7 +486,7 @@ constinit const TIpfTarget kIpf;
 constinit const TTargetTraits kIpfTraits = [] {
   TTargetTraits t;
   t.ConditionNames = {"ipf", nullptr};
-  t.Escaping = TConversionTarget::Ipf;
+  t.Chars = &kIpfChars;
   t.FootnoteAnchorText = "*";
   t.ClosesListsWithEndMarkup = true;
   t.LinksIntoHelpFiles = true;

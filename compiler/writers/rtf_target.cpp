@@ -589,7 +589,7 @@ constexpr TTargetTraits RtfTraits(TTargetId id) {
   const bool winHelp = id != TTargetId::RtfText;
   TTargetTraits t;
   t.ConditionNames = {"winhelp", id == TTargetId::WinHelp3 ? "winhelp3" : "winhelp4"};
-  t.Escaping = TConversionTarget::Rtf;
+  t.Chars = &kRtfChars;
   t.EndsTextWithTopicEnd = true;
   t.LinksIntoHelpFiles = true;
   t.AllowsUrlBlocks = id != TTargetId::WinHelp3;

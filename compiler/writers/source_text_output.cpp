@@ -28,25 +28,20 @@ namespace {
 
 }  // namespace
 
-// Printable ASCII that the HTML conversion writes unchanged in every context: not the
-// characters it writes as references, nor the backslash that a script string doubles.
-constexpr std::array<bool, 256> kHtmlAsItStands = [] {
+// What the pass itself reads in running text, whatever the target's table says: '<' and '>'
+// open and close raw HTML under .HC, a backslash is doubled in script strings.
+constexpr std::array<bool, 256> kPassMarks = [] {
   std::array<bool, 256> t{};
-  for (int c = '!'; c <= '~'; ++c) t[static_cast<std::size_t>(c)] = true;
-  for (const char c : {'"', '&', '<', '>', '\\'}) t[static_cast<std::uint8_t>(c)] = false;
+  for (const char c : {'<', '>', '\\'}) t[static_cast<std::uint8_t>(c)] = true;
   return t;
 }();
 
 bool WrittenAsItStands(const WriterRun& run, std::uint8_t c) {
   if (run.Toggles.IsPlainOutputChar[c]) return true;
-  // Asked for every character of the running text: the flags are read here instead of asking
-  // the target writer, whose call would cost more than the rest of this test.
-  const TTarget target = run.Ini.Target;
-  if (c == ' ')
-    return !run.Toggles.IsInternalToggleChar[c] && !target.Ipf() &&
-           !run.CharConversion.Context.InTextPopup;
-  return kHtmlAsItStands[c] && !run.Toggles.IsInternalToggleChar[c] && !target.Ipf() &&
-         !target.RtfFamily();
+  // Asked for every character of the running text: the run's table is read here instead of
+  // asking the target writer, whose call would cost more than the rest of this test.
+  return CharAsItStands(*run.CharConversion.Chars, c, run.CharConversion.Context) &&
+         !run.Toggles.IsInternalToggleChar[c] && !kPassMarks[c];
 }
 
 void WriteSourceChar(WriterRun& run, std::uint8_t c, std::string& f) {

@@ -19,9 +19,9 @@ struct TSourceTextState {
 
 void WriteSourceChar(WriterRun& run, std::uint8_t c, std::string& f);
 // Whether WriteSourceChar writes the character as it stands, with no other effect than
-// WriteUnchangedText's: ASCII letters and digits, blanks except in IPF (where a blank depends
-// on the font change before it) and in text popups (where it becomes a character reference),
-// and in HTML the other printable ASCII characters but " & < > and the backslash.
+// WriteUnchangedText's: what the run's character table writes as it stands (ASCII letters and
+// digits always; a blank not inside a text popup), but toggle characters and the pass's own
+// marks (< > and the backslash).
 bool WrittenAsItStands(const WriterRun& run, std::uint8_t c);
 // Text that WriteSourceChar would write as it stands, byte for byte (letters and digits, and
 // blanks where it keeps them): appended at once, with the effect that writing it character by

@@ -32,9 +32,11 @@ bool TTargetWriter::StartTextWithNoLineEnds(WriterRun& run) {
 }
 
 void ApplyTargetSettings(WriterRun& run) {
-  // A run without a target has the settings of plain text.
-  const TTargetTraits& t = run.Ini.Target.IsSet() ? Traits(run) : TTargetTraits{};
-  run.CharConversion.Escaping = t.Escaping;
+  // A run without a target (and without a test's stand-in) has the settings of plain text.
+  const TTargetTraits plain;
+  const bool named = run.Ini.Target.IsSet() || run.TargetStandIn.Traits != nullptr;
+  const TTargetTraits& t = named ? Traits(run) : plain;
+  run.CharConversion.Chars = t.Chars;
   run.FileNames.HelpContentsExtension = t.HelpContentsExtension;
   run.FileNames.HelpIndexExtension = t.HelpIndexExtension;
   run.Numbering.FirstHeadingStartsFile = t.FirstHeadingStartsFile;
@@ -65,7 +67,7 @@ void TTargetWriter::ReportCreatedFiles(WriterRun& run, std::int64_t pageCount) c
     WriteMessage(run, {row.FilesCreated, std::to_string(pageCount)}, false);
 }
 
-// Events that plain text does not write: markup, pages, notes and help files of a family.
+// Events that plain text does not write: markup, pages and help files of a family.
 void TTargetWriter::AnnounceOutputReady(WriterRun&) const {}
 void TTargetWriter::ApplyTargetSwitches(WriterRun&) const {}
 void TTargetWriter::MakePictureDirectory(const WriterRun&) const {}
@@ -77,11 +79,6 @@ void TTargetWriter::WriteAngleLine(WriterRun&, std::string_view) const {}
 void TTargetWriter::WriteBrowseButtons(WriterRun&) const {}
 void TTargetWriter::WriteColonLine(WriterRun&, std::string_view) const {}
 void TTargetWriter::WriteExternalLinkList(WriterRun&) const {}
-void TTargetWriter::WriteFootnoteNoteChar(WriterRun&, std::uint8_t) const {}
-void TTargetWriter::WriteFootnoteNoteEnd(WriterRun&) const {}
-void TTargetWriter::WriteFootnoteNoteLineEnd(WriterRun&, bool) const {}
-void TTargetWriter::WriteFootnoteTopicEnd(WriterRun&) const {}
-void TTargetWriter::WriteFootnoteTopicStart(WriterRun&, std::uint16_t, char) const {}
 void TTargetWriter::WriteGroupFrameset(WriterRun&, THeadingNode*, std::int32_t) const {}
 void TTargetWriter::WriteHeadingCopyStart(WriterRun&) const {}
 void TTargetWriter::WriteHeadingEndBeforeCommand(WriterRun&) const {}
@@ -100,7 +97,6 @@ void TTargetWriter::WriteLinkAddressEnd(WriterRun&) const {}
 void TTargetWriter::WriteLinkAddressRest(WriterRun&, const TIndexEntry&, bool, bool) const {}
 void TTargetWriter::WriteLinkAddressStart(WriterRun&, const std::string&) const {}
 void TTargetWriter::WriteListEnd(WriterRun&, std::int32_t) const {}
-void TTargetWriter::WriteListItemTextStart(WriterRun&) const {}
 void TTargetWriter::WriteListOpen(WriterRun&, std::int32_t) const {}
 void TTargetWriter::WriteListParagraphsEnd(WriterRun&) const {}
 void TTargetWriter::WriteRawBlockStart(WriterRun&) const {}
@@ -164,13 +160,35 @@ TTargetWriter::TFootnotePlace TTargetWriter::FootnotePlace(const WriterRun&) con
   return TFootnotePlace::RunningText;
 }
 bool TTargetWriter::ReportsFootnoteInFootnote(const WriterRun&) const { return true; }
-void TTargetWriter::WriteFootnoteBegin(WriterRun&, std::int32_t, const std::string&,
-                                       std::string) const {}
-void TTargetWriter::WriteFootnoteEnd(WriterRun&, const std::string&, const std::string&) const {}
+// A note's text stays where the passes give it (in place, or after its topic), on lines of its
+// own: its words never run into the sentence around it.
+void TTargetWriter::WriteFootnoteBegin(WriterRun& run, std::int32_t, const std::string&,
+                                       std::string) const {
+  WriteLineBreak(run);
+}
+void TTargetWriter::WriteFootnoteEnd(WriterRun& run, const std::string&, const std::string&) const {
+  WriteLineBreak(run);
+}
+void TTargetWriter::WriteFootnoteNoteChar(WriterRun& run, std::uint8_t c) const {
+  WriteSourceChar(run, c, run.Passes.OutputFile);
+}
+void TTargetWriter::WriteFootnoteNoteLineEnd(WriterRun& run, bool lineBreak) const {
+  if (lineBreak)
+    WriteLineBreak(run);
+  else
+    run.Passes.OutputFile += ' ';
+}
+void TTargetWriter::WriteFootnoteNoteEnd(WriterRun& run) const { WriteLineBreak(run); }
+void TTargetWriter::WriteFootnoteTopicStart(WriterRun& run, std::uint16_t, char) const {
+  WriteLineBreak(run);
+}
+void TTargetWriter::WriteFootnoteTopicEnd(WriterRun& run) const { WriteLineBreak(run); }
 void TTargetWriter::WriteIndentMargin(WriterRun&) const {}
 void TTargetWriter::WriteListItemStart(WriterRun& run, int, std::int32_t, int) const {
   run.Passes.OutputFile += "\r\n";
 }
+// The item's text apart from the list character before it.
+void TTargetWriter::WriteListItemTextStart(WriterRun& run) const { run.Passes.OutputFile += ' '; }
 void TTargetWriter::WritePicture(WriterRun& run, const std::string& name, std::uint8_t) const {
   WriteInlineGraphic(run, name);
 }
@@ -204,9 +222,11 @@ void TTargetWriter::WriteExternalLinkOpening(WriterRun&, const std::string&) con
 std::string TTargetWriter::LinkCloseText(const WriterRun&, const TIndexEntry&) const { return ""; }
 void TTargetWriter::WriteUrlLinkEnd(WriterRun&, const std::string&) const {}
 
-// ---- Tables and lists: cells apart by a blank, rows by a line end ----
-bool TTargetWriter::WriteTableStart(WriterRun&, TTableWriting& tw, const std::string&,
+// ---- Tables and lists: a table on lines of its own, cells apart by a blank, rows by a line
+// end ----
+bool TTargetWriter::WriteTableStart(WriterRun& run, TTableWriting& tw, const std::string&,
                                     const std::string&, const std::vector<int>&, int, bool) const {
+  run.Passes.OutputFile += "\r\n";
   tw.RowOpen = false;
   return false;
 }

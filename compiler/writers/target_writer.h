@@ -28,9 +28,9 @@ struct THeadingNode;
 struct TTargetTraits {
   // ---- Run, files and pages ----
   // What the lower layers read instead of asking for the target (ApplyTargetSettings sets it):
-  // the escaping of running text, the extensions of the help contents and index files ("":
-  // pages), whether the first heading starts a page.
-  TConversionTarget Escaping = TConversionTarget::Html;
+  // the character table that escapes running text, the extensions of the help contents and index
+  // files ("": pages), whether the first heading starts a page.
+  const TCharTable* Chars = &kPlainTextChars;
   const char* HelpContentsExtension = "";
   const char* HelpIndexExtension = "";
   bool FirstHeadingStartsFile = false;
@@ -250,7 +250,9 @@ class TTargetWriter {
 
   // Footnotes. Where the text behind a footnote's begin character goes: on in the running text,
   // to the notes page at once (the pass copies it there), or to the end of the topic (the pass
-  // records where it starts and leaves it out of the running text).
+  // records where it starts and leaves it out of the running text). Wherever it goes, the base
+  // writes the note's text plainly on lines of its own, so that a family which writes notes no
+  // way of its own loses none of it and runs none of it into the sentence around it.
   enum class TFootnotePlace { RunningText, NotesPage, TopicEnd };
   virtual TFootnotePlace FootnotePlace(const WriterRun& run) const;
   // Whether a footnote begin inside an open footnote is reported as a missing end.
@@ -467,15 +469,21 @@ inline constexpr std::array<const TTargetTraits*, kTargetCount> kTargetTraits{
     &kWinHelp3Traits, &kWinHelp4Traits, &kRtfTextTraits};
 
 // The run's target row: an index, read on the passes' per-character paths. A run without a
-// target reads the HTML row, as Target(run) gives the HTML writer.
+// target reads the HTML row, as Target(run) gives the HTML writer; a test's stand-in target
+// reads its own.
 inline const TTargetTraits& Traits(const WriterRun& run) {
+  if (run.TargetStandIn.Traits != nullptr) [[unlikely]]
+    return *run.TargetStandIn.Traits;
   return *kTargetTraits[TargetIndex(run.Ini.Target.Id())];
 }
 
 // The writer of the run's target: the one place that asks which target runs, in the header so
 // that the passes' per-character paths pay no call for it. A run without a target stops while
-// reading its ini file ("target" missing), so the passes always find one of the three.
+// reading its ini file ("target" missing), so the passes always find one of the three (or the
+// stand-in a test put in place).
 inline const TTargetWriter& Target(const WriterRun& run) {
+  if (run.TargetStandIn.Writer != nullptr) [[unlikely]]
+    return *run.TargetStandIn.Writer;
   const TTarget t = run.Ini.Target;
   if (t.Ipf()) return kIpfTargetWriter;
   if (t.RtfFamily()) return kRtfTargetWriter;

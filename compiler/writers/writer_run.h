@@ -19,6 +19,17 @@
 
 namespace skeldon {
 
+class TTargetWriter;
+struct TTargetTraits;
+
+// A target of the tests' own that no row of kTargetRows names, written in place of the run's:
+// its writer and its traits row. Empty in every run of the program; a target users can choose
+// is a row of kTargetRows instead.
+struct TTargetStandIn {
+  const TTargetWriter* Writer = nullptr;
+  const TTargetTraits* Traits = nullptr;
+};
+
 struct WriterRun : DocumentRun {
   TMarkupState Markup;             // font, break and highlight output state
   TSourceTextState SourceText;     // .HC raw HTML and toggle-changed flag
@@ -32,6 +43,7 @@ struct WriterRun : DocumentRun {
   TIndexMarkerState IndexMarkers;  // IPF index tags held for the next line end
   TTitleCopyState TitleCopy;       // the passes' copy of a heading title from the source
   TRenderedFonts RenderedFonts;    // HTML and IPF font markup per letter
+  TTargetStandIn TargetStandIn;    // a test's own target in place of the run's
 };
 
 // Puts the settings of the run's target in place of those of any target before it (from its

@@ -3,7 +3,9 @@
 // made by make_expected.py from the rules and Python's codecs, never by this code).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <sstream>
+#include <utility>
 
 #include "compiler/foundation/char_conversion.h"
 #include "compiler/foundation/foundation_run.h"
@@ -69,7 +71,7 @@ TCodePageTables Tables() {
 
 struct TableCase {
   const char* File;
-  TConversionTarget Target;
+  const TCharTable* Target;
   bool Iso;
 };
 
@@ -86,7 +88,7 @@ TEST_P(ConversionTable, EveryCodeMatchesTheExpectedTable) {
   for (int code = 0; code < 256; ++code) {
     std::string out;
     const int refused =
-        AppendTargetChar(out, static_cast<std::uint8_t>(code), c.Target, c.Iso, plain, tables);
+        AppendTargetChar(out, static_cast<std::uint8_t>(code), *c.Target, c.Iso, plain, tables);
     const Expected& e = expected[static_cast<std::size_t>(code)];
     if (e.Error) {
       EXPECT_EQ(refused, code) << c.File << " code " << code;
@@ -98,18 +100,17 @@ TEST_P(ConversionTable, EveryCodeMatchesTheExpectedTable) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, ConversionTable,
-    ::testing::Values(TableCase{"html_cp850.txt", TConversionTarget::Html, false},
-                      TableCase{"html_iso.txt", TConversionTarget::Html, true},
-                      TableCase{"rtf_cp850.txt", TConversionTarget::Rtf, false},
-                      TableCase{"rtf_iso.txt", TConversionTarget::Rtf, true},
-                      TableCase{"ipf_cp850.txt", TConversionTarget::Ipf, false},
-                      TableCase{"ipf_iso.txt", TConversionTarget::Ipf, true}),
-    [](const ::testing::TestParamInfo<TableCase>& info) {
-      std::string name = info.param.File;
-      return name.substr(0, name.find('.'));
-    });
+INSTANTIATE_TEST_SUITE_P(Targets, ConversionTable,
+                         ::testing::Values(TableCase{"html_cp850.txt", &kHtmlChars, false},
+                                           TableCase{"html_iso.txt", &kHtmlChars, true},
+                                           TableCase{"rtf_cp850.txt", &kRtfChars, false},
+                                           TableCase{"rtf_iso.txt", &kRtfChars, true},
+                                           TableCase{"ipf_cp850.txt", &kIpfChars, false},
+                                           TableCase{"ipf_iso.txt", &kIpfChars, true}),
+                         [](const ::testing::TestParamInfo<TableCase>& info) {
+                           std::string name = info.param.File;
+                           return name.substr(0, name.find('.'));
+                         });
 
 TEST(CodePageTables, MatchTheExpectedTables) {
   const TCodePageTables tables = Tables();
@@ -136,21 +137,65 @@ TEST(CodePageTables, EntityLettersSurviveTheRoundTrip) {
   }
 }
 
+// A byte a table takes as it stands is copied without its routine: the routine must write that
+// byte alone, in either code page and in every context but a text popup's blank; letters and
+// digits are among them in every table, as the passes copy runs of them unlooked.
+TEST(CharTables, WhatATableTakesAsItStandsItsRoutineWritesAsThatByte) {
+  const TCodePageTables tables = Tables();
+  const std::pair<const char*, const TCharTable*> named[] = {
+      {"plain", &kPlainTextChars}, {"html", &kHtmlChars}, {"rtf", &kRtfChars}, {"ipf", &kIpfChars}};
+  for (const auto& [name, table] : named)
+    for (bool iso : {false, true})
+      for (int context = 0; context < 4; ++context)
+        for (int code = 0; code < 256; ++code) {
+          const auto ch = static_cast<std::uint8_t>(code);
+          const bool alnum = std::isalnum(code) && code < 0x80;
+          if (alnum) {
+            EXPECT_TRUE(table->AsItStands[ch]) << name << " " << code;
+          }
+          TTextContext c;
+          c.InScriptString = context == 1;
+          c.AfterFontChange = context == 2;
+          c.InLineDrawingBlock = context == 3;
+          if (!CharAsItStands(*table, ch, c)) continue;
+          std::string out;
+          EXPECT_EQ(table->Append(out, ch, iso, c, tables), -1) << name << " " << code;
+          EXPECT_EQ(out, std::string(1, static_cast<char>(ch)))
+              << name << " " << code << " context " << context;
+        }
+}
+
+// Plain text, the base's table, writes the source's bytes as they are: no entity, no escape.
+TEST(CharTables, PlainTextWritesEveryByteButTheEndOfFileMarkAsItIs) {
+  const TCodePageTables tables = Tables();
+  TTextContext popup;
+  popup.InTextPopup = true;
+  for (bool iso : {false, true})
+    for (const TTextContext& context : {TTextContext{}, popup})
+      for (int code = 0; code < 256; ++code) {
+        std::string out;
+        const auto ch = static_cast<std::uint8_t>(code);
+        EXPECT_EQ(AppendTargetChar(out, ch, kPlainTextChars, iso, context, tables), -1);
+        EXPECT_EQ(out, code == 0x1A ? std::string() : std::string(1, static_cast<char>(ch)))
+            << code;
+      }
+}
+
 TEST(TargetChar, IpfBlankAfterFontChangeIsDropped) {
   const TCodePageTables tables = Tables();
   TTextContext context;
   context.AfterFontChange = true;
   std::string out;
-  AppendTargetChar(out, ' ', TConversionTarget::Ipf, false, context, tables);
+  AppendTargetChar(out, ' ', kIpfChars, false, context, tables);
   EXPECT_EQ(out, "");
   context.InLineDrawingBlock = true;
-  AppendTargetChar(out, ' ', TConversionTarget::Ipf, false, context, tables);
+  AppendTargetChar(out, ' ', kIpfChars, false, context, tables);
   EXPECT_EQ(out, " ");
   // Other targets keep the blank.
   out.clear();
   context.InLineDrawingBlock = false;
-  AppendTargetChar(out, ' ', TConversionTarget::Rtf, false, context, tables);
-  AppendTargetChar(out, ' ', TConversionTarget::Html, false, context, tables);
+  AppendTargetChar(out, ' ', kRtfChars, false, context, tables);
+  AppendTargetChar(out, ' ', kHtmlChars, false, context, tables);
   EXPECT_EQ(out, "  ");
 }
 
@@ -162,17 +207,17 @@ TEST(TargetChar, HtmlPopupAndScriptString) {
   script.InScriptString = true;
   for (bool iso : {false, true}) {
     std::string out;
-    AppendTargetChar(out, ' ', TConversionTarget::Html, iso, popup, tables);
-    AppendTargetChar(out, '"', TConversionTarget::Html, iso, popup, tables);
-    AppendTargetChar(out, ' ', TConversionTarget::Html, iso, script, tables);
-    AppendTargetChar(out, '"', TConversionTarget::Html, iso, script, tables);
+    AppendTargetChar(out, ' ', kHtmlChars, iso, popup, tables);
+    AppendTargetChar(out, '"', kHtmlChars, iso, popup, tables);
+    AppendTargetChar(out, ' ', kHtmlChars, iso, script, tables);
+    AppendTargetChar(out, '"', kHtmlChars, iso, script, tables);
     EXPECT_EQ(out, "&#32;\\\" \\\"");
   }
 }
 
 TEST(TargetChar, WriteTargetCharClearsAfterFontChangeForTheNextCharacterOnly) {
   FoundationTestRun r(ProgramStartRun());
-  r->CharConversion.Escaping = TConversionTarget::Ipf;
+  r->CharConversion.Chars = &kIpfChars;
   std::string out;
   r->CharConversion.Context.AfterFontChange = true;
   WriteTargetChar(*r, out, ' ');
@@ -187,7 +232,7 @@ TEST(TargetChar, WriteTargetCharClearsAfterFontChangeForTheNextCharacterOnly) {
 
 TEST(TargetChar, RtfControlCharacterIsASourceError) {
   FoundationTestRun r(ProgramStartRun());
-  r->CharConversion.Escaping = TConversionTarget::Rtf;
+  r->CharConversion.Chars = &kRtfChars;
   r->RunSuccess = true;
   r->Lines.CurrentSourceLine = 12;
   std::string out;
@@ -200,7 +245,7 @@ TEST(TargetChar, RtfControlCharacterIsASourceError) {
   EXPECT_EQ(out, "\\'e4\\'7b");
   FoundationTestRun german(ProgramStartRun());
   german->Language = 1;
-  german->CharConversion.Escaping = TConversionTarget::Rtf;
+  german->CharConversion.Chars = &kRtfChars;
   german->Ini.SourceIsIso = true;
   german->Lines.CurrentSourceLine = 3;
   WriteTargetChar(*german, out, 0x15);

@@ -26,25 +26,25 @@ void Prepasses(TestRun& t, std::string_view source) {
 TEST(TargetSettings, EachTargetSetsItsOwnAndClearsThoseBefore) {
   struct Case {
     const char* Target;
-    TConversionTarget Escaping;
+    const TCharTable* Chars;
     const char* ContentsName;
     const char* IndexName;
     bool FirstHeadingStartsFile;
   };
   const Case cases[] = {
-      {"html", TConversionTarget::Html, "INDEX.HTML", "IDX_W.HTML", true},
-      {"htmlhelp", TConversionTarget::Html, "GUIDE.HHC", "GUIDE.HHK", true},
-      {"ipf", TConversionTarget::Ipf, "INDEX.HTML", "IDX_W.HTML", false},
-      {"winhelp3", TConversionTarget::Rtf, "INDEX.HTML", "IDX_W.HTML", false},
-      {"winhelp4", TConversionTarget::Rtf, "INDEX.HTML", "IDX_W.HTML", false},
-      {"rtftext", TConversionTarget::Rtf, "INDEX.HTML", "IDX_W.HTML", false},
+      {"html", &kHtmlChars, "INDEX.HTML", "IDX_W.HTML", true},
+      {"htmlhelp", &kHtmlChars, "GUIDE.HHC", "GUIDE.HHK", true},
+      {"ipf", &kIpfChars, "INDEX.HTML", "IDX_W.HTML", false},
+      {"winhelp3", &kRtfChars, "INDEX.HTML", "IDX_W.HTML", false},
+      {"winhelp4", &kRtfChars, "INDEX.HTML", "IDX_W.HTML", false},
+      {"rtftext", &kRtfChars, "INDEX.HTML", "IDX_W.HTML", false},
   };
   for (const char* before : {"htmlhelp", "ipf"})
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(before) + " then " + c.Target);
       TestRun t(before);
       t.SetTarget(c.Target);
-      EXPECT_EQ(t->CharConversion.Escaping, c.Escaping);
+      EXPECT_EQ(t->CharConversion.Chars, c.Chars);
       EXPECT_EQ(ContentsFileName(*t), c.ContentsName);
       EXPECT_EQ(ContentsTreeFileName(*t), c.ContentsName);
       EXPECT_EQ(IndexFileName(*t), c.IndexName);
@@ -53,7 +53,7 @@ TEST(TargetSettings, EachTargetSetsItsOwnAndClearsThoseBefore) {
     }
   // A run without a target has the settings of none.
   TestRun none("");
-  EXPECT_EQ(none->CharConversion.Escaping, TConversionTarget::Html);
+  EXPECT_EQ(none->CharConversion.Chars, &kPlainTextChars);
   EXPECT_FALSE(none->Numbering.FirstHeadingStartsFile);
 }
 

@@ -99,12 +99,36 @@ TEST(SourceTextOutput, TargetTextHasNoToggles) {
   EXPECT_EQ(t->Passes.OutputFile, " &lt;");  // 0xF2 has no entity in code page 850: a blank
 }
 
+// Every road of running text escapes as the run's character table says, not as the target's
+// family would: the words copied at once and the characters written one by one alike.
+TEST(SourceTextOutput, RunningTextIsEscapedByTheRunsCharacterTable) {
+  struct Case {
+    const char* Target;
+    const TCharTable* Chars;  // nullptr: the target's own
+    std::string Input;
+    std::string Bytes;
+  } cases[] = {
+      // Without a target the base's table writes the bytes as they stand.
+      {"", nullptr, "a\x9A<b>&c \"d\" {e}.", "a\x9A<b>&c \"d\" {e}."},
+      {"html", nullptr, "a\x9A<b>&c {e}.", "a&Uuml;&lt;b&gt;&amp;c {e}."},
+      {"html", &kRtfChars, "a{b}c\\", "a\\'7bb\\'7dc\\'5c"},
+      {"html", &kIpfChars, "a.b:c", "a&per.b&colon.c"},
+      {"rtftext", &kPlainTextChars, "a{b}\x9A", "a{b}\x9A"},
+      {"ipf", &kHtmlChars, "a.b\"c&", "a.b\"c&amp;"},
+  };
+  for (const Case& c : cases) {
+    TestRun t(c.Target);
+    if (c.Chars != nullptr) t->CharConversion.Chars = c.Chars;
+    EXPECT_EQ(Printable(Write(*t, c.Input)), Printable(c.Bytes)) << c.Target;
+  }
+}
+
 // The roads that append whole words at once ask WrittenAsItStands: a character it takes must
 // be one the target's conversion writes as that one byte (no toggle, no backslash a script
 // string doubles), and WriteSourceChar must leave what WriteUnchangedText leaves, for every
 // target, in script strings, text popups and raw HTML alike.
 TEST(SourceTextOutput, WhatIsWrittenAsItStandsIsThatByteAlone) {
-  for (const char* target : {"html", "htmlhelp", "ipf", "winhelp3", "winhelp4", "rtftext"})
+  for (const char* target : {"", "html", "htmlhelp", "ipf", "winhelp3", "winhelp4", "rtftext"})
     for (int context = 0; context < 4; ++context)
       for (int c = 0; c < 256; ++c) {
         const auto ch = static_cast<std::uint8_t>(c);

@@ -1,0 +1,49 @@
+// The test target's family file: its character table, its traits row and its writer.
+#include "tests/compiler_passes/test_text_target.h"
+
+#include <cstdint>
+#include <string>
+
+#include "compiler/document/pass_services.h"
+#include "compiler/foundation/char_conversion.h"
+#include "compiler/writers/external_links.h"
+#include "compiler/writers/writer_run.h"
+
+namespace skeldon {
+
+namespace {
+
+int AppendTestText(std::string& out, std::uint8_t ch, bool, const TTextContext&,
+                   const TCodePageTables&) {
+  if (ch == '*' || ch == '_' || ch == '[' || ch == ']' || ch == '\\') out += '\\';
+  if (ch != 0x1A) out += static_cast<char>(ch);
+  return -1;
+}
+
+constinit const TTestTextTarget kTestText;
+
+constexpr TTargetTraits TestTextTraits() {
+  TTargetTraits t;
+  t.ConditionNames = {"testtext", nullptr};
+  t.Chars = &kTestTextChars;
+  return t;
+}
+
+}  // namespace
+
+void TTestTextTarget::ReportCreatedFiles(WriterRun& run, std::int64_t) const {
+  run.Reporter.WriteLine(OutputFilesText(run) + " written", false);
+}
+
+// A contents entry is the heading's title on a line of its own.
+void TTestTextTarget::WriteContentsLink(WriterRun& run, const THeadingNode& node, bool,
+                                        std::uint16_t) const {
+  CopyHeadingTitle(run, run.Passes.OutputFile, node.SourcePosition, false, false, false);
+  run.Passes.OutputFile += "\r\n";
+}
+
+constinit const TCharTable kTestTextChars = MakeCharTable("*_[]\\", AppendTestText);
+constinit const TTargetTraits kTestTextTraits = TestTextTraits();
+constinit const TTargetWriter& kTestTextTargetWriter = kTestText;
+
+}  // namespace skeldon
