@@ -423,6 +423,10 @@ constexpr MessageTexts kMessages[] = {
     {MessageId::OutputFolderBusy,
      "In das Verzeichnis %1 schreibt gerade ein anderer Lauf. Programmabbruch.",
      "Another run is writing into the folder %1. Program stopped."},
+    {MessageId::OutputIsSource,
+     "Die Ausgabedatei %1 ist die Quelldatei und wird nicht \x81"
+     "berschrieben. Programmabbruch.",
+     "The target file %1 is the source file and is not written over. Program stopped."},
     {MessageId::DosFileNamesOnly, "Das Laufwerk l\x84\xE1t nur DOS-Dateinamen zu",
      "Drive supports only DOS filenames"},
     {MessageId::TooManyTableColumns,

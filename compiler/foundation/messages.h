@@ -206,6 +206,7 @@ enum class MessageId : std::uint16_t {
   TargetFileNotCreatedDiskFull,
   TargetFileNotCreated,
   OutputFolderBusy,
+  OutputIsSource,
   DosFileNamesOnly,
   TooManyTableColumns,
   // The summary page

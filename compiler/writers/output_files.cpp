@@ -57,6 +57,24 @@ void MakeDirectory(WriterRun& run, const std::string& dir) {
   run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::OutputFileFailed));
 }
 
+// An output named like its source (a source "X.HPJ" under WinHelp, "X.TXT" under a target that
+// writes plain text) would replace the text it is made from: the run stops, writing nothing there.
+void StopIfSource(WriterRun& run, const std::string& path) {
+  // Only a file of the source's own name can be the source: most pages need no look at the disk.
+  const auto baseName = [](std::string_view name) {
+    const std::size_t separator = name.find_last_of("\\/");
+    return separator == std::string_view::npos ? name : name.substr(separator + 1);
+  };
+  if (!platform::same_file_name(baseName(path), baseName(run.Switches.SourceFileName))) return;
+  struct stat out, source;
+  if (::stat(platform::resolve_path(path).c_str(), &out) != 0 ||
+      ::stat(platform::resolve_path(run.Switches.SourceFileName).c_str(), &source) != 0)
+    return;
+  if (out.st_dev != source.st_dev || out.st_ino != source.st_ino) return;
+  WriteMessage(run, {MessageId::OutputIsSource, path}, true);
+  run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::OutputFileFailed));
+}
+
 // Another run holds the file's folder: this one writes nothing there, and says why.
 [[noreturn]] void StopBusy(WriterRun& run, const std::string& path) {
   const std::size_t separator = path.find_last_of("\\/");
@@ -127,6 +145,7 @@ void CreateTextFile(WriterRun& run, TTextFile& file, std::string_view directory,
 void RewriteOutputFile(WriterRun& run, std::string_view path) {
   CloseOutputFile(run);
   const std::string p(path);
+  StopIfSource(run, p);
   if (!CanCreate(run, p)) StopCreating(run, p, true);
   run.OutputFiles.OutputFilePath = p;
   run.OutputFiles.OutputFileOpen = true;
@@ -228,6 +247,7 @@ void StoreOutputFile(WriterRun& run, const std::string& name, std::string&& text
     run.Passes.StoreFile(run, name, text);
     return;
   }
+  StopIfSource(run, name);
   if (HandOverOutputFile(run, name, text)) return;
   const TOutputFailure failure = WriteOutputFileNow(name, text);
   if (failure == TOutputFailure::Busy) StopBusy(run, name);

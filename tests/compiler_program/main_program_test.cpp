@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -350,6 +351,28 @@ TEST(RunInputFaults, MissingEmptyBinaryAndFolderFilesEndWithTheirMessageAndCodeT
     EXPECT_EQ(RunSkeldon(r, words), 2) << c.name << "\n" << r.Text();
     EXPECT_NE(r.Text().find(c.message), std::string::npos) << c.name << "\n" << r.Text();
     EXPECT_EQ(r.Text().find("internal error"), std::string::npos) << c.name;
+  }
+}
+
+// A source named as its target's output file (any letter case) would be written over by the
+// text made from it: the run stops, says so and leaves the source as it was.
+TEST(RunInputFaults, AnOutputFileThatIsTheSourceIsNotWrittenOver) {
+  const std::string text = ".1 Heading\r\ntext\r\n";
+  struct Case {
+    const char* source;
+    const char* target;
+  } cases[] = {{"book.hpj", "/winhelp4"}, {"book.HPJ", "/winhelp3"}};
+  for (const Case& c : cases) {
+    TestRun r(ProgramStartRun(RunFolder::kCurrent));
+    r.WriteFile(c.source, text);
+    r->Switches.TestIfHere = true;
+    const int code = RunSkeldon(r, {c.source, c.target, Ini("complete.ini")});
+    EXPECT_EQ(code, 2) << c.source << " " << c.target << "\n" << r.Text();
+    EXPECT_TRUE(r.ConsoleHas(" is the source file and is not written over. Program stopped."))
+        << c.source << " " << c.target << "\n"
+        << r.Text();
+    std::ifstream in(r.Path(c.source), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text) << c.source;
   }
 }
 
