@@ -47,7 +47,7 @@ void WriteContentsList(WriterRun& run, const THeadingNode* list, int& depth) {
       indent();
       out += "     </OBJECT>\r\n";
     } else {
-      WriteContentsLink(run, *h, true, 0);
+      Target(run).WriteContentsLink(run, *h, true, 0);
     }
     WriteContentsList(run, h->FirstChild, depth);
   }
@@ -59,11 +59,6 @@ void WriteContentsList(WriterRun& run, const THeadingNode* list, int& depth) {
 }
 
 }  // namespace
-
-void WriteContentsLink(WriterRun& run, const THeadingNode& node, bool windowPosition,
-                       std::uint16_t group) {
-  Target(run).WriteContentsLink(run, node, windowPosition, group);
-}
 
 std::uint8_t GetGroupLevel(const WriterRun& run, std::uint8_t level) {
   if (!run.Document.FrameGroupActive) return 1;

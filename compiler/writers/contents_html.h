@@ -12,8 +12,6 @@ namespace skeldon {
 struct WriterRun;
 struct THeadingNode;
 
-void WriteContentsLink(WriterRun& run, const THeadingNode& node, bool windowPosition,
-                       std::uint16_t group);
 std::uint8_t GetGroupLevel(const WriterRun& run, std::uint8_t level);
 std::string WriteIpfWindowPosition(const WriterRun& run, bool headingForm, std::uint8_t windowLevel,
                                    const THeadingNode& node);

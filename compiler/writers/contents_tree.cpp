@@ -9,6 +9,7 @@
 #include "compiler/writers/contents_html.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/source_text_output.h"
+#include "compiler/writers/target_writer.h"
 #include "compiler/writers/writer_run.h"
 
 namespace skeldon {
@@ -47,7 +48,7 @@ void WriteTreeEntries(WriterRun& run, TTreeWriter& w, THeadingNode* list) {
     out += ";hc[";
     AppendDecimal(out, h->RunningNumber);
     out += "]=\"";
-    WriteContentsLink(run, *h, true, 0);
+    Target(run).WriteContentsLink(run, *h, true, 0);
     out += "\";";
     if (h->FirstChild && w.depth < run.Switches.ContentsDepth) {
       std::int32_t next = -1;

@@ -10,6 +10,7 @@
 #include "compiler/writers/external_links.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/source_text_output.h"
+#include "compiler/writers/target_writer.h"
 #include "compiler/writers/writer_run.h"
 
 namespace skeldon {
@@ -41,7 +42,7 @@ void WriteRtfContentsLevel(WriterRun& run, TContentsWalk& w, const THeadingNode*
     } else {
       if (!w.First) out += "}";
       out += "{\\li" + std::to_string((w.Depth - 1) * run.Ini.ListIndention * kRtfIndentStep);
-      WriteContentsLink(run, *node, false, 0);
+      Target(run).WriteContentsLink(run, *node, false, 0);
     }
     w.First = false;
     WriteRtfContentsLevel(run, w, node->FirstChild);

@@ -6,6 +6,7 @@
 
 #include "compiler/passes/index_entries.h"
 #include "compiler/writers/contents_html.h"
+#include "compiler/writers/target_writer.h"
 #include "tests/support/compiler_test_support.h"
 #include "tests/support/pass_fakes.h"
 
@@ -395,31 +396,31 @@ TEST(ContentsLink, EveryTarget) {
   Prepasses(h, source);
   h->Numbering.FileCounter = 0;
   THeadingNode* sub = h->Passes.HeadingTreeRoot->FirstChild;
-  WriteContentsLink(*h, *sub, true, 0);
-  WriteContentsLink(*h, *sub, true, 4);
+  Target(*h).WriteContentsLink(*h, *sub, true, 0);
+  Target(*h).WriteContentsLink(*h, *sub, true, 4);
   EXPECT_EQ(h->Passes.OutputFile,
             "<a href=\"#hd2\">Sub</a>\r\n<a href=\"#hd2\" target=\"group4\">Sub</a>\r\n");
   // Inside a JavaScript string (the contents tree) the quotes are escaped and the script
   // writes the tag's opening and closing itself.
   h->Passes.OutputFile.clear();
   h->CharConversion.Context.InScriptString = true;
-  WriteContentsLink(*h, *sub, true, 0);
+  Target(*h).WriteContentsLink(*h, *sub, true, 0);
   h->Passes.OutputFile += '|';
-  WriteContentsLink(*h, *sub, true, 4);
+  Target(*h).WriteContentsLink(*h, *sub, true, 4);
   h->CharConversion.Context.InScriptString = false;
   EXPECT_EQ(h->Passes.OutputFile, "#hd2\\\">Sub|#hd2\\\" target=\\\"group4\\\">Sub");
   TestRun i("ipf");
   Prepasses(i, source);
-  WriteContentsLink(*i, *i->Passes.HeadingTreeRoot->FirstChild, true, 0);
+  Target(*i).WriteContentsLink(*i, *i->Passes.HeadingTreeRoot->FirstChild, true, 0);
   EXPECT_EQ(i->Passes.OutputFile, ":link reftype=hd res=2.Sub:elink.\r\n");
   TestRun r("winhelp4");
   Prepasses(r, source);
-  WriteContentsLink(*r, *r->Passes.HeadingTreeRoot, false, 0);
-  WriteContentsLink(*r, *r->Passes.HeadingTreeRoot->FirstChild, false, 0);
+  Target(*r).WriteContentsLink(*r, *r->Passes.HeadingTreeRoot, false, 0);
+  Target(*r).WriteContentsLink(*r, *r->Passes.HeadingTreeRoot->FirstChild, false, 0);
   EXPECT_EQ(r->Passes.OutputFile, "{\\cf1\\uldb Title}{\\v intro}{\\cf1\\uldb Sub}{\\v h2}");
   r->Passes.OutputFile.clear();
   r->IndexStore.FrameGroupsUsed = true;
-  WriteContentsLink(*r, *r->Passes.HeadingTreeRoot->FirstChild, false, 0);
+  Target(*r).WriteContentsLink(*r, *r->Passes.HeadingTreeRoot->FirstChild, false, 0);
   EXPECT_EQ(r->Passes.OutputFile, "{\\cf1\\uldb Sub}{\\v h2>main}");
 }
 
@@ -442,7 +443,7 @@ TEST(ContentsLink, IpfWindowPositions) {
             " vpx=right vpy=bottom vpcx=100% vpcy=50%");
   EXPECT_EQ(WriteIpfWindowPosition(run, false, 9, leaf), "");
   run.Passes.GroupWindowCount = 2;
-  WriteContentsLink(run, leaf, true, 0);
+  Target(run).WriteContentsLink(run, leaf, true, 0);
   EXPECT_EQ(run.Passes.OutputFile,
             ":link reftype=hd res=2 vpx=left vpy=top vpcx=30% vpcy=100%.Leaf:elink.\r\n");
   run.Document.FrameGroupActive = false;
@@ -494,7 +495,7 @@ TEST(ContentsLink, FileNumbersBeyondTheFootnoteTable) {
        {std::int16_t{999}, std::int16_t{1000}, std::int16_t{32000}, std::int16_t{-5}}) {
     node->FileNumber = file;
     run.Passes.OutputFile.clear();
-    WriteContentsLink(run, *node, true, 0);
+    Target(run).WriteContentsLink(run, *node, true, 0);
     const bool anchor = file > 999 || file < 0;
     EXPECT_EQ(run.Passes.OutputFile.find("#hd1") != std::string::npos, anchor) << file;
   }
