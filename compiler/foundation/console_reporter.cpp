@@ -328,8 +328,7 @@ void TConsoleReporter::OpenLogFiles() {
   // named twice never has two handles writing over each other.
   st.MessageFile.Close();
   st.ErrorFile.Close();
-  st.LogFilesShared = !st.MessageFileName.empty() && !st.ErrorFileName.empty() &&
-                      SameLogFile(st.MessageFileName, st.ErrorFileName);
+  st.LogFilesShared = false;
   struct Target {
     const std::string& name;
     LogFileHandle& handle;
@@ -341,6 +340,9 @@ void TConsoleReporter::OpenLogFiles() {
   };
   for (const Target& t : targets) {
     if (t.name.empty()) continue;
+    // Asked once the message file exists: other spellings of one file are compared on disk.
+    if (&t.handle == &st.ErrorFile)
+      st.LogFilesShared = !st.MessageFileName.empty() && SameLogFile(st.MessageFileName, t.name);
     if (&t.handle == &st.ErrorFile && st.LogFilesShared) continue;
     platform::FilePtr file = platform::open_file(t.name, "w");
     if (!file) {
