@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <strings.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,8 +25,10 @@ bool contains_ignore_case(std::string_view text, std::string_view part) {
   return false;
 }
 
-void write_all(std::FILE* f, std::string_view bytes) {
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+// The errno when not every byte was taken, else 0.
+int write_all(std::FILE* f, std::string_view bytes) {
+  if (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size()) return 0;
+  return errno != 0 ? errno : EIO;
 }
 
 }  // namespace
@@ -86,10 +89,11 @@ void Console::emit(ConsoleStream stream, std::string_view bytes) {
   }
   if (stream == ConsoleStream::err) {
     // Keep the order of the two streams when both go to one terminal.
-    std::fflush(stdout);
-    write_all(stderr, bytes);
+    flush_output();
+    (void)write_all(stderr, bytes);
   } else {
-    write_all(stdout, bytes);
+    const int e = write_all(stdout, bytes);
+    if (output_error_ == 0) output_error_ = e;
   }
 }
 
@@ -132,8 +136,27 @@ void Console::write_utf8(std::string_view utf8, ConsoleStream stream) { emit(str
 
 void Console::flush() {
   if (sink_) return;
-  std::fflush(stdout);
+  flush_output();
   std::fflush(stderr);
+}
+
+void Console::flush_output() {
+  // A failed flush drops what it could not write: its errno is kept here, or it is lost.
+  errno = 0;
+  if (std::fflush(stdout) != 0 && output_error_ == 0) output_error_ = errno != 0 ? errno : EIO;
+}
+
+int Console::output_error() {
+  if (sink_) return 0;
+  flush_output();
+  if (output_error_ == 0 && std::ferror(stdout)) output_error_ = EIO;
+  return output_error_;
+}
+
+std::string Console::output_name() {
+  char target[4096];
+  const ssize_t n = ::readlink("/proc/self/fd/1", target, sizeof target);
+  return n > 0 && static_cast<std::size_t>(n) < sizeof target ? std::string(target, n) : "stdout";
 }
 
 int Console::wait_key() {

@@ -63,6 +63,12 @@ class Console {
   // Text already in UTF-8 (from the disk or the command line): never converted.
   void write_utf8(std::string_view utf8, ConsoleStream stream = ConsoleStream::out);
   void flush();
+  // The errno of the first write to stdout that failed (a full disk behind a redirection, a
+  // closed pipe), after a flush; 0 when every byte went out.
+  int output_error();
+  // The file stdout leads to ("/home/u/list.txt"), for a message about it; "stdout" when the
+  // system does not tell.
+  static std::string output_name();
 
   // The one-key wait on standard input; see wait_for_key. A replaced key reader (tests)
   // is called instead.
@@ -71,6 +77,7 @@ class Console {
 
  private:
   void emit(ConsoleStream stream, std::string_view bytes);
+  void flush_output();
 
   CodePage code_page_;
   bool to_terminal_ = true;  // before convert_, which is decided from it
@@ -78,6 +85,7 @@ class Console {
   ConsoleSink sink_;  // empty: the real stdout / stderr
   std::function<int()> key_reader_;
   std::string buffer_;
+  int output_error_ = 0;
 };
 
 }  // namespace platform

@@ -579,6 +579,14 @@ bool same_file_name(std::string_view a, std::string_view b) {
   return utf8_equal_ignore_case(x, y);
 }
 
+bool same_file_on_disk(std::string_view a, std::string_view b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(resolve_path(a).c_str(), &first) == 0 &&
+         ::stat(resolve_path(b).c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
 const char* file_error_text(FileError error) {
   switch (error) {
     case FileError::none:

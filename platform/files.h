@@ -93,6 +93,9 @@ std::string change_file_ext(std::string_view path, std::string_view ext);
 std::string join_path(std::string_view a, std::string_view b);
 // Equality of file names as Windows sees them: case-insensitive, "\" == "/".
 bool same_file_name(std::string_view a, std::string_view b);
+// Whether both names lead to one file on disk (device and inode, names resolved as
+// resolve_path does); false when either is not there.
+bool same_file_on_disk(std::string_view a, std::string_view b);
 
 // ---- Errors ---------------------------------------------------------------------------
 

@@ -54,7 +54,7 @@ void HandleLogFile(WordContext& w, std::size_t prefixLength, bool errorFile) {
   const std::string name(w.lower.substr(prefixLength));
   CheckNameLength(w.run, name, kLogFileNameMax);
   (errorFile ? w.run.ReporterState.ErrorFileName : w.run.ReporterState.MessageFileName) = name;
-  w.run.Reporter.OpenLogFiles();
+  w.run.ReporterState.LogFilesPending = true;
 }
 
 void HandleFootnoteChars(WordContext& w) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compiler/foundation/decimal_text.h"
+#include "compiler/foundation/file_names.h"
 #include "compiler/foundation/foundation_run.h"
 #include "compiler/foundation/targets.h"
 #include "platform/console.h"
@@ -64,6 +65,11 @@ class TerminalConsole : public TReporterConsole {
   void WaitForKey() override {
     console_.flush();
     console_.wait_key();
+  }
+  int OutputError() override { return console_.output_error(); }
+  std::string OutputName() override { return platform::Console::output_name(); }
+  void WriteError(std::string_view bytes) override {
+    console_.write(bytes, platform::ConsoleStream::err);
   }
 
  private:
@@ -230,6 +236,15 @@ void TConsoleReporter::EndProgressLine() {
 
 void TConsoleReporter::WriteToLogs(std::string_view text, bool alsoToErrorFile, bool lineEnd) {
   ReporterState& st = run_.ReporterState;
+  if (st.LogFilesPending) {
+    const auto keep = [&](std::string& pending) {
+      pending += text;
+      if (lineEnd) pending += kLogLineEnd;
+    };
+    keep(st.PendingMessageText);
+    if (alsoToErrorFile) keep(st.PendingErrorText);
+    return;
+  }
   if (!st.MessageFileName.empty()) WriteLog(st.MessageFile, text, lineEnd);
   // A shared file already got the text as the message file.
   const bool sharedAndWritten = st.LogFilesShared && !st.MessageFileName.empty();
@@ -313,8 +328,7 @@ void TConsoleReporter::OpenLogFiles() {
   // named twice never has two handles writing over each other.
   st.MessageFile.Close();
   st.ErrorFile.Close();
-  st.LogFilesShared = !st.MessageFileName.empty() && !st.ErrorFileName.empty() &&
-                      SameLogFile(st.MessageFileName, st.ErrorFileName);
+  st.LogFilesShared = false;
   struct Target {
     const std::string& name;
     LogFileHandle& handle;
@@ -326,6 +340,9 @@ void TConsoleReporter::OpenLogFiles() {
   };
   for (const Target& t : targets) {
     if (t.name.empty()) continue;
+    // Asked once the message file exists: other spellings of one file are compared on disk.
+    if (&t.handle == &st.ErrorFile)
+      st.LogFilesShared = !st.MessageFileName.empty() && SameLogFile(st.MessageFileName, t.name);
     if (&t.handle == &st.ErrorFile && st.LogFilesShared) continue;
     platform::FilePtr file = platform::open_file(t.name, "w");
     if (!file) {
@@ -336,8 +353,52 @@ void TConsoleReporter::OpenLogFiles() {
   }
 }
 
+namespace {
+
+// The files a run reads before it writes: its sources, its ini file (named, or the ones looked
+// for in its place) and its project file.
+std::vector<std::string> RunInputFiles(const FoundationRun& run) {
+  const TSwitches& sw = run.Switches;
+  std::vector<std::string> inputs = sw.SourceFiles;
+  for (const std::string* name :
+       {&sw.SourceFileName, &sw.IniFileName, &sw.ProjectFileName, &sw.IpfFileName, &sw.RtfFileName})
+    if (!name->empty()) inputs.push_back(*name);
+  if (sw.IniFileName.empty() && !sw.SourceFileName.empty())
+    inputs.push_back(SetFileExtension(sw.SourceFileName, "INI"));
+  inputs.emplace_back("skeldon.ini");
+  return inputs;
+}
+
+}  // namespace
+
+void TConsoleReporter::OpenPendingLogFiles() {
+  ReporterState& st = run_.ReporterState;
+  if (!st.LogFilesPending) return;
+  st.LogFilesPending = false;
+  std::string messages = std::move(st.PendingMessageText);
+  std::string errors = std::move(st.PendingErrorText);
+  const std::vector<std::string> inputs = RunInputFiles(run_);
+  for (const std::string* log : {&st.MessageFileName, &st.ErrorFileName}) {
+    if (log->empty()) continue;
+    for (const std::string& input : inputs) {
+      if (!platform::same_file_on_disk(*log, input)) continue;
+      const std::string name = *log;
+      // Neither log is opened: the run stops before it writes anything.
+      st.MessageFileName.clear();
+      st.ErrorFileName.clear();
+      WriteMessage(run_, {MessageId::LogFileIsInput, name}, false);
+      Terminate(CompletedOrFailed(run_, ExitCode::LogFileFailed));
+    }
+  }
+  OpenLogFiles();
+  WriteToLogs(messages, false, false);
+  if (!st.ErrorFileName.empty() && !(st.LogFilesShared && !st.MessageFileName.empty()))
+    WriteLog(st.ErrorFile, errors, false);
+}
+
 void TConsoleReporter::CloseLogFiles() {
   ReporterState& st = run_.ReporterState;
+  OpenPendingLogFiles();
   if (!st.MessageFileName.empty()) CloseLog(st.MessageFile);
   if (!st.ErrorFileName.empty()) CloseLog(st.ErrorFile);
 }

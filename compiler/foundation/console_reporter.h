@@ -56,6 +56,12 @@ class TReporterConsole {
   virtual ~TReporterConsole() = default;
   virtual void Write(std::string_view bytes) = 0;
   virtual void WaitForKey() = 0;
+  // The errno of a console write that failed (its output on a full disk), 0 when none did,
+  // and the name of the file the output goes to.
+  virtual int OutputError() { return 0; }
+  virtual std::string OutputName() { return "stdout"; }
+  // Text for the error stream, where it is seen when the ordinary output could not be written.
+  virtual void WriteError(std::string_view bytes) { Write(bytes); }
 };
 
 // The process console: code page 850 to UTF-8 on a UTF-8 terminal, no key wait without a terminal.
@@ -102,6 +108,12 @@ struct ReporterState {
   // A log file could not be written (a full disk): said once on the console, and the run does
   // not count as completed (LogExitCode).
   bool LogWriteFailed = false;
+  // The log names are known but the files wait until the run knows what it reads (its source,
+  // ini and project file): a log that is one of them must not be emptied. Text written till
+  // then waits here, line ends included.
+  bool LogFilesPending = false;
+  std::string PendingMessageText;
+  std::string PendingErrorText;
 };
 
 // The exit code of a run that would end with code, once its log files are closed: a run whose
@@ -151,6 +163,9 @@ class TConsoleReporter : public TReporterBase {
   // The source error of a catalogue message, in the run's language.
   void ReportSourceError(const Message& message, int kind);
   void OpenLogFiles() override;
+  // Opens the logs named by switches once the run's input files are known, refusing one that
+  // is an input; the text written so far goes in first. Nothing to do when none waits.
+  void OpenPendingLogFiles();
   void CloseLogFiles() override;
   [[noreturn]] void ShowUsage() override;
   [[noreturn]] void Terminate(ExitCode processExitCode) override;

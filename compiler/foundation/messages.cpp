@@ -420,6 +420,9 @@ constexpr MessageTexts kMessages[] = {
     {MessageId::TargetFileNotCreated,
      "Ausgabedatei %1 kann nicht angelegt werden. Programmabbruch.",
      "Error while creating target file %1. Program stopped."},
+    {MessageId::TargetFileNotCreatedBecause,
+     "Ausgabedatei %1 kann nicht angelegt werden: %2. Programmabbruch.",
+     "Error while creating target file %1: %2. Program stopped."},
     {MessageId::OutputFolderBusy,
      "In das Verzeichnis %1 schreibt gerade ein anderer Lauf. Programmabbruch.",
      "Another run is writing into the folder %1. Program stopped."},
@@ -427,6 +430,10 @@ constexpr MessageTexts kMessages[] = {
      "Die Ausgabedatei %1 ist die Quelldatei und wird nicht \x81"
      "berschrieben. Programmabbruch.",
      "The target file %1 is the source file and is not written over. Program stopped."},
+    {MessageId::LogFileIsInput,
+     "Die Protokolldatei %1 wird von diesem Lauf gelesen und nicht \x81"
+     "berschrieben. Programmabbruch.",
+     "The log file %1 is a file this run reads and is not written over. Program stopped."},
     {MessageId::DosFileNamesOnly, "Das Laufwerk l\x84\xE1t nur DOS-Dateinamen zu",
      "Drive supports only DOS filenames"},
     {MessageId::TooManyTableColumns,

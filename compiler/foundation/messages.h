@@ -205,8 +205,10 @@ enum class MessageId : std::uint16_t {
   ToggleStillOpen,
   TargetFileNotCreatedDiskFull,
   TargetFileNotCreated,
+  TargetFileNotCreatedBecause,
   OutputFolderBusy,
   OutputIsSource,
+  LogFileIsInput,
   DosFileNamesOnly,
   TooManyTableColumns,
   // The summary page

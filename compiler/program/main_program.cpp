@@ -10,6 +10,7 @@
 #include "compiler/reverse/ipf_to_source.h"
 #include "compiler/reverse/rtf_reverse_run.h"
 #include "compiler/writers/help_tables.h"
+#include "platform/files.h"
 
 namespace skeldon {
 
@@ -65,6 +66,21 @@ void RunCompareOrUpload(CompilerRun& run) {
   // A comparison that was made is a completed run: "/prepareupload && runbatch ..." goes on.
   run.RunSuccess = true;
   run.RunCompleted = CompareHtmlDirectories(run, dirs.Old, dirs.New, sw.PrepareUploadMode);
+  // The lists are the comparison's result: lists that did not reach their file (a full disk
+  // behind a redirection) are no result, said where it can still be read.
+  TReporterConsole& console = run.Reporter.Console();
+  if (const int error = console.OutputError(); error != 0) {
+    const platform::FileError kind = platform::write_error_from_errno(error);
+    const std::string name = console.OutputName();
+    const std::string text = MessageText(
+        run.Language,
+        kind == platform::FileError::io_error
+            ? Message{MessageId::FileNotWrittenBecause, name, platform::write_errno_text(error)}
+            : FileNotWrittenMessage(name, kind));
+    console.WriteError(text + "\n");
+    run.RunCompleted = false;
+    run.Reporter.Terminate(ExitCode::RunFailed);
+  }
   run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::Success));
 }
 
@@ -80,6 +96,7 @@ int CompilerMain(const std::vector<std::string>& argvWords, CompilerRun& run) {
   ResetSwitches(run.Switches);
   ReadCommandLine(run);
   ReadProjectFile(run);
+  run.Reporter.OpenPendingLogFiles();
   if (run.Switches.CompareMode || run.Switches.PrepareUploadMode) RunCompareOrUpload(run);
   ReadIniFile(run, true);
   if (run.Switches.IpfReverseInput) {
@@ -93,8 +110,7 @@ int CompilerMain(const std::vector<std::string>& argvWords, CompilerRun& run) {
     run.Reporter.Terminate(ExitCode::Success);
   }
   CompileHypertext(run);
-  StartSecondCompiler(run);
-  return ProcessExitCode(ExitCode::Success);
+  return StartSecondCompiler(run);
 }
 
 namespace {
@@ -117,9 +133,14 @@ int RunCompilerMain(const std::vector<std::string>& argvWords, CompilerRun& run)
 }  // namespace
 
 int RunCompiler(const std::vector<std::string>& argvWords, CompilerRun& run) {
-  const int code = RunCompilerMain(argvWords, run);
-  // The logs' last text is written out here at the latest: a log cut short fails the run.
-  run.Reporter.CloseLogFiles();
+  int code = RunCompilerMain(argvWords, run);
+  // The logs' last text is written out here at the latest: a log cut short fails the run. Logs
+  // still waiting (a run that stopped at its command line) are opened here, and may be refused.
+  try {
+    run.Reporter.CloseLogFiles();
+  } catch (const TerminateRun& stop) {
+    code = stop.ExitCode;
+  }
   return LogExitCode(run.ReporterState, code);
 }
 

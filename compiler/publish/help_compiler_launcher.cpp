@@ -30,6 +30,27 @@ const std::string* HelpCompilerInputFile(const CompilerRun& run, THelpCompilerIn
   return nullptr;
 }
 
+// Whether the run asks for its help compiler: asked in the project file, and a run without a
+// source error or a missing picture.
+bool HelpCompilerWanted(const CompilerRun& run) {
+  return run.RunSuccess && run.Project.CompileAfterRun && !run.HelpProject.GraphicsMissing;
+}
+
+// The target's help compiler and the file it reads, when the target has one; the compiler's
+// command line may still be empty.
+struct TargetHelpCompiler {
+  THelpCompiler Help;
+  const std::string* Input = nullptr;
+  bool Exists() const { return Help.Exists() && Input != nullptr; }
+};
+
+TargetHelpCompiler HelpCompilerOf(const CompilerRun& run) {
+  const TTarget t = run.Ini.Target;
+  // The target's row names its help compiler, its viewer and the file the compiler reads.
+  const THelpCompiler help = t.IsSet() ? TargetRow(t.Id()).HelpCompiler : THelpCompiler{};
+  return {help, HelpCompilerInputFile(run, help.Input)};
+}
+
 }  // namespace
 
 std::string CompiledHelpFileName(const CompilerRun& run) {
@@ -44,13 +65,10 @@ std::string CompiledHelpFileName(const CompilerRun& run) {
 std::optional<std::string> SecondCompilerBatch(CompilerRun& run,
                                                std::string_view currentDirectory) {
   const auto& lines = run.ProgramCommands.Lines;
-  const TTarget t = run.Ini.Target;
-  // The target's row names its help compiler, its viewer and the file the compiler reads.
-  const THelpCompiler help = t.IsSet() ? TargetRow(t.Id()).HelpCompiler : THelpCompiler{};
-  const std::string* input = HelpCompilerInputFile(run, help.Input);
-  const bool hasCompiler = help.Exists() && input != nullptr && !lines[help.Compiler].empty();
-  if (!run.RunSuccess || !run.Project.CompileAfterRun || run.HelpProject.GraphicsMissing ||
-      !hasCompiler)
+  const TargetHelpCompiler compiler = HelpCompilerOf(run);
+  const THelpCompiler& help = compiler.Help;
+  const std::string* input = compiler.Input;
+  if (!HelpCompilerWanted(run) || !compiler.Exists() || lines[help.Compiler].empty())
     return std::nullopt;
   std::string batch;
   Line(batch, "@echo off");
@@ -69,12 +87,22 @@ std::optional<std::string> SecondCompilerBatch(CompilerRun& run,
   return batch;
 }
 
-void StartSecondCompiler(CompilerRun& run) {
+int StartSecondCompiler(CompilerRun& run) {
   const std::string directory = platform::current_directory();
   const std::optional<std::string> batch = SecondCompilerBatch(run, directory);
-  if (!batch) run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::Success));
-  WriteMessage(run, MessageId::StartingSecondCompiler, false);
   const std::string name(kSecondCompilerBatch);
+  if (!batch) {
+    // A help compiler asked for whose command line is empty (IPF has no default) runs no more
+    // than one that cannot be found: no help file is made, and the run says so and fails.
+    if (HelpCompilerWanted(run) && HelpCompilerOf(run).Exists()) {
+      WriteMessage(run, {MessageId::BatchNotExecuted, name}, true);
+      run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::RunFailed));
+    }
+    // The ordinary end of a run: returned, not thrown, as a throw costs a small run dearly.
+    run.Reporter.FinishRun(true);
+    return ProcessExitCode(CompletedOrFailed(run, ExitCode::Success));
+  }
+  WriteMessage(run, MessageId::StartingSecondCompiler, false);
   // Only the batch written now may run: when it cannot be written, nothing runs (an older
   // SKTEMP.BAT from another run is never started).
   platform::ReplaceOptions options;
@@ -103,7 +131,7 @@ void StartSecondCompiler(CompilerRun& run) {
   (void)platform::erase_file(name);
   run.Reporter.CloseLogFiles();
   // A help compiler that failed made no help file: the run did not do what was asked.
-  throw TerminateRun(result.ok() ? ExitCode::Success : ExitCode::RunFailed);
+  return ProcessExitCode(result.ok() ? ExitCode::Success : ExitCode::RunFailed);
 }
 
 }  // namespace skeldon

@@ -22,7 +22,8 @@ std::string CompiledHelpFileName(const CompilerRun& run);
 // compiler line).
 std::optional<std::string> SecondCompilerBatch(CompilerRun& run, std::string_view currentDirectory);
 
-// Writes and runs the batch, reports a batch that failed, deletes it and ends the program.
-[[noreturn]] void StartSecondCompiler(CompilerRun& run);
+// Writes and runs the batch, reports a batch that failed, deletes it and ends the run: returns
+// the process exit code (a stop for a failure before the launch ends the run as every stop does).
+int StartSecondCompiler(CompilerRun& run);
 
 }  // namespace skeldon

@@ -298,6 +298,11 @@ void IpfConversion::HandleIndexTag(bool ownLine) {
     }
     if (c != kCr && entry.size() < kIndexEntryMax) entry += c;
   }
+  // The compiler takes one blank after ".IN": blanks around the entry (":i1 id=x. Word") would
+  // give it an empty word, and a blank-only entry has no word at all.
+  const std::size_t first = entry.find_first_not_of(' ');
+  if (first == std::string::npos) return;
+  entry = entry.substr(first, entry.find_last_not_of(' ') - first + 1);
   // A full list is written out first rather than overrun.
   if (pendingIndexEntries_.size() >= kPendingIndexMax) FlushIndexEntries();
   pendingIndexEntries_.push_back(std::move(entry));

@@ -45,7 +45,10 @@ void WriteHhpFile(WriterRun& run) {
   Line(f, "Contents file=" + NormalizeFileName(run, pre + BareName(ContentsFileName(run))));
   Line(f, "Display compile progress=No");
   Line(f, "Full-text search=Yes");
-  Line(f, "Index file=" + NormalizeFileName(run, pre + BareName(IndexFileName(run))));
+  // A run without index entries writes no index file, and a help compiler stops on a named one
+  // it cannot find.
+  if (run.IndexStore.IndexPageWanted)
+    Line(f, "Index file=" + NormalizeFileName(run, pre + BareName(IndexFileName(run))));
   f += "title=";
   WriteCodePageText(run, f, run.Document.DocumentTitle, false);
   f += kCrLf;

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "compiler/document/pass_services.h"
 #include "compiler/foundation/console_reporter.h"
@@ -21,19 +23,22 @@ namespace {
 // A probe that touches nothing: an existing file must be writable, a new one needs a folder
 // that takes new entries. Creating and removing a trial file would also do, but it changes the
 // folder on every page, and the folder's cached listing would then be read again each time.
-bool DefaultCanCreate(WriterRun&, const std::string& path) {
+// The probe's answer: 0 when the file can be made, else the errno that says why.
+int CreateProbeError(const std::string& path) {
   const std::string resolved = platform::resolve_path(path);
   struct stat st;
   if (::stat(resolved.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return false;
-    return ::faccessat(AT_FDCWD, resolved.c_str(), W_OK, AT_EACCESS) == 0;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    return ::faccessat(AT_FDCWD, resolved.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
   }
   const std::size_t slash = resolved.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "."
                              : slash == 0               ? "/"
                                                         : resolved.substr(0, slash);
-  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
+
+bool DefaultCanCreate(WriterRun&, const std::string& path) { return CreateProbeError(path) == 0; }
 
 bool CanCreate(WriterRun& run, const std::string& path) {
   TOutputFileState& st = run.OutputFiles;
@@ -50,10 +55,18 @@ void MakeDirectory(WriterRun& run, const std::string& dir) {
     (void)platform::create_directory(dir);
 }
 
-[[noreturn]] void StopCreating(WriterRun& run, const std::string& name, bool diskFull) {
-  const MessageId notCreated =
-      diskFull ? MessageId::TargetFileNotCreatedDiskFull : MessageId::TargetFileNotCreated;
-  WriteMessage(run, {notCreated, name}, true);
+// `path` is the file as the run would make it: where the system tells why it cannot be made (no
+// permission, a read-only disk), that cause is said instead of the guess of a full disk.
+[[noreturn]] void StopCreating(WriterRun& run, const std::string& name, bool diskFull,
+                               const std::string& path) {
+  const int cause = diskFull ? CreateProbeError(path) : 0;
+  if (cause != 0 && cause != ENOSPC && cause != EDQUOT) {
+    WriteMessage(run, {MessageId::TargetFileNotCreatedBecause, name, std::strerror(cause)}, true);
+  } else {
+    const MessageId notCreated =
+        diskFull ? MessageId::TargetFileNotCreatedDiskFull : MessageId::TargetFileNotCreated;
+    WriteMessage(run, {notCreated, name}, true);
+  }
   run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::OutputFileFailed));
 }
 
@@ -66,11 +79,7 @@ void StopIfSource(WriterRun& run, const std::string& path) {
     return separator == std::string_view::npos ? name : name.substr(separator + 1);
   };
   if (!platform::same_file_name(baseName(path), baseName(run.Switches.SourceFileName))) return;
-  struct stat out, source;
-  if (::stat(platform::resolve_path(path).c_str(), &out) != 0 ||
-      ::stat(platform::resolve_path(run.Switches.SourceFileName).c_str(), &source) != 0)
-    return;
-  if (out.st_dev != source.st_dev || out.st_ino != source.st_ino) return;
+  if (!platform::same_file_on_disk(path, run.Switches.SourceFileName)) return;
   WriteMessage(run, {MessageId::OutputIsSource, path}, true);
   run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::OutputFileFailed));
 }
@@ -98,14 +107,14 @@ std::string CreateFile(WriterRun& run, std::string_view directory, std::string_v
         if (ext.size() > 4) ext.resize(4);
         if (!created.empty()) created.pop_back();
         path = std::string(directory) + created;
-        if (!CanCreate(run, path)) StopCreating(run, created, false);
+        if (!CanCreate(run, path)) StopCreating(run, created, false, path);
         WriteMessage(run, MessageId::DosFileNamesOnly, true);
       }
     }
   } else if ((!run.Passes.Writer || run.OutputFiles.CanCreate) && !CanCreate(run, path)) {
     // With the background writer, creating the file is the probe: it reports a failure as
     // this probe would (StopOnWriterFailure).
-    StopCreating(run, created, true);
+    StopCreating(run, created, true, path);
   }
   if (record) {
     const std::size_t slash = created.find('\\');
@@ -146,7 +155,7 @@ void RewriteOutputFile(WriterRun& run, std::string_view path) {
   CloseOutputFile(run);
   const std::string p(path);
   StopIfSource(run, p);
-  if (!CanCreate(run, p)) StopCreating(run, p, true);
+  if (!CanCreate(run, p)) StopCreating(run, p, true, p);
   run.OutputFiles.OutputFilePath = p;
   run.OutputFiles.OutputFileOpen = true;
   run.Passes.OutputFile.clear();
@@ -195,7 +204,7 @@ void StopOnWriterFailure(WriterRun& run) {
   if (failure == TOutputFailure::Create) {
     // Named as the probe at creation names it: from the separator before the file name on.
     const std::size_t separator = name.find_last_of("\\/");
-    StopCreating(run, separator == std::string::npos ? name : name.substr(separator), true);
+    StopCreating(run, separator == std::string::npos ? name : name.substr(separator), true, name);
   }
   WriteMessage(run, {NotWrittenMessage(failure), name}, true);
   run.Reporter.Terminate(ExitCode::RunFailed);

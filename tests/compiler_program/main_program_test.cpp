@@ -376,6 +376,53 @@ TEST(RunInputFaults, AnOutputFileThatIsTheSourceIsNotWrittenOver) {
   }
 }
 
+// A log switch naming a file the run reads (the source, the ini file, the project file, under
+// any spelling or a second link) would empty it before it is read: the run refuses the log,
+// names it and leaves every file as it was.
+TEST(RunInputFaults, ALogFileThatIsAnInputIsNotWrittenOver) {
+  const std::string source = ".1 Heading\r\ntext\r\n";
+  const std::string project = "source file = book.txt\r\nini file = book.ini\r\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> words;
+    const char* log;  // the file the log switch names, as the message shows it
+  };
+  const Case cases[] = {
+      {"errors over the source", {"book.txt", "book.ini", "/ERRORS:book.txt"}, "book.txt"},
+      {"errors first", {"/ERRORS:book.txt", "book.txt", "book.ini"}, "book.txt"},
+      {"messages over the ini", {"book.txt", "book.ini", "/MESSAGES:book.ini"}, "book.ini"},
+      {"ini found beside the source", {"book.txt", "/MESSAGES:book.ini"}, "book.ini"},
+      {"other case", {"book.txt", "book.ini", "/ERRORS:BOOK.TXT"}, "book.txt"},
+      {"other spelling",
+       {"book.txt", "book.ini", "/ERRORS:./sub/../book.txt"},
+       "./sub/../book.txt"},
+      {"second link", {"book.txt", "book.ini", "/ERRORS:link.txt"}, "link.txt"},
+      {"the project file", {"book.skj", "/MESSAGES:book.skj"}, "book.skj"},
+      {"a source the project names", {"book.skj", "/ERRORS:book.txt"}, "book.txt"},
+      {"both logs", {"book.txt", "book.ini", "/MESSAGES:m.txt", "/ERRORS:book.ini"}, "book.ini"},
+  };
+  for (const Case& c : cases) {
+    TestRun r(ProgramStartRun(RunFolder::kCurrent));
+    r.WriteFile("book.txt", source);
+    const std::string ini = corvina_test::ReadFile(Ini("complete.ini"));
+    r.WriteFile("book.ini", ini);
+    r.WriteFile("book.skj", project);
+    std::filesystem::create_directory(r.Path("sub"));
+    std::filesystem::create_hard_link(r.Path("book.txt"), r.Path("link.txt"));
+    r->Switches.TestIfHere = true;
+    EXPECT_EQ(RunSkeldon(r, c.words), 2) << c.name << "\n" << r.Text();
+    EXPECT_TRUE(r.ConsoleHas("The log file " + std::string(c.log) +
+                             " is a file this run reads and is not written over. Program stopped."))
+        << c.name << "\n"
+        << r.Text();
+    EXPECT_EQ(corvina_test::ReadFile(r.Path("book.txt")), source) << c.name;
+    EXPECT_EQ(corvina_test::ReadFile(r.Path("book.ini")), ini) << c.name;
+    EXPECT_EQ(corvina_test::ReadFile(r.Path("book.skj")), project) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(r.Path("m.txt"))) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(r.Path("book"))) << c.name << ": an output was written";
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -517,6 +520,49 @@ TEST_F(SkeldonFiles, ANewProjectFromTheExampleNamesMissingPicturesAndHasReadable
     EXPECT_GE(halfPoints, 16) << "text of " << halfPoints / 2.0 << " points";
   }
   EXPECT_GT(sizes, 0);
+}
+
+// The lists of a directory compare sent to a file on a full disk are no result: the run says
+// so on the error stream, naming the file, and fails, where it used to end with 0 and no list.
+TEST_F(SkeldonFiles, ACompareWhoseListsCannotBeWrittenFails) {
+  const fs::path site = dir_.Path() / "site", old = dir_.Path() / "old";
+  fs::create_directories(old);
+  for (int i = 0; i < 20; ++i) WriteFile(site / ("page" + std::to_string(i) + ".html"), "page");
+  const fs::path disk = dir_.Path() / "disk";
+  const std::string answer = corvina_test::OnSmallDisk(disk, 64 * 1024, [&] {
+    corvina_test::FillDisk(disk / "filler");
+    const std::vector<std::string> argv = {
+        "/bin/sh", "-c", "exec \"$0\" /compare site old > disk/list.txt", SKELDON_PROGRAM};
+    return std::to_string(
+        corvina_test::RunProgramIn(dir_.Path().string(), argv, Log(), dir_.Path().string()));
+  });
+  if (answer == "no mount") GTEST_SKIP() << "this system mounts no file system for this user";
+  EXPECT_EQ(answer, "2") << Said();
+  EXPECT_NE(
+      Said().find("The disk is full: " + (disk / "list.txt").string() + " could not be written."),
+      std::string::npos)
+      << Said();
+}
+
+// A WinHelp compile in a folder that takes no files (a read-only disk) says why, as the system
+// names it, instead of guessing at a full disk.
+TEST_F(SkeldonFiles, AFolderThatTakesNoFilesIsNotCalledAFullDisk) {
+  const fs::path disk = dir_.Path() / "disk";
+  const std::string answer = corvina_test::OnSmallDisk(disk, 1024 * 1024, [&] {
+    WriteManual(disk, 10);
+    if (::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                nullptr) != 0)
+      return std::string("no read-only disk");
+    return std::to_string(Run(disk, {"manual.skj", "/WINHELP4"}));
+  });
+  if (answer == "no mount") GTEST_SKIP() << "this system mounts no file system for this user";
+  ASSERT_NE(answer, "no read-only disk");
+  EXPECT_EQ(answer, "2") << Said();
+  EXPECT_NE(Said().find("Error while creating target file manual.RTF: " +
+                        std::string(std::strerror(EROFS)) + ". Program stopped."),
+            std::string::npos)
+      << Said();
+  EXPECT_EQ(Said().find("Disk full?"), std::string::npos) << Said();
 }
 
 // A message log that cannot be written (here on a full device) is said once on the console, and

@@ -744,6 +744,49 @@ TEST_P(HtmlHelpTarget, ChmcmdFindsEveryAnchor) {
 INSTANTIATE_TEST_SUITE_P(Examples, HtmlHelpTarget, ::testing::ValuesIn(Params({"HtmlHelp"})),
                          ParamName);
 
+// The project names an index file only where the run wrote one: a book without index entries
+// has none, and chmcmd stops short on an index file it cannot find. With entries, the named
+// file is there and goes into the help file.
+TEST(HtmlHelpProject, NamesOnlyTheIndexFileItWrote) {
+  const std::string chmcmd = FindProgram("chmcmd");
+  if (chmcmd.empty()) GTEST_SKIP() << "chmcmd (fp-utils) is not installed";
+  struct Case {
+    const char* name;
+    const char* index;  // the book's index line, or ""
+    bool indexFile;
+  } cases[] = {{"no entries", "", false}, {"an entry", ".IN alpha\r\n", true}};
+  static TempRoot root;
+  ASSERT_FALSE(root.Path().empty());
+  const std::string ini = ReadFile(fs::path(CORVINA_SOURCE_DIR) / "examples/manual/manual.ini");
+  for (const Case& c : cases) {
+    const fs::path project = root.Path() / (std::string("hhk-") + (c.indexFile ? "yes" : "no"));
+    const fs::path scratch = project / "scratch";
+    fs::create_directories(scratch);
+    std::ofstream(project / "book.ini", std::ios::binary) << ini;
+    std::ofstream(project / "book.txt", std::ios::binary)
+        << ".1\r\nStart\r\n\r\n"
+        << c.index << "The book begins.\r\n\r\n.1\r\nAlpha\r\n\r\nText.\r\n";
+    TestRun run(ConstructedRun());
+    const fs::path before = fs::current_path();
+    fs::current_path(project);
+    const int exitCode = RunCompiler({"skeldon", "book.txt", "book.ini", "/HTMLHELP"}, *run);
+    fs::current_path(before);
+    ASSERT_EQ(exitCode, 0) << c.name << "\n" << run.Text();
+    const fs::path out = project / "book";
+    std::string hhp = ReadFile(out / "book.hhp");
+    EXPECT_EQ(hhp.find("Index file=") != std::string::npos, c.indexFile) << c.name << "\n" << hhp;
+    EXPECT_EQ(fs::exists(out / "book.hhk"), c.indexFile) << c.name;
+    // chmcmd on Linux takes the backslash as a letter: it compiles a copy with "/".
+    std::replace(hhp.begin(), hhp.end(), '\\', '/');
+    std::ofstream(out / "linux.hhp", std::ios::binary) << hhp;
+    const ToolResult r = RunTool({chmcmd, "linux.hhp"}, out, scratch);
+    EXPECT_EQ(r.ExitCode, 0) << c.name << "\n" << r.Out << r.Err;
+    EXPECT_EQ((r.Out + r.Err).find("index file"), std::string::npos) << c.name << "\n"
+                                                                     << r.Out << r.Err;
+    EXPECT_TRUE(fs::is_regular_file(project / "book.chm")) << c.name << "\n" << r.Out << r.Err;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // RTF: our syntax checker, the help project references, unrtf
 

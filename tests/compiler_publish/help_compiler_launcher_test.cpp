@@ -159,10 +159,10 @@ class LaunchAfterCompile : public ::testing::Test {
     fs::permissions(path, fs::perms::owner_all);
     return path;
   }
-  int Compile() {
+  int Compile(const std::string& target = "/HTMLHELP") {
     const fs::path before = fs::current_path();
     fs::current_path(project_.Path());
-    const int code = RunCompiler({"skeldon", "manual.skj", "/HTMLHELP"}, *run);
+    const int code = RunCompiler({"skeldon", "manual.skj", target}, *run);
     fs::current_path(before);
     return code;
   }
@@ -209,6 +209,34 @@ TEST_F(LaunchAfterCompile, AFailingOrMissingCompilerIsReportedAndFailsTheRun) {
     EXPECT_TRUE(run.ConsoleHas(c.message)) << run.Text();
     EXPECT_TRUE(run.ConsoleHas("SKTEMP.BAT was not executed correctly.\n")) << run.Text();
     EXPECT_FALSE(fs::exists(project_ / "SKTEMP.BAT"));
+  }
+}
+
+// IPF has no default compiler: "compile = yes" without an "ipf compiler" line makes no help
+// file, and the run says so as for a compiler that cannot be found, and fails. Named, the
+// compiler runs on the IPF file.
+TEST_F(LaunchAfterCompile, AnIpfCompileWithoutACompilerIsReportedAndFailsTheRun) {
+  struct Case {
+    const char* name;
+    const char* compilerLine;  // added to the project file
+    int exitCode;
+    bool reported;
+  } cases[] = {
+      {"no compiler named", "", 2, true},
+      {"compiler named", "ipf compiler = IPFC\r\n", 0, false},
+  };
+  const std::string project = corvina_test::ReadFile(project_ / "manual.skj");
+  for (const Case& c : cases) {
+    run.Renew();
+    fs::remove(config_ / "log");
+    Tools("IPFC.EXE = " + StandIn("ipfc", 0) + "\nIVIEW.EXE = " + StandIn("viewer", 0) + "\n");
+    corvina_test::WriteFile(project_ / "manual.skj", project + c.compilerLine);
+    EXPECT_EQ(Compile("/IPF"), c.exitCode) << c.name << "\n" << run.Text();
+    EXPECT_EQ(run.ConsoleHas("SKTEMP.BAT was not executed correctly.\n"), c.reported)
+        << c.name << "\n"
+        << run.Text();
+    EXPECT_EQ(fs::exists(config_ / "log"), !c.reported) << c.name;
+    EXPECT_FALSE(fs::exists(project_ / "SKTEMP.BAT")) << c.name;
   }
 }
 

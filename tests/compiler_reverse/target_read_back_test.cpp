@@ -545,5 +545,56 @@ TEST_P(CentredText, AnIpfHeadingEndsTheCentredBlockAndItsTextOpensItAgain) {
 INSTANTIATE_TEST_SUITE_P(Sources, CentredText, ::testing::ValuesIn(kCentreCases),
                          CaseName<CentreCase>);
 
+// ---- Index entries through IPF, back to source and compiled again ----
+
+// The entries of the ":i1" tags of an IPF file: the text from the tag's end to the line end.
+std::vector<std::string> IpfIndexEntries(const std::string& ipf) {
+  std::vector<std::string> entries;
+  for (std::size_t p = ipf.find(":i1"); p != std::string::npos; p = ipf.find(":i1", p + 1)) {
+    const IpfTag tag = TagAt(ipf, p);
+    entries.push_back(ipf.substr(tag.End, ipf.find_first_of("\r\n", tag.End) - tag.End));
+  }
+  return entries;
+}
+
+// However an IPF file spells its index tags (an attribute, blanks after the tag's dot or at the
+// line end), the source made from it compiles without a fault and gives the same entries again.
+TEST(IpfIndexEntries, ComeBackAsTheCompilerReadsThem) {
+  struct Case {
+    const char* name;
+    const char* tags;  // the index tags after the heading
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"plain", ":i1.Options menu\r\n", {"Options menu"}},
+      {"attribute and blank", ":i1 id=opt. Options menu\r\n", {"Options menu"}},
+      {"blanks around", ":i1 id=a.   Search  \r\n:i1. Print\r\n", {"Search", "Print"}},
+      {"blank only", ":i1.   \r\n:i1.Keep\r\n", {"Keep"}},
+  };
+  for (const Case& c : cases) {
+    const std::string ipf =
+        std::string(":userdoc.\r\n:h1 id=a.Alpha\r\n") + c.tags + "Text here.\r\n:euserdoc.\r\n";
+    RecordingSink sink;
+    const TIpfConversionResult back = IpfBack(ipf, sink);
+    ASSERT_TRUE(back.Succeeded) << c.name << "\n" << sink.All();
+    // The source as the compile helper takes it: lines ended by a line feed.
+    std::string source = back.Output;
+    source.erase(std::remove(source.begin(), source.end(), '\r'), source.end());
+    const TRunResult r = Compile("ipf", source);
+    EXPECT_TRUE(r.RunSuccess) << c.name << "\n" << r.Console << "\n" << Shown(back.Output);
+    EXPECT_EQ(r.Console.find("Error in index word"), std::string::npos) << c.name << r.Console;
+    EXPECT_EQ(IpfIndexEntries(FileOf(r, "DOC.IPF")), c.entries) << c.name << "\n"
+                                                                << Shown(back.Output) << "\n"
+                                                                << FileOf(r, "DOC.IPF");
+    const TRunResult help = Compile("winhelp4", source);
+    EXPECT_TRUE(help.RunSuccess) << c.name << "\n" << help.Console;
+    // The topic's keywords: the footnote's own blank after the control word, then the words.
+    std::string keywords = "K{\\footnote  ";
+    for (const std::string& entry : c.entries)
+      keywords += entry + (&entry == &c.entries.back() ? "}" : ";");
+    EXPECT_NE(FileOf(help, "DOC.RTF").find(keywords), std::string::npos) << c.name << "\n"
+                                                                         << FileOf(help, "DOC.RTF");
+  }
+}
+
 }  // namespace
 }  // namespace skeldon
