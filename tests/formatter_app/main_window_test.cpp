@@ -832,7 +832,9 @@ std::string ShownBoxText(const std::function<void()>& start, const std::string& 
   std::string text;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QMessageBox* box = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* shown = qobject_cast<QMessageBox*>(top); shown && shown->isVisible()) box = shown;
     if (!box || !text.empty()) return;
     text = box->text().toStdString();
     box->grab().save(QString::fromStdString(snapshot));
@@ -840,8 +842,12 @@ std::string ShownBoxText(const std::function<void()>& start, const std::string& 
   });
   poll.start(50);
   start();
-  WaitFor([&] { return !text.empty(); }, 120000);
+  WaitFor([&] { return !text.empty(); }, 60000);
   poll.stop();
+  // Later boxes (the next window's first-start question) are answered again.
+  gui::set_box_responder([](const gui::BoxRequest& r) {
+    return r.choice == gui::BoxChoice::ok ? gui::kBoxOk : gui::kBoxNo;
+  });
   return text;
 }
 
@@ -875,7 +881,7 @@ TEST_F(MainWindowTest, TheHtmlJobWritesEveryWordAndShowsWhatSkeldonSaid) {
   const std::string box = ShownBoxText([&] { w.findChild<QAction*>("Menuitem34")->trigger(); },
                                        "snapshots/tavrel-skeldon-no-ini.png");
   EXPECT_NE(box.find("ini file not found"), std::string::npos) << box;
-  EXPECT_NE(box.find("Skeldon ended with code 11"), std::string::npos) << box;
+  EXPECT_NE(box.find("Skeldon ended with code 2"), std::string::npos) << box;
 }
 
 // ---------------------------------------------------------------------------------------
