@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -277,6 +278,32 @@ ProgramResult run_program_bounded(const std::vector<std::string>& argv, int time
   const int status = wait_program(pid);
   if (result.stopped.empty()) result.status = status;
   return result;
+}
+
+bool read_available_output(int& fd, std::string& into, std::size_t limit) {
+  while (fd >= 0) {
+    pollfd ready{fd, POLLIN, 0};
+    const int r = poll(&ready, 1, 0);
+    if (r < 0 && errno == EINTR) continue;
+    if (r == 0) return true;  // nothing more for now
+    char buf[65536];
+    const ssize_t n = r > 0 ? read(fd, buf, sizeof buf) : -1;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      fd = -1;
+      return false;
+    }
+    const std::size_t taken =
+        std::min(static_cast<std::size_t>(n), limit - std::min(limit, into.size()));
+    into.append(buf, taken);
+  }
+  return false;
+}
+
+void close_program_output(int& fd) {
+  close_open({fd});
+  fd = -1;
 }
 
 int run_program(const std::vector<std::string>& argv, std::string* output, std::string* error,

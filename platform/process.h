@@ -70,6 +70,14 @@ void release_program(int pid);
 // in memory, and a program that writes without end must not fill it.
 inline constexpr std::size_t kProgramOutputLimit = std::size_t{64} << 20;
 
+// Appends to `into` what a reading end of a started program's output (SpawnResult::output or
+// errors) holds now, without waiting; beyond `limit` bytes in all the rest is read and dropped.
+// False once the program has closed it: the end is then closed and `fd` set to -1.
+bool read_available_output(int& fd, std::string& into, std::size_t limit = kProgramOutputLimit);
+
+// Closes such a reading end (nothing when it is -1) and sets it to -1.
+void close_program_output(int& fd);
+
 // Runs a program (looked up on PATH) with the arguments, never through a shell; returns its
 // exit status, or -1 when it could not be started or was stopped for writing more than
 // output_limit bytes on an output (*error then says so). Its standard output is collected into

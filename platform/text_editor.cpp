@@ -112,7 +112,12 @@ std::vector<std::string> runnable(std::vector<std::string> command, bool termina
   const std::string program = find_on_path(command.front());
   if (program.empty()) return {};
   command.front() = program;
-  if (!terminal) return command;
+  return terminal ? in_terminal_emulator(std::move(command)) : command;
+}
+
+}  // namespace
+
+std::vector<std::string> in_terminal_emulator(std::vector<std::string> command) {
   for (const char* name : {"x-terminal-emulator", "xterm"}) {
     const std::string emulator = find_on_path(name);
     if (emulator.empty()) continue;
@@ -121,8 +126,6 @@ std::vector<std::string> runnable(std::vector<std::string> command, bool termina
   }
   return {};
 }
-
-}  // namespace
 
 std::vector<std::string> desktop_exec_words(std::string_view exec) {
   std::vector<std::string> words;

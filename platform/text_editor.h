@@ -14,6 +14,10 @@ namespace platform {
 // here (also a terminal editor when there is no terminal emulator).
 std::vector<std::string> user_text_editor();
 
+// The command (its program first) run in the desktop's terminal emulator, so that the user
+// sees its output and answers it; empty when this desktop has none.
+std::vector<std::string> in_terminal_emulator(std::vector<std::string> command);
+
 // The program and arguments of a desktop entry's Exec line, its field codes (%f, %U, ...) left
 // out and "%%" made "%".
 std::vector<std::string> desktop_exec_words(std::string_view exec);

@@ -82,8 +82,13 @@ JobControl::JobControl(const TavrelEnvironment& env, const JobOutlets& outlets)
 }
 
 JobControl::~JobControl() {
-  if (helpWatch_) *helpWatch_ = nullptr;
+  if (watch_) *watch_ = nullptr;
   for (const HelpOpener& opener : helpOpeners_) platform::release_program(opener.Pid);
+  for (CompilerRun& run : compilerRuns_) {
+    platform::close_program_output(run.Output);
+    platform::close_program_output(run.Errors);
+    platform::release_program(run.Pid);
+  }
   preview_.reset();
   StopFormatting();
   AbortPrinting();
@@ -980,8 +985,23 @@ void JobControl::StartCompiler(bool html) {
   std::vector<std::string> args{JoinPath(ExtractDirectoryPart(compiler), "tavrel.ini")};
   if (html) args.push_back("/html");
   args.insert(args.end(), {"/q", "/hold", currentDocument_});
-  const platform::SpawnResult started = platform::start_program(compiler, args);
-  if (!started.ok()) Fail(started.error);
+  // In the desktop's terminal the user watches the run and ends it with a key (/hold); without
+  // one, its messages are shown when it ends. Either way a failure is said.
+  std::vector<std::string> command{compiler};
+  command.insert(command.end(), args.begin(), args.end());
+  const std::vector<std::string> inTerminal = platform::in_terminal_emulator(command);
+  if (!inTerminal.empty()) command = inTerminal;
+  platform::SpawnOptions options;
+  options.capture = true;  // nothing to read: /hold does not wait for a key
+  options.working_directory = ExtractDirectoryPart(currentDocument_);  // the output beside it
+  const platform::SpawnResult started =
+      platform::start_program(command.front(), {command.begin() + 1, command.end()}, options, true);
+  if (!started.ok()) {
+    Fail(started.error);
+    return;
+  }
+  compilerRuns_.push_back({started.pid, started.output, started.errors, inTerminal.empty(), {}});
+  StartWatch();
 }
 
 std::string JobControl::DotCommandHelp(const std::string& command) {
@@ -1017,11 +1037,46 @@ void JobControl::ShowHelpTopic(int number) {
   // running has handed the page to a browser that keeps it waiting.
   helpOpeners_.push_back(
       {opening.Opener, opening.Page, std::chrono::steady_clock::now() + kHelpOpenerWatch});
-  if (helpWatch_) return;  // the running watch takes it too
-  helpWatch_ = std::make_shared<JobControl*>(this);
-  outlets_.Main->Every(std::chrono::milliseconds(100), [watch = helpWatch_] {
-    return *watch != nullptr && (*watch)->WatchHelpOpeners();
+  StartWatch();
+}
+
+void JobControl::StartWatch() {
+  if (watch_) return;  // the running watch takes the new program too
+  watch_ = std::make_shared<JobControl*>(this);
+  outlets_.Main->Every(std::chrono::milliseconds(100), [watch = watch_] {
+    if (*watch == nullptr) return false;
+    const bool helpWatched = (*watch)->WatchHelpOpeners();
+    const bool compilerWatched = (*watch)->WatchCompilerRuns();
+    if (!helpWatched && !compilerWatched) (*watch)->watch_.reset();
+    return helpWatched || compilerWatched;
   });
+}
+
+bool JobControl::WatchCompilerRuns() {
+  std::vector<std::pair<std::string, bool>> boxes;  // text, failed
+  std::erase_if(compilerRuns_, [&](CompilerRun& run) {
+    // Read as it goes, so that a full pipe never stops it.
+    platform::read_available_output(run.Output, run.Messages, kCompilerMessagesShown);
+    platform::read_available_output(run.Errors, run.Messages, kCompilerMessagesShown);
+    int status = 0;
+    if (!platform::program_ended(run.Pid, &status)) return false;
+    // What it wrote before its end is all there now; a child it left may keep the ends open.
+    for (int* fd : {&run.Output, &run.Errors}) {
+      platform::read_available_output(*fd, run.Messages, kCompilerMessagesShown);
+      platform::close_program_output(*fd);
+    }
+    if (status != 0)
+      boxes.emplace_back(ShellMessage(Language(), ShellText::kCompilerFailed,
+                                      {std::to_string(status), run.Messages}),
+                         true);
+    else if (run.ShowMessages)
+      boxes.emplace_back(ShellMessage(Language(), ShellText::kCompilerEnded, {run.Messages}),
+                         false);
+    return true;
+  });
+  // Shown once the list is settled: a box's own event loop may run the watch again.
+  for (const auto& [text, failed] : boxes) failed ? Fail(text) : Inform(text);
+  return !compilerRuns_.empty();
 }
 
 bool JobControl::WatchHelpOpeners() {
@@ -1038,7 +1093,6 @@ bool JobControl::WatchHelpOpeners() {
     return true;
   });
   const bool watching = !helpOpeners_.empty();
-  if (!watching) helpWatch_.reset();
   for (const std::string& page : unopened)
     Fail(ShellMessage(Language(), ShellText::kHelpPageNotOpened, {page}));
   return watching;

@@ -302,9 +302,22 @@ class JobControl {
   };
   static constexpr std::chrono::seconds kHelpOpenerWatch{30};
   std::vector<HelpOpener> helpOpeners_;
+  // Compiler runs still going: what they print is kept for the box at their end.
+  struct CompilerRun {
+    int Pid = 0;
+    int Output = -1;
+    int Errors = -1;
+    bool ShowMessages = false;  // no terminal shows them
+    std::string Messages;
+  };
+  std::vector<CompilerRun> compilerRuns_;
+  static constexpr std::size_t kCompilerMessagesShown = 16 * 1024;  // what a box can hold
   // The watch's repeating call holds this, so that it ends with the job control.
-  std::shared_ptr<JobControl*> helpWatch_;
+  std::shared_ptr<JobControl*> watch_;
+  // Watches the help openers and compiler runs until none is left.
+  void StartWatch();
   bool WatchHelpOpeners();
+  bool WatchCompilerRuns();
   std::optional<std::vector<std::string>> userEditor_;
 
   std::string currentDocument_;

@@ -94,6 +94,8 @@ constexpr ShellTextRow kRows[] = {
      "Die Hilfeseite konnte nicht ge\x94"
      "ffnet werden: %1",
      "The help page could not be opened: %1"},
+    {T::kCompilerEnded, "Skeldon ist fertig:\n\n%1", "Skeldon has finished:\n\n%1"},
+    {T::kCompilerFailed, "Skeldon endete mit Code %1:\n\n%2", "Skeldon ended with code %1:\n\n%2"},
     {T::kFilterUnformatted, "unformatierte Wordstar-Datei", "Wordstar unformatted file"},
     {T::kFilterDotCommands, "ASCII-Datei mit Punktbefehlen", "ASCII file with dot commands"},
     {T::kFilterFormatted, "formatierte Wordstar-Datei", "Wordstar formatted file"},

@@ -50,6 +50,8 @@ enum class ShellText : std::uint8_t {
   kEditorNotFound,
   kNoEditor,
   kHelpPageNotOpened,
+  kCompilerEnded,
+  kCompilerFailed,
   kFilterUnformatted,  // the document dialog's filters
   kFilterDotCommands,
   kFilterFormatted,

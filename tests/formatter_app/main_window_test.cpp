@@ -12,18 +12,22 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QImage>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -765,6 +769,119 @@ TEST_F(MainWindowTest, TheCompilerGetsEachParameterWholeAlsoWithBlanksInThePaths
     expected += "/q\n/hold\n" + (folder / "my doc.ws").string() + "\n";
     EXPECT_EQ(ReadFile(log), expected);
   }
+}
+
+// Skeldon as the build folder holds it, beside tavrel, with its settings for Tavrel documents.
+fs::path BuiltSkeldon() { return fs::path(TAVREL_PROGRAM).parent_path() / "skeldon"; }
+
+// The words of a document's text lines (dot lines left out), each a run of letters and digits.
+std::vector<std::string> TextWords(const std::string& document) {
+  std::vector<std::string> words;
+  std::istringstream lines(document);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] == '.') continue;
+    std::string word;
+    for (const char c : line + ' ') {
+      if (std::isalnum(static_cast<unsigned char>(c))) {
+        word += c;
+      } else if (!word.empty()) {
+        words.push_back(word);
+        word.clear();
+      }
+    }
+  }
+  return words;
+}
+
+// The text of every HTML page in a folder, tags and line ends made blanks.
+std::string HtmlText(const fs::path& folder) {
+  std::string text;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
+    if (e.path().extension() != ".html") continue;
+    bool inTag = false;
+    for (const char c : ReadFile(e.path())) {
+      if (c == '<') inTag = true;
+      if (!inTag) text += c == '\r' || c == '\n' ? ' ' : c;
+      if (c == '>') inTag = false, text += ' ';
+    }
+  }
+  return text;
+}
+
+// The words of the text missing from it as whole words.
+std::string MissingWords(const std::vector<std::string>& words, const std::string& text) {
+  std::string missing;
+  for (const std::string& word : words) {
+    bool found = false;
+    for (std::size_t at = text.find(word); at != std::string::npos && !found;
+         at = text.find(word, at + 1)) {
+      const auto letter = [&](std::size_t i) {
+        return i < text.size() && std::isalnum(static_cast<unsigned char>(text[i]));
+      };
+      found = (at == 0 || !letter(at - 1)) && !letter(at + word.size());
+    }
+    if (!found) missing += word + " ";
+  }
+  return missing;
+}
+
+// A box the window shows for real (no responder): its text read back, a snapshot saved, then
+// closed with its button.
+std::string ShownBoxText(const std::function<void()>& start, const std::string& snapshot) {
+  gui::set_box_responder({});
+  std::string text;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QMessageBox* box = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* shown = qobject_cast<QMessageBox*>(top); shown && shown->isVisible()) box = shown;
+    if (!box || !text.empty()) return;
+    text = box->text().toStdString();
+    box->grab().save(QString::fromStdString(snapshot));
+    box->accept();
+  });
+  poll.start(50);
+  start();
+  WaitFor([&] { return !text.empty(); }, 60000);
+  poll.stop();
+  // Later boxes (the next window's first-start question) are answered again.
+  gui::set_box_responder([](const gui::BoxRequest& r) {
+    return r.choice == gui::BoxChoice::ok ? gui::kBoxOk : gui::kBoxNo;
+  });
+  return text;
+}
+
+// Make > HTML files (Skeldon) on a Tavrel document: headings, a note and index marks become
+// pages, a note and index entries, and every word of the text is on the pages; the run's end is
+// shown. Without the settings beside Skeldon its own message reaches the user.
+TEST_F(MainWindowTest, TheHtmlJobWritesEveryWordAndShowsWhatSkeldonSaid) {
+  const std::string document =
+      ".FU[]\r\n.IC#\r\n.1\r\nOrchards of the valley\r\n"
+      "The #orchard keeps seven apple trees[Planted by grandmother Ilse.] and one quince.\r\n"
+      "\r\nA second paragraph names the #:cider press; beside the barn.\r\n"
+      ".2\r\nHarvest weeks\r\nPickers arrive when the frost has passed.\r\n";
+  WriteFile(docs_ / "orchard.ws", document);
+  fs::create_directories("snapshots");
+  {
+    MainWindow& w = Open({(docs_ / "orchard.ws").string()});
+    w.Jobs().Settings().CompilerFileName.Assign(BuiltSkeldon().string());
+    const std::string box = ShownBoxText([&] { w.findChild<QAction*>("Menuitem35")->trigger(); },
+                                         "snapshots/tavrel-skeldon-html.png");
+    EXPECT_NE(box.find("Skeldon has finished"), std::string::npos) << box;
+    const std::string pages = HtmlText(docs_);
+    EXPECT_EQ(MissingWords(TextWords(document), pages), "") << pages;
+    EXPECT_NE(pages.find("Planted by grandmother Ilse"), std::string::npos) << "the note";
+  }
+  // The same Skeldon without its settings: "ini file not found" reaches the user.
+  const fs::path bare = dir_.Path() / "bare";
+  fs::create_directories(bare);
+  fs::copy_file(BuiltSkeldon(), bare / "skeldon");
+  MainWindow& w = Open({(docs_ / "orchard.ws").string()});
+  w.Jobs().Settings().CompilerFileName.Assign((bare / "skeldon").string());
+  const std::string box = ShownBoxText([&] { w.findChild<QAction*>("Menuitem34")->trigger(); },
+                                       "snapshots/tavrel-skeldon-no-ini.png");
+  EXPECT_NE(box.find("ini file not found"), std::string::npos) << box;
+  EXPECT_NE(box.find("Skeldon ended with code 2"), std::string::npos) << box;
 }
 
 // ---------------------------------------------------------------------------------------

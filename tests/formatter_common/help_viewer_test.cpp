@@ -160,7 +160,7 @@ class HelpOpenerTest : public ::testing::Test {
   const std::string page_ = program_ / "help/tavhelp-e/topic31.html";
   const std::string record_ = bin_ / "arguments";
   HelpFiles help_;
-  ScopedVariable path_{"PATH", bin_.Path().string() + ":/usr/bin:/bin"};
+  ScopedVariable path_{"PATH", bin_.Path().string() + ":" + std::getenv("PATH")};
 };
 
 TEST_F(HelpOpenerTest, WithADisplayTheOpenerGetsThePageAsOneArgument) {

@@ -689,7 +689,7 @@ TEST(SettingsNotebook, TheSearchGoesToTheOpenerAsItsOnlyArgument) {
   std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
   const char* old_path = std::getenv("PATH");
   const std::string saved = old_path ? old_path : "";
-  ::setenv("PATH", (bin.Path().string() + ":/usr/bin:/bin").c_str(), 1);
+  ::setenv("PATH", (bin.Path().string() + ":" + saved).c_str(), 1);
 
   Notebook nb(FixtureBytes());
   nb.book->OpenWebBrowser = nullptr;

@@ -53,6 +53,15 @@ def fresh_env(prefix, home):
     """Nothing of the suite set: no program folder, no display, no XDG folders; the sanitizers'
     options pass (the sanitizer build runs this test too)."""
     env = {"PATH": os.path.join(prefix, "bin") + ":/usr/bin:/bin", "HOME": home, "LANG": "C.UTF-8"}
+    # The machine's desktop entries and default applications stay out of reach: an editor,
+    # browser or terminal installed here is not the fresh user's.
+    system = os.path.join(home, ".system")
+    os.makedirs(os.path.join(system, "data"), exist_ok=True)
+    os.makedirs(os.path.join(system, "config"), exist_ok=True)
+    if os.path.isdir("/usr/share/mime") and not os.path.exists(os.path.join(system, "data", "mime")):
+        os.symlink("/usr/share/mime", os.path.join(system, "data", "mime"))
+    env["XDG_DATA_DIRS"] = os.path.join(system, "data")
+    env["XDG_CONFIG_DIRS"] = os.path.join(system, "config")
     for name, value in os.environ.items():
         if name.endswith("SAN_OPTIONS"):
             env[name] = value
@@ -143,7 +152,7 @@ def first_use(build, work):
         check(os.path.isfile(os.path.join(suite, name)), "suite folder holds " + name)
     # The build folder is a program folder too.
     for name in ["tavrel", "tavrel-window", "skeldon", "do", "runbatch", "corvina_metafiles.so",
-                 "Headings.ws", "Gliform.ws", "SILBAUSN.WS", "hyphenation/dehyph.tex",
+                 "Headings.ws", "Gliform.ws", "SILBAUSN.WS", "tavrel.ini", "hyphenation/dehyph.tex",
                  "hyphenation/ushyph.tex",
                  "DotHelpE.txt", "DotHelpG.txt", "tavdoc-e.pan", "help/tavhelp-e/topic11.html",
                  "help/tavhelp-g/topic11.html"]:

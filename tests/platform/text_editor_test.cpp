@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -43,7 +44,8 @@ TEST(DesktopExec, AJoinedCommandSplitsIntoTheSameWords) {
 }
 
 // A home and a system of its own: XDG folders in a temporary folder, no VISUAL or EDITOR, the
-// stand-in programs first on the PATH (then the system's, for xdg-mime and its tools).
+// stand-in programs first on the PATH, then the test process's own (the machine's without its
+// desktop programs: xdg-mime and its tools, but no terminal emulator).
 class UserTextEditor : public ::testing::Test {
  protected:
   void Program(const std::string& name) {
@@ -65,7 +67,7 @@ class UserTextEditor : public ::testing::Test {
       system_{"XDG_DATA_DIRS", (dir_ / "system")}, config_{"XDG_CONFIG_HOME", (dir_ / "config")},
       configDirs_{"XDG_CONFIG_DIRS", (dir_ / "system-config")},
       desktop_{"XDG_CURRENT_DESKTOP", std::nullopt},
-      path_{"PATH", (dir_ / "bin") + ":/usr/bin:/bin"};
+      path_{"PATH", (dir_ / "bin") + ":" + std::getenv("PATH")};
 };
 
 TEST_F(UserTextEditor, VisualThenEditorEachWithItsOwnArguments) {

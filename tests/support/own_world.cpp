@@ -1,0 +1,141 @@
+// Every test process starts in a world of its own, so that a desktop full of programs answers
+// as a bare machine does: home and XDG folders in a temporary folder, no editor, browser or
+// desktop session named, and a PATH of the machine's programs without those a desktop adds
+// (terminal emulators, browsers, editors, viewers: whatever a desktop entry starts) and without
+// the names the suite asks for them by. A test that needs one brings its own stand-in.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Looked up by name for the desktop's terminal, browser, editor and opener.
+const char* const kDesktopNames[] = {
+    "x-terminal-emulator",
+    "xterm",
+    "xdg-open",
+    "x-www-browser",
+    "www-browser",
+    "gnome-www-browser",
+    "sensible-browser",
+    "sensible-editor",
+    "editor",
+    "sensible-terminal",
+    "kde-open",
+    "kde-open5",
+    "exo-open",
+    "gnome-open",
+    "gvfs-open",
+    "mimeopen",
+    "see",
+    "run-mailcap",
+};
+
+std::vector<std::string> Split(const std::string& list) {
+  std::vector<std::string> parts;
+  std::stringstream in(list);
+  for (std::string part; std::getline(in, part, ':');)
+    if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+// The programs the machine's desktop entries start (the first word of each Exec line).
+std::set<std::string> DesktopPrograms(const std::string& dataDirs, const std::string& home) {
+  std::set<std::string> names;
+  std::vector<std::string> dirs =
+      Split(dataDirs.empty() ? "/usr/local/share:/usr/share" : dataDirs);
+  if (!home.empty()) dirs.push_back(home + "/.local/share");
+  for (const std::string& dir : dirs) {
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(dir + "/applications", ec), end; !ec && it != end;
+         it.increment(ec)) {
+      if (it->path().extension() != ".desktop") continue;
+      std::ifstream entry(it->path());
+      for (std::string line; std::getline(entry, line);) {
+        if (line.rfind("Exec=", 0) != 0 && line.rfind("TryExec=", 0) != 0) continue;
+        std::string program = line.substr(line.find('=') + 1);
+        program = program.substr(0, program.find(' '));
+        if (!program.empty() && program.front() == '"') program = program.substr(1);
+        if (!program.empty() && program.back() == '"') program.pop_back();
+        names.insert(fs::path(program).filename().string());
+      }
+    }
+  }
+  return names;
+}
+
+class OwnWorld {
+ public:
+  OwnWorld() {
+    std::string folder = (fs::temp_directory_path() / "corvina-world-XXXXXX").string();
+    if (!::mkdtemp(folder.data())) return;
+    root_ = folder;
+    const auto env = [](const char* name) {
+      const char* value = std::getenv(name);
+      return std::string(value ? value : "");
+    };
+    std::set<std::string> hidden = DesktopPrograms(env("XDG_DATA_DIRS"), env("HOME"));
+    hidden.insert(std::begin(kDesktopNames), std::end(kDesktopNames));
+    // The machine's programs, the first of each name as PATH finds it, desktop programs left out.
+    const fs::path bin = root_ / "bin";
+    fs::create_directories(bin);
+    std::set<std::string> linked;
+    for (const std::string& dir : Split(env("PATH"))) {
+      std::error_code ec;
+      for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (hidden.count(name) || linked.count(name)) continue;
+        if (::access(it->path().c_str(), X_OK) != 0 || fs::is_directory(it->path(), ec)) continue;
+        if (::symlink(it->path().c_str(), (bin / name).c_str()) == 0) linked.insert(name);
+      }
+    }
+    for (const char* sub :
+         {"home", "home/.config", "home/.local/share", "data-dirs", "config-dirs"})
+      fs::create_directories(root_ / sub);
+    // The MIME database stays (it names file types, no programs).
+    for (const std::string& dir : Split(env("XDG_DATA_DIRS").empty() ? "/usr/local/share:/usr/share"
+                                                                     : env("XDG_DATA_DIRS"))) {
+      std::error_code ec;
+      if (fs::is_directory(dir + "/mime", ec)) {
+        fs::create_directory_symlink(dir + "/mime", root_ / "data-dirs/mime", ec);
+        break;
+      }
+    }
+    ::setenv("PATH", bin.c_str(), 1);
+    ::setenv("HOME", (root_ / "home").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root_ / "home/.config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root_ / "home/.local/share").c_str(), 1);
+    ::setenv("XDG_DATA_DIRS", (root_ / "data-dirs").c_str(), 1);
+    ::setenv("XDG_CONFIG_DIRS", (root_ / "config-dirs").c_str(), 1);
+    for (const char* name :
+         {"VISUAL", "EDITOR", "BROWSER", "TERMINAL", "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP",
+          "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
+          "DBUS_SESSION_BUS_ADDRESS", "PRINTER", "LPDEST"})
+      ::unsetenv(name);
+  }
+  ~OwnWorld() {
+    // A forked child that ends through exit() leaves the world to its parent.
+    std::error_code ec;
+    if (!root_.empty() && ::getpid() == owner_) fs::remove_all(root_, ec);
+  }
+  OwnWorld(const OwnWorld&) = delete;
+  OwnWorld& operator=(const OwnWorld&) = delete;
+
+ private:
+  fs::path root_;
+  pid_t owner_ = ::getpid();
+};
+
+// Made before main, so that every test and the main's own set-up see it.
+const OwnWorld world;
+
+}  // namespace
