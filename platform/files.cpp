@@ -24,6 +24,7 @@
 
 #include "platform/decimal.h"
 #include "platform/memory.h"
+#include "platform/staged_files.h"
 #include "platform/text.h"
 
 namespace platform {

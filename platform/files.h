@@ -218,12 +218,6 @@ FileError replace_file_atomic(std::string_view name, const std::function<bool(st
 // to another since, a program other than this one's.
 bool writer_process_gone(long pid);
 
-// Whether a name is that of a replacement's temporary file (".BASE.tmpPID_N"): never a file of
-// the user's own.
-bool is_replace_temporary(std::string_view name);
-// Removes the temporary files of replacements in dir whose process no longer runs.
-void remove_ended_temporaries(std::string_view dir);
-
 // A file being replaced: written under a temporary name beside it and renamed over it by
 // commit(), so that a failure or a kill at any moment leaves the old file whole or the new one.
 // Dropped without commit() (a failed run), the temporary file is removed and the old file stays.

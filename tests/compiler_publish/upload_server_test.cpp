@@ -538,9 +538,12 @@ TEST_F(UploadServerTest, AnUploadKilledAnywhereIsMendedByTheNext) {
                                            "session closed") <= sessions;
          ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << point.name << ": the batch ran to its end before the kill\n"
-        << corvina_test::ReadFile(run.Path("runbatch.log"));
+    // The transfer has commands enough after each of its points; the mirror's lines may all be
+    // done before the kill comes, and then the next upload simply finds nothing to mend.
+    if (point.command) {
+      EXPECT_FALSE(ended) << point.name << ": the batch ran to its end before the kill\n"
+                          << corvina_test::ReadFile(run.Path("runbatch.log"));
+    }
 
     said.clear();
     r = PrepareAndUpload();
@@ -644,9 +647,10 @@ TEST_F(UploadServerTest, RunbatchRefusesABatchWithAControlCharacter) {
     for (const auto& e : fs::recursive_directory_iterator(run.Folder())) {
       EXPECT_EQ(e.path().filename().string().find("site_"), std::string::npos)
           << c.name << ": " << e.path();
-      if (e.is_regular_file() && e.path().filename() != "bad.cmd")
+      if (e.is_regular_file() && e.path().filename() != "bad.cmd") {
         EXPECT_EQ(corvina_test::ReadFile(e.path().string()).find("uploader"), std::string::npos)
             << c.name << ": the login is in " << e.path();
+      }
     }
     EXPECT_FALSE(ServerReceived("USER uploader")) << c.name;
   }

@@ -319,13 +319,11 @@ TEST_F(DoTest, TimeAndDateChangeTheWriteTimeOnly) {
   SetTimes(Path("a.txt"), kWrite, kAccess);
   std::filesystem::create_symlink(Path("a.txt"), Path("sub/link.txt"));
   for (const char* word : {"TIME:12.00", "DATE:01.02.80"}) {
-    EXPECT_EQ(Run({word, Path("sub/link.txt")}).Out, "T/sub/link.txt (not changed: a link)
-")
+    EXPECT_EQ(Run({word, Path("sub/link.txt")}).Out, "T/sub/link.txt (not changed: a link)\n")
         << word;
     struct stat st;
     ASSERT_EQ(::stat(Path("a.txt").c_str(), &st), 0);
-    EXPECT_EQ(platform::local_from_time_t(st.st_mtime), kWrite)
-        << word;
+    EXPECT_EQ(platform::local_from_time_t(st.st_mtime), kWrite) << word;
   }
   fs::remove(Path("sub/link.txt"));
   // Folders are shown, never changed.
