@@ -222,11 +222,35 @@ class Runner {
       result.exit_code = 1;
       return result;
     }
+    if (BatchResult refused = RefuseControlCharacters(file.text); !refused.error.empty())
+      return refused;
     FindFtpScripts(file.text);
     return RunLines(file.text);
   }
 
  private:
+  // A control character (a NUL above all) would make two names of one: an echo line's file
+  // would no longer be the script the "ftp -s:" line names, and the login would reach the
+  // disk. No line of such a batch runs.
+  static BatchResult RefuseControlCharacters(const std::string& text) {
+    BatchResult result;
+    std::size_t number = 0;
+    for (const std::string& line : Lines(text)) {
+      ++number;
+      const auto bad = std::find_if(line.begin(), line.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+      });
+      if (bad == line.end()) continue;
+      result.error = "line " + std::to_string(number) + " holds the control character " +
+                     std::to_string(static_cast<unsigned char>(*bad)) +
+                     "; no line of the batch was run";
+      result.line = number;
+      result.exit_code = 1;
+      return result;
+    }
+    return result;
+  }
+
   // The names "ftp -s:" lines give their scripts, known before the first echo line writes one.
   void FindFtpScripts(const std::string& text) {
     for (const std::string& raw : Lines(text)) {
@@ -389,7 +413,8 @@ class Runner {
   void Delete(const std::string& rest) {
     const std::vector<std::string> words = Words(rest);
     if (words.size() != 1) throw LineError{"del wants one file"};
-    if (words.front().find_first_of("*?") != std::string::npos)
+    // A page's exact name on the disk may hold "*" or "?": it names that one file.
+    if (words.front().find_first_of("*?") != std::string::npos && !ExactPart(words.front()))
       throw LineError{"del takes no wildcards"};
     const std::string file = Local(words.front());
     if (const auto script = ftpScripts_.find(words.front()); script != ftpScripts_.end()) {
@@ -545,6 +570,8 @@ class Runner {
     std::string text;   // as the client gets it
     std::string shown;  // for a message: never the password
     FtpAnswer answer = FtpAnswer::server;
+    // A delete's question whether the page is on the server at all ("modtime ./a.htm").
+    std::string absent_check = {};
   };
 
   [[noreturn]] static void RefuseScriptLine(const std::string& line, const std::string& why) {
@@ -571,14 +598,16 @@ class Runner {
       if (line.empty()) continue;
       if (line[0] == '!') RefuseScriptLine(line, "runs a shell");
       const std::vector<std::string> words = split_command_line(line);
-      // The client takes a name starting with "|" as a command to run.
-      for (std::size_t w = 1; w < words.size(); ++w)
+      const FtpCommand* command = find_ftp_command(words[0]);
+      const std::string_view name = command ? command->name : std::string_view();
+      // The client takes a local name starting with "|" as a command to run. The page a put,
+      // dir or delete names goes as a path ("./|x.htm"), which it reads as a file.
+      const bool pagePath = name == "put" || name == "dir" || name == "delete";
+      for (std::size_t w = pagePath ? 2 : 1; w < words.size(); ++w)
         if (words[w].find_first_of("|!") != std::string::npos)
           RefuseScriptLine(line, "names a command to run");
-      const FtpCommand* command = find_ftp_command(words[0]);
       if (!command && ftp_client_pager(words[0])) RefuseScriptLine(line, "starts a pager");
       if (!command) RefuseScriptLine(line, "is no command an upload needs");
-      const std::string_view name = command->name;
       std::string client(name);
       for (std::size_t w = 1; w < words.size(); ++w) {
         if (name == "lcd")
@@ -590,7 +619,9 @@ class Runner {
       }
       // The server keeps the page under its own name, not the path the client reads it from.
       if (name == "put" && words.size() == 2) client += " " + FtpWord(words[1]);
-      out.push_back({client, line, command->answer});
+      out.push_back(
+          {client, line, command->answer,
+           name == "delete" && words.size() == 2 ? "modtime " + FtpPath(words[1]) : std::string()});
     }
     return out;
   }
@@ -760,6 +791,18 @@ class Runner {
       if (heard == Heard::broken_off) break;
       failure = heard == Heard::ended ? "the client ended"
                                       : FailureOf(line, said, BareProgramName(client));
+      // An upload broken off after its deletions leaves pages the mirror still lists: a
+      // delete of a page the server does not have (its time cannot be had either) is done.
+      if (failure.rfind("550", 0) == 0 && !line.absent_check.empty()) {
+        const ClientLine check{line.absent_check, line.absent_check, FtpAnswer::server};
+        heard = Converse(started.exchange, check.text + "\nhelp " + mark + "\n", mark, said);
+        if (heard == Heard::broken_off) break;
+        if (heard == Heard::mark &&
+            FailureOf(check, said, BareProgramName(client)).rfind("550", 0) == 0) {
+          Say("(not on the server: nothing to delete)");
+          failure.clear();
+        }
+      }
       if (!failure.empty()) {
         failure = "\"" + line.shown + "\": " + failure;
         break;

@@ -24,6 +24,7 @@
 
 #include "platform/decimal.h"
 #include "platform/memory.h"
+#include "platform/staged_files.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -836,21 +837,28 @@ int create_temporary(const std::string& dir, const std::string& base, mode_t mod
   return -1;
 }
 
+// The writer of a temporary file ".BASE.tmpPID_N" (of any base when base is empty); 0 when
+// the name is none.
+long TemporaryWriter(std::string_view name, std::string_view base) {
+  if (name.size() < 2 || name[0] != '.') return 0;
+  std::size_t at = name.rfind(".tmp");
+  if (at == std::string_view::npos || at < 2) return 0;
+  if (!base.empty() && name.substr(1, at - 1) != base) return 0;
+  const std::string_view rest = name.substr(at + 4);
+  const DecimalNumber pid = read_digits(rest);
+  if (pid.length == 0 || pid.length >= rest.size() || rest[pid.length] != '_') return 0;
+  const std::string_view number = rest.substr(pid.length + 1);
+  if (number.empty() || read_digits(number).length != number.size()) return 0;
+  return pid.value > 0 ? static_cast<long>(pid.value) : 0;
+}
+
 // The temporary files ".BASE.tmpPID_N" in dir that writers of base who are gone left behind.
 void remove_stale_temporaries(const std::string& dir, const std::string& base) {
   DIR* d = ::opendir(dir.c_str());
   if (!d) return;
-  const std::string prefix = "." + base + ".tmp";
   while (const dirent* e = ::readdir(d)) {
-    const std::string_view name = e->d_name;
-    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
-    // Ours are named <prefix><pid>_<number>.
-    const std::string_view rest = name.substr(prefix.size());
-    const DecimalNumber pid = read_digits(rest);
-    if (pid.length == 0 || pid.length >= rest.size() || rest[pid.length] != '_') continue;
-    const std::string_view number = rest.substr(pid.length + 1);
-    if (number.empty() || read_digits(number).length != number.size()) continue;
-    if (writer_process_gone(static_cast<long>(pid.value))) ::unlinkat(::dirfd(d), e->d_name, 0);
+    const long pid = TemporaryWriter(e->d_name, base);
+    if (pid > 0 && writer_process_gone(pid)) ::unlinkat(::dirfd(d), e->d_name, 0);
   }
   ::closedir(d);
 }
@@ -869,6 +877,22 @@ std::string program_file_of(const std::string& proc_entry) {
 }
 
 }  // namespace
+
+bool is_replace_temporary(std::string_view name) { return TemporaryWriter(name, {}) > 0; }
+
+void remove_ended_temporaries(std::string_view dir) {
+  const std::string disk = resolve_path(dir);
+  DIR* d = ::opendir(disk.c_str());
+  if (!d) return;
+  while (const dirent* e = ::readdir(d)) {
+    const long pid = TemporaryWriter(e->d_name, {});
+    // Another program may be writing it still (a copy into a mirror): only a number that is
+    // no process's now marks it as left behind.
+    if (pid > 0 && pid != process_id() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+      ::unlinkat(::dirfd(d), e->d_name, 0);
+  }
+  ::closedir(d);
+}
 
 bool writer_process_gone(long pid) {
   if (pid <= 0 || pid == process_id()) return false;

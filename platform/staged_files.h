@@ -13,6 +13,12 @@
 
 namespace platform {
 
+// Whether a name is that of a replacement's temporary file (".BASE.tmpPID_N", see
+// replace_file_atomic): never a file of the user's own.
+bool is_replace_temporary(std::string_view name);
+// Removes the temporary files of replacements in dir whose process no longer runs.
+void remove_ended_temporaries(std::string_view dir);
+
 // A journal in each folder written to (a hidden file of the given name: the writer's process
 // number, its phase, its folders and the files it made where none stood), locked while the set is
 // at work so that a second process keeps out (busy), tells the next run how

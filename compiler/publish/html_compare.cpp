@@ -28,7 +28,8 @@ std::vector<platform::DirEntry> Entries(std::string_view dir) {
   std::vector<platform::DirEntry> entries;
   for (platform::DirEntry& e : platform::find_files(std::string(dir) + "\\*.*", kMask))
     if ((e.attributes & kMask) != 0 && (e.attributes & platform::attr_directory) == 0 &&
-        !platform::StagedFiles::is_own_file(e.name, kPageJournalName))
+        !platform::StagedFiles::is_own_file(e.name, kPageJournalName) &&
+        !platform::is_replace_temporary(e.disk_name))
       entries.push_back(std::move(e));
   return entries;
 }
@@ -113,6 +114,8 @@ bool CompareHtmlDirectories(CompilerRun& run, std::string_view oldDir, std::stri
   TUploadBatch batch;
   if (upload) BeginUploadBatch(run, batch, newDir);
   const bool oldDirWritable = TestDirectoryWritable(oldDir);
+  // A copy into the mirror that was killed leaves its temporary file: no page, and cleared.
+  if (oldDirWritable) platform::remove_ended_temporaries(oldDir);
   if (upload) WriteServerScriptLines(run, batch, oldDirWritable);
   const std::string newBase = std::string(newDir) + "\\";
   const std::vector<platform::DirEntry> oldEntries = Entries(oldDir);
@@ -176,7 +179,7 @@ bool CompareHtmlDirectories(CompilerRun& run, std::string_view oldDir, std::stri
     if (!lists.DeleteListed && !lists.UpdateListed) Say(run, MessageId::UploadWithoutEffect, true);
   }
   // A folder name mistyped lists nothing and must not pass for a folder without changes.
-  return platform::directory_exists(std::string(newDir));
+  return platform::directory_exists(std::string(newDir)) && batch.PagesLeftOut == 0;
 }
 
 }  // namespace skeldon

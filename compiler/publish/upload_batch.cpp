@@ -33,20 +33,40 @@ std::string PathOrStop(CompilerRun& run, std::string_view path) {
   return quoted;
 }
 
-// A file name inside the ftp script: the client groups a name with blanks in double quotes.
+// A file name inside the ftp script: the runner groups a name with blanks in double quotes,
+// where a doubled quote stands for one.
 std::string FtpName(std::string_view name) {
-  return name.find(' ') == std::string_view::npos ? std::string(name)
-                                                  : "\"" + std::string(name) + "\"";
+  if (name.find_first_of(" \"") == std::string_view::npos) return std::string(name);
+  std::string quoted = "\"";
+  for (const char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+// A name for a command line of the batch, a double quote in it too: the pieces between the
+// quotes as usual, each quote as "^"" outside them. Empty for a control character.
+std::string BatchName(std::string_view name) {
+  if (std::any_of(name.begin(), name.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+    return {};
+  std::string out;
+  std::size_t start = 0;
+  for (std::size_t quote = name.find('"');; quote = name.find('"', start)) {
+    out += platform::quote_batch_path(name.substr(start, quote - start));
+    if (quote == std::string_view::npos) return out;
+    out += "^\"";
+    start = quote + 1;
+  }
 }
 
 // A page in a line of the batch: folder + "\" + name, or where the runner would read that as
-// another file (a "\" in the name, bytes that are not UTF-8) the page's exact name on the disk.
-// The name is one the batch can carry (SafeFileName).
+// another file or as several (a "\" in the name, bytes that are not UTF-8, "*" or "?") the
+// page's exact name on the disk. The name is one the batch can carry (SafeFileName).
 std::string PagePath(const std::string& folder, std::string_view name) {
   const std::string written = folder + "\\" + std::string(name);
-  if (platform::native_path(written) == platform::native_path(folder) + "/" + std::string(name))
-    return platform::quote_batch_path(written);
-  return platform::quote_batch_path(
+  if (name.find_first_of("*?") == std::string_view::npos &&
+      platform::native_path(written) == platform::native_path(folder) + "/" + std::string(name))
+    return BatchName(written);
+  return BatchName(
       platform::exact_disk_name(platform::resolve_path(folder) + "/" + std::string(name)));
 }
 
@@ -60,12 +80,12 @@ void AppendEchoLine(TUploadBatch& batch, std::string_view text) {
                         platform::quote_batch_path(batch.ScriptName));
 }
 
-// The ftp client runs a local name with "|" as a command, and "!" starts its shell escape.
-bool SafeFileName(CompilerRun& run, std::string_view name) {
-  if (!platform::quote_batch_path(name).empty() &&
-      name.find_first_of("\"|!") == std::string_view::npos)
-    return true;
+// A name with a control character (a tab too) cannot stand in a line of the batch: the page
+// is left out, said, and counted so that the run does not end as a success.
+bool SafeFileName(CompilerRun& run, TUploadBatch& batch, std::string_view name) {
+  if (!name.empty() && !BatchName(name).empty()) return true;
   WriteMessage(run, {MessageId::UnsafeBatchName, std::string(name)}, true);
+  ++batch.PagesLeftOut;
   return false;
 }
 
@@ -161,11 +181,9 @@ void BeginUploadBatch(CompilerRun& run, TUploadBatch& batch, std::string_view ne
     if (!command || !command->setting)
       Refuse(run, {MessageId::FtpCommandNotAllowed, word, platform::ftp_setting_commands()});
   }
-  // Batches of an earlier run go first, so that one refused below leaves none to start. The
-  // ".cmd" is replaced below in any case (its write stops the run when it fails); a ".bat" that
-  // will not go was never this version's.
+  // A ".bat" was never this version's. The ".cmd" of an earlier run stays until the new one is
+  // whole and takes its place: a full disk leaves the old batch, never none.
   (void)platform::erase_file(batch.NewDir + "_ftpUpload.bat");
-  (void)platform::erase_file(batch.NewDir + "_ftpUpload.cmd");
   WriteMessage(run, {MessageId::WritingUploadBatch, LastPathComponent(batch.BatchFileName)}, false);
   const std::string& dir = pf.FtpServerDirectory;
   std::string& b = batch.Lines;
@@ -209,14 +227,14 @@ void WriteServerScriptLines(CompilerRun& run, TUploadBatch& batch, bool oldDirWr
 }
 
 bool WriteDeleteFileLines(CompilerRun& run, TUploadBatch& batch, std::string_view name) {
-  if (!SafeFileName(run, name)) return false;
+  if (!SafeFileName(run, batch, name)) return false;
   AppendEchoLine(batch, "delete " + FtpName(name));
   Line(batch.MirrorLines, "del " + PagePath(batch.NewDir + "_uploaded", name));
   return true;
 }
 
 bool WriteUploadFileLines(CompilerRun& run, TUploadBatch& batch, std::string_view name) {
-  if (!SafeFileName(run, name)) return false;
+  if (!SafeFileName(run, batch, name)) return false;
   AppendEchoLine(batch, "put " + FtpName(name));
   AppendEchoLine(batch, "dir " + FtpName(name));
   Line(batch.MirrorLines,

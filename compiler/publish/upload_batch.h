@@ -20,6 +20,7 @@ struct TUploadBatch {
   std::string Password;       // decoded
   std::string Lines;          // the batch up to the mirror lines
   std::string MirrorLines;    // the del and copy lines for the mirror
+  int PagesLeftOut = 0;       // pages whose names no line of the batch can carry
 };
 
 // "cmd": the batch is written for the NT command interpreter, which the runner follows.

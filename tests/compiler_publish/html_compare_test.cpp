@@ -15,6 +15,7 @@
 #include "compiler/passes/compiler_run.h"
 #include "compiler/publish/upload_batch.h"
 #include "tests/support/compiler_test_run.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/golden_file.h"
 
 using namespace skeldon;
@@ -168,11 +169,16 @@ TEST_F(UploadBatchTest, MissingFoldersAreReportedInPlaceOfTheirLists) {
 }
 
 TEST_F(UploadBatchTest, NamesAndTextsTheBatchCannotCarryStopOrAreLeftOut) {
-  // The ftp client runs a name with "|" as a command; "!" is its shell escape.
-  const std::vector<std::string> unsafe = {"q\"uote.htm", "|touch ran.htm", "a|b.htm", "!x.htm"};
+  // A control character cannot stand in a line of the batch: the page is left out, named, and
+  // the run does not count as done. Quotes, "|" and "!" go in (the runner sends them as paths).
+  const std::vector<std::string> unsafe = {"t\tab.htm", "line\rend.htm", "del\x7f.htm"};
   run.WriteFile("site/a.htm", Page("4.22"));
+  run.WriteFile("site/q\"uote.htm", Page("4.22"));
   for (const std::string& name : unsafe) run.WriteFile("site/" + name, Page("4.22"));
-  EXPECT_EQ(Compare(true), -1);
+  bool done = true;
+  EXPECT_EQ(ExitCodeOf([&] { done = CompareHtmlDirectories(*run, "site_uploaded", "site", true); }),
+            -1);
+  EXPECT_FALSE(done) << "pages left out: no run to go on from";
   const std::string batch = corvina_test::ReadFile(run.Path("site_ftpUpload.cmd"));
   for (const std::string& name : unsafe) {
     EXPECT_TRUE(run.ConsoleHas("The name " + name + " cannot be written into a batch file.\n"))
@@ -181,6 +187,11 @@ TEST_F(UploadBatchTest, NamesAndTextsTheBatchCannotCarryStopOrAreLeftOut) {
     EXPECT_EQ(batch.find(name.substr(1)), std::string::npos) << name;
   }
   EXPECT_NE(batch.find("copy site\\a.htm site_uploaded\\a.htm\r\n"), std::string::npos);
+  EXPECT_NE(batch.find("echo put ^\"q^\"^\"uote.htm^\">>site_ftp.tmp\r\n"), std::string::npos)
+      << batch;
+  EXPECT_NE(batch.find("copy site\\q^\"uote.htm site_uploaded\\q^\"uote.htm\r\n"),
+            std::string::npos)
+      << batch;
 
   struct Case {
     const char* what;
@@ -217,6 +228,23 @@ TEST_F(UploadBatchTest, NamesAndTextsTheBatchCannotCarryStopOrAreLeftOut) {
     EXPECT_FALSE(run.ConsoleHas("cret")) << c.what << "\n" << run.Text();
     EXPECT_FALSE(fs::exists(run.Path("site_ftpUpload.cmd"))) << c.what;
   }
+}
+
+// On a full disk the new batch cannot be written: the run fails and says so, and the batch of
+// the last run is still there, whole.
+TEST_F(UploadBatchTest, AFullDiskKeepsTheOldBatch) {
+  const fs::path disk = run.Path("disk");
+  const std::string answer = corvina_test::OnSmallDisk(disk, 64 * 1024, [&] {
+    corvina_test::WriteFile(disk / "site_ftpUpload.cmd", "@echo off\r\nrem the last run's\r\n");
+    corvina_test::WriteFile(disk / "site/a.htm", Page("4.22"));
+    corvina_test::FillDisk(disk / "filler");
+    const int code =
+        ExitCodeOf([&] { CompareHtmlDirectories(*run, "disk/site_uploaded", "disk/site", true); });
+    return std::to_string(code) + " " +
+           corvina_test::ReadFile((disk / "site_ftpUpload.cmd").string());
+  });
+  if (answer == "no mount") GTEST_SKIP() << "this system mounts no file system for this user";
+  EXPECT_EQ(answer, "2 @echo off\r\nrem the last run's\r\n");
 }
 
 // An output folder that was never built gets no batch: its "lcd" would lead nowhere, and

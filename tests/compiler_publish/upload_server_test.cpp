@@ -38,18 +38,20 @@ constexpr const char* kPassword = "p&ss w%rd";
 // The server runs for one test and is stopped when the object goes.
 class FtpServer {
  public:
-  FtpServer(const fs::path& root, const fs::path& work) {
+  // fault: "" for a healthy server, else the trouble ftp_server.py makes ("refuse-STOR", ...).
+  FtpServer(const fs::path& root, const fs::path& work, const std::string& fault = "") {
     const std::string portFile = (work / "port").string();
     const platform::SpawnResult started = platform::start_program(
         "/usr/bin/python3",
         {SourceDir() + "/tests/data/compiler_publish/ftp_server.py", root.string(), kUser,
-         kPassword, portFile},
+         kPassword, portFile, fault},
         platform::SpawnOptions{.working_directory = {},
                                .output_file = (work / "server.log").string()},
         true);
     pid_ = started.pid;
     if (!started.ok()) return;
     // Readiness, not timing: the server writes its port once it listens.
+    fs::remove(portFile);
     for (int i = 0; i < 400 && !fs::exists(portFile); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     port_ = corvina_test::ReadFile(portFile);
@@ -74,6 +76,13 @@ class UploadServerTest : public ::testing::Test {
     fs::create_directories(run.Path("server"));
     server_ = std::make_unique<FtpServer>(run.Path("server"), run.Folder());
     ASSERT_FALSE(server_->Port().empty()) << corvina_test::ReadFile(run.Path("server.log"));
+  }
+  // The server anew on the same folder, in trouble or healthy; the project names its port.
+  void RestartServer(const std::string& fault = "") {
+    server_.reset();
+    server_ = std::make_unique<FtpServer>(run.Path("server"), run.Folder(), fault);
+    ASSERT_FALSE(server_->Port().empty()) << corvina_test::ReadFile(run.Path("server.log"));
+    WriteProject(kPassword);
   }
   void WriteProject(const std::string& password, const std::string& site = "site",
                     const std::string& serverDir = "/www/docs/",
@@ -194,20 +203,20 @@ TEST_F(UploadServerTest, AFailedLoginLeavesTheMirrorAsItWas) {
   EXPECT_FALSE(fs::exists(run.Path("server/www/docs/a.htm")));
 }
 
-// A page whose name the client would run as a command is left out, and the rest goes up; a
-// batch from elsewhere that names one stops before the client starts.
+// A page whose name the client would run as a command goes up as a page, and nothing runs; a
+// batch from elsewhere that names a command where the client would run it stops before the
+// client starts.
 TEST_F(UploadServerTest, NoPageNameOrScriptLineBecomesACommand) {
   WriteProject(kPassword);
   run.WriteFile("site/a.htm", "<html>a</html>");
   run.WriteFile("site/|touch ran.htm", "<html>p</html>");
   platform::BatchResult r = PrepareAndUpload();
   ASSERT_TRUE(r.ok()) << r.error << "\n" << said;
-  EXPECT_TRUE(run.ConsoleHas("The name |touch ran.htm cannot be written into a batch file."))
-      << run.Text();
-  ExpectServerAndMirrorHold({"a.htm"});
+  ExpectServerAndMirrorHold({"a.htm", "|touch ran.htm"});
   EXPECT_FALSE(fs::exists(run.Path("site/ran.htm")));
+  EXPECT_FALSE(fs::exists(run.Path("ran.htm")));
 
-  for (const char* line : {"put \"|touch ran.htm\"", "!touch ran.htm"}) {
+  for (const char* line : {"dir a.htm \"|touch ran.htm\"", "!touch ran.htm"}) {
     fs::remove_all(run.Path("server/www"));
     run.WriteFile(
         "hand.cmd",
@@ -390,6 +399,260 @@ TEST_F(UploadServerTest, TheScriptIsGoneWhenTheUploadFailsOrIsBrokenOff) {
     EXPECT_FALSE(fs::exists(run.Path("site_ftp.tmp"))) << c.name << "\n" << r.error << said;
     EXPECT_FALSE(fs::exists(run.Path("site_uploaded"))) << c.name;
     EXPECT_EQ(fs::exists(run.Path("server/www/docs/a.htm")), c.reachesServer) << c.name;
+  }
+}
+
+// The names "p00.htm" .. of pages from to to.
+std::vector<std::string> PageNames(const std::string& stem, int from, int to) {
+  std::vector<std::string> names;
+  for (int i = from; i < to; ++i)
+    names.push_back(stem + (i < 10 ? "0" : "") + std::to_string(i) + ".htm");
+  return names;
+}
+
+// Those pages in the site, each holding `text`.
+void WritePages(TestRun& run, const std::string& stem, int from, int to, const std::string& text) {
+  for (const std::string& name : PageNames(stem, from, to))
+    run.WriteFile("site/" + name, "<html>" + name + " " + text + "</html>");
+}
+
+int Occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// An upload that fails at the server after its deletions, and one whose connection is dropped:
+// the next upload against a healthy server ends well and leaves server, site and mirror alike.
+TEST_F(UploadServerTest, AFailedUploadLeavesNoLockOnTheSite) {
+  const struct {
+    const char* name;
+    const char* fault;
+    const char* failure;  // in the runner's error
+  } cases[] = {
+      {"STOR refused after the deletions", "refuse-STOR", "552"},
+      {"connection dropped at a STOR", "drop-STOR", "put"},
+  };
+  for (const auto& c : cases) {
+    for (const char* folder : {"server/www", "site", "site_uploaded"})
+      fs::remove_all(run.Path(folder));
+    RestartServer();
+    WritePages(run, "p", 0, 4, "first");
+    platform::BatchResult r = PrepareAndUpload();
+    ASSERT_TRUE(r.ok()) << c.name << ": " << r.error << "\n" << said;
+
+    fs::remove(run.Path("site/p01.htm"));
+    fs::remove(run.Path("site/p02.htm"));
+    WritePages(run, "p", 0, 1, "second");
+    WritePages(run, "n", 0, 1, "new");
+    RestartServer(c.fault);
+    said.clear();
+    r = PrepareAndUpload();
+    EXPECT_FALSE(r.ok()) << c.name << "\n" << said;
+    EXPECT_NE(r.error.find(c.failure), std::string::npos) << c.name << ": " << r.error;
+    const std::string received = ReceivedText();
+    EXPECT_TRUE(ServerReceived("DELE ./p01.htm")) << c.name << "\n" << received;
+    EXPECT_TRUE(ServerReceived("DELE ./p02.htm")) << c.name << "\n" << received;
+    EXPECT_LT(received.find("DELE ./p02.htm"), received.find("STOR")) << c.name << "\n" << received;
+    EXPECT_FALSE(fs::exists(run.Path("server/www/docs/p01.htm"))) << c.name;
+    EXPECT_TRUE(fs::exists(run.Path("site_uploaded/p01.htm"))) << c.name << ": mirror as it was";
+
+    RestartServer();
+    said.clear();
+    r = PrepareAndUpload();
+    EXPECT_TRUE(r.ok()) << c.name << ": " << r.error << "\n" << said;
+    ExpectServerAndMirrorHold({"n00.htm", "p00.htm", "p03.htm"});
+  }
+}
+
+// runbatch killed (SIGKILL: nothing of it runs on) at points of an upload: among the deletions,
+// among the puts, while the mirror is brought up to date. The next upload against the same
+// healthy server ends well and leaves server, site and mirror alike.
+TEST_F(UploadServerTest, AnUploadKilledAnywhereIsMendedByTheNext) {
+  const struct {
+    const char* name;
+    const char* command;  // the kill follows the count'th command of this kind the server got
+    int count;
+    const char* mirrorGone;  // or the kill follows the mirror's losing this page
+  } points[] = {
+      {"after the first delete", "DELE", 1, nullptr},
+      {"after five deletes", "DELE", 5, nullptr},
+      {"after the last delete", "DELE", 10, nullptr},
+      {"after the first put", "STOR", 1, nullptr},
+      {"after ten puts", "STOR", 10, nullptr},
+      {"among the mirror's deletions", nullptr, 0, "p03.htm"},
+      {"among the mirror's copies", nullptr, 0, "p09.htm"},
+  };
+  fs::create_directories(run.Path("config"));
+  fs::create_directories(run.Path("tmp"));
+  for (const auto& point : points) {
+    for (const char* folder : {"server/www", "site", "site_uploaded"})
+      fs::remove_all(run.Path(folder));
+    RestartServer();
+    WritePages(run, "p", 0, 30, "first");
+    platform::BatchResult r = PrepareAndUpload();
+    ASSERT_TRUE(r.ok()) << point.name << ": " << r.error << "\n" << said;
+
+    for (int i = 0; i < 10; ++i) fs::remove(run.Path("site/p0" + std::to_string(i) + ".htm"));
+    WritePages(run, "p", 10, 20, "second");
+    WritePages(run, "n", 0, 10, "new");
+    Prepare();
+    const int sessions =
+        Occurrences(corvina_test::ReadFile(run.Path("server.log")), "session closed");
+    const pid_t batch = ::fork();
+    if (batch == 0) {
+      ::setenv("XDG_CONFIG_HOME", run.Path("config").c_str(), 1);
+      ::setenv("TMPDIR", run.Path("tmp").c_str(), 1);
+      const int null = ::open("/dev/null", O_RDWR);
+      const int log = ::open(run.Path("runbatch.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (null < 0 || log < 0 || ::chdir(run.Folder().c_str()) != 0) ::_exit(127);
+      ::dup2(null, 0);
+      ::dup2(log, 1);
+      ::dup2(log, 2);
+      ::execl(RUNBATCH_PROGRAM, RUNBATCH_PROGRAM, "site_ftpUpload.cmd", nullptr);
+      ::_exit(127);
+    }
+    ASSERT_GT(batch, 0);
+    // Whatever the point, the kill comes at once when it is reached (or when the batch ends
+    // first: then the next upload has nothing left to mend).
+    const auto reached = [&] {
+      if (point.mirrorGone)
+        return !fs::exists(run.Path(std::string("site_uploaded/") + point.mirrorGone));
+      return Occurrences(ReceivedText(), std::string(point.command) + " ") >= point.count;
+    };
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 200000 && !reached(); ++i) {
+      if (::waitpid(batch, &status, WNOHANG) == batch) {
+        ended = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    if (!ended) {
+      ::kill(batch, SIGKILL);
+      ::waitpid(batch, &status, 0);
+    }
+    // The client, left alone, ends with its session; the next upload starts after that.
+    for (int i = 0; i < 600 && Occurrences(corvina_test::ReadFile(run.Path("server.log")),
+                                           "session closed") <= sessions;
+         ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The transfer has commands enough after each of its points; the mirror's lines may all be
+    // done before the kill comes, and then the next upload simply finds nothing to mend.
+    if (point.command) {
+      EXPECT_FALSE(ended) << point.name << ": the batch ran to its end before the kill\n"
+                          << corvina_test::ReadFile(run.Path("runbatch.log"));
+    }
+
+    said.clear();
+    r = PrepareAndUpload();
+    EXPECT_TRUE(r.ok()) << point.name << ": " << r.error << "\n" << said << "\n" << run.Text();
+    std::vector<std::string> pages = PageNames("n", 0, 10);
+    for (const std::string& page : PageNames("p", 10, 30)) pages.push_back(page);
+    ExpectServerAndMirrorHold(pages);
+  }
+}
+
+// Every name a page can have on the server can go again: "*" and "?" name that one page in the
+// delete and in the mirror's del, quotes, "|" and "!" are sent as the page's name and nothing
+// runs.
+TEST_F(UploadServerTest, PagesWithWildcardsQuotesAndPipesGoUpAndAreRemoved) {
+  const std::vector<std::string> odd = {"!x.htm",  "*.htm",       "?.htm",         "a b*.htm",
+                                        "a|b.htm", "q\"uote.htm", "|touch ran.htm"};
+  WriteProject(kPassword);
+  run.WriteFile("site/a.htm", "<html>a</html>");
+  run.WriteFile("site/b.htm", "<html>b</html>");
+  for (const std::string& name : odd) run.WriteFile("site/" + name, "<html>" + name + "</html>");
+  platform::BatchResult r = PrepareAndUpload();
+  ASSERT_TRUE(r.ok()) << r.error << "\n" << said;
+  std::vector<std::string> all = odd;
+  all.insert(all.end(), {"a.htm", "b.htm"});
+  std::sort(all.begin(), all.end());
+  ExpectServerAndMirrorHold(all);
+
+  for (const std::string& name : odd) fs::remove(run.Path("site/" + name));
+  said.clear();
+  r = PrepareAndUpload();
+  ASSERT_TRUE(r.ok()) << r.error << "\n" << said;
+  ExpectServerAndMirrorHold({"a.htm", "b.htm"});
+  EXPECT_TRUE(ServerReceived("DELE ./*.htm")) << ReceivedText();
+  for (const char* ran : {"ran.htm", "site/ran.htm", "server/www/docs/ran.htm"})
+    EXPECT_FALSE(fs::exists(run.Path(ran))) << ran;
+}
+
+// A copy into the mirror killed halfway leaves its temporary file: it is no page, the compare
+// clears it and never lists it, and the upload goes on.
+TEST_F(UploadServerTest, AStaleMirrorTemporaryIsClearedAndNeverListed) {
+  WriteProject(kPassword);
+  run.WriteFile("site/a.htm", "<html>a</html>");
+  run.WriteFile("site/b.htm", "<html>b</html>");
+  platform::BatchResult r = PrepareAndUpload();
+  ASSERT_TRUE(r.ok()) << r.error << "\n" << said;
+  // The number of a process that has ended.
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string temporary = ".b.htm.tmp" + std::to_string(gone) + "_23";
+  run.WriteFile("site_uploaded/" + temporary, "<html>half");
+  run.WriteFile("site/b.htm", "<html>b, second</html>");
+  said.clear();
+  r = PrepareAndUpload();
+  ASSERT_TRUE(r.ok()) << r.error << "\n" << said;
+  EXPECT_FALSE(run.ConsoleHas(temporary)) << run.Text();
+  EXPECT_FALSE(ServerReceived("DELE ./" + temporary)) << ReceivedText();
+  ExpectServerAndMirrorHold({"a.htm", "b.htm"});
+}
+
+// A batch line with a NUL or another control character: runbatch runs no line of it, and the
+// script with the login never reaches the disk (nor the server).
+TEST_F(UploadServerTest, RunbatchRefusesABatchWithAControlCharacter) {
+  const std::string open = "echo open 127.0.0.1 " + server_->Port() + ">site_ftp.tmp\r\n";
+  const struct {
+    const char* name;
+    std::string line;
+  } cases[] = {
+      {"NUL after the script's name", std::string("echo uploader>>site_ftp.tmp\0", 28)},
+      {"NUL inside the script's name", std::string("echo uploader>>site_\0ftp.tmp", 28)},
+      {"escape", "echo uploader>>site_ftp.tmp\x1b"},
+      {"form feed", "echo uploader>>site_ftp.tmp\f"},
+      {"vertical tab", "echo \v uploader>>site_ftp.tmp"},
+  };
+  fs::create_directories(run.Path("config"));
+  fs::create_directories(run.Path("tmp"));
+  for (const auto& c : cases) {
+    run.WriteFile("bad.cmd", "echo ran>before.txt\r\n" + open + c.line + "\r\necho " +
+                                 platform::escape_batch_text(kPassword) +
+                                 ">>site_ftp.tmp\r\nftp -s:site_ftp.tmp\r\n");
+    const pid_t batch = ::fork();
+    if (batch == 0) {
+      ::setenv("XDG_CONFIG_HOME", run.Path("config").c_str(), 1);
+      ::setenv("TMPDIR", run.Path("tmp").c_str(), 1);
+      const int log = ::open(run.Path("runbatch.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int null = ::open("/dev/null", O_RDONLY);
+      if (null < 0 || log < 0 || ::chdir(run.Folder().c_str()) != 0) ::_exit(127);
+      ::dup2(null, 0);
+      ::dup2(log, 1);
+      ::dup2(log, 2);
+      ::execl(RUNBATCH_PROGRAM, RUNBATCH_PROGRAM, "bad.cmd", nullptr);
+      ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(batch, &status, 0), batch);
+    const std::string said = corvina_test::ReadFile(run.Path("runbatch.log"));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.name << "\n" << said;
+    EXPECT_NE(said.find("line 3 holds the control character"), std::string::npos) << c.name << "\n"
+                                                                                  << said;
+    EXPECT_FALSE(fs::exists(run.Path("before.txt"))) << c.name << ": a line ran";
+    for (const auto& e : fs::recursive_directory_iterator(run.Folder())) {
+      EXPECT_EQ(e.path().filename().string().find("site_"), std::string::npos)
+          << c.name << ": " << e.path();
+      if (e.is_regular_file() && e.path().filename() != "bad.cmd") {
+        EXPECT_EQ(corvina_test::ReadFile(e.path().string()).find("uploader"), std::string::npos)
+            << c.name << ": the login is in " << e.path();
+      }
+    }
+    EXPECT_FALSE(ServerReceived("USER uploader")) << c.name;
   }
 }
 

@@ -441,11 +441,11 @@ TEST(BatchRunnerTest, ScriptLinesThatWouldRunACommandAreRefused) {
   } cases[] = {
       {"!touch ran", "runs a shell"},
       {"  !touch ran", "runs a shell"},
-      {"put \"|touch ran\"", "names a command to run"},
+      {"delete a.htm \"|touch ran\"", "names a command to run"},
       {"put a.htm \"|touch ran\"", "names a command to run"},
       {"get a.htm \"|touch ran\"", "names a command to run"},
       {"dir . \"x|y\"", "names a command to run"},
-      {"put !a.htm", "names a command to run"},
+      {"dir a.htm !a.htm", "names a command to run"},
       {"page a.htm", "starts a pager"},
       {"less a.htm", "starts a pager"},
       {"lpage a.htm", "starts a pager"},

@@ -315,6 +315,17 @@ TEST_F(DoTest, TimeAndDateChangeTheWriteTimeOnly) {
   EXPECT_EQ(failed.Out, "T/sub/ghost.txt (not changed: No such file or directory)\n");
   EXPECT_EQ(failed.Code, 2);
   fs::remove(Path("sub/ghost.txt"));
+  // A link to a file outside the folder is shown, and the file it names keeps its time.
+  SetTimes(Path("a.txt"), kWrite, kAccess);
+  std::filesystem::create_symlink(Path("a.txt"), Path("sub/link.txt"));
+  for (const char* word : {"TIME:12.00", "DATE:01.02.80"}) {
+    EXPECT_EQ(Run({word, Path("sub/link.txt")}).Out, "T/sub/link.txt (not changed: a link)\n")
+        << word;
+    struct stat st;
+    ASSERT_EQ(::stat(Path("a.txt").c_str(), &st), 0);
+    EXPECT_EQ(platform::local_from_time_t(st.st_mtime), kWrite) << word;
+  }
+  fs::remove(Path("sub/link.txt"));
   // Folders are shown, never changed.
   EXPECT_EQ(Run({"TIME:12.00", Path("sub"), "."}).Out,
             "T/sub/. (not changed: a directory)\nT/sub/.. (not changed: a directory)\n"
@@ -523,6 +534,16 @@ TEST_F(DoTest, SetWritesAQuotedBatchLine) {
   EXPECT_EQ(ReadFile(Path("temp.cmd")), "@set \"GREETING=hello & world 100%% |x|\"\r\n");
 }
 
+// A name that would break the line: the batch that calls temp.cmd would run a second line.
+TEST_F(DoTest, SetRefusesANameWithAControlCharacter) {
+  for (const std::string name : {"X\ncalc", "X\rcalc", "X\tY", "X\x7f"}) {
+    fs::remove(Path("temp.cmd"));
+    const Result r = Run({"set", name}, "v\n");
+    EXPECT_EQ(r.Code, 2) << name;
+    EXPECT_EQ(r.Out, "Usage: DO SET NAME\n") << name;
+    EXPECT_FALSE(fs::exists(Path("temp.cmd"))) << name;
+  }
+}
 // On a full disk the batch line is not written, and the message says that the disk is full
 // and which file it is; the older temp.cmd stays.
 TEST_F(DoTest, SetOnAFullDiskSaysSo) {

@@ -215,7 +215,10 @@ void TestDriveReady(DoRun& run) {
 
 void WriteSetFile(DoRun& run) {
   const std::string& name = run.Word(2);
-  if (name.empty() || name.find_first_of("\"=%") != std::string::npos) {
+  // A line break or another control character in the name would start a second line.
+  if (name.empty() || name.find_first_of("\"=%") != std::string::npos ||
+      std::any_of(name.begin(), name.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
     run.WriteLine("Usage: DO SET NAME");
     run.ExitCode = kExitFailed;
     return;

@@ -139,6 +139,11 @@ void ChangeTime(DoRun& run, const std::string& fullName, const std::string& disk
   // Folder times are the file system's own record of changes inside them (and ".." lies
   // outside the walk): they are shown but never set.
   if (isDir) return run.WriteLine(" (not changed: a directory)");
+  // A link may lead out of the folder the user named: the file it names is not touched.
+  struct stat linkStat;
+  if (::lstat(diskPath.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode) &&
+      ::stat(diskPath.c_str(), &linkStat) == 0)
+    return run.WriteLine(" (not changed: a link)");
   EntryFacts facts = FactsOf(diskPath);
   platform::LocalDateTime t = PackedLocalTime(facts.WriteTime);
   if (run.Mode == DoCommand::kTime) {

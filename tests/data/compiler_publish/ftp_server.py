@@ -1,9 +1,11 @@
-"""A local FTP server for the upload tests: ftp_server.py ROOT USER PASSWORD PORTFILE.
+"""A local FTP server for the upload tests: ftp_server.py ROOT USER PASSWORD PORTFILE [FAULT].
 
 Listens on 127.0.0.1 on a free port, which it writes to PORTFILE once it accepts
 connections, and serves ROOT to USER with PASSWORD until it is terminated. Every command it
 receives ("<- STOR a.htm", the password masked) and every reply ("-> 226 ...") goes to its
-standard error, one a line, for the tests to read.
+standard error, one a line, for the tests to read. FAULT makes it a server in trouble:
+"refuse-STOR" answers every STOR with 552 (a full server), "drop-STOR" closes the connection
+when a STOR comes.
 """
 import logging
 import os
@@ -14,14 +16,25 @@ from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
 
+class RefusingHandler(FTPHandler):
+    def ftp_STOR(self, file, mode="w"):
+        self.respond("552 Requested file action aborted: the disk is full.")
+
+
+class DroppingHandler(FTPHandler):
+    def ftp_STOR(self, file, mode="w"):
+        self.close()
+
+
 def main():
     root, user, password, port_file = sys.argv[1:5]
+    fault = sys.argv[5] if len(sys.argv) > 5 else ""
     # The names in the record are the bytes received.
     sys.stderr.reconfigure(encoding="utf-8", errors="surrogateescape")
     logging.basicConfig(level=logging.DEBUG, format="%(message)s")
     authorizer = DummyAuthorizer()
     authorizer.add_user(user, password, root, perm="elradfmwMT")
-    handler = FTPHandler
+    handler = {"refuse-STOR": RefusingHandler, "drop-STOR": DroppingHandler}.get(fault, FTPHandler)
     handler.authorizer = authorizer
     # Names are stored byte for byte, as a server on this system keeps them.
     handler.unicode_errors = "surrogateescape"
