@@ -280,6 +280,14 @@ std::string_view best_fit_text(char32_t code_point) {
   }
 }
 
+std::string code_page_text(CodePage cp, char32_t code_point) {
+  if (const auto exact = from_unicode(cp, code_point)) return std::string(1, char(*exact));
+  if (const std::string_view text = best_fit_text(code_point); !text.empty())
+    return std::string(text);
+  if (const auto fit = best_fit(cp, code_point)) return std::string(1, char(*fit));
+  return {};
+}
+
 // ---- UTF-8 ----------------------------------------------------------------------------
 
 void append_utf8(std::string& out, char32_t c) {

@@ -42,6 +42,10 @@ std::optional<std::uint8_t> best_fit(CodePage cp, char32_t code_point);
 // for every other code point.
 std::string_view best_fit_text(char32_t code_point);
 
+// A code point as text of the code page: its own byte where the code page has it, else the
+// plain stand-in (best_fit_text, then best_fit); empty when there is none.
+std::string code_page_text(CodePage cp, char32_t code_point);
+
 // ---- UTF-8 ----------------------------------------------------------------------------
 
 // Appends the UTF-8 form of a code point; invalid code points (surrogates, > U+10FFFF)

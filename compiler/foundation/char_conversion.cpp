@@ -168,6 +168,13 @@ const THtmlTables& HtmlTables() {
   return tables;
 }
 
+// "&#" + the decimal code point + ";": the character itself to any HTML reader.
+void AppendCharacterReference(std::string& out, char32_t codePoint) {
+  out += "&#";
+  out += std::to_string(static_cast<std::uint32_t>(codePoint));
+  out += ';';
+}
+
 void WriteHexDigit(std::string& out, unsigned n) {
   out += static_cast<char>(n < 10 ? '0' + n : 'a' + (n - 10));
 }
@@ -195,13 +202,23 @@ int AppendIpf(std::string& out, std::uint8_t ch, bool sourceIsIso, const TTextCo
   } else if (!sourceIsIso) {
     WriteOutputChar(out, ch);
   } else {
-    // ISO text becomes code page 850; a character that code page 850 lacks becomes a blank.
+    // ISO text becomes code page 850; a character that code page 850 lacks takes the plain
+    // stand-in the formatter prints for it too ("EUR", "...", a straight quote), its own
+    // characters written as IPF writes them, and a blank where there is none.
     const std::uint8_t oem = tables.AnsiToOem[ch];
-    if (oem == 0 && ch != 0) {
-      out += ' ';
-    } else {
+    if (oem != 0 || ch == 0) {
       WriteOutputChar(out, oem);
+      return -1;
     }
+    if (ch < 0x80) {
+      out += ' ';
+      return -1;
+    }
+    const char32_t u = platform::to_unicode(platform::CodePage::cp1252, ch);
+    const std::string standIn = platform::code_page_text(platform::CodePage::cp850, u);
+    if (standIn.empty()) out += ' ';
+    for (const char c : standIn)
+      AppendIpf(out, static_cast<std::uint8_t>(c), false, context, tables);
   }
   return -1;
 }
@@ -283,7 +300,9 @@ int AppendHtml(std::string& out, std::uint8_t ch, bool sourceIsIso, const TTextC
   } else if (html.OemBox[ch] != 0) {
     out += html.OemBox[ch];
   } else {
-    out += ' ';
+    // Every other character of code page 850 (letters without an entity name, guillemets,
+    // shades, the no-break space) by its code point, so that none is lost.
+    AppendCharacterReference(out, platform::to_unicode(platform::CodePage::cp850, ch));
   }
   return -1;
 }
@@ -301,6 +320,23 @@ void BuildCodePageTables(TCodePageTables& tables) {
     if (tables.AnsiToOem[a] == 0 || tables.AnsiToOem[a] == a) {
       tables.AnsiToOem[a] = static_cast<std::uint8_t>(j);
     }
+  }
+}
+
+void AppendWindowsChar(std::string& out, std::uint8_t ch, bool sourceIsIso,
+                       const TCodePageTables& tables, bool references) {
+  if (ch == 0) return;
+  if (sourceIsIso) {
+    out.push_back(static_cast<char>(ch));
+    return;
+  }
+  const std::uint8_t ansi = tables.OemToAnsi[ch];
+  if (!references || ch < 0x80 || ansi != ch) {
+    out.push_back(static_cast<char>(ansi));
+  } else if (const char box = HtmlTables().OemBox[ch]; box != 0) {
+    out += box;  // as the pages draw the line
+  } else {
+    AppendCharacterReference(out, platform::to_unicode(platform::CodePage::cp850, ch));
   }
 }
 
@@ -325,6 +361,8 @@ namespace {
 }  // namespace
 
 void WriteTargetChar(FoundationRun& run, std::string& out, std::uint8_t ch) {
+  // The byte a doubled toggle character leaves behind (its first stands for both): no output.
+  if (ch == 0) return;
   TCharConversionState& state = run.CharConversion;
   const int refused =
       AppendTargetChar(out, ch, *state.Chars, run.Ini.SourceIsIso, state.Context, state.Tables);

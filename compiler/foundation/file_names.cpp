@@ -116,18 +116,14 @@ void WriteOutputChar(std::string& out, std::uint8_t c) {
 }
 
 void WriteCodePageText(const FoundationRun& run, std::string& out, std::string_view text,
-                       bool quotes) {
-  if (run.Ini.SourceIsIso) {
-    out += text;
-    return;
-  }
-  const TCodePageTable& oemToAnsi = run.CharConversion.Tables.OemToAnsi;
+                       bool htmlAttribute) {
+  const bool iso = run.Ini.SourceIsIso;
   for (char c : text) {
-    if (c == '"' && quotes) {
+    if (c == '"' && htmlAttribute && !iso)
       out += '\'';
-    } else {
-      out += static_cast<char>(oemToAnsi[static_cast<std::uint8_t>(c)]);
-    }
+    else
+      AppendWindowsChar(out, static_cast<std::uint8_t>(c), iso, run.CharConversion.Tables,
+                        htmlAttribute);
   }
 }
 

@@ -80,10 +80,11 @@ inline std::uint8_t DigitValue(std::uint8_t c) { return static_cast<std::uint8_t
 // Appends c unless it is the end-of-file character 0x1A.
 void WriteOutputChar(std::string& out, std::uint8_t c);
 
-// Appends the text in the Windows code page: unchanged for an ISO source, else through
-// OemToAnsi with '"' written as an apostrophe when quotes is set.
+// Appends the text in the Windows code page, each character as AppendWindowsChar writes it:
+// unchanged for an ISO source, else through OemToAnsi; in an HTML attribute (htmlAttribute) '"'
+// is written as an apostrophe and a character Windows-1252 lacks as a character reference.
 void WriteCodePageText(const FoundationRun& run, std::string& out, std::string_view text,
-                       bool quotes);
+                       bool htmlAttribute);
 
 // The name in the output casing; with ".HTM" pages and "filenames" dos/fat or /fat, a name
 // over 12 characters is reported (kind 0 source error) and kept whole.

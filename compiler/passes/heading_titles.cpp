@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "compiler/foundation/char_conversion.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/foundation/toggles.h"
 #include "compiler/passes/compiler_run.h"
@@ -107,8 +108,11 @@ void CopySourceHeadingTitle(WriterRun& writerRun, std::string& f, std::int32_t p
     if (dropQuotes && IsQuote(ch)) {
       // left out
     } else if (raw) {
-      f.push_back(
-          static_cast<char>(run.Ini.SourceIsIso ? ch : run.CharConversion.Tables.OemToAnsi[ch]));
+      // A raw copy is a contents file's entry, which has no highlighting: a toggle character
+      // switches nothing there. Quotes are left out where the title stands in an HTML attribute,
+      // which also reads character references.
+      if (!run.Toggles.IsInternalToggleChar[ch])
+        AppendWindowsChar(f, ch, run.Ini.SourceIsIso, run.CharConversion.Tables, dropQuotes);
     } else {
       WriteSourceChar(run, ch, f);
     }

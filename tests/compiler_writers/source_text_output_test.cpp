@@ -96,7 +96,8 @@ TEST(SourceTextOutput, TargetTextHasNoToggles) {
   t->Passes.OutputFile.clear();
   WriteTargetText(*t, T(3) + "<", t->Passes.OutputFile);
   EXPECT_FALSE(t->Toggles.ToggleState[2]);
-  EXPECT_EQ(t->Passes.OutputFile, " &lt;");  // 0xF2 has no entity in code page 850: a blank
+  // 0xF2 (the double low line) has no entity name: its character reference.
+  EXPECT_EQ(t->Passes.OutputFile, "&#8215;&lt;");
 }
 
 // Every road of running text escapes as the run's character table says, not as the target's

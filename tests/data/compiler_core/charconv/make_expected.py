@@ -159,7 +159,9 @@ def html(c, iso):
         return oem_entity[c].encode()
     if c in BOX:
         return BOX[c].encode()
-    return b' '
+    # Every other character of code page 850 by its code point (our mend of the written rule,
+    # which left these a blank and so lost letters).
+    return ('&#%d;' % ord(bytes([c]).decode('cp850'))).encode()
 
 def rtf(c, iso):
     if c == 0x1A:
@@ -180,10 +182,19 @@ def rtf(c, iso):
         return None
     return ("\\'%02x" % code).encode()
 
+# The plain stand-ins the formatter prints for the Windows characters that code page 850 lacks
+# (its first choice each), by their Windows-1252 code.
+STAND_INS = {0x80: 'EUR', 0x82: ',', 0x84: '"', 0x85: '...', 0x86: '+', 0x87: '+', 0x88: '^',
+             0x89: 'o/oo', 0x8A: 'S', 0x8B: '<', 0x8C: 'OE', 0x8E: 'Z', 0x91: "'", 0x92: "'",
+             0x93: '"', 0x94: '"', 0x95: '\xfa', 0x96: '-', 0x97: '-', 0x98: '~', 0x99: 'TM',
+             0x9A: 's', 0x9B: '>', 0x9C: 'oe', 0x9E: 'z', 0x9F: 'Y'}
+
 def ipf(c, iso):
     # Code page 850 source: the written rules. ISO source (our choice): the same symbol tests
     # on the ISO code (middle dot 0xB7), then the character in code page 850 through
-    # AnsiToOem, a blank where code page 850 has none.
+    # AnsiToOem; where that has none, the character code page 850 has (the cent sign, the
+    # no-break space), else the plain stand-in, its characters written as IPF text; a blank
+    # where there is none (the five codes Windows-1252 leaves undefined).
     sym = {0x2E: b'&per.', 0x3A: b'&colon.', 0x26: b'&amp.'}
     if c in sym:
         return sym[c]
@@ -194,6 +205,13 @@ def ipf(c, iso):
     if not iso:
         return b'' if c == 0x1A else bytes([c])
     o = ansi_to_oem[c]
+    if o == 0 and c >= 0x80:
+        own = cp850_byte(bytes([c]).decode('cp1252', 'ignore') or '\x00')
+        if own:
+            return bytes([own])
+        if c not in STAND_INS:
+            return b' '
+        return b''.join(ipf(ord(x), False) for x in STAND_INS[c])
     if o == 0 and c != 0:
         return b' '
     return b'' if o == 0x1A else bytes([o])

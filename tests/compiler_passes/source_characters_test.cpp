@@ -1,0 +1,260 @@
+// Whole compile runs that follow single characters of the source to every file a reader opens:
+// each character of a code page 850 source reaches every HTML target as itself, a doubled
+// toggle character is that character (and never a zero byte) wherever text stands, a
+// contents file's entry holds no toggle codes, and an ISO source's Windows punctuation
+// reaches IPF as the plain stand-ins the formatter prints.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/foundation/ini_values.h"
+#include "platform/text.h"
+#include "tests/support/compiler_test_support.h"
+#include "tests/support/output_text.h"
+
+using namespace skeldon;
+
+namespace {
+
+// The HTML entity names of the Latin-1 characters, as a browser knows them.
+constexpr std::string_view kLatin1Names[] = {
+    "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",
+    "copy",   "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn",
+    "sup2",   "sup3",   "acute",  "micro",  "para",   "middot", "cedil",  "sup1",   "ordm",
+    "raquo",  "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute", "Acirc",  "Atilde",
+    "Auml",   "Aring",  "AElig",  "Ccedil", "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave",
+    "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde",
+    "Ouml",   "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",
+    "szlig",  "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil",
+    "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",   "eth",
+    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave",
+    "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
+
+// An HTML file (page, contents tree, sitemap) as a browser reads it, in UTF-8: its bytes in
+// Windows-1252 and every character reference, named or numeric, decoded; tags stay.
+std::string AsBrowserReads(std::string_view html) {
+  std::string out;
+  for (std::size_t i = 0; i < html.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(html[i]);
+    if (b == '&') {
+      const std::size_t e = html.find(';', i);
+      if (e != std::string_view::npos && e - i <= 9) {
+        const std::string_view name = html.substr(i + 1, e - i - 1);
+        char32_t code = 0;
+        if (name.size() > 1 && name[0] == '#') {
+          for (char d : name.substr(1)) code = d >= '0' && d <= '9' ? code * 10 + (d - '0') : 0;
+        }
+        for (std::size_t n = 0; n < std::size(kLatin1Names); ++n)
+          if (name == kLatin1Names[n]) code = 0xA0 + static_cast<char32_t>(n);
+        if (name == "amp") code = '&';
+        if (name == "lt") code = '<';
+        if (name == "gt") code = '>';
+        if (name == "quot") code = '"';
+        if (code != 0) {
+          platform::append_utf8(out, code);
+          i = e;
+          continue;
+        }
+      }
+    }
+    platform::append_utf8(out, platform::to_unicode(platform::CodePage::cp1252, b));
+  }
+  return out;
+}
+
+// The HTML targets and the files of each that carry a heading's title, its text and its index
+// entries to the reader.
+struct THtmlTarget {
+  const char* Name;
+  const char* Target;
+  bool NoFrames;
+  std::vector<const char*> Files;
+};
+
+const THtmlTarget kHtmlTargets[] = {
+    {"frames", "html", false, {"DOC\\N001.HTML", "DOC\\INDEX.HTML", "DOC\\IDX_W.HTML"}},
+    {"noframes", "html", true, {"DOC\\N001.HTML", "DOC\\INDEX.HTML", "DOC\\IDX_W.HTML"}},
+    {"htmlhelp", "htmlhelp", false, {"DOC\\N001.HTML", "DOC\\DOC.HHC", "DOC\\DOC.HHK"}},
+};
+
+constexpr int kBytesPerRun = 8;
+
+// The files a run wrote, for a failure's message.
+std::string Names(const TRunResult& r) {
+  std::string names;
+  for (const auto& [name, text] : r.Files) names += name + " ";
+  return names;
+}
+
+// Every byte 0x80-0xFF of a code page 850 source, inside a word of a heading, of the text, of
+// an index entry and of a navigation text, comes out of every HTML target as its own character,
+// also in the contents, the index and a navigation text: a box-drawing line as its plain ASCII
+// form, every other character as itself (an entity name or a character reference).
+TEST(SourceCharacters, EveryCodePage850CharacterReachesEveryHtmlTarget) {
+  for (const THtmlTarget& t : kHtmlTargets) {
+    // A few bytes per run: the run takes its internal toggle characters from the bytes its
+    // source does not use, and a title stays short enough for every copy of it.
+    for (int first = 0x80; first <= 0xFF; first += kBytesPerRun) {
+      std::string words, marked;
+      for (int b = first; b < first + kBytesPerRun; ++b) {
+        const std::string word = "q" + std::string(1, static_cast<char>(b)) + "q";
+        words += " " + word;
+        // A word of its own after each entry: the index takes entries that differ in case only
+        // (and some accents) for one.
+        marked += "\n.IN " + word + " " + std::string(1, static_cast<char>('a' + b - first));
+      }
+      TestRun m(WholeRun(t.Target));
+      m->Switches.NoFrames = t.NoFrames;
+      m->Ini.ContentsCntFile = true;
+      m->Ini.NextChapterLinkText = "Next" + words;
+      const auto r = CompileText(m, Crlf(".1\nStart\n\nFirst.\n.1\nTitle" + words + "\n\nText" +
+                                         words + "." + marked + "\n.1\nEnd\n\nLast.\n"));
+      ASSERT_EQ(r.ExitCode, -1) << t.Name << "\n" << r.Console;
+      for (const char* file : t.Files)
+        ASSERT_TRUE(r.Files.count(file)) << t.Name << " " << file << " " << Names(r);
+      for (int b = first; b < first + kBytesPerRun; ++b) {
+        const char32_t u = platform::to_unicode(platform::CodePage::cp850, static_cast<uint8_t>(b));
+        std::string want = "q";
+        platform::append_utf8(want, u);
+        want += "q";
+        // A box-drawing line as a line of the plain ASCII drawing: "-" and "|" for the
+        // straight lines, "+" for the corners, tees and crosses.
+        if (u >= 0x2500 && u <= 0x257F)
+          want = u == 0x2500 || u == 0x2550 ? "q-q" : u == 0x2502 || u == 0x2551 ? "q|q" : "q+q";
+        for (const char* file : t.Files) {
+          // The text between the tags as a browser shows it, and the attributes (a sitemap's
+          // entries) too.
+          const std::string& html = FileOf(r, file);
+          const std::string seen =
+              AsBrowserReads(output_text::HtmlText(html)) + "\n" + AsBrowserReads(html);
+          // The index shows its first entry after the entries' initial in large type.
+          const std::string entry = want.substr(1) + " " + static_cast<char>('a' + b - first);
+          EXPECT_TRUE(Contains(seen, want) || Contains(seen, entry))
+              << t.Name << " " << file << " byte 0x" << std::hex << b << " (U+"
+              << static_cast<std::uint32_t>(u) << ")";
+        }
+      }
+    }
+  }
+}
+
+// Every output file of the run as its reader shows the text: HTML pages and sitemaps with
+// their entities decoded, RTF and IPF as text; the .CNT and the project files as they are.
+std::string ReaderText(const std::string& name, const std::string& bytes) {
+  const std::string upper = output_text::LowerAscii(name);
+  if (upper.ends_with(".html") || upper.ends_with(".hhc") || upper.ends_with(".hhk"))
+    return output_text::Flat(output_text::HtmlText(bytes));
+  if (upper.ends_with(".rtf")) return output_text::Flat(output_text::RtfText(bytes));
+  if (upper.ends_with(".ipf")) return output_text::Flat(output_text::IpfText(bytes));
+  return bytes;
+}
+
+// A doubled toggle character is that character once wherever text stands (running text, a
+// note, a popup, a table cell, an index entry, a web address, a list item, a title), in every
+// target: no file holds a zero byte, no control character is reported, and the reader finds
+// the word with the single character.
+TEST(SourceCharacters, ADoubledToggleCharacterIsThatCharacterEverywhere) {
+  const struct {
+    const char* Target;
+    bool NoFrames;
+    bool Popups;
+  } targets[] = {{"html", false, false},     {"html", true, false},     {"html", false, true},
+                 {"htmlhelp", false, false}, {"htmlhelp", false, true}, {"winhelp3", false, false},
+                 {"winhelp4", false, false}, {"rtftext", false, false}, {"ipf", false, false}};
+  // Where the word stands; "%" is the doubled toggle character.
+  const struct {
+    const char* Name;
+    const char* Source;
+    const char* Word;  // as the reader sees it, with "%" for the character
+  } places[] = {
+      {"text", ".1\nT\n\nA pa%%rt here.\n", "pa%rt"},
+      {"note", ".FU {}\n.1\nT\n\nWord{a no%%te here} after.\n", "no%te"},
+      {"table cell", ".1\nT\n\nText.\n\n.TA NO\nce%%ll   two\nthree   four\n.TA\n", "ce%ll"},
+      {"index entry", ".1\nT\n\nText with ^en%%try in it.\n", "en%try"},
+      {"list item", ".1\nT\n\nText.\n\n- an it%%em\n- another\n", "it%em"},
+      {"title", ".1\nT\n\nText.\n.1\nTi%%tle\n\nMore.\n", "Ti%tle"},
+      {"web address", ".1\nT\n\nSee http://example.com/a%%b for it.\n", "a%b"},
+  };
+  // The example's toggles that stand for themselves in every reader's text.
+  for (const char toggle : std::string("~_!`@")) {
+    for (const auto& t : targets) {
+      for (const auto& p : places) {
+        std::string source = p.Source, word = p.Word;
+        for (std::size_t at; (at = source.find('%')) != std::string::npos;)
+          source.replace(at, 1, 1, toggle);
+        word.replace(word.find('%'), 1, 1, toggle);
+        TestRun m(WholeRun(t.Target));
+        m->Switches.NoFrames = t.NoFrames;
+        m->Ini.FootnotesPopup = t.Popups;
+        m->Ini.ContentsCntFile = true;
+        const auto r = CompileText(m, Crlf(source));
+        const std::string where = std::string(t.Target) + (t.NoFrames ? " noframes" : "") +
+                                  (t.Popups ? " popups" : "") + " " + p.Name + " " + toggle;
+        ASSERT_EQ(r.ExitCode, -1) << where << "\n" << r.Console;
+        EXPECT_FALSE(Contains(r.Console, "decimal 0")) << where << "\n" << r.Console;
+        bool found = false;
+        for (const auto& [name, text] : r.Files) {
+          EXPECT_EQ(text.find('\0'), std::string::npos) << where << " " << name;
+          // A popup's text stands in its link, an RTF note in a group the text reader skips.
+          found = found || Contains(ReaderText(name, text), word) || Contains(text, word);
+        }
+        EXPECT_TRUE(found) << where;
+      }
+    }
+  }
+}
+
+// A contents entry is the heading's text without its toggles: the .CNT of WinHelp and the
+// .HHC of HTML Help hold the plain words, as the pages' titles do.
+TEST(SourceCharacters, AContentsEntryHoldsNoToggleCodes) {
+  const struct {
+    const char* Target;
+    const char* File;
+    const char* Entries[2];
+  } cases[] = {
+      {"winhelp4", "DOC.CNT", {"1 The important part", "2 An italic word and a fixed one="}},
+      {"winhelp3", "DOC.CNT", {"1 The important part", "2 An italic word and a fixed one="}},
+      {"htmlhelp",
+       "DOC\\DOC.HHC",
+       {"value=\"The important part\"", "value=\"An italic word and a fixed one\""}},
+  };
+  for (const auto& c : cases) {
+    TestRun m(WholeRun(c.Target));
+    m->Ini.ContentsCntFile = true;
+    const auto r = CompileText(m, Crlf(".1\nThe !important! part\n\nText.\n"
+                                       ".2\nAn _italic_ word and a ~fixed~ one\n\nMore.\n"));
+    ASSERT_EQ(r.ExitCode, -1) << c.Target << "\n" << r.Console;
+    const std::string& file = FileOf(r, c.File);
+    for (const char* entry : c.Entries)
+      EXPECT_TRUE(Contains(file, entry)) << c.Target << " " << entry << "\n" << Printable(file);
+  }
+}
+
+// An ISO source's Windows punctuation, which code page 850 lacks, reaches IPF as the plain
+// stand-ins the formatter prints; what code page 850 has is itself.
+TEST(SourceCharacters, WindowsPunctuationOfAnIsoSourceReachesIpfAsPlainStandIns) {
+  const struct {
+    const char* Iso;       // Windows-1252 text
+    const char* Expected;  // the IPF text (code page 850), symbols decoded
+  } cases[] = {
+      {"M\xFCller\x92s \x84quote\x93 costs 5 \x80 \x97 or more\x85 \x99.",
+       "M\x81ller's \"quote\" costs 5 EUR - or more... TM."},
+      {"\x91one\x92 \x93two\x94 a\x96z \x8Cuvre \x9Cuf \x89", "'one' \"two\" a-z OEuvre oeuf o/oo"},
+      {"5\xA2 no\xA0"
+       "break",
+       "5\xBD no\xFF"
+       "break"},
+  };
+  for (const auto& c : cases) {
+    TestRun m(WholeRun("ipf"));
+    m->Ini.SourceIsIso = true;
+    const auto r = CompileText(m, Crlf(std::string(".1\nT\n\n") + c.Iso + "\n"));
+    ASSERT_EQ(r.ExitCode, -1) << r.Console;
+    const std::string text = output_text::Flat(output_text::IpfText(FileOf(r, "DOC.IPF")));
+    EXPECT_TRUE(Contains(text, c.Expected)) << Printable(text);
+  }
+}
+
+}  // namespace
