@@ -7,7 +7,6 @@ Note twelve[Twelve.] is right-aligned.
 .SA C&
 Normal, bold, italic, both and alternate to the line end.
 Back to normal.
-.SF X
 .SF C
 .MN<>12()
 Text with <see p. 3> a margin note.

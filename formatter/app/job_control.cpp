@@ -188,7 +188,8 @@ void JobControl::WriteFontDefinition() {
   const std::string path = FontDefinitionFilePath(settingsEnv_.SettingsDirectory);
   const platform::FileError written =
       WriteFontDefinitionFile(settingsEnv_.SettingsDirectory, printer, fonts, Language(), info);
-  if (written != platform::FileError::none) FailToWrite(path, written);
+  fontDefinitionUnwritten_ = written != platform::FileError::none;
+  if (fontDefinitionUnwritten_) FailToWrite(path, written);
 }
 
 void JobControl::PrepareContexts() {
@@ -201,7 +202,7 @@ void JobControl::PrepareContexts() {
   fonts.ReportFatalOutputError = [this](int, const std::string& german,
                                         const std::string& english) {
     fontsMissing_ = true;
-    Fail(ShowMessage(Language(), MessageTexts{german, english}));
+    if (!fontDefinitionUnwritten_) Fail(ShowMessage(Language(), MessageTexts{german, english}));
   };
   PrinterMeasureContext& measure = prepare_.Measure;
   measure.ProgramDirectory = settingsEnv_.SettingsDirectory;

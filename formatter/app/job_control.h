@@ -293,6 +293,8 @@ class JobControl {
   std::unique_ptr<PrinterSetup> previewSetup_;
   PrepareContext prepare_;
   bool fontsMissing_ = false;
+  // The last write of the font definition failed and said why: its absence is no news.
+  bool fontDefinitionUnwritten_ = false;
   HelpFiles help_;
   // Help openers still running, watched for an error until WatchedUntil.
   struct HelpOpener {

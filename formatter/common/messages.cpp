@@ -6,6 +6,7 @@
 
 #include "formatter/common/bilingual_texts.h"
 #include "formatter/common/settings_record.h"
+#include "platform/text.h"
 
 namespace tavrel {
 namespace {
@@ -381,9 +382,13 @@ std::string_view Stored(std::uint8_t language, MessageId id) {
   return language == kLanguageGerman ? row.German : row.English;
 }
 
-// Copies `text` with "%n" replaced by args[n-1]; `fixed` takes each run of fixed text.
-template <typename Fixed>
-std::string Substitute(std::string_view text, MessageArgs args, Fixed fixed) {
+std::string AsGiven(std::string_view text) { return std::string(text); }
+
+// Copies `text` with "%n" replaced by args[n-1]; `fixed` takes each run of fixed text, `shown`
+// each argument.
+template <typename Fixed, typename Shown = decltype(&AsGiven)>
+std::string Substitute(std::string_view text, MessageArgs args, Fixed fixed,
+                       Shown shown = &AsGiven) {
   std::string out;
   std::size_t from = 0;
   for (std::size_t i = 0; i + 1 < text.size(); ++i) {
@@ -391,7 +396,7 @@ std::string Substitute(std::string_view text, MessageArgs args, Fixed fixed) {
     const std::size_t n = static_cast<std::size_t>(text[i + 1] - '1');
     if (n >= args.size()) throw std::out_of_range("message argument missing");
     out += fixed(text.substr(from, i - from));
-    out += args.begin()[n];
+    out += shown(args.begin()[n]);
     from = i + 2;
     ++i;
   }
@@ -399,7 +404,27 @@ std::string Substitute(std::string_view text, MessageArgs args, Fixed fixed) {
   return out;
 }
 
-std::string AsGiven(std::string_view text) { return std::string(text); }
+// An argument of the English text: the document's characters (code page 850) in the display
+// code page; a name from the disk is UTF-8 already and passes whole, as on the console.
+std::string ArgumentShown(std::string_view arg) {
+  const ByteTable& table = DisplayTable();
+  std::string out;
+  out.reserve(arg.size());
+  for (std::size_t pos = 0; pos < arg.size();) {
+    const auto ch = static_cast<std::uint8_t>(arg[pos]);
+    if (ch >= 0x80) {
+      const platform::Utf8Char d = platform::decode_utf8(arg, pos);
+      if (d.valid) {
+        out.append(arg.substr(pos, d.length));
+        pos += d.length;
+        continue;
+      }
+    }
+    out += static_cast<char>(table[ch]);
+    ++pos;
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -413,7 +438,8 @@ const MessageRow& MessageRowOf(MessageId id) {
 
 MessageTexts ComposeMessage(MessageId id, MessageArgs args) {
   const MessageRow& row = MessageRowOf(id);
-  return {Substitute(row.German, args, AsGiven), Substitute(row.English, args, AsGiven)};
+  return {Substitute(row.German, args, AsGiven),
+          Substitute(row.English, args, AsGiven, ArgumentShown)};
 }
 
 std::string ShowMessage(std::uint8_t language, const MessageTexts& texts) {

@@ -5,7 +5,8 @@
 //
 // Names and numbers go into a text at its placeholders "%1".."%9", in both languages. MessageText
 // inserts them as they are given, after the German text is shown in the display code page;
-// ComposeMessage puts them into both texts first, so that showing German converts them too.
+// ComposeMessage takes them in code page 850 (a document's text) and puts them into both texts,
+// so that showing German converts them, and into the English text shown in the display code page.
 
 #include <cstdint>
 #include <initializer_list>

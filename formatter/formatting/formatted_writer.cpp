@@ -424,8 +424,8 @@ void FormattedWriter::WriteOutputChar(std::uint8_t c, bool text) {
   } else {
     if (LineBuffer.HasPageNote) {
       if (Messages) {
-        Messages->ReportFormatInfo(
-            Messages->Text(MessageId::kPageNoteSwallowed, {LineBuffer.PendingPageNote}));
+        Messages->ReportFormatInfo(Messages->Show(
+            ComposeMessage(MessageId::kPageNoteSwallowed, {LineBuffer.PendingPageNote})));
         Messages->ReportFormatError(Messages->Text(MessageId::kTwoPageNotesInOneLine));
       }
     } else {
@@ -609,8 +609,8 @@ bool OpenIndexVolume(DotLineReader& dot, IndexVolumes& volumes, const std::strin
   while (c == ' ') c = dot.NextDotChar();
   if (c == kCarriageReturn) return false;
   if (volumes.Count >= kMaxIndexVolumes) {
-    messages.ReportFormatError(
-        messages.Text(MessageId::kTooManyIndexCharacters, {std::string(1, static_cast<char>(c))}));
+    messages.ReportFormatError(messages.Show(ComposeMessage(
+        MessageId::kTooManyIndexCharacters, {std::string(1, static_cast<char>(c))})));
     return false;
   }
   const int n = ++volumes.Count;

@@ -65,7 +65,8 @@ bool ReadDotNumber(DotLineReader& dot, std::int32_t& value, bool plainTextSource
   } else if (cmd == "HN") {
     value = settings.DefaultHN;
   } else {
-    messages.ReportFormatError(messages.Text(MessageId::kNumberMissingBehindDotCommand, {cmd}));
+    messages.ReportFormatError(
+        messages.Show(ComposeMessage(MessageId::kNumberMissingBehindDotCommand, {cmd})));
     messages.InterruptFormatJob();
     return false;
   }

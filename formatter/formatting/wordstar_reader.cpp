@@ -357,11 +357,12 @@ uint8_t NextSourceCharWithNotes(FormatRun& run) {
       const bool in_notes = run.CurrentStream == kNotesStream;
       if (c == run.Settings.NoteReturnChar && c != run.Notes.BeginMarker &&
           c != run.Notes.EndMarker) {
-        if (in_notes) {
-          r.NoteLineEnded = false;
-          r.IndentNextNoteLine = true;
-          FeedCharacter(run, kCarriageReturn);
-        }
+        // Only a note has lines of its own to end: in the text (the closing guillemet of
+        // code page 850 by default) it is a letter like any other.
+        if (!in_notes) return c;
+        r.NoteLineEnded = false;
+        r.IndentNextNoteLine = true;
+        FeedCharacter(run, kCarriageReturn);
       } else if (run.Notes.BeginMarker == run.Notes.EndMarker) {
         if (in_notes)
           EndNote(run);

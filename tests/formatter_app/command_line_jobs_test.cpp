@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -151,6 +152,31 @@ TEST_F(TavrelCommandLineTest, ExamplesFormatAndPrintToPostScriptWhosePdfHasTheir
   }
 }
 
+// Every document that comes with the suite (the examples, the data beside the program) uses
+// only fonts of the Fonts.ini that a first run writes: formatting none says a font is missing.
+TEST_F(TavrelCommandLineTest, BundledDocumentsUseOnlyDefinedFonts) {
+  std::vector<fs::path> documents;
+  for (const char* folder : {"examples", "data"})
+    for (const auto& entry : fs::directory_iterator(fs::path(CORVINA_SOURCE_DIR) / folder)) {
+      std::string extension = entry.path().extension().string();
+      for (char& ch : extension)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      if (entry.is_regular_file() &&
+          (extension == ".ws" || extension == ".txt" || extension == ".skt")) {
+        documents.push_back(entry.path());
+        // Beside each other, as the demo has them: one includes another.
+        fs::copy_file(entry.path(), docs_ / entry.path().filename(),
+                      fs::copy_options::overwrite_existing);
+      }
+    }
+  ASSERT_GT(documents.size(), 5u);
+  for (const fs::path& document : documents) {
+    SCOPED_TRACE(document.string());
+    Run({document.filename().string(), "/F"});
+    EXPECT_EQ(output_.find("not defined"), std::string::npos) << output_;
+  }
+}
+
 TEST_F(TavrelCommandLineTest, ALongerDocumentKeepsItsWordsAndNumbersItsPages) {
   // Forty paragraphs of distinct numbered words: they must come back in order, page breaks
   // and justification notwithstanding.
@@ -208,6 +234,24 @@ TEST_F(TavrelCommandLineTest, SmallDocumentsPrintWhatTheyHold) {
        "1. Dies ist der Absatz.",
        "INFO: \".1 Einleitung\": the text of a heading goes on the next line; what stands behind "
        "the level is not printed"},
+      // Code page 850: the document's own letters reach the console as UTF-8.
+      {"heading_cp850.ws",
+       ".IB\r\n.1 \x9A"
+       "bersicht f\x81r \xAF"
+       "alle\xAE\r\nDer Absatz.\r\n",
+       "1. Der Absatz.",
+       "INFO: \".1 \xC3\x9C"
+       "bersicht f\xC3\xBC"
+       "r \xC2\xBB"
+       "alle\xC2\xAB\": the text of a heading"},
+      // With notes on, the closing guillemet (the note-return character) is text outside a
+      // note and ends a line inside one.
+      {"guillemets.ws",
+       ".IB\r\n.FU[]\r\nZitat \xAFwahr\xAE und falsch[Eine\xAENote.] Ende, \xAE"
+       "am Anfang.\r\n",
+       "Zitat \xC2\xBBwahr\xC2\xAB und falsch1 Ende, \xC2\xAB"
+       "am Anfang.",
+       ""},
   };
   for (const SmallDocumentCase& c : cases) {
     SCOPED_TRACE(c.name);

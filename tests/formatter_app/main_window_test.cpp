@@ -956,6 +956,43 @@ TEST_F(MainWindowJobsTest, ContentsAndTextAndFootnotesFromTheMakeMenuWriteTheirD
   }
 }
 
+// A code page 850 document's own text in a run's message: the list in the window shows its
+// letters, in either language (the English line used to show the bytes read as Windows text).
+TEST_F(MainWindowJobsTest, DocumentTextInTheMessageListKeepsItsLetters) {
+  const struct {
+    std::uint8_t language;
+    const char* line;  // UTF-8
+  } cases[] = {
+      {0,
+       "INFO: \".1 \xC3\x9C"
+       "bersicht f\xC3\xBC"
+       "r \xC2\xBB"
+       "alle\xC2\xAB\": the text of a heading"},
+      {kLanguageGerman,
+       "INFO: \".1 \xC3\x9C"
+       "bersicht f\xC3\xBC"
+       "r \xC2\xBB"
+       "alle\xC2\xAB\": der Text einer "
+       "\xC3\x9C"
+       "berschrift"},
+  };
+  WriteFile(docs_ / "uebersicht.ws",
+            ".IB\r\n.1 \x9A"
+            "bersicht f\x81r \xAF"
+            "alle\xAE\r\nDer Absatz.\r\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    MainWindow& w = Open({"uebersicht.ws"});
+    w.Jobs().Settings().Language = c.language;
+    RunFromMenu(w, "MenuItem10");
+    ASSERT_EQ(w.Jobs().FormatExitCode.load(), kExitOk) << ListText(w);
+    std::vector<std::string> shown;
+    for (int i = 0; i < w.Form8->ListBox1->count(); ++i)
+      shown.push_back(w.Form8->ListBox1->item(i)->text().toStdString());
+    EXPECT_TRUE(HasLine(shown, c.line)) << ::testing::PrintToString(shown);
+  }
+}
+
 // Two volumes, each formatted and indexed from the menu: the second index job merges both
 // volume files into the documents reviewed for the index builder.
 TEST_F(MainWindowJobsTest, IndexFromTheMakeMenuMergesTheVolumesAndShowsItsLines) {

@@ -179,6 +179,8 @@ TEST_F(TavrelFiles, AFullDiskForTheFontDefinitionIsCalledAFullDisk) {
       Said().find("The disk is full: " + (disk / "Fonts.ini").string() + " cannot be written."),
       std::string::npos)
       << Said();
+  // That line only: the file it could not write is not also called missing.
+  EXPECT_EQ(Said().find("not found"), std::string::npos) << Said();
 }
 
 // Killed while it writes the formatted file, at several moments (its first write, the file

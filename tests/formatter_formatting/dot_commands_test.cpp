@@ -669,9 +669,10 @@ TEST_F(IncludeNameTest, MissingNamesAreReported) {
   };
   const Case cases[] = {
       {".FI nothere.ws", "nothere.ws"},
+      // The typed name in the list's code page (Windows-1252), as every line of the list.
       {".FI \x1B\x9A\x1C"
        "bel.txt",
-       "\x9A"
+       "\xDC"
        "bel.txt"},
   };
   for (const Case& c : cases) {

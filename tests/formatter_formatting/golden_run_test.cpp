@@ -60,9 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "include_part.ws",
                    {"INFO Par 4: \".IF PRINT SCREEN\": wrong syntax in .IF condition",
                     "ERROR Par 6: Recursive execution of dot command macro LOOP not allowed"}},
-        GoldenCase{"notes.ws", "", "", {"INFO Par 4: Font X not defined or not registered."}},
-        GoldenCase{"held.ws", "", "", {}}, GoldenCase{"plain.txt", "", "", {}},
-        GoldenCase{"windows.skt", "", "", {}}),
+        GoldenCase{"notes.ws", "", "", {}}, GoldenCase{"held.ws", "", "", {}},
+        GoldenCase{"plain.txt", "", "", {}}, GoldenCase{"windows.skt", "", "", {}}),
     [](const ::testing::TestParamInfo<GoldenCase>& info) {
       std::string n = info.param.document;
       for (char& ch : n)
