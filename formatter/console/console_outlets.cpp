@@ -1,4 +1,4 @@
-#include "formatter/app/console_outlets.h"
+#include "formatter/console/console_outlets.h"
 
 #include <unistd.h>
 
