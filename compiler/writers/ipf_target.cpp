@@ -163,7 +163,7 @@ class TIpfTarget final : public TTargetWriter {
     WriteReflowLineEnd(run, out);
     if (!picture.empty() && !IpfPictureNameUsable(run, picture)) picture.clear();
     if (!picture.empty()) {
-      out += ":artwork runin name='" + GetWorkDirPrefix() + picture + "'.";
+      out += ":artwork runin name='" + picture + "'.";
       WriteReflowLineEnd(run, out);
       out += ":artlink.";
       WriteReflowLineEnd(run, out);
