@@ -18,6 +18,7 @@
 
 namespace skeldon {
 
+struct TExpansionRecord;
 struct TIndexEntry;
 struct THeadingNode;
 
@@ -114,8 +115,6 @@ struct TTargetTraits {
   bool BareFrameNumberIsHori = false;
 
   // ---- Links ----
-  // Whether page anchors carry status-bar texts.
-  bool HasStatusTexts = false;
   // The extension a URL icon's picture name takes when it names none; nullptr: no icons.
   const char* UrlIconExtension = nullptr;
   // Whether a link to an external address names a local file as a "file:" URL (otherwise the
@@ -144,13 +143,16 @@ class TTargetWriter {
   // What the run announces it writes.
   virtual std::string OutputFilesText(const WriterRun& run) const;
   // Once the target is known, before the source is read: the family's own state of the run
-  // starts afresh, with what it reads from disk for every page.
+  // (its member of WriterRun) starts afresh, with what it reads from disk for every page.
   virtual void PrepareRun(WriterRun& run) const;
   // Before the heading pass: the names of the run's files that the passes use before any is
   // written.
   virtual void NameRunFiles(WriterRun& run) const;
   // Before the output pass: opens the output and writes what stands before the first heading.
   virtual void WriteRunStart(WriterRun& run) const;
+  // After WriteRunStart, before the output pass reads the source: what the family keeps for the
+  // output pass starts afresh.
+  virtual void StartOutputPass(WriterRun& run) const;
   // Closes the indent group still open at the end of the text.
   virtual void WriteIndentGroupEnd(WriterRun& run) const;
   // After the output pass: what follows the last text, and the pages that hold no text.
@@ -356,13 +358,16 @@ class TTargetWriter {
   virtual TLinkOpening WriteLinkOpening(WriterRun& run, const TIndexEntry& e,
                                         bool programFile) const;
   // The pieces of a page anchor: the address, the heading and frame it opens, the status-bar
-  // texts on pointing at it and leaving it (between Start and End the text goes out as script),
-  // and the end of the opening.
+  // texts on pointing at it and leaving it, and the end of the opening.
   virtual void WriteLinkAddressStart(WriterRun& run, const std::string& file) const;
   virtual void WriteLinkAddressRest(WriterRun& run, const TIndexEntry& e, bool headingAnchor,
                                     bool groupTarget) const;
-  virtual void WriteStatusTextStart(WriterRun& run, bool leaving) const;
-  virtual void WriteStatusTextEnd(WriterRun& run) const;
+  // Whether the anchors of links to other pages carry status-bar texts in this run.
+  virtual bool WritesStatusTexts(const WriterRun& run) const;
+  // A status-bar text, made from the target's template for it; node: the heading whose title
+  // it may show; file: the page it names; record: what the expansion did, where asked.
+  virtual void WriteStatusText(WriterRun& run, bool leaving, const THeadingNode* node,
+                               std::string_view file, TExpansionRecord* record) const;
   virtual void WriteLinkAddressEnd(WriterRun& run) const;
   virtual void WriteExternalLinkOpening(WriterRun& run, const std::string& address) const;
   // What closes the link to the entry just opened.

@@ -100,7 +100,7 @@ TEST(SecondCompilerBatch, LinesForEachTargetAndSetting) {
     run.SetTarget(c.target);
     run->Switches.SourceFileName = "book.txt";
     run->Switches.IpfFileName = "book.ipf";
-    run->HelpProject.HpjFileName = "BOOK.HPJ";
+    run->RtfState.HpjFileName = "BOOK.HPJ";
     run->Project.CompileAfterRun = c.compile;
     run->Project.ViewAfterRun = c.view;
     run->Project.ConsoleLines = c.consoleLines;
@@ -115,7 +115,7 @@ TEST(SecondCompilerBatch, NamesAreQuotedAndNeverCut) {
   run.SetTarget("htmlhelp");
   const std::string deep = "my help & more/" + std::string(130, 'd') + "/book";
   run->Switches.SourceFileName = deep + ".txt";
-  run->HelpProject.HhpFileName = deep + "\\book.hhp";
+  run->HtmlState.HhpFileName = deep + "\\book.hhp";
   run->ProgramCommands.Lines[kHtmlHelpCompiler] = "HHW.EXE";
   run->ProgramCommands.Lines[kHtmlHelpViewer] = "HH.EXE";
   run->Project.CompileAfterRun = run->Project.ViewAfterRun = true;
