@@ -783,6 +783,7 @@ constexpr TTargetTraits HtmlTraits(bool help) {
   t.WritesChapterLinks = true;
   t.HasSubchapterLists = true;
   t.NestsListMarkup = true;
+  t.LineBreakColumn = kShippedLineBreakColumn;
   t.ListItemRepeatsLinks = true;
   t.DefaultPictureExtension = ".GIF";
   t.TakesLastToggleDefinition = true;

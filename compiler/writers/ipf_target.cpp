@@ -503,6 +503,7 @@ constinit const TTargetTraits kIpfTraits = [] {
   t.LineEndIsWordSpace = true;
   t.WritesChapterLinks = true;
   t.HasSubchapterLists = true;
+  t.LineBreakColumn = kShippedLineBreakColumn;
   t.NestsListMarkup = true;
   t.ListItemRepeatsLinks = true;
   t.DropsLineEndsInCentredBlock = true;

@@ -604,6 +604,7 @@ constexpr TTargetTraits RtfTraits(TTargetId id) {
   t.IdWordNamesTopic = true;
   t.IndentsInGroups = true;
   t.WritesChapterLinks = winHelp;
+  t.LineBreakColumn = kShippedLineBreakColumn;
   t.KeepsBlankAfterFootnote = !winHelp;
   t.ListItemRepeatsLinks = winHelp;
   t.CentringBreaksLine = true;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,11 @@ struct THeadingNode;
 // answer is the target's alone. One constant row per target, in its family's file; the passes
 // read them through Traits(run) on their per-character paths, without a call. A row names only
 // what differs from these defaults, which are plain text's answers.
+// A target's LineBreakColumn where its output lines end only where the text's lines end, and
+// where the HTML, RTF and IPF outputs break their long lines.
+inline constexpr std::int32_t kNoLineBreaks = std::numeric_limits<std::int32_t>::max();
+inline constexpr std::int32_t kShippedLineBreakColumn = 80;
+
 struct TTargetTraits {
   // ---- Run, files and pages ----
   // What the lower layers read instead of asking for the target (ApplyTargetSettings sets it):
@@ -78,6 +84,10 @@ struct TTargetTraits {
   bool HasSubchapterLists = false;
 
   // ---- Running text ----
+  // The column past which a blank of running text (a table cell's too) ends the output line
+  // with a line end of the output's own, to keep its lines short; kNoLineBreaks: the output's
+  // lines end only where the text or the target's markup ends them.
+  std::int32_t LineBreakColumn = kNoLineBreaks;
   // Whether the blank after a footnote end character stays in the text.
   bool KeepsBlankAfterFootnote = false;
   // Whether lists open and close with markup of their own; otherwise an item is a paragraph
