@@ -60,7 +60,7 @@ TEST(HelpProjectTest, LongOutputPathIsKeptWhole) {
   const std::string deep = std::string(130, 'd');
   p.t->Switches.OutputDirectory = deep;
   WriteHhpFile(*p.t);
-  EXPECT_EQ(p.t->HelpProject.HhpFileName, deep + "\\MANUAL.HHP");
+  EXPECT_EQ(p.t->HtmlState.HhpFileName, deep + "\\MANUAL.HHP");
 }
 
 TEST(HelpProjectTest, WinHelp4HpjMatchesGolden) {
