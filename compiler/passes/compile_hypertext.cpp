@@ -87,19 +87,16 @@ void ResetPassState(CompilerRun& run, const TTargetWriter& target) {
   run.Passes.InFootnote = false;
   run.HelpProject.BrowseButtonsWanted = false;
   run.IndexStore.FrameGroupsUsed = false;
-  // The project file names of an earlier run must not reach this run's summary page.
-  run.HelpProject.HhpFileName.clear();
-  run.HelpProject.HpjFileName.clear();
   run.OutputFiles.CreatedFiles.clear();
   ResetIndexChar(run);
   target.NameRunFiles(run);
 }
 
 // Before the output pass: its state starts afresh and the source is rewound.
-void PrepareOutputPass(CompilerRun& run) {
+void PrepareOutputPass(CompilerRun& run, const TTargetWriter& target) {
   TCompileContext& cx = run.Compile;
   ResetListState(run);
-  run.Markup.RtfIndentGroupOpen = false;
+  target.StartOutputPass(run);
   run.Navigation.HeadingCursor.fill(nullptr);
   cx.NextHeadingOrder = 0;
   ResetIndexChar(run);
@@ -124,7 +121,6 @@ void PrepareOutputPass(CompilerRun& run) {
   run.Document.CaseFreeIndex = false;
   run.LinkWriter.OpenLinkEnd = 0;
   run.LinkWriter.AnchorRests.clear();
-  run.IndexMarkers.HeldIpfIndexTags.clear();
   run.Reader.PrePassRunning = false;
   run.Markup.RunningFontLetter = '@';
   run.Markup.AlternateFontLetter = '@';
@@ -266,7 +262,7 @@ void WriteOutputText(CompilerRun& run, const TTargetWriter& target) {
   SetProgress(run, 3, true);
   StartOutputWriter(run);
   target.WriteRunStart(run);
-  PrepareOutputPass(run);
+  PrepareOutputPass(run, target);
   RunOutputPass(run);
   FinishText(run, target);
   target.WriteRunEnd(run);

@@ -19,9 +19,9 @@ void Line(std::string& to, std::string_view text) {
 const std::string* HelpCompilerInputFile(const CompilerRun& run, THelpCompilerInput input) {
   switch (input) {
     case THelpCompilerInput::HelpProject:
-      return &run.HelpProject.HpjFileName;
+      return &run.RtfState.HpjFileName;
     case THelpCompilerInput::HtmlHelpProject:
-      return &run.HelpProject.HhpFileName;
+      return &run.HtmlState.HhpFileName;
     case THelpCompilerInput::IpfSource:
       return &run.Switches.IpfFileName;
     case THelpCompilerInput::None:

@@ -23,6 +23,7 @@
 #include "compiler/writers/help_tables.h"
 #include "compiler/writers/html_page.h"
 #include "compiler/writers/html_start.h"
+#include "compiler/writers/html_target.h"
 #include "compiler/writers/index_markers.h"
 #include "compiler/writers/inline_graphics.h"
 #include "compiler/writers/markup.h"
@@ -125,6 +126,7 @@ class THtmlTarget final : public TTargetWriter {
   // The head-include files every page copies, the index page still to sort and the start time
   // the summary page shows; no placeholder page is open yet.
   void PrepareRun(WriterRun& run) const override {
+    run.HtmlState = {};
     ChooseHeadIncludeExtension(run);
     FindEveryHeadFile(run, run.Switches.PageNamePrefix);
     ResetPageFrame(run);
@@ -515,16 +517,25 @@ class THtmlTarget final : public TTargetWriter {
     }
   }
 
-  void WriteStatusTextStart(WriterRun& run, bool leaving) const override {
-    // Two appends of literals: this runs for every link of the text.
-    if (leaving)
-      run.Passes.OutputFile += " onMouseOut='window.status=\"";
-    else
-      run.Passes.OutputFile += " onMouseOver='window.status=\"";
+  bool WritesStatusTexts(const WriterRun& run) const override {
+    return !run.Ini.Target.HtmlHelp() && !run.Ini.StatusbarMouseover.Text.empty();
   }
 
-  void WriteStatusTextEnd(WriterRun& run) const override {
-    run.Passes.OutputFile += "\";return true;'";
+  // The text goes out as a script string: its quotes and backslashes are escaped as such.
+  void WriteStatusText(WriterRun& run, bool leaving, const THeadingNode* node,
+                       std::string_view file, TExpansionRecord* record) const override {
+    std::string& out = run.Passes.OutputFile;
+    bool& script = run.CharConversion.Context.InScriptString;
+    script = true;
+    // Two appends of literals: this runs for every link of the text.
+    if (leaving)
+      out += " onMouseOut='window.status=\"";
+    else
+      out += " onMouseOver='window.status=\"";
+    ExpandTemplate(run, out, leaving ? run.Ini.StatusbarDefault : run.Ini.StatusbarMouseover, node,
+                   0, true, true, file, record);
+    out += "\";return true;'";
+    script = false;
   }
 
   void WriteLinkAddressEnd(WriterRun& run) const override { run.Passes.OutputFile += '>'; }
@@ -772,6 +783,7 @@ constexpr TTargetTraits HtmlTraits(bool help) {
   t.WritesChapterLinks = true;
   t.HasSubchapterLists = true;
   t.NestsListMarkup = true;
+  t.LineBreakColumn = kShippedLineBreakColumn;
   t.ListItemRepeatsLinks = true;
   t.DefaultPictureExtension = ".GIF";
   t.TakesLastToggleDefinition = true;
@@ -781,7 +793,6 @@ constexpr TTargetTraits HtmlTraits(bool help) {
   t.UrlBlockEntriesExternal = true;
   t.ReservesNumbers = true;
   t.BareFrameNumberIsHori = help;
-  t.HasStatusTexts = !help;
   t.UrlIconExtension = ".GIF";
   t.AddressesFilesAsUrls = help;
   t.HasInternalLinks = true;

@@ -20,6 +20,7 @@
 #include "compiler/writers/help_tables.h"
 #include "compiler/writers/index_markers.h"
 #include "compiler/writers/inline_graphics.h"
+#include "compiler/writers/ipf_target.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/output_files.h"
 #include "compiler/writers/source_text_output.h"
@@ -48,6 +49,11 @@ class TIpfTarget final : public TTargetWriter {
   std::string OutputFilesText(const WriterRun& run) const override {
     return SetFileExtension(run.Switches.SourceFileName, "IPF");
   }
+
+  void PrepareRun(WriterRun& run) const override { run.IpfState = {}; }
+
+  // Index tags still held at the end of an earlier output pass wait no more.
+  void StartOutputPass(WriterRun& run) const override { run.IpfState.HeldIndexTags.clear(); }
 
   void WriteRunStart(WriterRun& run) const override {
     WriteMessage(run, MessageId::WritingIpfFile, false);
@@ -497,6 +503,7 @@ constinit const TTargetTraits kIpfTraits = [] {
   t.LineEndIsWordSpace = true;
   t.WritesChapterLinks = true;
   t.HasSubchapterLists = true;
+  t.LineBreakColumn = kShippedLineBreakColumn;
   t.NestsListMarkup = true;
   t.ListItemRepeatsLinks = true;
   t.DropsLineEndsInCentredBlock = true;

@@ -22,6 +22,7 @@
 #include "compiler/writers/markup.h"
 #include "compiler/writers/output_files.h"
 #include "compiler/writers/rtf_header.h"
+#include "compiler/writers/rtf_target.h"
 #include "compiler/writers/source_text_output.h"
 #include "compiler/writers/winhelp_topic.h"
 #include "compiler/writers/writer_run.h"
@@ -34,9 +35,9 @@ constexpr const char* kRtfTextAddress = "https://corvina.invalid/skeldon";
 
 // Ends the "\li" group that a break opened, when one is open.
 void CloseIndentGroup(WriterRun& run) {
-  if (!run.Markup.RtfIndentGroupOpen) return;
+  if (!run.RtfState.IndentGroupOpen) return;
   run.Passes.OutputFile += "}";
-  run.Markup.RtfIndentGroupOpen = false;
+  run.RtfState.IndentGroupOpen = false;
 }
 
 bool ForWinHelp(const WriterRun& run) { return !run.Ini.Target.RtfText(); }
@@ -66,7 +67,7 @@ void OpenRtfIndentGroup(WriterRun& run) {
   out += "\\li";
   out += std::to_string(kRtfIndentStep * (m.IndentLevel + m.MarginLevel));
   out += "{";
-  m.RtfIndentGroupOpen = true;
+  run.RtfState.IndentGroupOpen = true;
   WriteFontChange(run, out, m.CurrentFontLetter, false);
 }
 
@@ -94,6 +95,10 @@ class TRtfTarget final : public TTargetWriter {
   std::string OutputFilesText(const WriterRun& run) const override {
     return SetFileExtension(run.Switches.SourceFileName, "RTF");
   }
+
+  void PrepareRun(WriterRun& run) const override { run.RtfState = {}; }
+
+  void StartOutputPass(WriterRun& run) const override { run.RtfState.IndentGroupOpen = false; }
 
   void WriteRunStart(WriterRun& run) const override {
     const TTarget t = run.Ini.Target;
@@ -275,10 +280,10 @@ class TRtfTarget final : public TTargetWriter {
                           int counter) const override {
     TMarkupState& m = run.Markup;
     std::string& out = run.Passes.OutputFile;
-    if (m.RtfIndentGroupOpen) {
+    if (run.RtfState.IndentGroupOpen) {
       out += "}";
       WriteFontChange(run, out, m.CurrentFontLetter, false);
-      m.RtfIndentGroupOpen = false;
+      run.RtfState.IndentGroupOpen = false;
     }
     out += "\\par\r\n";
     const int indention = run.Ini.ListIndention;
@@ -599,6 +604,7 @@ constexpr TTargetTraits RtfTraits(TTargetId id) {
   t.IdWordNamesTopic = true;
   t.IndentsInGroups = true;
   t.WritesChapterLinks = winHelp;
+  t.LineBreakColumn = kShippedLineBreakColumn;
   t.KeepsBlankAfterFootnote = !winHelp;
   t.ListItemRepeatsLinks = winHelp;
   t.CentringBreaksLine = true;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@
 
 namespace skeldon {
 
+struct TExpansionRecord;
 struct TIndexEntry;
 struct THeadingNode;
 
@@ -25,6 +27,11 @@ struct THeadingNode;
 // answer is the target's alone. One constant row per target, in its family's file; the passes
 // read them through Traits(run) on their per-character paths, without a call. A row names only
 // what differs from these defaults, which are plain text's answers.
+// A target's LineBreakColumn where its output lines end only where the text's lines end, and
+// where the HTML, RTF and IPF outputs break their long lines.
+inline constexpr std::int32_t kNoLineBreaks = std::numeric_limits<std::int32_t>::max();
+inline constexpr std::int32_t kShippedLineBreakColumn = 80;
+
 struct TTargetTraits {
   // ---- Run, files and pages ----
   // What the lower layers read instead of asking for the target (ApplyTargetSettings sets it):
@@ -77,6 +84,10 @@ struct TTargetTraits {
   bool HasSubchapterLists = false;
 
   // ---- Running text ----
+  // The column past which a blank of running text (a table cell's too) ends the output line
+  // with a line end of the output's own, to keep its lines short; kNoLineBreaks: the output's
+  // lines end only where the text or the target's markup ends them.
+  std::int32_t LineBreakColumn = kNoLineBreaks;
   // Whether the blank after a footnote end character stays in the text.
   bool KeepsBlankAfterFootnote = false;
   // Whether lists open and close with markup of their own; otherwise an item is a paragraph
@@ -114,8 +125,6 @@ struct TTargetTraits {
   bool BareFrameNumberIsHori = false;
 
   // ---- Links ----
-  // Whether page anchors carry status-bar texts.
-  bool HasStatusTexts = false;
   // The extension a URL icon's picture name takes when it names none; nullptr: no icons.
   const char* UrlIconExtension = nullptr;
   // Whether a link to an external address names a local file as a "file:" URL (otherwise the
@@ -144,13 +153,16 @@ class TTargetWriter {
   // What the run announces it writes.
   virtual std::string OutputFilesText(const WriterRun& run) const;
   // Once the target is known, before the source is read: the family's own state of the run
-  // starts afresh, with what it reads from disk for every page.
+  // (its member of WriterRun) starts afresh, with what it reads from disk for every page.
   virtual void PrepareRun(WriterRun& run) const;
   // Before the heading pass: the names of the run's files that the passes use before any is
   // written.
   virtual void NameRunFiles(WriterRun& run) const;
   // Before the output pass: opens the output and writes what stands before the first heading.
   virtual void WriteRunStart(WriterRun& run) const;
+  // After WriteRunStart, before the output pass reads the source: what the family keeps for the
+  // output pass starts afresh.
+  virtual void StartOutputPass(WriterRun& run) const;
   // Closes the indent group still open at the end of the text.
   virtual void WriteIndentGroupEnd(WriterRun& run) const;
   // After the output pass: what follows the last text, and the pages that hold no text.
@@ -356,13 +368,16 @@ class TTargetWriter {
   virtual TLinkOpening WriteLinkOpening(WriterRun& run, const TIndexEntry& e,
                                         bool programFile) const;
   // The pieces of a page anchor: the address, the heading and frame it opens, the status-bar
-  // texts on pointing at it and leaving it (between Start and End the text goes out as script),
-  // and the end of the opening.
+  // texts on pointing at it and leaving it, and the end of the opening.
   virtual void WriteLinkAddressStart(WriterRun& run, const std::string& file) const;
   virtual void WriteLinkAddressRest(WriterRun& run, const TIndexEntry& e, bool headingAnchor,
                                     bool groupTarget) const;
-  virtual void WriteStatusTextStart(WriterRun& run, bool leaving) const;
-  virtual void WriteStatusTextEnd(WriterRun& run) const;
+  // Whether the anchors of links to other pages carry status-bar texts in this run.
+  virtual bool WritesStatusTexts(const WriterRun& run) const;
+  // A status-bar text, made from the target's template for it; node: the heading whose title
+  // it may show; file: the page it names; record: what the expansion did, where asked.
+  virtual void WriteStatusText(WriterRun& run, bool leaving, const THeadingNode* node,
+                               std::string_view file, TExpansionRecord* record) const;
   virtual void WriteLinkAddressEnd(WriterRun& run) const;
   virtual void WriteExternalLinkOpening(WriterRun& run, const std::string& address) const;
   // What closes the link to the entry just opened.

@@ -401,4 +401,31 @@ TEST(NewTarget, ItsSpecialCharactersAreEscapedItsWay) {
   for (const char* part : {"A\\*b", "x\\*y and 2\\*3 then \\*z\\*", "n\\*te", "c\\*l d"})
     EXPECT_NE(c.Text.find(part), std::string::npos) << part << "\n" << c.Text;
 }
+
+// Where its output lines end is the target's choice: a target that takes no line breaks keeps
+// each line of the text one line of its output however long, so that a marked-up row (a table
+// row) is not split, whichever road of running text writes it.
+TEST(NewTarget, ALongLineStaysOneLineOfItsOutput) {
+  const std::string words =
+      "RTF, HPJ and CNT files with the bitmaps, the project and the contents that the help "
+      "compiler reads";
+  const struct {
+    const char* Name;
+    std::string Source;
+    std::string Line;
+  } cases[] = {
+      {"a table row with a long cell",
+       ".FU {}\n.1\nTargets\n\n.TA NO\nWinHelp     " + words + "\n.TA\n", "WinHelp " + words},
+      {"a paragraph of plain words", ".FU {}\n.1\nTargets\n\n" + words + "\n", words},
+      {"a paragraph with escaped characters", ".FU {}\n.1\nTargets\n\nA*b " + words + " c*d\n",
+       "A\\*b " + words + " c\\*d"},
+      {"a heading", ".FU {}\n.1\n" + words + "\n\nText.\n", words},
+  };
+  for (const auto& c : cases) {
+    const TCompiled out = CompileWithTestTarget(c.Source);
+    ASSERT_EQ(out.Result.ExitCode, -1) << c.Name << out.Result.Console;
+    EXPECT_NE(out.Text.find(c.Line + "\r\n"), std::string::npos) << c.Name << ": not one line\n"
+                                                                 << out.Text;
+  }
+}
 }  // namespace

@@ -131,8 +131,8 @@ TEST(SecondCompilerBatch, LinesForEachTargetAndSetting) {
     run.SetTarget(c.target);
     run->Switches.SourceFileName = "book.txt";
     run->Switches.IpfFileName = "book.ipf";
-    run->HelpProject.HpjFileName = "BOOK.HPJ";
-    run->HelpProject.HhpFileName = "BOOK.HHP";
+    run->RtfState.HpjFileName = "BOOK.HPJ";
+    run->HtmlState.HhpFileName = "BOOK.HHP";
     run->Project.CompileAfterRun = c.compile;
     run->Project.ViewAfterRun = c.view;
     run->Project.ConsoleLines = c.consoleLines;
@@ -147,7 +147,7 @@ TEST(SecondCompilerBatch, NamesAreQuotedAndNeverCut) {
   run.SetTarget("htmlhelp");
   const std::string deep = "my help & more/" + std::string(130, 'd') + "/book";
   run->Switches.SourceFileName = deep + ".txt";
-  run->HelpProject.HhpFileName = deep + "\\book.hhp";
+  run->HtmlState.HhpFileName = deep + "\\book.hhp";
   run->ProgramCommands.Lines[kHtmlHelpCompiler] = "HHW.EXE";
   run->ProgramCommands.Lines[kHtmlHelpViewer] = "HH.EXE";
   run->Project.CompileAfterRun = run->Project.ViewAfterRun = true;

@@ -215,11 +215,11 @@ TEST(Breaks, EveryTarget) {
        [](CompilerRun& r) {
          r.Markup.IndentLevel = 1;
          r.Markup.MarginLevel = 1;
-         r.Markup.RtfIndentGroupOpen = true;
+         r.RtfState.IndentGroupOpen = true;
        },
        [](CompilerRun& r) {
          WriteLineBreak(r);
-         EXPECT_TRUE(r.Markup.RtfIndentGroupOpen);
+         EXPECT_TRUE(r.RtfState.IndentGroupOpen);
        },
        "}\\par\r\n\\li288{\r\n\\f0\\fs20\\cf0 ", ""},
       {"RTF line break in a line block", "rtftext",
@@ -228,7 +228,7 @@ TEST(Breaks, EveryTarget) {
       {"RTF break inside a list", "winhelp3",
        [](CompilerRun& r) {
          r.Markup.ListLevel = 1;
-         r.Markup.RtfIndentGroupOpen = true;
+         r.RtfState.IndentGroupOpen = true;
        },
        [](CompilerRun& r) { WriteLineBreak(r); }, "\\par\r\n", ""},
       {"RTF paragraph", "winhelp4", nullptr, [](CompilerRun& r) { WriteParagraphBreak(r); },
