@@ -1,7 +1,7 @@
 // Character conversion: the one routine through which every character of running text reaches
-// a target file, escaped as the target's character table says (plain bytes, IPF symbols, RTF
-// hexadecimal escapes, HTML entities), and the two tables between code page 850 and
-// Windows-1252.
+// a target file, escaped as the target's character table says, and the two tables between code
+// page 850 and Windows-1252. Plain text's table is here; each other target family keeps its
+// own table in its own file and names it in its traits row.
 #pragma once
 
 #include <array>
@@ -57,14 +57,8 @@ constexpr TCharTable MakeCharTable(std::string_view escaped, TCharTable::TAppend
   return t;
 }
 
-// The tables of the outputs there are. Plain text writes every byte as it stands (but the end
-// of file mark); HTML (and HTML Help) writes entities and, in script strings and text popups,
-// escaped quotes and blanks; RTF hexadecimal escapes; IPF symbols, and a blank after a font
-// change only inside line drawing.
+// Plain text's table: every byte as it stands, but the end of file mark.
 extern const TCharTable kPlainTextChars;
-extern const TCharTable kHtmlChars;
-extern const TCharTable kRtfChars;
-extern const TCharTable kIpfChars;
 
 struct TCharConversionState {
   TCodePageTables Tables;
@@ -105,8 +99,12 @@ inline int AppendTargetChar(std::string& out, std::uint8_t ch, const TCharTable&
 void AppendWindowsChar(std::string& out, std::uint8_t ch, bool sourceIsIso,
                        const TCodePageTables& tables, bool references);
 
-// The entity written for a code of the source code page in HTML, or nullptr (no entry).
-const char* HtmlEntityOf(std::uint8_t code, bool sourceIsIso);
+// The plain ASCII line ('+', '-' or '|') that stands for a box-drawing character of code page
+// 850 where the output has none, or 0.
+char BoxDrawingLine(std::uint8_t code);
+
+// "&#" + the decimal code point + ";": the character itself to any HTML reader.
+void AppendCharacterReference(std::string& out, char32_t codePoint);
 
 // Writes the converted form of ch to the output, escaped as the state's table says; reports a
 // control character the output cannot take as a source error; clears AfterFontChange.

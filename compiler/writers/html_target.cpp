@@ -21,6 +21,7 @@
 #include "compiler/writers/frame_layout.h"
 #include "compiler/writers/help_project.h"
 #include "compiler/writers/help_tables.h"
+#include "compiler/writers/html_chars.h"
 #include "compiler/writers/html_page.h"
 #include "compiler/writers/html_start.h"
 #include "compiler/writers/html_target.h"

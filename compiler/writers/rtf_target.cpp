@@ -584,7 +584,40 @@ class TRtfTarget final : public TTargetWriter {
 
 constinit const TRtfTarget kRtf;
 
+void WriteHexDigit(std::string& out, unsigned n) {
+  out += static_cast<char>(n < 10 ? '0' + n : 'a' + (n - 10));
+}
+
+// Hexadecimal escapes in Windows-1252; a control character is refused.
+int AppendRtf(std::string& out, std::uint8_t ch, bool sourceIsIso, const TTextContext&,
+              const TCodePageTables& tables) {
+  if (ch == 0x1A) return -1;
+  if (ch >= 0x20 && ch <= 0x7F && ch != '{' && ch != '}' && ch != '\\') {
+    out += static_cast<char>(ch);
+    return -1;
+  }
+  std::uint8_t code = ch;
+  if (!sourceIsIso) {
+    // Windows-1252 has no box drawing, shades or no-break space at these codes: lines become
+    // "+", "-" and "|", the rest a blank, as in HTML.
+    const char box = BoxDrawingLine(code);
+    if (box != 0) {
+      code = static_cast<std::uint8_t>(box);
+    } else {
+      const std::uint8_t ansi = tables.OemToAnsi[code];
+      code = (code >= 0x80 && ansi == code) ? ' ' : ansi;
+    }
+  }
+  if (code < 0x20) return code;
+  out += "\\'";
+  WriteHexDigit(out, code >> 4);
+  WriteHexDigit(out, code & 0x0F);
+  return -1;
+}
+
 }  // namespace
+
+constinit const TCharTable kRtfChars = MakeCharTable("{}\\", AppendRtf);
 
 // The answers of the family. RTF text is a document of its own: no jumps, no keyword or .URL
 // lookups in help files, no icons; WinHelp 3 has no .UR blocks, and only WinHelp 4 links the

@@ -471,6 +471,10 @@ extern constinit const TTargetWriter& kHtmlTargetWriter;
 extern constinit const TTargetWriter& kRtfTargetWriter;
 extern constinit const TTargetWriter& kIpfTargetWriter;
 
+// The character tables of RTF and IPF, each in its family's file (HTML's: html_chars.h).
+extern const TCharTable kRtfChars;
+extern const TCharTable kIpfChars;
+
 // Each target's row, defined in its family's file, and the table Traits(run) reads (one row per
 // TTargetId, in its order).
 extern constinit const TTargetTraits kHtmlTraits;

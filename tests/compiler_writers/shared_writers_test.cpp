@@ -6,6 +6,7 @@
 
 #include "compiler/passes/index_entries.h"
 #include "compiler/writers/contents_html.h"
+#include "compiler/writers/html_chars.h"
 #include "compiler/writers/target_writer.h"
 #include "tests/support/compiler_test_support.h"
 #include "tests/support/pass_fakes.h"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler/foundation/char_conversion.h"
+#include "compiler/writers/html_chars.h"
 #include "compiler/writers/source_text_output.h"
 #include "tests/support/compiler_test_support.h"
 
