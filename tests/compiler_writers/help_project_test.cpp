@@ -26,6 +26,7 @@ TEST(HelpProjectTest, HhpMatchesGolden) {
   CompilerRun& run = *p.t;
   SetChmFileName(run);
   EXPECT_EQ(run.Passes.ChmFileName, "MANUAL.CHM");
+  run.IndexStore.IndexPageWanted = true;  // the run has index entries: the project names its index
   for (const char* page : {"\\INDXF.HTML", "\\NOTES.HTML", "\\N000.HTML"}) {
     CreateOutputFile(run, "MANUAL", page, true);
     CloseOutputFile(run);

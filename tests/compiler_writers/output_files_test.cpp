@@ -64,9 +64,10 @@ TEST(OutputFilesTest, FailuresStopTheRunWithTheirMessages) {
   later->OutputFiles.CanCreate = [&](WriterRun&, const std::string&) { return ++probes, false; };
   EXPECT_EQ(ExitCodeOf([&] { CreateOutputFile(*later, "MANUAL", "\\N001.HTML", false); }), 2);
   EXPECT_EQ(probes, 1);  // no retry after the first file
-  EXPECT_NE(later.Text().find(
-                "Error while creating target file \\N001.HTML. Disk full? Program stopped."),
-            std::string::npos);
+  // The cause is what the system says of the path (here the page's folder is not on disk).
+  EXPECT_NE(later.Text().find("Error while creating target file \\N001.HTML"), std::string::npos)
+      << later.Text();
+  EXPECT_NE(later.Text().find("Program stopped."), std::string::npos) << later.Text();
 }
 
 TEST(OutputFilesTest, CreatedFilesListKeepsNamesAfterTheFirstBackslash) {
@@ -171,7 +172,8 @@ TEST(OutputWriterTest, FailuresStopTheRunWithTheMessageOfTheirKind) {
   };
   const Case cases[] = {
       {"folder gone", true, 2,
-       "Error while creating target file /N002.HTML. Disk full? Program stopped."},
+       "Error while creating target file /N002.HTML: No such file or directory. Program "
+       "stopped."},
       {"name taken by a folder", false, 2, "error while writing target file"},
   };
   for (const Case& c : cases) {

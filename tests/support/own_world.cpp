@@ -78,6 +78,8 @@ class OwnWorld {
   OwnWorld() {
     std::string folder = (fs::temp_directory_path() / "corvina-world-XXXXXX").string();
     if (!::mkdtemp(folder.data())) return;
+    // Tests that drop to an ordinary user still run the programs of this PATH.
+    ::chmod(folder.c_str(), 0755);
     root_ = folder;
     const auto env = [](const char* name) {
       const char* value = std::getenv(name);
