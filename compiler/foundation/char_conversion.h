@@ -24,22 +24,22 @@ struct TCodePageTables {
 struct TTextContext {
   bool AfterFontChange = false;     // right after a font change or a graphics character
   bool InLineDrawingBlock = false;  // inside a ".LI" block
-  bool InTextPopup = false;         // inside the text of an HTML Help text popup
-  bool InScriptString = false;      // inside a JavaScript string literal
 };
 
 // How one output escapes the characters of running text: per byte, whether it is written as it
 // stands, and the routine that writes every other byte. One constant table per target, named in
-// its traits row; every road of running text reads it (the passes' whole-word copies too).
+// its traits row; every road of running text reads it (the passes' whole-word copies too). A
+// family that escapes otherwise inside some markup of its own (HTML inside a script string)
+// puts another table of its own in place while it writes there.
 struct TCharTable {
   // Appends the written form of ch; returns the code of a control character the output cannot
   // take (nothing is appended then), or -1.
   using TAppend = int (*)(std::string& out, std::uint8_t ch, bool sourceIsIso,
                           const TTextContext& context, const TCodePageTables& tables);
   // The printable ASCII bytes (the blank up to '~') that the output writes as they stand in
-  // every context, whatever the source code page; a blank inside a text popup goes to Append
-  // all the same. ASCII letters and digits are always among them: the passes copy runs of them
-  // without looking. Controls and bytes from 0x80 always go to Append.
+  // every context, whatever the source code page. ASCII letters and digits are always among
+  // them: the passes copy runs of them without looking. Controls and bytes from 0x80 always go
+  // to Append.
   std::array<bool, 256> AsItStands{};
   TAppend Append = nullptr;
 };
@@ -74,9 +74,9 @@ void BuildCodePageTables(TCodePageTables& tables);
 std::string LowerCaseCp850(std::string_view text);
 bool ContainsText(std::string_view text, std::string_view part);
 
-// Whether the table writes ch as it stands where the writers now stand.
-inline bool CharAsItStands(const TCharTable& table, std::uint8_t ch, const TTextContext& context) {
-  return table.AsItStands[ch] && !(ch == ' ' && context.InTextPopup);
+// Whether the table writes ch as it stands.
+inline bool CharAsItStands(const TCharTable& table, std::uint8_t ch) {
+  return table.AsItStands[ch];
 }
 
 // The converted form of one character, appended to out. The return value is the code of a
@@ -84,7 +84,7 @@ inline bool CharAsItStands(const TCharTable& table, std::uint8_t ch, const TText
 inline int AppendTargetChar(std::string& out, std::uint8_t ch, const TCharTable& table,
                             bool sourceIsIso, const TTextContext& context,
                             const TCodePageTables& tables) {
-  if (CharAsItStands(table, ch, context)) {
+  if (CharAsItStands(table, ch)) {
     out.push_back(static_cast<char>(ch));
     return -1;
   }

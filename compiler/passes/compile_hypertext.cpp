@@ -167,17 +167,14 @@ void FinishText(CompilerRun& run, const TTargetWriter& target) {
     while (run.Markup.ListLevel > 0) CloseLists(run);
   }
   run.Passes.OutputFile += "\r\n";
-  // The last topic ends with its list paragraph and indent group, then the footnote topics
-  // held back for the end.
+  // The last topic ends with its list paragraph and indent group, then what the family held
+  // back for the end of its topic (written where the text has no end of topic of its own too:
+  // none of a held note's text is lost).
   if (Traits(run).EndsTextWithTopicEnd) {
     CloseListFormatting(run);
     target.WriteIndentGroupEnd(run);
-    WriteTopicEnd(run);
-  } else if (!run.Compile.FootnoteList.empty()) {
-    // Notes held back for the end of their topic are written even where the text has no end
-    // of topic of its own: none of their text is lost.
-    WriteTopicEnd(run);
   }
+  target.WriteTopicEnd(run, run.Compile.FootnoteFont);
 }
 
 void LoadGivenText(CompilerRun& run, const std::string& text) {

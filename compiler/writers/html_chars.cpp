@@ -4,6 +4,7 @@
 #include <string>
 
 #include "compiler/foundation/file_names.h"
+#include "compiler/writers/writer_run.h"
 #include "platform/text.h"
 
 namespace skeldon {
@@ -53,8 +54,20 @@ constexpr THtmlEntities kHtmlEntities = [] {
   return byCode;
 }();
 
-int AppendHtml(std::string& out, std::uint8_t ch, bool sourceIsIso, const TTextContext& context,
+// Where the text stands: in the page, inside a JavaScript string (quotes and backslashes
+// escaped for the script), or inside a text popup's text (a script string in a link address,
+// whose blank would end the address).
+enum class THtmlPlace { Page, ScriptString, TextPopup };
+
+template <THtmlPlace kPlace>
+int AppendHtml(std::string& out, std::uint8_t ch, bool sourceIsIso, const TTextContext&,
                const TCodePageTables&) {
+  constexpr bool kInScript = kPlace != THtmlPlace::Page;
+  // A lone backslash would escape the next character of the script.
+  if (kInScript && ch == '\\') {
+    out += "\\\\";
+    return -1;
+  }
   // Plain ASCII, by far the most of any text, goes straight through.
   if (ch < 0x80 && ch > ' ' && ch != '&' && ch != '<' && ch != '>' && ch != '"' && ch != 0x1A) {
     out.push_back(static_cast<char>(ch));
@@ -71,10 +84,10 @@ int AppendHtml(std::string& out, std::uint8_t ch, bool sourceIsIso, const TTextC
       out += "&gt;";
       return -1;
     case ' ':
-      out += context.InTextPopup ? "&#32;" : " ";
+      out += kPlace == THtmlPlace::TextPopup ? "&#32;" : " ";
       return -1;
     case '"':
-      out += (context.InScriptString || context.InTextPopup) ? "\\\"" : "\"";
+      out += kInScript ? "\\\"" : "\"";
       return -1;
     default:
       break;
@@ -116,6 +129,36 @@ const char* HtmlEntityOf(std::uint8_t code, bool sourceIsIso) {
   return sourceIsIso ? kHtmlEntities.Iso[code] : kHtmlEntities.Oem[code];
 }
 
-constinit const TCharTable kHtmlChars = MakeCharTable("\"&<>", AppendHtml);
+constinit const TCharTable kHtmlChars = MakeCharTable("\"&<>", AppendHtml<THtmlPlace::Page>);
+constinit const TCharTable kHtmlScriptStringChars =
+    MakeCharTable("\"&<>\\", AppendHtml<THtmlPlace::ScriptString>);
+constinit const TCharTable kHtmlTextPopupChars =
+    MakeCharTable("\"&<> \\", AppendHtml<THtmlPlace::TextPopup>);
+
+namespace {
+
+// The table of the place where the HTML text now stands, in place of the run's. A run that
+// writes no HTML characters (a writers' test on plain text) keeps its table.
+void UseHtmlCharsOfPlace(WriterRun& run) {
+  const TCharTable*& chars = run.CharConversion.Chars;
+  if (chars != &kHtmlChars && chars != &kHtmlScriptStringChars && chars != &kHtmlTextPopupChars)
+    return;
+  const THtmlFamilyState& st = run.HtmlState;
+  chars = st.InTextPopup      ? &kHtmlTextPopupChars
+          : st.InScriptString ? &kHtmlScriptStringChars
+                              : &kHtmlChars;
+}
+
+}  // namespace
+
+void SetHtmlScriptString(WriterRun& run, bool on) {
+  run.HtmlState.InScriptString = on;
+  UseHtmlCharsOfPlace(run);
+}
+
+void SetHtmlTextPopup(WriterRun& run, bool on) {
+  run.HtmlState.InTextPopup = on;
+  UseHtmlCharsOfPlace(run);
+}
 
 }  // namespace skeldon

@@ -377,7 +377,7 @@ class THtmlTarget final : public TTargetWriter {
     const std::string num = std::to_string(n);
     if (run.Ini.FootnotesPopup) {
       out += "<A HREF=\r\nJavaScript:hhctrl.TextPopup(\"";
-      run.CharConversion.Context.InTextPopup = true;
+      SetHtmlTextPopup(run, true);
       return;
     }
     if (run.Switches.NoFrames) {
@@ -403,8 +403,12 @@ class THtmlTarget final : public TTargetWriter {
     if (!run.Ini.FootnotesPopup) return;  // the notes page took the text and its end
     run.Passes.OutputFile += "\",\"Arial,9\",9,9,-1,-1)>";
     WriteFootnoteMarkAnchor(run, anchor, picture);
-    run.CharConversion.Context.InTextPopup = false;
+    SetHtmlTextPopup(run, false);
   }
+
+  // The popup of a footnote whose end character no longer closed it ends with the topic all the
+  // same.
+  void EndFootnoteAtTopicEnd(WriterRun& run) const override { SetHtmlTextPopup(run, false); }
 
   void WriteFootnoteNoteChar(WriterRun& run, std::uint8_t c) const override {
     WriteSourceChar(run, c, run.HtmlPage.NotesFile.Text);
@@ -526,8 +530,7 @@ class THtmlTarget final : public TTargetWriter {
   void WriteStatusText(WriterRun& run, bool leaving, const THeadingNode* node,
                        std::string_view file, TExpansionRecord* record) const override {
     std::string& out = run.Passes.OutputFile;
-    bool& script = run.CharConversion.Context.InScriptString;
-    script = true;
+    SetHtmlScriptString(run, true);
     // Two appends of literals: this runs for every link of the text.
     if (leaving)
       out += " onMouseOut='window.status=\"";
@@ -536,7 +539,7 @@ class THtmlTarget final : public TTargetWriter {
     ExpandTemplate(run, out, leaving ? run.Ini.StatusbarDefault : run.Ini.StatusbarMouseover, node,
                    0, true, true, file, record);
     out += "\";return true;'";
-    script = false;
+    SetHtmlScriptString(run, false);
   }
 
   void WriteLinkAddressEnd(WriterRun& run) const override { run.Passes.OutputFile += '>'; }
@@ -588,9 +591,16 @@ class THtmlTarget final : public TTargetWriter {
     TLineEndMarkup m;
     // A popup's text is a script string inside an unquoted link address: a line end or a
     // break's markup there would end the address and break the link. It reads as a blank.
-    if (run.CharConversion.Context.InTextPopup) m.PopupText = "&#32;";
+    if (run.HtmlState.InTextPopup) m.PopupText = "&#32;";
     if (run.HtmlPage.HtmlIndentDepth > 0) m.MarginLineStart = "<dd>";
     return m;
+  }
+
+  // A line end inside a popup's text would end its link address; inside a script string none
+  // goes before a font's markup.
+  bool WritesLayoutLineEnd(const WriterRun& run, bool beforeFontChange) const override {
+    const THtmlFamilyState& st = run.HtmlState;
+    return !st.InTextPopup && !(beforeFontChange && st.InScriptString);
   }
 
   void WriteIncludedFileStart(WriterRun& run) const override {
@@ -737,7 +747,7 @@ class THtmlTarget final : public TTargetWriter {
                          std::uint16_t group) const override {
     std::string& out = run.Passes.OutputFile;
     const bool otherFile = node.FileNumber != run.Numbering.FileCounter;
-    const bool script = run.CharConversion.Context.InScriptString;
+    const bool script = run.HtmlState.InScriptString;
     // Inside a JavaScript string the quotes are escaped and the tag's opening is the script's.
     if (!script) out += "<a href=\"";
     if (otherFile) out += MakeTopicFileName(run, node.FileNumber, false, 0);
@@ -788,7 +798,6 @@ constexpr TTargetTraits HtmlTraits(bool help) {
   t.ListItemRepeatsLinks = true;
   t.DefaultPictureExtension = ".GIF";
   t.TakesLastToggleDefinition = true;
-  t.DoublesBackslashInScripts = true;
   t.HasHorizontalRule = true;
   t.IncludesMarkupFiles = true;
   t.UrlBlockEntriesExternal = true;

@@ -10,6 +10,11 @@ struct THtmlFamilyState {
   // The HTML Help project file, named when it is written; the summary page and the help
   // compiler read it.
   std::string HhpFileName;
+  // The text now written stands inside a JavaScript string (status-bar texts, the contents
+  // tree's script), or inside the text of a text popup; set through SetHtmlScriptString and
+  // SetHtmlTextPopup (html_chars.h), which put the table of the place in use.
+  bool InScriptString = false;
+  bool InTextPopup = false;
 };
 
 }  // namespace skeldon

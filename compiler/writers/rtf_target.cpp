@@ -98,7 +98,10 @@ class TRtfTarget final : public TTargetWriter {
 
   void PrepareRun(WriterRun& run) const override { run.RtfState = {}; }
 
-  void StartOutputPass(WriterRun& run) const override { run.RtfState.IndentGroupOpen = false; }
+  void StartOutputPass(WriterRun& run) const override {
+    run.RtfState.IndentGroupOpen = false;
+    run.RtfState.FootnoteTopics.clear();
+  }
 
   void WriteRunStart(WriterRun& run) const override {
     const TTarget t = run.Ini.Target;
@@ -232,15 +235,19 @@ class TRtfTarget final : public TTargetWriter {
     }
   }
 
-  void WriteFootnoteTopicStart(WriterRun& run, std::uint16_t number, char font) const override {
-    run.Passes.OutputFile += "\\plain\\pard\\page\r\n";
-    WriteWinHelpTopicStart(run, "fn", number, nullptr);
-    WriteFontChange(run, run.Passes.OutputFile, font, false);
-  }
-
-  void WriteFootnoteTopicEnd(WriterRun& run) const override {
-    // A break inside the footnote opened an indent group; it ends with the footnote's topic.
-    CloseIndentGroup(run);
+  // WinHelp's footnotes of the topic that ends, each a topic of its own after it.
+  void WriteTopicEnd(WriterRun& run, char noteFont) const override {
+    const std::vector<TRtfFamilyState::TFootnoteTopic> topics =
+        std::move(run.RtfState.FootnoteTopics);
+    run.RtfState.FootnoteTopics.clear();
+    for (const TRtfFamilyState::TFootnoteTopic& topic : topics) {
+      run.Passes.OutputFile += "\\plain\\pard\\page\r\n";
+      WriteWinHelpTopicStart(run, "fn", static_cast<std::uint16_t>(topic.Number), nullptr);
+      WriteFontChange(run, run.Passes.OutputFile, noteFont, false);
+      if (run.SourceCopy.Note) run.SourceCopy.Note(run, topic.Position);
+      // A break inside the footnote opened an indent group; it ends with the footnote's topic.
+      CloseIndentGroup(run);
+    }
   }
 
   // ---- Running text: characters, line starts, pictures ----
@@ -265,6 +272,8 @@ class TRtfTarget final : public TTargetWriter {
       out += "{\\cf1\\ul " + anchor + "}";
     }
     out += "{\\v fn" + std::to_string(n) + "}";
+    // Its text is written as a topic of its own at the end of this one (WriteTopicEnd).
+    run.RtfState.FootnoteTopics.push_back({run.Source.Position, n});
   }
 
   void WriteFootnoteEnd(WriterRun& run, const std::string&, const std::string&) const override {

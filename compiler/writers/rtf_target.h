@@ -2,7 +2,10 @@
 // its events, so that no pass names it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace skeldon {
 
@@ -11,6 +14,13 @@ struct TRtfFamilyState {
   std::string HpjFileName;
   // A "\li" group opened after a break is still open.
   bool IndentGroupOpen = false;
+  // WinHelp's footnotes of the topic being written, in order: where the text of each starts in
+  // the source and its number. Each becomes a topic of its own when the topic ends.
+  struct TFootnoteTopic {
+    std::size_t Position = 0;
+    std::int32_t Number = 0;
+  };
+  std::vector<TFootnoteTopic> FootnoteTopics;
 };
 
 }  // namespace skeldon

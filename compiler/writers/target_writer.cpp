@@ -181,10 +181,8 @@ void TTargetWriter::WriteFootnoteNoteLineEnd(WriterRun& run, bool lineBreak) con
     run.Passes.OutputFile += ' ';
 }
 void TTargetWriter::WriteFootnoteNoteEnd(WriterRun& run) const { WriteLineBreak(run); }
-void TTargetWriter::WriteFootnoteTopicStart(WriterRun& run, std::uint16_t, char) const {
-  WriteLineBreak(run);
-}
-void TTargetWriter::WriteFootnoteTopicEnd(WriterRun& run) const { WriteLineBreak(run); }
+void TTargetWriter::WriteTopicEnd(WriterRun&, char) const {}
+void TTargetWriter::EndFootnoteAtTopicEnd(WriterRun&) const {}
 void TTargetWriter::WriteIndentMargin(WriterRun&) const {}
 void TTargetWriter::WriteListItemStart(WriterRun& run, int, std::int32_t, int) const {
   run.Passes.OutputFile += "\r\n";
@@ -213,6 +211,7 @@ void TTargetWriter::WriteGraphicCharPicture(WriterRun& run, std::string_view nam
 TTargetWriter::TLineEndMarkup TTargetWriter::LineEndMarkup(const WriterRun&, bool) const {
   return TLineEndMarkup{};
 }
+bool TTargetWriter::WritesLayoutLineEnd(const WriterRun&, bool) const { return true; }
 void TTargetWriter::WriteLineDrawingStart(WriterRun&) const {}
 
 // ---- Links: the pass writes the text, plain text nothing around it ----

@@ -48,7 +48,8 @@ struct TTargetTraits {
   // Whether lists still open at the end of the text are closed one by one with their end
   // markup (else a paragraph reset ends them all).
   bool ClosesListsWithEndMarkup = false;
-  // Whether the text ends with the end of its last topic (the footnote topics held back).
+  // Whether the text ends with the end of its last topic: its list paragraph and indent group
+  // close before what the family held back for the topic (WriteTopicEnd).
   bool EndsTextWithTopicEnd = false;
   // Whether .EX and .ID link into other help files and programs.
   bool LinksIntoHelpFiles = false;
@@ -101,8 +102,6 @@ struct TTargetTraits {
   bool DropsLineEndsInCentredBlock = false;
   // Whether a toggle character defined twice takes its last definition.
   bool TakesLastToggleDefinition = false;
-  // Whether a backslash inside a script string or a text popup is doubled.
-  bool DoublesBackslashInScripts = false;
 
   // ---- Dot commands ----
   // Centring starts and ends on a line of its own, broken by the pass.
@@ -252,9 +251,13 @@ class TTargetWriter {
   virtual void WriteHeadingEndBeforeDotLine(WriterRun& run) const;
   // The running text after a heading begins; returns whether it opened the centered block.
   virtual bool WriteTextStartAfterHeading(WriterRun& run, bool centered) const;
-  // The start and end of a footnote topic, written after the topic that refers to it.
-  virtual void WriteFootnoteTopicStart(WriterRun& run, std::uint16_t number, char font) const;
-  virtual void WriteFootnoteTopicEnd(WriterRun& run) const;
+  // The end of a topic, once its text is written, and of the last at the end of the text:
+  // what the family held back for it (the notes it writes at the topic's end, in noteFont,
+  // their text copied by run.SourceCopy.Note). The base holds nothing back.
+  virtual void WriteTopicEnd(WriterRun& run, char noteFont) const;
+  // A footnote left open at a topic switch was ended there by its end character: what the
+  // family keeps for an open note ends too, whether or not the end character still closed it.
+  virtual void EndFootnoteAtTopicEnd(WriterRun& run) const;
   // One character of a raw HTML block.
   virtual void WriteRawBlockChar(WriterRun& run, std::uint8_t c) const;
 
@@ -262,9 +265,11 @@ class TTargetWriter {
 
   // Footnotes. Where the text behind a footnote's begin character goes: on in the running text,
   // to the notes page at once (the pass copies it there), or to the end of the topic (the pass
-  // records where it starts and leaves it out of the running text). Wherever it goes, the base
-  // writes the note's text plainly on lines of its own, so that a family which writes notes no
-  // way of its own loses none of it and runs none of it into the sentence around it.
+  // leaves it out of the running text; the family notes where it starts, run.Source.Position at
+  // WriteFootnoteBegin, in its own state and writes it in WriteTopicEnd). The base keeps notes in
+  // the running text or on the notes page, written plainly on lines of their own, so that a
+  // family which writes notes no way of its own loses none of it and runs none of it into the
+  // sentence around it.
   enum class TFootnotePlace { RunningText, NotesPage, TopicEnd };
   virtual TFootnotePlace FootnotePlace(const WriterRun& run) const;
   // Whether a footnote begin inside an open footnote is reported as a missing end.
@@ -338,6 +343,10 @@ class TTargetWriter {
     bool BlankBeforeLineEnd = false;        // a line end is no word space
   };
   virtual TLineEndMarkup LineEndMarkup(const WriterRun& run, bool centred) const;
+  // Whether a line end that only keeps the output's lines short (WriteReflowLineEnd) may stand
+  // here; beforeFontChange: the one before a font's markup. False where the text now written
+  // stands inside a string of the target's markup that a line end would break.
+  virtual bool WritesLayoutLineEnd(const WriterRun& run, bool beforeFontChange) const;
   virtual void WriteIncludedFileStart(WriterRun& run) const;
   // Blocks of unformatted lines (.BA/.BE, .FM OFF/ON).
   virtual void WriteLineBlockStart(WriterRun& run) const;

@@ -5,6 +5,8 @@
 // by its writer's events.
 #pragma once
 
+#include <any>
+
 #include "compiler/document/document_run.h"
 #include "compiler/writers/external_links.h"
 #include "compiler/writers/font_markup.h"
@@ -32,6 +34,8 @@ struct TTargetTraits;
 struct TTargetStandIn {
   const TTargetWriter* Writer = nullptr;
   const TTargetTraits* Traits = nullptr;
+  // The state such a target keeps over a run, which has no member of its own here.
+  std::any State;
 };
 
 struct WriterRun : DocumentRun {
@@ -44,7 +48,7 @@ struct WriterRun : DocumentRun {
   THtmlPageState HtmlPage;        // page totals, notes page, indentation depth
   TSummaryPageState SummaryPage;  // run start time, graphics list, clock
   THelpProjectState HelpProject;  // missing graphics, browse buttons wanted
-  TTitleCopyState TitleCopy;      // the passes' copy of a heading title from the source
+  TSourceCopyState SourceCopy;    // the passes' copies of titles and notes from the source
   TRenderedFonts RenderedFonts;   // HTML and IPF font markup per letter
   THtmlFamilyState HtmlState;     // the HTML family's own: its help project's name
   TRtfFamilyState RtfState;       // the RTF family's own: its help project, its indent group

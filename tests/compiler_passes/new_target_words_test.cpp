@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <any>
 #include <cctype>
 #include <cstdio>
 #include <random>
@@ -273,9 +274,33 @@ class TNotesPageTarget : public TTestTextTarget {
     return TFootnotePlace::NotesPage;
   }
 };
+// It keeps where each note of the topic starts, as WinHelp's family does, and writes the notes
+// on lines of their own when the topic ends.
 class TNotesAtTopicEndTarget : public TTestTextTarget {
  public:
   TFootnotePlace FootnotePlace(const WriterRun&) const override { return TFootnotePlace::TopicEnd; }
+  void PrepareRun(WriterRun& run) const override {
+    run.TargetStandIn.State = std::vector<std::size_t>();
+  }
+  void WriteFootnoteBegin(WriterRun& run, std::int32_t n, const std::string& anchor,
+                          std::string picture) const override {
+    TTestTextTarget::WriteFootnoteBegin(run, n, anchor, std::move(picture));
+    Notes(run).push_back(run.Source.Position);
+  }
+  void WriteTopicEnd(WriterRun& run, char) const override {
+    const std::vector<std::size_t> notes = std::move(Notes(run));
+    Notes(run).clear();
+    for (const std::size_t position : notes) {
+      WriteLineBreak(run);
+      run.SourceCopy.Note(run, position);
+      WriteLineBreak(run);
+    }
+  }
+
+ private:
+  static std::vector<std::size_t>& Notes(WriterRun& run) {
+    return std::any_cast<std::vector<std::size_t>&>(run.TargetStandIn.State);
+  }
 };
 // The test target with a file of its own for each topic, as a target of pages has.
 class TPageTarget : public TTestTextTarget {

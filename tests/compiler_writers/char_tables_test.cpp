@@ -72,15 +72,21 @@ TEST(CodePageTables, EntityLettersSurviveTheRoundTrip) {
 }
 
 // A byte a table takes as it stands is copied without its routine: the routine must write that
-// byte alone, in either code page and in every context but a text popup's blank; letters and
-// digits are among them in every table, as the passes copy runs of them unlooked.
+// byte alone, in either code page and in every context (HTML's script strings and text popups
+// have tables of their own); letters and digits are among them in every table, as the passes
+// copy runs of them unlooked.
 TEST(CharTables, WhatATableTakesAsItStandsItsRoutineWritesAsThatByte) {
   const TCodePageTables tables = Tables();
   const std::pair<const char*, const TCharTable*> named[] = {
-      {"plain", &kPlainTextChars}, {"html", &kHtmlChars}, {"rtf", &kRtfChars}, {"ipf", &kIpfChars}};
+      {"plain", &kPlainTextChars},
+      {"html", &kHtmlChars},
+      {"html script string", &kHtmlScriptStringChars},
+      {"html text popup", &kHtmlTextPopupChars},
+      {"rtf", &kRtfChars},
+      {"ipf", &kIpfChars}};
   for (const auto& [name, table] : named)
     for (bool iso : {false, true})
-      for (int context = 0; context < 4; ++context)
+      for (int context = 0; context < 3; ++context)
         for (int code = 0; code < 256; ++code) {
           const auto ch = static_cast<std::uint8_t>(code);
           const bool alnum = std::isalnum(code) && code < 0x80;
@@ -88,10 +94,9 @@ TEST(CharTables, WhatATableTakesAsItStandsItsRoutineWritesAsThatByte) {
             EXPECT_TRUE(table->AsItStands[ch]) << name << " " << code;
           }
           TTextContext c;
-          c.InScriptString = context == 1;
-          c.AfterFontChange = context == 2;
-          c.InLineDrawingBlock = context == 3;
-          if (!CharAsItStands(*table, ch, c)) continue;
+          c.AfterFontChange = context == 1;
+          c.InLineDrawingBlock = context == 2;
+          if (!CharAsItStands(*table, ch)) continue;
           std::string out;
           EXPECT_EQ(table->Append(out, ch, iso, c, tables), -1) << name << " " << code;
           EXPECT_EQ(out, std::string(1, static_cast<char>(ch)))
@@ -102,10 +107,10 @@ TEST(CharTables, WhatATableTakesAsItStandsItsRoutineWritesAsThatByte) {
 // Plain text, the base's table, writes the source's bytes as they are: no entity, no escape.
 TEST(CharTables, PlainTextWritesEveryByteButTheEndOfFileMarkAsItIs) {
   const TCodePageTables tables = Tables();
-  TTextContext popup;
-  popup.InTextPopup = true;
+  TTextContext afterFont;
+  afterFont.AfterFontChange = true;
   for (bool iso : {false, true})
-    for (const TTextContext& context : {TTextContext{}, popup})
+    for (const TTextContext& context : {TTextContext{}, afterFont})
       for (int code = 0; code < 256; ++code) {
         std::string out;
         const auto ch = static_cast<std::uint8_t>(code);
@@ -135,17 +140,15 @@ TEST(TargetChar, IpfBlankAfterFontChangeIsDropped) {
 
 TEST(TargetChar, HtmlPopupAndScriptString) {
   const TCodePageTables tables = Tables();
-  TTextContext popup;
-  popup.InTextPopup = true;
-  TTextContext script;
-  script.InScriptString = true;
+  const TTextContext context;
   for (bool iso : {false, true}) {
     std::string out;
-    AppendTargetChar(out, ' ', kHtmlChars, iso, popup, tables);
-    AppendTargetChar(out, '"', kHtmlChars, iso, popup, tables);
-    AppendTargetChar(out, ' ', kHtmlChars, iso, script, tables);
-    AppendTargetChar(out, '"', kHtmlChars, iso, script, tables);
-    EXPECT_EQ(out, "&#32;\\\" \\\"");
+    for (const TCharTable* table : {&kHtmlTextPopupChars, &kHtmlScriptStringChars, &kHtmlChars})
+      for (const char c : {' ', '"', '\\', '&'}) {
+        AppendTargetChar(out, static_cast<std::uint8_t>(c), *table, iso, context, tables);
+        out += '|';
+      }
+    EXPECT_EQ(out, "&#32;|\\\"|\\\\|&amp;| |\\\"|\\\\|&amp;| |\"|\\|&amp;|");
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "compiler/writers/html_chars.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/writer_run.h"
 #include "tests/support/compiler_test_support.h"
@@ -163,7 +164,7 @@ TEST(FontChange, EveryTarget) {
        },
        "\r\n", ""},
       {"inside a script string no layout line end", "html",
-       [](CompilerRun& r) { r.CharConversion.Context.InScriptString = true; },
+       [](CompilerRun& r) { SetHtmlScriptString(r, true); },
        [](CompilerRun& r) { Change(r, '@', false); }, "", ""},
   });
 }
@@ -246,8 +247,7 @@ TEST(ReflowLineEnd, OnlyWhereItCannotShow) {
        [](CompilerRun& r) { WriteReflowLineEnd(r, r.Passes.OutputFile); }, "\r\n", ""},
       {"line block", "html", [](CompilerRun& r) { r.Markup.FormatMode = false; },
        [](CompilerRun& r) { WriteReflowLineEnd(r, r.Passes.OutputFile); }, "", ""},
-      {"text popup", "htmlhelp",
-       [](CompilerRun& r) { r.CharConversion.Context.InTextPopup = true; },
+      {"text popup", "htmlhelp", [](CompilerRun& r) { SetHtmlTextPopup(r, true); },
        [](CompilerRun& r) { WriteReflowLineEnd(r, r.Passes.OutputFile); }, "", ""},
       {"centred block in HTML", "html", [](CompilerRun& r) { r.Markup.CenteredBlockOpen = true; },
        [](CompilerRun& r) { WriteReflowLineEnd(r, r.Passes.OutputFile); }, "\r\n", ""},
