@@ -76,7 +76,7 @@ TEST_F(RtfJobFixture, AsksBeforeReplacingAnExistingDocument) {
   EXPECT_NE(corvina_test::ReadFile(dir / "Letter.ws").find("New"), std::string::npos);
 }
 
-TEST_F(RtfJobFixture, FailuresAreErrorLinesAndTheJobFails) {
+TEST_F(RtfJobFixture, FailuresAreLinesOfErrorsAndTheJobFails) {
   const struct {
     std::string body;  // empty: no RTF file at all
     const char* error;
