@@ -725,7 +725,8 @@ namespace {
 // `capacity` bytes, of which it keeps the first `kept` (lowering `kept` to what it did keep), or
 // nullptr to refuse, which ends the reading with `refused`. Bytes not kept are read again.
 template <typename Room>
-ReadIntoResult read_whole_into(const std::string& path, Room&& room) {
+ReadIntoResult read_whole_into(const std::string& path, Room&& room,
+                               struct stat* opened = nullptr) {
   ReadIntoResult r;
   // Closed however the reading ends, as room() may throw when it cannot give the memory.
   struct Descriptor {
@@ -737,6 +738,7 @@ ReadIntoResult read_whole_into(const std::string& path, Room&& room) {
   struct stat st;
   const Descriptor file{open_regular_input(path, r.error, st, false)};
   if (file.fd < 0) return r;
+  if (opened) *opened = st;
   // Read to the end rather than trusting the size: one more byte than the size, so that a file
   // that grew meanwhile shows it.
   std::size_t capacity = static_cast<std::size_t>(st.st_size) + 1;
@@ -772,16 +774,19 @@ ReadIntoResult read_whole_into(const std::string& path, Room&& room) {
 // Reads a whole file into `out` (a byte vector or a string), straight into its storage; empty
 // when the reading failed.
 template <typename Buffer>
-FileError read_whole_file(const std::string& path, Buffer& out) {
+FileError read_whole_file(const std::string& path, Buffer& out, struct stat* opened = nullptr) {
   out.clear();
-  const ReadIntoResult r = read_whole_into(path, [&](std::size_t capacity, std::size_t&) {
-    if (out.empty()) {  // the first room: a large one is filled at once
-      out.reserve(capacity);
-      advise_huge_pages(out.data(), capacity);
-    }
-    out.resize(capacity);  // keeps what was read
-    return reinterpret_cast<std::uint8_t*>(out.data());
-  });
+  const ReadIntoResult r = read_whole_into(
+      path,
+      [&](std::size_t capacity, std::size_t&) {
+        if (out.empty()) {  // the first room: a large one is filled at once
+          out.reserve(capacity);
+          advise_huge_pages(out.data(), capacity);
+        }
+        out.resize(capacity);  // keeps what was read
+        return reinterpret_cast<std::uint8_t*>(out.data());
+      },
+      opened);
   out.resize(r.error == FileError::none ? r.size : 0);
   return r.error;
 }
@@ -1135,33 +1140,37 @@ CopyResult copy_file_keeping_time(std::string_view from, std::string_view to,
   const auto fail = [](CopyResult::Kind kind, std::string text) {
     return CopyResult{kind, std::move(text)};
   };
-  const std::string source = resolve_path(from);
+  // The source is opened once: its status from the opening gives its kind and its time.
+  std::string bytes;
   struct stat ss {};
-  if (::stat(source.c_str(), &ss) != 0)
+  const FileError read = read_whole_file(resolve_path(from), bytes, &ss);
+  const int readErrno = errno;
+  if (read == FileError::is_directory || read == FileError::not_a_file)
+    return fail(CopyResult::absent, std::string(from) + " is not a file");
+  if (read != FileError::none && ss.st_ino == 0)  // never opened
+    return fail(CopyResult::absent,
+                "cannot read " + std::string(from) + ": " + std::strerror(readErrno));
+  if (read != FileError::none)
     return fail(CopyResult::unreadable,
-                "cannot read " + std::string(from) + ": " + std::strerror(errno));
-  if (!S_ISREG(ss.st_mode))
-    return fail(CopyResult::unreadable, std::string(from) + " is not a file");
+                "cannot read " + std::string(from) + ": " + file_error_text(read));
+  // Resolved once: the same name is checked, replaced and given the time.
+  const std::string target = resolve_path(to);
   struct stat ds {};
-  if (::stat(resolve_path(to).c_str(), &ds) == 0 && ds.st_dev == ss.st_dev &&
-      ds.st_ino == ss.st_ino)
+  if (::stat(target.c_str(), &ds) == 0 && ds.st_dev == ss.st_dev && ds.st_ino == ss.st_ino)
     return fail(CopyResult::same_file,
                 std::string(from) + " and " + std::string(to) + " are the same file");
-  const ReadResult bytes = read_file(exact_disk_name(source));
-  if (!bytes.ok())
-    return fail(CopyResult::unreadable,
-                "cannot read " + std::string(from) + ": " + file_error_text(bytes.error));
-  const FileError written = replace_file_atomic(
-      to, std::string_view(reinterpret_cast<const char*>(bytes.bytes.data()), bytes.bytes.size()),
-      no_drives(), options);
+  const FileError written =
+      replace_file_atomic(exact_disk_name(target), bytes, no_drives(), options);
   if (written != FileError::none)
     return CopyResult{CopyResult::unwritable,
                       "cannot write " + std::string(to) + ": " + file_error_text(written), written};
   const struct timespec times[2] = {ss.st_atim, ss.st_mtim};
-  if (::utimensat(AT_FDCWD, resolve_path(to).c_str(), times, 0) != 0)
+  if (::utimensat(AT_FDCWD, target.c_str(), times, 0) != 0)
     return fail(CopyResult::unwritable,
                 "cannot set the time of " + std::string(to) + ": " + std::strerror(errno));
-  return {};
+  CopyResult done;
+  done.size = bytes.size();
+  return done;
 }
 
 bool rename_file(std::string_view from, std::string_view to, const DriveTable& drives) {
