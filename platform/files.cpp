@@ -179,6 +179,30 @@ class FolderCache {
     return it == f->names.end() ? std::string() : it->second.front();
   }
 
+  // The entries of the folder at path (whose stat is st) whose names begin with prefix, from
+  // its listing (made now when there is none); nullopt where no listing can be kept.
+  std::optional<std::vector<std::string>> names_beginning(const std::string& path,
+                                                          const struct stat& st,
+                                                          std::string_view prefix) {
+    std::lock_guard<std::mutex> guard(lock_);
+    take_events();
+    FolderListing* f = listing_of(st);
+    if (!f) {
+      DIR* d = ::opendir(path.c_str());
+      if (!d) return std::nullopt;
+      f = list(path, st, d);
+      ::closedir(d);
+      if (!f) return std::nullopt;
+    }
+    f->last_used = ++clock_;
+    std::vector<std::string> found;
+    for (const auto& entry : f->names)
+      for (const std::string& name : entry.second)
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0)
+          found.push_back(name);
+    return found;
+  }
+
   std::size_t size() {
     std::lock_guard<std::mutex> guard(lock_);
     take_events();
@@ -627,13 +651,57 @@ std::string write_errno_text(int e) {
 
 // ---- Files ----------------------------------------------------------------------------
 
+namespace {
+
+// open_input_descriptor's rule, with the opened file's status in *opened. A descriptor only read
+// whole with read(2), or only closed again, may stay non-blocking (blocking false): a regular
+// file's reads never wait either way.
+int open_regular_input(const std::string& disk_path, FileError& error, struct stat& opened,
+                       bool blocking) {
+  error = FileError::none;
+  struct stat named;
+  // Opening a device at all may act on it (a tape, a terminal): its kind is asked first.
+  if (::stat(disk_path.c_str(), &named) == 0) {
+    if (!S_ISREG(named.st_mode)) {
+      error = S_ISDIR(named.st_mode) ? FileError::is_directory : FileError::not_a_file;
+      return -1;
+    }
+  } else if (errno == ENOENT || errno == ENOTDIR) {
+    error = FileError::missing;  // nothing there to open (errno says so as the open would)
+    return -1;
+  }
+  const int fd = ::open(disk_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int e = errno;
+    struct stat st;  // a folder that cannot be opened is still told as a folder
+    error = ::stat(disk_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? FileError::is_directory
+                                                                       : error_from_errno(e, false);
+    errno = e;  // the open's own reason, for callers that print the system's words
+    return -1;
+  }
+  const bool known = ::fstat(fd, &opened) == 0;
+  if (!known || !S_ISREG(opened.st_mode)) {
+    error = !known                    ? FileError::io_error
+            : S_ISDIR(opened.st_mode) ? FileError::is_directory
+                                      : FileError::not_a_file;
+    ::close(fd);
+    return -1;
+  }
+  // Blocking again keeps stdio's reads plain.
+  if (blocking) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+}  // namespace
+
 bool file_exists(std::string_view name, const DriveTable& drives) {
   return input_file_error(name, drives) == FileError::none;
 }
 
 FileError input_file_error(std::string_view name, const DriveTable& drives) {
   FileError error = FileError::none;
-  const int fd = open_input_descriptor(resolve_path(name, drives), error);
+  struct stat opened;
+  const int fd = open_regular_input(resolve_path(name, drives), error, opened, false);
   if (fd >= 0) ::close(fd);
   return error;
 }
@@ -657,7 +725,8 @@ namespace {
 // `capacity` bytes, of which it keeps the first `kept` (lowering `kept` to what it did keep), or
 // nullptr to refuse, which ends the reading with `refused`. Bytes not kept are read again.
 template <typename Room>
-ReadIntoResult read_whole_into(const std::string& path, Room&& room) {
+ReadIntoResult read_whole_into(const std::string& path, Room&& room,
+                               struct stat* opened = nullptr) {
   ReadIntoResult r;
   // Closed however the reading ends, as room() may throw when it cannot give the memory.
   struct Descriptor {
@@ -665,13 +734,11 @@ ReadIntoResult read_whole_into(const std::string& path, Room&& room) {
     ~Descriptor() {
       if (fd >= 0) ::close(fd);
     }
-  } file{open_input_descriptor(path, r.error)};
-  if (file.fd < 0) return r;
+  };
   struct stat st;
-  if (::fstat(file.fd, &st) != 0) {
-    r.error = FileError::io_error;
-    return r;
-  }
+  const Descriptor file{open_regular_input(path, r.error, st, false)};
+  if (file.fd < 0) return r;
+  if (opened) *opened = st;
   // Read to the end rather than trusting the size: one more byte than the size, so that a file
   // that grew meanwhile shows it.
   std::size_t capacity = static_cast<std::size_t>(st.st_size) + 1;
@@ -707,16 +774,19 @@ ReadIntoResult read_whole_into(const std::string& path, Room&& room) {
 // Reads a whole file into `out` (a byte vector or a string), straight into its storage; empty
 // when the reading failed.
 template <typename Buffer>
-FileError read_whole_file(const std::string& path, Buffer& out) {
+FileError read_whole_file(const std::string& path, Buffer& out, struct stat* opened = nullptr) {
   out.clear();
-  const ReadIntoResult r = read_whole_into(path, [&](std::size_t capacity, std::size_t&) {
-    if (out.empty()) {  // the first room: a large one is filled at once
-      out.reserve(capacity);
-      advise_huge_pages(out.data(), capacity);
-    }
-    out.resize(capacity);  // keeps what was read
-    return reinterpret_cast<std::uint8_t*>(out.data());
-  });
+  const ReadIntoResult r = read_whole_into(
+      path,
+      [&](std::size_t capacity, std::size_t&) {
+        if (out.empty()) {  // the first room: a large one is filled at once
+          out.reserve(capacity);
+          advise_huge_pages(out.data(), capacity);
+        }
+        out.resize(capacity);  // keeps what was read
+        return reinterpret_cast<std::uint8_t*>(out.data());
+      },
+      opened);
   out.resize(r.error == FileError::none ? r.size : 0);
   return r.error;
 }
@@ -748,34 +818,8 @@ ReadTextResult read_text_file(std::string_view name, const DriveTable& drives) {
 }
 
 int open_input_descriptor(const std::string& disk_path, FileError& error) {
-  error = FileError::none;
-  struct stat named;
-  // Opening a device at all may act on it (a tape, a terminal): its kind is asked first.
-  if (::stat(disk_path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
-    error = S_ISDIR(named.st_mode) ? FileError::is_directory : FileError::not_a_file;
-    return -1;
-  }
-  const int fd = ::open(disk_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    const int e = errno;
-    struct stat st;  // a folder that cannot be opened is still told as a folder
-    error = ::stat(disk_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? FileError::is_directory
-                                                                       : error_from_errno(e, false);
-    errno = e;  // the open's own reason, for callers that print the system's words
-    return -1;
-  }
-  struct stat st;
-  const bool known = ::fstat(fd, &st) == 0;
-  if (!known || !S_ISREG(st.st_mode)) {
-    error = !known                ? FileError::io_error
-            : S_ISDIR(st.st_mode) ? FileError::is_directory
-                                  : FileError::not_a_file;
-    ::close(fd);
-    return -1;
-  }
-  // Reading a regular file never waits anyway; blocking again keeps stdio's reads plain.
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
+  struct stat opened;
+  return open_regular_input(disk_path, error, opened, true);
 }
 
 FilePtr open_file(std::string_view name, const char* mode, FileError* error,
@@ -852,14 +896,29 @@ long TemporaryWriter(std::string_view name, std::string_view base) {
   return pid.value > 0 ? static_cast<long>(pid.value) : 0;
 }
 
+// Whether name is a temporary of base left by a writer that is gone.
+bool stale_temporary(std::string_view name, std::string_view base) {
+  const long pid = TemporaryWriter(name, base);
+  return pid > 0 && writer_process_gone(pid);
+}
+
 // The temporary files ".BASE.tmpPID_N" in dir that writers of base who are gone left behind.
+// The folder's kept listing serves where there is one: a run replacing many files in one
+// folder reads it once.
 void remove_stale_temporaries(const std::string& dir, const std::string& base) {
+  const std::string prefix = "." + base + ".tmp";
+  struct stat st;
+  if (::stat(dir.c_str(), &st) == 0) {
+    if (auto names = folder_cache().names_beginning(dir, st, prefix)) {
+      for (const std::string& name : *names)
+        if (stale_temporary(name, base)) ::unlink(join_disk(dir, name).c_str());
+      return;
+    }
+  }
   DIR* d = ::opendir(dir.c_str());
   if (!d) return;
-  while (const dirent* e = ::readdir(d)) {
-    const long pid = TemporaryWriter(e->d_name, base);
-    if (pid > 0 && writer_process_gone(pid)) ::unlinkat(::dirfd(d), e->d_name, 0);
-  }
+  while (const dirent* e = ::readdir(d))
+    if (stale_temporary(e->d_name, base)) ::unlinkat(::dirfd(d), e->d_name, 0);
   ::closedir(d);
 }
 
@@ -1081,33 +1140,37 @@ CopyResult copy_file_keeping_time(std::string_view from, std::string_view to,
   const auto fail = [](CopyResult::Kind kind, std::string text) {
     return CopyResult{kind, std::move(text)};
   };
-  const std::string source = resolve_path(from);
+  // The source is opened once: its status from the opening gives its kind and its time.
+  std::string bytes;
   struct stat ss {};
-  if (::stat(source.c_str(), &ss) != 0)
+  const FileError read = read_whole_file(resolve_path(from), bytes, &ss);
+  const int readErrno = errno;
+  if (read == FileError::is_directory || read == FileError::not_a_file)
+    return fail(CopyResult::absent, std::string(from) + " is not a file");
+  if (read != FileError::none && ss.st_ino == 0)  // never opened
+    return fail(CopyResult::absent,
+                "cannot read " + std::string(from) + ": " + std::strerror(readErrno));
+  if (read != FileError::none)
     return fail(CopyResult::unreadable,
-                "cannot read " + std::string(from) + ": " + std::strerror(errno));
-  if (!S_ISREG(ss.st_mode))
-    return fail(CopyResult::unreadable, std::string(from) + " is not a file");
+                "cannot read " + std::string(from) + ": " + file_error_text(read));
+  // Resolved once: the same name is checked, replaced and given the time.
+  const std::string target = resolve_path(to);
   struct stat ds {};
-  if (::stat(resolve_path(to).c_str(), &ds) == 0 && ds.st_dev == ss.st_dev &&
-      ds.st_ino == ss.st_ino)
+  if (::stat(target.c_str(), &ds) == 0 && ds.st_dev == ss.st_dev && ds.st_ino == ss.st_ino)
     return fail(CopyResult::same_file,
                 std::string(from) + " and " + std::string(to) + " are the same file");
-  const ReadResult bytes = read_file(exact_disk_name(source));
-  if (!bytes.ok())
-    return fail(CopyResult::unreadable,
-                "cannot read " + std::string(from) + ": " + file_error_text(bytes.error));
-  const FileError written = replace_file_atomic(
-      to, std::string_view(reinterpret_cast<const char*>(bytes.bytes.data()), bytes.bytes.size()),
-      no_drives(), options);
+  const FileError written =
+      replace_file_atomic(exact_disk_name(target), bytes, no_drives(), options);
   if (written != FileError::none)
     return CopyResult{CopyResult::unwritable,
                       "cannot write " + std::string(to) + ": " + file_error_text(written), written};
   const struct timespec times[2] = {ss.st_atim, ss.st_mtim};
-  if (::utimensat(AT_FDCWD, resolve_path(to).c_str(), times, 0) != 0)
+  if (::utimensat(AT_FDCWD, target.c_str(), times, 0) != 0)
     return fail(CopyResult::unwritable,
                 "cannot set the time of " + std::string(to) + ": " + std::strerror(errno));
-  return {};
+  CopyResult done;
+  done.size = bytes.size();
+  return done;
 }
 
 bool rename_file(std::string_view from, std::string_view to, const DriveTable& drives) {

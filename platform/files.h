@@ -284,10 +284,13 @@ FileError write_all_and_close(int fd, std::string_view bytes);
 // destination, which then replaces it, so a failed read never destroys the old copy. Copying
 // a file onto itself is refused. The options are those of replace_file_atomic: a copy that a
 // run makes again when it is missing or out of date need not be flushed to disk.
+// A source that cannot be opened (missing, not a file, not readable) is `absent`; one that
+// opens but fails to read is `unreadable`.
 struct [[nodiscard]] CopyResult {
-  enum Kind { copied, unreadable, same_file, unwritable } kind = copied;
+  enum Kind { copied, absent, unreadable, same_file, unwritable } kind = copied;
   std::string reason;                   // for the user, empty when copied
   FileError written = FileError::none;  // why the copy could not be written (disk_full, ...)
+  std::uint64_t size = 0;               // the bytes copied
   bool ok() const { return kind == copied; }
 };
 CopyResult copy_file_keeping_time(std::string_view from, std::string_view to,

@@ -1,6 +1,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -180,7 +181,6 @@ struct Tables {
   std::array<std::array<char32_t, 256>, kCodePages> to_unicode{};
   // Sorted (code point, byte) pairs of the upper half, for the reverse look-up.
   std::array<std::vector<std::pair<char32_t, std::uint8_t>>, kCodePages> reverse;
-  std::array<std::array<ByteTable, kCodePages>, kCodePages> convert{};
   std::array<ByteTable, kCodePages> upper{};
   std::array<ByteTable, kCodePages> lower{};
 
@@ -191,29 +191,33 @@ struct Tables {
       for (int b = 128; b < 256; ++b) reverse[p].emplace_back(to_unicode[p][b], std::uint8_t(b));
       std::sort(reverse[p].begin(), reverse[p].end());
     }
-  }
-  void build_derived() {
-    for (int f = 0; f < kCodePages; ++f) {
-      for (int t = 0; t < kCodePages; ++t) {
-        for (int b = 0; b < 256; ++b) {
-          if (b < 128) {
-            convert[f][t][b] = std::uint8_t(b);
-            continue;
-          }
-          char32_t c = to_unicode[f][b];
-          auto exact = lookup(t, c);
-          if (!exact) exact = fit(t, c);
-          convert[f][t][b] = exact ? *exact : std::uint8_t('?');
-        }
-      }
+    for (int p = 0; p < kCodePages; ++p) {
       for (int b = 0; b < 256; ++b) {
-        char32_t c = to_unicode[f][b];
-        auto u = lookup(f, simple_upper(c));
-        auto l = lookup(f, simple_lower(c));
-        upper[f][b] = u ? *u : std::uint8_t(b);
-        lower[f][b] = l ? *l : std::uint8_t(b);
+        char32_t c = to_unicode[p][b];
+        auto u = lookup(p, simple_upper(c));
+        auto l = lookup(p, simple_lower(c));
+        upper[p][b] = u ? *u : std::uint8_t(b);
+        lower[p][b] = l ? *l : std::uint8_t(b);
       }
     }
+  }
+  // The byte-to-byte table from page f to page t, made on first use: most runs convert
+  // between no pages at all, and making all of them costs more than a small run's text.
+  const ByteTable& conversion(int f, int t) const {
+    std::call_once(convert_made_[f][t], [&] {
+      ByteTable& table = convert_[f][t];
+      for (int b = 0; b < 256; ++b) {
+        if (b < 128) {
+          table[b] = std::uint8_t(b);
+          continue;
+        }
+        char32_t c = to_unicode[f][b];
+        auto exact = lookup(t, c);
+        if (!exact) exact = fit(t, c);
+        table[b] = exact ? *exact : std::uint8_t('?');
+      }
+    });
+    return convert_[f][t];
   }
   std::optional<std::uint8_t> lookup(int p, char32_t c) const {
     if (c < 128) return std::uint8_t(c);
@@ -230,14 +234,14 @@ struct Tables {
     if (it == std::end(kBestFit) || it->first != c) return std::nullopt;
     return lookup(p, it->second);
   }
+
+ private:
+  mutable std::array<std::array<ByteTable, kCodePages>, kCodePages> convert_{};
+  mutable std::array<std::array<std::once_flag, kCodePages>, kCodePages> convert_made_;
 };
 
 const Tables& tables() {
-  static const Tables t = [] {
-    Tables x;
-    x.build_derived();
-    return x;
-  }();
+  static const Tables t;
   return t;
 }
 
@@ -384,7 +388,7 @@ std::string utf8_to_code_page(std::string_view utf8, CodePage cp, char default_c
 // ---- Byte-to-byte ---------------------------------------------------------------------
 
 const std::array<std::uint8_t, 256>& conversion_table(CodePage from, CodePage to) {
-  return tables().convert[index_of(from)][index_of(to)];
+  return tables().conversion(index_of(from), index_of(to));
 }
 
 std::uint8_t convert_byte(std::uint8_t byte, CodePage from, CodePage to) {

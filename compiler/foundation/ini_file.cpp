@@ -70,7 +70,9 @@ void HandleLine(FoundationRun& run, std::string_view raw) {
   // Every key whose text begins before the "=" counts; the highest-numbered one takes the line.
   const TIniKeyDef* lineKey = nullptr;
   for (const TIniKeyDef& key : kIniKeys) {
-    const std::size_t p = lower.find(key.Text);
+    // A key that begins before the "=" ends within this much of the line.
+    const std::string_view name = key.Text;
+    const std::size_t p = std::string_view(lower).substr(0, e + name.size()).find(name);
     if (p != std::string::npos && p < e) {
       std::uint8_t& counter = state.KeyCounters[static_cast<std::size_t>(key.Number)];
       if (counter < 255) ++counter;

@@ -368,11 +368,24 @@ class TRowIndex {
     Lists.erase(std::unique(Lists.begin(), Lists.end(),
                             [](const auto& x, const auto& y) { return x.first == y.first; }),
                 Lists.end());
-    for (auto& [key, list] : Lists) {
-      const char code[2] = {static_cast<char>(key >> 8), static_cast<char>(key & 0xFF)};
-      list = DotRowsNaming(std::string_view(code, 2));
+    // One walk over the rows, in their order: each row joins the lists of the codes it names,
+    // a special row every list (as DotRowsNaming gives them, without asking every row per code).
+    const auto& rows = DotRows();
+    auto add = [](TDotRowList& list, std::uint8_t i) {
+      if (list.empty() || list.back() != i) list.push_back(i);
+    };
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const auto i = static_cast<std::uint8_t>(r);
+      if (rows[r].Letters[0] == 0) {
+        for (auto& entry : Lists) add(entry.second, i);
+        add(Special, i);
+        continue;
+      }
+      ForEachCode(rows[r].Letters, [&](std::string_view code) {
+        if (code.empty()) add(Special, i);
+        if (code.size() == 2) add(ListOf(Key(code)), i);
+      });
     }
-    Special = DotRowsNaming("");
   }
 
   const TDotRowList& For(std::string_view letters) const {
@@ -385,6 +398,12 @@ class TRowIndex {
   }
 
  private:
+  TDotRowList& ListOf(std::uint16_t key) {
+    return std::lower_bound(Lists.begin(), Lists.end(), key,
+                            [](const auto& entry, std::uint16_t k) { return entry.first < k; })
+        ->second;
+  }
+
   // The codes of the table all have two letters: a code is one number.
   static std::uint16_t Key(std::string_view code) {
     return static_cast<std::uint16_t>(static_cast<std::uint8_t>(code[0]) << 8 |

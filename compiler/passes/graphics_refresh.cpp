@@ -1,5 +1,7 @@
 #include "compiler/passes/graphics_refresh.h"
 
+#include <algorithm>
+
 #include "compiler/document/pass_services.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/passes/compiler_run.h"
@@ -63,13 +65,14 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
   if (!info.Found) {
     for (const std::string& dir : dirs) {
       const std::string source = dir + "\\" + name;
-      if (!platform::file_exists(source)) continue;
       target.MakePictureDirectory(run);
       // The copy replaces the picture only once it is complete: a read error keeps the old one.
       // Like the pages it is made again when missing or out of date, so it is not flushed to
-      // disk: a flush waits for everything the file system still has to write.
+      // disk: a flush waits for everything the file system still has to write. A directory
+      // that cannot give the picture is passed over.
       const platform::CopyResult copy =
           platform::copy_file_keeping_time(source, destination, {.flush = false});
+      if (copy.kind == platform::CopyResult::absent) continue;
       if (copy.kind == platform::CopyResult::unreadable) {
         WriteMessage(run, {MessageId::GraphicsFileUnreadable, name, copy.reason}, true);
         continue;
@@ -81,7 +84,9 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
         run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::OutputFileFailed));
       }
       info.Found = true;
-      size = SizeOf(destination);
+      // A picture that is its own copy (the directory is the output folder) is measured.
+      size = copy.ok() ? static_cast<std::int32_t>(std::min<std::uint64_t>(copy.size, 0x7FFFFFFF))
+                       : SizeOf(destination);
       break;
     }
     // A picture no directory gave is still there when an older copy was in place.

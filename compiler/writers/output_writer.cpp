@@ -51,9 +51,13 @@ TOutputFailure WriteOutputFileNow(const std::string& name, const std::string& te
 }
 
 TOutputWriter::TOutputWriter(std::shared_ptr<platform::StagedFiles> staged)
-    : Staged(std::move(staged)), Thread([this] { Work(); }) {}
+    : Staged(std::move(staged)) {}
 
 TOutputWriter::~TOutputWriter() {
+  if (!Thread.joinable()) {
+    WriteWaitingHere();
+    return;
+  }
   {
     std::lock_guard<std::mutex> guard(Lock);
     Ending = true;
@@ -67,13 +71,23 @@ void TOutputWriter::Put(std::string name, std::string text) {
   Done.wait(guard, [this] { return WaitingBytes < kMaxWaitingBytes || Jobs.empty(); });
   WaitingBytes += text.size();
   Jobs.push_back({std::move(name), std::move(text)});
-  // An idle writer is woken for a handful of files at a time, not for each page.
-  const bool wake = Idle && (Jobs.size() >= kWakeFiles || WaitingBytes >= kWakeBytes);
+  // An idle writer is woken for a handful of files at a time, not for each page. The thread
+  // starts when it would first be woken: a run of a few pages writes them when it waits for
+  // them at its end, and starts no thread at all.
+  const bool due = Jobs.size() >= kWakeFiles || WaitingBytes >= kWakeBytes;
+  const bool wake = Idle && due;
   guard.unlock();
-  if (wake) Wake.notify_one();
+  if (due && !Thread.joinable())
+    Thread = std::thread([this] { Work(); });
+  else if (wake)
+    Wake.notify_one();
 }
 
 void TOutputWriter::Drain() {
+  if (!Thread.joinable()) {
+    WriteWaitingHere();
+    return;
+  }
   std::unique_lock<std::mutex> guard(Lock);
   Wake.notify_one();
   Done.wait(guard, [this] { return Jobs.empty() && !Busy; });
@@ -103,39 +117,48 @@ void TOutputWriter::Work() {
     Wake.wait(guard, [this] { return Ending || !Jobs.empty(); });
     Idle = false;
     if (Jobs.empty()) return;  // ending, and nothing is left
-    TJob job = std::move(Jobs.front());
-    Jobs.pop_front();
-    Busy = true;
-    // After a failure the run stops: later files are not written, as they would not have been
-    // had the run stopped at once.
-    const bool skip = FirstFailure != TOutputFailure::None;
-    guard.unlock();
-    const TOutputFailure result =
-        skip ? TOutputFailure::None : WriteOutputFileNow(job.Name, job.Text, Staged.get());
-    const std::size_t written = job.Text.size();
-    std::string text = std::move(job.Text);
-    std::string name = std::move(job.Name);
-    // A text too large to be kept goes back to the heap before the lock is taken: the run
-    // hands over its next page meanwhile, and would wait for the lock while the heap is busy.
-    const bool keep = text.capacity() <= kMaxWrittenRoom;
-    if (keep)
-      text.clear();
-    else
-      std::string().swap(text);
-    guard.lock();
-    WaitingBytes -= written;
-    if (keep && WrittenRoom + text.capacity() <= kMaxWrittenRoomInAll) {
-      WrittenRoom += text.capacity();
-      Written.push_back(std::move(text));
-    }
-    if (result != TOutputFailure::None && FirstFailure == TOutputFailure::None) {
-      FirstFailure = result;
-      FailedName = std::move(name);
-      Failed.store(true, std::memory_order_release);
-    }
-    Busy = false;
-    Done.notify_all();
+    WriteNext(guard);
   }
+}
+
+void TOutputWriter::WriteWaitingHere() {
+  std::unique_lock<std::mutex> guard(Lock);
+  while (!Jobs.empty()) WriteNext(guard);
+}
+
+void TOutputWriter::WriteNext(std::unique_lock<std::mutex>& guard) {
+  TJob job = std::move(Jobs.front());
+  Jobs.pop_front();
+  Busy = true;
+  // After a failure the run stops: later files are not written, as they would not have been
+  // had the run stopped at once.
+  const bool skip = FirstFailure != TOutputFailure::None;
+  guard.unlock();
+  const TOutputFailure result =
+      skip ? TOutputFailure::None : WriteOutputFileNow(job.Name, job.Text, Staged.get());
+  const std::size_t written = job.Text.size();
+  std::string text = std::move(job.Text);
+  std::string name = std::move(job.Name);
+  // A text too large to be kept goes back to the heap before the lock is taken: the run
+  // hands over its next page meanwhile, and would wait for the lock while the heap is busy.
+  const bool keep = text.capacity() <= kMaxWrittenRoom;
+  if (keep)
+    text.clear();
+  else
+    std::string().swap(text);
+  guard.lock();
+  WaitingBytes -= written;
+  if (keep && WrittenRoom + text.capacity() <= kMaxWrittenRoomInAll) {
+    WrittenRoom += text.capacity();
+    Written.push_back(std::move(text));
+  }
+  if (result != TOutputFailure::None && FirstFailure == TOutputFailure::None) {
+    FirstFailure = result;
+    FailedName = std::move(name);
+    Failed.store(true, std::memory_order_release);
+  }
+  Busy = false;
+  Done.notify_all();
 }
 
 }  // namespace skeldon

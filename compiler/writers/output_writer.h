@@ -32,7 +32,7 @@ TOutputFailure WriteOutputFileNow(const std::string& name, const std::string& te
 class TOutputWriter {
  public:
   explicit TOutputWriter(std::shared_ptr<platform::StagedFiles> staged = nullptr);
-  // Writes what is still waiting, then ends the thread.
+  // Writes what is still waiting, then ends the thread (started only once enough files wait).
   ~TOutputWriter();
   TOutputWriter(const TOutputWriter&) = delete;
   TOutputWriter& operator=(const TOutputWriter&) = delete;
@@ -55,6 +55,10 @@ class TOutputWriter {
     std::string Text;
   };
   void Work();
+  // Writes the waiting files in the calling thread, where no writer thread was started.
+  void WriteWaitingHere();
+  // Writes the first waiting file; guard holds Lock, and holds it again on return.
+  void WriteNext(std::unique_lock<std::mutex>& guard);
 
   std::mutex Lock;
   std::condition_variable Wake;  // a job came, or the writer is asked to end
@@ -69,8 +73,8 @@ class TOutputWriter {
   TOutputFailure FirstFailure = TOutputFailure::None;
   std::atomic<bool> Failed{false};  // FirstFailure is set, for a look without the lock
   std::string FailedName;
-  std::shared_ptr<platform::StagedFiles> Staged;  // used by the writer thread only
-  std::thread Thread;
+  std::shared_ptr<platform::StagedFiles> Staged;  // used by whoever writes the files
+  std::thread Thread;                             // started and joined by the run's thread
 };
 
 }  // namespace skeldon
