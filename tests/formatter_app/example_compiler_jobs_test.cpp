@@ -5,11 +5,10 @@
 
 #include <cctype>
 #include <filesystem>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/formatter_app/text_words.h"
 #include "tests/support/output_text.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/test_support.h"
@@ -17,7 +16,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using corvina_test::MissingWords;
 using corvina_test::ReadFile;
+using corvina_test::TextWords;
 
 // A document's text as WordStar keeps it: bit 7 of a .ws document marks soft characters, and a
 // 0x1D block (closed where its first two bytes stand again before a 0x1D) is data, not text.
@@ -35,35 +36,6 @@ std::string PlainText(const std::string& bytes, bool wordStar) {
     text += wordStar ? static_cast<char>(bytes[i] & 0x7F) : bytes[i];
   }
   return text;
-}
-
-// The words of the text lines (dot lines left out, control codes made blanks), each a run of
-// ASCII letters and digits.
-std::vector<std::string> TextWords(const std::string& text) {
-  std::vector<std::string> words;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.empty() || line[0] == '.') continue;
-    std::string word;
-    for (const char c : line + ' ') {
-      if (std::isalnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 0x80) {
-        word += c;
-      } else if (!word.empty()) {
-        words.push_back(word);
-        word.clear();
-      }
-    }
-  }
-  return words;
-}
-
-bool HasWord(const std::string& text, const std::string& word) {
-  const auto letter = [&](std::size_t i) {
-    return i < text.size() && std::isalnum(static_cast<unsigned char>(text[i]));
-  };
-  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
-    if ((at == 0 || !letter(at - 1)) && !letter(at + word.size())) return true;
-  return false;
 }
 
 // An RTF file with each note read as a paragraph of its own where it stands, as a reader reads
@@ -148,10 +120,7 @@ TEST(ExampleCompilerJobs, BothJobsWriteEveryWordOfTheExamples) {
       EXPECT_EQ(corvina_test::RunProgramIn(folder.string(), argv, log.string()), 0)
           << ReadFile(log);
       const std::string shown = ReaderText(folder, html);
-      std::string missing;
-      for (const std::string& word : words)
-        if (!HasWord(shown, word)) missing += word + " ";
-      EXPECT_EQ(missing, "") << ReadFile(log) << "\n" << shown;
+      EXPECT_EQ(MissingWords(words, shown), "") << ReadFile(log) << "\n" << shown;
     }
   }
 }

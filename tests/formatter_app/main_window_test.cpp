@@ -47,6 +47,7 @@
 #include "platform/gui/window_messages.h"
 #include "platform/printers.h"
 #include "platform/process.h"
+#include "tests/formatter_app/text_words.h"
 #include "tests/formatter_app/window_fixture.h"
 #include "tests/support/fresh_test_run.h"
 #include "tests/support/full_disk.h"
@@ -58,7 +59,9 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace gui = platform::gui;
+using corvina_test::MissingWords;
 using corvina_test::ReadFile;
+using corvina_test::TextWords;
 using corvina_test::WriteFile;
 
 using window_test::Pages;
@@ -774,25 +777,6 @@ TEST_F(MainWindowTest, TheCompilerGetsEachParameterWholeAlsoWithBlanksInThePaths
 // Skeldon as the build folder holds it, beside tavrel, with its settings for Tavrel documents.
 fs::path BuiltSkeldon() { return fs::path(TAVREL_PROGRAM).parent_path() / "skeldon"; }
 
-// The words of a document's text lines (dot lines left out), each a run of letters and digits.
-std::vector<std::string> TextWords(const std::string& document) {
-  std::vector<std::string> words;
-  std::istringstream lines(document);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.empty() || line[0] == '.') continue;
-    std::string word;
-    for (const char c : line + ' ') {
-      if (std::isalnum(static_cast<unsigned char>(c))) {
-        word += c;
-      } else if (!word.empty()) {
-        words.push_back(word);
-        word.clear();
-      }
-    }
-  }
-  return words;
-}
-
 // The text of every HTML page in a folder, tags and line ends made blanks.
 std::string HtmlText(const fs::path& folder) {
   std::string text;
@@ -806,23 +790,6 @@ std::string HtmlText(const fs::path& folder) {
     }
   }
   return text;
-}
-
-// The words of the text missing from it as whole words.
-std::string MissingWords(const std::vector<std::string>& words, const std::string& text) {
-  std::string missing;
-  for (const std::string& word : words) {
-    bool found = false;
-    for (std::size_t at = text.find(word); at != std::string::npos && !found;
-         at = text.find(word, at + 1)) {
-      const auto letter = [&](std::size_t i) {
-        return i < text.size() && std::isalnum(static_cast<unsigned char>(text[i]));
-      };
-      found = (at == 0 || !letter(at - 1)) && !letter(at + word.size());
-    }
-    if (!found) missing += word + " ";
-  }
-  return missing;
 }
 
 // A box the window shows for real (no responder): its text read back, a snapshot saved, then
