@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <sstream>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "formatter/app/font_definition_writer.h"
@@ -22,6 +24,7 @@
 #include "platform/files.h"
 #include "platform/fonts.h"
 #include "platform/process.h"
+#include "platform/text.h"
 #include "platform/text_editor.h"
 
 namespace tavrel {
@@ -34,6 +37,33 @@ bool Contains(const std::string& text, const char* part) {
 
 // Copies of one print job at most.
 constexpr int kMaxCopies = 20;
+
+// What a terminal would have shown of a run's UTF-8 output, in the boxes' code page: a carriage
+// return (after a progress count) goes back to the start of the line, a backspace one column.
+std::string TerminalText(std::string_view utf8) {
+  const std::string bytes = platform::utf8_to_code_page(utf8, platform::CodePage::cp1252, '?',
+                                                        platform::Unmappable::best_fit_or_default);
+  std::string out, line;
+  std::size_t column = 0;
+  for (const char c : bytes) {
+    if (c == '\n') {
+      out += line + '\n';
+      line.clear();
+      column = 0;
+    } else if (c == '\r') {
+      column = 0;
+    } else if (c == '\b') {
+      if (column > 0) --column;
+    } else {
+      if (column < line.size())
+        line[column] = c;
+      else
+        line += c;
+      ++column;
+    }
+  }
+  return out + line;
+}
 
 }  // namespace
 
@@ -995,6 +1025,8 @@ void JobControl::StartCompiler(bool html) {
   platform::SpawnOptions options;
   options.capture = true;  // nothing to read: /hold does not wait for a key
   options.working_directory = ExtractDirectoryPart(currentDocument_);  // the output beside it
+  // Its messages for the box in UTF-8 whatever the locale, names from the disk as they are.
+  if (inTerminal.empty()) options.environment = {"CORVINA_CONSOLE=utf8"};
   const platform::SpawnResult started =
       platform::start_program(command.front(), {command.begin() + 1, command.end()}, options, true);
   if (!started.ok()) {
@@ -1066,13 +1098,13 @@ bool JobControl::WatchCompilerRuns() {
       platform::read_available_output(*fd, run.Messages, kCompilerMessagesShown);
       platform::close_program_output(*fd);
     }
+    const std::string said = TerminalText(run.Messages);
     if (status != 0)
-      boxes.emplace_back(ShellMessage(Language(), ShellText::kCompilerFailed,
-                                      {std::to_string(status), run.Messages}),
-                         true);
+      boxes.emplace_back(
+          ShellMessage(Language(), ShellText::kCompilerFailed, {std::to_string(status), said}),
+          true);
     else if (run.ShowMessages)
-      boxes.emplace_back(ShellMessage(Language(), ShellText::kCompilerEnded, {run.Messages}),
-                         false);
+      boxes.emplace_back(ShellMessage(Language(), ShellText::kCompilerEnded, {said}), false);
     return true;
   });
   // Shown once the list is settled: a box's own event loop may run the watch again.

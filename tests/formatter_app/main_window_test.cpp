@@ -851,6 +851,34 @@ TEST_F(MainWindowTest, TheHtmlJobWritesEveryWordAndShowsWhatSkeldonSaid) {
   EXPECT_NE(box.find("Skeldon ended with code 2"), std::string::npos) << box;
 }
 
+// The box shows Skeldon's run as a terminal would, in the user's letters: a document whose name
+// has an umlaut is named with it (the run's UTF-8 was read as Windows text, and in a UTF-8 locale
+// as code page 850), and the progress counts the run overwrites are gone.
+TEST_F(MainWindowTest, TheSkeldonBoxShowsTheRunInTheUsersLetters) {
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    const char* before = std::getenv("LC_ALL");
+    const std::optional<std::string> saved =
+        before ? std::optional<std::string>(before) : std::nullopt;
+    ::setenv("LC_ALL", locale, 1);  // what the started Skeldon sees
+    const fs::path document = docs_ /
+                              "\xC3\x9C"
+                              "bersicht.ws";
+    WriteFile(document, ".1\r\nOverview\r\nThe first page.\r\n");
+    MainWindow& w = Open({document.string()});
+    w.Jobs().Settings().CompilerFileName.Assign(BuiltSkeldon().string());
+    const std::string box = ShownBoxText([&] { w.findChild<QAction*>("Menuitem35")->trigger(); },
+                                         "snapshots/tavrel-skeldon-letters.png");
+    saved ? ::setenv("LC_ALL", saved->c_str(), 1) : ::unsetenv("LC_ALL");
+    EXPECT_NE(box.find("/\xC3\x9C"
+                       "bersicht.ws --> "),
+              std::string::npos)
+        << box;
+    EXPECT_NE(box.find("Skeldon has finished"), std::string::npos) << box;
+    EXPECT_EQ(box.find("|   0"), std::string::npos) << box;
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 // Jobs I, Z, S and R
 
