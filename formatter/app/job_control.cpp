@@ -1012,10 +1012,12 @@ void JobControl::StartCompiler(bool html) {
     Fail(ShellMessage(Language(), ShellText::kCompilerNotFound));
     return;
   }
-  // Each parameter is its own argument, so blanks in the folders do not split them.
-  std::vector<std::string> args{JoinPath(ExtractDirectoryPart(compiler), "tavrel.ini")};
+  // Each parameter is its own argument, so blanks in the folders do not split them; the names
+  // as the disk has them (ours are in Windows characters), which Skeldon also names back.
+  std::vector<std::string> args{
+      platform::resolve_path(JoinPath(ExtractDirectoryPart(compiler), "tavrel.ini"))};
   if (html) args.push_back("/html");
-  args.insert(args.end(), {"/q", "/hold", currentDocument_});
+  args.insert(args.end(), {"/q", "/hold", platform::resolve_path(currentDocument_)});
   // In the desktop's terminal the user watches the run and ends it with a key (/hold); without
   // one, its messages are shown when it ends. Either way a failure is said.
   std::vector<std::string> command{compiler};

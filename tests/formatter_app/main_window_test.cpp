@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "formatter/app/command_line.h"
 #include "formatter/app/preview_control.h"
 #include "formatter/app/shell_texts.h"
 #include "formatter/windows/dot_command_dialog.h"
@@ -852,8 +853,8 @@ TEST_F(MainWindowTest, TheHtmlJobWritesEveryWordAndShowsWhatSkeldonSaid) {
 }
 
 // The box shows Skeldon's run as a terminal would, in the user's letters: a document whose name
-// has an umlaut is named with it (the run's UTF-8 was read as Windows text, and in a UTF-8 locale
-// as code page 850), and the progress counts the run overwrites are gone.
+// has an umlaut is named with it (Skeldon was given the name in Windows characters, and its
+// UTF-8 was read as Windows text), and the progress counts the run overwrites are gone.
 TEST_F(MainWindowTest, TheSkeldonBoxShowsTheRunInTheUsersLetters) {
   for (const char* locale : {"C", "C.UTF-8"}) {
     SCOPED_TRACE(locale);
@@ -865,7 +866,8 @@ TEST_F(MainWindowTest, TheSkeldonBoxShowsTheRunInTheUsersLetters) {
                               "\xC3\x9C"
                               "bersicht.ws";
     WriteFile(document, ".1\r\nOverview\r\nThe first page.\r\n");
-    MainWindow& w = Open({document.string()});
+    // As the program's command line hands it over: in Windows characters.
+    MainWindow& w = Open({ArgumentText(document.string())});
     w.Jobs().Settings().CompilerFileName.Assign(BuiltSkeldon().string());
     const std::string box = ShownBoxText([&] { w.findChild<QAction*>("Menuitem35")->trigger(); },
                                          "snapshots/tavrel-skeldon-letters.png");
