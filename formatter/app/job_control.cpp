@@ -65,6 +65,22 @@ std::string TerminalText(std::string_view utf8) {
   return out + line;
 }
 
+// What a long run said beyond a box's room: its beginning and its end, the middle left out at
+// line ends, so that the box still tells how the run ended.
+void KeepBeginningAndEnd(std::string& said, std::size_t& kept, std::size_t room) {
+  if (said.size() <= room) return;
+  if (kept == 0) {
+    const std::size_t lineEnd = said.rfind('\n', room / 2);
+    kept = lineEnd == std::string::npos ? room / 2 : lineEnd + 1;
+    said.insert(kept, "...\n");
+    kept += 4;
+  }
+  const std::size_t endFrom = said.size() - room / 2;
+  const std::size_t lineEnd = said.find('\n', endFrom);
+  const std::size_t start = lineEnd == std::string::npos ? endFrom : lineEnd + 1;
+  if (start > kept) said.erase(kept, start - kept);
+}
+
 }  // namespace
 
 // A row per job letter: what the job thread runs, and what it posts when done.
@@ -1091,13 +1107,16 @@ bool JobControl::WatchCompilerRuns() {
   std::vector<std::pair<std::string, bool>> boxes;  // text, failed
   std::erase_if(compilerRuns_, [&](CompilerRun& run) {
     // Read as it goes, so that a full pipe never stops it.
-    platform::read_available_output(run.Output, run.Messages, kCompilerMessagesShown);
-    platform::read_available_output(run.Errors, run.Messages, kCompilerMessagesShown);
+    for (int* fd : {&run.Output, &run.Errors}) {
+      platform::read_available_output(*fd, run.Messages);
+      KeepBeginningAndEnd(run.Messages, run.Kept, kCompilerMessagesShown);
+    }
     int status = 0;
     if (!platform::program_ended(run.Pid, &status)) return false;
     // What it wrote before its end is all there now; a child it left may keep the ends open.
     for (int* fd : {&run.Output, &run.Errors}) {
-      platform::read_available_output(*fd, run.Messages, kCompilerMessagesShown);
+      platform::read_available_output(*fd, run.Messages);
+      KeepBeginningAndEnd(run.Messages, run.Kept, kCompilerMessagesShown);
       platform::close_program_output(*fd);
     }
     const std::string said = TerminalText(run.Messages);

@@ -881,6 +881,25 @@ TEST_F(MainWindowTest, TheSkeldonBoxShowsTheRunInTheUsersLetters) {
   }
 }
 
+// A run that says more than a box holds: the box keeps its beginning and its end, so that it
+// still tells how the run ended.
+TEST_F(MainWindowTest, TheSkeldonBoxOfALongRunShowsHowItEnded) {
+  const fs::path compiler = dir_.Path() / "tools" / "skeldon";
+  fs::create_directories(compiler.parent_path());
+  WriteFile(compiler,
+            "#!/bin/sh\necho 'The run begins.'\n"
+            "i=0; while [ $i -lt 3000 ]; do echo \"Par $i: a message\"; i=$((i+1)); done\n"
+            "echo 'The run has ended.'\n");
+  ::chmod(compiler.c_str(), 0755);
+  WriteFile(docs_ / "long.ws", Pages(1));
+  MainWindow& w = Open({(docs_ / "long.ws").string()});
+  w.Jobs().Settings().CompilerFileName.Assign(compiler.string());
+  const std::string box = ShownBoxText([&] { w.findChild<QAction*>("Menuitem35")->trigger(); },
+                                       "snapshots/tavrel-skeldon-long.png");
+  EXPECT_NE(box.find("The run begins."), std::string::npos) << box;
+  EXPECT_NE(box.find("Par 2999: a message\nThe run has ended."), std::string::npos) << box;
+}
+
 // ---------------------------------------------------------------------------------------
 // Jobs I, Z, S and R
 
