@@ -1,3 +1,5 @@
+.1
+Conditions, macros and an included part
 ..Conditions: run with the condition word PRINT
 .IF PRINT
 Printed version.

@@ -1,3 +1,5 @@
+.1
+Held lines
 .RM 20
 abcdefghij klmnopqrstuv
 xyz end

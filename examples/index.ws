@@ -1,3 +1,5 @@
+.1
+Index marks
 .IC#
 .IZ$
 .IN +Apple pie

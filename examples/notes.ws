@@ -1,3 +1,5 @@
+.1
+Notes, fonts and margin notes
 ..Notes, fonts and margin notes
 .FU[]
 A sentence with a note[The first note.] and a second one[Second note®on two lines.] here.

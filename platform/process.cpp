@@ -16,8 +16,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -156,11 +159,27 @@ SpawnResult start_program(const std::string& program, const std::vector<std::str
   const std::string spawned = has_path && !dir.empty() && !path.empty() && path[0] != '/'
                                   ? current_directory() + "/" + path
                                   : path;
+  std::vector<std::string> environment = options.environment;
+  std::vector<char*> envp;
+  if (!environment.empty()) {
+    const auto given = [&](std::string_view entry) {
+      const std::size_t equals = entry.find('=');
+      if (equals == std::string_view::npos) return false;
+      const std::string_view name = entry.substr(0, equals + 1);
+      return std::any_of(environment.begin(), environment.end(),
+                         [&](const std::string& e) { return e.starts_with(name); });
+    };
+    for (char** e = environ; *e != nullptr; ++e)
+      if (!given(*e)) envp.push_back(*e);
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+  }
+  char* const* env = envp.empty() ? environ : envp.data();
   pid_t pid = 0;
   // glibc reports a failed exec (missing or not executable program) as the return value.
-  const int rc =
-      has_path ? posix_spawn(&pid, spawned.c_str(), &actions, &attributes, argv.data(), environ)
-               : posix_spawnp(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
+  const int rc = has_path
+                     ? posix_spawn(&pid, spawned.c_str(), &actions, &attributes, argv.data(), env)
+                     : posix_spawnp(&pid, path.c_str(), &actions, &attributes, argv.data(), env);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   close_open({pair[1], out_pipe[1], err_pipe[1]});

@@ -44,6 +44,8 @@ struct SpawnOptions {
   bool capture = false;
   // The program leads a process group of its own, so that it can be stopped with its children.
   bool own_process_group = false;
+  // "NAME=value" entries the program gets over the caller's environment.
+  std::vector<std::string> environment;
 };
 SpawnResult start_program(const std::string& program, const std::vector<std::string>& arguments,
                           const SpawnOptions& options, bool keep_handle);

@@ -1,9 +1,12 @@
 #include "compiler/foundation/source_buffer.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "compiler/foundation/byte_scan.h"
@@ -19,11 +22,39 @@ namespace {
 // LF after 0x8D is the second byte of a soft line end, which the reader lets vanish: made a CR
 // LF, it would end the line there, split the word across it and read a "." after it as a dot
 // line.
+// A 0x1D block of WordStar text holds binary data (an extended character's block starts
+// with 0x0A) and ends where its first two bytes stand again before a 0x1D, as the reader
+// reads it: a CR put into it would hide that end and the reader would skip the rest of the
+// text. The blocks' spans, [start, end); one never closed runs to the end.
+std::vector<std::pair<std::size_t, std::size_t>> EmbeddedBlocks(const std::string& bytes) {
+  std::vector<std::pair<std::size_t, std::size_t>> blocks;
+  for (std::size_t at = bytes.find('\x1D'); at != std::string::npos;
+       at = bytes.find('\x1D', blocks.back().second)) {
+    std::size_t end = bytes.size();
+    for (std::size_t i = at + 3; i < bytes.size(); ++i) {
+      if (bytes[i] == '\x1D' && bytes[i - 2] == bytes[at + 1] && bytes[i - 1] == bytes[at + 2]) {
+        end = i + 1;
+        break;
+      }
+    }
+    blocks.emplace_back(at, end);
+    if (end == bytes.size()) break;
+  }
+  return blocks;
+}
+
 std::string NormalizeLineEnds(std::string bytes, bool wordStar) {
   const std::size_t size = bytes.size();
+  const auto blocks =
+      wordStar ? EmbeddedBlocks(bytes) : std::vector<std::pair<std::size_t, std::size_t>>{};
+  const auto inBlock = [&](std::size_t i) {
+    const auto after = std::upper_bound(blocks.begin(), blocks.end(), std::make_pair(i, size));
+    return after != blocks.begin() && i < std::prev(after)->second;
+  };
   const auto next = [&](std::size_t from) {
     std::size_t i = FindBareLineFeed(bytes, from);
-    while (wordStar && i < size && i > 0 && static_cast<unsigned char>(bytes[i - 1]) == 0x8D)
+    while (wordStar && i < size &&
+           ((i > 0 && static_cast<unsigned char>(bytes[i - 1]) == 0x8D) || inBlock(i)))
       i = FindBareLineFeed(bytes, i + 1);
     return i;
   };

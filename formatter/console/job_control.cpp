@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <sstream>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "formatter/common/bilingual_texts.h"
@@ -22,6 +24,7 @@
 #include "platform/files.h"
 #include "platform/fonts.h"
 #include "platform/process.h"
+#include "platform/text.h"
 #include "platform/text_editor.h"
 
 namespace tavrel {
@@ -34,6 +37,49 @@ bool Contains(const std::string& text, const char* part) {
 
 // Copies of one print job at most.
 constexpr int kMaxCopies = 20;
+
+// What a terminal would have shown of a run's UTF-8 output, in the boxes' code page: a carriage
+// return (after a progress count) goes back to the start of the line, a backspace one column.
+std::string TerminalText(std::string_view utf8) {
+  const std::string bytes = platform::utf8_to_code_page(utf8, platform::CodePage::cp1252, '?',
+                                                        platform::Unmappable::best_fit_or_default);
+  std::string out, line;
+  std::size_t column = 0;
+  for (const char c : bytes) {
+    if (c == '\n') {
+      out += line + '\n';
+      line.clear();
+      column = 0;
+    } else if (c == '\r') {
+      column = 0;
+    } else if (c == '\b') {
+      if (column > 0) --column;
+    } else {
+      if (column < line.size())
+        line[column] = c;
+      else
+        line += c;
+      ++column;
+    }
+  }
+  return out + line;
+}
+
+// What a long run said beyond a box's room: its beginning and its end, the middle left out at
+// line ends, so that the box still tells how the run ended.
+void KeepBeginningAndEnd(std::string& said, std::size_t& kept, std::size_t room) {
+  if (said.size() <= room) return;
+  if (kept == 0) {
+    const std::size_t lineEnd = said.rfind('\n', room / 2);
+    kept = lineEnd == std::string::npos ? room / 2 : lineEnd + 1;
+    said.insert(kept, "...\n");
+    kept += 4;
+  }
+  const std::size_t endFrom = said.size() - room / 2;
+  const std::size_t lineEnd = said.find('\n', endFrom);
+  const std::size_t start = lineEnd == std::string::npos ? endFrom : lineEnd + 1;
+  if (start > kept) said.erase(kept, start - kept);
+}
 
 }  // namespace
 
@@ -982,10 +1028,12 @@ void JobControl::StartCompiler(bool html) {
     Fail(ShellMessage(Language(), ShellText::kCompilerNotFound));
     return;
   }
-  // Each parameter is its own argument, so blanks in the folders do not split them.
-  std::vector<std::string> args{JoinPath(ExtractDirectoryPart(compiler), "tavrel.ini")};
+  // Each parameter is its own argument, so blanks in the folders do not split them; the names
+  // as the disk has them (ours are in Windows characters), which Skeldon also names back.
+  std::vector<std::string> args{
+      platform::resolve_path(JoinPath(ExtractDirectoryPart(compiler), "tavrel.ini"))};
   if (html) args.push_back("/html");
-  args.insert(args.end(), {"/q", "/hold", currentDocument_});
+  args.insert(args.end(), {"/q", "/hold", platform::resolve_path(currentDocument_)});
   // In the desktop's terminal the user watches the run and ends it with a key (/hold); without
   // one, its messages are shown when it ends. Either way a failure is said.
   std::vector<std::string> command{compiler};
@@ -995,6 +1043,8 @@ void JobControl::StartCompiler(bool html) {
   platform::SpawnOptions options;
   options.capture = true;  // nothing to read: /hold does not wait for a key
   options.working_directory = ExtractDirectoryPart(currentDocument_);  // the output beside it
+  // Its messages for the box in UTF-8 whatever the locale, names from the disk as they are.
+  if (inTerminal.empty()) options.environment = {"CORVINA_CONSOLE=utf8"};
   const platform::SpawnResult started =
       platform::start_program(command.front(), {command.begin() + 1, command.end()}, options, true);
   if (!started.ok()) {
@@ -1057,22 +1107,25 @@ bool JobControl::WatchCompilerRuns() {
   std::vector<std::pair<std::string, bool>> boxes;  // text, failed
   std::erase_if(compilerRuns_, [&](CompilerRun& run) {
     // Read as it goes, so that a full pipe never stops it.
-    platform::read_available_output(run.Output, run.Messages, kCompilerMessagesShown);
-    platform::read_available_output(run.Errors, run.Messages, kCompilerMessagesShown);
+    for (int* fd : {&run.Output, &run.Errors}) {
+      platform::read_available_output(*fd, run.Messages);
+      KeepBeginningAndEnd(run.Messages, run.Kept, kCompilerMessagesShown);
+    }
     int status = 0;
     if (!platform::program_ended(run.Pid, &status)) return false;
     // What it wrote before its end is all there now; a child it left may keep the ends open.
     for (int* fd : {&run.Output, &run.Errors}) {
-      platform::read_available_output(*fd, run.Messages, kCompilerMessagesShown);
+      platform::read_available_output(*fd, run.Messages);
+      KeepBeginningAndEnd(run.Messages, run.Kept, kCompilerMessagesShown);
       platform::close_program_output(*fd);
     }
+    const std::string said = TerminalText(run.Messages);
     if (status != 0)
-      boxes.emplace_back(ShellMessage(Language(), ShellText::kCompilerFailed,
-                                      {std::to_string(status), run.Messages}),
-                         true);
+      boxes.emplace_back(
+          ShellMessage(Language(), ShellText::kCompilerFailed, {std::to_string(status), said}),
+          true);
     else if (run.ShowMessages)
-      boxes.emplace_back(ShellMessage(Language(), ShellText::kCompilerEnded, {run.Messages}),
-                         false);
+      boxes.emplace_back(ShellMessage(Language(), ShellText::kCompilerEnded, {said}), false);
     return true;
   });
   // Shown once the list is settled: a box's own event loop may run the watch again.

@@ -313,6 +313,7 @@ class JobControl {
     int Errors = -1;
     bool ShowMessages = false;  // no terminal shows them
     std::string Messages;
+    std::size_t Kept = 0;  // the beginning kept once the middle is left out
   };
   std::vector<CompilerRun> compilerRuns_;
   static constexpr std::size_t kCompilerMessagesShown = 16 * 1024;  // what a box can hold

@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 #include <mutex>
 
 #include "platform/gui/window_messages.h"
@@ -60,6 +61,17 @@ int closed_answer(BoxChoice choice) {
   return choice == BoxChoice::yes_no ? kBoxNo : kBoxCancel;
 }
 
+// A box as tall as the text would grow past the screen, its buttons out of reach: a text of
+// more lines shows its beginning and its end, the lines between left to the details.
+constexpr qsizetype kBoxLinesShown = 24;
+
+QString shown_text(const std::string& text) {
+  const QStringList lines = QString::fromStdString(text).split('\n');
+  if (lines.size() <= kBoxLinesShown) return QString::fromStdString(text);
+  constexpr qsizetype kEach = kBoxLinesShown / 2;
+  return (lines.first(kEach) + QStringList{QStringLiteral("...")} + lines.last(kEach)).join('\n');
+}
+
 int show_on_gui_thread(const BoxRequest& request, QWidget* parent) {
   BoxResponder r;
   {
@@ -68,7 +80,10 @@ int show_on_gui_thread(const BoxRequest& request, QWidget* parent) {
   }
   if (r) return r(request);
   QMessageBox box(icon_of(request.icon), QString::fromStdString(request.title),
-                  QString::fromStdString(request.text), buttons_of(request.choice), parent);
+                  shown_text(request.text), buttons_of(request.choice), parent);
+  // The whole of a long text, scrollable under the box's details button.
+  if (box.text() != QString::fromStdString(request.text))
+    box.setDetailedText(QString::fromStdString(request.text));
   const int pressed = box.exec();
   for (const ButtonRow& row : kButtons)
     if (pressed == row.button) return row.answer;

@@ -66,6 +66,11 @@ TEST_F(SourceBufferTest, ASoftLineEndOfWordStarTextKeepsItsBareLineFeed) {
       {true, "a\x8D\n.NET is here\r\n", "a\x8D\n.NET is here\r\n"},
       {true, "\x8D\n\n\x8D\n", "\x8D\n\r\n\x8D\n"},  // only the LF after 0x8D is kept bare
       {false, "Wort\x8D\nende\n", "Wort\x8D\r\nende\r\n"},
+      // A 0x1D block is binary data: an extended character's block begins with its type
+      // 0x0A, which comes again before the closing 0x1D; after the block, bare LFs count again.
+      {true, "a\x1D\n\x01\x84\x02\n\x01\x1D b\nc\n", "a\x1D\n\x01\x84\x02\n\x01\x1D b\r\nc\r\n"},
+      {true, "a\x1D\n\x01\x84\nrest\n", "a\x1D\n\x01\x84\nrest\n"},  // never closed
+      {false, "a\x1D\n\x01\x1D\n", "a\x1D\r\n\x01\x1D\r\n"},
   };
   for (const Case& c : cases) {
     run.Renew();

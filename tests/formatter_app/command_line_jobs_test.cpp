@@ -103,17 +103,20 @@ struct ExampleCase {
   std::vector<std::string> pageTexts;  // each page's words without its page number
 };
 
-// The examples' text as the document writes it, page by page; the default footer puts the
-// page number under each page.
+// The examples' text as the document writes it, page by page, after the numbered heading each
+// begins with; the default footer puts the page number under each page.
 const ExampleCase kExamples[] = {
     {"margins.ws",
-     {"Margins and page geometry decide where every line ends. A long paragraph wraps at the right margin. "
+     {"1. Page geometry and margins "
+      "Margins and page geometry decide where every line ends. A long paragraph wraps at the right margin. "
       "Relative margins add to the old value, so this one is indented by two more columns. "
       "Umlaut block: and ESC pair: \xC3\xB6.",
       "Second page."}},
-    {"held.ws", {"abcdefghij klmnopqrstuv xyz end abcdefghij klmnopqrstuv Last line."}},
+    {"held.ws",
+     {"1. Held lines abcdefghij klmnopqrstuv xyz end abcdefghij klmnopqrstuv Last line."}},
     {"index.ws",
-     {"A marked word and a phrase here end.", "Page two $second volume and capital, done."}},
+     {"1. Index marks A marked word and a phrase here end.",
+      "Page two $second volume and capital, done."}},
 };
 
 TEST_F(TavrelCommandLineTest, ExamplesFormatAndPrintToPostScriptWhosePdfHasTheirTextAndPages) {

@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "formatter/app/command_line.h"
 #include "formatter/app/preview_control.h"
 #include "formatter/console/shell_texts.h"
 #include "formatter/windows/dot_command_dialog.h"
@@ -47,6 +48,7 @@
 #include "platform/gui/window_messages.h"
 #include "platform/printers.h"
 #include "platform/process.h"
+#include "tests/formatter_app/text_words.h"
 #include "tests/formatter_app/window_fixture.h"
 #include "tests/support/fresh_test_run.h"
 #include "tests/support/full_disk.h"
@@ -58,7 +60,9 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace gui = platform::gui;
+using corvina_test::MissingWords;
 using corvina_test::ReadFile;
+using corvina_test::TextWords;
 using corvina_test::WriteFile;
 
 using window_test::Pages;
@@ -774,25 +778,6 @@ TEST_F(MainWindowTest, TheCompilerGetsEachParameterWholeAlsoWithBlanksInThePaths
 // Skeldon as the build folder holds it, beside tavrel, with its settings for Tavrel documents.
 fs::path BuiltSkeldon() { return fs::path(TAVREL_PROGRAM).parent_path() / "skeldon"; }
 
-// The words of a document's text lines (dot lines left out), each a run of letters and digits.
-std::vector<std::string> TextWords(const std::string& document) {
-  std::vector<std::string> words;
-  std::istringstream lines(document);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.empty() || line[0] == '.') continue;
-    std::string word;
-    for (const char c : line + ' ') {
-      if (std::isalnum(static_cast<unsigned char>(c))) {
-        word += c;
-      } else if (!word.empty()) {
-        words.push_back(word);
-        word.clear();
-      }
-    }
-  }
-  return words;
-}
-
 // The text of every HTML page in a folder, tags and line ends made blanks.
 std::string HtmlText(const fs::path& folder) {
   std::string text;
@@ -806,23 +791,6 @@ std::string HtmlText(const fs::path& folder) {
     }
   }
   return text;
-}
-
-// The words of the text missing from it as whole words.
-std::string MissingWords(const std::vector<std::string>& words, const std::string& text) {
-  std::string missing;
-  for (const std::string& word : words) {
-    bool found = false;
-    for (std::size_t at = text.find(word); at != std::string::npos && !found;
-         at = text.find(word, at + 1)) {
-      const auto letter = [&](std::size_t i) {
-        return i < text.size() && std::isalnum(static_cast<unsigned char>(text[i]));
-      };
-      found = (at == 0 || !letter(at - 1)) && !letter(at + word.size());
-    }
-    if (!found) missing += word + " ";
-  }
-  return missing;
 }
 
 // A box the window shows for real (no responder): its text read back, a snapshot saved, then
@@ -882,6 +850,54 @@ TEST_F(MainWindowTest, TheHtmlJobWritesEveryWordAndShowsWhatSkeldonSaid) {
                                        "snapshots/tavrel-skeldon-no-ini.png");
   EXPECT_NE(box.find("ini file not found"), std::string::npos) << box;
   EXPECT_NE(box.find("Skeldon ended with code 2"), std::string::npos) << box;
+}
+
+// The box shows Skeldon's run as a terminal would, in the user's letters: a document whose name
+// has an umlaut is named with it (Skeldon was given the name in Windows characters, and its
+// UTF-8 was read as Windows text), and the progress counts the run overwrites are gone.
+TEST_F(MainWindowTest, TheSkeldonBoxShowsTheRunInTheUsersLetters) {
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    const char* before = std::getenv("LC_ALL");
+    const std::optional<std::string> saved =
+        before ? std::optional<std::string>(before) : std::nullopt;
+    ::setenv("LC_ALL", locale, 1);  // what the started Skeldon sees
+    const fs::path document = docs_ /
+                              "\xC3\x9C"
+                              "bersicht.ws";
+    WriteFile(document, ".1\r\nOverview\r\nThe first page.\r\n");
+    // As the program's command line hands it over: in Windows characters.
+    MainWindow& w = Open({ArgumentText(document.string())});
+    w.Jobs().Settings().CompilerFileName.Assign(BuiltSkeldon().string());
+    const std::string box = ShownBoxText([&] { w.findChild<QAction*>("Menuitem35")->trigger(); },
+                                         "snapshots/tavrel-skeldon-letters.png");
+    saved ? ::setenv("LC_ALL", saved->c_str(), 1) : ::unsetenv("LC_ALL");
+    EXPECT_NE(box.find("/\xC3\x9C"
+                       "bersicht.ws --> "),
+              std::string::npos)
+        << box;
+    EXPECT_NE(box.find("Skeldon has finished"), std::string::npos) << box;
+    EXPECT_EQ(box.find("|   0"), std::string::npos) << box;
+  }
+}
+
+// A run that says more than a box holds: the box keeps its beginning and its end, so that it
+// still tells how the run ended.
+TEST_F(MainWindowTest, TheSkeldonBoxOfALongRunShowsHowItEnded) {
+  const fs::path compiler = dir_.Path() / "tools" / "skeldon";
+  fs::create_directories(compiler.parent_path());
+  WriteFile(compiler,
+            "#!/bin/sh\necho 'The run begins.'\n"
+            "i=0; while [ $i -lt 3000 ]; do echo \"Par $i: a message\"; i=$((i+1)); done\n"
+            "echo 'The run has ended.'\n");
+  ::chmod(compiler.c_str(), 0755);
+  WriteFile(docs_ / "long.ws", Pages(1));
+  MainWindow& w = Open({(docs_ / "long.ws").string()});
+  w.Jobs().Settings().CompilerFileName.Assign(compiler.string());
+  const std::string box = ShownBoxText([&] { w.findChild<QAction*>("Menuitem35")->trigger(); },
+                                       "snapshots/tavrel-skeldon-long.png");
+  EXPECT_NE(box.find("The run begins."), std::string::npos) << box;
+  EXPECT_NE(box.find("Par 2999: a message\nThe run has ended."), std::string::npos) << box;
 }
 
 // ---------------------------------------------------------------------------------------

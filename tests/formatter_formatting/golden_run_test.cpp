@@ -53,15 +53,15 @@ TEST_P(GoldenRunTest, MatchesGolden) {
 INSTANTIATE_TEST_SUITE_P(
     Examples, GoldenRunTest,
     ::testing::Values(
-        GoldenCase{"margins.ws", "", "", {}},
+        GoldenCase{"margins.ws", "", "Headings.ws", {}},
         GoldenCase{"heading_styles.ws", "", "Headings.ws", {}},
         GoldenCase{"conditions.ws",
                    "PRINT",
-                   "include_part.ws",
-                   {"INFO Par 4: \".IF PRINT SCREEN\": wrong syntax in .IF condition",
-                    "ERROR Par 6: Recursive execution of dot command macro LOOP not allowed"}},
-        GoldenCase{"notes.ws", "", "", {}}, GoldenCase{"held.ws", "", "", {}},
-        GoldenCase{"plain.txt", "", "", {}}, GoldenCase{"windows.skt", "", "", {}}),
+                   "include_part.ws Headings.ws",
+                   {"INFO Par 5: \".IF PRINT SCREEN\": wrong syntax in .IF condition",
+                    "ERROR Par 7: Recursive execution of dot command macro LOOP not allowed"}},
+        GoldenCase{"notes.ws", "", "Headings.ws", {}}, GoldenCase{"held.ws", "", "Headings.ws", {}},
+        GoldenCase{"plain.txt", "", "Headings.ws", {}}, GoldenCase{"windows.skt", "", "", {}}),
     [](const ::testing::TestParamInfo<GoldenCase>& info) {
       std::string n = info.param.document;
       for (char& ch : n)
@@ -75,12 +75,19 @@ INSTANTIATE_TEST_SUITE_P(
 namespace tavrel::testing {
 namespace {
 
-class IndexScanTest : public RunFixture {};
+class IndexScanTest : public RunFixture {
+ protected:
+  // The example and the headings template its heading is written with.
+  std::filesystem::path CopyIndexExample() {
+    std::filesystem::copy_file(ExamplesDir() / "Headings.ws", dir_ / "Headings.ws");
+    std::filesystem::copy_file(ExamplesDir() / "index.ws", dir_ / "index.ws");
+    return dir_ / "index.ws";
+  }
+};
 
 // An index-scan run writes no formatted file, only the index volumes with page numbers.
 TEST_F(IndexScanTest, VolumesMatchGolden) {
-  const std::filesystem::path doc = dir_ / "index.ws";
-  std::filesystem::copy_file(ExamplesDir() / "index.ws", doc);
+  const std::filesystem::path doc = CopyIndexExample();
   run_ = MakeRun();
   run_->Run.IndexScan = true;
   FormatFile(*run_, doc.string());
@@ -97,8 +104,7 @@ TEST_F(IndexScanTest, VolumesMatchGolden) {
 
 // A normal run keeps the marks in the text and erases the volume files at its end.
 TEST_F(IndexScanTest, NormalRunErasesVolumes) {
-  const std::filesystem::path doc = dir_ / "index.ws";
-  std::filesystem::copy_file(ExamplesDir() / "index.ws", doc);
+  const std::filesystem::path doc = CopyIndexExample();
   run_ = MakeRun();
   FormatFile(*run_, doc.string());
   EXPECT_FALSE(std::filesystem::exists(dir_ / "index.IX1"));

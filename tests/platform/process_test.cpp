@@ -80,6 +80,26 @@ TEST(ProcessTest, ArgumentsAreNeverInterpretedByAShell) {
   EXPECT_EQ(platform::wait_program(differ.pid), 1);
 }
 
+// The entries given replace the caller's of the same name; the caller's others pass on.
+TEST(ProcessTest, AProgramGetsTheEnvironmentEntriesGivenOverTheCallers) {
+  TempDir dir("process-environment");
+  ::setenv("CORVINA_TEST_KEPT", "kept", 1);
+  ::setenv("CORVINA_TEST_GIVEN", "caller", 1);
+  platform::SpawnOptions options;
+  options.output_file = (dir.Path() / "out.txt").string();
+  options.environment = {"CORVINA_TEST_GIVEN=given", "CORVINA_TEST_NEW=new"};
+  const platform::SpawnResult r = platform::start_program(
+      "sh",
+      {"-c",
+       "printf '%s %s %s' \"$CORVINA_TEST_KEPT\" \"$CORVINA_TEST_GIVEN\" \"$CORVINA_TEST_NEW\""},
+      options, true);
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(platform::wait_program(r.pid), 0);
+  EXPECT_EQ(ReadFile(dir.Path() / "out.txt"), "kept given new");
+  ::unsetenv("CORVINA_TEST_KEPT");
+  ::unsetenv("CORVINA_TEST_GIVEN");
+}
+
 TEST(ProcessTest, SplitsParametersAsACommandLine) {
   struct Case {
     const char* text;

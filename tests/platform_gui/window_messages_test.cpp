@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QObject>
+#include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -127,6 +132,37 @@ TEST(Boxes, AQuestionFromAWorkerIsAnsweredOnTheGuiThread) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0], "Overwrite file a.ws ?");
   EXPECT_TRUE(onGui);
+}
+
+// A box with a long text (a program's run of hundreds of lines) stays on the screen with its
+// button in reach; the whole text is kept under its details.
+TEST(Boxes, ALongTextKeepsTheBoxOnTheScreen) {
+  std::string text = "The run has finished:\n";
+  for (int i = 1; i <= 300; ++i) text += "Par " + std::to_string(i) + ": a message\n";
+  text += "the last line";
+  int height = 0;
+  QString details, shown;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(top);
+      if (!box || !box->isVisible()) continue;
+      height = box->sizeHint().height();
+      details = box->detailedText();
+      shown = box->text();
+      box->accept();
+    }
+  });
+  poll.start(20);
+  platform::gui::BoxRequest r;
+  r.text = text;
+  EXPECT_EQ(platform::gui::show_box(r), platform::gui::kBoxOk);
+  poll.stop();
+  ASSERT_GT(height, 0);
+  EXPECT_LE(height, QGuiApplication::primaryScreen()->availableGeometry().height());
+  EXPECT_TRUE(shown.startsWith("The run has finished:")) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith("the last line")) << shown.toStdString();
+  EXPECT_TRUE(details.toStdString() == text) << details.size();
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+// The words of a document's text and the check that an output holds them, for the tests that
+// follow a document's words into what Skeldon writes of it.
+#pragma once
+
+#include <cctype>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace corvina_test {
+
+// The words of a document's text lines (dot lines left out), each a run of letters and digits.
+inline std::vector<std::string> TextWords(const std::string& document) {
+  std::vector<std::string> words;
+  std::istringstream lines(document);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] == '.') continue;
+    std::string word;
+    for (const char c : line + ' ') {
+      if (std::isalnum(static_cast<unsigned char>(c))) {
+        word += c;
+      } else if (!word.empty()) {
+        words.push_back(word);
+        word.clear();
+      }
+    }
+  }
+  return words;
+}
+
+// The words of the text missing from it as whole words.
+inline std::string MissingWords(const std::vector<std::string>& words, const std::string& text) {
+  std::string missing;
+  for (const std::string& word : words) {
+    bool found = false;
+    for (std::size_t at = text.find(word); at != std::string::npos && !found;
+         at = text.find(word, at + 1)) {
+      const auto letter = [&](std::size_t i) {
+        return i < text.size() && std::isalnum(static_cast<unsigned char>(text[i]));
+      };
+      found = (at == 0 || !letter(at - 1)) && !letter(at + word.size());
+    }
+    if (!found) missing += word + " ";
+  }
+  return missing;
+}
+
+}  // namespace corvina_test
