@@ -32,8 +32,8 @@
 #include <thread>
 #include <vector>
 
-#include "formatter/app/command_line.h"
 #include "formatter/app/preview_control.h"
+#include "formatter/console/command_line.h"
 #include "formatter/console/shell_texts.h"
 #include "formatter/windows/dot_command_dialog.h"
 #include "formatter/windows/font_progress_window.h"
