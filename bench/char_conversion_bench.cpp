@@ -5,6 +5,8 @@
 #include <string>
 
 #include "compiler/foundation/char_conversion.h"
+#include "compiler/writers/html_chars.h"
+#include "compiler/writers/target_writer.h"
 
 using namespace skeldon;
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "formatter/app/command_line_jobs.h"
 #include "formatter/common/message_boxes.h"
+#include "formatter/console/command_line_jobs.h"
 #include "platform/console.h"
 #include "platform/printers.h"
 #include "platform/process.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "formatter/app/pdf_output.h"
 #include "formatter/common/file_services.h"
+#include "formatter/console/pdf_output.h"
 #include "fuzz/derived_world.h"
 #include "platform/files.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formatter/app/command_line.h"
+#include "formatter/console/command_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> args;

@@ -15,11 +15,11 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/gui/window_registry.h"
+#include "platform/window_registry.h"
 
 namespace {
 
-using platform::gui::WindowHandle;
+using platform::WindowHandle;
 
 // Sends the bytes to the socket as datagrams of the lengths their first bytes give; fewer than
 // the queue of a socket holds (10 by default), so that the message posted after them fits.
@@ -44,8 +44,8 @@ void SendDatagrams(const std::string& socketPath, std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string folder = fuzz_support::MakeTempFolder("window-registry-fuzz");
-  static const platform::gui::WindowRegistry registry(folder + "/windows");
-  static const std::unique_ptr<platform::gui::RegisteredWindow> own =
+  static const platform::WindowRegistry registry(folder + "/windows");
+  static const std::unique_ptr<platform::RegisteredWindow> own =
       registry.register_window("own window");
   if (!own || size > 8192) return 0;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -53,15 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz_support::WriteBytes(folder + "/windows/" + std::to_string(other) + ".entry",
                            std::string(bytes));
   for (const WindowHandle window : registry.z_order())
-    if (registry.window_title(window).size() > platform::gui::kTitleBufferLength) std::abort();
-  if (registry.window_title(other).size() > platform::gui::kTitleBufferLength) std::abort();
+    if (registry.window_title(window).size() > platform::kTitleBufferLength) std::abort();
+  if (registry.window_title(other).size() > platform::kTitleBufferLength) std::abort();
   (void)registry.first_child(other);
   (void)registry.bring_to_front(other);
   ::unlink((folder + "/windows/" + std::to_string(other) + ".entry").c_str());
 
   SendDatagrams(folder + "/windows/" + std::to_string(own->handle()) + ".sock", bytes);
   if (!registry.post(own->handle(), 0x0400, -7, 2147483647)) std::abort();
-  std::optional<platform::gui::ForeignMessage> last;
+  std::optional<platform::ForeignMessage> last;
   while (auto message = own->receive()) last = message;
   if (!last || last->message != 0x0400 || last->wParam != -7 || last->lParam != 2147483647)
     std::abort();

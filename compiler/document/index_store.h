@@ -36,7 +36,6 @@ struct TIndexEntry {
   std::int32_t GroupFileNumber = -99;
   std::int16_t FileNumber = 0;
   TIndexWordLink* WordLinks = nullptr;
-  std::uint8_t IpfIdWritten = 0;
   std::uint8_t IndexOnly = 0;
   std::uint8_t Unlisted = 0;
   TIndexEntry* NextInserted = nullptr;

@@ -112,36 +112,7 @@ constexpr std::uint8_t kOemToAnsiPairs[][2] = {
     {0x15, 0xA7},
 };
 
-// The HTML entities: the character's code in the ISO source (0 = no entry) and in the code
-// page 850 source (0 = no entry).
-struct TEntity {
-  const char* Text;
-  std::uint8_t Iso;
-  std::uint8_t Oem;
-};
-constexpr TEntity kEntities[] = {
-    {"&Ccedil;", 0xC7, 0x80}, {"&uuml;", 0xFC, 0x81},   {"&eacute;", 0xE9, 0x82},
-    {"&acirc;", 0xE2, 0x83},  {"&auml;", 0xE4, 0x84},   {"&agrave;", 0xE0, 0x85},
-    {"&aring;", 0xE5, 0x86},  {"&ccedil;", 0xE7, 0x87}, {"&ecirc;", 0xEA, 0x88},
-    {"&euml;", 0xEB, 0x89},   {"&egrave;", 0xE8, 0x8A}, {"&iuml;", 0xEF, 0x8B},
-    {"&icirc;", 0xEE, 0x8C},  {"&igrave;", 0xEC, 0x8D}, {"&Auml;", 0xC4, 0x8E},
-    {"&Aring;", 0xC5, 0x8F},  {"&Eacute;", 0xC9, 0x90}, {"&aelig;", 0xE6, 0x91},
-    {"&AElig;", 0xC6, 0x92},  {"&ocirc;", 0xF4, 0x93},  {"&ouml;", 0xF6, 0x94},
-    {"&ograve;", 0xF2, 0x95}, {"&ucirc;", 0xFB, 0x96},  {"&ugrave;", 0xF9, 0x97},
-    {"&yuml;", 0xFF, 0x98},   {"&Ouml;", 0xD6, 0x99},   {"&Uuml;", 0xDC, 0x9A},
-    {"&oslash;", 0xF8, 0x9B}, {"&pound;", 0xA3, 0x9C},  {"&Oslash;", 0xD8, 0x9D},
-    {"&aacute;", 0xE1, 0xA0}, {"&iacute;", 0xED, 0xA1}, {"&oacute;", 0xF3, 0xA2},
-    {"&uacute;", 0xFA, 0xA3}, {"&ntilde;", 0xF1, 0xA4}, {"&Ntilde;", 0xD1, 0xA5},
-    {"&iquest;", 0xBF, 0xA8}, {"&reg;", 0xAE, 0xA9},    {"&frac12;", 0xBD, 0xAB},
-    {"&frac14;", 0xBC, 0xAC}, {"&iexcl;", 0xA1, 0xAD},  {"&Aacute;", 0xC1, 0xB5},
-    {"&copy;", 0xA9, 0xB8},   {"&szlig;", 0xDF, 0xE1},  {"&otilde;", 0xF5, 0xE4},
-    {"&Otilde;", 0xD5, 0xE5}, {"&micro;", 0xB5, 0xE6},  {"&Uacute;", 0xDA, 0xE9},
-    {"&Ucirc;", 0xDB, 0xEA},  {"&plusmn;", 0xB1, 0xF1}, {"&#167;", 0x00, 0xF5},
-    {"&deg;", 0xB0, 0xF8},    {"&middot;", 0xB7, 0xFA}, {"&sup1;", 0xB9, 0xFB},
-    {"&sup3;", 0xB3, 0xFC},   {"&sup2;", 0xB2, 0xFD},   {"&frac34;", 0xBE, 0x00},
-};
-
-// The box-drawing characters of code page 850 and their plain ASCII form in HTML.
+// The box-drawing characters of code page 850 and their plain ASCII form.
 constexpr std::uint8_t kBoxDrawing[][2] = {
     {0xB4, '+'}, {0xB9, '+'}, {0xBB, '+'}, {0xBC, '+'}, {0xBF, '+'}, {0xC0, '+'},
     {0xC1, '+'}, {0xC2, '+'}, {0xC3, '+'}, {0xC5, '+'}, {0xC8, '+'}, {0xC9, '+'},
@@ -149,35 +120,12 @@ constexpr std::uint8_t kBoxDrawing[][2] = {
     {0xC4, '-'}, {0xCD, '-'}, {0xB3, '|'}, {0xBA, '|'},
 };
 
-// Dense lookup tables, built once: one branch per character at output time.
-struct THtmlTables {
-  const char* IsoEntity[256] = {};
-  const char* OemEntity[256] = {};
-  char OemBox[256] = {};
-  THtmlTables() {
-    for (const TEntity& e : kEntities) {
-      if (e.Iso != 0) IsoEntity[e.Iso] = e.Text;
-      if (e.Oem != 0) OemEntity[e.Oem] = e.Text;
-    }
-    for (const auto& box : kBoxDrawing) OemBox[box[0]] = static_cast<char>(box[1]);
-  }
-};
-
-const THtmlTables& HtmlTables() {
-  static const THtmlTables tables;
-  return tables;
-}
-
-// "&#" + the decimal code point + ";": the character itself to any HTML reader.
-void AppendCharacterReference(std::string& out, char32_t codePoint) {
-  out += "&#";
-  out += std::to_string(static_cast<std::uint32_t>(codePoint));
-  out += ';';
-}
-
-void WriteHexDigit(std::string& out, unsigned n) {
-  out += static_cast<char>(n < 10 ? '0' + n : 'a' + (n - 10));
-}
+// The same as a dense table: one lookup per character at output time.
+constexpr std::array<char, 256> kBoxLines = [] {
+  std::array<char, 256> lines{};
+  for (const auto& box : kBoxDrawing) lines[box[0]] = static_cast<char>(box[1]);
+  return lines;
+}();
 
 int AppendPlain(std::string& out, std::uint8_t ch, bool, const TTextContext&,
                 const TCodePageTables&) {
@@ -185,129 +133,15 @@ int AppendPlain(std::string& out, std::uint8_t ch, bool, const TTextContext&,
   return -1;
 }
 
-int AppendIpf(std::string& out, std::uint8_t ch, bool sourceIsIso, const TTextContext& context,
-              const TCodePageTables& tables) {
-  // The middle dot is 0xFA in code page 850 and 0xB7 in ISO; IPF text is code page 850.
-  const std::uint8_t middleDot = sourceIsIso ? 0xB7 : 0xFA;
-  if (ch == '.') {
-    out += "&per.";
-  } else if (ch == ':') {
-    out += "&colon.";
-  } else if (ch == '&') {
-    out += "&amp.";
-  } else if (ch == middleDot) {
-    out += "&dot.";
-  } else if (ch == ' ') {
-    if (!context.AfterFontChange || context.InLineDrawingBlock) out += ' ';
-  } else if (!sourceIsIso) {
-    WriteOutputChar(out, ch);
-  } else {
-    // ISO text becomes code page 850; a character that code page 850 lacks takes the plain
-    // stand-in the formatter prints for it too ("EUR", "...", a straight quote), its own
-    // characters written as IPF writes them, and a blank where there is none.
-    const std::uint8_t oem = tables.AnsiToOem[ch];
-    if (oem != 0 || ch == 0) {
-      WriteOutputChar(out, oem);
-      return -1;
-    }
-    if (ch < 0x80) {
-      out += ' ';
-      return -1;
-    }
-    const char32_t u = platform::to_unicode(platform::CodePage::cp1252, ch);
-    const std::string standIn = platform::code_page_text(platform::CodePage::cp850, u);
-    if (standIn.empty()) out += ' ';
-    for (const char c : standIn)
-      AppendIpf(out, static_cast<std::uint8_t>(c), false, context, tables);
-  }
-  return -1;
-}
-
-int AppendRtf(std::string& out, std::uint8_t ch, bool sourceIsIso, const TTextContext&,
-              const TCodePageTables& tables) {
-  if (ch == 0x1A) return -1;
-  if (ch >= 0x20 && ch <= 0x7F && ch != '{' && ch != '}' && ch != '\\') {
-    out += static_cast<char>(ch);
-    return -1;
-  }
-  std::uint8_t code = ch;
-  if (!sourceIsIso) {
-    // Windows-1252 has no box drawing, shades or no-break space at these codes: lines become
-    // "+", "-" and "|", the rest a blank, as in HTML.
-    const char box = HtmlTables().OemBox[code];
-    if (box != 0) {
-      code = static_cast<std::uint8_t>(box);
-    } else {
-      const std::uint8_t ansi = tables.OemToAnsi[code];
-      code = (code >= 0x80 && ansi == code) ? ' ' : ansi;
-    }
-  }
-  if (code < 0x20) return code;
-  out += "\\'";
-  WriteHexDigit(out, code >> 4);
-  WriteHexDigit(out, code & 0x0F);
-  return -1;
-}
-
-int AppendHtml(std::string& out, std::uint8_t ch, bool sourceIsIso, const TTextContext& context,
-               const TCodePageTables&) {
-  // Plain ASCII, by far the most of any text, goes straight through.
-  if (ch < 0x80 && ch > ' ' && ch != '&' && ch != '<' && ch != '>' && ch != '"' && ch != 0x1A) {
-    out.push_back(static_cast<char>(ch));
-    return -1;
-  }
-  switch (ch) {
-    case '&':
-      out += "&amp;";
-      return -1;
-    case '<':
-      out += "&lt;";
-      return -1;
-    case '>':
-      out += "&gt;";
-      return -1;
-    case ' ':
-      out += context.InTextPopup ? "&#32;" : " ";
-      return -1;
-    case '"':
-      out += (context.InScriptString || context.InTextPopup) ? "\\\"" : "\"";
-      return -1;
-    default:
-      break;
-  }
-  const THtmlTables& html = HtmlTables();
-  if (sourceIsIso) {
-    if (ch < 0x80) {
-      WriteOutputChar(out, ch);
-    } else if (html.IsoEntity[ch] != nullptr) {
-      out += html.IsoEntity[ch];
-    } else {
-      // "&#" + decimal code + ";" (128..255: always three digits).
-      out += "&#";
-      out += static_cast<char>('0' + ch / 100);
-      out += static_cast<char>('0' + ch / 10 % 10);
-      out += static_cast<char>('0' + ch % 10);
-      out += ';';
-    }
-    return -1;
-  }
-  if (ch == 0x15) {
-    out += "&#167;";
-  } else if (ch < 0x80) {
-    WriteOutputChar(out, ch);
-  } else if (html.OemEntity[ch] != nullptr) {
-    out += html.OemEntity[ch];
-  } else if (html.OemBox[ch] != 0) {
-    out += html.OemBox[ch];
-  } else {
-    // Every other character of code page 850 (letters without an entity name, guillemets,
-    // shades, the no-break space) by its code point, so that none is lost.
-    AppendCharacterReference(out, platform::to_unicode(platform::CodePage::cp850, ch));
-  }
-  return -1;
-}
-
 }  // namespace
+
+char BoxDrawingLine(std::uint8_t code) { return kBoxLines[code]; }
+
+void AppendCharacterReference(std::string& out, char32_t codePoint) {
+  out += "&#";
+  out += std::to_string(static_cast<std::uint32_t>(codePoint));
+  out += ';';
+}
 
 void BuildCodePageTables(TCodePageTables& tables) {
   for (int c = 0; c < 256; ++c) tables.OemToAnsi[c] = static_cast<std::uint8_t>(c);
@@ -333,22 +167,14 @@ void AppendWindowsChar(std::string& out, std::uint8_t ch, bool sourceIsIso,
   const std::uint8_t ansi = tables.OemToAnsi[ch];
   if (!references || ch < 0x80 || ansi != ch) {
     out.push_back(static_cast<char>(ansi));
-  } else if (const char box = HtmlTables().OemBox[ch]; box != 0) {
+  } else if (const char box = kBoxLines[ch]; box != 0) {
     out += box;  // as the pages draw the line
   } else {
     AppendCharacterReference(out, platform::to_unicode(platform::CodePage::cp850, ch));
   }
 }
 
-const char* HtmlEntityOf(std::uint8_t code, bool sourceIsIso) {
-  const THtmlTables& html = HtmlTables();
-  return sourceIsIso ? html.IsoEntity[code] : html.OemEntity[code];
-}
-
 constinit const TCharTable kPlainTextChars = MakeCharTable("", AppendPlain);
-constinit const TCharTable kHtmlChars = MakeCharTable("\"&<>", AppendHtml);
-constinit const TCharTable kRtfChars = MakeCharTable("{}\\", AppendRtf);
-constinit const TCharTable kIpfChars = MakeCharTable(" .:&", AppendIpf);
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Character conversion: the one routine through which every character of running text reaches
-// a target file, escaped as the target's character table says (plain bytes, IPF symbols, RTF
-// hexadecimal escapes, HTML entities), and the two tables between code page 850 and
-// Windows-1252.
+// a target file, escaped as the target's character table says, and the two tables between code
+// page 850 and Windows-1252. Plain text's table is here; each other target family keeps its
+// own table in its own file and names it in its traits row.
 #pragma once
 
 #include <array>
@@ -24,22 +24,22 @@ struct TCodePageTables {
 struct TTextContext {
   bool AfterFontChange = false;     // right after a font change or a graphics character
   bool InLineDrawingBlock = false;  // inside a ".LI" block
-  bool InTextPopup = false;         // inside the text of an HTML Help text popup
-  bool InScriptString = false;      // inside a JavaScript string literal
 };
 
 // How one output escapes the characters of running text: per byte, whether it is written as it
 // stands, and the routine that writes every other byte. One constant table per target, named in
-// its traits row; every road of running text reads it (the passes' whole-word copies too).
+// its traits row; every road of running text reads it (the passes' whole-word copies too). A
+// family that escapes otherwise inside some markup of its own (HTML inside a script string)
+// puts another table of its own in place while it writes there.
 struct TCharTable {
   // Appends the written form of ch; returns the code of a control character the output cannot
   // take (nothing is appended then), or -1.
   using TAppend = int (*)(std::string& out, std::uint8_t ch, bool sourceIsIso,
                           const TTextContext& context, const TCodePageTables& tables);
   // The printable ASCII bytes (the blank up to '~') that the output writes as they stand in
-  // every context, whatever the source code page; a blank inside a text popup goes to Append
-  // all the same. ASCII letters and digits are always among them: the passes copy runs of them
-  // without looking. Controls and bytes from 0x80 always go to Append.
+  // every context, whatever the source code page. ASCII letters and digits are always among
+  // them: the passes copy runs of them without looking. Controls and bytes from 0x80 always go
+  // to Append.
   std::array<bool, 256> AsItStands{};
   TAppend Append = nullptr;
 };
@@ -57,14 +57,8 @@ constexpr TCharTable MakeCharTable(std::string_view escaped, TCharTable::TAppend
   return t;
 }
 
-// The tables of the outputs there are. Plain text writes every byte as it stands (but the end
-// of file mark); HTML (and HTML Help) writes entities and, in script strings and text popups,
-// escaped quotes and blanks; RTF hexadecimal escapes; IPF symbols, and a blank after a font
-// change only inside line drawing.
+// Plain text's table: every byte as it stands, but the end of file mark.
 extern const TCharTable kPlainTextChars;
-extern const TCharTable kHtmlChars;
-extern const TCharTable kRtfChars;
-extern const TCharTable kIpfChars;
 
 struct TCharConversionState {
   TCodePageTables Tables;
@@ -80,9 +74,9 @@ void BuildCodePageTables(TCodePageTables& tables);
 std::string LowerCaseCp850(std::string_view text);
 bool ContainsText(std::string_view text, std::string_view part);
 
-// Whether the table writes ch as it stands where the writers now stand.
-inline bool CharAsItStands(const TCharTable& table, std::uint8_t ch, const TTextContext& context) {
-  return table.AsItStands[ch] && !(ch == ' ' && context.InTextPopup);
+// Whether the table writes ch as it stands.
+inline bool CharAsItStands(const TCharTable& table, std::uint8_t ch) {
+  return table.AsItStands[ch];
 }
 
 // The converted form of one character, appended to out. The return value is the code of a
@@ -90,7 +84,7 @@ inline bool CharAsItStands(const TCharTable& table, std::uint8_t ch, const TText
 inline int AppendTargetChar(std::string& out, std::uint8_t ch, const TCharTable& table,
                             bool sourceIsIso, const TTextContext& context,
                             const TCodePageTables& tables) {
-  if (CharAsItStands(table, ch, context)) {
+  if (CharAsItStands(table, ch)) {
     out.push_back(static_cast<char>(ch));
     return -1;
   }
@@ -105,8 +99,12 @@ inline int AppendTargetChar(std::string& out, std::uint8_t ch, const TCharTable&
 void AppendWindowsChar(std::string& out, std::uint8_t ch, bool sourceIsIso,
                        const TCodePageTables& tables, bool references);
 
-// The entity written for a code of the source code page in HTML, or nullptr (no entry).
-const char* HtmlEntityOf(std::uint8_t code, bool sourceIsIso);
+// The plain ASCII line ('+', '-' or '|') that stands for a box-drawing character of code page
+// 850 where the output has none, or 0.
+char BoxDrawingLine(std::uint8_t code);
+
+// "&#" + the decimal code point + ";": the character itself to any HTML reader.
+void AppendCharacterReference(std::string& out, char32_t codePoint);
 
 // Writes the converted form of ch to the output, escaped as the state's table says; reports a
 // control character the output cannot take as a source error; clears AfterFontChange.

@@ -230,7 +230,6 @@ bool ParseTargetWord(FoundationRun& run, std::string_view word) {
     sw.TargetOverride = true;
     sw.TargetRequests[TargetIndex(row.Id)] = true;
     if (corrected) sw.ColorCorrectionRequested = true;
-    sw.TargetCode = row.Code;
     return true;
   }
   return false;

@@ -27,8 +27,8 @@ std::vector<std::string> SplitWords(std::string_view text);
 // The same, filling the run's WordList.
 void SplitWords(FoundationRun& run, std::string_view text);
 
-// True when the word names a target ("ipf", "/html", ...): sets the request flag, TargetCode
-// and TargetOverride.
+// True when the word names a target ("ipf", "/html", ...): sets the request flag and
+// TargetOverride.
 bool ParseTargetWord(FoundationRun& run, std::string_view word);
 
 // One command-line word (or one word of a project-file "parameter"/"condition" line).

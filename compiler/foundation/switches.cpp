@@ -41,7 +41,6 @@ void ResetSwitches(TSwitches& s) {
   s.FatFileNames = false;
   s.TargetRequests.fill(false);
   s.ColorCorrectionRequested = false;
-  s.TargetCode = 0;
   s.InternalContents = false;
   s.ConditionCount = 0;
   for (std::string& name : s.ConditionNames) name.clear();

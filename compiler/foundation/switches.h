@@ -66,9 +66,8 @@ struct TSwitches {
   bool FatFileNames = false;        // /fat
   std::array<bool, kTargetCount> TargetRequests{};  // the target words given, by TTargetId
   bool ColorCorrectionRequested = false;            // a target word asked for colour correction
-  std::uint8_t TargetCode = 0;  // 0 html, 1 winhelp3, 2 winhelp4, 3 ipf, 4 htmlhelp, 5 rtftext(cc)
-  bool InternalContents = false;  // /internal
-  int ConditionCount = 0;         // used entries of ConditionNames, [0 .. ConditionCount-1]
+  bool InternalContents = false;                    // /internal
+  int ConditionCount = 0;  // used entries of ConditionNames, [0 .. ConditionCount-1]
   std::array<std::string, kMaxConditions> ConditionNames{};  // each at most kConditionNameMax
   double FontScale = 1.0;                                    // /bigfont 1.33, /smallfont 0.8
   int ContentsDepth = 6;                                     // ini "content level"

@@ -41,6 +41,12 @@ struct THelpCompiler {
   TProgramCommandIndex Compiler = kProgramCommandCount;  // kProgramCommandCount: none
   TProgramCommandIndex Viewer = kProgramCommandCount;
   THelpCompilerInput Input = THelpCompilerInput::None;
+  // The extension of the help file the compiler makes, which the viewer is given. Where a
+  // compiler switch chooses it, the compiler's line names Extension when it holds the switch
+  // (as written or in capitals) and OtherExtension when not.
+  const char* Extension = nullptr;
+  const char* ExtensionSwitch = nullptr;
+  const char* OtherExtension = nullptr;
   constexpr bool Exists() const { return Compiler != kProgramCommandCount; }
 };
 
@@ -53,7 +59,6 @@ struct TTargetRow {
   const char* Word;  // the switch, with or without "/", and the project file's word
   // A second word for the same target that also asks for colour correction, or nullptr.
   const char* ColorCorrectedWord;
-  std::uint8_t Code;     // TSwitches::TargetCode
   std::uint8_t IniRank;  // the ini line is matched against the rows in this order
   // The ini line names the target when it holds IniWord and, where given, IniAlso too.
   const char* IniWord;
@@ -69,26 +74,27 @@ struct TTargetRow {
 // The help compilers of the targets that have one.
 inline constexpr THelpCompiler kNoHelpCompiler{};
 inline constexpr THelpCompiler kHtmlHelpCompilerLines{kHtmlHelpCompiler, kHtmlHelpViewer,
-                                                      THelpCompilerInput::HtmlHelpProject};
-inline constexpr THelpCompiler kIpfCompilerLines{kIpfCompiler, kIpfViewer,
-                                                 THelpCompilerInput::IpfSource};
+                                                      THelpCompilerInput::HtmlHelpProject, "CHM"};
+// Without "/inf" the IPF compiler makes a help file (.HLP) rather than a book (.INF).
+inline constexpr THelpCompiler kIpfCompilerLines{
+    kIpfCompiler, kIpfViewer, THelpCompilerInput::IpfSource, "INF", "/inf", "HLP"};
 inline constexpr THelpCompiler kWinHelp3CompilerLines{kWinHelp3Compiler, kWinHelp3Viewer,
-                                                      THelpCompilerInput::HelpProject};
+                                                      THelpCompilerInput::HelpProject, "HLP"};
 inline constexpr THelpCompiler kWinHelp4CompilerLines{kWinHelp4Compiler, kWinHelp4Viewer,
-                                                      THelpCompilerInput::HelpProject};
+                                                      THelpCompilerInput::HelpProject, "HLP"};
 
 inline constexpr std::array<TTargetRow, kTargetCount> kTargetRows{{
-    {TTargetId::Html, TTargetFamily::Html, "html", nullptr, 0, 2, "html", nullptr, 4, kNoMessage,
+    {TTargetId::Html, TTargetFamily::Html, "html", nullptr, 2, "html", nullptr, 4, kNoMessage,
      MessageId::HtmlFilesCreated, kNoHelpCompiler},
-    {TTargetId::HtmlHelp, TTargetFamily::Html, "htmlhelp", nullptr, 4, 1, "html", "help", 5,
+    {TTargetId::HtmlHelp, TTargetFamily::Html, "htmlhelp", nullptr, 1, "html", "help", 5,
      MessageId::HhpFileCreated, MessageId::HtmlFilesCreated, kHtmlHelpCompilerLines},
-    {TTargetId::Ipf, TTargetFamily::Ipf, "ipf", nullptr, 3, 0, "ipf", nullptr, 0, kNoMessage,
+    {TTargetId::Ipf, TTargetFamily::Ipf, "ipf", nullptr, 0, "ipf", nullptr, 0, kNoMessage,
      MessageId::IpfFileCreated, kIpfCompilerLines},
-    {TTargetId::WinHelp3, TTargetFamily::Rtf, "winhelp3", nullptr, 1, 3, "winhelp3", nullptr, 1,
+    {TTargetId::WinHelp3, TTargetFamily::Rtf, "winhelp3", nullptr, 3, "winhelp3", nullptr, 1,
      kNoMessage, MessageId::RtfAndHpjFileCreated, kWinHelp3CompilerLines},
-    {TTargetId::WinHelp4, TTargetFamily::Rtf, "winhelp4", nullptr, 2, 4, "winhelp4", nullptr, 2,
+    {TTargetId::WinHelp4, TTargetFamily::Rtf, "winhelp4", nullptr, 4, "winhelp4", nullptr, 2,
      kNoMessage, MessageId::RtfAndHpjFileCreated, kWinHelp4CompilerLines},
-    {TTargetId::RtfText, TTargetFamily::Rtf, "rtftext", "rtftextcc", 5, 5, "rtftext", nullptr, 3,
+    {TTargetId::RtfText, TTargetFamily::Rtf, "rtftext", "rtftextcc", 5, "rtftext", nullptr, 3,
      kNoMessage, MessageId::RtfFileCreated, kNoHelpCompiler},
 }};
 
@@ -110,19 +116,24 @@ constexpr bool UsageRanksDistinct() {
 }
 static_assert(UsageRanksDistinct(), "usage ranks 0 .. kTargetCount - 1, one per row");
 
-// A help compiler comes with its viewer and the file it reads.
+// A help compiler comes with its viewer, the file it reads and the extension of the file it
+// makes (a switch that chooses it, with the other one).
 constexpr bool HelpCompilersWhole() {
   for (const TTargetRow& row : kTargetRows) {
     const THelpCompiler& h = row.HelpCompiler;
     const bool none = h.Compiler == kProgramCommandCount && h.Viewer == kProgramCommandCount &&
-                      h.Input == THelpCompilerInput::None;
+                      h.Input == THelpCompilerInput::None && h.Extension == nullptr &&
+                      h.ExtensionSwitch == nullptr && h.OtherExtension == nullptr;
     const bool whole = h.Compiler >= 0 && h.Compiler < kProgramCommandCount && h.Viewer >= 0 &&
-                       h.Viewer < kProgramCommandCount && h.Input != THelpCompilerInput::None;
+                       h.Viewer < kProgramCommandCount && h.Input != THelpCompilerInput::None &&
+                       h.Extension != nullptr &&
+                       (h.ExtensionSwitch == nullptr) == (h.OtherExtension == nullptr);
     if (!none && !whole) return false;
   }
   return true;
 }
-static_assert(HelpCompilersWhole(), "a help compiler, its viewer and its input, or none of them");
+static_assert(HelpCompilersWhole(),
+              "a help compiler, its viewer, its input and its extension, or none of them");
 
 constexpr std::size_t TargetIndex(TTargetId id) { return static_cast<std::size_t>(id); }
 constexpr const TTargetRow& TargetRow(TTargetId id) { return kTargetRows[TargetIndex(id)]; }

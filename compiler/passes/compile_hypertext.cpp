@@ -87,19 +87,16 @@ void ResetPassState(CompilerRun& run, const TTargetWriter& target) {
   run.Passes.InFootnote = false;
   run.HelpProject.BrowseButtonsWanted = false;
   run.IndexStore.FrameGroupsUsed = false;
-  // The project file names of an earlier run must not reach this run's summary page.
-  run.HelpProject.HhpFileName.clear();
-  run.HelpProject.HpjFileName.clear();
   run.OutputFiles.CreatedFiles.clear();
   ResetIndexChar(run);
   target.NameRunFiles(run);
 }
 
 // Before the output pass: its state starts afresh and the source is rewound.
-void PrepareOutputPass(CompilerRun& run) {
+void PrepareOutputPass(CompilerRun& run, const TTargetWriter& target) {
   TCompileContext& cx = run.Compile;
   ResetListState(run);
-  run.Markup.RtfIndentGroupOpen = false;
+  target.StartOutputPass(run);
   run.Navigation.HeadingCursor.fill(nullptr);
   cx.NextHeadingOrder = 0;
   ResetIndexChar(run);
@@ -124,7 +121,6 @@ void PrepareOutputPass(CompilerRun& run) {
   run.Document.CaseFreeIndex = false;
   run.LinkWriter.OpenLinkEnd = 0;
   run.LinkWriter.AnchorRests.clear();
-  run.IndexMarkers.HeldIpfIndexTags.clear();
   run.Reader.PrePassRunning = false;
   run.Markup.RunningFontLetter = '@';
   run.Markup.AlternateFontLetter = '@';
@@ -171,17 +167,14 @@ void FinishText(CompilerRun& run, const TTargetWriter& target) {
     while (run.Markup.ListLevel > 0) CloseLists(run);
   }
   run.Passes.OutputFile += "\r\n";
-  // The last topic ends with its list paragraph and indent group, then the footnote topics
-  // held back for the end.
+  // The last topic ends with its list paragraph and indent group, then what the family held
+  // back for the end of its topic (written where the text has no end of topic of its own too:
+  // none of a held note's text is lost).
   if (Traits(run).EndsTextWithTopicEnd) {
     CloseListFormatting(run);
     target.WriteIndentGroupEnd(run);
-    WriteTopicEnd(run);
-  } else if (!run.Compile.FootnoteList.empty()) {
-    // Notes held back for the end of their topic are written even where the text has no end
-    // of topic of its own: none of their text is lost.
-    WriteTopicEnd(run);
   }
+  target.WriteTopicEnd(run, run.Compile.FootnoteFont);
 }
 
 void LoadGivenText(CompilerRun& run, const std::string& text) {
@@ -266,7 +259,7 @@ void WriteOutputText(CompilerRun& run, const TTargetWriter& target) {
   SetProgress(run, 3, true);
   StartOutputWriter(run);
   target.WriteRunStart(run);
-  PrepareOutputPass(run);
+  PrepareOutputPass(run, target);
   RunOutputPass(run);
   FinishText(run, target);
   target.WriteRunEnd(run);

@@ -14,6 +14,7 @@
 #include "compiler/passes/output_filter.h"
 #include "compiler/passes/output_pass.h"
 #include "compiler/passes/reservations.h"
+#include "compiler/passes/source_char_output.h"
 #include "compiler/passes/source_reader.h"
 #include "compiler/passes/table_scanner.h"
 #include "compiler/writers/writer_run.h"
@@ -29,8 +30,11 @@ struct CompilerRun : WriterRun {
   TTableState Tables;               // .TA table being collected and its options
   TCompileContext Compile;          // compile run: driver, dispatcher, headings, lists, footnotes
 
-  // The writers copy heading titles through the passes' source reader.
-  CompilerRun() { TitleCopy.Copy = &CopySourceHeadingTitle; }
+  // The writers copy heading titles and notes through the passes' source reader.
+  CompilerRun() {
+    SourceCopy.Title = &CopySourceHeadingTitle;
+    SourceCopy.Note = &CopySourceNote;
+  }
 };
 
 }  // namespace skeldon

@@ -1,5 +1,5 @@
 // The copy of a heading's title from the source, which the writers ask for through the run
-// (TitleCopy): it reads the source with the passes' reader and leaves the dot-line mark as a
+// (SourceCopy): it reads the source with the passes' reader and leaves the dot-line mark as a
 // read of the title does.
 #pragma once
 

@@ -95,7 +95,6 @@ void InsertIndexEntry(CompilerRun& run, std::string_view word, bool indexOnly, b
     e->HeadingNode = lp.LevelCursors[level];
     e->ContextId = e->HeadingNode ? e->HeadingNode->OwnString : nullptr;
   }
-  e->IpfIdWritten = 0;
   e->IndexOnly = indexOnly ? 1 : 0;
   e->Unlisted = (unlisted || !run.Document.LocalLinks) ? 1 : 0;
   e->Word.assign(word);

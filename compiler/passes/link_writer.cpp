@@ -74,18 +74,6 @@ bool GroupTarget(const CompilerRun& run, const TIndexEntry& e) {
          !e.OpensFrameGroup;
 }
 
-// A status-bar text of a link, made from its template; it goes out as a script string.
-void WriteStatusText(CompilerRun& run, const TTargetWriter& target, bool leaving,
-                     const TTemplateText& templ, const THeadingNode* node, std::string_view file,
-                     TExpansionRecord* record = nullptr) {
-  bool& script = run.CharConversion.Context.InScriptString;
-  script = true;
-  target.WriteStatusTextStart(run, leaving);
-  ExpandTemplate(run, run.Passes.OutputFile, templ, node, 0, true, true, file, record);
-  target.WriteStatusTextEnd(run);
-  script = false;
-}
-
 // The opening of a link after the page name, through its status-bar text on pointing at it.
 void WriteAnchorRest(CompilerRun& run, const TTargetWriter& target, const TIndexEntry& e,
                      bool otherPage, const std::string& file, bool statusTexts,
@@ -94,7 +82,7 @@ void WriteAnchorRest(CompilerRun& run, const TTargetWriter& target, const TIndex
       !e.OpensFrameGroup && !(otherPage && IsFootnoteFrameset(run, e.FileNumber));
   target.WriteLinkAddressRest(run, e, headingAnchor, GroupTarget(run, e));
   if (!statusTexts) return;
-  WriteStatusText(run, target, false, run.Ini.StatusbarMouseover, e.HeadingNode, file, record);
+  target.WriteStatusText(run, false, e.HeadingNode, file, record);
 }
 
 // A link to a heading on a page of the document.
@@ -105,8 +93,7 @@ void WritePageAnchor(CompilerRun& run, const TTargetWriter& target, const TIndex
   std::string file;
   if (otherPage) file = MakeTopicFileName(run, e.FileNumber, false, 0);
   target.WriteLinkAddressStart(run, file);
-  const bool statusTexts =
-      Traits(run).HasStatusTexts && !run.Ini.StatusbarMouseover.Text.empty() && otherPage;
+  const bool statusTexts = otherPage && target.WritesStatusTexts(run);
   // A link to another page with status-bar texts has the same rest of its opening each time
   // its heading, page name and what its title copies depend on stay: the first link to a
   // heading makes it, and the later ones write it again.
@@ -143,8 +130,7 @@ void WritePageAnchor(CompilerRun& run, const TTargetWriter& target, const TIndex
   }
   // The status-bar text on leaving the link: the page's own, and cheap to make.
   if (statusTexts)
-    WriteStatusText(run, target, true, run.Ini.StatusbarDefault, LeavingNode(run),
-                    run.Passes.CurrentOutputFileName);
+    target.WriteStatusText(run, true, LeavingNode(run), run.Passes.CurrentOutputFileName, nullptr);
   target.WriteLinkAddressEnd(run);
 }
 

@@ -104,7 +104,7 @@ namespace {
     column = 0;
     return;
   }
-  if (c == ' ' && column > 80 && run.Markup.FormatMode) {
+  if (c == ' ' && column > Traits(run).LineBreakColumn && run.Markup.FormatMode) {
     EmitSourceChar(run, ' ');
     WriteReflowLineEnd(run, run.Passes.OutputFile);
     column %= 8;

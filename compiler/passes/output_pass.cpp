@@ -334,6 +334,7 @@ bool TakeWordsAsTheyStand(CompilerRun& run, const TPlainWordTable& table, TPlain
   const bool blankAsIs = pending.BlankAsItStands && table.Separator[' '];
   const TCompileContext& cx = run.Compile;
   const bool formatMode = run.Markup.FormatMode;
+  const std::int32_t breakColumn = Traits(run).LineBreakColumn;
   std::int32_t column = run.Passes.OutputColumn;
   std::size_t at = start;
   std::size_t unsent = start;  // taken bytes from here on are not yet in `pending`
@@ -353,7 +354,7 @@ bool TakeWordsAsTheyStand(CompilerRun& run, const TPlainWordTable& table, TPlain
     }
     column += static_cast<std::int32_t>(end - at) + 1;
     at = end + 1;
-    if (b == ' ' && column > 80 && formatMode) {
+    if (b == ' ' && column > breakColumn && formatMode) {
       AddPlainOutput(run, pending, bytes + unsent, bytes + at);
       FlushPlainOutput(run, pending);
       WriteReflowLineEnd(run, run.Passes.OutputFile);
@@ -399,7 +400,7 @@ bool TakePlainSeparator(CompilerRun& run, const TPlainWordTable& table, const TP
   ++run.Compile.OutputCharCount;
   // A long line breaks after the blank, as the character filter breaks it: the column is
   // judged before a link that the blank ends adds its width.
-  const bool lineBreak = b == ' ' && column > 80 && run.Markup.FormatMode;
+  const bool lineBreak = b == ' ' && column > Traits(run).LineBreakColumn && run.Markup.FormatMode;
   TLinkWriterState& lw = run.LinkWriter;
   std::string& out = run.Passes.OutputFile;
   if (NothingCollected(lw)) {
@@ -478,6 +479,7 @@ bool TakeTitleText(CompilerRun& run) {
   const TPlainWordTable& table = PlainWordBytes(run);
   const bool blankAsIs = table.Separator[' '] && WrittenAsItStands(run, ' ');
   const bool formatMode = run.Markup.FormatMode;
+  const std::int32_t breakColumn = Traits(run).LineBreakColumn;
   const std::string& data = sb.Data;
   // The block's closing NUL is no plain byte: it ends the scan at the end of the source.
   const char* const bytes = data.c_str();
@@ -490,7 +492,7 @@ bool TakeTitleText(CompilerRun& run) {
     const auto b = static_cast<std::uint8_t>(bytes[at]);
     if (b == ' ' ? !blankAsIs : table.Word[b] != kAsIs && !table.SeparatorAsIs[b]) break;
     ++column;
-    if (b == ' ' && column > 80 && formatMode) {
+    if (b == ' ' && column > breakColumn && formatMode) {
       WriteUnchangedText(run, {bytes + unsent, at + 1 - unsent}, out);
       WriteReflowLineEnd(run, out);
       column %= 8;

@@ -19,12 +19,6 @@ inline constexpr int kListLevelTables = 20;    // WordStar list level tables, le
 inline constexpr int kItemCounterLevels = 10;  // item counters, levels 1 .. 10
 inline constexpr int kGraphicCharFiles = 100;  // .BT picture entries
 
-// One WinHelp footnote: where its text starts in the source and its number.
-struct TFootnoteRecord {
-  std::size_t Position = 0;
-  std::int32_t Number = 0;
-};
-
 // Which bytes the output pass may take by its shorter road in mid-line (output_pass.cpp): plain
 // word characters, and the plain separators after a word (blanks, most punctuation), with the
 // settings it was built for: it is built again when one of them changes.
@@ -77,7 +71,6 @@ struct TCompileContext {
   std::string FootnoteAnchorText = "**";
   std::int32_t FootnoteNumber = 0;
   std::uint8_t FootnoteFramePercent = 15;
-  std::vector<TFootnoteRecord> FootnoteList;  // WinHelp only, in order
 
   // Dispatcher settings.
   bool Centred = false;

@@ -12,6 +12,7 @@
 #include "compiler/passes/source_reader.h"
 #include "compiler/writers/inline_graphics.h"
 #include "compiler/writers/markup.h"
+#include "compiler/writers/source_text_output.h"
 #include "compiler/writers/target_writer.h"
 
 namespace skeldon {
@@ -81,8 +82,6 @@ void BeginFootnote(CompilerRun& run, const TTargetWriter& target, std::int32_t n
     cx.FootnoteEndClosedNote = true;
     return;
   }
-  if (place == TTargetWriter::TFootnotePlace::TopicEnd)
-    cx.FootnoteList.push_back(TFootnoteRecord{run.Source.Position, n});
   run.Passes.InFootnote = true;
 }
 
@@ -92,6 +91,45 @@ void EndFootnote(CompilerRun& run, const TTargetWriter& target) {
 }
 
 }  // namespace
+
+void CopySourceNote(WriterRun& writerRun, std::size_t position) {
+  // Installed by CompilerRun only, so the run is one.
+  CompilerRun& run = static_cast<CompilerRun&>(writerRun);
+  TCompileContext& cx = run.Compile;
+  TSourceBuffer& sb = run.Source;
+  TSourceState saved;
+  SaveSourceState(run, saved);
+  SetSourcePos(run, position);
+  // A begin character, and a heading line, end the footnote as its end character does: the
+  // running text reported the missing end there (and took a begin as the next footnote).
+  const auto ends = [&](std::uint8_t c) {
+    if (c == cx.FootnoteEndChar || c == cx.FootnoteBeginChar) return true;
+    const std::uint8_t next = PeekBufferChar(run);
+    return c == '.' && sb.CurChar == kCr && next >= '1' && next <= '6';
+  };
+  while (!SourceEof(run)) {
+    ReadSourceChar(run);
+    std::uint8_t c = sb.NextChar;
+    if (ends(c)) break;
+    if (c == kCr) {
+      const std::uint8_t count = sb.LineEndCount;
+      while (!SourceEof(run)) {
+        ReadSourceChar(run);
+        if (sb.NextChar != run.Reader.SoftSpaceChar) break;
+      }
+      if (count > 0)
+        WriteLineBreak(run);
+      else
+        WriteSourceChar(run, ' ', run.Passes.OutputFile);
+      c = sb.NextChar;
+      // An end character at the start of a line still ends the footnote.
+      if (ends(c)) break;
+      if (c == kCr) continue;
+    }
+    WriteSourceChar(run, c, run.Passes.OutputFile);
+  }
+  RestoreSourceState(run, saved);
+}
 
 void ReportMissingFootnoteBegin(CompilerRun& run) {
   run.Reporter.ReportSourceError(MessageId::FootnoteBeginMissing, 0);

@@ -5,7 +5,6 @@
 #include "compiler/document/index_store.h"
 #include "compiler/foundation/decimal_text.h"
 #include "compiler/foundation/file_names.h"
-#include "compiler/foundation/source_buffer.h"
 #include "compiler/passes/compiler_run.h"
 #include "compiler/passes/heading_lines.h"
 #include "compiler/passes/link_pass.h"
@@ -15,7 +14,6 @@
 #include "compiler/passes/output_pass.h"
 #include "compiler/passes/reservations.h"
 #include "compiler/passes/source_char_output.h"
-#include "compiler/passes/source_reader.h"
 #include "compiler/passes/table_scanner.h"
 #include "compiler/writers/inline_graphics.h"
 #include "compiler/writers/markup.h"
@@ -146,8 +144,8 @@ void WriteHeadingStart(CompilerRun& run, std::uint8_t level, THeadingNode* node,
   TCompileContext& cx = run.Compile;
   const TTargetWriter& target = Target(run);
   target.WriteTopicBodyEnd(run, previous > 0);
-  // Footnote topics kept back (where the target keeps them) follow the topic that ends.
-  WriteTopicEnd(run);
+  // What the family held back for the topic that ends (WinHelp's footnote topics) follows it.
+  target.WriteTopicEnd(run, cx.FootnoteFont);
   TTargetWriter::THeadingStart heading;
   heading.Level = level;
   heading.Node = node;
@@ -202,7 +200,7 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
     ReportMissingFootnoteEnd(run);
     EmitRunningChar(run, cx.FootnoteEndChar);
     run.Passes.InFootnote = false;
-    run.CharConversion.Context.InTextPopup = false;
+    target.EndFootnoteAtTopicEnd(run);
   }
   // A heading whose text never ended.
   if (cx.HeadingTextPending) {
@@ -279,49 +277,6 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
   cx.PreviousLevelChar = static_cast<char>('0' + level);
   cx.PreviousGroupStart = run.Document.FramePending;
   run.Document.FramePending = false;
-}
-
-void WriteTopicEnd(CompilerRun& run) {
-  TCompileContext& cx = run.Compile;
-  TSourceBuffer& sb = run.Source;
-  const std::vector<TFootnoteRecord> list = std::move(cx.FootnoteList);
-  cx.FootnoteList.clear();
-  for (const TFootnoteRecord& f : list) {
-    Target(run).WriteFootnoteTopicStart(run, static_cast<std::uint16_t>(f.Number), cx.FootnoteFont);
-    TSourceState saved;
-    SaveSourceState(run, saved);
-    SetSourcePos(run, f.Position);
-    // A begin character, and a heading line, end the footnote as its end character does: the
-    // running text reported the missing end there (and took a begin as the next footnote).
-    const auto ends = [&](std::uint8_t c) {
-      if (c == cx.FootnoteEndChar || c == cx.FootnoteBeginChar) return true;
-      const std::uint8_t next = PeekBufferChar(run);
-      return c == '.' && sb.CurChar == 0x0D && next >= '1' && next <= '6';
-    };
-    while (!SourceEof(run)) {
-      ReadSourceChar(run);
-      std::uint8_t c = sb.NextChar;
-      if (ends(c)) break;
-      if (c == 0x0D) {
-        const std::uint8_t count = sb.LineEndCount;
-        while (!SourceEof(run)) {
-          ReadSourceChar(run);
-          if (sb.NextChar != run.Reader.SoftSpaceChar) break;
-        }
-        if (count > 0)
-          WriteLineBreak(run);
-        else
-          WriteSourceChar(run, ' ', run.Passes.OutputFile);
-        c = sb.NextChar;
-        // An end character at the start of a line still ends the footnote.
-        if (ends(c)) break;
-        if (c == 0x0D) continue;
-      }
-      WriteSourceChar(run, c, run.Passes.OutputFile);
-    }
-    RestoreSourceState(run, saved);
-    Target(run).WriteFootnoteTopicEnd(run);
-  }
 }
 
 }  // namespace skeldon

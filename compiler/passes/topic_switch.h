@@ -1,7 +1,7 @@
 // The switch from one topic to the next at every heading line of the output pass: what is
 // open is closed, the sub-chapter and next-chapter links are written, the page or topic ends,
 // a new HTML file (with group and footnote framesets) starts where the heading asks for one,
-// and the heading's opening markup is written. Also the WinHelp footnote topics.
+// and the heading's opening markup is written.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,5 @@ namespace skeldon {
 struct CompilerRun;
 
 void SwitchTopic(CompilerRun& run, std::uint8_t level);
-// Writes the footnote topics of the ending WinHelp topic and empties the footnote list.
-void WriteTopicEnd(CompilerRun& run);
 
 }  // namespace skeldon

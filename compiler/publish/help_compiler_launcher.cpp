@@ -19,9 +19,9 @@ void Line(std::string& to, std::string_view text) {
 const std::string* HelpCompilerInputFile(const CompilerRun& run, THelpCompilerInput input) {
   switch (input) {
     case THelpCompilerInput::HelpProject:
-      return &run.HelpProject.HpjFileName;
+      return &run.RtfState.HpjFileName;
     case THelpCompilerInput::HtmlHelpProject:
-      return &run.HelpProject.HhpFileName;
+      return &run.HtmlState.HhpFileName;
     case THelpCompilerInput::IpfSource:
       return &run.Switches.IpfFileName;
     case THelpCompilerInput::None:
@@ -51,16 +51,22 @@ TargetHelpCompiler HelpCompilerOf(const CompilerRun& run) {
   return {help, HelpCompilerInputFile(run, help.Input)};
 }
 
-}  // namespace
-
-std::string CompiledHelpFileName(const CompilerRun& run) {
-  const TTarget t = run.Ini.Target;
-  const std::string& ipf = run.ProgramCommands.Lines[kIpfCompiler];
-  if (t.Ipf() && (ipf.find("/inf") != std::string::npos || ipf.find("/INF") != std::string::npos))
-    return SetFileExtension(run.Switches.SourceFileName, "INF");
-  if (t.HtmlHelp()) return SetFileExtension(run.Switches.SourceFileName, "CHM");
-  return SetFileExtension(run.Switches.SourceFileName, "HLP");
+// The help file the compiler makes from the run: the source's name with the extension the
+// target's row names for the compiler's line.
+std::string CompiledHelpFileName(const CompilerRun& run, const THelpCompiler& help) {
+  const char* extension = help.Extension;
+  if (help.ExtensionSwitch != nullptr) {
+    const std::string_view line = run.ProgramCommands.Lines[help.Compiler];
+    std::string capitals(help.ExtensionSwitch);
+    for (char& c : capitals) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (line.find(help.ExtensionSwitch) == std::string_view::npos &&
+        line.find(capitals) == std::string_view::npos)
+      extension = help.OtherExtension;
+  }
+  return SetFileExtension(run.Switches.SourceFileName, extension);
 }
+
+}  // namespace
 
 std::optional<std::string> SecondCompilerBatch(CompilerRun& run,
                                                std::string_view currentDirectory) {
@@ -81,7 +87,7 @@ std::optional<std::string> SecondCompilerBatch(CompilerRun& run,
   Line(batch, "START /W " + lines[help.Compiler] + " " + platform::quote_batch_path(*input));
   if (run.Project.ViewAfterRun)
     Line(batch, "START /W " + lines[help.Viewer] + " " +
-                    platform::quote_batch_path(CompiledHelpFileName(run)));
+                    platform::quote_batch_path(CompiledHelpFileName(run, help)));
   if (!run.Project.ViewAfterRun) Line(batch, "PAUSE");
   Line(batch, "EXIT");
   return batch;

@@ -13,10 +13,6 @@ struct CompilerRun;
 // The name of the batch in the current directory.
 inline constexpr std::string_view kSecondCompilerBatch = "SKTEMP.BAT";
 
-// The compiled help file the viewer is given: the source's name with "INF" (IPF with "/inf"
-// in its compiler line), "CHM" (HTML Help) or "HLP".
-std::string CompiledHelpFileName(const CompilerRun& run);
-
 // The batch text for a run started in currentDirectory; nothing when no help compiler is to
 // be started (the run failed, "compile" is off, a picture is missing, or the target has no
 // compiler line).

@@ -7,6 +7,7 @@
 #include "compiler/foundation/decimal_text.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/writers/contents_html.h"
+#include "compiler/writers/html_chars.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/source_text_output.h"
 #include "compiler/writers/target_writer.h"
@@ -98,7 +99,7 @@ void WriteJavaScriptTree(WriterRun& run) {
   RefreshGraphicsFile(run, treeClosed);
   RefreshGraphicsFile(run, treeOpen);
   RefreshGraphicsFile(run, treeEmpty);
-  run.CharConversion.Context.InScriptString = true;
+  SetHtmlScriptString(run, true);
   TTreeWriter w;
   NumberHeadings(run, w, run.Passes.HeadingTreeRoot);
   const char treeFont = ini.ContentsTreeFont;
@@ -182,7 +183,7 @@ void WriteJavaScriptTree(WriterRun& run) {
   Line(out, "");
   Line(out, "// -->");
   Line(out, "</script>");
-  run.CharConversion.Context.InScriptString = false;
+  SetHtmlScriptString(run, false);
   Line(out, "<frameset onload=\"onloadpage()\" rows=\"16%,84%\">");
   // The frameset links to the fixed pages under the names they are created under.
   const std::string& pre = run.Switches.PageNamePrefix;

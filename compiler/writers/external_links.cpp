@@ -113,7 +113,8 @@ void ExpandTemplate(WriterRun& run, std::string& f, const TTemplateText& templ,
 
 void CopyHeadingTitle(WriterRun& run, std::string& f, std::int32_t position, bool titleLimit,
                       bool raw, bool dropQuotes, TExpansionRecord* record) {
-  if (run.TitleCopy.Copy) run.TitleCopy.Copy(run, f, position, titleLimit, raw, dropQuotes, record);
+  if (run.SourceCopy.Title)
+    run.SourceCopy.Title(run, f, position, titleLimit, raw, dropQuotes, record);
 }
 
 void WriteExternalLinkList(WriterRun& run) { Target(run).WriteExternalLinkList(run); }

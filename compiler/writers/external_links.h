@@ -3,6 +3,7 @@
 // copy of a heading's title and the list of used external links.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,16 +35,19 @@ struct TExpansionRecord {
 void ExpandTemplate(WriterRun& run, std::string& f, const TTemplateText& templ,
                     const THeadingNode* node, std::uint8_t pageKind, bool titleLimit,
                     bool dropQuotes, std::string_view fileName, TExpansionRecord* record = nullptr);
-// The copy of a heading's title from the source, through the passes' reader (TitleCopy); a run
+// The copy of a heading's title from the source, through the passes' reader (SourceCopy); a run
 // without the passes copies nothing.
 void CopyHeadingTitle(WriterRun& run, std::string& f, std::int32_t position, bool titleLimit,
                       bool raw, bool dropQuotes, TExpansionRecord* record = nullptr);
 void WriteExternalLinkList(WriterRun& run);
 
-// The title copy, installed by the passes (WriterRun) because it reads the source as they do.
-struct TTitleCopyState {
-  void (*Copy)(WriterRun& run, std::string& f, std::int32_t position, bool titleLimit, bool raw,
-               bool dropQuotes, TExpansionRecord* record) = nullptr;
+// The copies from the source, installed by the passes (CompilerRun) because they read the
+// source as they do: a heading's title, and the text of a note that a family writes at the end
+// of its topic (from where its text starts up to its end, written as running text).
+struct TSourceCopyState {
+  void (*Title)(WriterRun& run, std::string& f, std::int32_t position, bool titleLimit, bool raw,
+                bool dropQuotes, TExpansionRecord* record) = nullptr;
+  void (*Note)(WriterRun& run, std::size_t position) = nullptr;
 };
 
 }  // namespace skeldon

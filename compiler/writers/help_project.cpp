@@ -33,7 +33,7 @@ std::string HhpBareFileName(WriterRun& run) {
 }
 
 void WriteHhpFile(WriterRun& run) {
-  THelpProjectState& st = run.HelpProject;
+  THtmlFamilyState& st = run.HtmlState;
   const std::string& pre = run.Switches.PageNamePrefix;
   // Whole names: a cut path would create the project somewhere else.
   st.HhpFileName = run.Switches.OutputDirectory + "\\" + HhpBareFileName(run);
@@ -60,7 +60,7 @@ void WriteHhpFile(WriterRun& run) {
 }
 
 void WriteHpjFile(WriterRun& run) {
-  THelpProjectState& st = run.HelpProject;
+  TRtfFamilyState& st = run.RtfState;
   const TTarget t = run.Ini.Target;
   const std::string& title = run.Document.DocumentTitle;
   st.HpjFileName = SetFileExtension(run.Switches.SourceFileName, "HPJ");
@@ -98,7 +98,7 @@ void WriteHpjFile(WriterRun& run) {
   }
   Line(f, "");
   Line(f, "[CONFIG]");
-  if (st.BrowseButtonsWanted) Line(f, "BrowseButtons()");
+  if (run.HelpProject.BrowseButtonsWanted) Line(f, "BrowseButtons()");
   if (t.WinHelp4())
     Line(f, std::string("CreateButton(\"BTN_HISTORY\", \"") +
                 GermanOrEnglishText(run.Language, MessageId::HistoryButton) + "\", \"History()\")");

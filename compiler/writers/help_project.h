@@ -1,5 +1,6 @@
 // The project files the help compilers read: the HTML Help project (HHP) and the WinHelp
-// project (HPJ) and the name of the compiled HTML Help file.
+// project (HPJ) and the name of the compiled HTML Help file. Each project file's name is its
+// family's state (THtmlFamilyState, TRtfFamilyState).
 #pragma once
 
 #include <string>
@@ -9,8 +10,6 @@ namespace skeldon {
 struct WriterRun;
 
 struct THelpProjectState {
-  std::string HhpFileName;
-  std::string HpjFileName;
   bool GraphicsMissing = false;      // blocks the help compiler start
   bool BrowseButtonsWanted = false;  // heading pass: a ".<>" or ".><" line
 };

@@ -21,8 +21,10 @@
 #include "compiler/writers/frame_layout.h"
 #include "compiler/writers/help_project.h"
 #include "compiler/writers/help_tables.h"
+#include "compiler/writers/html_chars.h"
 #include "compiler/writers/html_page.h"
 #include "compiler/writers/html_start.h"
+#include "compiler/writers/html_target.h"
 #include "compiler/writers/index_markers.h"
 #include "compiler/writers/inline_graphics.h"
 #include "compiler/writers/markup.h"
@@ -125,6 +127,7 @@ class THtmlTarget final : public TTargetWriter {
   // The head-include files every page copies, the index page still to sort and the start time
   // the summary page shows; no placeholder page is open yet.
   void PrepareRun(WriterRun& run) const override {
+    run.HtmlState = {};
     ChooseHeadIncludeExtension(run);
     FindEveryHeadFile(run, run.Switches.PageNamePrefix);
     ResetPageFrame(run);
@@ -374,7 +377,7 @@ class THtmlTarget final : public TTargetWriter {
     const std::string num = std::to_string(n);
     if (run.Ini.FootnotesPopup) {
       out += "<A HREF=\r\nJavaScript:hhctrl.TextPopup(\"";
-      run.CharConversion.Context.InTextPopup = true;
+      SetHtmlTextPopup(run, true);
       return;
     }
     if (run.Switches.NoFrames) {
@@ -400,8 +403,12 @@ class THtmlTarget final : public TTargetWriter {
     if (!run.Ini.FootnotesPopup) return;  // the notes page took the text and its end
     run.Passes.OutputFile += "\",\"Arial,9\",9,9,-1,-1)>";
     WriteFootnoteMarkAnchor(run, anchor, picture);
-    run.CharConversion.Context.InTextPopup = false;
+    SetHtmlTextPopup(run, false);
   }
+
+  // The popup of a footnote whose end character no longer closed it ends with the topic all the
+  // same.
+  void EndFootnoteAtTopicEnd(WriterRun& run) const override { SetHtmlTextPopup(run, false); }
 
   void WriteFootnoteNoteChar(WriterRun& run, std::uint8_t c) const override {
     WriteSourceChar(run, c, run.HtmlPage.NotesFile.Text);
@@ -515,16 +522,24 @@ class THtmlTarget final : public TTargetWriter {
     }
   }
 
-  void WriteStatusTextStart(WriterRun& run, bool leaving) const override {
-    // Two appends of literals: this runs for every link of the text.
-    if (leaving)
-      run.Passes.OutputFile += " onMouseOut='window.status=\"";
-    else
-      run.Passes.OutputFile += " onMouseOver='window.status=\"";
+  bool WritesStatusTexts(const WriterRun& run) const override {
+    return !run.Ini.Target.HtmlHelp() && !run.Ini.StatusbarMouseover.Text.empty();
   }
 
-  void WriteStatusTextEnd(WriterRun& run) const override {
-    run.Passes.OutputFile += "\";return true;'";
+  // The text goes out as a script string: its quotes and backslashes are escaped as such.
+  void WriteStatusText(WriterRun& run, bool leaving, const THeadingNode* node,
+                       std::string_view file, TExpansionRecord* record) const override {
+    std::string& out = run.Passes.OutputFile;
+    SetHtmlScriptString(run, true);
+    // Two appends of literals: this runs for every link of the text.
+    if (leaving)
+      out += " onMouseOut='window.status=\"";
+    else
+      out += " onMouseOver='window.status=\"";
+    ExpandTemplate(run, out, leaving ? run.Ini.StatusbarDefault : run.Ini.StatusbarMouseover, node,
+                   0, true, true, file, record);
+    out += "\";return true;'";
+    SetHtmlScriptString(run, false);
   }
 
   void WriteLinkAddressEnd(WriterRun& run) const override { run.Passes.OutputFile += '>'; }
@@ -576,9 +591,16 @@ class THtmlTarget final : public TTargetWriter {
     TLineEndMarkup m;
     // A popup's text is a script string inside an unquoted link address: a line end or a
     // break's markup there would end the address and break the link. It reads as a blank.
-    if (run.CharConversion.Context.InTextPopup) m.PopupText = "&#32;";
+    if (run.HtmlState.InTextPopup) m.PopupText = "&#32;";
     if (run.HtmlPage.HtmlIndentDepth > 0) m.MarginLineStart = "<dd>";
     return m;
+  }
+
+  // A line end inside a popup's text would end its link address; inside a script string none
+  // goes before a font's markup.
+  bool WritesLayoutLineEnd(const WriterRun& run, bool beforeFontChange) const override {
+    const THtmlFamilyState& st = run.HtmlState;
+    return !st.InTextPopup && !(beforeFontChange && st.InScriptString);
   }
 
   void WriteIncludedFileStart(WriterRun& run) const override {
@@ -725,7 +747,7 @@ class THtmlTarget final : public TTargetWriter {
                          std::uint16_t group) const override {
     std::string& out = run.Passes.OutputFile;
     const bool otherFile = node.FileNumber != run.Numbering.FileCounter;
-    const bool script = run.CharConversion.Context.InScriptString;
+    const bool script = run.HtmlState.InScriptString;
     // Inside a JavaScript string the quotes are escaped and the tag's opening is the script's.
     if (!script) out += "<a href=\"";
     if (otherFile) out += MakeTopicFileName(run, node.FileNumber, false, 0);
@@ -772,16 +794,15 @@ constexpr TTargetTraits HtmlTraits(bool help) {
   t.WritesChapterLinks = true;
   t.HasSubchapterLists = true;
   t.NestsListMarkup = true;
+  t.LineBreakColumn = kShippedLineBreakColumn;
   t.ListItemRepeatsLinks = true;
   t.DefaultPictureExtension = ".GIF";
   t.TakesLastToggleDefinition = true;
-  t.DoublesBackslashInScripts = true;
   t.HasHorizontalRule = true;
   t.IncludesMarkupFiles = true;
   t.UrlBlockEntriesExternal = true;
   t.ReservesNumbers = true;
   t.BareFrameNumberIsHori = help;
-  t.HasStatusTexts = !help;
   t.UrlIconExtension = ".GIF";
   t.AddressesFilesAsUrls = help;
   t.HasInternalLinks = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 
 #include "compiler/document/index_store.h"
 #include "compiler/document/pass_services.h"
@@ -23,14 +24,15 @@ void WritePart(WriterRun& run, std::string_view text, std::string& out) {
 void WriteIpfTags(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
                   const std::string& first, const std::string& second, std::string& out) {
   const std::string n = std::to_string(e.EntryNumber);
+  std::unordered_set<const TIndexEntry*>& ids = run.IpfState.EntriesWithId;
   if (several) {
-    if (e.IpfIdWritten) {
+    if (ids.contains(&e)) {
       out += ":i2 refid=i" + n + ".";
     } else if (HasLaterIndexEntry(run, e, first)) {
       out += ":i1 id=i" + n + ".";
       WritePart(run, first, out);
       out += "\r\n";
-      e.IpfIdWritten = 1;
+      ids.insert(&e);
       out += ":i2 refid=i" + n + ".";
     } else {
       out += ":i1.";
@@ -41,11 +43,11 @@ void WriteIpfTags(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
     out += "\r\n";
     return;
   }
-  if (e.IpfIdWritten) {
+  if (ids.contains(&e)) {
     out += ":i1.";
   } else {
     out += ":i1 id=i" + n + ".";
-    e.IpfIdWritten = 1;
+    ids.insert(&e);
   }
   WritePart(run, first, out);
   out += "\r\n";
@@ -60,30 +62,29 @@ void WriteIpfIndexMarker(WriterRun& run, TIndexEntry& e, bool several, bool inve
                          const std::string& first, const std::string& second) {
   std::string& out = run.Passes.OutputFile;
   PlaceHeldIndexTags(run, false);
-  if (run.IndexMarkers.HeldIpfIndexTags.empty() && (out.empty() || out.back() == '\n')) {
+  if (run.IpfState.HeldIndexTags.empty() && (out.empty() || out.back() == '\n')) {
     WriteIpfTags(run, e, several, inverted, first, second, out);
     return;
   }
-  if (run.IndexMarkers.HeldIpfIndexTags.empty()) run.IndexMarkers.HeldIpfIndexFrom = out.size();
-  WriteIpfTags(run, e, several, inverted, first, second, run.IndexMarkers.HeldIpfIndexTags);
+  if (run.IpfState.HeldIndexTags.empty()) run.IpfState.HeldIndexFrom = out.size();
+  WriteIpfTags(run, e, several, inverted, first, second, run.IpfState.HeldIndexTags);
 }
 
 void PlaceHeldIndexTags(WriterRun& run, bool atEnd) {
-  if (run.IndexMarkers.HeldIpfIndexTags.empty()) return;
+  if (run.IpfState.HeldIndexTags.empty()) return;
   std::string& out = run.Passes.OutputFile;
-  const std::size_t lineEnd =
-      out.find('\n', std::min(run.IndexMarkers.HeldIpfIndexFrom, out.size()));
+  const std::size_t lineEnd = out.find('\n', std::min(run.IpfState.HeldIndexFrom, out.size()));
   if (lineEnd == std::string::npos) {
     if (!atEnd) {
-      run.IndexMarkers.HeldIpfIndexFrom = out.size();
+      run.IpfState.HeldIndexFrom = out.size();
       return;
     }
     out += "\r\n";
-    out += run.IndexMarkers.HeldIpfIndexTags;
+    out += run.IpfState.HeldIndexTags;
   } else {
-    out.insert(lineEnd + 1, run.IndexMarkers.HeldIpfIndexTags);
+    out.insert(lineEnd + 1, run.IpfState.HeldIndexTags);
   }
-  run.IndexMarkers.HeldIpfIndexTags.clear();
+  run.IpfState.HeldIndexTags.clear();
 }
 
 bool HasTopicKeywords(const WriterRun& run, std::uint16_t headingNumber) {

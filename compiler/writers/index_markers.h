@@ -3,7 +3,6 @@
 // keyword list of a topic (WinHelp "K" footnote, HTML keywords).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,14 +11,6 @@ namespace skeldon {
 
 struct TIndexEntry;
 struct WriterRun;
-
-// IPF index tags that wait for the next line end of the output: an ":i1" tag starts a line and
-// its text runs to the line end, so written after a word it would put a blank between the word
-// and what follows (see PlaceHeldIndexTags). Searched from HeldIpfIndexFrom on.
-struct TIndexMarkerState {
-  std::string HeldIpfIndexTags;
-  std::size_t HeldIpfIndexFrom = 0;
-};
 
 // Puts the IPF index tags held back by WriteIpfIndexMarker after the first line end the output got
 // since; at the end of the text (atEnd) after a line end of their own when none came.

@@ -107,8 +107,6 @@ bool IpfPictureNameUsable(WriterRun& run, std::string_view name) {
   return false;
 }
 
-std::string GetWorkDirPrefix() { return std::string(); }
-
 bool MeasurePicture(const std::vector<std::uint8_t>& bytes, bool bitmap, std::uint16_t& width,
                     std::uint16_t& height) {
   return bitmap ? MeasureBitmap(bytes, width, height) : MeasureGif(bytes, width, height);

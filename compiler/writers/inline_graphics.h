@@ -24,7 +24,6 @@ std::string HtmlAttributeText(std::string_view text);
 // True when the picture name can stand in IPF's name='...' (IPF has no way to quote an
 // apostrophe there); otherwise the picture is reported and the caller leaves it out.
 bool IpfPictureNameUsable(WriterRun& run, std::string_view name);
-std::string GetWorkDirPrefix();
 // Width and height in pixels of a bitmap (bitmap set) or GIF file's bytes; false when the
 // bytes end before the size.
 bool MeasurePicture(const std::vector<std::uint8_t>& bytes, bool bitmap, std::uint16_t& width,

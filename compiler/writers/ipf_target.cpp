@@ -20,10 +20,12 @@
 #include "compiler/writers/help_tables.h"
 #include "compiler/writers/index_markers.h"
 #include "compiler/writers/inline_graphics.h"
+#include "compiler/writers/ipf_target.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/output_files.h"
 #include "compiler/writers/source_text_output.h"
 #include "compiler/writers/writer_run.h"
+#include "platform/text.h"
 
 namespace skeldon {
 
@@ -48,6 +50,11 @@ class TIpfTarget final : public TTargetWriter {
   std::string OutputFilesText(const WriterRun& run) const override {
     return SetFileExtension(run.Switches.SourceFileName, "IPF");
   }
+
+  void PrepareRun(WriterRun& run) const override { run.IpfState = {}; }
+
+  // Index tags still held at the end of an earlier output pass wait no more.
+  void StartOutputPass(WriterRun& run) const override { run.IpfState.HeldIndexTags.clear(); }
 
   void WriteRunStart(WriterRun& run) const override {
     WriteMessage(run, MessageId::WritingIpfFile, false);
@@ -163,7 +170,7 @@ class TIpfTarget final : public TTargetWriter {
     WriteReflowLineEnd(run, out);
     if (!picture.empty() && !IpfPictureNameUsable(run, picture)) picture.clear();
     if (!picture.empty()) {
-      out += ":artwork runin name='" + GetWorkDirPrefix() + picture + "'.";
+      out += ":artwork runin name='" + picture + "'.";
       WriteReflowLineEnd(run, out);
       out += ":artlink.";
       WriteReflowLineEnd(run, out);
@@ -481,7 +488,48 @@ class TIpfTarget final : public TTargetWriter {
 
 constinit const TIpfTarget kIpf;
 
+// IPF symbols for its markup characters; a blank after a font change only inside line drawing.
+int AppendIpf(std::string& out, std::uint8_t ch, bool sourceIsIso, const TTextContext& context,
+              const TCodePageTables& tables) {
+  // The middle dot is 0xFA in code page 850 and 0xB7 in ISO; IPF text is code page 850.
+  const std::uint8_t middleDot = sourceIsIso ? 0xB7 : 0xFA;
+  if (ch == '.') {
+    out += "&per.";
+  } else if (ch == ':') {
+    out += "&colon.";
+  } else if (ch == '&') {
+    out += "&amp.";
+  } else if (ch == middleDot) {
+    out += "&dot.";
+  } else if (ch == ' ') {
+    if (!context.AfterFontChange || context.InLineDrawingBlock) out += ' ';
+  } else if (!sourceIsIso) {
+    WriteOutputChar(out, ch);
+  } else {
+    // ISO text becomes code page 850; a character that code page 850 lacks takes the plain
+    // stand-in the formatter prints for it too ("EUR", "...", a straight quote), its own
+    // characters written as IPF writes them, and a blank where there is none.
+    const std::uint8_t oem = tables.AnsiToOem[ch];
+    if (oem != 0 || ch == 0) {
+      WriteOutputChar(out, oem);
+      return -1;
+    }
+    if (ch < 0x80) {
+      out += ' ';
+      return -1;
+    }
+    const char32_t u = platform::to_unicode(platform::CodePage::cp1252, ch);
+    const std::string standIn = platform::code_page_text(platform::CodePage::cp850, u);
+    if (standIn.empty()) out += ' ';
+    for (const char c : standIn)
+      AppendIpf(out, static_cast<std::uint8_t>(c), false, context, tables);
+  }
+  return -1;
+}
+
 }  // namespace
+
+constinit const TCharTable kIpfChars = MakeCharTable(" .:&", AppendIpf);
 
 constinit const TTargetTraits kIpfTraits = [] {
   TTargetTraits t;
@@ -497,6 +545,7 @@ constinit const TTargetTraits kIpfTraits = [] {
   t.LineEndIsWordSpace = true;
   t.WritesChapterLinks = true;
   t.HasSubchapterLists = true;
+  t.LineBreakColumn = kShippedLineBreakColumn;
   t.NestsListMarkup = true;
   t.ListItemRepeatsLinks = true;
   t.DropsLineEndsInCentredBlock = true;

@@ -23,7 +23,7 @@ void WriteReflowLineEnd(WriterRun& run, std::string& f) {
   const TMarkupState& m = run.Markup;
   if (!m.FormatMode) return;
   if (m.CenteredBlockOpen && Traits(run).DropsLineEndsInCentredBlock) return;
-  if (run.CharConversion.Context.InTextPopup) return;
+  if (!Target(run).WritesLayoutLineEnd(run, false)) return;
   f += kLineEnd;
 }
 
@@ -31,7 +31,7 @@ void WriteFontChange(WriterRun& run, std::string& f, char letter, bool toggle) {
   if (FontLetterIndex(letter) < 0) letter = kFirstFontLetter;
   TMarkupState& m = run.Markup;
   const TFontDef& font = FontOfLetter(run, letter);
-  if (!run.CharConversion.Context.InScriptString) WriteReflowLineEnd(run, f);
+  if (Target(run).WritesLayoutLineEnd(run, true)) WriteReflowLineEnd(run, f);
   Target(run).WriteFontMarkup(run, f, letter, toggle);
   if (!toggle) m.PreFontBlock = font.HtmlTag == "PRE";
   m.OmitLinksActive = run.IniValues.FontOmitsLinks[FontLetterIndex(letter)];

@@ -32,7 +32,6 @@ struct TMarkupState {
   std::uint8_t IndentLevel = 0;
   std::uint8_t MarginLevel = 0;
   std::int16_t ListLevel = 0;
-  bool RtfIndentGroupOpen = false;
   std::array<std::uint16_t, 7> HeadingCounters{};  // RTF text: running heading numbers per level
   bool CenteredBlockOpen = false;
   bool CollectingHeading = false;

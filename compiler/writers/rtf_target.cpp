@@ -22,6 +22,7 @@
 #include "compiler/writers/markup.h"
 #include "compiler/writers/output_files.h"
 #include "compiler/writers/rtf_header.h"
+#include "compiler/writers/rtf_target.h"
 #include "compiler/writers/source_text_output.h"
 #include "compiler/writers/winhelp_topic.h"
 #include "compiler/writers/writer_run.h"
@@ -34,9 +35,9 @@ constexpr const char* kRtfTextAddress = "https://corvina.invalid/skeldon";
 
 // Ends the "\li" group that a break opened, when one is open.
 void CloseIndentGroup(WriterRun& run) {
-  if (!run.Markup.RtfIndentGroupOpen) return;
+  if (!run.RtfState.IndentGroupOpen) return;
   run.Passes.OutputFile += "}";
-  run.Markup.RtfIndentGroupOpen = false;
+  run.RtfState.IndentGroupOpen = false;
 }
 
 bool ForWinHelp(const WriterRun& run) { return !run.Ini.Target.RtfText(); }
@@ -66,7 +67,7 @@ void OpenRtfIndentGroup(WriterRun& run) {
   out += "\\li";
   out += std::to_string(kRtfIndentStep * (m.IndentLevel + m.MarginLevel));
   out += "{";
-  m.RtfIndentGroupOpen = true;
+  run.RtfState.IndentGroupOpen = true;
   WriteFontChange(run, out, m.CurrentFontLetter, false);
 }
 
@@ -93,6 +94,13 @@ class TRtfTarget final : public TTargetWriter {
 
   std::string OutputFilesText(const WriterRun& run) const override {
     return SetFileExtension(run.Switches.SourceFileName, "RTF");
+  }
+
+  void PrepareRun(WriterRun& run) const override { run.RtfState = {}; }
+
+  void StartOutputPass(WriterRun& run) const override {
+    run.RtfState.IndentGroupOpen = false;
+    run.RtfState.FootnoteTopics.clear();
   }
 
   void WriteRunStart(WriterRun& run) const override {
@@ -227,15 +235,19 @@ class TRtfTarget final : public TTargetWriter {
     }
   }
 
-  void WriteFootnoteTopicStart(WriterRun& run, std::uint16_t number, char font) const override {
-    run.Passes.OutputFile += "\\plain\\pard\\page\r\n";
-    WriteWinHelpTopicStart(run, "fn", number, nullptr);
-    WriteFontChange(run, run.Passes.OutputFile, font, false);
-  }
-
-  void WriteFootnoteTopicEnd(WriterRun& run) const override {
-    // A break inside the footnote opened an indent group; it ends with the footnote's topic.
-    CloseIndentGroup(run);
+  // WinHelp's footnotes of the topic that ends, each a topic of its own after it.
+  void WriteTopicEnd(WriterRun& run, char noteFont) const override {
+    const std::vector<TRtfFamilyState::TFootnoteTopic> topics =
+        std::move(run.RtfState.FootnoteTopics);
+    run.RtfState.FootnoteTopics.clear();
+    for (const TRtfFamilyState::TFootnoteTopic& topic : topics) {
+      run.Passes.OutputFile += "\\plain\\pard\\page\r\n";
+      WriteWinHelpTopicStart(run, "fn", static_cast<std::uint16_t>(topic.Number), nullptr);
+      WriteFontChange(run, run.Passes.OutputFile, noteFont, false);
+      if (run.SourceCopy.Note) run.SourceCopy.Note(run, topic.Position);
+      // A break inside the footnote opened an indent group; it ends with the footnote's topic.
+      CloseIndentGroup(run);
+    }
   }
 
   // ---- Running text: characters, line starts, pictures ----
@@ -260,6 +272,8 @@ class TRtfTarget final : public TTargetWriter {
       out += "{\\cf1\\ul " + anchor + "}";
     }
     out += "{\\v fn" + std::to_string(n) + "}";
+    // Its text is written as a topic of its own at the end of this one (WriteTopicEnd).
+    run.RtfState.FootnoteTopics.push_back({run.Source.Position, n});
   }
 
   void WriteFootnoteEnd(WriterRun& run, const std::string&, const std::string&) const override {
@@ -275,10 +289,10 @@ class TRtfTarget final : public TTargetWriter {
                           int counter) const override {
     TMarkupState& m = run.Markup;
     std::string& out = run.Passes.OutputFile;
-    if (m.RtfIndentGroupOpen) {
+    if (run.RtfState.IndentGroupOpen) {
       out += "}";
       WriteFontChange(run, out, m.CurrentFontLetter, false);
-      m.RtfIndentGroupOpen = false;
+      run.RtfState.IndentGroupOpen = false;
     }
     out += "\\par\r\n";
     const int indention = run.Ini.ListIndention;
@@ -579,7 +593,40 @@ class TRtfTarget final : public TTargetWriter {
 
 constinit const TRtfTarget kRtf;
 
+void WriteHexDigit(std::string& out, unsigned n) {
+  out += static_cast<char>(n < 10 ? '0' + n : 'a' + (n - 10));
+}
+
+// Hexadecimal escapes in Windows-1252; a control character is refused.
+int AppendRtf(std::string& out, std::uint8_t ch, bool sourceIsIso, const TTextContext&,
+              const TCodePageTables& tables) {
+  if (ch == 0x1A) return -1;
+  if (ch >= 0x20 && ch <= 0x7F && ch != '{' && ch != '}' && ch != '\\') {
+    out += static_cast<char>(ch);
+    return -1;
+  }
+  std::uint8_t code = ch;
+  if (!sourceIsIso) {
+    // Windows-1252 has no box drawing, shades or no-break space at these codes: lines become
+    // "+", "-" and "|", the rest a blank, as in HTML.
+    const char box = BoxDrawingLine(code);
+    if (box != 0) {
+      code = static_cast<std::uint8_t>(box);
+    } else {
+      const std::uint8_t ansi = tables.OemToAnsi[code];
+      code = (code >= 0x80 && ansi == code) ? ' ' : ansi;
+    }
+  }
+  if (code < 0x20) return code;
+  out += "\\'";
+  WriteHexDigit(out, code >> 4);
+  WriteHexDigit(out, code & 0x0F);
+  return -1;
+}
+
 }  // namespace
+
+constinit const TCharTable kRtfChars = MakeCharTable("{}\\", AppendRtf);
 
 // The answers of the family. RTF text is a document of its own: no jumps, no keyword or .URL
 // lookups in help files, no icons; WinHelp 3 has no .UR blocks, and only WinHelp 4 links the
@@ -599,6 +646,7 @@ constexpr TTargetTraits RtfTraits(TTargetId id) {
   t.IdWordNamesTopic = true;
   t.IndentsInGroups = true;
   t.WritesChapterLinks = winHelp;
+  t.LineBreakColumn = kShippedLineBreakColumn;
   t.KeepsBlankAfterFootnote = !winHelp;
   t.ListItemRepeatsLinks = winHelp;
   t.CentringBreaksLine = true;

@@ -29,7 +29,8 @@ namespace {
 }  // namespace
 
 // What the pass itself reads in running text, whatever the target's table says: '<' and '>'
-// open and close raw HTML under .HC, a backslash is doubled in script strings.
+// open and close raw HTML under .HC; a backslash, which a table of the family's own may write
+// otherwise inside its markup (doubled inside a script string), is never copied unlooked.
 constexpr std::array<bool, 256> kPassMarks = [] {
   std::array<bool, 256> t{};
   for (const char c : {'<', '>', '\\'}) t[static_cast<std::uint8_t>(c)] = true;
@@ -40,8 +41,8 @@ bool WrittenAsItStands(const WriterRun& run, std::uint8_t c) {
   if (run.Toggles.IsPlainOutputChar[c]) return true;
   // Asked for every character of the running text: the run's table is read here instead of
   // asking the target writer, whose call would cost more than the rest of this test.
-  return CharAsItStands(*run.CharConversion.Chars, c, run.CharConversion.Context) &&
-         !run.Toggles.IsInternalToggleChar[c] && !kPassMarks[c];
+  return CharAsItStands(*run.CharConversion.Chars, c) && !run.Toggles.IsInternalToggleChar[c] &&
+         !kPassMarks[c];
 }
 
 void WriteSourceChar(WriterRun& run, std::uint8_t c, std::string& f) {
@@ -61,13 +62,7 @@ void WriteSourceChar(WriterRun& run, std::uint8_t c, std::string& f) {
         run.Toggles.IsInternalToggleChar[c] ? chars.find(static_cast<char>(c)) : std::string::npos;
     if (pos != std::string::npos && Traits(run).TakesLastToggleDefinition)
       pos = chars.rfind(static_cast<char>(c));
-    const TTextContext& ctx = run.CharConversion.Context;
-    if (pos == std::string::npos && c == '\\' && (ctx.InScriptString || ctx.InTextPopup) &&
-        Traits(run).DoublesBackslashInScripts) {
-      // Inside a JavaScript string a lone backslash would escape the next character.
-      f += "\\\\";
-      run.CharConversion.Context.AfterFontChange = false;
-    } else if (pos == std::string::npos || pos >= static_cast<std::size_t>(kToggleCount)) {
+    if (pos == std::string::npos || pos >= static_cast<std::size_t>(kToggleCount)) {
       WriteTargetChar(run, f, c);
     } else {
       SwitchToggle(run, pos, f);
@@ -99,18 +94,9 @@ void WriteSourceText(WriterRun& run, std::string_view text, std::string& f) {
 }
 
 void WriteTargetText(WriterRun& run, std::string_view text, std::string& f) {
-  const bool doubleBackslash = Traits(run).DoublesBackslashInScripts;
-  const TTextContext& ctx = run.CharConversion.Context;
-  for (char c : text) {
-    // Setting texts (body tags) also land inside JavaScript strings: escape the backslash there
-    // too.
-    if (c == '\\' && doubleBackslash && (ctx.InScriptString || ctx.InTextPopup)) {
-      f += "\\\\";
-      run.CharConversion.Context.AfterFontChange = false;
-    } else {
-      WriteTargetChar(run, f, static_cast<std::uint8_t>(c));
-    }
-  }
+  // Setting texts (body tags) also land inside a family's script strings: its table there
+  // escapes their backslashes too.
+  for (char c : text) WriteTargetChar(run, f, static_cast<std::uint8_t>(c));
 }
 
 std::string RemoveIndexFilterChars(const WriterRun& run, std::string_view text) {

@@ -83,7 +83,7 @@ void WriteEntryLinks(WriterRun& run) {
     WriteLanguageText(run, MessageId::SummaryHtmlHelpProject);
     // The project file is written after this page, so its name is formed here; like the other
     // entry links it is relative to this page with "/", so that a browser finds it.
-    const std::string& known = run.HelpProject.HhpFileName;
+    const std::string& known = run.HtmlState.HhpFileName;
     WriteLink(run, known.empty() ? project + "/" + HhpBareFileName(run) : known);
   } else {
     if (run.IniValues.HomeButtonInFrame) {

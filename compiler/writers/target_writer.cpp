@@ -73,6 +73,7 @@ void TTargetWriter::ApplyTargetSwitches(WriterRun&) const {}
 void TTargetWriter::MakePictureDirectory(const WriterRun&) const {}
 void TTargetWriter::NameRunFiles(WriterRun&) const {}
 void TTargetWriter::PrepareRun(WriterRun&) const {}
+void TTargetWriter::StartOutputPass(WriterRun&) const {}
 void TTargetWriter::OpenTopicFile(WriterRun&, THeadingNode*, bool, const TFootnoteFrame&) const {}
 void TTargetWriter::WriteAfterHeading(WriterRun&) const {}
 void TTargetWriter::WriteAngleLine(WriterRun&, std::string_view) const {}
@@ -101,8 +102,8 @@ void TTargetWriter::WriteListOpen(WriterRun&, std::int32_t) const {}
 void TTargetWriter::WriteListParagraphsEnd(WriterRun&) const {}
 void TTargetWriter::WriteRawBlockStart(WriterRun&) const {}
 void TTargetWriter::WriteRawBlockChar(WriterRun&, std::uint8_t) const {}
-void TTargetWriter::WriteStatusTextEnd(WriterRun&) const {}
-void TTargetWriter::WriteStatusTextStart(WriterRun&, bool) const {}
+void TTargetWriter::WriteStatusText(WriterRun&, bool, const THeadingNode*, std::string_view,
+                                    TExpansionRecord*) const {}
 void TTargetWriter::WriteSubchapterListEnd(WriterRun&) const {}
 void TTargetWriter::WriteSubchapterListItem(WriterRun&) const {}
 void TTargetWriter::WriteSubchapterListStart(WriterRun&) const {}
@@ -145,6 +146,7 @@ void TTargetWriter::WriteHeadingCopyText(WriterRun&, std::string_view, int, char
 void TTargetWriter::WriteHeadingCopyEnd(WriterRun&) const {}
 void TTargetWriter::WriteMainChapterLinkEnd(WriterRun& run) const { WriteLineBreak(run); }
 bool TTargetWriter::WritesGapBreaks(const WriterRun&) const { return true; }
+bool TTargetWriter::WritesStatusTexts(const WriterRun&) const { return false; }
 void TTargetWriter::WriteTopicTextEnd(WriterRun& run) const {
   if (WritesGapBreaks(run)) run.Passes.OutputFile += "\r\n";
 }
@@ -179,10 +181,8 @@ void TTargetWriter::WriteFootnoteNoteLineEnd(WriterRun& run, bool lineBreak) con
     run.Passes.OutputFile += ' ';
 }
 void TTargetWriter::WriteFootnoteNoteEnd(WriterRun& run) const { WriteLineBreak(run); }
-void TTargetWriter::WriteFootnoteTopicStart(WriterRun& run, std::uint16_t, char) const {
-  WriteLineBreak(run);
-}
-void TTargetWriter::WriteFootnoteTopicEnd(WriterRun& run) const { WriteLineBreak(run); }
+void TTargetWriter::WriteTopicEnd(WriterRun&, char) const {}
+void TTargetWriter::EndFootnoteAtTopicEnd(WriterRun&) const {}
 void TTargetWriter::WriteIndentMargin(WriterRun&) const {}
 void TTargetWriter::WriteListItemStart(WriterRun& run, int, std::int32_t, int) const {
   run.Passes.OutputFile += "\r\n";
@@ -211,6 +211,7 @@ void TTargetWriter::WriteGraphicCharPicture(WriterRun& run, std::string_view nam
 TTargetWriter::TLineEndMarkup TTargetWriter::LineEndMarkup(const WriterRun&, bool) const {
   return TLineEndMarkup{};
 }
+bool TTargetWriter::WritesLayoutLineEnd(const WriterRun&, bool) const { return true; }
 void TTargetWriter::WriteLineDrawingStart(WriterRun&) const {}
 
 // ---- Links: the pass writes the text, plain text nothing around it ----

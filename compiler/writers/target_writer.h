@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@
 
 namespace skeldon {
 
+struct TExpansionRecord;
 struct TIndexEntry;
 struct THeadingNode;
 
@@ -25,6 +27,11 @@ struct THeadingNode;
 // answer is the target's alone. One constant row per target, in its family's file; the passes
 // read them through Traits(run) on their per-character paths, without a call. A row names only
 // what differs from these defaults, which are plain text's answers.
+// A target's LineBreakColumn where its output lines end only where the text's lines end, and
+// where the HTML, RTF and IPF outputs break their long lines.
+inline constexpr std::int32_t kNoLineBreaks = std::numeric_limits<std::int32_t>::max();
+inline constexpr std::int32_t kShippedLineBreakColumn = 80;
+
 struct TTargetTraits {
   // ---- Run, files and pages ----
   // What the lower layers read instead of asking for the target (ApplyTargetSettings sets it):
@@ -41,7 +48,8 @@ struct TTargetTraits {
   // Whether lists still open at the end of the text are closed one by one with their end
   // markup (else a paragraph reset ends them all).
   bool ClosesListsWithEndMarkup = false;
-  // Whether the text ends with the end of its last topic (the footnote topics held back).
+  // Whether the text ends with the end of its last topic: its list paragraph and indent group
+  // close before what the family held back for the topic (WriteTopicEnd).
   bool EndsTextWithTopicEnd = false;
   // Whether .EX and .ID link into other help files and programs.
   bool LinksIntoHelpFiles = false;
@@ -77,6 +85,10 @@ struct TTargetTraits {
   bool HasSubchapterLists = false;
 
   // ---- Running text ----
+  // The column past which a blank of running text (a table cell's too) ends the output line
+  // with a line end of the output's own, to keep its lines short; kNoLineBreaks: the output's
+  // lines end only where the text or the target's markup ends them.
+  std::int32_t LineBreakColumn = kNoLineBreaks;
   // Whether the blank after a footnote end character stays in the text.
   bool KeepsBlankAfterFootnote = false;
   // Whether lists open and close with markup of their own; otherwise an item is a paragraph
@@ -90,8 +102,6 @@ struct TTargetTraits {
   bool DropsLineEndsInCentredBlock = false;
   // Whether a toggle character defined twice takes its last definition.
   bool TakesLastToggleDefinition = false;
-  // Whether a backslash inside a script string or a text popup is doubled.
-  bool DoublesBackslashInScripts = false;
 
   // ---- Dot commands ----
   // Centring starts and ends on a line of its own, broken by the pass.
@@ -114,8 +124,6 @@ struct TTargetTraits {
   bool BareFrameNumberIsHori = false;
 
   // ---- Links ----
-  // Whether page anchors carry status-bar texts.
-  bool HasStatusTexts = false;
   // The extension a URL icon's picture name takes when it names none; nullptr: no icons.
   const char* UrlIconExtension = nullptr;
   // Whether a link to an external address names a local file as a "file:" URL (otherwise the
@@ -144,13 +152,16 @@ class TTargetWriter {
   // What the run announces it writes.
   virtual std::string OutputFilesText(const WriterRun& run) const;
   // Once the target is known, before the source is read: the family's own state of the run
-  // starts afresh, with what it reads from disk for every page.
+  // (its member of WriterRun) starts afresh, with what it reads from disk for every page.
   virtual void PrepareRun(WriterRun& run) const;
   // Before the heading pass: the names of the run's files that the passes use before any is
   // written.
   virtual void NameRunFiles(WriterRun& run) const;
   // Before the output pass: opens the output and writes what stands before the first heading.
   virtual void WriteRunStart(WriterRun& run) const;
+  // After WriteRunStart, before the output pass reads the source: what the family keeps for the
+  // output pass starts afresh.
+  virtual void StartOutputPass(WriterRun& run) const;
   // Closes the indent group still open at the end of the text.
   virtual void WriteIndentGroupEnd(WriterRun& run) const;
   // After the output pass: what follows the last text, and the pages that hold no text.
@@ -240,9 +251,13 @@ class TTargetWriter {
   virtual void WriteHeadingEndBeforeDotLine(WriterRun& run) const;
   // The running text after a heading begins; returns whether it opened the centered block.
   virtual bool WriteTextStartAfterHeading(WriterRun& run, bool centered) const;
-  // The start and end of a footnote topic, written after the topic that refers to it.
-  virtual void WriteFootnoteTopicStart(WriterRun& run, std::uint16_t number, char font) const;
-  virtual void WriteFootnoteTopicEnd(WriterRun& run) const;
+  // The end of a topic, once its text is written, and of the last at the end of the text:
+  // what the family held back for it (the notes it writes at the topic's end, in noteFont,
+  // their text copied by run.SourceCopy.Note). The base holds nothing back.
+  virtual void WriteTopicEnd(WriterRun& run, char noteFont) const;
+  // A footnote left open at a topic switch was ended there by its end character: what the
+  // family keeps for an open note ends too, whether or not the end character still closed it.
+  virtual void EndFootnoteAtTopicEnd(WriterRun& run) const;
   // One character of a raw HTML block.
   virtual void WriteRawBlockChar(WriterRun& run, std::uint8_t c) const;
 
@@ -250,9 +265,11 @@ class TTargetWriter {
 
   // Footnotes. Where the text behind a footnote's begin character goes: on in the running text,
   // to the notes page at once (the pass copies it there), or to the end of the topic (the pass
-  // records where it starts and leaves it out of the running text). Wherever it goes, the base
-  // writes the note's text plainly on lines of its own, so that a family which writes notes no
-  // way of its own loses none of it and runs none of it into the sentence around it.
+  // leaves it out of the running text; the family notes where it starts, run.Source.Position at
+  // WriteFootnoteBegin, in its own state and writes it in WriteTopicEnd). The base keeps notes in
+  // the running text or on the notes page, written plainly on lines of their own, so that a
+  // family which writes notes no way of its own loses none of it and runs none of it into the
+  // sentence around it.
   enum class TFootnotePlace { RunningText, NotesPage, TopicEnd };
   virtual TFootnotePlace FootnotePlace(const WriterRun& run) const;
   // Whether a footnote begin inside an open footnote is reported as a missing end.
@@ -326,6 +343,10 @@ class TTargetWriter {
     bool BlankBeforeLineEnd = false;        // a line end is no word space
   };
   virtual TLineEndMarkup LineEndMarkup(const WriterRun& run, bool centred) const;
+  // Whether a line end that only keeps the output's lines short (WriteReflowLineEnd) may stand
+  // here; beforeFontChange: the one before a font's markup. False where the text now written
+  // stands inside a string of the target's markup that a line end would break.
+  virtual bool WritesLayoutLineEnd(const WriterRun& run, bool beforeFontChange) const;
   virtual void WriteIncludedFileStart(WriterRun& run) const;
   // Blocks of unformatted lines (.BA/.BE, .FM OFF/ON).
   virtual void WriteLineBlockStart(WriterRun& run) const;
@@ -356,13 +377,16 @@ class TTargetWriter {
   virtual TLinkOpening WriteLinkOpening(WriterRun& run, const TIndexEntry& e,
                                         bool programFile) const;
   // The pieces of a page anchor: the address, the heading and frame it opens, the status-bar
-  // texts on pointing at it and leaving it (between Start and End the text goes out as script),
-  // and the end of the opening.
+  // texts on pointing at it and leaving it, and the end of the opening.
   virtual void WriteLinkAddressStart(WriterRun& run, const std::string& file) const;
   virtual void WriteLinkAddressRest(WriterRun& run, const TIndexEntry& e, bool headingAnchor,
                                     bool groupTarget) const;
-  virtual void WriteStatusTextStart(WriterRun& run, bool leaving) const;
-  virtual void WriteStatusTextEnd(WriterRun& run) const;
+  // Whether the anchors of links to other pages carry status-bar texts in this run.
+  virtual bool WritesStatusTexts(const WriterRun& run) const;
+  // A status-bar text, made from the target's template for it; node: the heading whose title
+  // it may show; file: the page it names; record: what the expansion did, where asked.
+  virtual void WriteStatusText(WriterRun& run, bool leaving, const THeadingNode* node,
+                               std::string_view file, TExpansionRecord* record) const;
   virtual void WriteLinkAddressEnd(WriterRun& run) const;
   virtual void WriteExternalLinkOpening(WriterRun& run, const std::string& address) const;
   // What closes the link to the entry just opened.
@@ -455,6 +479,10 @@ class TTargetWriter {
 extern constinit const TTargetWriter& kHtmlTargetWriter;
 extern constinit const TTargetWriter& kRtfTargetWriter;
 extern constinit const TTargetWriter& kIpfTargetWriter;
+
+// The character tables of RTF and IPF, each in its family's file (HTML's: html_chars.h).
+extern const TCharTable kRtfChars;
+extern const TCharTable kIpfChars;
 
 // Each target's row, defined in its family's file, and the table Traits(run) reads (one row per
 // TTargetId, in its order).

@@ -1,6 +1,6 @@
 #include "formatter/app/editor_connection.h"
 
-#include "formatter/app/job_control.h"
+#include "formatter/console/job_control.h"
 
 namespace tavrel {
 

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "formatter/app/editor_link_actions.h"
-#include "formatter/windows/editor_link.h"
+#include "formatter/console/editor_link.h"
+#include "formatter/console/editor_link_actions.h"
 #include "platform/gui/foreign_window_port.h"
-#include "platform/gui/window_registry.h"
+#include "platform/window_registry.h"
 
 namespace tavrel {
 
@@ -27,7 +27,7 @@ class EditorConnection {
   EditorConnection& operator=(const EditorConnection&) = delete;
 
   bool ok() const { return port_ && port_->ok(); }
-  platform::gui::WindowHandle Window() const { return port_ ? port_->handle() : 0; }
+  platform::WindowHandle Window() const { return port_ ? port_->handle() : 0; }
   const EditorLink& Link() const { return receiver_.Link; }
   void SetTitle(const std::string& title);
   // Makes the main window the topmost one in the registry too.
@@ -37,7 +37,7 @@ class EditorConnection {
 
  private:
   JobControl& jobs_;
-  platform::gui::WindowRegistry registry_;
+  platform::WindowRegistry registry_;
   EditorLinkReceiver receiver_;
   std::unique_ptr<platform::gui::ForeignWindowPort> port_;
 };

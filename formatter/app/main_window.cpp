@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "formatter/app/notebook_link.h"
+#include "formatter/app/preview_control.h"
 #include "formatter/common/bilingual_texts.h"
 #include "formatter/common/file_services.h"
 #include "formatter/common/messages.h"
@@ -328,7 +329,7 @@ void MainWindow::ConnectEditor() {
     OpenGraphicsDialog(named, selector, name);
   };
   hooks.DocumentOpened = [this] { RefreshButtons(); };
-  editor_ = std::make_unique<EditorConnection>(platform::gui::WindowRegistry::default_directory(),
+  editor_ = std::make_unique<EditorConnection>(platform::WindowRegistry::default_directory(),
                                                windowTitle().toStdString(), *jobs_, hooks);
   connect(this, &QWidget::windowTitleChanged, this,
           [this](const QString& title) { editor_->SetTitle(title.toStdString()); });

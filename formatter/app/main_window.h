@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "formatter/app/command_line.h"
-#include "formatter/app/command_line_jobs.h"
-#include "formatter/app/console_notifier.h"
-#include "formatter/app/console_outlets.h"
 #include "formatter/app/editor_connection.h"
-#include "formatter/app/job_control.h"
-#include "formatter/app/shell_texts.h"
 #include "formatter/app/window_outlets.h"
+#include "formatter/console/command_line.h"
+#include "formatter/console/command_line_jobs.h"
+#include "formatter/console/console_notifier.h"
+#include "formatter/console/console_outlets.h"
+#include "formatter/console/job_control.h"
+#include "formatter/console/shell_texts.h"
 #include "formatter/windows/file_drop.h"
 #include "formatter/windows/led.h"
 #include "platform/files.h"

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "formatter/app/job_control.h"
 #include "formatter/app/preview_control.h"
+#include "formatter/console/job_control.h"
 #include "formatter/windows/settings_notebook.h"
 #include "platform/text_editor.h"
 

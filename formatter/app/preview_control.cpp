@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "formatter/common/file_services.h"
+#include "formatter/console/job_control.h"
 #include "formatter/windows/preview_window.h"
 #include "platform/gui/window_messages.h"
 
@@ -223,5 +224,12 @@ bool PreviewSession::StopAndJoin(std::chrono::milliseconds limit) {
   thread_.reset();
   return true;
 }
+
+// The job control's end of the session: only the windowed program attaches one.
+void JobControl::AttachPreview(std::unique_ptr<PreviewSession> preview) {
+  preview_ = std::move(preview);
+}
+
+PreviewSession* JobControl::Preview() { return static_cast<PreviewSession*>(preview_.get()); }
 
 }  // namespace tavrel

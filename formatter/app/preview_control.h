@@ -15,6 +15,7 @@
 #include "formatter/common/notifications.h"
 #include "formatter/common/run_messages.h"
 #include "formatter/common/settings_record.h"
+#include "formatter/console/preview_host.h"
 #include "formatter/fonts/printer_measure.h"
 #include "formatter/pages/page_state.h"
 #include "formatter/windows/preview_thread.h"
@@ -22,27 +23,6 @@
 namespace tavrel {
 
 class PreviewForm;
-
-// What one preview shows and draws with.
-struct PreviewStart {
-  std::string File;  // the formatted file, by its name on disk
-  FileContext Files;
-  std::int32_t StartPage = 0;  // 0: page 1
-  std::function<void(const std::string& kinds)> SyncEditor;
-  // Where the engine's messages go (a broken picture): the main window's message list.
-  MessageList* List = nullptr;
-  MessageBoxes* Boxes = nullptr;
-};
-
-// What the job control asks of the preview, so that a program without windows links none.
-class PreviewHost {
- public:
-  virtual ~PreviewHost() = default;
-  virtual void Raise() = 0;
-  virtual void Start(PreviewStart start, PrinterSetup& setup) = 0;
-  virtual void CloseWindow() = 0;
-  virtual bool StopAndJoin(std::chrono::milliseconds limit) = 0;
-};
 
 class PreviewSession final : public PreviewHost {
  public:

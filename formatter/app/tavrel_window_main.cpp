@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "formatter/app/command_line.h"
-#include "formatter/app/command_line_jobs.h"
-#include "formatter/app/job_control.h"
 #include "formatter/app/main_window.h"
-#include "formatter/app/program_start.h"
 #include "formatter/common/messages.h"
+#include "formatter/console/command_line.h"
+#include "formatter/console/command_line_jobs.h"
+#include "formatter/console/job_control.h"
+#include "formatter/console/program_start.h"
 #include "platform/console.h"
-#include "platform/gui/display.h"
+#include "platform/display.h"
 #include "platform/gui/qt_translation.h"
 
 namespace {
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(tavrel::ArgumentText(argv[i]));
 
-  const bool headless = platform::gui::prepare_display();
+  const bool headless = platform::prepare_display();
   if (headless) qInstallMessageHandler(QuietOffscreenNotes);
   int qtArgc = 1;
   QApplication app(qtArgc, argv);

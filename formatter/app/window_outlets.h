@@ -12,10 +12,10 @@
 #include <string>
 #include <utility>
 
-#include "formatter/app/console_outlets.h"
-#include "formatter/app/job_control.h"
 #include "formatter/common/message_boxes.h"
 #include "formatter/common/notifications.h"
+#include "formatter/console/console_outlets.h"
+#include "formatter/console/job_control.h"
 #include "platform/gui/window_messages.h"
 
 class QWidget;

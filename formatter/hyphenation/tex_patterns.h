@@ -175,7 +175,6 @@ class TexPatternBuckets {
   TexLoadReport LoadBytes(std::string_view bytes);
   void Clear();
   std::int32_t Rating(const std::uint8_t* held, int len, int p) const;
-  std::size_t NodeCount() const { return nodes_.size(); }
 
  private:
   struct Node {
@@ -206,7 +205,6 @@ class TexPatternTable {
   // Drops every pattern and forgets the loaded name.
   void Free();
 
-  const std::string& LoadedName() const { return loaded_name_; }
   bool Empty() const { return node_count_ <= 1 && root_loose_.empty(); }
   // Changes whenever the table changes, so that cached ratings can tell they are stale.
   std::uint64_t Generation() const { return generation_; }

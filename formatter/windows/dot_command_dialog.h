@@ -20,8 +20,8 @@
 #include "formatter/common/help_lookup.h"
 #include "formatter/common/message_boxes.h"
 #include "formatter/common/settings_record.h"
+#include "formatter/console/editor_link.h"
 #include "formatter/fonts/printer_data.h"
-#include "formatter/windows/editor_link.h"
 #include "formatter/windows/secondary_form.h"
 
 class QComboBox;

@@ -41,7 +41,6 @@ bool FileDrop::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::Drop) return QObject::eventFilter(watched, event);
   auto* drop = static_cast<QDropEvent*>(event);
   files_.clear();
-  point_ = drop->position().toPoint();
   if (drop->mimeData())
     for (const QUrl& url : drop->mimeData()->urls())
       if (url.isLocalFile()) files_.push_back(url.toLocalFile().toStdString());

@@ -19,12 +19,10 @@ class FileDrop : public QObject {
 
   // Null: the old control no longer takes drops. A control: it takes them (EnableDrop on).
   void SetDropControl(QWidget* control);
-  QWidget* DropControl() const { return control_; }
   void SetEnableDrop(bool enable);
   bool EnableDrop() const { return enable_; }
 
   const std::vector<std::string>& Files() const { return files_; }
-  QPoint DropPoint() const { return point_; }
   std::function<void(FileDrop&)> OnDrop;
 
  protected:
@@ -34,7 +32,6 @@ class FileDrop : public QObject {
   QPointer<QWidget> control_;
   bool enable_ = false;
   std::vector<std::string> files_;
-  QPoint point_;
 };
 
 }  // namespace tavrel

@@ -18,7 +18,7 @@
 #include "formatter/common/message_boxes.h"
 #include "formatter/common/messages.h"
 #include "formatter/common/settings_record.h"
-#include "formatter/windows/editor_link.h"
+#include "formatter/console/editor_link.h"
 #include "formatter/windows/graphics_file_formats.h"
 #include "formatter/windows/secondary_form.h"
 #include "platform/metafiles.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/gui/window_messages.h"
-#include "platform/gui/window_registry.h"
+#include "platform/window_registry.h"
 
 class QSocketNotifier;
 

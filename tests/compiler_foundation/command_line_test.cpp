@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <array>
 #include <filesystem>
 
 #include <functional>
@@ -46,6 +47,13 @@ struct SwitchCase {
   std::function<bool(const FoundationRun&)> check;
 };
 
+// The word asked for this target and no other.
+bool OnlyRequested(const FoundationRun& r, TTargetId id) {
+  std::array<bool, kTargetCount> only{};
+  only[TargetIndex(id)] = true;
+  return r.Switches.TargetRequests == only;
+}
+
 TEST_F(CommandLineTest, EachSwitchSetsItsField) {
   const SwitchCase cases[] = {
       {"/DEBUG120",
@@ -88,29 +96,23 @@ TEST_F(CommandLineTest, EachSwitchSetsItsField) {
        }},
       {"HTML",
        [](const FoundationRun& r) {
-         return r.Switches.TargetCode == 0 &&
-                r.Switches.TargetRequests[TargetIndex(TTargetId::Html)] &&
-                r.Switches.TargetOverride;
+         return OnlyRequested(r, TTargetId::Html) && r.Switches.TargetOverride;
        }},
       {"/html",
        [](const FoundationRun& r) {
          return r.Switches.TargetRequests[TargetIndex(TTargetId::Html)];
        }},
-      {"/htmlhelp", [](const FoundationRun& r) { return r.Switches.TargetCode == 4; }},
-      {"ipf", [](const FoundationRun& r) { return r.Switches.TargetCode == 3; }},
-      {"/WinHelp3", [](const FoundationRun& r) { return r.Switches.TargetCode == 1; }},
-      {"winhelp4", [](const FoundationRun& r) { return r.Switches.TargetCode == 2; }},
+      {"/htmlhelp", [](const FoundationRun& r) { return OnlyRequested(r, TTargetId::HtmlHelp); }},
+      {"ipf", [](const FoundationRun& r) { return OnlyRequested(r, TTargetId::Ipf); }},
+      {"/WinHelp3", [](const FoundationRun& r) { return OnlyRequested(r, TTargetId::WinHelp3); }},
+      {"winhelp4", [](const FoundationRun& r) { return OnlyRequested(r, TTargetId::WinHelp4); }},
       {"/rtftextcc",
        [](const FoundationRun& r) {
-         return r.Switches.TargetCode == 5 &&
-                r.Switches.TargetRequests[TargetIndex(TTargetId::RtfText)] &&
-                r.Switches.ColorCorrectionRequested;
+         return OnlyRequested(r, TTargetId::RtfText) && r.Switches.ColorCorrectionRequested;
        }},
       {"rtftext",
        [](const FoundationRun& r) {
-         return r.Switches.TargetCode == 5 &&
-                r.Switches.TargetRequests[TargetIndex(TTargetId::RtfText)] &&
-                !r.Switches.ColorCorrectionRequested;
+         return OnlyRequested(r, TTargetId::RtfText) && !r.Switches.ColorCorrectionRequested;
        }},
       {"/htm",
        [](const FoundationRun& r) {

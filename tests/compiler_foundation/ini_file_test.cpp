@@ -348,7 +348,7 @@ TEST(IniFile, GermanKeyMessagesAndClash) {
   EXPECT_FALSE(r->Ini.KeepHeading);
 }
 
-TEST(IniFile, ErrorLinesAlsoGoToTheErrorFile) {
+TEST(IniFile, LinesInErrorAlsoGoToTheErrorFile) {
   corvina_test::TempDir dir("skeldon-test", true);
   FoundationTestRun r(ProgramStartRun());
   r->ReporterState.ErrorFileName = (dir.Path() / "errors.txt").string();

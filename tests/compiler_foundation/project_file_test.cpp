@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,8 +46,9 @@ void ExpectFullProject(const FoundationRun& r) {
   EXPECT_EQ(r.Project.FtpPassword, "Secret");
   EXPECT_EQ(r.Project.FtpServerDirectory, "/htdocs/book");
   EXPECT_EQ(r.Project.FtpCommands, "binary");
-  EXPECT_TRUE(sw.TargetRequests[TargetIndex(TTargetId::WinHelp4)]);
-  EXPECT_EQ(sw.TargetCode, 2);
+  std::array<bool, kTargetCount> winHelp4Only{};
+  winHelp4Only[TargetIndex(TTargetId::WinHelp4)] = true;
+  EXPECT_EQ(sw.TargetRequests, winHelp4Only);
   ASSERT_EQ(sw.ConditionCount, 2);
   EXPECT_EQ(sw.ConditionNames[0], "print");
   EXPECT_EQ(sw.ConditionNames[1], "draft");
@@ -149,7 +151,6 @@ TEST_F(ProjectFileTest, DoubledAndClashingKeysLastOneWins) {
   EXPECT_EQ(Read(run.Path("p.skj")), -1);
   EXPECT_EQ(run->Switches.IniFileName, "second.ini");
   EXPECT_EQ(run->Project.FtpUserName, "two");
-  EXPECT_EQ(run->Switches.TargetCode, 3);
   EXPECT_TRUE(run->Switches.TargetRequests[TargetIndex(TTargetId::Html)]);
   EXPECT_TRUE(run->Switches.TargetRequests[TargetIndex(TTargetId::Ipf)]);
   EXPECT_EQ(run->Project.LineErrors, 0);

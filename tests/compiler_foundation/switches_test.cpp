@@ -28,7 +28,6 @@ TEST(Switches, ResetSetsEveryStartValue) {
   s.SourceFileName = s.SourceDirectory = s.OutputDirectory = s.OutputDirectoryName = "x";
   s.IniFileName = s.ProjectFileName = s.IpfFileName = s.RtfFileName = s.PageNamePrefix = "x";
   s.TargetRequests.fill(true);
-  s.TargetCode = 4;
   s.ConditionCount = 3;
   s.ConditionNames[0] = s.ConditionNames[20] = "print";
   s.FontScale = 1.33;
@@ -58,7 +57,6 @@ TEST(Switches, ResetSetsEveryStartValue) {
     EXPECT_EQ(*text, "");
   }
   for (bool request : s.TargetRequests) EXPECT_FALSE(request);
-  EXPECT_EQ(s.TargetCode, 0);
   EXPECT_EQ(s.ConditionCount, 0);
   for (const std::string& name : s.ConditionNames) EXPECT_EQ(name, "");
   EXPECT_DOUBLE_EQ(s.FontScale, 1.0);

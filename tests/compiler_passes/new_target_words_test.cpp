@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <any>
 #include <cctype>
 #include <cstdio>
 #include <random>
@@ -273,9 +274,33 @@ class TNotesPageTarget : public TTestTextTarget {
     return TFootnotePlace::NotesPage;
   }
 };
+// It keeps where each note of the topic starts, as WinHelp's family does, and writes the notes
+// on lines of their own when the topic ends.
 class TNotesAtTopicEndTarget : public TTestTextTarget {
  public:
   TFootnotePlace FootnotePlace(const WriterRun&) const override { return TFootnotePlace::TopicEnd; }
+  void PrepareRun(WriterRun& run) const override {
+    run.TargetStandIn.State = std::vector<std::size_t>();
+  }
+  void WriteFootnoteBegin(WriterRun& run, std::int32_t n, const std::string& anchor,
+                          std::string picture) const override {
+    TTestTextTarget::WriteFootnoteBegin(run, n, anchor, std::move(picture));
+    Notes(run).push_back(run.Source.Position);
+  }
+  void WriteTopicEnd(WriterRun& run, char) const override {
+    const std::vector<std::size_t> notes = std::move(Notes(run));
+    Notes(run).clear();
+    for (const std::size_t position : notes) {
+      WriteLineBreak(run);
+      run.SourceCopy.Note(run, position);
+      WriteLineBreak(run);
+    }
+  }
+
+ private:
+  static std::vector<std::size_t>& Notes(WriterRun& run) {
+    return std::any_cast<std::vector<std::size_t>&>(run.TargetStandIn.State);
+  }
 };
 // The test target with a file of its own for each topic, as a target of pages has.
 class TPageTarget : public TTestTextTarget {
@@ -400,5 +425,32 @@ TEST(NewTarget, ItsSpecialCharactersAreEscapedItsWay) {
   ASSERT_EQ(c.Result.ExitCode, -1) << c.Result.Console;
   for (const char* part : {"A\\*b", "x\\*y and 2\\*3 then \\*z\\*", "n\\*te", "c\\*l d"})
     EXPECT_NE(c.Text.find(part), std::string::npos) << part << "\n" << c.Text;
+}
+
+// Where its output lines end is the target's choice: a target that takes no line breaks keeps
+// each line of the text one line of its output however long, so that a marked-up row (a table
+// row) is not split, whichever road of running text writes it.
+TEST(NewTarget, ALongLineStaysOneLineOfItsOutput) {
+  const std::string words =
+      "RTF, HPJ and CNT files with the bitmaps, the project and the contents that the help "
+      "compiler reads";
+  const struct {
+    const char* Name;
+    std::string Source;
+    std::string Line;
+  } cases[] = {
+      {"a table row with a long cell",
+       ".FU {}\n.1\nTargets\n\n.TA NO\nWinHelp     " + words + "\n.TA\n", "WinHelp " + words},
+      {"a paragraph of plain words", ".FU {}\n.1\nTargets\n\n" + words + "\n", words},
+      {"a paragraph with escaped characters", ".FU {}\n.1\nTargets\n\nA*b " + words + " c*d\n",
+       "A\\*b " + words + " c\\*d"},
+      {"a heading", ".FU {}\n.1\n" + words + "\n\nText.\n", words},
+  };
+  for (const auto& c : cases) {
+    const TCompiled out = CompileWithTestTarget(c.Source);
+    ASSERT_EQ(out.Result.ExitCode, -1) << c.Name << out.Result.Console;
+    EXPECT_NE(out.Text.find(c.Line + "\r\n"), std::string::npos) << c.Name << ": not one line\n"
+                                                                 << out.Text;
+  }
 }
 }  // namespace

@@ -111,6 +111,21 @@ TEST(Footnotes, OpenAtHeadingIsReportedAndClosed) {
   EXPECT_LT(ipf.find(":efn.", fn), ipf.find(":h1 res=2")) << ipf;
 }
 
+// A popup note whose end character was taken away (.FU without characters) before it ended:
+// the topic switch ends the note and its popup, so the next topic is page text again.
+TEST(Footnotes, APopupNoteLeftOpenEndsWithItsTopic) {
+  TestRun m(WholeRun("html"));
+  m->Ini.FootnotesPopup = true;
+  const auto r =
+      CompileText(m, Crlf(".FU {}\n.1\nT\n\nOne{never closed\n.FU\n.1\nU\n\nSecond text here.\n"));
+  ASSERT_EQ(r.ExitCode, -1) << r.Console;
+  EXPECT_NE(r.Console.find("Footnote end marker missing"), std::string::npos) << r.Console;
+  EXPECT_NE(FileOf(r, "DOC\\N000.HTML").find("TextPopup(\"never&#32;closed"), std::string::npos)
+      << FileOf(r, "DOC\\N000.HTML");
+  const std::string& next = FileOf(r, "DOC\\N001.HTML");
+  EXPECT_NE(next.find("Second text here."), std::string::npos) << next;
+}
+
 TEST(Footnotes, OpenAtEndIsReportedAndClosed) {
   TestRun m(WholeRun("rtftext"));
   m->Ini.CreateContents = false;

@@ -99,7 +99,7 @@ TEST_F(CompilerMainTest, WholeCommandLineFillsSwitchesSourcesAndDirectories) {
   EXPECT_TRUE(sw.QuietSourceErrors);
   EXPECT_FALSE(sw.DebugEcho) << "a path through a folder named debug is no switch";
   EXPECT_TRUE(sw.TargetOverride);
-  EXPECT_EQ(sw.TargetCode, 0);
+  EXPECT_TRUE(sw.TargetRequests[TargetIndex(TTargetId::Html)]);
   const platform::ReadResult log = platform::read_file(run->ReporterState.MessageFileName);
   ASSERT_TRUE(log.ok());
   EXPECT_NE(std::string(log.bytes.begin(), log.bytes.end())

@@ -88,6 +88,37 @@ TEST(SecondCompilerBatch, LinesForEachTargetAndSetting) {
        "",
        "@echo off\r\nCD /w\r\nSTART /W IPFC.EXE book.ipf\r\nSTART /W IVIEW.EXE book.HLP\r\n"
        "EXIT\r\n"},
+      {"ipf /inf",
+       "ipf",
+       {{kIpfCompiler, "ipfc.exe /inf"}},
+       true,
+       true,
+       true,
+       false,
+       "",
+       "@echo off\r\nCD /w\r\nSTART /W ipfc.exe /inf book.ipf\r\nSTART /W IVIEW.EXE book.INF\r\n"
+       "EXIT\r\n"},
+      // The switch counts as written or in capitals only.
+      {"ipf /Inf",
+       "ipf",
+       {{kIpfCompiler, "ipfc.exe /Inf"}},
+       true,
+       true,
+       true,
+       false,
+       "",
+       "@echo off\r\nCD /w\r\nSTART /W ipfc.exe /Inf book.ipf\r\nSTART /W IVIEW.EXE book.HLP\r\n"
+       "EXIT\r\n"},
+      {"html help",
+       "htmlhelp",
+       {{kHtmlHelpCompiler, "HHC.EXE"}, {kHtmlHelpViewer, "HH.EXE"}},
+       true,
+       true,
+       true,
+       false,
+       "",
+       "@echo off\r\nCD /w\r\nSTART /W HHC.EXE BOOK.HHP\r\nSTART /W HH.EXE book.CHM\r\n"
+       "EXIT\r\n"},
       {"compile off", "winhelp4", {}, false, false, true, false, "", ""},
       {"a source error", "winhelp4", {}, true, false, false, false, "", ""},
       {"a missing picture", "winhelp4", {}, true, false, true, true, "", ""},
@@ -100,7 +131,8 @@ TEST(SecondCompilerBatch, LinesForEachTargetAndSetting) {
     run.SetTarget(c.target);
     run->Switches.SourceFileName = "book.txt";
     run->Switches.IpfFileName = "book.ipf";
-    run->HelpProject.HpjFileName = "BOOK.HPJ";
+    run->RtfState.HpjFileName = "BOOK.HPJ";
+    run->HtmlState.HhpFileName = "BOOK.HHP";
     run->Project.CompileAfterRun = c.compile;
     run->Project.ViewAfterRun = c.view;
     run->Project.ConsoleLines = c.consoleLines;
@@ -115,7 +147,7 @@ TEST(SecondCompilerBatch, NamesAreQuotedAndNeverCut) {
   run.SetTarget("htmlhelp");
   const std::string deep = "my help & more/" + std::string(130, 'd') + "/book";
   run->Switches.SourceFileName = deep + ".txt";
-  run->HelpProject.HhpFileName = deep + "\\book.hhp";
+  run->HtmlState.HhpFileName = deep + "\\book.hhp";
   run->ProgramCommands.Lines[kHtmlHelpCompiler] = "HHW.EXE";
   run->ProgramCommands.Lines[kHtmlHelpViewer] = "HH.EXE";
   run->Project.CompileAfterRun = run->Project.ViewAfterRun = true;

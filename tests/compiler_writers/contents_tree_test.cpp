@@ -5,6 +5,7 @@
 
 #include "compiler/writers/contents_html.h"
 #include "compiler/writers/contents_tree.h"
+#include "compiler/writers/html_chars.h"
 #include "tests/support/compiler_test_support.h"
 
 using namespace skeldon;
@@ -34,7 +35,8 @@ TEST(ContentsTree, BackslashesAndQuotesInsideTheScript) {
       out.find(
           "  hl[0]=1;hc[0]=\"N000.HTML#hd1\\\" target=\\\"main\\\">C:\\\\Dir \\\"x\\\"\";\r\n"),
       std::string::npos);
-  EXPECT_FALSE(run.CharConversion.Context.InScriptString);
+  EXPECT_FALSE(run.HtmlState.InScriptString);
+  EXPECT_EQ(run.CharConversion.Chars, &kHtmlChars);
 
   // The plain contents page is no script: one backslash, the quotes as they are.
   run.Passes.OutputFile.clear();

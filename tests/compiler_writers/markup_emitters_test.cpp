@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "compiler/writers/html_chars.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/writer_run.h"
 #include "tests/support/compiler_test_support.h"
@@ -163,7 +164,7 @@ TEST(FontChange, EveryTarget) {
        },
        "\r\n", ""},
       {"inside a script string no layout line end", "html",
-       [](CompilerRun& r) { r.CharConversion.Context.InScriptString = true; },
+       [](CompilerRun& r) { SetHtmlScriptString(r, true); },
        [](CompilerRun& r) { Change(r, '@', false); }, "", ""},
   });
 }
@@ -215,11 +216,11 @@ TEST(Breaks, EveryTarget) {
        [](CompilerRun& r) {
          r.Markup.IndentLevel = 1;
          r.Markup.MarginLevel = 1;
-         r.Markup.RtfIndentGroupOpen = true;
+         r.RtfState.IndentGroupOpen = true;
        },
        [](CompilerRun& r) {
          WriteLineBreak(r);
-         EXPECT_TRUE(r.Markup.RtfIndentGroupOpen);
+         EXPECT_TRUE(r.RtfState.IndentGroupOpen);
        },
        "}\\par\r\n\\li288{\r\n\\f0\\fs20\\cf0 ", ""},
       {"RTF line break in a line block", "rtftext",
@@ -228,7 +229,7 @@ TEST(Breaks, EveryTarget) {
       {"RTF break inside a list", "winhelp3",
        [](CompilerRun& r) {
          r.Markup.ListLevel = 1;
-         r.Markup.RtfIndentGroupOpen = true;
+         r.RtfState.IndentGroupOpen = true;
        },
        [](CompilerRun& r) { WriteLineBreak(r); }, "\\par\r\n", ""},
       {"RTF paragraph", "winhelp4", nullptr, [](CompilerRun& r) { WriteParagraphBreak(r); },
@@ -246,8 +247,7 @@ TEST(ReflowLineEnd, OnlyWhereItCannotShow) {
        [](CompilerRun& r) { WriteReflowLineEnd(r, r.Passes.OutputFile); }, "\r\n", ""},
       {"line block", "html", [](CompilerRun& r) { r.Markup.FormatMode = false; },
        [](CompilerRun& r) { WriteReflowLineEnd(r, r.Passes.OutputFile); }, "", ""},
-      {"text popup", "htmlhelp",
-       [](CompilerRun& r) { r.CharConversion.Context.InTextPopup = true; },
+      {"text popup", "htmlhelp", [](CompilerRun& r) { SetHtmlTextPopup(r, true); },
        [](CompilerRun& r) { WriteReflowLineEnd(r, r.Passes.OutputFile); }, "", ""},
       {"centred block in HTML", "html", [](CompilerRun& r) { r.Markup.CenteredBlockOpen = true; },
        [](CompilerRun& r) { WriteReflowLineEnd(r, r.Passes.OutputFile); }, "\r\n", ""},

@@ -6,6 +6,7 @@
 
 #include "compiler/passes/index_entries.h"
 #include "compiler/writers/contents_html.h"
+#include "compiler/writers/html_chars.h"
 #include "compiler/writers/target_writer.h"
 #include "tests/support/compiler_test_support.h"
 #include "tests/support/pass_fakes.h"
@@ -403,11 +404,11 @@ TEST(ContentsLink, EveryTarget) {
   // Inside a JavaScript string (the contents tree) the quotes are escaped and the script
   // writes the tag's opening and closing itself.
   h->Passes.OutputFile.clear();
-  h->CharConversion.Context.InScriptString = true;
+  SetHtmlScriptString(*h, true);
   Target(*h).WriteContentsLink(*h, *sub, true, 0);
   h->Passes.OutputFile += '|';
   Target(*h).WriteContentsLink(*h, *sub, true, 4);
-  h->CharConversion.Context.InScriptString = false;
+  SetHtmlScriptString(*h, false);
   EXPECT_EQ(h->Passes.OutputFile, "#hd2\\\">Sub|#hd2\\\" target=\\\"group4\\\">Sub");
   TestRun i("ipf");
   Prepasses(i, source);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler/foundation/char_conversion.h"
+#include "compiler/writers/html_chars.h"
 #include "compiler/writers/source_text_output.h"
 #include "tests/support/compiler_test_support.h"
 
@@ -75,12 +76,12 @@ TEST(SourceTextOutput, RawHtmlUnderHc) {
 
 TEST(SourceTextOutput, ScriptStringsEscapeQuotesAndBackslashes) {
   TestRun t("html");
-  t->CharConversion.Context.InScriptString = true;
+  SetHtmlScriptString(*t, true);
   EXPECT_EQ(Write(*t, "a\"b\\c"), "a\\\"b\\\\c");
-  t->CharConversion.Context.InScriptString = false;
+  SetHtmlScriptString(*t, false);
   EXPECT_EQ(Write(*t, "a\"b\\c"), "a\"b\\c");
   TestRun p("htmlhelp");
-  p->CharConversion.Context.InTextPopup = true;
+  SetHtmlTextPopup(*p, true);
   EXPECT_EQ(Write(*p, "x \\"), "x&#32;\\\\");
 }
 
@@ -136,11 +137,10 @@ TEST(SourceTextOutput, WhatIsWrittenAsItStandsIsThatByteAlone) {
         const std::string alone(1, static_cast<char>(ch));
         TestRun byChar(target), asIs(target), converted(target);
         for (TestRun* t : {&byChar, &asIs, &converted}) {
-          TTextContext& ctx = (*t)->CharConversion.Context;
-          ctx.InScriptString = context == 1;
-          ctx.InTextPopup = context == 2;
+          SetHtmlScriptString(**t, context == 1);
+          SetHtmlTextPopup(**t, context == 2);
           (*t)->SourceText.HtmlCodeOn = (*t)->SourceText.InHtmlCode = context == 3;
-          ctx.AfterFontChange = true;
+          (*t)->CharConversion.Context.AfterFontChange = true;
         }
         if (!WrittenAsItStands(*byChar, ch)) continue;
         SCOPED_TRACE(std::string(target) + ", context " + std::to_string(context) + ", character " +

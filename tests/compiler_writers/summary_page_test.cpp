@@ -67,7 +67,7 @@ TEST(SummaryPageTest, GermanPageMatchesGoldenForIbmAndIsoSources) {
 
 TEST(SummaryPageTest, HtmlHelpNamesTheProjectFileAndTheFirstPageOnly) {
   SummaryRun s("htmlhelp");
-  s.t->HelpProject.HhpFileName = "MANUAL\\MANUAL.HHP";
+  s.t->HtmlState.HhpFileName = "MANUAL\\MANUAL.HHP";
   const std::string page = s.Write();
   EXPECT_NE(page.find("<h1>MS HTML-Help Project "), std::string::npos);
   EXPECT_NE(page.find("HTML-Help Project File: <a href=\"MANUAL\\MANUAL.HHP\">"), std::string::npos)

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "formatter/app/command_line.h"
+#include "formatter/console/command_line.h"
 
 namespace tavrel {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "formatter/app/console_notifier.h"
 #include "formatter/common/message_boxes.h"
 #include "formatter/common/settings_record.h"
+#include "formatter/console/console_notifier.h"
 #include "formatter/fonts/printer_data.h"
 #include "formatter/formatting/format_run.h"
 #include "formatter/pages/page_state.h"

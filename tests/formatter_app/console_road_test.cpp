@@ -1,7 +1,7 @@
 // The console road as the tavrel program runs it without a screen: the job thread's waits for
 // the text editor are answered through the road's own entry among the windows of other
 // processes, served on its loop, as they are through the main window's.
-#include "formatter/app/console_road.h"
+#include "formatter/console/console_road.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/gui/window_registry.h"
+#include "platform/window_registry.h"
 #include "tests/formatter_app/tavrel_run_fixture.h"
 #include "tests/support/stand_in_editor_process.h"
 #include "tests/support/test_support.h"
@@ -18,7 +18,6 @@
 namespace tavrel {
 namespace {
 
-namespace gui = platform::gui;
 using corvina_test::ReadFile;
 using corvina_test::StandInEditor;
 using corvina_test::WriteFile;
@@ -50,7 +49,7 @@ TEST(ConsoleRoadTest, FormattingOverAnOpenFormattedFileWaitsForTheEditorsAnswer)
   // The editor lets go of the file only after a while: an answer the road did not serve would
   // leave the job waiting until its limit and then report no answer.
   road.Jobs().EditorState.AnswerLimit = std::chrono::seconds(60);
-  StandInEditor editor(gui::WindowRegistry::default_directory(), dir.Path().string(),
+  StandInEditor editor(platform::WindowRegistry::default_directory(), dir.Path().string(),
                        {"--title", "report.fmt (Abs 1)", "--child", "1", "--close-after", "300",
                         "--reply-to", std::to_string(road.EditorWindow())});
   ASSERT_GT(editor.top(), 0);

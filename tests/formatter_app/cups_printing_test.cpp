@@ -21,8 +21,8 @@
 #include <string>
 #include <thread>
 
-#include "formatter/app/command_line_jobs.h"
 #include "formatter/common/settings_record.h"
+#include "formatter/console/command_line_jobs.h"
 #include "platform/printers.h"
 #include "platform/process.h"
 #include "tests/formatter_app/tavrel_run_fixture.h"

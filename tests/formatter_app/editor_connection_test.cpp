@@ -23,8 +23,8 @@
 #include "formatter/windows/preview_window.h"
 #include "platform/gui/message_boxes.h"
 #include "platform/gui/window_messages.h"
-#include "platform/gui/window_registry.h"
 #include "platform/printers.h"
+#include "platform/window_registry.h"
 #include "tests/formatter_app/tavrel_run_fixture.h"
 #include "tests/support/stand_in_editor_process.h"
 #include "tests/support/test_support.h"
@@ -97,8 +97,8 @@ class EditorLinkWindow : public ::testing::Test {
   // A stand-in editor that answers to the main window.
   StandInEditor& Editor(std::vector<std::string> script) {
     script.insert(script.end(), {"--reply-to", std::to_string(window_->Editor().Window())});
-    editors_.push_back(std::make_unique<StandInEditor>(gui::WindowRegistry::default_directory(),
-                                                       dir_.Path().string(), script));
+    editors_.push_back(std::make_unique<StandInEditor>(
+        platform::WindowRegistry::default_directory(), dir_.Path().string(), script));
     EXPECT_GT(editors_.back()->top(), 0);
     return *editors_.back();
   }
@@ -153,7 +153,7 @@ class EditorLinkWindow : public ::testing::Test {
 TEST_F(EditorLinkWindow, TheMainWindowTakesPartUnderItsCaption) {
   MainWindow& w = Open();
   ASSERT_TRUE(w.Editor().ok());
-  const gui::WindowRegistry registry(gui::WindowRegistry::default_directory());
+  const platform::WindowRegistry registry(platform::WindowRegistry::default_directory());
   EXPECT_EQ(registry.window_title(w.Editor().Window()), "Tavrel - report.ws");
   // Its own caption never makes it an editor, even when it holds the name and the mark.
   w.setWindowTitle("report.ws - DUNMOOR");
@@ -242,7 +242,7 @@ TEST_F(EditorLinkWindow, EditOnTheFormattedFileJumpsToThePreviewPage) {
   PreviewSession& preview = *w.Jobs().Preview();
   ASSERT_TRUE(WaitFor([&] { return preview.WaitsForWork() && preview.LastPage() == 4; }));
   boxes_.clear();  // the first format's printer question
-  const gui::WindowRegistry registry(gui::WindowRegistry::default_directory());
+  const platform::WindowRegistry registry(platform::WindowRegistry::default_directory());
   StandInEditor& editor = Editor({"--title", "REPORT.FMT - DUNMOOR"});
   StandInEditor& source = Editor({"--title", "REPORT.WS - DUNMOOR"});
   w.Buttons[2]->click();
@@ -341,7 +341,7 @@ TEST_F(EditorLinkWindow, CodeOneNinetyNineBringsTheMainWindowToTheFront) {
   MainWindow& w = Open();
   Editor({"--title", "first"});
   StandInEditor& last = Editor({"--title", "last", "--send", "9:7,199:0"});
-  const gui::WindowRegistry registry(gui::WindowRegistry::default_directory());
+  const platform::WindowRegistry registry(platform::WindowRegistry::default_directory());
   ASSERT_TRUE(WaitFor([&] { return registry.z_order().front() == w.Editor().Window(); }, 20000));
   EXPECT_EQ(w.Jobs().PreviewStartPage.load(), 7);
   EXPECT_NE(registry.z_order().front(), last.top());
@@ -374,8 +374,8 @@ TEST_F(EditorLinkWindow, PrintingAsksTheEditorToSaveTheFormattedFileFirst) {
 
 TEST_F(EditorLinkWindow, OtherMessagesFromOtherProcessesAreIgnored) {
   MainWindow& w = Open();
-  const gui::WindowRegistry registry(gui::WindowRegistry::default_directory());
-  ASSERT_TRUE(registry.post(w.Editor().Window(), gui::kWmClose, 0, 0));
+  const platform::WindowRegistry registry(platform::WindowRegistry::default_directory());
+  ASSERT_TRUE(registry.post(w.Editor().Window(), platform::kWmClose, 0, 0));
   ASSERT_TRUE(registry.post(w.Editor().Window(), 7771, 249, 0));  // the window's own close code
   StandInEditor& editor = Editor({"--title", "x", "--send", "10:0,-5:3,100000:1,10:0"});
   // A message sent after them is served, so they were read and dropped.

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "formatter/app/font_definition_writer.h"
 #include "formatter/common/font_numbers.h"
+#include "formatter/console/font_definition_writer.h"
 #include "formatter/fonts/fonts_ini.h"
 #include "platform/process.h"
 #include "tests/formatter_app/tavrel_run_fixture.h"

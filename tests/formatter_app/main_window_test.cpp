@@ -32,9 +32,9 @@
 #include <thread>
 #include <vector>
 
-#include "formatter/app/command_line.h"
 #include "formatter/app/preview_control.h"
-#include "formatter/app/shell_texts.h"
+#include "formatter/console/command_line.h"
+#include "formatter/console/shell_texts.h"
 #include "formatter/windows/dot_command_dialog.h"
 #include "formatter/windows/font_progress_window.h"
 #include "formatter/windows/form_captions.h"

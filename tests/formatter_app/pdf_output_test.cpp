@@ -1,6 +1,6 @@
 // PDF output: the pdfmark text, appending it to a PostScript file, the converter's arguments,
 // and a whole PDF made from a document with headings, read back with qpdf and pdfinfo.
-#include "formatter/app/pdf_output.h"
+#include "formatter/console/pdf_output.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -19,11 +19,11 @@
 #include <thread>
 #include <vector>
 
-#include "formatter/app/command_line_jobs.h"
 #include "formatter/common/bilingual_texts.h"
 #include "formatter/common/notifications.h"
 #include "formatter/common/run_messages.h"
 #include "formatter/common/settings_record.h"
+#include "formatter/console/command_line_jobs.h"
 #include "formatter/derived/derived_documents.h"
 #include "platform/console.h"
 #include "platform/printers.h"

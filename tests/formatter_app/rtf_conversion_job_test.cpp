@@ -1,4 +1,4 @@
-#include "formatter/app/rtf_conversion_job.h"
+#include "formatter/console/rtf_conversion_job.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "formatter/app/command_line_jobs.h"
 #include "formatter/common/message_boxes.h"
 #include "formatter/common/notifications.h"
 #include "formatter/common/run_messages.h"
 #include "formatter/common/settings_record.h"
+#include "formatter/console/command_line_jobs.h"
 #include "platform/console.h"
 #include "platform/printers.h"
 #include "tests/support/office_rtf.h"
@@ -76,7 +76,7 @@ TEST_F(RtfJobFixture, AsksBeforeReplacingAnExistingDocument) {
   EXPECT_NE(corvina_test::ReadFile(dir / "Letter.ws").find("New"), std::string::npos);
 }
 
-TEST_F(RtfJobFixture, FailuresAreErrorLinesAndTheJobFails) {
+TEST_F(RtfJobFixture, FailuresAreLinesOfErrorsAndTheJobFails) {
   const struct {
     std::string body;  // empty: no RTF file at all
     const char* error;

@@ -26,7 +26,7 @@
 namespace tavrel {
 namespace {
 
-using platform::gui::WindowRegistry;
+using platform::WindowRegistry;
 using Stream = std::vector<std::string>;
 
 // The log lines the stand-in editor writes for a stream of characters with one code.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "formatter/common/settings_record.h"
-#include "formatter/windows/editor_link.h"
+#include "formatter/console/editor_link.h"
 #include "platform/gui/foreign_window_port.h"
 #include "platform/gui/window_messages.h"
 #include "tests/support/stand_in_editor_process.h"
@@ -41,7 +41,7 @@ class EditorLinkSide {
 
   corvina_test::TempDir work{"elink"};
   std::string dir = (work.Path() / "windows").string();
-  platform::gui::WindowRegistry registry{dir};
+  platform::WindowRegistry registry{dir};
   EditorLinkState state;
   TSettingsRecord settings{};
   std::string document = (work.Path() / "report.ws").string();

@@ -1,6 +1,6 @@
 // The editor link: title tests, the actions on a found window and the waits, against the
 // stand-in editor running as a second process; the codes from the editor through a receiver.
-#include "formatter/windows/editor_link.h"
+#include "formatter/console/editor_link.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@
 namespace tavrel {
 namespace {
 
-using platform::gui::WindowRegistry;
+using platform::WindowRegistry;
 
 struct TitleCase {
   const char* title;

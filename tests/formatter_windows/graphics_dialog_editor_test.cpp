@@ -12,7 +12,7 @@
 
 #include "formatter/common/message_boxes.h"
 #include "formatter/common/settings_record.h"
-#include "formatter/windows/editor_link.h"
+#include "formatter/console/editor_link.h"
 #include "formatter/windows/graphics_file_dialog.h"
 #include "platform/gui/foreign_window_port.h"
 #include "platform/gui/window_messages.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "formatter/app/job_control.h"
 #include "formatter/app/main_window.h"
+#include "formatter/console/job_control.h"
 #include "platform/files.h"
 #include "platform/gui/message_boxes.h"
 

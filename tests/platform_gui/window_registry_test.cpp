@@ -1,5 +1,5 @@
 // The cross-process window layer against a real second process (the stand-in editor).
-#include "platform/gui/window_registry.h"
+#include "platform/window_registry.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -21,9 +21,9 @@
 #include "tests/support/stand_in_editor_process.h"
 #include "tests/support/test_support.h"
 
-using platform::gui::ForeignMessage;
-using platform::gui::WindowHandle;
-using platform::gui::WindowRegistry;
+using platform::ForeignMessage;
+using platform::WindowHandle;
+using platform::WindowRegistry;
 
 namespace {
 
@@ -34,8 +34,7 @@ class RegistryTest : public ::testing::Test {
   WindowRegistry registry{dir};
 
   // Messages arrive asynchronously: read until n have come or a generous limit passed.
-  static std::vector<ForeignMessage> receive_n(platform::gui::RegisteredWindow& window,
-                                               std::size_t n) {
+  static std::vector<ForeignMessage> receive_n(platform::RegisteredWindow& window, std::size_t n) {
     std::vector<ForeignMessage> got;
     for (int i = 0; i < 2000 && got.size() < n; ++i) {
       while (auto m = window.receive()) got.push_back(*m);

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/window_registry.h"
+#include "platform/window_registry.h"
 
-using platform::gui::WindowHandle;
+using platform::WindowHandle;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -73,14 +73,14 @@ Script read_arguments(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   const Script script = read_arguments(argc, argv);
-  platform::gui::WindowRegistry registry(script.dir);
+  platform::WindowRegistry registry(script.dir);
   if (!registry.ok()) {
     std::fprintf(stderr, "stand_in_editor: %s\n", registry.error().c_str());
     return 2;
   }
   auto top = registry.register_window(script.title);
   if (!top) return 3;
-  std::unique_ptr<platform::gui::RegisteredWindow> child;
+  std::unique_ptr<platform::RegisteredWindow> child;
   if (script.child) child = registry.register_window("edit", top->handle());
   std::ofstream log(script.log, std::ios::trunc);
   const auto start = Clock::now();
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
         log << elapsed() << ' ' << (window == top.get() ? "top" : "child") << ' ' << m->message
             << ' ' << m->wParam << ' ' << m->lParam << '\n';
         if (m->message == kWmQuit) running = false;
-        if (m->message == platform::gui::kWmClose && script.closeAfter >= 0)
+        if (m->message == platform::kWmClose && script.closeAfter >= 0)
           closeDue = elapsed() + script.closeAfter;
         if (m->message == kEditorLink && m->wParam == 2 && script.saveAfter >= 0)
           saveDue = elapsed() + script.saveAfter;

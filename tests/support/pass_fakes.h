@@ -22,6 +22,7 @@
 #include "compiler/writers/external_links.h"
 #include "compiler/writers/index_markers.h"
 #include "compiler/writers/markup.h"
+#include "compiler/writers/target_writer.h"
 
 namespace skeldon {
 
@@ -125,7 +126,7 @@ inline void FakeOutputPass(CompilerRun& run) {
   run.Numbering.FileCounter = -1;
   ResetIndexChar(run);
   lw.MarkedExpression.clear();
-  run.IndexMarkers.HeldIpfIndexTags.clear();
+  Target(run).StartOutputPass(run);
   lw.InIndexExpression = false;
   lw.OpenLinkEnd = 0;
   run.Passes.CurrentFrameGroupNumber = -1;

@@ -1,4 +1,4 @@
-#include "formatter/app/rtf_conversion_job.h"
+#include "formatter/console/rtf_conversion_job.h"
 
 #include <string_view>
 

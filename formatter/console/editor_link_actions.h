@@ -8,7 +8,7 @@
 #include <string>
 
 #include "formatter/common/message_boxes.h"
-#include "formatter/windows/editor_link.h"
+#include "formatter/console/editor_link.h"
 
 namespace tavrel {
 

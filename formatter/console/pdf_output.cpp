@@ -1,4 +1,4 @@
-#include "formatter/app/pdf_output.h"
+#include "formatter/console/pdf_output.h"
 
 #include <unistd.h>
 

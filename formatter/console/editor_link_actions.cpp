@@ -1,9 +1,9 @@
-#include "formatter/app/editor_link_actions.h"
+#include "formatter/console/editor_link_actions.h"
 
 #include <iterator>
 
-#include "formatter/app/job_control.h"
 #include "formatter/common/file_services.h"
+#include "formatter/console/job_control.h"
 
 namespace tavrel {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::gui {
+namespace platform {
 
 // 0 names no window.
 using WindowHandle = std::int32_t;
@@ -103,4 +103,4 @@ class RegisteredWindow {
   int fd_;
 };
 
-}  // namespace platform::gui
+}  // namespace platform

@@ -16,19 +16,19 @@
 #include <thread>
 #include <vector>
 
-#include "formatter/app/command_line_jobs.h"
-#include "formatter/app/console_notifier.h"
-#include "formatter/app/preview_control.h"
 #include "formatter/common/formatted_file.h"
 #include "formatter/common/help_lookup.h"
 #include "formatter/common/message_boxes.h"
 #include "formatter/common/messages.h"
 #include "formatter/common/notifications.h"
 #include "formatter/common/settings_record.h"
+#include "formatter/console/command_line_jobs.h"
+#include "formatter/console/console_notifier.h"
+#include "formatter/console/editor_link.h"
+#include "formatter/console/preview_host.h"
 #include "formatter/derived/derived_documents.h"
 #include "formatter/fonts/printer_measure.h"
 #include "formatter/pages/page_selection.h"
-#include "formatter/windows/editor_link.h"
 #include "platform/files.h"
 #include "platform/printers.h"
 
@@ -38,6 +38,7 @@ struct FormatRun;
 struct FormattedFileCache;
 struct PageEngineContext;
 struct PrintControl;
+class PreviewSession;
 
 // What the job control changes on the main window (GUI thread only).
 class JobWindow {
@@ -113,8 +114,9 @@ class JobControl {
   bool StartPreview();
   // The preview's window and thread: the windowed program attaches them; a run on the console
   // has none.
-  void AttachPreview(std::unique_ptr<PreviewSession> preview) { preview_ = std::move(preview); }
-  PreviewSession* Preview() { return static_cast<PreviewSession*>(preview_.get()); }
+  // Both are defined with the session (formatter/app/preview_control.cpp).
+  void AttachPreview(std::unique_ptr<PreviewSession> preview);
+  PreviewSession* Preview();
   // Reads the settings notebook into the settings when it is open, so that a job starts
   // with what is on screen.
   std::function<void()> ReadOpenNotebook;

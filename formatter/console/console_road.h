@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "formatter/app/command_line_jobs.h"
-#include "formatter/app/console_notifier.h"
-#include "formatter/app/console_outlets.h"
-#include "formatter/app/editor_link_actions.h"
-#include "formatter/app/job_control.h"
 #include "formatter/common/notifications.h"
+#include "formatter/console/command_line_jobs.h"
+#include "formatter/console/console_notifier.h"
+#include "formatter/console/console_outlets.h"
+#include "formatter/console/editor_link_actions.h"
+#include "formatter/console/job_control.h"
 #include "platform/event_loop.h"
-#include "platform/gui/window_registry.h"
+#include "platform/window_registry.h"
 
 namespace tavrel {
 
@@ -35,7 +35,7 @@ class ConsoleRoad final : private MainNotifier, private JobWindow, private MainT
   int ExitCode() const;
   JobControl& Jobs() { return *jobs_; }
   // The road's entry among the windows of other processes (0: none), where the editor answers.
-  platform::gui::WindowHandle EditorWindow() const {
+  platform::WindowHandle EditorWindow() const {
     return editorWindow_ ? editorWindow_->handle() : 0;
   }
 
@@ -118,8 +118,8 @@ class ConsoleRoad final : private MainNotifier, private JobWindow, private MainT
   std::unique_ptr<ConsoleMeasureProgress> consoleMeasure_;
   std::unique_ptr<JobControl> jobs_;
   // The road's entry among the windows of other processes, where the editor answers.
-  std::unique_ptr<platform::gui::WindowRegistry> registry_;
-  std::unique_ptr<platform::gui::RegisteredWindow> editorWindow_;
+  std::unique_ptr<platform::WindowRegistry> registry_;
+  std::unique_ptr<platform::RegisteredWindow> editorWindow_;
   EditorLinkReceiver receiver_;
 
   std::string conditionText_;

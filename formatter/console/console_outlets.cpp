@@ -1,4 +1,4 @@
-#include "formatter/app/console_outlets.h"
+#include "formatter/console/console_outlets.h"
 
 #include <unistd.h>
 
@@ -125,7 +125,6 @@ int ConsoleMessageBoxes::AskMessageBox(const std::string& text, int kind, BoxBut
 void ConsoleMessageList::AddLine(const std::string& line, std::int32_t) {
   if (BeforeWrite) BeforeWrite();
   const bool error = line.rfind("ERROR", 0) == 0 || line.rfind("FEHLER", 0) == 0;
-  if (error) ++errors_;
   console_.write_line(line, error ? platform::ConsoleStream::err : platform::ConsoleStream::out);
 }
 

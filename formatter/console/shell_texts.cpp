@@ -1,4 +1,4 @@
-#include "formatter/app/shell_texts.h"
+#include "formatter/console/shell_texts.h"
 
 #include <array>
 #include <stdexcept>

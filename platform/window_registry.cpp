@@ -1,4 +1,4 @@
-#include "platform/gui/window_registry.h"
+#include "platform/window_registry.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,7 +22,7 @@
 #include "platform/decimal.h"
 #include "platform/files.h"
 
-namespace platform::gui {
+namespace platform {
 
 namespace {
 
@@ -369,4 +369,4 @@ std::optional<ForeignMessage> RegisteredWindow::receive() {
   }
 }
 
-}  // namespace platform::gui
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "formatter/app/console_notifier.h"
+#include "formatter/console/console_notifier.h"
 
 #include "formatter/common/file_services.h"
 #include "formatter/common/messages.h"

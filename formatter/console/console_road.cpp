@@ -1,12 +1,12 @@
-#include "formatter/app/console_road.h"
+#include "formatter/console/console_road.h"
 
 #include <chrono>
 #include <cstdlib>
 
-#include "formatter/app/command_line.h"
-#include "formatter/app/shell_texts.h"
 #include "formatter/common/file_services.h"
 #include "formatter/common/messages.h"
+#include "formatter/console/command_line.h"
+#include "formatter/console/shell_texts.h"
 #include "platform/files.h"
 
 namespace tavrel {
@@ -97,8 +97,8 @@ void ConsoleRoad::ConnectEditor() {
     if (editorWindow_) editorWindow_->activate();
   };
   receiver_.Actions = MakeEditorLinkActions(*jobs_, hooks);
-  registry_ = std::make_unique<platform::gui::WindowRegistry>(
-      platform::gui::WindowRegistry::default_directory());
+  registry_ =
+      std::make_unique<platform::WindowRegistry>(platform::WindowRegistry::default_directory());
   receiver_.Link.Registry = registry_.get();
   receiver_.Link.State = &jobs_->EditorState;
   if (registry_->ok()) editorWindow_ = registry_->register_window("");

@@ -1,9 +1,9 @@
-#include "formatter/app/command_line_jobs.h"
+#include "formatter/console/command_line_jobs.h"
 
 #include <memory>
 
-#include "formatter/app/console_road.h"
 #include "formatter/common/messages.h"
+#include "formatter/console/console_road.h"
 
 namespace tavrel {
 

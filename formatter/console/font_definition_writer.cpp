@@ -1,4 +1,4 @@
-#include "formatter/app/font_definition_writer.h"
+#include "formatter/console/font_definition_writer.h"
 
 #include <array>
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "formatter/app/command_line.h"
-#include "formatter/app/console_road.h"
-#include "formatter/app/program_start.h"
+#include "formatter/console/command_line.h"
+#include "formatter/console/console_road.h"
+#include "formatter/console/program_start.h"
 #include "platform/console.h"
 
 int main(int argc, char** argv) {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "formatter/common/file_services.h"
-#include "platform/gui/window_registry.h"
+#include "platform/window_registry.h"
 
 namespace tavrel {
 
@@ -100,8 +100,8 @@ struct EditorLinkState {
 // The desktop as the link sees it: the registry of windows, Tavrel's own main window (never
 // taken for an editor) and the shared state.
 struct EditorLink {
-  const platform::gui::WindowRegistry* Registry = nullptr;
-  platform::gui::WindowHandle OwnMainWindow = 0;
+  const platform::WindowRegistry* Registry = nullptr;
+  platform::WindowHandle OwnMainWindow = 0;
   EditorLinkState* State = nullptr;
 };
 
@@ -109,8 +109,7 @@ struct EditorLink {
 // carries the editor's mark; in kEditorSave only a title with "*" (unsaved changes) matches.
 bool EditorTitleMatches(const std::string& title, const std::string& fileName, std::uint8_t mode);
 // The action on a found window; every message is posted.
-void PostToEditorWindow(const EditorLink& link, platform::gui::WindowHandle window,
-                        std::uint8_t mode);
+void PostToEditorWindow(const EditorLink& link, platform::WindowHandle window, std::uint8_t mode);
 // Walks the windows from the topmost; true when an editor window shows fileName and was acted on.
 bool FindEditorWindow(const EditorLink& link, const std::string& fileName, std::uint8_t mode);
 

@@ -3,10 +3,10 @@
 // program still runs its command-line jobs in scripts and over ssh.
 #pragma once
 
-namespace platform::gui {
+namespace platform {
 
 // True when the program runs without a screen (QT_QPA_PLATFORM is then "offscreen", unless
 // the caller had chosen a platform already).
 bool prepare_display();
 
-}  // namespace platform::gui
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "formatter/windows/editor_link.h"
+#include "formatter/console/editor_link.h"
 
 #include <chrono>
 #include <iterator>
@@ -12,7 +12,7 @@ namespace tavrel {
 
 namespace {
 
-using platform::gui::WindowHandle;
+using platform::WindowHandle;
 
 constexpr auto kStreamPace = std::chrono::milliseconds(5);
 
@@ -85,7 +85,7 @@ void PostAction(const EditorLink& link, WindowHandle window, std::uint8_t mode,
   }
   switch (mode) {
     case kEditorClose:
-      registry.post(window, platform::gui::kWmClose, 0, 0);
+      registry.post(window, platform::kWmClose, 0, 0);
       break;
     case kEditorShowAndJump:
       registry.bring_to_front(window);

@@ -1,4 +1,4 @@
-#include "formatter/app/job_control.h"
+#include "formatter/console/job_control.h"
 
 #include <chrono>
 #include <sstream>
@@ -6,13 +6,13 @@
 #include <string_view>
 #include <thread>
 
-#include "formatter/app/font_definition_writer.h"
-#include "formatter/app/pdf_output.h"
-#include "formatter/app/rtf_conversion_job.h"
-#include "formatter/app/shell_texts.h"
 #include "formatter/common/bilingual_texts.h"
 #include "formatter/common/file_services.h"
 #include "formatter/common/run_messages.h"
+#include "formatter/console/font_definition_writer.h"
+#include "formatter/console/pdf_output.h"
+#include "formatter/console/rtf_conversion_job.h"
+#include "formatter/console/shell_texts.h"
 #include "formatter/derived/index_builder.h"
 #include "formatter/formatting/format_run.h"
 #include "formatter/formatting/formatting_run.h"

@@ -1,4 +1,4 @@
-#include "formatter/app/command_line.h"
+#include "formatter/console/command_line.h"
 
 #include "formatter/common/bilingual_texts.h"
 #include "formatter/common/file_services.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formatter/app/console_outlets.h"
+#include "formatter/console/console_outlets.h"
 #include "platform/console.h"
 #include "platform/printers.h"
 

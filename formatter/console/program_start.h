@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "formatter/app/command_line_jobs.h"
+#include "formatter/console/command_line_jobs.h"
 
 namespace tavrel {
 

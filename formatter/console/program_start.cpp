@@ -1,4 +1,4 @@
-#include "formatter/app/program_start.h"
+#include "formatter/console/program_start.h"
 
 #include <unistd.h>
 
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/display.h"
 #include "platform/files.h"
-#include "platform/gui/display.h"
 
 namespace tavrel {
 
@@ -31,7 +31,7 @@ TavrelEnvironment ProgramEnvironment() {
 }
 
 bool NeedsWindowProgram() {
-  const bool headless = platform::gui::prepare_display();
+  const bool headless = platform::prepare_display();
   return !headless || !Environment(kSnapshotVariable).empty();
 }
 

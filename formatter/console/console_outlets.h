@@ -44,12 +44,10 @@ class ConsoleMessageList final : public MessageList {
   void Clear() override {}
   void AddLine(const std::string& line, std::int32_t paragraph) override;
 
-  int ErrorLines() const { return errors_; }
   std::function<void()> BeforeWrite;
 
  private:
   platform::Console& console_;
-  std::atomic<int> errors_{0};
 };
 
 // One line when the measuring starts, so a long first measurement does not look like a hang.

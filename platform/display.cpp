@@ -1,9 +1,9 @@
-#include "platform/gui/display.h"
+#include "platform/display.h"
 
 #include <cstdlib>
 #include <string>
 
-namespace platform::gui {
+namespace platform {
 
 namespace {
 bool set(const char* name) {
@@ -19,4 +19,4 @@ bool prepare_display() {
   return true;
 }
 
-}  // namespace platform::gui
+}  // namespace platform

@@ -1,0 +1,20 @@
+// The HTML family's own state of a run (HTML with and without frames, HTML Help): its writer
+// starts it in its events, so that no pass names it.
+#pragma once
+
+#include <string>
+
+namespace skeldon {
+
+struct THtmlFamilyState {
+  // The HTML Help project file, named when it is written; the summary page and the help
+  // compiler read it.
+  std::string HhpFileName;
+  // The text now written stands inside a JavaScript string (status-bar texts, the contents
+  // tree's script), or inside the text of a text popup; set through SetHtmlScriptString and
+  // SetHtmlTextPopup (html_chars.h), which put the table of the place in use.
+  bool InScriptString = false;
+  bool InTextPopup = false;
+};
+
+}  // namespace skeldon

@@ -1,0 +1,23 @@
+// The IPF family's own state of a run: its writer starts it in its events, so that no pass
+// names it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <unordered_set>
+
+namespace skeldon {
+
+struct TIndexEntry;
+
+struct TIpfFamilyState {
+  // Index tags that wait for the next line end of the output: an ":i1" tag starts a line and
+  // its text runs to the line end, so written after a word it would put a blank between the
+  // word and what follows (see PlaceHeldIndexTags). Searched from HeldIndexFrom on.
+  std::string HeldIndexTags;
+  std::size_t HeldIndexFrom = 0;
+  // The entries whose ":i1" tag carries its id, which later ":i2" tags refer to.
+  std::unordered_set<const TIndexEntry*> EntriesWithId;
+};
+
+}  // namespace skeldon

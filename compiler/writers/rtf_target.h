@@ -1,0 +1,26 @@
+// The RTF family's own state of a run (WinHelp 3, WinHelp 4, RTF text): its writer starts it in
+// its events, so that no pass names it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace skeldon {
+
+struct TRtfFamilyState {
+  // The WinHelp project file, named when it is written; the help compiler reads it.
+  std::string HpjFileName;
+  // A "\li" group opened after a break is still open.
+  bool IndentGroupOpen = false;
+  // WinHelp's footnotes of the topic being written, in order: where the text of each starts in
+  // the source and its number. Each becomes a topic of its own when the topic ends.
+  struct TFootnoteTopic {
+    std::size_t Position = 0;
+    std::int32_t Number = 0;
+  };
+  std::vector<TFootnoteTopic> FootnoteTopics;
+};
+
+}  // namespace skeldon
