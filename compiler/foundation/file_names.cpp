@@ -4,6 +4,7 @@
 #include <span>
 
 #include "compiler/foundation/foundation_run.h"
+#include "platform/text.h"
 
 namespace skeldon {
 
@@ -24,6 +25,36 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 }
 
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// A name as the disk has it (UTF-8, as a command line gives it) that holds more than ASCII: the
+// code page's table would split its characters.
+bool IsDiskNameWithLetters(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char c) { return (c & 0x80) != 0; }) &&
+         platform::is_valid_utf8(name);
+}
+
+// Cases a UTF-8 name by its characters: ASCII by the table as every other name, the Latin-1
+// capitals made small like the table's; a capital is made of ASCII letters only, as elsewhere.
+std::string CaseDiskName(std::string_view name, const TByteMap& lower, bool firstCapital,
+                         bool otherCapitals) {
+  std::string out;
+  out.reserve(name.size());
+  for (std::size_t pos = 0; pos < name.size();) {
+    const platform::Utf8Char c = platform::decode_utf8(name, pos);
+    const bool capital = pos == 0 ? firstCapital : otherCapitals;
+    char32_t code = c.code_point;
+    if (code < 0x80) {
+      const char ascii = static_cast<char>(code);
+      out +=
+          capital ? AsciiUpper(ascii) : static_cast<char>(lower[static_cast<std::uint8_t>(ascii)]);
+    } else {
+      if (!capital && code >= 0xC0 && code <= 0xDE && code != 0xD7) code += 0x20;
+      platform::append_utf8(out, code);
+    }
+    pos += c.length > 0 ? c.length : 1;
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -143,9 +174,15 @@ std::string NormalizeFileName(FoundationRun& run, std::string_view name) {
     else
       for (char& c : part) c = static_cast<char>(lower[static_cast<std::uint8_t>(c)]);
   };
-  const std::span<char> text(result);
-  convert(text.first(1), ini.CapitalFirstLetter || fat);
-  convert(text.subspan(1), ini.CapitalOtherLetters || fat);
+  const bool firstCapital = ini.CapitalFirstLetter || fat;
+  const bool otherCapitals = ini.CapitalOtherLetters || fat;
+  if (IsDiskNameWithLetters(result)) {
+    result = CaseDiskName(result, lower, firstCapital, otherCapitals);
+  } else {
+    const std::span<char> text(result);
+    convert(text.first(1), firstCapital);
+    convert(text.subspan(1), otherCapitals);
+  }
   if (run.FileNames.PageExtension.size() == 4 && result.size() > 12 && (ini.DosFileNames || fat)) {
     run.Reporter.ReportSourceError({MessageId::FileNameTooLongForDos, name}, 0);
   }

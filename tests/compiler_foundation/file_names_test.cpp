@@ -161,6 +161,22 @@ TEST(FileNames, NormalizeFileName) {
        false, false, false,
        "\x84"
        "rger.html"},
+      // A name as a command line gives it (UTF-8) keeps its characters whole.
+      {"\xC3\x9C"
+       "bersicht.HTML",
+       false, false, false,
+       "\xC3\xBC"
+       "bersicht.html"},
+      {"\xC3\x84"
+       "RGER.HTML",
+       true, false, false,
+       "\xC3\x84"
+       "rger.html"},
+      {"gr\xC3\xB6\xC3\x9F"
+       "e.htm",
+       false, false, true,
+       "GR\xC3\xB6\xC3\x9F"
+       "E.HTM"},
   };
   for (const NormalizeCase& c : cases) {
     FoundationTestRun r(ProgramStartRun());
