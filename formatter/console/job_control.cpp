@@ -1021,6 +1021,18 @@ bool JobControl::FontSampleEntry(std::uint8_t number, bool alternate, std::strin
   return !face.empty();
 }
 
+std::string CompilerSettingsName(const std::string& document) {
+  // By the reading Tavrel starts the document with: WordStar's, whose eighth bit Skeldon
+  // clears too, or plain text in code page 850 or Windows characters.
+  static const char* const kSettingsByInputMode[] = {"tavrel.ini", "tavrel-cp850.ini",
+                                                     "tavrel-windows.ini"};
+  const platform::ReadResult read = platform::read_file(document);
+  const std::string_view start(reinterpret_cast<const char*>(read.bytes.data()),
+                               read.ok() ? read.bytes.size() : 0);
+  const int mode = DocumentInputMode(document, start);
+  return kSettingsByInputMode[mode >= 0 && mode < 3 ? mode : 0];
+}
+
 void JobControl::StartCompiler(bool html) {
   if (currentDocument_.empty()) return;
   const std::string compiler = store_.Settings.CompilerFileName.Str();
@@ -1030,8 +1042,8 @@ void JobControl::StartCompiler(bool html) {
   }
   // Each parameter is its own argument, so blanks in the folders do not split them; the names
   // as the disk has them (ours are in Windows characters), which Skeldon also names back.
-  std::vector<std::string> args{
-      platform::resolve_path(JoinPath(ExtractDirectoryPart(compiler), "tavrel.ini"))};
+  std::vector<std::string> args{platform::resolve_path(
+      JoinPath(ExtractDirectoryPart(compiler), CompilerSettingsName(currentDocument_)))};
   if (html) args.push_back("/html");
   args.insert(args.end(), {"/q", "/hold", platform::resolve_path(currentDocument_)});
   // In the desktop's terminal the user watches the run and ends it with a key (/hold); without

@@ -80,6 +80,9 @@ struct JobOutlets {
   std::function<void(const std::string&)> IndexProgress;
 };
 
+// The settings file beside Skeldon that reads a document in the characters Tavrel reads it in.
+std::string CompilerSettingsName(const std::string& document);
+
 class JobControl {
  public:
   JobControl(const TavrelEnvironment& env, const JobOutlets& outlets);

@@ -944,12 +944,24 @@ void HandleDotLine(FormatRun& run) {
   r.LineStartFlag = true;
 }
 
+namespace {
+std::string DotCommandWord(const std::string& line) {
+  return line.size() >= 3 ? UpperAscii(line.substr(1, 2))
+                          : UpperAscii(line.substr(std::min<size_t>(1, line.size())));
+}
+}  // namespace
+
+int InputModeOfDotLine(const std::string& line, int mode) {
+  const DotCommandRow* row = FindCommand(DotCommandWord(line));
+  if (row && row->handler == CmdWI) return 2;
+  if (row && row->handler == CmdIB) return 1;
+  return mode;
+}
+
 void InterpretDotCommand(FormatRun& run, const std::string& line) {
   DotState& d = run.Dot;
   d.CopyLine = d.ConditionalOutput;
-  const std::string word = line.size() >= 3
-                               ? UpperAscii(line.substr(1, 2))
-                               : UpperAscii(line.substr(std::min<size_t>(1, line.size())));
+  const std::string word = DotCommandWord(line);
   if (word == "IF") {
     d.ConditionalOutput = EvaluateCondition(run, ReadTextArgument(line));
     d.CopyLine = false;

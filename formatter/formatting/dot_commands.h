@@ -19,6 +19,8 @@ void AppendDotChar(FormatRun& run, uint8_t c);
 void HandleDotLine(FormatRun& run);
 // The dispatch on the command word of the dot line in run.dotline.
 void InterpretDotCommand(FormatRun& run, const std::string& line);
+// The reading (InputMode) after the dot line: what its ".WI" or ".IB" sets, else mode.
+int InputModeOfDotLine(const std::string& line, int mode);
 
 // Conditions of ".IF": one word, "not" w, w and w, w or w.
 bool EvaluateCondition(FormatRun& run, const std::string& text);

@@ -133,6 +133,17 @@ void DeriveOutputNames(FormatRun& run) {
   rs.InputName = backup;
 }
 
+int InputModeOfName(const std::string& name) {
+  const std::string upper = Upper(name);
+  return upper.find(".TXT") != std::string::npos || upper.find(".SKT") != std::string::npos ? 2 : 0;
+}
+
+int DocumentInputMode(const std::string& name, std::string_view start) {
+  const int mode = InputModeOfName(name);
+  const std::string_view first = start.substr(0, start.find_first_of("\r\n"));
+  return first.starts_with('.') ? InputModeOfDotLine(std::string(first), mode) : mode;
+}
+
 void ResetFileState(FormatRun& run) {
   const TSettingsRecord& st = run.Settings;
   const int32_t cu = run.Run.ColumnUnit;
@@ -249,9 +260,7 @@ void FormatOneFile(FormatRun& run) {
 
   if (!rs.ContentsMode) WriteFormattedFileHeader(run);
 
-  const std::string upper = Upper(rs.InputName);
-  run.Reader.InputMode =
-      (upper.find(".TXT") != std::string::npos || upper.find(".SKT") != std::string::npos) ? 2 : 0;
+  run.Reader.InputMode = InputModeOfName(rs.InputName);
   StartInput(run);
 
   bool writeFailed = false;

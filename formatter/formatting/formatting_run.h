@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace tavrel {
 
@@ -27,5 +28,9 @@ void FormatLineLoop(FormatRun& run, bool top_level);
 void FinishNotesStream(FormatRun& run);
 // The per-file reset of the run's state.
 void ResetFileState(FormatRun& run);
+// How a document is read from its start (InputMode: 0 WordStar, 1 IBM, 2 Windows): by its
+// name, then by a ".WI" or ".IB" on its first line (start: its first bytes, or all of it).
+int InputModeOfName(const std::string& name);
+int DocumentInputMode(const std::string& name, std::string_view start);
 
 }  // namespace tavrel

@@ -1,6 +1,7 @@
 // Make > HTML files and Make > RTF file on the documents that come with the suite, as the
-// window starts them: the build folder's skeldon with the tavrel.ini beside it, in the
-// document's folder. Every word of the document's text is in what a reader of the output sees.
+// window starts them: the build folder's skeldon with the settings beside it that the window
+// picks for the document, in the document's folder. Every word of the document's text is in
+// what a reader of the output sees.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "formatter/console/job_control.h"
+#include "platform/text.h"
 #include "tests/formatter_app/text_words.h"
 #include "tests/support/output_text.h"
 #include "tests/support/program_runner.h"
@@ -53,7 +56,7 @@ std::string WithNotesAsText(std::string rtf) {
 }
 
 // What a reader sees of every page (HTML bodies, entities decoded) or RTF file (control words
-// left out) below the folder.
+// left out, "\'hh" read as a Windows character) below the folder, in UTF-8.
 std::string ReaderText(const fs::path& folder, bool html) {
   std::string text;
   for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
@@ -61,12 +64,30 @@ std::string ReaderText(const fs::path& folder, bool html) {
     std::string ext = e.path().extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (html && ext == ".html")
-      text += skeldon::output_text::HtmlText(skeldon::output_text::HtmlBody(ReadFile(e.path())));
+      text += skeldon::output_text::AsBrowserReads(
+          skeldon::output_text::HtmlText(skeldon::output_text::HtmlBody(ReadFile(e.path()))));
     if (!html && ext == ".rtf")
-      text += skeldon::output_text::RtfText(WithNotesAsText(ReadFile(e.path())));
+      text += platform::code_page_to_utf8(
+          skeldon::output_text::RtfText(WithNotesAsText(ReadFile(e.path()))),
+          platform::CodePage::cp1252);
     text += "\n";
   }
   return text;
+}
+
+// Runs the job as the window does (the settings it picks for the document, /q /hold) in the
+// document's folder; the exit code is checked, Skeldon's messages returned.
+std::string RunJob(const fs::path& folder, const std::string& document, bool html) {
+  const fs::path skeldon = SKELDON_PROGRAM;
+  const fs::path ini = skeldon.parent_path() / tavrel::CompilerSettingsName(folder / document);
+  EXPECT_TRUE(fs::exists(ini)) << ini;
+  std::vector<std::string> argv = {skeldon.string(), ini.string()};
+  if (html) argv.push_back("/html");
+  for (const char* a : {"/q", "/hold"}) argv.push_back(a);
+  argv.push_back(document);
+  const fs::path log = folder.parent_path() / "skeldon.log";
+  EXPECT_EQ(corvina_test::RunProgramIn(folder.string(), argv, log.string()), 0) << ReadFile(log);
+  return ReadFile(log);
 }
 
 struct ExampleCase {
@@ -78,8 +99,6 @@ struct ExampleCase {
 
 TEST(ExampleCompilerJobs, BothJobsWriteEveryWordOfTheExamples) {
   const fs::path skeldon = SKELDON_PROGRAM;
-  const fs::path ini = skeldon.parent_path() / "tavrel.ini";
-  ASSERT_TRUE(fs::exists(ini)) << ini;
   // Every document the suite brings (not the headings template, and not include_part.ws,
   // which conditions.ws includes as its part).
   const ExampleCase cases[] = {
@@ -112,15 +131,84 @@ TEST(ExampleCompilerJobs, BothJobsWriteEveryWordOfTheExamples) {
       const fs::path folder = dir.Path() / (std::string(html ? "html-" : "rtf-") + c.document);
       fs::create_directories(folder);
       fs::copy_file(source, folder / c.document);
-      std::vector<std::string> argv = {skeldon.string(), ini.string()};
-      if (html) argv.push_back("/html");
-      for (const char* a : {"/q", "/hold"}) argv.push_back(a);
-      argv.push_back(c.document);
-      const fs::path log = dir.Path() / "skeldon.log";
-      EXPECT_EQ(corvina_test::RunProgramIn(folder.string(), argv, log.string()), 0)
-          << ReadFile(log);
+      const std::string log = RunJob(folder, c.document, html);
       const std::string shown = ReaderText(folder, html);
-      EXPECT_EQ(MissingWords(words, shown), "") << ReadFile(log) << "\n" << shown;
+      EXPECT_EQ(MissingWords(words, shown), "") << log << "\n" << shown;
+    }
+  }
+}
+
+// A document Tavrel reads in Windows characters (a .txt document, or one whose first line is
+// .WI) or in code page 850 (first line .IB), with umlauts and sharp s in its heading and text.
+struct LettersCase {
+  const char* document;
+  const char* bytes;
+  platform::CodePage codePage;
+  const char* pageMarkup = "";  // what the toggles in it make of their words on the page
+};
+
+TEST(ExampleCompilerJobs, BothJobsKeepTheLettersOfAWindowsOrCodePage850Document) {
+  const LettersCase cases[] = {
+      {"windows.txt",
+       ".1\r\n\xDC"
+       "bergr\xF6\xDF"
+       "e der Stra\xDF"
+       "e\r\n"
+       "Gr\xF6\xDF"
+       "e und M\xFCller \xE4rgern \xC4pfel, \xD6"
+       "fen und Sch\xFCsseln.\r\n",
+       platform::CodePage::cp1252},
+      {"windows.ws",
+       ".WI\r\n.1\r\nF\xFC\xDF"
+       "e im Gr\xFCnen\r\n"
+       "Die S\xFC\xDF"
+       "e der Gr\xF6\xDF"
+       "e: \xC4rger, \xD6l und \xDC"
+       "bel, Stra\xDF"
+       "e.\r\n",
+       platform::CodePage::cp1252},
+      // ^B bold and ^Y italic keep their meaning: the words inside them are text too.
+      {"ibm.ws",
+       ".IB\r\n.1\r\n\x9A"
+       "bergr\x94\xE1"
+       "e der Stra\xE1"
+       "e\r\n"
+       "Gr\x94\xE1"
+       "e und \x02M\x81ller\x02 \x84rgern \x19\x8E"
+       "pfel\x19, \x99"
+       "fen und "
+       "Sch\x81sseln.\r\n",
+       platform::CodePage::cp850, "<B>M&uuml;ller</B> &auml;rgern <I>&Auml;pfel</I>"},
+      {"ibm.txt",
+       ".IB\r\n.1\r\nF\x81\xE1"
+       "e im Gr\x81nen\r\n"
+       "Die S\x81\xE1"
+       "e der Gr\x94\xE1"
+       "e: \x8E"
+       "rger, \x99l und \x9A"
+       "bel.\r\n",
+       platform::CodePage::cp850},
+  };
+  corvina_test::TempDir dir("compiler-job-letters");
+  for (const LettersCase& c : cases) {
+    std::string text = platform::code_page_to_utf8(c.bytes, c.codePage);
+    std::erase_if(text, [](char ch) { return ch == '\x02' || ch == '\x19'; });
+    const std::vector<std::string> words = TextWords(text, true);
+    ASSERT_FALSE(words.empty()) << c.document;
+    for (const bool html : {true, false}) {
+      SCOPED_TRACE(std::string(c.document) + (html ? " /html" : " RTF"));
+      const fs::path folder = dir.Path() / (std::string(html ? "html-" : "rtf-") + c.document);
+      fs::create_directories(folder);
+      corvina_test::WriteFile(folder / c.document, c.bytes);
+      const std::string log = RunJob(folder, c.document, html);
+      const std::string shown = ReaderText(folder, html);
+      EXPECT_EQ(MissingWords(words, shown, true), "") << log << "\n" << shown;
+      if (html && *c.pageMarkup != 0) {
+        std::string pages;
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder))
+          if (e.path().extension() == ".html") pages += ReadFile(e.path());
+        EXPECT_NE(pages.find(c.pageMarkup), std::string::npos) << pages;
+      }
     }
   }
 }

@@ -761,17 +761,35 @@ TEST_F(MainWindowTest, TheCompilerGetsEachParameterWholeAlsoWithBlanksInThePaths
   ::chmod(compiler.c_str(), 0755);
   const fs::path folder = docs_ / "two words";
   fs::create_directories(folder);
-  WriteFile(folder / "my doc.ws", Pages(1));
-  for (bool html : {false, true}) {
-    fs::remove(log);
-    MainWindow& w = Open({(folder / "my doc.ws").string()});
-    w.Jobs().Settings().CompilerFileName.Assign(compiler.string());
-    w.findChild<QAction*>(html ? "Menuitem35" : "Menuitem34")->trigger();
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(log) && !ReadFile(log).empty(); }, 20000));
-    std::string expected = (tools / "tavrel.ini").string() + "\n";
-    if (html) expected += "/html\n";
-    expected += "/q\n/hold\n" + (folder / "my doc.ws").string() + "\n";
-    EXPECT_EQ(ReadFile(log), expected);
+  // The settings read the document in the characters Tavrel reads it in: WordStar's, Windows
+  // characters (.txt, or a first line .WI) or code page 850 (a first line .IB).
+  const struct {
+    const char* document;
+    std::string text;
+    const char* settings;
+  } cases[] = {
+      {"my doc.ws", Pages(1), "tavrel.ini"},
+      {"my doc.txt", Pages(1), "tavrel-windows.ini"},
+      {"my wi.ws", ".WI\r\n" + Pages(1), "tavrel-windows.ini"},
+      {"my ib.ws", ".ib\r\n" + Pages(1), "tavrel-cp850.ini"},
+      {"my ib.txt", ".IB\r\n" + Pages(1), "tavrel-cp850.ini"},
+      // Later in the document it does not choose: Skeldon reads a document in one way.
+      {"my late.ws", Pages(1) + ".IB\r\n", "tavrel.ini"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(folder / c.document, c.text);
+    for (bool html : {false, true}) {
+      SCOPED_TRACE(std::string(c.document) + (html ? " /html" : " RTF"));
+      fs::remove(log);
+      MainWindow& w = Open({(folder / c.document).string()});
+      w.Jobs().Settings().CompilerFileName.Assign(compiler.string());
+      w.findChild<QAction*>(html ? "Menuitem35" : "Menuitem34")->trigger();
+      ASSERT_TRUE(WaitFor([&] { return fs::exists(log) && !ReadFile(log).empty(); }, 20000));
+      std::string expected = (tools / c.settings).string() + "\n";
+      if (html) expected += "/html\n";
+      expected += "/q\n/hold\n" + (folder / c.document).string() + "\n";
+      EXPECT_EQ(ReadFile(log), expected);
+    }
   }
 }
 

@@ -9,15 +9,20 @@
 
 namespace corvina_test {
 
+// A byte of a word: a letter or digit, or with utf8 any byte of a character beyond ASCII.
+inline bool IsWordByte(char c, bool utf8) {
+  return std::isalnum(static_cast<unsigned char>(c)) || (utf8 && (c & 0x80) != 0);
+}
+
 // The words of a document's text lines (dot lines left out), each a run of letters and digits.
-inline std::vector<std::string> TextWords(const std::string& document) {
+inline std::vector<std::string> TextWords(const std::string& document, bool utf8 = false) {
   std::vector<std::string> words;
   std::istringstream lines(document);
   for (std::string line; std::getline(lines, line);) {
     if (line.empty() || line[0] == '.') continue;
     std::string word;
     for (const char c : line + ' ') {
-      if (std::isalnum(static_cast<unsigned char>(c))) {
+      if (IsWordByte(c, utf8)) {
         word += c;
       } else if (!word.empty()) {
         words.push_back(word);
@@ -29,14 +34,15 @@ inline std::vector<std::string> TextWords(const std::string& document) {
 }
 
 // The words of the text missing from it as whole words.
-inline std::string MissingWords(const std::vector<std::string>& words, const std::string& text) {
+inline std::string MissingWords(const std::vector<std::string>& words, const std::string& text,
+                                bool utf8 = false) {
   std::string missing;
   for (const std::string& word : words) {
     bool found = false;
     for (std::size_t at = text.find(word); at != std::string::npos && !found;
          at = text.find(word, at + 1)) {
       const auto letter = [&](std::size_t i) {
-        return i < text.size() && std::isalnum(static_cast<unsigned char>(text[i]));
+        return i < text.size() && IsWordByte(text[i], utf8);
       };
       found = (at == 0 || !letter(at - 1)) && !letter(at + word.size());
     }

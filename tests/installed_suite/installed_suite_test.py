@@ -152,8 +152,8 @@ def first_use(build, work):
         check(os.path.isfile(os.path.join(suite, name)), "suite folder holds " + name)
     # The build folder is a program folder too.
     for name in ["tavrel", "tavrel-window", "skeldon", "do", "runbatch", "corvina_metafiles.so",
-                 "Headings.ws", "Gliform.ws", "SILBAUSN.WS", "tavrel.ini", "hyphenation/dehyph.tex",
-                 "hyphenation/ushyph.tex",
+                 "Headings.ws", "Gliform.ws", "SILBAUSN.WS", "tavrel.ini", "tavrel-cp850.ini",
+                 "tavrel-windows.ini", "hyphenation/dehyph.tex", "hyphenation/ushyph.tex",
                  "DotHelpE.txt", "DotHelpG.txt", "tavdoc-e.pan", "help/tavhelp-e/topic11.html",
                  "help/tavhelp-g/topic11.html"]:
         check(os.path.isfile(os.path.join(program, name)), "program folder holds " + name)

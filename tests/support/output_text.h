@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace skeldon::output_text {
 
 // Adds a character, folding white space into one blank.
@@ -113,6 +115,52 @@ inline std::string HtmlText(std::string_view html) {
     ++i;
   }
   return Trimmed(out);
+}
+
+// The HTML entity names of the Latin-1 characters, as a browser knows them.
+inline constexpr std::string_view kLatin1Names[] = {
+    "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",
+    "copy",   "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn",
+    "sup2",   "sup3",   "acute",  "micro",  "para",   "middot", "cedil",  "sup1",   "ordm",
+    "raquo",  "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute", "Acirc",  "Atilde",
+    "Auml",   "Aring",  "AElig",  "Ccedil", "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave",
+    "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde",
+    "Ouml",   "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",
+    "szlig",  "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil",
+    "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",   "eth",
+    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave",
+    "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
+
+// An HTML file (page, contents tree, sitemap) as a browser reads it, in UTF-8: its bytes in
+// Windows-1252 and every character reference, named or numeric, decoded; tags stay.
+inline std::string AsBrowserReads(std::string_view html) {
+  std::string out;
+  for (std::size_t i = 0; i < html.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(html[i]);
+    if (b == '&') {
+      const std::size_t e = html.find(';', i);
+      if (e != std::string_view::npos && e - i <= 9) {
+        const std::string_view name = html.substr(i + 1, e - i - 1);
+        char32_t code = 0;
+        if (name.size() > 1 && name[0] == '#') {
+          for (char d : name.substr(1)) code = d >= '0' && d <= '9' ? code * 10 + (d - '0') : 0;
+        }
+        for (std::size_t n = 0; n < std::size(kLatin1Names); ++n)
+          if (name == kLatin1Names[n]) code = 0xA0 + static_cast<char32_t>(n);
+        if (name == "amp") code = '&';
+        if (name == "lt") code = '<';
+        if (name == "gt") code = '>';
+        if (name == "quot") code = '"';
+        if (code != 0) {
+          platform::append_utf8(out, code);
+          i = e;
+          continue;
+        }
+      }
+    }
+    platform::append_utf8(out, platform::to_unicode(platform::CodePage::cp1252, b));
+  }
+  return out;
 }
 
 // The body of an HTML page: from "<BODY" to "</BODY>", or the whole text.
