@@ -61,9 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string& buffer = run->Source.Data;
   if (WithoutLineEnds(buffer) != joined) __builtin_trap();
+  // A bare LF is the second byte of a WordStar soft line end, or data of a WordStar 0x1D block
+  // (binary, kept as it is), which can only stand after a 0x1D.
+  const std::size_t firstBlock = wordStar ? buffer.find('\x1D') : std::string::npos;
   for (std::size_t i = buffer.find('\n'); i != std::string::npos; i = buffer.find('\n', i + 1)) {
     const auto before = i == 0 ? 0 : static_cast<unsigned char>(buffer[i - 1]);
-    if (before != '\r' && !(wordStar && before == 0x8D)) __builtin_trap();
+    const bool blockData = firstBlock != std::string::npos && i > firstBlock;
+    if (before != '\r' && !(wordStar && before == 0x8D) && !blockData) __builtin_trap();
   }
   return 0;
 }
