@@ -653,15 +653,34 @@ std::string write_errno_text(int e) {
 
 namespace {
 
+// A name resolved with its lstat, so that reading it asks the disk nothing twice.
+struct Named {
+  std::string path;
+  struct stat st {};
+  bool exists = false;
+};
+
+Named resolve_named(std::string_view name, const DriveTable& drives) {
+  Named n;
+  n.path = resolve_path_lstat(name, &n.st, &n.exists, drives);
+  return n;
+}
+
 // open_input_descriptor's rule, with the opened file's status in *opened. A descriptor only read
 // whole with read(2), or only closed again, may stay non-blocking (blocking false): a regular
-// file's reads never wait either way.
+// file's reads never wait either way. `found`, when given, is what the name's lstat found.
 int open_regular_input(const std::string& disk_path, FileError& error, struct stat& opened,
-                       bool blocking) {
+                       bool blocking, const struct stat* found = nullptr) {
   error = FileError::none;
   struct stat named;
-  // Opening a device at all may act on it (a tape, a terminal): its kind is asked first.
-  if (::stat(disk_path.c_str(), &named) == 0) {
+  // Opening a device at all may act on it (a tape, a terminal): its kind is asked first, unless
+  // the name's lstat told it already (anything but a link is what the name opens).
+  if (found && !S_ISLNK(found->st_mode)) {
+    if (!S_ISREG(found->st_mode)) {
+      error = S_ISDIR(found->st_mode) ? FileError::is_directory : FileError::not_a_file;
+      return -1;
+    }
+  } else if (::stat(disk_path.c_str(), &named) == 0) {
     if (!S_ISREG(named.st_mode)) {
       error = S_ISDIR(named.st_mode) ? FileError::is_directory : FileError::not_a_file;
       return -1;
@@ -701,7 +720,9 @@ bool file_exists(std::string_view name, const DriveTable& drives) {
 FileError input_file_error(std::string_view name, const DriveTable& drives) {
   FileError error = FileError::none;
   struct stat opened;
-  const int fd = open_regular_input(resolve_path(name, drives), error, opened, false);
+  const Named named = resolve_named(name, drives);
+  const int fd =
+      open_regular_input(named.path, error, opened, false, named.exists ? &named.st : nullptr);
   if (fd >= 0) ::close(fd);
   return error;
 }
@@ -725,8 +746,8 @@ namespace {
 // `capacity` bytes, of which it keeps the first `kept` (lowering `kept` to what it did keep), or
 // nullptr to refuse, which ends the reading with `refused`. Bytes not kept are read again.
 template <typename Room>
-ReadIntoResult read_whole_into(const std::string& path, Room&& room,
-                               struct stat* opened = nullptr) {
+ReadIntoResult read_whole_into(const std::string& path, Room&& room, struct stat* opened = nullptr,
+                               const struct stat* found = nullptr) {
   ReadIntoResult r;
   // Closed however the reading ends, as room() may throw when it cannot give the memory.
   struct Descriptor {
@@ -736,7 +757,7 @@ ReadIntoResult read_whole_into(const std::string& path, Room&& room,
     }
   };
   struct stat st;
-  const Descriptor file{open_regular_input(path, r.error, st, false)};
+  const Descriptor file{open_regular_input(path, r.error, st, false, found)};
   if (file.fd < 0) return r;
   if (opened) *opened = st;
   // Read to the end rather than trusting the size: one more byte than the size, so that a file
@@ -774,7 +795,8 @@ ReadIntoResult read_whole_into(const std::string& path, Room&& room,
 // Reads a whole file into `out` (a byte vector or a string), straight into its storage; empty
 // when the reading failed.
 template <typename Buffer>
-FileError read_whole_file(const std::string& path, Buffer& out, struct stat* opened = nullptr) {
+FileError read_whole_file(const std::string& path, Buffer& out, struct stat* opened = nullptr,
+                          const struct stat* found = nullptr) {
   out.clear();
   const ReadIntoResult r = read_whole_into(
       path,
@@ -786,7 +808,7 @@ FileError read_whole_file(const std::string& path, Buffer& out, struct stat* ope
         out.resize(capacity);  // keeps what was read
         return reinterpret_cast<std::uint8_t*>(out.data());
       },
-      opened);
+      opened, found);
   out.resize(r.error == FileError::none ? r.size : 0);
   return r.error;
 }
@@ -795,8 +817,9 @@ FileError read_whole_file(const std::string& path, Buffer& out, struct stat* ope
 
 ReadResult read_file(std::string_view name, const DriveTable& drives) {
   ReadResult r;
-  r.path = resolve_path(name, drives);
-  r.error = read_whole_file(r.path, r.bytes);
+  const Named named = resolve_named(name, drives);
+  r.path = named.path;
+  r.error = read_whole_file(r.path, r.bytes, nullptr, named.exists ? &named.st : nullptr);
   return r;
 }
 
@@ -804,16 +827,21 @@ ReadIntoResult read_file_into(std::string_view name,
                               const std::function<std::uint8_t*(std::size_t)>& room,
                               const DriveTable& drives) {
   // The caller's room keeps nothing: a file that outgrows it is read again from its start.
-  return read_whole_into(resolve_path(name, drives), [&](std::size_t capacity, std::size_t& kept) {
-    kept = 0;
-    return room(capacity);
-  });
+  const Named named = resolve_named(name, drives);
+  return read_whole_into(
+      named.path,
+      [&](std::size_t capacity, std::size_t& kept) {
+        kept = 0;
+        return room(capacity);
+      },
+      nullptr, named.exists ? &named.st : nullptr);
 }
 
 ReadTextResult read_text_file(std::string_view name, const DriveTable& drives) {
   ReadTextResult r;
-  r.path = resolve_path(name, drives);
-  r.error = read_whole_file(r.path, r.text);
+  const Named named = resolve_named(name, drives);
+  r.path = named.path;
+  r.error = read_whole_file(r.path, r.text, nullptr, named.exists ? &named.st : nullptr);
   return r;
 }
 
@@ -1135,6 +1163,49 @@ FileError write_all_and_close(int fd, std::string_view bytes) {
   return e == 0 ? FileError::none : write_error_from_errno(e);
 }
 
+namespace {
+
+// Where nothing stands under `path`, makes the file there whole at once: written unnamed in its
+// folder, given its times, then named. No reader and no kill ever finds it part-written, and no
+// temporary name is made, renamed or left behind. False when the file system cannot make an
+// unnamed file or the name was taken meanwhile: the caller then replaces as usual.
+bool make_new_file_whole(const std::string& path, std::string_view bytes,
+                         const struct timespec times[2], FileError& error) {
+  const int fd = ::open(disk_folder_of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return false;
+    error = error_from_errno(errno, true);
+    return true;
+  }
+  if (!write_all_bytes(fd, bytes)) {
+    error = write_error_from_errno(errno);
+    ::close(fd);
+    return true;
+  }
+  if (::futimens(fd, times) != 0) {
+    error = error_from_errno(errno, true);
+    ::close(fd);
+    return true;
+  }
+  // Named through /proc, which any user may; without /proc by the descriptor itself, which
+  // older systems allow only the superuser.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  int linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+  if (linked != 0 && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0)
+    linked = ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
+  const int e = errno;
+  ::close(fd);
+  if (linked == 0) {
+    error = FileError::none;
+    return true;
+  }
+  if (e == EEXIST || e == EPERM || e == ENOENT) return false;
+  error = write_error_from_errno(e);
+  return true;
+}
+
+}  // namespace
+
 CopyResult copy_file_keeping_time(std::string_view from, std::string_view to,
                                   ReplaceOptions options) {
   const auto fail = [](CopyResult::Kind kind, std::string text) {
@@ -1143,7 +1214,9 @@ CopyResult copy_file_keeping_time(std::string_view from, std::string_view to,
   // The source is opened once: its status from the opening gives its kind and its time.
   std::string bytes;
   struct stat ss {};
-  const FileError read = read_whole_file(resolve_path(from), bytes, &ss);
+  const Named source = resolve_named(from, no_drives());
+  const FileError read =
+      read_whole_file(source.path, bytes, &ss, source.exists ? &source.st : nullptr);
   const int readErrno = errno;
   if (read == FileError::is_directory || read == FileError::not_a_file)
     return fail(CopyResult::absent, std::string(from) + " is not a file");
@@ -1154,22 +1227,32 @@ CopyResult copy_file_keeping_time(std::string_view from, std::string_view to,
     return fail(CopyResult::unreadable,
                 "cannot read " + std::string(from) + ": " + file_error_text(read));
   // Resolved once: the same name is checked, replaced and given the time.
-  const std::string target = resolve_path(to);
-  struct stat ds {};
-  if (::stat(target.c_str(), &ds) == 0 && ds.st_dev == ss.st_dev && ds.st_ino == ss.st_ino)
+  const Named named = resolve_named(to, no_drives());
+  const std::string& target = named.path;
+  struct stat ds = named.st;
+  bool there = named.exists;
+  // A link is followed: the file it points to is the one replaced.
+  if (there && S_ISLNK(ds.st_mode)) there = ::stat(target.c_str(), &ds) == 0;
+  if (there && ds.st_dev == ss.st_dev && ds.st_ino == ss.st_ino)
     return fail(CopyResult::same_file,
                 std::string(from) + " and " + std::string(to) + " are the same file");
-  const FileError written =
-      replace_file_atomic(exact_disk_name(target), bytes, no_drives(), options);
-  if (written != FileError::none)
+  const struct timespec times[2] = {ss.st_atim, ss.st_mtim};
+  const auto unwritable = [&](FileError written) {
     return CopyResult{CopyResult::unwritable,
                       "cannot write " + std::string(to) + ": " + file_error_text(written), written};
-  const struct timespec times[2] = {ss.st_atim, ss.st_mtim};
+  };
+  CopyResult done;
+  done.size = bytes.size();
+  FileError made = FileError::none;
+  if (!named.exists && !options.flush && !options.private_file &&
+      make_new_file_whole(target, bytes, times, made))
+    return made == FileError::none ? done : unwritable(made);
+  const FileError written =
+      replace_file_atomic(exact_disk_name(target), bytes, no_drives(), options);
+  if (written != FileError::none) return unwritable(written);
   if (::utimensat(AT_FDCWD, target.c_str(), times, 0) != 0)
     return fail(CopyResult::unwritable,
                 "cannot set the time of " + std::string(to) + ": " + std::strerror(errno));
-  CopyResult done;
-  done.size = bytes.size();
   return done;
 }
 

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #include "platform/decimal.h"
 #include "platform/text.h"
@@ -37,12 +36,22 @@ std::string join(const std::string& folder, std::string_view name) {
 }
 
 // The mask new files get, so that a replaced file's own bits are set only where they differ.
+// Plain calls: a stream would set up the C++ locales, dearer than the rest of a small run.
 unsigned read_umask() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("Umask:", 0) == 0) return std::strtoul(line.c_str() + 6, nullptr, 8);
-  return 07777;  // unknown: every replaced file gets its bits set
+  const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 07777;  // unknown: every replaced file gets its bits set
+  std::string text;
+  char block[2048];
+  for (;;) {
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(block, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  const std::size_t at = text.find("\nUmask:");
+  if (at == std::string::npos) return 07777;
+  return static_cast<unsigned>(std::strtoul(text.c_str() + at + 7, nullptr, 8));
 }
 
 // Whether the file in place may be written by this process, as opening it for writing would
@@ -186,7 +195,6 @@ bool same_bytes(const std::string& p, std::string_view bytes, std::string& buffe
 StagedFiles::StagedFiles(std::string journal_name)
     : journal_name_(std::move(journal_name)),
       suffix_(".new" + std::to_string(::getpid())),
-      umask_(read_umask()),
       euid_(::geteuid()) {}
 
 bool StagedFiles::record(const Folder& folder, bool moving) const {
@@ -391,7 +399,8 @@ FileError StagedFiles::write(std::string_view name, std::string_view bytes) {
     // for the superuser, its owner); where that is not allowed the file stays as made. Then its
     // own bits, which the mask must not touch and a change of group may have cleared.
     (void)!::fchown(fd, euid_ == 0 ? st.st_uid : static_cast<uid_t>(-1), st.st_gid);
-    if ((st.st_mode & 07777) != (0644 & ~umask_)) ::fchmod(fd, st.st_mode & 07777);
+    if (!umask_) umask_ = read_umask();
+    if ((st.st_mode & 07777) != (0644 & ~*umask_)) ::fchmod(fd, st.st_mode & 07777);
   }
   if (const FileError written = write_all_and_close(fd, bytes); written != FileError::none) {
     ::unlink(hidden.c_str());

@@ -4,6 +4,7 @@
 // so that a run that fails leaves the older set as it was.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -77,8 +78,8 @@ class StagedFiles {
   std::string journal_name_;
   std::string suffix_;  // ".new" and the process number: the hidden files' names end with it
   std::string base_;    // the folder the run started in, for relative names
-  unsigned umask_ = 022;
-  unsigned euid_ = 0;  // whose files may be written without asking
+  std::optional<unsigned> umask_;  // read at the first file replaced: a run of new files needs none
+  unsigned euid_ = 0;              // whose files may be written without asking
   std::vector<Folder> folders_;
   std::vector<Staged> staged_;
   std::unordered_map<std::string, std::size_t> by_key_;  // case-free target -> staged_ index

@@ -145,20 +145,29 @@ void ReadIniFile(FoundationRun& run, bool stopOnError) {
     // Kept whole: a cut name would miss the ini file beside a long source name.
     s.IniFileName = SetFileExtension(s.SourceFileName, "INI");
   }
-  // A file that is there but may not be read is not passed over: the reading below says why.
-  const auto missing = [&run](const std::string& name) {
-    return !FileExistsWithSize(run, name) &&
-           platform::input_file_error(NameBeforeSwitches(name)) != platform::FileError::unreadable;
+  // Read at once, each name once. A file that is there but may not be read is not passed over:
+  // the message says why.
+  const auto read = [&run](const std::string& name) {
+    SetFileOpenReadOnly(run, true);
+    platform::ReadResult file = platform::read_file(NameBeforeSwitches(name));
+    SetFileOpenReadOnly(run, false);
+    return file;
   };
-  if (missing(s.IniFileName)) s.IniFileName = "skeldon.ini";
-  if (missing(s.IniFileName)) {
+  const auto missing = [](const platform::ReadResult& file) {
+    return file.error == platform::FileError::missing ||
+           file.error == platform::FileError::is_directory ||
+           file.error == platform::FileError::not_a_file;
+  };
+  platform::ReadResult file = read(s.IniFileName);
+  if (missing(file)) {
+    s.IniFileName = "skeldon.ini";
+    file = read(s.IniFileName);
+  }
+  if (missing(file)) {
     WriteMessage(run, MessageId::IniFileNotFound, true);
     if (stopOnError) run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::InputFailed));
     return;
   }
-  SetFileOpenReadOnly(run, true);
-  platform::ReadResult file = platform::read_file(NameBeforeSwitches(s.IniFileName));
-  SetFileOpenReadOnly(run, false);
   if (!file.ok()) {
     // May not be read, or gone a moment ago: the same stop as a missing file, with the reason.
     // The German text leaves out the reason: the platform names it in English.

@@ -201,6 +201,7 @@ void StartRun(CompilerRun& run) {
   run.SummaryPage.GraphicFiles.clear();
   run.SummaryPage.UsedGraphicFileCount = 0;
   run.SummaryPage.BitmapDirectoryUsed = false;
+  run.SummaryPage.PictureDirectoryMade = false;
   run.OutputFiles.FirstOutputFilePending = true;
   run.Reader.PrePassRunning = true;
   SetFileOpenReadOnly(run, true);

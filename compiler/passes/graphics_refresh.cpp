@@ -65,7 +65,9 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
   if (!info.Found) {
     for (const std::string& dir : dirs) {
       const std::string source = dir + "\\" + name;
-      target.MakePictureDirectory(run);
+      // Once a run: the folder stays for the copies after the first.
+      if (!sp.PictureDirectoryMade) target.MakePictureDirectory(run);
+      sp.PictureDirectoryMade = true;
       // The copy replaces the picture only once it is complete: a read error keeps the old one.
       // Like the pages it is made again when missing or out of date, so it is not flushed to
       // disk: a flush waits for everything the file system still has to write. A directory

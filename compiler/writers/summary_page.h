@@ -34,7 +34,8 @@ struct TSummaryPageState {
   TTimeOfDay RunStartTime;                     // taken before the sources are read
   std::vector<TGraphicFileInfo> GraphicFiles;  // in order of first reference
   std::uint16_t UsedGraphicFileCount = 0;
-  bool BitmapDirectoryUsed = false;  // a ".BD" line occurred (link pass)
+  bool BitmapDirectoryUsed = false;   // a ".BD" line occurred (link pass)
+  bool PictureDirectoryMade = false;  // the pictures' folder was made, or found, for a copy
   // The date and time of day now; unset, the system clock. Tests fix it.
   std::function<TClockReading()> Clock;
 };

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -643,6 +644,81 @@ TEST_F(FilesTest, ReplacementKilledAtAnyMomentLeavesOldOrNewWhole) {
     for (const auto& e : fs::directory_iterator(root_))
       if (e.path().filename() != "kept.dat") fs::remove(e.path());
   }
+}
+
+// A copy made where no file stood appears whole, with the source's times, or not at all, however
+// early or late its process is killed; nothing else is left in the folder. Where a file stood,
+// it is replaced whole as any replacement is.
+TEST_F(FilesTest, ACopyKilledAtAnyMomentIsWholeOrMissingAndLeavesNothingBeside) {
+  fs::create_directories(root_ / "from");
+  fs::create_directories(root_ / "to");
+  std::string picture(8 << 20, '\0');
+  for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<char>(i * 7 % 251);
+  WriteFile(root_ / "from" / "big.gif", picture);
+  struct timespec times[2] = {{1000000000, 123456789}, {1200000000, 987654321}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, at("from/big.gif").c_str(), times, 0), 0);
+  // A whole copy first, timed from the child's sign to its end; then copies killed at every
+  // tenth of that time after the sign, so that some die while reading and some while writing.
+  long wholeCopy = 0;
+  for (int tenth = -1; tenth <= 10; ++tenth) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(ready[0]);
+      (void)!::write(ready[1], "x", 1);
+      const platform::CopyResult copy =
+          platform::copy_file_keeping_time(at("from/big.gif"), at("to/BIG.gif"), {.flush = false});
+      ::_exit(copy.ok() && copy.size == picture.size() ? 0 : 1);
+    }
+    ::close(ready[1]);
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    const auto signed_at = std::chrono::steady_clock::now();
+    int status = 0;
+    if (tenth >= 0) {
+      std::this_thread::sleep_until(signed_at + std::chrono::microseconds(wholeCopy * tenth / 10));
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+    } else {
+      ::waitpid(child, &status, 0);
+      wholeCopy = std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::steady_clock::now() - signed_at)
+                      .count();
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::vector<std::string> left;
+    std::string names;
+    for (const auto& e : fs::directory_iterator(root_ / "to")) {
+      left.push_back(e.path().filename());
+      names += " " + left.back();
+    }
+    EXPECT_TRUE(left.empty() || left == std::vector<std::string>{"BIG.gif"})
+        << "killed at " << tenth << " tenths of " << wholeCopy << " us:" << names;
+    if (left.size() == 1 && left[0] == "BIG.gif") {
+      EXPECT_TRUE(ReadFile(root_ / "to" / "BIG.gif") == picture) << "killed at " << tenth;
+      struct stat st {};
+      ASSERT_EQ(::stat(at("to/BIG.gif").c_str(), &st), 0);
+      EXPECT_EQ(st.st_mtim.tv_sec, times[1].tv_sec);
+      EXPECT_EQ(st.st_mtim.tv_nsec, times[1].tv_nsec);
+    }
+    if (tenth < 0) {
+      EXPECT_EQ(left.size(), 1u);
+    }
+    fs::remove_all(root_ / "to");
+    fs::create_directories(root_ / "to");
+  }
+  // Over an older copy (another name's case): that file is replaced, and keeps its name.
+  WriteFile(root_ / "to" / "Big.GIF", "older");
+  const platform::CopyResult copy =
+      platform::copy_file_keeping_time(at("from/big.gif"), at("to/big.gif"), {.flush = false});
+  EXPECT_TRUE(copy.ok()) << copy.reason;
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(root_ / "to")) left.push_back(e.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"Big.GIF"});
+  EXPECT_TRUE(ReadFile(root_ / "to" / "Big.GIF") == picture);
 }
 
 // The temporary file that a writer killed part-way left beside a file goes with the next
