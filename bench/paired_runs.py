@@ -41,6 +41,25 @@ def tavrel_install(work, tavrel):
     return documents, env
 
 
+def read_back_from_disk(paths):
+    """Has the system drop the cached pages of the files at PATHS (programs by name are looked
+    up on PATH), so that the next run reads them from disk as an installed program is read
+    after a restart. A program's file whose pages are still cached from being written (just
+    linked or copied) starts markedly cheaper than one read back from disk: two builds, or a
+    build and an installed peer, compare only from the same state. Pages that another running
+    process maps stay, as the shared C library's do."""
+    for path in paths:
+        found = path if os.sep in path else shutil.which(path)
+        if not found:
+            continue
+        fd = os.open(os.path.realpath(found), os.O_RDONLY)
+        try:
+            os.fsync(fd)  # written pages are dropped only once they are on disk
+            os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+        finally:
+            os.close(fd)
+
+
 def timed(argv, cwd, env, out=os.devnull):
     """Runs ARGV in CWD with its standard output to OUT; returns its wall and CPU time (user +
     system of the process and the children it waited for) in ms and its minor page faults
