@@ -658,6 +658,8 @@ struct Named {
   std::string path;
   struct stat st {};
   bool exists = false;
+  // What the lstat found, for open_regular_input; nullptr where it found nothing.
+  const struct stat* found() const { return exists ? &st : nullptr; }
 };
 
 Named resolve_named(std::string_view name, const DriveTable& drives) {
@@ -721,8 +723,7 @@ FileError input_file_error(std::string_view name, const DriveTable& drives) {
   FileError error = FileError::none;
   struct stat opened;
   const Named named = resolve_named(name, drives);
-  const int fd =
-      open_regular_input(named.path, error, opened, false, named.exists ? &named.st : nullptr);
+  const int fd = open_regular_input(named.path, error, opened, false, named.found());
   if (fd >= 0) ::close(fd);
   return error;
 }
@@ -819,7 +820,7 @@ ReadResult read_file(std::string_view name, const DriveTable& drives) {
   ReadResult r;
   const Named named = resolve_named(name, drives);
   r.path = named.path;
-  r.error = read_whole_file(r.path, r.bytes, nullptr, named.exists ? &named.st : nullptr);
+  r.error = read_whole_file(r.path, r.bytes, nullptr, named.found());
   return r;
 }
 
@@ -834,14 +835,14 @@ ReadIntoResult read_file_into(std::string_view name,
         kept = 0;
         return room(capacity);
       },
-      nullptr, named.exists ? &named.st : nullptr);
+      nullptr, named.found());
 }
 
 ReadTextResult read_text_file(std::string_view name, const DriveTable& drives) {
   ReadTextResult r;
   const Named named = resolve_named(name, drives);
   r.path = named.path;
-  r.error = read_whole_file(r.path, r.text, nullptr, named.exists ? &named.st : nullptr);
+  r.error = read_whole_file(r.path, r.text, nullptr, named.found());
   return r;
 }
 
@@ -1215,8 +1216,7 @@ CopyResult copy_file_keeping_time(std::string_view from, std::string_view to,
   std::string bytes;
   struct stat ss {};
   const Named source = resolve_named(from, no_drives());
-  const FileError read =
-      read_whole_file(source.path, bytes, &ss, source.exists ? &source.st : nullptr);
+  const FileError read = read_whole_file(source.path, bytes, &ss, source.found());
   const int readErrno = errno;
   if (read == FileError::is_directory || read == FileError::not_a_file)
     return fail(CopyResult::absent, std::string(from) + " is not a file");

@@ -36,21 +36,11 @@ std::string join(const std::string& folder, std::string_view name) {
 }
 
 // The mask new files get, so that a replaced file's own bits are set only where they differ.
-// Plain calls: a stream would set up the C++ locales, dearer than the rest of a small run.
+// Read without a stream: one would set up the C++ locales, dearer than the rest of a small run.
 unsigned read_umask() {
-  const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 07777;  // unknown: every replaced file gets its bits set
-  std::string text;
-  char block[2048];
-  for (;;) {
-    const ssize_t n = ::read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    text.append(block, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
+  const std::string text = read_text_file("/proc/self/status").text;
   const std::size_t at = text.find("\nUmask:");
-  if (at == std::string::npos) return 07777;
+  if (at == std::string::npos) return 07777;  // unknown: every replaced file gets its bits set
   return static_cast<unsigned>(std::strtoul(text.c_str() + at + 7, nullptr, 8));
 }
 
