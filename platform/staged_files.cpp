@@ -445,9 +445,11 @@ void StagedFiles::abandon() {
 
 void StagedFiles::end_journals(bool remove) {
   // Removed while still locked: a run that opened it meanwhile finds it gone and makes its own.
-  for (const Folder& f : folders_) {
-    if (remove) ::unlink(join(f.path, journal_name_).c_str());
-    ::close(f.journal);
+  // The first folder's journal goes last: it names every folder, so that settling that folder
+  // after a kill among the removals still reaches a journal left in another.
+  for (auto f = folders_.rbegin(); f != folders_.rend(); ++f) {
+    if (remove) ::unlink(join(f->path, journal_name_).c_str());
+    ::close(f->journal);
   }
   folders_.clear();
 }

@@ -208,8 +208,9 @@ void CmdBW(Cmd& c) {
 void CmdCP(Cmd& c) {
   int32_t n = 0;
   if (!ReadNumber(c.run, c.line, n)) return;
+  // The lines do not fit when the page would be full with them, as the page engine finds.
   const StreamPages& p = c.run.Pages.Streams[kTextStream];
-  if (p.PagePosition + (n - 1) * p.LineHeights[0] > c.run.Pages.PageLimit)
+  if (IsPageFull(c.run.Pages, kTextStream, p.PagePosition + (n - 1) * p.LineHeights[0]))
     c.d.NewPageRequest = true;
 }
 

@@ -41,13 +41,13 @@ class FtpServer {
   // fault: "" for a healthy server, else the trouble ftp_server.py makes ("refuse-STOR", ...).
   FtpServer(const fs::path& root, const fs::path& work, const std::string& fault = "") {
     const std::string portFile = (work / "port").string();
-    const platform::SpawnResult started = platform::start_program(
-        "/usr/bin/python3",
-        {SourceDir() + "/tests/data/compiler_publish/ftp_server.py", root.string(), kUser,
-         kPassword, portFile, fault},
-        platform::SpawnOptions{.working_directory = {},
-                               .output_file = (work / "server.log").string()},
-        true);
+    platform::SpawnOptions options;
+    options.output_file = (work / "server.log").string();
+    const platform::SpawnResult started =
+        platform::start_program("/usr/bin/python3",
+                                {SourceDir() + "/tests/data/compiler_publish/ftp_server.py",
+                                 root.string(), kUser, kPassword, portFile, fault},
+                                options, true);
     pid_ = started.pid;
     if (!started.ok()) return;
     // Readiness, not timing: the server writes its port once it listens.

@@ -493,6 +493,11 @@ TEST_F(FormattedRoad, EveryLineIsPrintedOnThePageTheFormattingGaveIt) {
       {"top margin, then a shorter page", "", 4, ".MT 5\r\n.PL 16", 20},
       {"top margin given twice", "", 4, ".MT 9\r\n.LH 8\r\n.MT 5", 21},
       {"top margin given twice, the last page full", "", 4, ".MT 9\r\n.LH 8\r\n.MT 5", 20},
+      // 7 lines are left after 6: .CP 7 keeps the page, .CP 8 ends it.
+      {"a conditional page whose lines just fit", "", 6, ".CP 7", 20},
+      {"a conditional page one line short of room", "", 6, ".CP 8", 20},
+      {"a conditional page after an empty line", "", 5, "\r\n.CP 8", 20},
+      {"a conditional page after a taller line", "", 5, ".LH 16\r\nhigh\r\n.LH 8\r\n.CP 6", 20},
   };
   WriteFileBytes(dir_ / "Headings.ws",
                  "1. Level\r\n.CP4\r\n.LH16\r\n\x02"

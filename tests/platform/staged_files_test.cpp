@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/system_call_stop.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -369,6 +370,40 @@ TEST_F(StagedFilesTest, AKilledSetIsSettledByTheNext) {
     }
     EXPECT_EQ(left.size(), static_cast<std::size_t>(moving ? kFiles : kFiles - kMade))
         << "hidden files stay: killed at " << moment;
+  }
+}
+
+// Killed among the removals of its journals, its moves done, a set over two folders is settled
+// whole by settling the folder it wrote first, as a compare of the pages' folder does: no journal
+// stays in either folder, whichever removal the kill stopped.
+TEST_F(StagedFilesTest, ASetKilledWhileItsJournalsGoIsSettledFromItsFirstFolder) {
+  const fs::path top = dir_.Path() / "run";
+  const fs::path pages = top / "pages";
+  for (int removal = 1; removal <= 2; ++removal) {
+    fs::remove_all(top);
+    fs::create_directories(pages);
+    WriteFile(pages / "p.htm", "older page");
+    WriteFile(top / "summary.htm", "older summary");
+    // Writing aside and moving remove no name: the calls stopped are the journals' removals.
+    const auto outcome = corvina_test::RunKilledAtCall(
+        [&] {
+          platform::StagedFiles set(kJournal);
+          const bool written =
+              set.write((pages / "p.htm").string(), "new page") == platform::FileError::none &&
+              set.write((top / "summary.htm").string(), "new summary") == platform::FileError::none;
+          return written && set.commit() == platform::FileError::none ? 0 : 1;
+        },
+        corvina_test::RemovalCalls(), removal);
+    if (outcome == corvina_test::StopOutcome::unavailable)
+      GTEST_SKIP() << "the kernel stops no process at a system call here";
+    ASSERT_EQ(outcome, corvina_test::StopOutcome::killed) << "removal " << removal;
+    EXPECT_EQ(ReadFile(pages / "p.htm"), "new page");
+    EXPECT_EQ(ReadFile(top / "summary.htm"), "new summary");
+
+    platform::StagedFiles settling(kJournal);
+    EXPECT_EQ(settling.settle(pages.string()), platform::FileError::none);
+    EXPECT_FALSE(fs::exists(pages / kJournal)) << "killed at removal " << removal;
+    EXPECT_FALSE(fs::exists(top / kJournal)) << "killed at removal " << removal;
   }
 }
 
