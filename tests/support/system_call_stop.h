@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -130,8 +131,9 @@ inline StopOutcome RunKilledAtCall(const std::function<int()>& body, const std::
   const int listener = detail::ReceiveDescriptor(pair[0]);
   ::close(pair[0]);
   bool killed = false;
+  bool refused = false;  // a kernel that cannot let a held call go on (before Linux 5.5)
   int seen = 0;
-  while (listener >= 0 && !killed) {
+  while (listener >= 0 && !killed && !refused) {
     pollfd ready{listener, POLLIN, 0};
     // The listener hangs up when the child has ended.
     if (::poll(&ready, 1, -1) != 1 || !(ready.revents & POLLIN)) break;
@@ -144,12 +146,16 @@ inline StopOutcome RunKilledAtCall(const std::function<int()>& body, const std::
     seccomp_notif_resp answer{};
     answer.id = call.id;
     answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
-    ::ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &answer);
+    // ENOENT: the child was killed meanwhile; anything else would hold it for ever.
+    if (::ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &answer) != 0 && errno != ENOENT) {
+      ::kill(child, SIGKILL);
+      refused = true;
+    }
   }
   int status = 0;
   ::waitpid(child, &status, 0);
   if (listener >= 0) ::close(listener);
-  if (listener < 0) return StopOutcome::unavailable;
+  if (listener < 0 || refused) return StopOutcome::unavailable;
   if (killed) return StopOutcome::killed;
   if (code) *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return StopOutcome::ended;
