@@ -1101,8 +1101,15 @@ FileError ReplacingFile::open(std::string_view name, const DriveTable& drives,
   return FileError::none;
 }
 
+void ReplacingFile::set_time_on_commit(const LocalDateTime& t) {
+  const std::optional<std::time_t> seconds = time_t_from_local(t);
+  if (!seconds) return;  // a local time that never was: the file keeps the time of its writing
+  const struct timespec at = {*seconds, static_cast<long>(t.millisecond) * 1000000L};
+  set_times_on_commit(at, at);
+}
+
 void ReplacingFile::abandon() {
-  time_.reset();
+  times_.reset();
   if (!file_) return;
   std::fclose(file_);
   file_ = nullptr;
@@ -1124,7 +1131,13 @@ FileError ReplacingFile::commit() {
     const FileError e = write_error();
     return e == FileError::none ? FileError::io_error : e;
   }
-  if (time_) set_file_time(temporary_, *std::exchange(time_, std::nullopt));
+  // The times go on before the name: a kill after the rename leaves no copy dated today.
+  if (const auto times = std::exchange(times_, std::nullopt);
+      times && ::utimensat(AT_FDCWD, temporary_.c_str(), times->data(), 0) != 0) {
+    const int e = errno;
+    ::unlink(temporary_.c_str());
+    return error_from_errno(e, true);
+  }
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
     // The temporary file was made, so the folder takes files: the replacement failed
     // part-way, unless the name has become a folder meanwhile.
@@ -1247,12 +1260,16 @@ CopyResult copy_file_keeping_time(std::string_view from, std::string_view to,
   if (!named.exists && !options.flush && !options.private_file &&
       make_new_file_whole(target, bytes, times, made))
     return made == FileError::none ? done : unwritable(made);
-  const FileError written =
-      replace_file_atomic(exact_disk_name(target), bytes, no_drives(), options);
-  if (written != FileError::none) return unwritable(written);
-  if (::utimensat(AT_FDCWD, target.c_str(), times, 0) != 0)
-    return fail(CopyResult::unwritable,
-                "cannot set the time of " + std::string(to) + ": " + std::strerror(errno));
+  ReplacingFile file;
+  if (const FileError opened = file.open(exact_disk_name(target), no_drives(), options);
+      opened != FileError::none)
+    return unwritable(opened);
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) != bytes.size())
+    return unwritable(file.write_error() == FileError::none ? FileError::io_error
+                                                            : file.write_error());
+  file.set_times_on_commit(times[0], times[1]);
+  if (const FileError written = file.commit(); written != FileError::none)
+    return unwritable(written);
   return done;
 }
 

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -240,7 +241,11 @@ class ReplacingFile {
   bool is_open() const { return file_ != nullptr; }
   // The last-write time the file is to carry: set on the temporary file before the rename, so
   // that no reader ever sees the new file under its name with another date.
-  void set_time_on_commit(const LocalDateTime& t) { time_ = t; }
+  void set_time_on_commit(const LocalDateTime& t);
+  // The same with the exact access and write times a copy takes from its source.
+  void set_times_on_commit(const struct timespec& access, const struct timespec& write) {
+    times_ = {access, write};
+  }
   // Flushes and renames into place; io_error, disk_full or quota_full (the old file kept) when
   // any write failed.
   FileError commit();
@@ -257,7 +262,7 @@ class ReplacingFile {
   std::string folder_;
   std::string temporary_;
   ReplaceOptions options_;
-  std::optional<LocalDateTime> time_;
+  std::optional<std::array<struct timespec, 2>> times_;
 };
 
 // The error for an errno of opening a file (for writing, or for reading).

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "tests/support/full_disk.h"
+#include "tests/support/system_call_stop.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -719,6 +721,48 @@ TEST_F(FilesTest, ACopyKilledAtAnyMomentIsWholeOrMissingAndLeavesNothingBeside) 
   for (const auto& e : fs::directory_iterator(root_ / "to")) left.push_back(e.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{"Big.GIF"});
   EXPECT_TRUE(ReadFile(root_ / "to" / "Big.GIF") == picture);
+}
+
+// A copy over a file, killed at any call that dates or names a file, leaves the older file as it
+// was or the copy with the source's times: never the new bytes dated by the moment of the kill,
+// which a later comparison by content would take for a copy done right.
+TEST_F(FilesTest, ACopyOverAFileKilledBeforeItsTimeIsSetLeavesTheOlderFile) {
+  std::vector<long> calls = {SYS_utimensat, SYS_renameat, SYS_renameat2, SYS_linkat};
+#ifdef SYS_rename
+  calls.push_back(SYS_rename);
+#endif
+  WriteFile(root_ / "from.htm", "<p>new</p>");
+  const struct timespec source[2] = {{1000000000, 0}, {1200000000, 500}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, at("from.htm").c_str(), source, 0), 0);
+  const struct timespec older[2] = {{900000000, 0}, {900000000, 0}};
+  for (int nth = 1;; ++nth) {
+    WriteFile(root_ / "to.htm", "<p>old</p>");
+    ASSERT_EQ(::utimensat(AT_FDCWD, at("to.htm").c_str(), older, 0), 0);
+    int code = -1;
+    const auto outcome = corvina_test::RunKilledAtCall(
+        [&] {
+          return platform::copy_file_keeping_time(at("from.htm"), at("to.htm"), {.flush = false})
+                         .ok()
+                     ? 0
+                     : 1;
+        },
+        calls, nth, &code);
+    if (outcome == corvina_test::StopOutcome::unavailable)
+      GTEST_SKIP() << "the kernel stops no process at a system call here";
+    struct stat st {};
+    ASSERT_EQ(::stat(at("to.htm").c_str(), &st), 0) << "killed at call " << nth;
+    const bool copied = ReadFile(root_ / "to.htm") == "<p>new</p>";
+    EXPECT_EQ(st.st_mtim.tv_sec, copied ? source[1].tv_sec : older[1].tv_sec)
+        << (copied ? "the copy" : "the older file") << ", killed at call " << nth;
+    EXPECT_EQ(st.st_mtim.tv_nsec, copied ? source[1].tv_nsec : older[1].tv_nsec)
+        << "killed at call " << nth;
+    if (outcome == corvina_test::StopOutcome::ended) {
+      EXPECT_EQ(code, 0);
+      EXPECT_TRUE(copied);
+      EXPECT_GT(nth, 2) << "the copy dates and names its file with calls the stop sees";
+      break;
+    }
+  }
 }
 
 // The temporary file that a writer killed part-way left beside a file goes with the next
