@@ -29,6 +29,9 @@ bool heap_bounds(std::uintptr_t& from, std::uintptr_t& to) {
 
 void keep_heap_for_run(std::size_t reserve) {
   constexpr std::uintptr_t kHeader = 2 * sizeof(std::size_t);  // before each block
+  // The run's first blocks take 4 KB pages as they are written: a small run needs no more, and
+  // would otherwise have the system clear a whole 2 MB page, a tenth of such a run.
+  constexpr std::uintptr_t kSmallPages = 512 << 10;
   // Blocks below this come from the heap and go back to it; the heap is not cut down while
   // the run lasts.
   ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
@@ -40,13 +43,13 @@ void keep_heap_for_run(std::size_t reserve) {
   // asked for. Only when the block came from the heap: an allocator of its own (as the
   // sanitizers bring) keeps its memory elsewhere.
   ::mallopt(M_TOP_PAD, 0);
-  void* probe = std::malloc(::mallinfo2().fordblks + reserve + kHugePage);
+  void* probe = std::malloc(::mallinfo2().fordblks + reserve + kSmallPages + kHugePage);
   const auto at = reinterpret_cast<std::uintptr_t>(probe);
   std::uintptr_t from = 0, to = 0;
   std::uintptr_t start = 0;
   if (probe && heap_bounds(from, to) && at >= from && at < to) {
     const std::uintptr_t rest = at + ::malloc_usable_size(probe) - sizeof(std::size_t);
-    start = (at - kHeader + kHugePage - 1) & ~(kHugePage - 1);
+    start = (at - kHeader + kSmallPages + kHugePage - 1) & ~(kHugePage - 1);
     const auto end = rest & ~(kHugePage - 1);
     if (end > start)
       ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
@@ -54,11 +57,12 @@ void keep_heap_for_run(std::size_t reserve) {
       start = 0;
   }
   std::free(probe);
-  // The block went back to the free top of the heap, where the next blocks are cut from. The
-  // stretch up to the first 2 MB boundary would take 4 KB pages, up to 512 faults: a block that
-  // reaches to the boundary, held and never touched, makes the run's blocks start there.
-  if (start != 0 && start - (at - kHeader) > 2 * kHeader) {
-    void* pad = std::malloc(start - (at - kHeader) - kHeader);
+  // The block went back to the free top of the heap, where the next blocks are cut from. A
+  // block held and never touched makes the run's blocks start kSmallPages before the first
+  // stretch of 2 MB pages, wherever the heap stood.
+  const std::uintptr_t first = start - kSmallPages;
+  if (start != 0 && first - (at - kHeader) > 2 * kHeader) {
+    void* pad = std::malloc(first - (at - kHeader) - kHeader);
     if (pad != probe) std::free(pad);  // cut from elsewhere: it would not move the run's blocks
   }
   // Past the stretch the heap grows by `reserve` at a time.

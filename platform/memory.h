@@ -45,8 +45,9 @@ void release_zero_pages(void* data, std::size_t size) noexcept;
 
 // Keeps freed memory in the process for reuse instead of giving it back to the system at
 // once, takes large blocks from the heap rather than mapping each one anew, grows the heap by
-// `reserve` and asks for 2 MB pages for it as it then stands. Call once, early in main; the
-// heap grows further as it would have without this.
+// `reserve` and asks for 2 MB pages for it as it then stands, past the run's first 512 KB,
+// which stay in small pages for a run that needs no more. Call once, early in main; the heap
+// grows further as it would have without this.
 void keep_heap_for_run(std::size_t reserve);
 
 }  // namespace platform

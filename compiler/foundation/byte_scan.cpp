@@ -2,6 +2,7 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+#include <sys/platform/x86.h>
 #define SKELDON_NIBBLE_FILTER 1
 #endif
 
@@ -177,8 +178,10 @@ template <bool high>
 
 TStopBytes::TStep WidestStep() {
 #ifdef SKELDON_NIBBLE_FILTER
-  if (__builtin_cpu_supports("avx2")) return TStopBytes::TStep::ThirtyTwo;
-  if (__builtin_cpu_supports("ssse3")) return TStopBytes::TStep::Sixteen;
+  // The C library has asked the processor already; the compiler's own check would ask again
+  // at every start, which a virtual machine makes dear.
+  if (CPU_FEATURE_ACTIVE(AVX2)) return TStopBytes::TStep::ThirtyTwo;
+  if (CPU_FEATURE_ACTIVE(SSSE3)) return TStopBytes::TStep::Sixteen;
 #endif
   return TStopBytes::TStep::One;
 }

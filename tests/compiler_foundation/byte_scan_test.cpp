@@ -166,6 +166,19 @@ TEST(ByteScanTest, LineWalkStopsAtMarksBareLineFeedsAndDotLines) {
   }
 }
 
+// The run scans as wide as the processor allows: the C library's answer agrees with the
+// compiler's own check.
+TEST(ByteScanTest, TheWidestStepIsTheOneTheProcessorOffers) {
+#if defined(__x86_64__) || defined(__i386__)
+  const TStopBytes::TStep offered = __builtin_cpu_supports("avx2")    ? TStopBytes::TStep::ThirtyTwo
+                                    : __builtin_cpu_supports("ssse3") ? TStopBytes::TStep::Sixteen
+                                                                      : TStopBytes::TStep::One;
+  EXPECT_EQ(WidestStep(), offered);
+#else
+  EXPECT_EQ(WidestStep(), TStopBytes::TStep::One);
+#endif
+}
+
 TEST(ByteScanTest, EmptySetAndEmptyTextFindNothing) {
   const TStopBytes none = MakeStopBytes("");
   const std::string text(70, 'x');

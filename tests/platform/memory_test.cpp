@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -65,10 +66,10 @@ TEST(KeepHeapForRun, LargeBlocksComeFromAHeapThatMayTakeLargePages) {
       {
         platform::keep_heap_for_run(std::size_t{16} << 20);
         // A block of a few megabytes would have been mapped apart from the heap.
-        const std::size_t size = std::size_t{3} << 20;
+        const std::size_t size = std::size_t{5} << 20;
         char* block = static_cast<char*>(std::malloc(size));
         std::memset(block, 1, size);
-        // Its last page lies past the first 2 MB boundary after the heap top of the set-up.
+        // Its last page lies past the second 2 MB boundary after the heap top of the set-up.
         const Mapping m = MappingAt(block + size - 1);
         const bool fromHeap = m.Head.find("[heap]") != std::string::npos;
         const bool large = m.Flags.find(" hg") != std::string::npos;
@@ -89,7 +90,20 @@ bool LargePagesOnRequest() {
   return std::getline(f, line) && line.find("[never]") == std::string::npos;
 }
 
-TEST(KeepHeapForRun, TheRunsFirstSmallBlockTakesA2MbPage) {
+// Whether each page of [from, from + size) is in memory.
+std::vector<bool> Resident(std::uintptr_t from, std::size_t size) {
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t start = from & ~(page - 1);
+  std::vector<unsigned char> in((from + size - start + page - 1) / page);
+  std::vector<bool> resident(in.size());
+  if (::mincore(reinterpret_cast<void*>(start), from + size - start, in.data()) != 0) return {};
+  for (std::size_t i = 0; i < in.size(); ++i) resident[i] = in[i] & 1;
+  return resident;
+}
+
+// A small run takes 4 KB pages as it writes them; a run that goes on past its first megabytes
+// gets a whole 2 MB page at the first write into a stretch.
+TEST(KeepHeapForRun, OnlyALargerRunTakes2MbPages) {
 #ifdef SANITIZER_ALLOCATOR
   GTEST_SKIP() << "the sanitizers bring an allocator of their own, which keeps no [heap]";
 #endif
@@ -98,20 +112,26 @@ TEST(KeepHeapForRun, TheRunsFirstSmallBlockTakesA2MbPage) {
   EXPECT_EXIT(
       {
         platform::keep_heap_for_run(std::size_t{16} << 20);
-        // Its 2 MB stretch had no page yet, so writing the block brings in the whole stretch
-        // as one page; a stretch with 4 KB pages in it already would stay in 4 KB pages.
+        constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+        // The first block of the run, written; the heap a little past it is not.
         constexpr std::size_t kBlock = 64 << 10;
         char* block = static_cast<char*>(std::malloc(kBlock));
         std::memset(block, 1, kBlock);
-        constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-        const auto stretch = reinterpret_cast<std::uintptr_t>(block) & ~(kHuge - 1);
-        const std::size_t pages = kHuge / static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-        std::vector<unsigned char> in(pages);
-        const bool asked = ::mincore(reinterpret_cast<void*>(stretch), kHuge, in.data()) == 0;
-        std::size_t resident = 0;
-        for (const unsigned char page : in) resident += page & 1;
+        const std::vector<bool> past =
+            Resident(reinterpret_cast<std::uintptr_t>(block) + kBlock + (256 << 10), 1);
+        // A large block, one byte of it written in its last whole 2 MB stretch.
+        constexpr std::size_t kLarge = std::size_t{8} << 20;
+        char* large = static_cast<char*>(std::malloc(kLarge));
+        const auto stretch =
+            ((reinterpret_cast<std::uintptr_t>(large) + kLarge) & ~(kHuge - 1)) - kHuge;
+        *reinterpret_cast<char*>(stretch) = 1;
+        const std::vector<bool> whole = Resident(stretch, kHuge);
+        std::free(large);
         std::free(block);
-        ::_exit((asked ? 0 : 1) | (resident == pages ? 0 : 2));
+        const bool small = past.size() == 1 && !past[0];
+        const bool huge =
+            !whole.empty() && std::all_of(whole.begin(), whole.end(), [](bool r) { return r; });
+        ::_exit((small ? 0 : 1) | (huge ? 0 : 2));
       },
       ::testing::ExitedWithCode(0), "");
 }
