@@ -1,7 +1,9 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <array>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -56,7 +58,7 @@ constexpr int kCodePages = 3;
 
 int index_of(CodePage cp) { return static_cast<int>(cp); }
 
-const char32_t* high_half(CodePage cp) {
+constexpr const char32_t* high_half(CodePage cp) {
   switch (cp) {
     case CodePage::cp437:
       return kHigh437;
@@ -100,7 +102,7 @@ constexpr std::pair<char32_t, char32_t> kBestFit[] = {
 
 // Box drawing U+2500..U+257F as ASCII art: lines keep their direction, everything that
 // joins lines becomes '+'.
-char box_drawing_fit(char32_t c) {
+constexpr char box_drawing_fit(char32_t c) {
   switch (c) {
     case 0x2500:
     case 0x2501:
@@ -140,7 +142,7 @@ char box_drawing_fit(char32_t c) {
   }
 }
 
-char32_t simple_upper(char32_t c) {
+constexpr char32_t simple_upper(char32_t c) {
   if (c >= 'a' && c <= 'z') return c - 32;
   if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
   switch (c) {
@@ -157,7 +159,7 @@ char32_t simple_upper(char32_t c) {
   }
 }
 
-char32_t simple_lower(char32_t c) {
+constexpr char32_t simple_lower(char32_t c) {
   if (c >= 'A' && c <= 'Z') return c + 32;
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
   switch (c) {
@@ -176,93 +178,102 @@ char32_t simple_lower(char32_t c) {
 
 using ByteTable = std::array<std::uint8_t, 256>;
 
-// Every derived table, built once on first use and never changed afterwards.
-struct Tables {
-  std::array<std::array<char32_t, 256>, kCodePages> to_unicode{};
+// The tables of one code page, made by the compiler: a program that starts only to convert a
+// few names pays nothing for them.
+struct PageTables {
+  std::array<char32_t, 256> to_unicode{};
   // Sorted (code point, byte) pairs of the upper half, for the reverse look-up.
-  std::array<std::vector<std::pair<char32_t, std::uint8_t>>, kCodePages> reverse;
-  std::array<ByteTable, kCodePages> upper{};
-  std::array<ByteTable, kCodePages> lower{};
+  std::array<std::pair<char32_t, std::uint8_t>, 128> reverse{};
+  ByteTable upper{};
+  ByteTable lower{};
 
-  Tables() {
-    for (int p = 0; p < kCodePages; ++p) {
-      const char32_t* high = high_half(static_cast<CodePage>(p));
-      for (int b = 0; b < 256; ++b) to_unicode[p][b] = b < 128 ? char32_t(b) : high[b - 128];
-      for (int b = 128; b < 256; ++b) reverse[p].emplace_back(to_unicode[p][b], std::uint8_t(b));
-      std::sort(reverse[p].begin(), reverse[p].end());
-    }
-    for (int p = 0; p < kCodePages; ++p) {
-      for (int b = 0; b < 256; ++b) {
-        char32_t c = to_unicode[p][b];
-        auto u = lookup(p, simple_upper(c));
-        auto l = lookup(p, simple_lower(c));
-        upper[p][b] = u ? *u : std::uint8_t(b);
-        lower[p][b] = l ? *l : std::uint8_t(b);
-      }
-    }
-  }
-  // The byte-to-byte table from page f to page t, made on first use: most runs convert
-  // between no pages at all, and making all of them costs more than a small run's text.
-  const ByteTable& conversion(int f, int t) const {
-    std::call_once(convert_made_[f][t], [&] {
-      ByteTable& table = convert_[f][t];
-      for (int b = 0; b < 256; ++b) {
-        if (b < 128) {
-          table[b] = std::uint8_t(b);
-          continue;
-        }
-        char32_t c = to_unicode[f][b];
-        auto exact = lookup(t, c);
-        if (!exact) exact = fit(t, c);
-        table[b] = exact ? *exact : std::uint8_t('?');
-      }
-    });
-    return convert_[f][t];
-  }
-  std::optional<std::uint8_t> lookup(int p, char32_t c) const {
+  constexpr std::optional<std::uint8_t> lookup(char32_t c) const {
     if (c < 128) return std::uint8_t(c);
-    const auto& r = reverse[p];
-    auto it = std::lower_bound(r.begin(), r.end(), std::pair<char32_t, std::uint8_t>(c, 0));
-    if (it != r.end() && it->first == c) return it->second;
+    auto it =
+        std::lower_bound(reverse.begin(), reverse.end(), std::pair<char32_t, std::uint8_t>(c, 0));
+    if (it != reverse.end() && it->first == c) return it->second;
     return std::nullopt;
   }
-  std::optional<std::uint8_t> fit(int p, char32_t c) const {
+  constexpr std::optional<std::uint8_t> fit(char32_t c) const {
     if (c >= 0x2500 && c <= 0x257F) return std::uint8_t(box_drawing_fit(c));
     if (c >= 0x2580 && c <= 0x259F) return std::uint8_t('#');
     auto it = std::lower_bound(std::begin(kBestFit), std::end(kBestFit), c,
                                [](const auto& e, char32_t v) { return e.first < v; });
     if (it == std::end(kBestFit) || it->first != c) return std::nullopt;
-    return lookup(p, it->second);
+    return lookup(it->second);
+  }
+};
+
+constexpr PageTables make_page_tables(CodePage cp) {
+  PageTables t;
+  const char32_t* high = high_half(cp);
+  for (int b = 0; b < 256; ++b) t.to_unicode[b] = b < 128 ? char32_t(b) : high[b - 128];
+  for (int b = 128; b < 256; ++b) t.reverse[b - 128] = {t.to_unicode[b], std::uint8_t(b)};
+  std::sort(t.reverse.begin(), t.reverse.end());
+  for (int b = 0; b < 256; ++b) {
+    const auto u = t.lookup(simple_upper(t.to_unicode[b]));
+    const auto l = t.lookup(simple_lower(t.to_unicode[b]));
+    t.upper[b] = u ? *u : std::uint8_t(b);
+    t.lower[b] = l ? *l : std::uint8_t(b);
+  }
+  return t;
+}
+
+constexpr std::array<PageTables, kCodePages> kPages = {make_page_tables(CodePage::cp437),
+                                                       make_page_tables(CodePage::cp850),
+                                                       make_page_tables(CodePage::cp1252)};
+
+// A value outside the enumeration reads as Windows-1252, as high_half does.
+const PageTables& page(CodePage cp) {
+  const auto i = static_cast<std::size_t>(index_of(cp));
+  return kPages[i < kPages.size() ? i : static_cast<std::size_t>(index_of(CodePage::cp1252))];
+}
+
+// The byte-to-byte table from page f to page t, made on first use: most runs convert between
+// no pages at all, and making all of them costs more than a small run's text.
+class Conversions {
+ public:
+  const ByteTable& table(int f, int t) const {
+    std::call_once(made_[f][t], [&] {
+      ByteTable& table = tables_[f][t];
+      for (int b = 0; b < 256; ++b) {
+        if (b < 128) {
+          table[b] = std::uint8_t(b);
+          continue;
+        }
+        const char32_t c = kPages[f].to_unicode[b];
+        auto exact = kPages[t].lookup(c);
+        if (!exact) exact = kPages[t].fit(c);
+        table[b] = exact ? *exact : std::uint8_t('?');
+      }
+    });
+    return tables_[f][t];
   }
 
  private:
-  mutable std::array<std::array<ByteTable, kCodePages>, kCodePages> convert_{};
-  mutable std::array<std::array<std::once_flag, kCodePages>, kCodePages> convert_made_;
+  mutable std::array<std::array<ByteTable, kCodePages>, kCodePages> tables_{};
+  mutable std::array<std::array<std::once_flag, kCodePages>, kCodePages> made_;
 };
 
-const Tables& tables() {
-  static const Tables t;
-  return t;
+const Conversions& conversions() {
+  static const Conversions c;
+  return c;
 }
 
 }  // namespace
 
 // ---- Code page <-> Unicode ------------------------------------------------------------
 
-const std::array<char32_t, 256>& code_page_table(CodePage cp) {
-  return tables().to_unicode[index_of(cp)];
-}
+const std::array<char32_t, 256>& code_page_table(CodePage cp) { return page(cp).to_unicode; }
 
-char32_t to_unicode(CodePage cp, std::uint8_t byte) {
-  return tables().to_unicode[index_of(cp)][byte];
-}
+char32_t to_unicode(CodePage cp, std::uint8_t byte) { return page(cp).to_unicode[byte]; }
 
 std::optional<std::uint8_t> from_unicode(CodePage cp, char32_t code_point) {
-  return tables().lookup(index_of(cp), code_point);
+  return page(cp).lookup(code_point);
 }
 
 std::optional<std::uint8_t> best_fit(CodePage cp, char32_t code_point) {
-  return tables().fit(index_of(cp), code_point);
+  return page(cp).fit(code_point);
 }
 
 std::string_view best_fit_text(char32_t code_point) {
@@ -367,8 +378,7 @@ std::string code_page_to_utf8(std::string_view bytes, CodePage cp) {
 
 std::string utf8_to_code_page(std::string_view utf8, CodePage cp, char default_char,
                               Unmappable mode) {
-  const Tables& t = tables();
-  int p = index_of(cp);
+  const PageTables& t = page(cp);
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t pos = 0; pos < utf8.size();) {
@@ -378,8 +388,8 @@ std::string utf8_to_code_page(std::string_view utf8, CodePage cp, char default_c
       out.push_back(default_char);
       continue;
     }
-    auto b = t.lookup(p, d.code_point);
-    if (!b && mode == Unmappable::best_fit_or_default) b = t.fit(p, d.code_point);
+    auto b = t.lookup(d.code_point);
+    if (!b && mode == Unmappable::best_fit_or_default) b = t.fit(d.code_point);
     out.push_back(b ? char(*b) : default_char);
   }
   return out;
@@ -388,7 +398,7 @@ std::string utf8_to_code_page(std::string_view utf8, CodePage cp, char default_c
 // ---- Byte-to-byte ---------------------------------------------------------------------
 
 const std::array<std::uint8_t, 256>& conversion_table(CodePage from, CodePage to) {
-  return tables().conversion(index_of(from), index_of(to));
+  return conversions().table(index_of(from), index_of(to));
 }
 
 std::uint8_t convert_byte(std::uint8_t byte, CodePage from, CodePage to) {
@@ -405,18 +415,18 @@ std::string convert_text(std::string_view bytes, CodePage from, CodePage to) {
 
 // ---- Case mapping ---------------------------------------------------------------------
 
-std::uint8_t to_upper(CodePage cp, std::uint8_t byte) { return tables().upper[index_of(cp)][byte]; }
-std::uint8_t to_lower(CodePage cp, std::uint8_t byte) { return tables().lower[index_of(cp)][byte]; }
+std::uint8_t to_upper(CodePage cp, std::uint8_t byte) { return page(cp).upper[byte]; }
+std::uint8_t to_lower(CodePage cp, std::uint8_t byte) { return page(cp).lower[byte]; }
 
 std::string to_upper(CodePage cp, std::string_view bytes) {
-  const auto& table = tables().upper[index_of(cp)];
+  const auto& table = page(cp).upper;
   std::string out(bytes);
   for (char& ch : out) ch = char(table[static_cast<unsigned char>(ch)]);
   return out;
 }
 
 std::string to_lower(CodePage cp, std::string_view bytes) {
-  const auto& table = tables().lower[index_of(cp)];
+  const auto& table = page(cp).lower;
   std::string out(bytes);
   for (char& ch : out) ch = char(table[static_cast<unsigned char>(ch)]);
   return out;

@@ -1,6 +1,8 @@
 #include "compiler/foundation/ini_file.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/foundation_run.h"
@@ -68,10 +70,21 @@ void HandleLine(FoundationRun& run, std::string_view raw) {
   view.FirstNonBlank = std::min(first, line.size());
 
   // Every key whose text begins before the "=" counts; the highest-numbered one takes the line.
+  // A key whose first letter stands nowhere before the "=" cannot begin there: most are passed
+  // over at that.
+  static const std::array<std::string_view, kIniKeyCount> names = [] {
+    std::array<std::string_view, kIniKeyCount> texts;
+    for (std::size_t k = 0; k < texts.size(); ++k) texts[k] = kIniKeys[k].Text;
+    return texts;
+  }();
+  std::array<bool, 256> before{};
+  for (std::size_t i = 0; i < e; ++i) before[static_cast<unsigned char>(lower[i])] = true;
   const TIniKeyDef* lineKey = nullptr;
-  for (const TIniKeyDef& key : kIniKeys) {
+  for (std::size_t k = 0; k < kIniKeys.size(); ++k) {
+    const TIniKeyDef& key = kIniKeys[k];
+    const std::string_view name = names[k];
+    if (!name.empty() && !before[static_cast<unsigned char>(name[0])]) continue;
     // A key that begins before the "=" ends within this much of the line.
-    const std::string_view name = key.Text;
     const std::size_t p = std::string_view(lower).substr(0, e + name.size()).find(name);
     if (p != std::string::npos && p < e) {
       std::uint8_t& counter = state.KeyCounters[static_cast<std::size_t>(key.Number)];
