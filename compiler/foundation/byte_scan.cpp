@@ -2,7 +2,9 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
-#include <sys/platform/x86.h>
+#ifndef __clang__
+#include <sys/platform/x86.h>  // C that clang++ does not take (its _Bool)
+#endif
 #define SKELDON_NIBBLE_FILTER 1
 #endif
 
@@ -178,10 +180,15 @@ template <bool high>
 
 TStopBytes::TStep WidestStep() {
 #ifdef SKELDON_NIBBLE_FILTER
+#ifdef __clang__
+  const bool avx2 = __builtin_cpu_supports("avx2"), ssse3 = __builtin_cpu_supports("ssse3");
+#else
   // The C library has asked the processor already; the compiler's own check would ask again
   // at every start, which a virtual machine makes dear.
-  if (CPU_FEATURE_ACTIVE(AVX2)) return TStopBytes::TStep::ThirtyTwo;
-  if (CPU_FEATURE_ACTIVE(SSSE3)) return TStopBytes::TStep::Sixteen;
+  const bool avx2 = CPU_FEATURE_ACTIVE(AVX2), ssse3 = CPU_FEATURE_ACTIVE(SSSE3);
+#endif
+  if (avx2) return TStopBytes::TStep::ThirtyTwo;
+  if (ssse3) return TStopBytes::TStep::Sixteen;
 #endif
   return TStopBytes::TStep::One;
 }
