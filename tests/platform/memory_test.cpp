@@ -69,7 +69,8 @@ TEST(KeepHeapForRun, LargeBlocksComeFromAHeapThatMayTakeLargePages) {
         const std::size_t size = std::size_t{5} << 20;
         char* block = static_cast<char*>(std::malloc(size));
         std::memset(block, 1, size);
-        // Its last page lies past the second 2 MB boundary after the heap top of the set-up.
+        // Its last page lies past the first 2 MB boundary that comes 512 KB or more after the
+        // heap top of the set-up, where the stretch asked for 2 MB pages begins.
         const Mapping m = MappingAt(block + size - 1);
         const bool fromHeap = m.Head.find("[heap]") != std::string::npos;
         const bool large = m.Flags.find(" hg") != std::string::npos;
