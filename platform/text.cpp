@@ -56,7 +56,12 @@ constexpr char32_t kHigh1252[128] = {
 
 constexpr int kCodePages = 3;
 
-int index_of(CodePage cp) { return static_cast<int>(cp); }
+// A value outside the enumeration reads as Windows-1252, as high_half does: every table is
+// indexed through here.
+int index_of(CodePage cp) {
+  const int i = static_cast<int>(cp);
+  return i >= 0 && i < kCodePages ? i : static_cast<int>(CodePage::cp1252);
+}
 
 constexpr const char32_t* high_half(CodePage cp) {
   switch (cp) {
@@ -223,11 +228,7 @@ constexpr std::array<PageTables, kCodePages> kPages = {make_page_tables(CodePage
                                                        make_page_tables(CodePage::cp850),
                                                        make_page_tables(CodePage::cp1252)};
 
-// A value outside the enumeration reads as Windows-1252, as high_half does.
-const PageTables& page(CodePage cp) {
-  const auto i = static_cast<std::size_t>(index_of(cp));
-  return kPages[i < kPages.size() ? i : static_cast<std::size_t>(index_of(CodePage::cp1252))];
-}
+const PageTables& page(CodePage cp) { return kPages[static_cast<std::size_t>(index_of(cp))]; }
 
 // The byte-to-byte table from page f to page t, made on first use: most runs convert between
 // no pages at all, and making all of them costs more than a small run's text.

@@ -128,6 +128,22 @@ TEST(ByteConversion, OemToCharAndBackWithBestFit) {
   EXPECT_EQ(platform::char_to_oem("\xC4rger\x85"), "\x8Erger.");
 }
 
+// A code page value outside the enumeration reads as Windows-1252 in every table, the
+// byte-to-byte ones as much as the others, instead of indexing past them.
+TEST(ByteConversion, AValueOutsideTheCodePagesReadsAsWindows1252) {
+  for (const int value : {-1, 3, 200}) {
+    const auto unknown = static_cast<CodePage>(value);
+    EXPECT_EQ(platform::conversion_table(unknown, CodePage::cp850),
+              platform::conversion_table(CodePage::cp1252, CodePage::cp850))
+        << value;
+    EXPECT_EQ(platform::conversion_table(CodePage::cp850, unknown),
+              platform::conversion_table(CodePage::cp850, CodePage::cp1252))
+        << value;
+    EXPECT_EQ(platform::to_unicode(unknown, 0x80), U'\u20AC') << value;
+    EXPECT_EQ(platform::to_upper(unknown, 0xE4), 0xC4) << value;
+  }
+}
+
 TEST(Utf8, DecodeRejectsMalformedInput) {
   struct Case {
     std::string bytes;
