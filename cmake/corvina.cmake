@@ -18,8 +18,7 @@ function(corvina_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
   # The standard headers most units include are a third of a unit's compile time.
-  corvina_precompile(${name} <algorithm> <array> <cstdint> <functional> <memory> <string>
-                     <string_view> <vector>)
+  corvina_precompile(${name} standard)
   if(arg_DEPENDS)
     target_link_libraries(${name} PUBLIC ${arg_DEPENDS})
   endif()
@@ -198,12 +197,35 @@ function(corvina_add_tests target)
   corvina_label_discovered(${target} limits ${arg_LIMITS})
 endfunction()
 
-# corvina_precompile(TARGET HEADER...): the headers that most of the target's files include,
-# parsed once per target instead of once per file (Qt's and GoogleTest's are most of a test's
-# compile time). The files still include what they use; CORVINA_PCH=OFF checks that they do.
+# Precompiled headers: the headers most of a target's files include, parsed once instead of once
+# per file (Qt's and GoogleTest's are most of a test's compile time). The files still include
+# what they use; CORVINA_PCH=OFF checks that they do.
+# A precompiled header is 50-200 MB: one per target filled a build machine's disk. So the targets
+# of a family, compiled with the same flags, share one, made by a target of the family's own
+# that defines nothing else (a macro of the maker would reach every user).
 option(CORVINA_PCH "Precompile the headers of Qt and GoogleTest" ON)
-function(corvina_precompile target)
+
+# corvina_pch_family(NAME [LIBRARIES library...] [DEFINITIONS macro...] HEADERS header...): a
+# family, its headers, and the libraries and macros whose compile flags all its users have; made
+# in the folder whose flags they have.
+function(corvina_pch_family family)
+  cmake_parse_arguments(arg "" "" "LIBRARIES;DEFINITIONS;HEADERS" ${ARGN})
+  if(NOT CORVINA_PCH)
+    return()
+  endif()
+  set(source "${CMAKE_BINARY_DIR}/empty/pch_${family}.cpp")
+  file(WRITE "${source}" "// only the precompiled header of the ${family} family is made here\n")
+  add_library(corvina_pch_${family} OBJECT "${source}")
+  target_link_libraries(corvina_pch_${family} PRIVATE ${arg_LIBRARIES})
+  target_compile_definitions(corvina_pch_${family} PRIVATE ${arg_DEFINITIONS})
+  target_precompile_headers(corvina_pch_${family} PRIVATE ${arg_HEADERS})
+endfunction()
+
+# corvina_precompile(TARGET FAMILY): the target uses the family's precompiled header; a later
+# call moves it to another family.
+function(corvina_precompile target family)
   if(CORVINA_PCH)
-    target_precompile_headers(${target} PRIVATE ${ARGN})
+    set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM corvina_pch_${family})
+    add_dependencies(${target} corvina_pch_${family})
   endif()
 endfunction()

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,9 +23,9 @@ using namespace skeldon;
 
 namespace fuzz_support {
 
-// A fresh folder below /tmp for this process; the prefix names the target.
+// A fresh folder in the temp folder (TMPDIR) for this process; the prefix names the target.
 inline std::string MakeTempFolder(const std::string& prefix) {
-  std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
   if (!::mkdtemp(pattern.data())) std::abort();
   return pattern;
 }

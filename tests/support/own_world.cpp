@@ -73,9 +73,19 @@ std::set<std::string> DesktopPrograms(const std::string& dataDirs, const std::st
   return names;
 }
 
+// GoogleTest runs a death test's statement in the test binary started again, whose world is the
+// one it inherits: that child ends in _exit, so a world of its own would stay in the temp folder.
+bool IsDeathTestChild() {
+  std::ifstream arguments("/proc/self/cmdline");
+  for (std::string argument; std::getline(arguments, argument, '\0');)
+    if (argument.rfind("--gtest_internal_run_death_test", 0) == 0) return true;
+  return false;
+}
+
 class OwnWorld {
  public:
   OwnWorld() {
+    if (IsDeathTestChild()) return;
     std::string folder = (fs::temp_directory_path() / "corvina-world-XXXXXX").string();
     if (!::mkdtemp(folder.data())) return;
     // Tests that drop to an ordinary user still run the programs of this PATH.
