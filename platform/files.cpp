@@ -356,6 +356,13 @@ std::string resolve_parent(std::string_view name, const DriveTable& drives) {
   return join_disk(dir, std::string_view(p).substr(slash + 1));
 }
 
+// A file time as the system keeps it; none for a local time that never was.
+std::optional<struct timespec> file_time_from_local(const LocalDateTime& t) {
+  const std::optional<std::time_t> seconds = time_t_from_local(t);
+  if (!seconds) return std::nullopt;
+  return timespec{*seconds, static_cast<long>(t.millisecond) * 1000000L};
+}
+
 }  // namespace
 
 FileError error_from_errno(int e, bool writing) {
@@ -1102,10 +1109,8 @@ FileError ReplacingFile::open(std::string_view name, const DriveTable& drives,
 }
 
 void ReplacingFile::set_time_on_commit(const LocalDateTime& t) {
-  const std::optional<std::time_t> seconds = time_t_from_local(t);
-  if (!seconds) return;  // a local time that never was: the file keeps the time of its writing
-  const struct timespec at = {*seconds, static_cast<long>(t.millisecond) * 1000000L};
-  set_times_on_commit(at, at);
+  // A local time that never was: the file keeps the time of its writing.
+  if (const auto at = file_time_from_local(t)) set_times_on_commit(*at, *at);
 }
 
 void ReplacingFile::abandon() {
@@ -1338,14 +1343,10 @@ std::optional<LocalDateTime> get_file_time(std::string_view name, const DriveTab
 }
 
 bool set_file_time(std::string_view name, const LocalDateTime& t, const DriveTable& drives) {
-  auto secs = time_t_from_local(t);
-  if (!secs) return false;
-  std::string p = resolve_path(name, drives);
-  timespec times[2];
-  times[0].tv_sec = *secs;
-  times[0].tv_nsec = static_cast<long>(t.millisecond) * 1000000L;
-  times[1] = times[0];
-  return ::utimensat(AT_FDCWD, p.c_str(), times, 0) == 0;
+  const auto at = file_time_from_local(t);
+  if (!at) return false;
+  const timespec times[2] = {*at, *at};
+  return ::utimensat(AT_FDCWD, resolve_path(name, drives).c_str(), times, 0) == 0;
 }
 
 // ---- Find first / next ----------------------------------------------------------------
