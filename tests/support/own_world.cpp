@@ -6,12 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -82,6 +86,76 @@ bool IsDeathTestChild() {
   return false;
 }
 
+using Programs = std::vector<std::pair<std::string, std::string>>;  // name, where PATH finds it
+
+// The machine's programs, the first of each name as PATH finds it, the hidden ones left out.
+Programs MachinePrograms(const std::string& path, const std::set<std::string>& hidden) {
+  Programs programs;
+  std::set<std::string> seen;
+  for (const std::string& dir : Split(path)) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (hidden.count(name) || seen.count(name)) continue;
+      if (::access(it->path().c_str(), X_OK) != 0 || fs::is_directory(it->path(), ec)) continue;
+      seen.insert(name);
+      programs.emplace_back(name, it->path().string());
+    }
+  }
+  return programs;
+}
+
+// Makes FOLDER hold a link to each program; false when one could not be made.
+bool LinkPrograms(const fs::path& folder, const Programs& programs) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  bool whole = true;
+  for (const auto& [name, target] : programs)
+    whole = ::symlink(target.c_str(), (folder / name).c_str()) == 0 && whole;
+  return whole;
+}
+
+// The folder of links to the machine's programs that every test process with the same PATH,
+// hidden names and PATH folders (as their times of change say) shares: made once beside the
+// test binaries and kept there. Linking and removing the machine's programs anew in each test
+// process was most of a short test's time, the more so under the sanitizers. Nothing when that
+// folder cannot be written (a build of another user's).
+std::optional<fs::path> SharedProgramFolder(const std::string& path,
+                                            const std::set<std::string>& hidden) {
+  std::uint64_t hash = 1469598103934665603ULL;  // FNV-1a
+  const auto add = [&hash](const std::string& text) {
+    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    hash = hash * 1099511628211ULL;  // a 0 byte after each part
+  };
+  add(path);
+  for (const std::string& name : hidden) add(name);
+  for (const std::string& dir : Split(path)) {
+    struct stat info {};
+    if (::stat(dir.c_str(), &info) != 0) continue;
+    add(std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" +
+        std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec));
+  }
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::nullopt;
+  const fs::path shared = self.parent_path() / "world-programs";
+  char name[32];
+  std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
+  const fs::path folder = shared / name;
+  if (fs::is_directory(folder, ec)) return folder;
+  fs::create_directories(shared, ec);
+  // Made aside and renamed into place, so that a process never sees a folder half made.
+  std::string scratch = (shared / ".new-XXXXXX").string();
+  if (!::mkdtemp(scratch.data())) return std::nullopt;
+  ::chmod(scratch.c_str(), 0755);
+  // A folder that another process renamed into place first is kept, and this one removed.
+  if (!LinkPrograms(scratch, MachinePrograms(path, hidden)) ||
+      ::rename(scratch.c_str(), folder.c_str()) != 0)
+    fs::remove_all(scratch, ec);
+  if (!fs::is_directory(folder, ec)) return std::nullopt;
+  return folder;
+}
+
 class OwnWorld {
  public:
   OwnWorld() {
@@ -97,19 +171,8 @@ class OwnWorld {
     };
     std::set<std::string> hidden = DesktopPrograms(env("XDG_DATA_DIRS"), env("HOME"));
     hidden.insert(std::begin(kDesktopNames), std::end(kDesktopNames));
-    // The machine's programs, the first of each name as PATH finds it, desktop programs left out.
-    const fs::path bin = root_ / "bin";
-    fs::create_directories(bin);
-    std::set<std::string> linked;
-    for (const std::string& dir : Split(env("PATH"))) {
-      std::error_code ec;
-      for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (hidden.count(name) || linked.count(name)) continue;
-        if (::access(it->path().c_str(), X_OK) != 0 || fs::is_directory(it->path(), ec)) continue;
-        if (::symlink(it->path().c_str(), (bin / name).c_str()) == 0) linked.insert(name);
-      }
-    }
+    const fs::path bin = SharedProgramFolder(env("PATH"), hidden).value_or(root_ / "bin");
+    if (bin == root_ / "bin") LinkPrograms(bin, MachinePrograms(env("PATH"), hidden));
     for (const char* sub :
          {"home", "home/.config", "home/.local/share", "data-dirs", "config-dirs"})
       fs::create_directories(root_ / sub);
