@@ -29,9 +29,9 @@ void make_folders(const std::string& folder) {
     if (at == folder.size() || folder[at] == '/') ::mkdir(folder.substr(0, at).c_str(), 0755);
 }
 
-bool write_text(const std::string& file, const std::string& text) {
+FileError write_text(const std::string& file, const std::string& text) {
   make_folders(extract_file_dir(file));
-  return replace_file_atomic(file, text) == FileError::none;
+  return replace_file_atomic(file, text);
 }
 
 // XDG_DESKTOP_DIR="$HOME/Schreibtisch" in user-dirs.dirs.
@@ -190,16 +190,20 @@ LinkResult create_link(const std::string& link_file, const ShellLink& link) {
     text += "URL=" + file_url(link.target) + "\n";
   }
   if (!link.icon.empty()) text += "Icon=" + entry_value(link.icon) + "\n";
-  text += std::string(kSuiteMark) + "=true\n";
-  return write_text(link_file, text) ? LinkResult::created : LinkResult::unwritable;
+  text += kSuiteMark;
+  text += "=true\n";
+  const FileError written = write_text(link_file, text);
+  return written == FileError::none ? LinkResult::created
+         : is_full_disk(written)    ? LinkResult::no_room
+                                    : LinkResult::unwritable;
 }
 
 bool remove_link(const std::string& link_file) {
   return holds_suite_mark(link_file) && ::unlink(link_file.c_str()) == 0;
 }
 
-bool write_submenu(const ShellFolders& folders, const std::string& name,
-                   const std::vector<std::string>& desktop_ids) {
+FileError write_submenu(const ShellFolders& folders, const std::string& name,
+                        const std::vector<std::string>& desktop_ids) {
   std::string id = extract_file_name(directory_file(folders, name));
   std::string menu =
       "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
@@ -218,8 +222,9 @@ bool write_submenu(const ShellFolders& folders, const std::string& name,
   struct stat st;
   if ((::lstat(mf.c_str(), &st) == 0 && !holds_suite_mark(mf)) ||
       (::lstat(df.c_str(), &st) == 0 && !holds_suite_mark(df)))
-    return false;
-  return write_text(df, directory) && write_text(mf, menu);
+    return FileError::unwritable;
+  const FileError e = write_text(df, directory);
+  return e != FileError::none ? e : write_text(mf, menu);
 }
 
 bool remove_submenu(const ShellFolders& folders, const std::string& name) {
@@ -252,17 +257,17 @@ void make_folder_path(const std::string& folder, std::vector<std::string>& made)
       made.push_back(folder.substr(0, at));
 }
 
-bool write_mime_package(const ShellFolders& folders, const std::string& name,
-                        const std::string& xml) {
+FileError write_mime_package(const ShellFolders& folders, const std::string& name,
+                             const std::string& xml) {
   std::string mime = folders.data_home + "/mime";
   std::string package = mime + "/packages/" + name + ".xml";
   if (xml.empty()) {
-    if (!holds_suite_mark(package) || ::unlink(package.c_str()) != 0) return false;
-  } else if (!write_text(package, xml)) {
-    return false;
+    if (!holds_suite_mark(package) || ::unlink(package.c_str()) != 0) return FileError::unwritable;
+  } else if (const FileError e = write_text(package, xml); e != FileError::none) {
+    return e;
   }
   SpawnResult r = start_program("update-mime-database", {mime}, true);
-  return r.ok() && wait_program(r.pid) == 0;
+  return r.ok() && wait_program(r.pid) == 0 ? FileError::none : FileError::io_error;
 }
 
 bool remove_mime_database(const ShellFolders& folders, const std::vector<std::string>& types,
@@ -347,6 +352,11 @@ std::vector<std::string> read_lines(const std::string& file) {
   return lines;
 }
 
+// A default names desktop ids in the order of preference: "a.desktop;b.desktop;".
+std::string first_desktop_id(std::string_view value) {
+  return std::string(value.substr(0, value.find(';')));
+}
+
 std::string join_lines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& l : lines) text += l + "\n";
@@ -355,8 +365,8 @@ std::string join_lines(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-bool set_default_application(const ShellFolders& folders, const std::string& mime_type,
-                             const std::string& desktop_id) {
+FileError set_default_application(const ShellFolders& folders, const std::string& mime_type,
+                                  const std::string& desktop_id) {
   std::vector<std::string> lines = read_lines(mimeapps_file(folders));
   std::string entry = mime_type + "=" + desktop_id;
   bool inGroup = false, done = false;
@@ -368,7 +378,10 @@ bool set_default_application(const ShellFolders& folders, const std::string& mim
       }
       inGroup = lines[i] == "[Default Applications]";
     } else if (inGroup && lines[i].rfind(mime_type + "=", 0) == 0) {
-      lines[i] = entry;
+      // Set already, or another's default kept behind the new one.
+      const std::string old = lines[i].substr(mime_type.size() + 1);
+      if (old != desktop_id && old.rfind(desktop_id + ";", 0) != 0)
+        lines[i] = entry + (old.empty() ? "" : ";" + old);
       done = true;
     }
   }
@@ -390,17 +403,21 @@ bool restore_default_application(const ShellFolders& folders, const std::string&
   for (auto it = lines.begin(); it != lines.end();) {
     if (!it->empty() && (*it)[0] == '[') {
       inGroup = *it == "[Default Applications]";
-    } else if (inGroup && *it == mime_type + "=" + desktop_id) {
+    } else if (inGroup && (*it == mime_type + "=" + desktop_id ||
+                           it->rfind(mime_type + "=" + desktop_id + ";", 0) == 0)) {
       changed = true;
-      if (previous.empty()) {
+      // What followed the suite's entry is the default it replaced.
+      std::string rest = it->substr(std::min(it->size(), mime_type.size() + desktop_id.size() + 2));
+      if (rest.empty()) rest = previous;
+      if (rest.empty()) {
         it = lines.erase(it);
         continue;
       }
-      *it = mime_type + "=" + previous;
+      *it = mime_type + "=" + rest;
     }
     ++it;
   }
-  return changed && write_text(mimeapps_file(folders), join_lines(lines));
+  return changed && write_text(mimeapps_file(folders), join_lines(lines)) == FileError::none;
 }
 
 bool mimeapps_exists(const ShellFolders& folders) {
@@ -431,7 +448,7 @@ void drop_empty_default_applications(const ShellFolders& folders, bool remove_em
     ::unlink(mimeapps_file(folders).c_str());
     return;
   }
-  if (changed) write_text(mimeapps_file(folders), join_lines(lines));
+  if (changed) (void)write_text(mimeapps_file(folders), join_lines(lines));
 }
 
 std::string default_application(const ShellFolders& folders, const std::string& mime_type) {
@@ -440,7 +457,7 @@ std::string default_application(const ShellFolders& folders, const std::string& 
     if (!l.empty() && l[0] == '[')
       inGroup = l == "[Default Applications]";
     else if (inGroup && l.rfind(mime_type + "=", 0) == 0)
-      return l.substr(mime_type.size() + 1);
+      return first_desktop_id(std::string_view(l).substr(mime_type.size() + 1));
   }
   return "";
 }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace platform {
 
 struct ShellFolders {
@@ -41,6 +43,7 @@ enum class LinkResult {
   target_missing,  // nothing to link to (or, for a launcher, no program): no entry is made
   foreign_file,    // an entry of that name exists that the suite did not make: left alone
   unwritable,
+  no_room,  // the disk or the user's quota is full
 };
 
 // Writes the desktop entry link_file (a program: Type=Application with its Exec line; a
@@ -56,9 +59,10 @@ std::string quote_exec_argument(std::string_view argument);
 std::string file_url(std::string_view path);
 
 // The submenu: a menu file in config_home/menus/applications-merged and its directory entry
-// in data_home/desktop-directories, listing the given desktop file ids.
-[[nodiscard]] bool write_submenu(const ShellFolders& folders, const std::string& name,
-                                 const std::vector<std::string>& desktop_ids);
+// in data_home/desktop-directories, listing the given desktop file ids. unwritable when a file
+// of the name is another program's.
+FileError write_submenu(const ShellFolders& folders, const std::string& name,
+                        const std::vector<std::string>& desktop_ids);
 // Removes both files when they are the suite's; false when nothing was removed.
 bool remove_submenu(const ShellFolders& folders, const std::string& name);
 // Whether the submenu's menu file is there.
@@ -70,9 +74,9 @@ std::vector<std::string> suite_folders(const ShellFolders& folders);
 void make_folder_path(const std::string& folder, std::vector<std::string>& made);
 
 // A shared-mime-info package data_home/mime/packages/<name>.xml, then update-mime-database.
-// An empty xml removes the package. False when the file or the database update fails.
-[[nodiscard]] bool write_mime_package(const ShellFolders& folders, const std::string& name,
-                                      const std::string& xml);
+// An empty xml removes the package. io_error when update-mime-database fails.
+FileError write_mime_package(const ShellFolders& folders, const std::string& name,
+                             const std::string& xml);
 // Removes the database that update-mime-database generated in data_home/mime, when no package
 // is left: the files it writes and the folders of the given types ("application/x-..."), which
 // it leaves empty; what else stands there (a file of the user's) stays. With remove_folders the
@@ -87,15 +91,17 @@ std::string mime_type_of_glob(const ShellFolders& folders, const std::string& gl
                               const std::string& except_type);
 
 // mimeapps.list in config_home: the default application of a MIME type, keeping every other
-// line (a default that was there is replaced on its own line).
-bool set_default_application(const ShellFolders& folders, const std::string& mime_type,
-                             const std::string& desktop_id);
-// Undoes set_default_application: a default of the type that names desktop_id gets `previous`
-// back on its line, or goes when previous is empty. No other line changes. False when there
-// was no such default or the file could not be written.
+// line. A default that was there stays on its line after the new one ("type=new;old"): the
+// desktop takes the first, and taking the new one off again gives the old one back whatever
+// else was lost.
+FileError set_default_application(const ShellFolders& folders, const std::string& mime_type,
+                                  const std::string& desktop_id);
+// Undoes set_default_application: a default of the type that names desktop_id first gets what
+// followed it on the line, else `previous`, back on its line, or goes when both are empty. No
+// other line changes. False when there was no such default or the file could not be written.
 bool restore_default_application(const ShellFolders& folders, const std::string& mime_type,
                                  const std::string& desktop_id, const std::string& previous);
-// The default application of a type in mimeapps.list, empty when none.
+// The default application of a type in mimeapps.list (the first of a list), empty when none.
 std::string default_application(const ShellFolders& folders, const std::string& mime_type);
 bool mimeapps_exists(const ShellFolders& folders);
 bool has_default_applications_section(const ShellFolders& folders);

@@ -14,6 +14,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -103,7 +104,8 @@ class DoTest : public ::testing::Test {
   }
 
   // Runs `do` in a child process that `enter` prepares first; its exit code 99 when that fails.
-  Result RunInChild(const std::function<bool()>& enter, std::vector<std::string> words) {
+  Result RunInChild(const std::function<bool()>& enter, std::vector<std::string> words,
+                    const std::string& input = "") {
     Result r;
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) return {"pipe failed", -1};
@@ -112,7 +114,7 @@ class DoTest : public ::testing::Test {
     if (child == 0) {
       ::close(pipeEnds[0]);
       if (!enter()) ::_exit(99);
-      Result inner = Run(std::move(words));
+      Result inner = Run(std::move(words), input);
       if (::write(pipeEnds[1], inner.Out.data(), inner.Out.size()) < 0) ::_exit(98);
       ::_exit(inner.Code);
     }
@@ -125,6 +127,14 @@ class DoTest : public ::testing::Test {
     ::waitpid(child, &status, 0);
     r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+  }
+
+  // Runs `do` as an ordinary user: root runs it in a child as "nobody", whom the modes of files
+  // and folders bind.
+  Result RunAsUser(std::vector<std::string> words, const std::string& input = "") {
+    if (::geteuid() != 0) return Run(std::move(words), input);
+    return RunInChild([] { return ::setgid(65534) == 0 && ::setuid(65534) == 0; }, std::move(words),
+                      input);
   }
 
   // Every name and write time below the temporary folder.
@@ -259,15 +269,16 @@ TEST_F(DoTest, SearchWithOperatorsOverEveryKindOfLineEnd) {
     std::vector<std::string> Words;
     std::string Out;
   } cases[] = {
-      // CR LF lines by number, the last line without a line end by its own number; an
-      // LF-only file is one line, shown as its last line; excluded folders are skipped.
+      // CR LF lines by number, the last line without a line end by its own number; LF lines
+      // likewise; excluded folders are skipped.
       {{"search", "HELLO"},
        head + "T/A.TXT.BAK\n" + rule + "(1) hello bak\n" + head + "T/a.txt\n" + rule +
-           "(1) hello world\n(3) last hello\n" + head + "T/notes.log\n" + rule + "(1) gamma\n"},
+           "(1) hello world\n(3) last hello\n" + head + "T/notes.log\n" + rule +
+           "(2) beta hello\n"},
       {{"search", "hello", "and", "last"}, head + "T/a.txt\n" + rule + "(3) last hello\n"},
       {{"search", "hello", "ANDNOT", "last"},
        head + "T/A.TXT.BAK\n" + rule + "(1) hello bak\n" + head + "T/a.txt\n" + rule +
-           "(1) hello world\n" + head + "T/notes.log\n" + rule + "(1) gamma\n"},
+           "(1) hello world\n" + head + "T/notes.log\n" + rule + "(2) beta hello\n"},
       {{"search", "world", "OR", "second"},
        head + "T/a.txt\n" + rule + "(1) hello world\n(2) second line\n"},
       {{"search", "*.txt", "hello", "X", "last"}, head + "T/a.txt\n" + rule + "(3) last hello\n"},
@@ -729,6 +740,170 @@ TEST_F(DoTest, UnreadableFoldersAreReportedAndTheWalkGoesOn) {
             std::string::npos)
       << r.Out;
   EXPECT_NE(r.Out.find("T/zz/last.txt\n"), std::string::npos) << r.Out;
+}
+
+// Names that hold line ends or an escape sequence are shown with those bytes written out: a
+// listing keeps one line per name, and nothing reaches the terminal as a command.
+TEST_F(DoTest, ControlBytesInNamesAreShownEscaped) {
+  for (const char* name : {"A\nB.TXT", "c\rd.txt", "e\x1b[31mf.txt"})
+    Put(std::string("ctl/") + name, "hello\n");
+  context_.CurrentDirectory = Path("ctl");
+  const std::string names[] = {"A\\nB.TXT", "c\\rd.txt", "e\\x1b[31mf.txt"};
+  std::string listed, searched, typed;
+  for (const std::string& n : names) {
+    listed += "T/ctl/" + n + "\n";
+    typed +=
+        "\n" + std::string(64, '=') + "\nT/ctl/" + n + "\n" + std::string(64, '-') + "\nhello\n";
+  }
+  struct Case {
+    std::vector<std::string> Words;
+    std::string Out;
+  } cases[] = {
+      {{"list"}, listed},
+      {{"rename", "*.TXT", "*.BAK"}, listed},
+      {{"listsize", "*.TXT"},
+       "T/ctl/A\\nB.TXT (6 bytes)\nT/ctl/c\\rd.txt (6 bytes)\nT/ctl/e\\x1b[31mf.txt (6 bytes)\n"},
+      {{"searchlist", "hello"}, listed},
+      {{"type"}, typed},
+      {{"capital"},
+       "A\\nB.TXT --> A\\nb.txt\nc\\rd.txt --> C\\rd.txt\ne\\x1b[31mf.txt --> E\\x1b[31mf.txt\n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Run(c.Words);
+    EXPECT_EQ(r.Out, c.Out) << c.Words[0];
+    EXPECT_EQ(r.Code, 0) << c.Words[0];
+  }
+  EXPECT_TRUE(fs::exists(Path("ctl/A\nb.txt")));
+}
+
+// grep's output for a shell pipeline over the files of a folder, "name:number:text" per line.
+std::string GrepLines(const std::string& folder, const std::string& pipeline) {
+  const std::string command = "cd '" + folder + "' && " + pipeline;
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  std::string out;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    out.append(buffer, got);
+  ::pclose(pipe);
+  return out;
+}
+
+// SEARCH and SEARCHLIST agree with grep -n -i on files of every kind of line end (LF, CR LF
+// and both mixed, with and without a final line end): the same files, the same line numbers,
+// and AND, OR and ANDNOT taken line by line.
+TEST_F(DoTest, SearchAgreesWithGrepOnEveryKindOfLineEnd) {
+  std::mt19937 random(17);
+  const std::vector<std::string> words = {"foo", "Gamma", "alpha", "FOO bar", "last line", "x"};
+  const std::vector<std::string> texts = {"foo", "gamma", "alpha", "bar", "line"};
+  struct Operator {
+    const char* Word;
+    const char* Filter;  // grep after the first text's lines, with %s for the second text
+  };
+  const Operator operators[] = {
+      {"", ""},
+      {"AND", " | grep -i -F -e %s"},
+      {"ANDNOT", " | grep -v -i -F -e %s"},
+      {"OR", ""},
+  };
+  const std::string head = std::string(64, '=') + "\n";
+  const std::string rule = std::string(64, '-') + "\n";
+  for (int round = 0; round < 120; ++round) {
+    const std::string folder = Path("rounds/" + std::to_string(round));
+    fs::create_directories(folder);
+    const int style = round % 3;  // LF, CR LF, mixed
+    for (int f = 0; f < 3; ++f) {
+      std::string bytes;
+      const int lines = static_cast<int>(random() % 7);
+      for (int l = 0; l < lines; ++l) {
+        for (unsigned w = random() % 3; w > 0; --w) bytes += words[random() % words.size()] + " ";
+        const bool crlf = style == 1 || (style == 2 && random() % 2 == 0);
+        if (l + 1 < lines || random() % 2 == 0) bytes += crlf ? "\r\n" : "\n";
+      }
+      WriteFile(folder + "/n" + std::to_string(f) + ".txt", bytes);
+    }
+    const Operator& op = operators[random() % 4];
+    const std::string text1 = texts[random() % texts.size()];
+    const std::string text2 = texts[random() % texts.size()];
+    std::string pipeline = "grep -H -n -i -F -e " + text1;
+    if (std::string(op.Word) == "OR") pipeline += " -e " + text2;
+    pipeline += " n0.txt n1.txt n2.txt";
+    if (*op.Filter) {
+      char filter[64];
+      std::snprintf(filter, sizeof filter, op.Filter, text2.c_str());
+      pipeline += filter;
+    }
+    // The expected output, from grep's lines (a CR LF line keeps its CR there).
+    std::string search, searchList, lastFile;
+    const std::string grepped = GrepLines(folder, pipeline);
+    std::istringstream in(grepped);
+    for (std::string line; std::getline(in, line);) {
+      const std::size_t a = line.find(':'), b = line.find(':', a + 1);
+      const std::string file = line.substr(0, a);
+      std::string text = line.substr(b + 1);
+      if (!text.empty() && text.back() == '\r') text.pop_back();
+      if (file != lastFile) {
+        const std::string shown = "T/rounds/" + std::to_string(round) + "/" + file + "\n";
+        search += head + shown + rule;
+        searchList += shown;
+        lastFile = file;
+      }
+      search += "(" + line.substr(a + 1, b - a - 1) + ") " + text + "\n";
+    }
+    context_.CurrentDirectory = folder;
+    std::vector<std::string> query = {"search", text1};
+    if (*op.Word) query.insert(query.end(), {op.Word, text2});
+    EXPECT_EQ(Run(query).Out, search) << pipeline << "\n" << grepped;
+    query[0] = "searchlist";
+    EXPECT_EQ(Run(query).Out, searchList) << pipeline;
+    if (HasFailure()) break;
+  }
+}
+
+// LISTDIR names each folder as the path leads to it: ".." is the folder above, "/" only the
+// root itself.
+TEST_F(DoTest, ListDirNamesTheFolderAbove) {
+  context_.CurrentDirectory = Path("sub");
+  EXPECT_EQ(Run({"listdir", ".."}).Out, "..\n../sub\n../sub/deep\n../x.sys\n");
+  EXPECT_EQ(Run({"listdir", Path("sub")}).Out, "T/sub\nT/sub/deep\n");
+}
+
+// SIZE counts each file once and a link as what it leads to: a link to a file of the tree adds
+// nothing, one that leads nowhere holds no file.
+TEST_F(DoTest, SizeCountsEachFileOnce) {
+  Put("links/file.bin", std::string(100, 'x'));
+  fs::create_symlink("file.bin", Path("links/to-file"));
+  fs::create_symlink("nowhere-at-all-of-some-length", Path("links/dangling"));
+  fs::create_hard_link(Path("links/file.bin"), Path("links/hard.bin"));
+  EXPECT_EQ(Run({"size", Path("links")}).Out, "Size of T/links/*.* is 100 bytes");
+  EXPECT_EQ(Run({"listsize", Path("links")}).Out,
+            "T/links/. (0 bytes)\nT/links/.. (0 bytes)\nT/links/dangling (0 bytes)\n"
+            "T/links/file.bin (100 bytes)\nT/links/hard.bin (100 bytes)\n"
+            "T/links/to-file (100 bytes)\n");
+}
+
+// A walk error after a file that TYPE wrote without a final line end starts its own line.
+TEST_F(DoTest, AWalkErrorAfterTypedTextStartsItsOwnLine) {
+  Put("typ/a.txt", "no line end");
+  fs::create_directories(Path("typ/b"));
+  ::chmod(Path("typ/b").c_str(), 0);
+  const Result r = RunAsUser({"type", Path("typ")});
+  ::chmod(Path("typ/b").c_str(), 0755);
+  EXPECT_EQ(r.Code, 2);
+  EXPECT_EQ(r.Out, "\n" + std::string(64, '=') + "\nT/typ/a.txt\n" + std::string(64, '-') +
+                       "\nno line end\nDO ERROR: Could not read directory T/typ/b/: Permission "
+                       "denied\n");
+}
+
+// In a folder the user may not write, SET says why temp.cmd could not be written.
+TEST_F(DoTest, SetInAReadOnlyFolderSaysWhy) {
+  fs::create_directories(Path("ro"));
+  ::chmod(Path("ro").c_str(), 0555);
+  context_.CurrentDirectory = Path("ro");
+  const Result r = RunAsUser({"set", "X"}, "value\n");
+  ::chmod(Path("ro").c_str(), 0755);
+  EXPECT_EQ(r.Code, 2);
+  EXPECT_EQ(r.Out, "DO ERROR: Could not write T/ro/temp.cmd: Permission denied\n");
+  EXPECT_FALSE(fs::exists(Path("ro/temp.cmd")));
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 
 #include "platform/registry.h"
 #include "platform/shell.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/test_support.h"
 #include "tools/install/install_dialog.h"
 #include "tools/install/install_steps.h"
@@ -43,6 +44,7 @@ class ScriptedBoxes : public install_tool::InstallerBoxes {
  public:
   std::deque<bool> Answers;
   std::vector<std::string> Asked, Told;
+  std::vector<std::string> Errors;  // the boxes told as errors (in Told as well)
   bool Ask(const std::string& caption, const std::string& text) override {
     Asked.push_back(caption + ": " + text);
     if (Answers.empty()) ADD_FAILURE() << "unexpected question: " << text;
@@ -52,6 +54,10 @@ class ScriptedBoxes : public install_tool::InstallerBoxes {
   }
   void Tell(const std::string& caption, const std::string& text) override {
     Told.push_back(caption + ": " + text);
+  }
+  void TellError(const std::string& caption, const std::string& text) override {
+    Tell(caption, text);
+    Errors.push_back(Told.back());
   }
 };
 
@@ -195,9 +201,10 @@ class InstallTest : public ::testing::Test {
   // button clicked (or a change made first by `before`).
   int Install(bool german, const std::function<void(QDialog&)>& before = {}) {
     install_tool::InstallRun& run = NewRun();
-    // The last answer takes *.toc from the desktop's own type for it when that is asked (not
-    // again once the suite has it).
-    boxes_.Answers = {german, true, true};
+    // The third answer takes *.toc from the desktop's own type for it when that is asked (not
+    // again once the suite has it), the fourth a WordStar type from the user's own default
+    // program, where there is one.
+    boxes_.Answers = {german, true, true, true};
     return install_tool::RunInstaller("", run, [&] {
       install_tool::InstallDialog dialog(
           run, [](auto&, auto&) { return std::nullopt; }, [](auto&) { return std::nullopt; });
@@ -440,10 +447,113 @@ TEST_F(InstallTest, RemovalTakesAwayExactlyWhatTheInstallerMade) {
             ".taf [Wordstar text and footnote file] = \"OtherApp.Document\"\n"
             ".ws [Wordstar file unformatted] = \"Notepad.Document\"\n");
 
+  // A second removal finds nothing left, and says so.
   boxes_.Told.clear();
-  EXPECT_EQ(Remove("/deinstal_e " + dir_), 1);
-  EXPECT_EQ(boxes_.Told.back(),
-            "Error: Removing the entries of the application menu has not completely succeeded.");
+  EXPECT_EQ(Remove("/deinstal_e " + dir_), 0);
+  EXPECT_EQ(boxes_.Told, std::vector<std::string>{
+                             "Corvina Deinstallation: There is nothing of Corvina left to remove: "
+                             "the entries of the application menu and the file associations are "
+                             "already gone."});
+  EXPECT_TRUE(boxes_.Errors.empty());
+}
+
+// The suite laid out by `cmake --install`, installed from its program folder: the removal says
+// how such a suite goes (its launchers in <prefix>/bin lead into it) and takes the language
+// marker away; a second removal finds nothing left.
+TEST_F(InstallTest, RemovalOfACmakeLayoutFromItsProgramFolder) {
+  const std::string prefix = *home_ / "prefix";
+  dir_ = prefix + "/lib/corvina/Tavrel";
+  Program(dir_ + "/tavrel");
+  Program(prefix + "/lib/corvina/install");
+  fs::create_directories(prefix + "/bin");
+  fs::create_symlink("../lib/corvina/Tavrel/tavrel", prefix + "/bin/tavrel");
+  EXPECT_EQ(Install(false), 0);
+  registry_.reset();
+  EXPECT_TRUE(fs::exists(dir_ + "/English.txt"));
+  boxes_.Told.clear();
+  EXPECT_EQ(Remove("/deinstal_e " + dir_), 0);
+  registry_.reset();
+  ASSERT_EQ(boxes_.Told.size(), 1u);
+  EXPECT_NE(boxes_.Told[0].find("installed with \"cmake --install\""), std::string::npos)
+      << boxes_.Told[0];
+  EXPECT_EQ(boxes_.Told[0].find("file manager"), std::string::npos) << boxes_.Told[0];
+  EXPECT_FALSE(fs::exists(dir_ + "/English.txt"));
+  EXPECT_TRUE(fs::exists(prefix + "/bin/tavrel"));
+
+  boxes_.Told.clear();
+  EXPECT_EQ(Remove("/deinstal_e " + dir_), 0);
+  ASSERT_EQ(boxes_.Told.size(), 1u);
+  EXPECT_EQ(boxes_.Told[0].rfind("Corvina Deinstallation: There is nothing of Corvina left", 0), 0u)
+      << boxes_.Told[0];
+  EXPECT_TRUE(boxes_.Errors.empty());
+}
+
+// A home on a full disk: the install ends with an error box that names the full disk, and a
+// non-zero exit code (the steps run in a child whose home is a small file system, filled up
+// after the registry was opened).
+TEST_F(InstallTest, AFullHomeEndsTheInstallWithAnError) {
+  MakeSuite("corvina");
+  const fs::path disk = *home_ / "full";
+  const std::string answer = corvina_test::OnSmallDisk(disk, 64 * 1024, [&] {
+    ::setenv("HOME", disk.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (disk / "data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (disk / "config").c_str(), 1);
+    install_tool::InstallRun& run = NewRun();
+    corvina_test::FillDisk(disk / "filler");
+    boxes_.Answers = {false, true, true, true};
+    const int code = install_tool::RunInstaller("", run, [&] {
+      run.InstallDir = run.CurrentDirectory;
+      if (install_tool::ReadDirectoryFields(run, install_tool::DefaultEditorDir(run),
+                                            install_tool::DefaultFormatterDir(run)))
+        install_tool::RunInstallSteps(run);
+    });
+    return std::to_string(code) + "\n" +
+           (boxes_.Errors.empty() ? "(no error box): " + boxes_.Told.back() : boxes_.Errors.back());
+  });
+  if (answer == "no mount") GTEST_SKIP() << "this system mounts no file system for this user";
+  EXPECT_EQ(
+      answer.rfind("1\nError: The installation has failed: the disk is full. Not written:\n", 0),
+      0u)
+      << answer;
+  EXPECT_NE(answer.find("\n  " + (disk / "data/applications/corvina-tavrel.desktop").string() +
+                        " (the disk is full)"),
+            std::string::npos)
+      << answer;
+}
+
+// A default program the user chose for a WordStar type is replaced only after a Yes, and comes
+// back on removal even when the registry file was cut short in between.
+TEST_F(InstallTest, AUsersOwnDefaultIsAskedForAndOutlivesACutRegistry) {
+  const std::string mine =
+      "[Default Applications]\napplication/x-wordstar-formatted=myviewer.desktop\n";
+  for (bool take : {true, false}) {
+    NewHome();
+    MakeSuite("corvina");
+    WriteFile(*home_ / "config/mimeapps.list", mine);
+    boxes_.Asked.clear();
+    install_tool::InstallRun& run = NewRun();
+    boxes_.Answers = {false, true, true, take};
+    install_tool::RunInstaller("", run, [&] {
+      install_tool::InstallDialog dialog(
+          run, [](auto&, auto&) { return std::nullopt; }, [](auto&) { return std::nullopt; });
+      QTest::mouseClick(dialog.findChild<QPushButton*>("1"), Qt::LeftButton);
+    });
+    registry_.reset();
+    ASSERT_EQ(boxes_.Asked.size(), 4u) << take;
+    EXPECT_EQ(boxes_.Asked[3],
+              "Corvina Installation: Files of the type application/x-wordstar-formatted are "
+              "already opened by 'myviewer.desktop'. Open them with Tavrel instead?");
+    EXPECT_EQ(platform::default_application(platform::shell_folders(),
+                                            "application/x-wordstar-formatted"),
+              take ? "corvina-tavrel.desktop" : "myviewer.desktop");
+    const std::string store = platform::RegistryStore::default_path();
+    const std::string bytes = ReadFile(store);
+    WriteFile(store, bytes.substr(0, bytes.rfind('\n', bytes.size() / 2) + 5));
+    TempDir scratch{"install-out"};
+    ProgramRun r = RunHeadless({"/deinstal_e", dir_}, "", scratch / "out", "y\n");
+    EXPECT_EQ(r.Code, 0) << r.Out;
+    EXPECT_EQ(ReadFile(*home_ / "config/mimeapps.list"), mine) << take;
+  }
 }
 
 TEST_F(InstallTest, RemovalInGermanKeepsTheFolderCaseAndNoChangesNothing) {

@@ -12,6 +12,7 @@
 
 #include "platform/decimal.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "tools/do/drive_commands.h"
 #include "tools/do/file_walk.h"
 
@@ -102,7 +103,10 @@ void DeriveStartPath(DoRun& run) {
     for (char& c : path)
       if (c == '\\') c = '/';
     if (path.size() > 1 && path.back() == '/') path.pop_back();
-    if (path.find_first_of("*?.") == std::string::npos) path += "/*.*";
+    // A name with a "." names files, except "." and ".." themselves, which are folders.
+    const std::string last = path.substr(path.find_last_of("/:") + 1);
+    if (path.find_first_of("*?.") == std::string::npos || last == "." || last == "..")
+      path += "/*.*";
   } else {
     path = run.Context.CurrentDirectory;
     if (!path.empty() && path.back() == '/') path.pop_back();
@@ -164,7 +168,8 @@ void RunRename(DoRun& run) {
 
 void RunSize(DoRun& run) {
   if (!StartWalk(run, DoCommand::kSize)) return;
-  run.Write("Size of " + run.StartPath + " is " + FormatByteSize(run.SizeTotal));
+  run.Write("Size of " + platform::escape_control_bytes_in_name(run.StartPath) + " is " +
+            FormatByteSize(run.SizeTotal));
 }
 
 void RunWhich(DoRun& run) {
@@ -251,6 +256,7 @@ const std::string& DoRun::Word(std::size_t i) const {
 void DoRun::Write(std::string_view text) const {
   if (std::fwrite(text.data(), 1, text.size(), Context.Out) != text.size() && !OutputError)
     OutputError = errno ? errno : EIO;
+  if (!text.empty()) AtLineStart = text.back() == '\n';
 }
 
 void DoRun::Note(std::string_view text) const {

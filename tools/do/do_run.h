@@ -1,11 +1,15 @@
 // The state of one run of `do` and what the run meets outside the program.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/drives.h"
@@ -76,6 +80,7 @@ struct DoRun {
   int NewHour = 0, NewMinute = 0;
   int NewDay = 0, NewMonth = 0, NewYear = 0;
   long double SizeTotal = 0;
+  std::set<std::pair<dev_t, ino_t>> SizedFiles;  // the files SizeTotal holds
   int Depth = 0;
   std::string ProgramName;  // upper-cased, for WHICH
   std::string ProgramWord;  // as typed: a file of exactly this name is a hit too
@@ -88,7 +93,8 @@ struct DoRun {
   std::vector<std::uint64_t> SummedFileSystems;
   int RuleWidth = 0;
   int ExitCode = kExitDone;
-  mutable int OutputError = 0;  // errno of the first failed write of Out
+  mutable int OutputError = 0;      // errno of the first failed write of Out
+  mutable bool AtLineStart = true;  // the last byte written ended a line
 
   std::size_t ParamCount() const { return Words.empty() ? 0 : Words.size() - 1; }
   // Word i as typed (1-based), empty beyond the last.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -247,12 +248,15 @@ void WriteSetFile(DoRun& run) {
   // written into another file.
   platform::ReplaceOptions options;
   options.replace_link = true;
+  errno = 0;
   if (const platform::FileError e =
           platform::replace_file_atomic(file, line, platform::no_drives(), options);
       e != platform::FileError::none) {
-    run.WriteLine("DO ERROR: Could not write " + file +
-                  (platform::is_full_disk(e) ? std::string(": ") + platform::file_error_text(e)
-                                             : std::string()));
+    // The system's own words say why ("Permission denied"); a full disk is named as such.
+    const int cause = errno;
+    const std::string why = platform::is_full_disk(e) || cause == 0 ? platform::file_error_text(e)
+                                                                    : std::strerror(cause);
+    run.WriteLine("DO ERROR: Could not write " + file + ": " + why);
     run.ExitCode = kExitFailed;
   }
 }

@@ -39,9 +39,14 @@ struct Entry {
 // The entry's size and last-write time, following a link to what it names.
 struct EntryFacts {
   bool Known = false;
-  std::uint64_t Size = 0;
+  std::uint64_t Size = 0;  // a regular file's; 0 for anything else
   std::time_t WriteTime = 0;
+  dev_t Device = 0;
+  ino_t Inode = 0;
 };
+
+// A name as a line shows it: a newline or an escape sequence in a name stays text.
+std::string Shown(std::string_view name) { return platform::escape_control_bytes_in_name(name); }
 
 std::string DiskPath(const DoRun& run, const std::string& shown) {
   if (!shown.empty() && shown[0] == '/') return shown;
@@ -51,18 +56,33 @@ std::string DiskPath(const DoRun& run, const std::string& shown) {
 }
 
 void Fail(DoRun& run, const std::string& message) {
+  // After a file that TYPE wrote without a final line end the message starts a line of its own.
+  if (!run.AtLineStart) run.Write("\n");
   run.WriteLine("DO ERROR: " + message);
   run.ExitCode = kExitFailed;
 }
 
 EntryFacts FactsOf(const std::string& diskPath) {
   struct stat st;
-  if (::stat(diskPath.c_str(), &st) != 0 && ::lstat(diskPath.c_str(), &st) != 0) return {};
   EntryFacts f;
+  if (::stat(diskPath.c_str(), &st) == 0) {
+    f.Size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+    f.Device = st.st_dev;
+    f.Inode = st.st_ino;
+  } else if (::lstat(diskPath.c_str(), &st) != 0) {
+    return {};
+  }
+  // A link that leads nowhere holds no file: its own length is no file's size.
   f.Known = true;
-  f.Size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
   f.WriteTime = st.st_mtime;
   return f;
+}
+
+// SIZE counts each file once: a link to a file of the tree, or a second hard link, adds nothing.
+void AddToSizeTotal(DoRun& run, const EntryFacts& facts) {
+  if (facts.Size == 0) return;
+  if (!run.SizedFiles.insert({facts.Device, facts.Inode}).second) return;
+  run.SizeTotal += static_cast<long double>(facts.Size);
 }
 
 // The local time of a stamp in the 2-second steps that the packed file time has.
@@ -75,8 +95,8 @@ platform::LocalDateTime PackedLocalTime(std::time_t t) {
 
 void WriteSizeDateLine(const DoRun& run, const std::string& fullName, const EntryFacts& facts) {
   platform::LocalDateTime t = PackedLocalTime(facts.WriteTime);
-  run.WriteLine(fullName + " (" + FormatByteSize(static_cast<long double>(facts.Size)) + "; " +
-                std::to_string(t.month) + "-" + std::to_string(t.day) + "-" +
+  run.WriteLine(Shown(fullName) + " (" + FormatByteSize(static_cast<long double>(facts.Size)) +
+                "; " + std::to_string(t.month) + "-" + std::to_string(t.day) + "-" +
                 std::to_string(t.year) + ")");
 }
 
@@ -94,7 +114,7 @@ void CompareProgram(DoRun& run, const Entry& entry, const std::string& fullName,
   }
   if (!hit) return;
   if (run.CommandWord == "WHICHFIRST") {
-    if (!run.ProgramFound) run.Write(fullName);
+    if (!run.ProgramFound) run.Write(Shown(fullName));
   } else {
     WriteSizeDateLine(run, fullName, FactsOf(diskPath));
   }
@@ -121,21 +141,21 @@ bool RenameNoReplace(const std::string& from, const std::string& to, std::string
 }
 
 void RenameCase(DoRun& run, const Entry& entry, const std::string& dirSlash) {
-  run.Write(entry.Name);
+  run.Write(Shown(entry.Name));
   std::string renamed = CaseRenamed(run.Mode, entry.Name);
   if (renamed == entry.Name) {
     run.WriteLine(" (OK)");
     return;
   }
-  run.WriteLine(" --> " + renamed);
+  run.WriteLine(" --> " + Shown(renamed));
   std::string reason;
   if (!RenameNoReplace(DiskPath(run, dirSlash + entry.Name), DiskPath(run, dirSlash + renamed),
                        reason))
-    Fail(run, "Could not rename " + dirSlash + entry.Name + ": " + reason);
+    Fail(run, "Could not rename " + Shown(dirSlash + entry.Name) + ": " + reason);
 }
 
 void ChangeTime(DoRun& run, const std::string& fullName, const std::string& diskPath, bool isDir) {
-  run.Write(fullName);
+  run.Write(Shown(fullName));
   // Folder times are the file system's own record of changes inside them (and ".." lies
   // outside the walk): they are shown but never set.
   if (isDir) return run.WriteLine(" (not changed: a directory)");
@@ -188,16 +208,16 @@ void DoEntryAction(DoRun& run, const Entry& entry, bool isDir, const std::string
       break;
     case DoCommand::kList:
     case DoCommand::kRename:
-      if (!isDir) run.WriteLine(fullName);
+      if (!isDir) run.WriteLine(Shown(fullName));
       break;
     case DoCommand::kSize:
-      run.SizeTotal += static_cast<long double>(FactsOf(diskPath).Size);
+      AddToSizeTotal(run, FactsOf(diskPath));
       break;
     case DoCommand::kListDir:
     case DoCommand::kTree:
       break;
     case DoCommand::kListSize:
-      run.WriteLine(fullName + " (" +
+      run.WriteLine(Shown(fullName) + " (" +
                     FormatByteSize(static_cast<long double>(FactsOf(diskPath).Size)) + ")");
       break;
     case DoCommand::kListSizeDate:
@@ -324,7 +344,7 @@ Opened OpenRegularFile(const DoRun& run, const std::string& name, bool listedReg
                      : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
                      : S_ISDIR(st.st_mode)                        ? "a folder"
                                                                   : "something else";
-  run.Note(name + " is " + kind + ", not a file: skipped");
+  run.Note(Shown(name) + " is " + kind + ", not a file: skipped");
   return Opened::kPassedBy;
 }
 
@@ -370,11 +390,13 @@ void ProcessMatchingFiles(DoRun& run, const std::string& path) {
   std::string dirSlash = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   std::string mask = slash == std::string::npos ? path : path.substr(slash + 1);
   if (run.Mode == DoCommand::kListDir) {
-    std::string dir = path.size() > 4 ? path.substr(0, path.size() - 4) : "";
-    run.WriteLine(dir.empty() ? "/" : dir);
+    // The folder the mask stands in: "/" only for the root itself.
+    run.WriteLine(Shown(slash == std::string::npos ? "."
+                        : slash == 0               ? "/"
+                                                   : path.substr(0, slash)));
   } else if (run.Mode == DoCommand::kTree) {
     run.WriteLine(std::string(2 * static_cast<std::size_t>(run.Depth & 0xFF), ' ') +
-                  TreeName(path));
+                  Shown(TreeName(path)));
   }
 
   std::vector<Entry> entries;
@@ -383,7 +405,7 @@ void ProcessMatchingFiles(DoRun& run, const std::string& path) {
   if (!dir) {
     // PATH often names folders that do not exist; the program search passes them by.
     if (run.Mode != DoCommand::kWhich)
-      Fail(run, "Could not read directory " + (dirSlash.empty() ? folder : dirSlash) + ": " +
+      Fail(run, "Could not read directory " + Shown(dirSlash.empty() ? folder : dirSlash) + ": " +
                     std::strerror(errno));
     --run.Depth;
     return;
@@ -482,9 +504,9 @@ void SearchFileText(DoRun& run, const std::string& name, bool listedRegular) {
   // A file that cannot be opened (a broken or looping link) is passed by: the list stays a
   // list of hits.
   if (opened == Opened::kFailed)
-    return run.Note(name + " cannot be opened: " + reason + ": skipped");
+    return run.Note(Shown(name) + " cannot be opened: " + reason + ": skipped");
   if (!file.Load(fd, st, run.ReadBuffer, reason))
-    return Fail(run, "Could not read file " + name + ": " + reason);
+    return Fail(run, "Could not read file " + Shown(name) + ": " + reason);
   std::string_view data = file.View();
   if (data.empty()) return;
   // Every kind of hit needs the first text in the file, or one of the two for OR: most files
@@ -492,44 +514,33 @@ void SearchFileText(DoRun& run, const std::string& name, bool listedRegular) {
   bool orSearch = run.HasSecondText && run.SearchOperator == kOperatorOr;
   if (!run.Finder1->FoundIn(data) && !(orSearch && run.Finder2->FoundIn(data))) return;
 
-  std::uint32_t lineNumber = 1;
+  // Lines end at LF, CR LF or a lone CR, as grep -n counts them on Linux text and as the
+  // suite reads every file; a final line end starts no line of its own.
+  std::uint32_t lineNumber = 0;
   bool firstHit = true;
-  std::size_t lineStart = 0;
-  while (true) {
-    std::size_t cr = data.find('\r', lineStart);
-    std::size_t end = cr == std::string_view::npos ? data.size() : cr;
+  for (std::size_t lineStart = 0; lineStart < data.size();) {
+    ++lineNumber;
+    std::size_t end = lineStart;
+    while (end < data.size() && data[end] != '\n' && data[end] != '\r') ++end;
     std::string_view line = data.substr(lineStart, end - lineStart);
+    lineStart = end + (data.substr(end, 2) == "\r\n" ? 2 : 1);
     bool hit1 = run.Finder1->FoundIn(line);
     bool hit2 = run.HasSecondText && run.Finder2->FoundIn(line);
     bool lineHit = !run.HasSecondText                      ? hit1
                    : run.SearchOperator == kOperatorOr     ? hit1 || hit2
                    : run.SearchOperator == kOperatorAndNot ? hit1 && !hit2
                                                            : hit1 && hit2;
-    if (lineHit) {
-      if (firstHit) {
-        if (run.Mode == DoCommand::kSearch) run.WriteLine(std::string(64, '='));
-        run.WriteLine(name);
-        if (run.Mode == DoCommand::kSearch) run.WriteLine(std::string(64, '-'));
-        firstHit = false;
-        // SEARCHLIST names a file once and shows no lines: the rest need not be read.
-        if (run.Mode == DoCommand::kSearchList) return;
-      }
-      // The line that ends here: back to the last line end before it (at the end of the file
-      // a final line end is not a line of its own), then forward at most 254 bytes.
-      std::size_t stop = end;
-      if (cr == std::string_view::npos)
-        while (stop > lineStart && (data[stop - 1] == '\n' || data[stop - 1] == '\r')) --stop;
-      std::size_t from = stop;
-      while (from > 0 && data[from - 1] != '\r' && data[from - 1] != '\n') --from;
-      std::size_t to = from;
-      while (to < data.size() && to - from < kMaxLineText && data[to] != '\r' && data[to] != '\n')
-        ++to;
-      run.WriteLine("(" + std::to_string(lineNumber) + ") " +
-                    std::string(data.substr(from, to - from)));
+    if (!lineHit) continue;
+    if (firstHit) {
+      if (run.Mode == DoCommand::kSearch) run.WriteLine(std::string(64, '='));
+      run.WriteLine(Shown(name));
+      if (run.Mode == DoCommand::kSearch) run.WriteLine(std::string(64, '-'));
+      firstHit = false;
+      // SEARCHLIST names a file once and shows no lines: the rest need not be read.
+      if (run.Mode == DoCommand::kSearchList) return;
     }
-    if (cr == std::string_view::npos) break;
-    ++lineNumber;
-    lineStart = end + 1;
+    run.WriteLine("(" + std::to_string(lineNumber) + ") " +
+                  std::string(line.substr(0, kMaxLineText)));
   }
 }
 
@@ -541,7 +552,7 @@ void TypeFile(DoRun& run, const std::string& name, bool listedRegular) {
   if (opened == Opened::kPassedBy) return;
   run.WriteLine("");
   run.WriteLine(std::string(64, '='));
-  run.WriteLine(name);
+  run.WriteLine(Shown(name));
   run.WriteLine(std::string(64, '-'));
   if (opened == Opened::kFailed) {
     run.WriteLine("DO ERROR: Could not open file");
@@ -552,7 +563,7 @@ void TypeFile(DoRun& run, const std::string& name, bool listedRegular) {
   while (true) {
     ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got <= 0) {
-      if (got < 0) Fail(run, "Could not read file " + name + ": " + std::strerror(errno));
+      if (got < 0) Fail(run, "Could not read file " + Shown(name) + ": " + std::strerror(errno));
       break;
     }
     // The end-of-file mark of old text files ends the copy; it is still written.

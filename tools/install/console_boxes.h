@@ -18,6 +18,10 @@ class ConsoleInstallerBoxes : public InstallerBoxes {
   // default No, which changes nothing.
   bool Ask(const std::string& caption, const std::string& text) override;
   void Tell(const std::string& caption, const std::string& text) override;
+  // The same line: the caption ("Error") says what it is.
+  void TellError(const std::string& caption, const std::string& text) override {
+    Tell(caption, text);
+  }
 
  private:
   std::FILE* out_;

@@ -159,4 +159,9 @@ void QtInstallerBoxes::Tell(const std::string& caption, const std::string& text)
   QMessageBox::information(nullptr, Q(caption), Q(text));
 }
 
+void QtInstallerBoxes::TellError(const std::string& caption, const std::string& text) {
+  platform::gui::use_qt_translation(run_.GermanLanguage ? "de" : "en");
+  QMessageBox::critical(nullptr, Q(caption), Q(text));
+}
+
 }  // namespace install_tool

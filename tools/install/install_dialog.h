@@ -47,6 +47,7 @@ class QtInstallerBoxes : public InstallerBoxes {
   explicit QtInstallerBoxes(const InstallRun& run) : run_(run) {}
   bool Ask(const std::string& caption, const std::string& text) override;
   void Tell(const std::string& caption, const std::string& text) override;
+  void TellError(const std::string& caption, const std::string& text) override;
 
  private:
   const InstallRun& run_;

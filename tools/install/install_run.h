@@ -16,6 +16,8 @@ class InstallerBoxes {
   // A Yes/No question; true for Yes.
   virtual bool Ask(const std::string& caption, const std::string& text) = 0;
   virtual void Tell(const std::string& caption, const std::string& text) = 0;
+  // A box that reports a failure (an error icon where there are icons).
+  virtual void TellError(const std::string& caption, const std::string& text) = 0;
 };
 
 struct InstallRun {
@@ -45,6 +47,9 @@ struct InstallRun {
   std::string LinkBaseDir;
   std::vector<std::string> NotMade;  // links that were not made, with the reason
   std::vector<std::string> Failed;   // steps that failed
+  std::vector<std::string> Written;  // files the steps wrote, for a box after a failure
+  // Set when a write failed because the disk (or the user's quota) is full.
+  platform::FileError NoRoom = platform::FileError::none;
 
   // The text of the run's language.
   std::string Text(const std::string& english, const std::string& german) const {

@@ -1,7 +1,9 @@
 #include "tools/install/install_steps.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
@@ -65,10 +67,25 @@ bool IsProgram(const char* suffix) {
          std::string_view(suffix) == kInstallerFile;
 }
 
+// The words for a full disk or quota, in the run's language.
+std::string NoRoomText(const InstallRun& run, platform::FileError error) {
+  return error == platform::FileError::quota_full
+             ? run.Text("the disk quota is full", "das Kontingent auf der Platte ist erschöpft")
+             : run.Text("the disk is full", "die Platte ist voll");
+}
+
+// A step that could not write `what`: a full disk is named with it.
+void NoteFailure(InstallRun& run, const std::string& what, platform::FileError error) {
+  if (!platform::is_full_disk(error)) return run.Failed.push_back(what);
+  run.NoRoom = error;
+  run.Failed.push_back(what + " (" + NoRoomText(run, error) + ")");
+}
+
 void MakeLink(InstallRun& run, const std::string& file, const platform::ShellLink& link) {
   switch (platform::create_link(file, link)) {
     case platform::LinkResult::created:
       Record(run, kMadeLinksKey, file);
+      run.Written.push_back(file);
       break;
     case platform::LinkResult::target_missing:
       run.NotMade.push_back(link.name + run.Text(" (not found: ", " (nicht gefunden: ") +
@@ -83,6 +100,9 @@ void MakeLink(InstallRun& run, const std::string& file, const platform::ShellLin
       break;
     case platform::LinkResult::unwritable:
       run.Failed.push_back(file);
+      break;
+    case platform::LinkResult::no_room:
+      NoteFailure(run, file, platform::FileError::disk_full);
       break;
   }
 }
@@ -116,8 +136,9 @@ void MakeGroupLinks(InstallRun& run) {
     MakeLink(run, file, link);
     if (platform::is_suite_entry(file)) ids.push_back(kGroupEntryPrefix + LinkFileName(name));
   }
-  if (!platform::write_submenu(run.Folders, run.GroupName, ids))
-    run.Failed.push_back(run.Text("the menu file of the group", "die Menüdatei der Gruppe"));
+  if (const platform::FileError e = platform::write_submenu(run.Folders, run.GroupName, ids);
+      e != platform::FileError::none)
+    NoteFailure(run, run.Text("the menu file of the group", "die Menüdatei der Gruppe"), e);
 }
 
 void MakeProgramLink(InstallRun& run, const std::string& folder, const std::string& program,
@@ -223,24 +244,38 @@ void MakeFolders(InstallRun& run) {
 }
 
 // The default application of one type in mimeapps.list: set when the suite owns the type and
-// Tavrel's entry is there, with another program's default kept aside; else given back.
-bool ExportDefault(InstallRun& run, const char* type, bool owned) {
+// Tavrel's entry is there, and the user agrees to replace a default of another program, which
+// stays behind Tavrel's on its line (and in the records); else given back.
+platform::FileError ExportDefault(InstallRun& run, const char* type, bool owned) {
   const std::string keptPrefix = std::string(type) + "=";
   std::string kept;
   for (const std::string& v : Recorded(run, kKeptDefaultsKey))
     if (v.rfind(keptPrefix, 0) == 0) kept = v.substr(keptPrefix.size());
   if (!owned) {
     platform::restore_default_application(run.Folders, type, kTavrelDesktopId, kept);
-    return true;
+    return platform::FileError::none;
   }
   std::string old = platform::default_application(run.Folders, type);
-  if (!old.empty() && old != kTavrelDesktopId && kept.empty())
-    Record(run, kKeptDefaultsKey, keptPrefix + old);
+  if (!old.empty() && old != kTavrelDesktopId) {
+    if (!run.Boxes->Ask(
+            "Corvina Installation",
+            run.Text(std::string("Files of the type ") + type + " are already opened by '" + old +
+                         "'. Open them with Tavrel instead?",
+                     std::string("Dateien des Typs ") + type + " werden schon mit '" + old +
+                         "' geöffnet. Sollen sie stattdessen mit Tavrel geöffnet "
+                         "werden?")))
+      return platform::FileError::none;
+    if (kept.empty()) Record(run, kKeptDefaultsKey, keptPrefix + old);
+  }
   if (!platform::mimeapps_exists(run.Folders))
     Record(run, kMimeappsKey, "file");
   else if (!platform::has_default_applications_section(run.Folders))
     Record(run, kMimeappsKey, "section");
-  return platform::set_default_application(run.Folders, type, kTavrelDesktopId);
+  const platform::FileError e =
+      platform::set_default_application(run.Folders, type, kTavrelDesktopId);
+  if (e == platform::FileError::none)
+    run.Written.push_back(run.Folders.config_home + "/mimeapps.list");
+  return e;
 }
 
 }  // namespace
@@ -284,13 +319,39 @@ std::string LinkFileName(const std::string& linkName) {
   return file + ".desktop";
 }
 
+namespace {
+
+struct LanguageMarker {
+  const char* File;
+  const char* Text;
+};
+constexpr LanguageMarker kMarkers[] = {
+    {"/English.txt", "During installation process, the language ENGLISH was chosen."},
+    {"/Deutsch.txt", "Bei der Installation wurde die Sprache DEUTSCH gewaehlt."},
+};
+
+bool IsOwnMarker(const std::string& folder, const LanguageMarker& m) {
+  platform::ReadTextResult r = platform::read_text_file(folder + m.File);
+  return r.error == platform::FileError::none && r.text == m.Text;
+}
+
+}  // namespace
+
 void WriteLanguageMarker(InstallRun& run) {
-  std::string file = run.CurrentDirectory + (run.GermanLanguage ? "/Deutsch.txt" : "/English.txt");
-  std::string text = run.GermanLanguage
-                         ? "Bei der Installation wurde die Sprache DEUTSCH gewaehlt."
-                         : "During installation process, the language ENGLISH was chosen.";
+  const LanguageMarker& m = kMarkers[run.GermanLanguage ? 1 : 0];
   // Skipped when it cannot be written, as Tavrel then simply asks nothing of it.
-  (void)platform::replace_file_atomic(file, text);
+  (void)platform::replace_file_atomic(run.CurrentDirectory + m.File, m.Text);
+}
+
+bool HasLanguageMarker(const std::string& folder) {
+  for (const LanguageMarker& m : kMarkers)
+    if (IsOwnMarker(folder, m)) return true;
+  return false;
+}
+
+void RemoveLanguageMarker(const std::string& folder) {
+  for (const LanguageMarker& m : kMarkers)
+    if (IsOwnMarker(folder, m)) ::unlink((folder + m.File).c_str());
 }
 
 bool ReadDirectoryFields(InstallRun& run, const std::string& editorField,
@@ -357,11 +418,14 @@ void RunInstallSteps(InstallRun& run) {
   RemoveHandMadeAssociation(run);
   WriteAssociations(run);
   if (!ExportAssociations(run))
-    run.Failed.push_back(run.Text("the desktop's file types", "die Dateitypen des Desktops"));
+    NoteFailure(run, run.Text("the desktop's file types", "die Dateitypen des Desktops"),
+                run.NoRoom);
   // Saved last: the export records what it set aside for the removal.
   if (run.Registry->save() != platform::RegistryError::none)
     run.Failed.push_back(run.Text("the registry file ", "die Registry-Datei ") +
                          platform::RegistryStore::default_path());
+  else
+    run.Written.push_back(platform::RegistryStore::default_path());
 
   // Told last, and only as far as it is true: the programs named are those the menu holds.
   std::vector<std::string> started;
@@ -371,8 +435,12 @@ void RunInstallSteps(InstallRun& run) {
   for (std::size_t i = 0; i < started.size(); ++i)
     names += (i == 0 ? "" : run.Text(" and ", " und ")) + started[i];
   std::string text =
-      !run.Failed.empty() ? run.Text("The installation has not completely succeeded. Not written:",
-                                     "Die Installation war nicht vollständig. Nicht geschrieben:")
+      platform::is_full_disk(run.NoRoom)
+          ? run.Text("The installation has failed: ", "Die Installation ist fehlgeschlagen: ") +
+                NoRoomText(run, run.NoRoom) + run.Text(". Not written:", ". Nicht geschrieben:")
+      : !run.Failed.empty()
+          ? run.Text("The installation has not completely succeeded. Not written:",
+                     "Die Installation war nicht vollständig. Nicht geschrieben:")
       : started.empty()
           ? run.Text("The Corvina entries are made.", "Die Corvina-Einträge sind erzeugt.")
           : run.Text("You can now start " + names +
@@ -385,8 +453,16 @@ void RunInstallSteps(InstallRun& run) {
     text += run.Text("\n\nEntries not made:", "\n\nNicht erzeugte Einträge:");
     for (const std::string& n : run.NotMade) text += "\n  " + n;
   }
-  run.Boxes->Tell(run.Failed.empty() ? run.Text("Success", "Erfolg") : run.Text("Error", "Fehler"),
-                  text);
+  if (run.Failed.empty()) return run.Boxes->Tell(run.Text("Success", "Erfolg"), text);
+  // What was written stays for the removal ("Deinstallation") to take away.
+  if (!run.Written.empty()) {
+    text += run.Text("\n\nWritten (the removal takes it away again):",
+                     "\n\nGeschrieben (die Deinstallation entfernt es wieder):");
+    std::sort(run.Written.begin(), run.Written.end());
+    run.Written.erase(std::unique(run.Written.begin(), run.Written.end()), run.Written.end());
+    for (const std::string& w : run.Written) text += "\n  " + w;
+  }
+  run.Boxes->TellError(run.Text("Error", "Fehler"), text);
 }
 
 bool ExportAssociations(InstallRun& run) {
@@ -425,17 +501,23 @@ bool ExportAssociations(InstallRun& run) {
   }
   std::string package = run.Folders.data_home + "/mime/packages/" + kMimePackage + ".xml";
   struct stat st;
-  bool ok = true;
+  platform::FileError failed = platform::FileError::none;
+  const auto note = [&](platform::FileError e) {
+    if (failed == platform::FileError::none) failed = e;
+    if (platform::is_full_disk(e)) run.NoRoom = e;
+  };
   if (!xml.empty() || ::stat(package.c_str(), &st) == 0) {
     // The database update-mime-database generates is the suite's when there was none.
     if (!xml.empty() && ::stat((run.Folders.data_home + "/mime/mime.cache").c_str(), &st) != 0)
       Record(run, kMimeappsKey, "database");
-    ok = platform::write_mime_package(run.Folders, kMimePackage, xml);
+    note(platform::write_mime_package(run.Folders, kMimePackage, xml));
+    if (!xml.empty() && failed == platform::FileError::none) run.Written.push_back(package);
   }
   // No default may name an entry that is not there (not written, or another's file).
   const bool entry = platform::is_suite_entry(run.Folders.programs + "/" + kTavrelDesktopId);
-  ok = ExportDefault(run, kUnformattedType, unformatted && entry) && ok;
-  ok = ExportDefault(run, kFormattedType, formatted && entry) && ok;
+  note(ExportDefault(run, kUnformattedType, unformatted && entry));
+  note(ExportDefault(run, kFormattedType, formatted && entry));
+  bool ok = failed == platform::FileError::none;
   if (!(unformatted && entry) && !(formatted && entry)) {
     // Nothing of the suite's is left in mimeapps.list: neither is what it added.
     std::vector<std::string> added = Recorded(run, kMimeappsKey);

@@ -12,6 +12,10 @@ namespace install_tool {
 
 // "English.txt" or "Deutsch.txt" in the current directory, as Tavrel reads it at its start.
 void WriteLanguageMarker(InstallRun& run);
+// Whether the folder holds a marker as WriteLanguageMarker writes it; removing takes such a
+// marker away (one the user changed stays).
+bool HasLanguageMarker(const std::string& folder);
+void RemoveLanguageMarker(const std::string& folder);
 // Fields 803 and 811 as the dialog holds them; false (with a box) when one is too long.
 bool ReadDirectoryFields(InstallRun& run, const std::string& editorField,
                          const std::string& formatterField);

@@ -25,26 +25,35 @@ std::string LowerCase(std::string text) {
   return text;
 }
 
-// `cmake --install` puts the suite folder at <prefix>/lib/corvina and a launcher into
-// <prefix>/bin that leads into it.
+// `cmake --install` puts the suite folder at <prefix>/lib/corvina, its programs in Tavrel/
+// below it, and launchers into <prefix>/bin that lead to them. The folder given is the suite
+// folder or its program folder (where the installer was started from): any folder above it
+// may be the prefix.
 bool LaidOutByCmakeInstall(std::string suite) {
   namespace fs = std::filesystem;
   while (suite.size() > 1 && suite.back() == '/') suite.pop_back();
   std::error_code ec;
   const fs::path folder = fs::canonical(suite, ec);
   if (ec) return false;
-  const fs::path launcher = folder.parent_path().parent_path() / "bin" / "tavrel";
-  if (!fs::is_symlink(launcher, ec)) return false;
-  const fs::path target = fs::canonical(launcher, ec);
-  return !ec && target.string().rfind(folder.string() + "/", 0) == 0;
+  for (fs::path prefix = folder.parent_path();; prefix = prefix.parent_path()) {
+    for (const char* program : {"tavrel", "skeldon", "runbatch"}) {
+      const fs::path launcher = prefix / "bin" / program;
+      if (!fs::is_symlink(launcher, ec)) continue;
+      // The program's suite folder: the launcher leads to <suite>/Tavrel/<program>.
+      const fs::path target = fs::canonical(launcher, ec);
+      const std::string within = target.parent_path().parent_path().string() + "/";
+      if (!ec && (folder.string() + "/").rfind(within, 0) == 0) return true;
+    }
+    if (prefix == prefix.root_path() || prefix.empty()) return false;
+  }
 }
 
 void ShowRemoveFailedMessage(InstallRun& run) {
-  run.Boxes->Tell(run.Text("Error", "Fehler"),
-                  run.Text("Removing the entries of the application menu has not completely "
-                           "succeeded.",
-                           "Das Entfernen der Einträge im Anwendungsmenü war nicht "
-                           "vollständig."));
+  run.Boxes->TellError(run.Text("Error", "Fehler"),
+                       run.Text("Removing the entries of the application menu has not completely "
+                                "succeeded.",
+                                "Das Entfernen der Einträge im Anwendungsmenü war nicht "
+                                "vollständig."));
 }
 
 void DeleteVerbKey(InstallRun& run, const std::string& shellKey, const std::string& verb) {
@@ -94,6 +103,29 @@ void DeleteMenuLink(InstallRun& run, const std::string& name) {
   DeleteEntry(run, run.WorkPath + "/" + LinkFileName(name));
 }
 
+// Whether anything of an installation is there to remove: the suite's keys in the registry,
+// its menu, an entry or the MIME package with its mark, a default naming Tavrel, the language
+// marker.
+bool AnythingToRemove(InstallRun& run) {
+  for (const char* key : {"Wordstar unformatted", "Wordstar formatted"})
+    if (run.Registry->exists(Key(key))) return true;
+  if (run.Registry->exists(kSuiteKey) || platform::has_submenu(run.Folders, run.GroupName) ||
+      HasLanguageMarker(run.RemovalDirectory))
+    return true;
+  for (const char* type : {kUnformattedType, kFormattedType})
+    if (platform::default_application(run.Folders, type) == kTavrelDesktopId) return true;
+  for (const std::string& folder :
+       {run.Folders.programs, run.Folders.programs + "/" + kGroupFolderName, run.Folders.start_menu,
+        run.Folders.desktop}) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+      if (e.path().extension() == ".desktop" && platform::is_suite_entry(e.path().string()))
+        return true;
+  }
+  return platform::is_suite_entry(run.Folders.data_home + "/mime/packages/" + kMimePackage +
+                                  ".xml");
+}
+
 // Keys that only held what was removed go too, so that an empty store is left empty.
 void RemoveEmptyParents(InstallRun& run) {
   for (const char* key :
@@ -121,6 +153,15 @@ int RemoveInstallation(const std::string& commandLine, InstallRun& run) {
                                "Wollen Sie die Corvina-Einträge im Anwendungsmenü wirklich "
                                "entfernen?")))
     return 0;
+  // A second removal finds nothing: that is no failure, and no key is missing.
+  if (!run.RecordsLost && !AnythingToRemove(run)) {
+    run.Boxes->Tell(run.DialogCaption,
+                    run.Text("There is nothing of Corvina left to remove: the entries of the "
+                             "application menu and the file associations are already gone.",
+                             "Es ist nichts von Corvina mehr zu entfernen: Die Einträge im "
+                             "Anwendungsmenü und die Datei-Verknüpfungen sind schon entfernt."));
+    return 0;
+  }
 
   RemoveAssociation(run, "Wordstar unformatted", {".ws"},
                     {"open", "format", "Tavrel", "Wordstar DOS"});
@@ -129,6 +170,7 @@ int RemoveInstallation(const std::string& commandLine, InstallRun& run) {
 
   run.RemovedCount = 0;
   run.LeftCount = 0;
+  RemoveLanguageMarker(run.RemovalDirectory);
   // The group's entries by name, in today's place and in the folder of earlier installations:
   // found by the suite's mark, so that a removal without the registry's records still works.
   constexpr const char* kGroupNames[] = {"Dunmoor",
@@ -266,7 +308,8 @@ int InstallAfterQuestions(InstallRun& run, const std::function<void()>& runDialo
                    "stehen.\n\nFortfahren ?")))
     return 0;
   runDialog();
-  return 0;
+  // An installation that could not write everything has failed.
+  return run.Failed.empty() ? 0 : 1;
 }
 
 }  // namespace install_tool
