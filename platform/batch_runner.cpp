@@ -21,6 +21,8 @@
 #include "platform/decimal.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/shown_names.h"
+#include "platform/staged_files.h"
 
 namespace platform {
 
@@ -204,6 +206,67 @@ std::string_view ClientCommandOf(std::string_view word) {
   return found;
 }
 
+// Whether a line is the client's own count of a transfer: "453 bytes sent in 00:00 (359.66
+// KiB/s)", "1 byte received in 00:01 (1.00 KiB/s)".
+bool ClientTransferCount(std::string_view line) {
+  const std::size_t digits = std::min(line.find_first_not_of("0123456789"), line.size());
+  if (digits == 0) return false;
+  std::string_view rest = line.substr(digits);
+  for (const std::string_view unit : {" bytes ", " byte "}) {
+    if (rest.substr(0, unit.size()) != unit) continue;
+    rest.remove_prefix(unit.size());
+    const bool counted = rest.substr(0, 8) == "sent in " || rest.substr(0, 12) == "received in ";
+    return counted && rest.size() >= 3 && rest.substr(rest.size() - 3) == "/s)";
+  }
+  return false;
+}
+
+// A line that starts a server's reply: three digits, the first 1 to 5, then a blank or "-".
+bool ReplyStart(std::string_view line) {
+  return line.size() >= 4 && line[0] >= '1' && line[0] <= '5' &&
+         std::isdigit(static_cast<unsigned char>(line[1])) &&
+         std::isdigit(static_cast<unsigned char>(line[2])) && (line[3] == ' ' || line[3] == '-');
+}
+
+// What the client said, parted into the server's replies and the client's own lines. The
+// client passes each reply on as the server sent it, among lines of its own ("local: a.htm
+// remote: a.htm", hash marks, a listing, its count of a transfer), and none of them is marked:
+// a reply is read by its form alone. It is a line "NNN text", or the lines from "NNN-text" to
+// the next that starts "NNN " (whatever the lines between hold). The one line of the client's
+// that has that form too is its count of bytes, which a transfer of 100 to 599 bytes starts
+// with a number a reply could have ("453 bytes sent in ..."): it is told by its own wording,
+// and never taken for a reply. -v makes the client show the replies; it has no way to mark them.
+struct ClientSaid {
+  std::string last_reply;  // the last line of the server's last reply; empty: none
+  std::string complaint;   // the client's first complaint ("?Invalid command.", "Not connected.")
+};
+ClientSaid PartClientSaid(const std::vector<std::string>& lines, std::string_view client) {
+  ClientSaid said;
+  const std::string own = std::string(client) + ": ";
+  std::string open;  // "NNN " of a reply of several lines not ended yet
+  for (const std::string& l : lines) {
+    if (!open.empty()) {
+      if (l.rfind(open, 0) == 0) {
+        said.last_reply = l;
+        open.clear();
+      }
+      continue;
+    }
+    if (ReplyStart(l) && !ClientTransferCount(l)) {
+      if (l[3] == '-')
+        open = l.substr(0, 3) + " ";
+      else
+        said.last_reply = l;
+    } else if (said.complaint.empty() &&
+               (l.rfind('?', 0) == 0 || l.rfind("usage:", 0) == 0 ||
+                l.rfind("Not connected", 0) == 0 || l.rfind("Login failed", 0) == 0 ||
+                l.rfind(own, 0) == 0 || l.rfind("ftp: ", 0) == 0)) {
+      said.complaint = l;
+    }
+  }
+  return said;
+}
+
 struct Program {
   std::string path;
   std::vector<std::string> leading;  // arguments the tool map puts before the batch's own
@@ -341,8 +404,10 @@ class Runner {
     return exact ? std::string(*exact) : local;
   }
 
+  // What the console shows holds no control character of a name (of the folder the batch runs
+  // in, of a page as the server lists it): each is shown escaped.
   void Say(std::string_view text) {
-    if (console_.write) console_.write(std::string(text) + "\n");
+    if (console_.write) console_.write(shown_text(std::string(text) + "\n"));
   }
   void Fail(std::string_view text, int code = 1) {
     Say(text);
@@ -570,8 +635,8 @@ class Runner {
     std::string text;   // as the client gets it
     std::string shown;  // for a message: never the password
     FtpAnswer answer = FtpAnswer::server;
-    // A delete's question whether the page is on the server at all ("modtime ./a.htm").
-    std::string absent_check = {};
+    // The page a delete names, as the script gives it: the server may no longer have it.
+    std::string deleted = {};
   };
 
   [[noreturn]] static void RefuseScriptLine(const std::string& line, const std::string& why) {
@@ -610,40 +675,30 @@ class Runner {
       if (!command) RefuseScriptLine(line, "is no command an upload needs");
       std::string client(name);
       for (std::size_t w = 1; w < words.size(); ++w) {
-        if (name == "lcd")
-          client += " " + FtpWord(LocalFolder(words[w]));
-        else if (w == 1 && (name == "put" || name == "dir" || name == "delete"))
+        if (name == "lcd") {
+          pageFolders_.push_back(LocalFolder(words[w]));
+          client += " " + FtpWord(pageFolders_.back());
+        } else if (w == 1 && (name == "put" || name == "dir" || name == "delete"))
           client += " " + FtpPath(words[w]);
         else
           client += " " + FtpWord(words[w]);
       }
       // The server keeps the page under its own name, not the path the client reads it from.
       if (name == "put" && words.size() == 2) client += " " + FtpWord(words[1]);
-      out.push_back(
-          {client, line, command->answer,
-           name == "delete" && words.size() == 2 ? "modtime " + FtpPath(words[1]) : std::string()});
+      out.push_back({client, line, command->answer,
+                     name == "delete" && words.size() == 2 ? words[1] : std::string()});
     }
     return out;
   }
 
-  // The reply lines of the server in what the client said ("226 Transfer complete."), and the
-  // client's own complaints ("?Invalid command.", "usage: ...", "Not connected.", "tnftp: ...").
-  // The reason a line failed, empty when it succeeded.
+  // The server's last reply to a line ("226 Transfer complete.") and the client's own
+  // complaints ("?Invalid command.", "usage: ...", "Not connected.", "tnftp: ..."): the reason
+  // the line failed, empty when it succeeded.
   static std::string FailureOf(const ClientLine& line, const std::string& said,
                                std::string_view client) {
-    std::string lastReply, complaint;
-    const std::string own = std::string(client) + ": ";
-    for (const std::string& l : Lines(said)) {
-      if (l.size() >= 4 && l[0] >= '1' && l[0] <= '5' &&
-          std::isdigit(static_cast<unsigned char>(l[1])) &&
-          std::isdigit(static_cast<unsigned char>(l[2])) && (l[3] == ' ' || l[3] == '-'))
-        lastReply = l;
-      else if (complaint.empty() &&
-               (l.rfind('?', 0) == 0 || l.rfind("usage:", 0) == 0 ||
-                l.rfind("Not connected", 0) == 0 || l.rfind("Login failed", 0) == 0 ||
-                l.rfind(own, 0) == 0 || l.rfind("ftp: ", 0) == 0))
-        complaint = l;
-    }
+    const ClientSaid parted = PartClientSaid(Lines(said), client);
+    const std::string& lastReply = parted.last_reply;
+    const std::string& complaint = parted.complaint;
     if (line.answer == FtpAnswer::folder) return {};
     if (!lastReply.empty() && lastReply[0] != '1' && lastReply[0] != '2' && lastReply[0] != '3')
       return lastReply;
@@ -668,7 +723,8 @@ class Runner {
       const std::size_t lastLine = pending.rfind('\n');
       end = lastLine == std::string::npos ? 0 : lastLine + 1;
     }
-    if (end > 0 && console_.write) console_.write(std::string_view(pending).substr(0, end));
+    if (end > 0 && console_.write)
+      console_.write(shown_text(std::string_view(pending).substr(0, end)));
     pending.erase(0, end);
   }
 
@@ -770,7 +826,7 @@ class Runner {
     // an upload: the batch stops here.
     if (client.empty())
       throw LineError{"no ftp client found (install tnftp or name one in tools.conf)"};
-    if (console_.interrupted && console_.interrupted()) {
+    if (!HoldPageFolders() || (console_.interrupted && console_.interrupted())) {
       stopped_ = ended_ = true;
       return;
     }
@@ -792,13 +848,12 @@ class Runner {
       failure = heard == Heard::ended ? "the client ended"
                                       : FailureOf(line, said, BareProgramName(client));
       // An upload broken off after its deletions leaves pages the mirror still lists: a
-      // delete of a page the server does not have (its time cannot be had either) is done.
-      if (failure.rfind("550", 0) == 0 && !line.absent_check.empty()) {
-        const ClientLine check{line.absent_check, line.absent_check, FtpAnswer::server};
-        heard = Converse(started.exchange, check.text + "\nhelp " + mark + "\n", mark, said);
+      // delete of a page the server does not have is done.
+      if (failure.rfind("550", 0) == 0 && !line.deleted.empty()) {
+        const std::optional<bool> listed =
+            ServerLists(started.exchange, mark, line.deleted, BareProgramName(client), heard);
         if (heard == Heard::broken_off) break;
-        if (heard == Heard::mark &&
-            FailureOf(check, said, BareProgramName(client)).rfind("550", 0) == 0) {
+        if (listed && !*listed) {
           Say("(not on the server: nothing to delete)");
           failure.clear();
         }
@@ -831,6 +886,60 @@ class Runner {
                     "; nothing after it was done"};
   }
 
+  // The folders the client reads pages from are held as a compile holds its output folder, from
+  // before the client starts to the batch's end: a compile that changed a page between its put
+  // and its copy into the mirror would leave the mirror with bytes the server never got, and no
+  // later compare would list the page again. A compile at work there is waited for; one that
+  // comes later is refused. A folder that takes no journal takes no compile's pages either.
+  // False when the person broke off while waiting.
+  bool HoldPageFolders() {
+    for (const std::string& folder : pageFolders_) {
+      bool told = false;
+      while (pageFolderHold_.hold(folder) == FileError::busy) {
+        if (!told) Say("Waiting for the run that writes into " + folder + " to end ...");
+        told = true;
+        if (console_.interrupted && console_.interrupted()) return false;
+        pollfd stop{console_.stop_fd, POLLIN, 0};
+        if (::poll(&stop, console_.stop_fd >= 0 ? 1 : 0, 100) > 0) return false;
+      }
+    }
+    return true;
+  }
+
+  // Whether the server's folder of a page lists it: nothing when the listing cannot be had. Every
+  // server answers a listing of names (NLST), where the time or size of a file (MDTM, SIZE) is
+  // an extension that many lack, or answer 550 for reasons other than a missing file (SIZE in
+  // ASCII mode). The client writes the listing into a file of the runner's own, where no line
+  // of its own or of the server's can mix with the names.
+  std::optional<bool> ServerLists(int exchange, const std::string& mark, const std::string& page,
+                                  std::string_view client, Heard& heard) {
+    const std::size_t slash = page.find_last_of('/');
+    const std::string name = slash == std::string::npos ? page : page.substr(slash + 1);
+    std::string folder = slash == std::string::npos ? "." : page.substr(0, slash);
+    if (folder.empty()) folder = "/";
+    std::string listing = temp_directory() + "/corvina-ftp-list-XXXXXX";
+    const int fd = ::mkstemp(listing.data());
+    if (fd < 0) return std::nullopt;
+    ::close(fd);
+    const std::string text = "nlist " +
+                             (folder == "." || folder == "/" ? folder : FtpPath(folder)) + " " +
+                             FtpWord(listing);
+    const ClientLine check{text, text, FtpAnswer::server};
+    std::string said;
+    heard = Converse(exchange, text + "\nhelp " + mark + "\n", mark, said);
+    const ReadTextResult names = read_text_file(listing);
+    ::unlink(listing.c_str());
+    if (heard != Heard::mark || !FailureOf(check, said, client).empty() || !names.ok())
+      return std::nullopt;
+    for (std::string listed : Lines(names.text)) {
+      // Some servers name each file with the folder asked for.
+      if (const std::size_t at = listed.find_last_of('/'); at != std::string::npos)
+        listed.erase(0, at + 1);
+      if (listed == name) return true;
+    }
+    return false;
+  }
+
   // A mark no page name or server reply can foresee.
   static std::string RandomMark() {
     unsigned char bytes[8] = {};
@@ -852,6 +961,9 @@ class Runner {
   int exitCode_ = 0;
   // Script names as the "ftp -s:" lines give them, and what echo lines wrote to each.
   std::map<std::string, std::string> ftpScripts_;
+  // The folders the client reads pages from ("lcd"), and their hold against a compile.
+  std::vector<std::string> pageFolders_;
+  StagedFiles pageFolderHold_{page_folder_journal};
   bool ended_ = false;
   bool stopped_ = false;
 };
@@ -932,7 +1044,9 @@ std::string ftp_setting_commands() {
 
 BatchResult run_batch(std::string_view path, const ToolMap& tools, const BatchConsole& console) {
   Runner runner(tools, console);
-  return runner.Run(path);
+  BatchResult result = runner.Run(path);
+  result.error = shown_name(result.error);
+  return result;
 }
 
 std::string escape_batch_text(std::string_view text) {

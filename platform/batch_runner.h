@@ -77,9 +77,11 @@ std::string ftp_setting_commands();
 // directory until a "cd" line changes the batch's own directory (the process's stays). An ftp
 // script that echo lines write (it holds a password) is kept in memory, never on the disk, and
 // reaches the ftp client through a socket one line at a time: the first line the server or the
-// client refuses fails the batch there; a delete of a page the server does not have counts as
-// done. A line with a command an upload does not need (a shell, a pager, ...) is refused before
-// the client starts, and a batch with a control character in a line runs no line at all.
+// client refuses fails the batch there; a delete of a page the server does not list counts as
+// done. The folder the client reads pages from is held against a compile from the client's
+// start to the batch's end. A line with a command an upload does not need (a shell, a pager,
+// ...) is refused before the client starts, and a batch with a control character in a line runs
+// no line at all. Control characters of names the console shows are escaped (shown_name).
 BatchResult run_batch(std::string_view path, const ToolMap& tools, const BatchConsole& console);
 
 // Escapes text for an echo line: "^" before & | < > ^ and ", "%" doubled.

@@ -457,10 +457,16 @@ void StagedFiles::end_journals(bool remove) {
 FileError StagedFiles::settle(const std::string& folder) {
   const std::string p = resolve_path(folder);
   if (p.empty() || ::access(join(p, journal_name_).c_str(), F_OK) != 0) return FileError::none;
-  std::string absolute = p;
-  if (absolute[0] != '/') absolute = join(current_directory(), p);
-  if (!enter_folder(absolute)) return entry_error(errno);
-  end_journals(true);
+  const FileError held = hold(p);
+  if (held == FileError::none) end_journals(true);
+  return held;
+}
+
+FileError StagedFiles::hold(const std::string& folder) {
+  std::string p = resolve_path(folder);
+  if (p.empty()) return FileError::missing;
+  if (p[0] != '/') p = join(current_directory(), p);
+  if (!enter_folder(p)) return entry_error(errno);
   return FileError::none;
 }
 

@@ -14,6 +14,10 @@
 
 namespace platform {
 
+// The journal of a folder of pages: a compile writes its pages under it, and an upload holds the
+// folder with it while it sends the pages and records them in its mirror.
+inline constexpr const char* page_folder_journal = ".skeldon-journal";
+
 // Whether a name is that of a replacement's temporary file (".BASE.tmpPID_N", see
 // replace_file_atomic): never a file of the user's own.
 bool is_replace_temporary(std::string_view name);
@@ -50,6 +54,10 @@ class StagedFiles {
   // Settles what a killed run left in the folder, as a run's first write there would, and
   // touches nothing else; busy while another process writes there.
   FileError settle(const std::string& folder);
+  // Settles the folder as settle() does and keeps it, as a write there would, until abandon()
+  // (or the end of this set or process): no other process writes there meanwhile. busy while
+  // another process writes there; missing or unwritable when no journal can be made there.
+  FileError hold(const std::string& folder);
   // Whether a file name is one of the hidden files a set is written with (the journal of that
   // name, or a file written aside): never a file of the user's.
   static bool is_own_file(std::string_view name, std::string_view journal_name);

@@ -12,6 +12,7 @@
 #include "compiler/publish/upload_batch.h"
 #include "compiler/writers/output_files.h"
 #include "platform/files.h"
+#include "platform/shown_names.h"
 #include "platform/staged_files.h"
 
 namespace skeldon {
@@ -43,12 +44,13 @@ const platform::DirEntry* FindEntry(const std::vector<platform::DirEntry>& entri
   return at != entries.end() && at->disk_name == diskName ? &*at : nullptr;
 }
 
-// A compile killed while it moved its pages into place is finished first, so that the lists
-// show the set whole; a compile at work there stops the compare.
-void SettleOutputFolder(CompilerRun& run, std::string_view dir) {
-  platform::StagedFiles settling(kPageJournalName);
-  if (settling.settle(std::string(dir)) != platform::FileError::busy) return;
-  WriteMessage(run, {MessageId::OutputFolderBusy, std::string(dir)}, true);
+// A compile killed while it moved its pages into place is finished first, and the folder is
+// held as a compile holds it until the lists are made, so that they show one set whole; a
+// compile at work there stops the compare. A folder that takes no journal takes no compile's
+// pages either.
+void HoldOutputFolder(CompilerRun& run, platform::StagedFiles& hold, std::string_view dir) {
+  if (hold.hold(std::string(dir)) != platform::FileError::busy) return;
+  WriteMessage(run, {MessageId::OutputFolderBusy, platform::shown_name(dir)}, true);
   run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::RunFailed));
 }
 
@@ -107,10 +109,12 @@ bool CompareHtmlDirectories(CompilerRun& run, std::string_view oldDir, std::stri
   // A folder that was never built has nothing to upload, and a batch for it would "lcd" into
   // nowhere.
   if (upload && !platform::directory_exists(std::string(newDir))) {
-    WriteMessage(run, {MessageId::UploadOutputDirectoryMissing, std::string(newDir)}, true);
+    WriteMessage(run, {MessageId::UploadOutputDirectoryMissing, platform::shown_name(newDir)},
+                 true);
     run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::RunFailed));
   }
-  SettleOutputFolder(run, newDir);
+  platform::StagedFiles hold(kPageJournalName);
+  HoldOutputFolder(run, hold, newDir);
   TUploadBatch batch;
   if (upload) BeginUploadBatch(run, batch, newDir);
   const bool oldDirWritable = TestDirectoryWritable(oldDir);
@@ -122,17 +126,17 @@ bool CompareHtmlDirectories(CompilerRun& run, std::string_view oldDir, std::stri
   const std::vector<platform::DirEntry> newEntries = Entries(newDir);
   CompareLists lists;
   if (oldDirWritable) {
-    Say(run, {MessageId::CompareOldDirectory, std::string(oldDir)});
-    Say(run, {MessageId::CompareNewDirectory, std::string(newDir)});
+    Say(run, {MessageId::CompareOldDirectory, platform::shown_name(oldDir)});
+    Say(run, {MessageId::CompareNewDirectory, platform::shown_name(newDir)});
     Say(run, MessageId::FilesToDeleteHead);
     if (oldEntries.empty()) {
-      Say(run, {MessageId::NoFilesFoundInDirectory, std::string(oldDir)}, true);
+      Say(run, {MessageId::NoFilesFoundInDirectory, platform::shown_name(oldDir)}, true);
       lists.DeleteListed = true;
     } else {
       for (const platform::DirEntry& e : oldEntries) {
         if (FindEntry(newEntries, e.disk_name)) continue;
         if (upload && !WriteDeleteFileLines(run, batch, e.disk_name)) continue;
-        run.Reporter.WriteLine(e.name, false);
+        run.Reporter.WriteLine(platform::shown_name(e.name), false);
         lists.DeleteListed = true;
       }
       if (!lists.DeleteListed) Say(run, MessageId::NoneListed);
@@ -140,7 +144,7 @@ bool CompareHtmlDirectories(CompilerRun& run, std::string_view oldDir, std::stri
   }
   Say(run, MessageId::NewOrUpdatedFilesHead);
   if (newEntries.empty()) {
-    Say(run, {MessageId::NoFilesFoundInDirectory, std::string(newDir)}, true);
+    Say(run, {MessageId::NoFilesFoundInDirectory, platform::shown_name(newDir)}, true);
     lists.UpdateListed = true;
   } else {
     for (const platform::DirEntry& e : newEntries) {
@@ -151,7 +155,7 @@ bool CompareHtmlDirectories(CompilerRun& run, std::string_view oldDir, std::stri
         if (!newPage.ok()) {
           // A page that cannot be read now is compared again next time: it is neither put on
           // the server nor recorded in the mirror, and the user learns why.
-          Say(run, {MessageId::PageUnreadable, newBase + e.name}, true);
+          Say(run, {MessageId::PageUnreadable, platform::shown_name(newBase + e.name)}, true);
           continue;
         }
         if (newPage.bytes.size() != old->size) {
@@ -169,7 +173,7 @@ bool CompareHtmlDirectories(CompilerRun& run, std::string_view oldDir, std::stri
       }
       if (!listed) continue;
       if (upload && !WriteUploadFileLines(run, batch, e.disk_name)) continue;
-      run.Reporter.WriteLine(e.name, false);
+      run.Reporter.WriteLine(platform::shown_name(e.name), false);
       lists.UpdateListed = true;
     }
     if (!lists.UpdateListed) Say(run, MessageId::NoneListed);

@@ -10,9 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
-class StagedFiles;
-}
+#include "platform/staged_files.h"
 
 namespace skeldon {
 
@@ -21,7 +19,7 @@ struct WriterRun;
 // The hidden file in each output folder that tells how far a run got with its files (written
 // aside, or being moved into place), while it writes there and, after a kill, until the next
 // run settles what it left.
-inline constexpr const char* kPageJournalName = ".skeldon-journal";
+inline constexpr const char* kPageJournalName = platform::page_folder_journal;
 
 // A text file of the run other than the output file: its text is kept until it is closed.
 struct TTextFile {

@@ -14,6 +14,7 @@
 
 #include "compiler/passes/compiler_run.h"
 #include "compiler/publish/upload_batch.h"
+#include "platform/shown_names.h"
 #include "tests/support/compiler_test_run.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/golden_file.h"
@@ -169,8 +170,9 @@ TEST_F(UploadBatchTest, MissingFoldersAreReportedInPlaceOfTheirLists) {
 }
 
 TEST_F(UploadBatchTest, NamesAndTextsTheBatchCannotCarryStopOrAreLeftOut) {
-  // A control character cannot stand in a line of the batch: the page is left out, named, and
-  // the run does not count as done. Quotes, "|" and "!" go in (the runner sends them as paths).
+  // A control character cannot stand in a line of the batch: the page is left out, named (the
+  // control character shown escaped), and the run does not count as done. Quotes, "|" and "!" go in
+  // (the runner sends them as paths).
   const std::vector<std::string> unsafe = {"t\tab.htm", "line\rend.htm", "del\x7f.htm"};
   run.WriteFile("site/a.htm", Page("4.22"));
   run.WriteFile("site/q\"uote.htm", Page("4.22"));
@@ -181,7 +183,8 @@ TEST_F(UploadBatchTest, NamesAndTextsTheBatchCannotCarryStopOrAreLeftOut) {
   EXPECT_FALSE(done) << "pages left out: no run to go on from";
   const std::string batch = corvina_test::ReadFile(run.Path("site_ftpUpload.cmd"));
   for (const std::string& name : unsafe) {
-    EXPECT_TRUE(run.ConsoleHas("The name " + name + " cannot be written into a batch file.\n"))
+    EXPECT_TRUE(run.ConsoleHas("The name " + platform::shown_name(name) +
+                               " cannot be written into a batch file.\n"))
         << name << "\n"
         << run.Text();
     EXPECT_EQ(batch.find(name.substr(1)), std::string::npos) << name;

@@ -25,6 +25,7 @@
 #include "platform/batch_runner.h"
 #include "platform/process.h"
 #include "tests/support/compiler_test_run.h"
+#include "tests/support/program_runner.h"
 
 using namespace skeldon;
 
@@ -420,6 +421,210 @@ int Occurrences(const std::string& text, const std::string& what) {
   int n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
+}
+
+// The client counts the bytes it sent ("453 bytes sent in 00:00 (...)"): a page of any size goes
+// up, and only the server's replies decide, whatever number the count starts with. Every size
+// from 0 to 4,096 bytes and those around each power of ten, in one upload.
+TEST_F(UploadServerTest, APageOfAnySizeGoesUpByteForByte) {
+  std::vector<std::size_t> sizes;
+  for (std::size_t size = 0; size <= 4096; ++size) sizes.push_back(size);
+  for (std::size_t power = 10000; power <= 1000000; power *= 10)
+    for (const std::size_t size : {power - 1, power, power + 1}) sizes.push_back(size);
+  std::vector<std::string> pages;
+  for (const std::size_t size : sizes) {
+    std::string bytes(size, '\0');
+    // Every byte value, line ends among them: the transfer is binary.
+    for (std::size_t i = 0; i < size; ++i)
+      bytes[i] = static_cast<char>((size * 131 + i * 7 + (i >> 8)) & 0xFF);
+    const std::string digits = std::to_string(size);
+    pages.push_back("s" + std::string(7 - digits.size(), '0') + digits + ".htm");
+    run.WriteFile("site/" + pages.back(), bytes);
+  }
+  std::sort(pages.begin(), pages.end());
+  WriteProject(kPassword);
+  const platform::BatchResult r = PrepareAndUpload();
+  ASSERT_TRUE(r.ok()) << r.error;
+  ExpectServerAndMirrorHold(pages);
+}
+
+// The example sites, compiled as they ship, go up, and the next upload goes up too.
+TEST_F(UploadServerTest, TheExampleSitesUploadTwiceInARow) {
+  for (const char* example : {"handbuch", "manual"}) {
+    fs::copy(SourceDir() + "/examples/" + example, run.Path(example), fs::copy_options::recursive);
+    fs::current_path(run.Path(example));
+    const std::string project = std::string(example) + ".skj";
+    run.WriteFile(std::string(example) + "/" + project,
+                  corvina_test::ReadFile(run.Path(std::string(example) + "/" + project)) +
+                      "ftp server name = 127.0.0.1 " + server_->Port() +
+                      "\r\nftp user name = " + kUser + "\r\nftp password = " + kPassword +
+                      "\r\nftp server dir = /" + example + "/\r\n");
+    run.Renew();
+    EXPECT_EQ(RunCompiler({"skeldon", project}, *run), 0) << example << "\n" << run.Text();
+    for (const int upload : {1, 2}) {
+      run.Renew();
+      EXPECT_EQ(RunCompiler({"skeldon", project, "/prepareupload"}, *run), 0) << example << "\n"
+                                                                              << run.Text();
+      said.clear();
+      platform::BatchConsole console{[this](std::string_view t) { said += t; }, {}, {}};
+      const platform::BatchResult r =
+          platform::run_batch(run.Path(std::string(example) + "/" + example + "_ftpUpload.cmd"),
+                              platform::ToolMap(), console);
+      EXPECT_TRUE(r.ok()) << example << ", upload " << upload << ": " << r.error << "\n" << said;
+    }
+    fs::current_path(run.Folder());
+    std::size_t pages = 0;
+    for (const auto& e : fs::directory_iterator(run.Path(std::string(example) + "/" + example))) {
+      if (e.path().filename().string()[0] == '.') continue;
+      ++pages;
+      const std::string name = e.path().filename().string();
+      EXPECT_EQ(corvina_test::ReadFile(run.Path("server/" + std::string(example) + "/" + name)),
+                corvina_test::ReadFile(e.path().string()))
+          << example << ": " << name;
+    }
+    EXPECT_GT(pages, 10u) << example;
+  }
+}
+
+// A delete of a page the server no longer has is done, whether the server answers MDTM, refuses
+// it or knows it not; a page the server still has and will not delete fails the upload there,
+// and the mirror keeps it, so that the next upload tries again.
+TEST_F(UploadServerTest, APageAlreadyGoneCountsAsDeletedOnEveryServer) {
+  const struct {
+    const char* name;
+    const char* fault;
+    bool gone;  // the page is no longer on the server
+  } cases[] = {
+      {"a server with MDTM", "", true},
+      {"a server that answers MDTM with 502", "refuse-MDTM", true},
+      {"a server without MDTM", "no-MDTM", true},
+      {"a server that keeps the page", "refuse-DELE", false},
+      {"a server without MDTM that keeps the page", "no-MDTM,refuse-DELE", false},
+  };
+  for (const auto& c : cases) {
+    for (const char* folder : {"server/www", "site", "site_uploaded"})
+      fs::remove_all(run.Path(folder));
+    RestartServer();
+    WritePages(run, "p", 0, 3, "first");
+    platform::BatchResult r = PrepareAndUpload();
+    ASSERT_TRUE(r.ok()) << c.name << ": " << r.error << "\n" << said;
+
+    fs::remove(run.Path("site/p01.htm"));
+    if (c.gone) fs::remove(run.Path("server/www/docs/p01.htm"));
+    RestartServer(c.fault);
+    said.clear();
+    r = PrepareAndUpload();
+    if (c.gone) {
+      EXPECT_TRUE(r.ok()) << c.name << ": " << r.error << "\n" << said;
+      ExpectServerAndMirrorHold({"p00.htm", "p02.htm"});
+    } else {
+      EXPECT_FALSE(r.ok()) << c.name << "\n" << said;
+      EXPECT_NE(r.error.find("the ftp transfer failed at \"delete p01.htm\": 550"),
+                std::string::npos)
+          << c.name << ": " << r.error;
+      EXPECT_TRUE(fs::exists(run.Path("server/www/docs/p01.htm"))) << c.name;
+      EXPECT_TRUE(fs::exists(run.Path("site_uploaded/p01.htm"))) << c.name << ": mirror as it was";
+    }
+  }
+}
+
+// An upload while compiles rewrite the site, again and again: each compile gives every page
+// other bytes. Whatever page an upload sends, the mirror records the same bytes, so that server
+// and mirror never part and the next compare lists what the server lacks.
+TEST_F(UploadServerTest, AnUploadRacingACompileLoopLeavesServerAndMirrorAlike) {
+  constexpr int kChapters = 300;
+  const fs::path site = run.Path("manual");
+  fs::copy(SourceDir() + "/examples/manual", site, fs::copy_options::recursive);
+  const std::string text = corvina_test::ReadFile((site / "manual.txt").string());
+  for (const char* edition : {"A", "B"}) {
+    std::string edited = text;
+    for (int i = 0; i < kChapters; ++i)
+      edited += "\r\n.1\r\nChapter " + std::to_string(i) + "\r\n\r\nEdition " + edition + "\r\n";
+    corvina_test::WriteFile((site / ("edition" + std::string(edition) + ".txt")).string(), edited);
+  }
+  corvina_test::WriteFile((site / "manual.skj").string(),
+                          corvina_test::ReadFile((site / "manual.skj").string()) +
+                              "ftp server name = 127.0.0.1 " + server_->Port() +
+                              "\r\nftp user name = " + kUser + "\r\nftp password = " + kPassword +
+                              "\r\nftp server dir = /www/docs/\r\n");
+  fs::create_directories(run.Path("config"));
+  fs::create_directories(run.Path("tmp"));
+  // The compile loop: each edition in turn, put in place whole, compiled, until told to stop.
+  const std::string loop =
+      "while [ ! -e stop ]; do for e in A B; do cp edition$e.txt next.txt && mv next.txt "
+      "manual.txt; \"" SKELDON_PROGRAM "\" manual.skj; sleep 0.05; done; done";
+  // The first compile, alone, leaves a whole site.
+  fs::copy_file(site / "editionA.txt", site / "manual.txt", fs::copy_options::overwrite_existing);
+  ASSERT_EQ(corvina_test::RunProgramIn(site.string(), {SKELDON_PROGRAM, "manual.skj"},
+                                       run.Path("loop.log")),
+            0)
+      << corvina_test::ReadFile(run.Path("loop.log"));
+  const pid_t compiles =
+      corvina_test::StartProgramIn(site.string(), {"/bin/sh", "-c", loop}, run.Path("loop.log"));
+  ASSERT_GT(compiles, 0);
+  struct StopLoop {
+    fs::path stop;
+    pid_t pid;
+    ~StopLoop() {
+      corvina_test::WriteFile(stop.string(), "");
+      ::waitpid(pid, nullptr, 0);
+    }
+  } stopLoop{site / "stop", compiles};
+  for (int round = 1; round <= 3; ++round) {
+    // A compile at work refuses the preparation, which is then tried again, between two
+    // compiles of the loop.
+    int prepared = -1;
+    for (int attempt = 0; attempt < 1000 && prepared != 0; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      fs::current_path(site);
+      run.Renew();
+      prepared = RunCompiler({"skeldon", "manual.skj", "/prepareupload"}, *run);
+      fs::current_path(run.Folder());
+    }
+    ASSERT_EQ(prepared, 0) << run.Text();
+    const int code = corvina_test::RunProgramIn(
+        site.string(),
+        {"env", "XDG_CONFIG_HOME=" + run.Path("config"), "TMPDIR=" + run.Path("tmp"),
+         RUNBATCH_PROGRAM, "manual_ftpUpload.cmd"},
+        run.Path("runbatch.log"));
+    ASSERT_EQ(code, 0) << corvina_test::ReadFile(run.Path("runbatch.log"));
+    std::vector<std::string> onServer, inMirror;
+    for (const auto& e : fs::directory_iterator(run.Path("server/www/docs")))
+      onServer.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(site / "manual_uploaded"))
+      inMirror.push_back(e.path().filename().string());
+    std::sort(onServer.begin(), onServer.end());
+    std::sort(inMirror.begin(), inMirror.end());
+    ASSERT_EQ(onServer, inMirror) << "round " << round;
+    EXPECT_GT(inMirror.size(), static_cast<std::size_t>(kChapters)) << "round " << round;
+    int apart = 0;
+    for (const std::string& page : inMirror)
+      if (corvina_test::ReadFile(run.Path("server/www/docs/" + page)) !=
+              corvina_test::ReadFile((site / "manual_uploaded" / page).string()) &&
+          ++apart <= 5)
+        ADD_FAILURE() << "round " << round << ": " << page << " differs between server and mirror";
+    EXPECT_EQ(apart, 0) << "round " << round;
+  }
+}
+
+// The names of pages with control characters are left out of the batch, and the console shows
+// them escaped: the terminal neither returns to the line's start nor takes an escape sequence.
+TEST_F(UploadServerTest, NamesWithControlCharactersAreShownEscaped) {
+  WriteProject(kPassword);
+  run.WriteFile("site/a.htm", "<html>a</html>");
+  run.WriteFile("site/cr\rhere.htm", "<html>cr</html>");
+  run.WriteFile("site/esc\x1b[2Jred.htm", "<html>esc</html>");
+  for (const std::vector<std::string>& argv :
+       {std::vector<std::string>{"skeldon", "p.skj", "/prepareupload"},
+        std::vector<std::string>{"skeldon", "p.skj", "/compare", "site"}}) {
+    const std::string& mode = argv[2];
+    run.Renew();
+    RunCompiler(argv, *run);
+    const std::string& text = run.Text();
+    EXPECT_NE(text.find("cr\\rhere.htm"), std::string::npos) << mode << "\n" << text;
+    EXPECT_NE(text.find("esc\\x1b[2Jred.htm"), std::string::npos) << mode << "\n" << text;
+    EXPECT_EQ(text.find_first_of("\r\x1b"), std::string::npos) << mode << "\n" << text;
+  }
 }
 
 // An upload that fails at the server after its deletions, and one whose connection is dropped:

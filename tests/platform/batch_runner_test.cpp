@@ -476,3 +476,38 @@ TEST(BatchRunnerTest, ScriptLinesThatWouldRunACommandAreRefused) {
     EXPECT_FALSE(std::filesystem::exists(dir / "s.tmp")) << c.line;
   }
 }
+
+// Names with control characters (the folder the batch runs in, a name in what the client says)
+// reach the console and the error escaped: the terminal shows the name, and never moves the
+// cursor or takes an escape sequence.
+TEST(BatchRunnerTest, ControlCharactersOfNamesAreShownEscaped) {
+  TempDir dir("batch-shown");
+  const std::string odd = dir / "odd\x1b[2J\rdir";
+  std::filesystem::create_directories(odd);
+  const std::string client = dir / "client.sh";
+  WriteFile(client,
+            "#!/bin/sh\nwhile IFS= read -r line; do\n  case \"$line\" in\n"
+            "    'help '*) echo \"?Invalid help command \\`${line#help }'\" ;;\n"
+            "    quit) echo '221 Goodbye.'; exit 0 ;;\n"
+            "    *) printf '200 cr\\rhere\\033[31m.htm\\tok\\n' ;;\n  esac\ndone\n");
+  std::filesystem::permissions(client, std::filesystem::perms::owner_all);
+  platform::ToolMap tools;
+  tools.set("FTP", client);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(odd);
+  Console console;
+  const platform::BatchResult r =
+      RunBatch(dir,
+               "del missing.htm\r\necho open host>s.tmp\r\necho me>>s.tmp\r\necho pw>>s.tmp\r\n"
+               "echo binary>>s.tmp\r\necho quit>>s.tmp\r\nftp -s:s.tmp\r\nftp -s:none.tmp\r\n",
+               console, tools);
+  std::filesystem::current_path(before);
+  EXPECT_FALSE(r.ok());
+  const std::string shownFolder = "odd\\x1b[2J\\rdir";
+  EXPECT_NE(r.error.find(shownFolder + "/none.tmp"), std::string::npos) << r.error;
+  EXPECT_NE(console.text.find(shownFolder + "/missing.htm"), std::string::npos) << console.text;
+  EXPECT_NE(console.text.find("200 cr\\rhere\\x1b[31m.htm\tok\n"), std::string::npos)
+      << console.text;
+  for (const std::string& shown : {r.error, console.text})
+    EXPECT_EQ(shown.find_first_of("\r\x1b"), std::string::npos) << shown;
+}

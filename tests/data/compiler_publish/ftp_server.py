@@ -5,7 +5,9 @@ connections, and serves ROOT to USER with PASSWORD until it is terminated. Every
 receives ("<- STOR a.htm", the password masked) and every reply ("-> 226 ...") goes to its
 standard error, one a line, for the tests to read. FAULT makes it a server in trouble:
 "refuse-STOR" answers every STOR with 552 (a full server), "drop-STOR" closes the connection
-when a STOR comes.
+when a STOR comes, "refuse-MDTM" answers MDTM with 502 (though FEAT lists it), "no-MDTM" knows
+no MDTM at all, "refuse-DELE" answers every DELE with 550 and keeps the file. Several faults
+are given with commas between them ("no-MDTM,refuse-DELE").
 """
 import logging
 import os
@@ -26,6 +28,29 @@ class DroppingHandler(FTPHandler):
         self.close()
 
 
+class MdtmRefusingHandler(FTPHandler):
+    def ftp_MDTM(self, path):
+        self.respond("502 Command not implemented.")
+
+
+class MdtmLessHandler(FTPHandler):
+    proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k != "MDTM"}
+
+
+class DeleRefusingHandler(FTPHandler):
+    def ftp_DELE(self, path):
+        self.respond("550 Permission denied.")
+
+
+FAULTS = {
+    "refuse-STOR": RefusingHandler,
+    "drop-STOR": DroppingHandler,
+    "refuse-MDTM": MdtmRefusingHandler,
+    "no-MDTM": MdtmLessHandler,
+    "refuse-DELE": DeleRefusingHandler,
+}
+
+
 def main():
     root, user, password, port_file = sys.argv[1:5]
     fault = sys.argv[5] if len(sys.argv) > 5 else ""
@@ -34,7 +59,8 @@ def main():
     logging.basicConfig(level=logging.DEBUG, format="%(message)s")
     authorizer = DummyAuthorizer()
     authorizer.add_user(user, password, root, perm="elradfmwMT")
-    handler = {"refuse-STOR": RefusingHandler, "drop-STOR": DroppingHandler}.get(fault, FTPHandler)
+    faults = [FAULTS[f] for f in fault.split(",") if f]
+    handler = type("Handler", tuple(faults), {}) if faults else FTPHandler
     handler.authorizer = authorizer
     # Names are stored byte for byte, as a server on this system keeps them.
     handler.unicode_errors = "surrogateescape"

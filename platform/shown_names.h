@@ -1,0 +1,19 @@
+// Names (of files, folders, pages on a server) and other programs' text as a terminal shows
+// them: a control character would move the cursor, clear the screen or start an escape
+// sequence, and the person would read another name than the one on the disk.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The name with each control byte (below 0x20, and 0x7F) escaped: "\r", "\n", "\t", the others
+// as "\x1b" and the like. Every other byte stays as it is, a backslash too.
+std::string shown_name(std::string_view name);
+
+// Lines of text for the console (what an ftp client said): line ends and tabs stay, every
+// other control byte is escaped as shown_name escapes it.
+std::string shown_text(std::string_view text);
+
+}  // namespace platform
