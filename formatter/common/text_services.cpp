@@ -46,6 +46,7 @@ bool AlignmentFromWord(std::string_view word, std::uint8_t& alignment) {
 bool ReadBmWords(const WordList& words, std::uint8_t& alignment, std::string& file) {
   bool aligned = false;
   file.clear();
+  alignment = 1;  // as LEFT
   for (const std::string& w : words) {
     std::uint8_t a = 0;
     if (w.empty()) continue;
@@ -56,7 +57,7 @@ bool ReadBmWords(const WordList& words, std::uint8_t& alignment, std::string& fi
       file = w;
     }
   }
-  return aligned && !file.empty();
+  return !file.empty();
 }
 
 std::uint8_t ToggleFontStyle(std::uint8_t control, std::uint8_t style) {

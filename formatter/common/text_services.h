@@ -21,7 +21,8 @@ std::string JoinWordList(std::string_view line);
 // True when the word is not recognised (alignment then unchanged): 1 left, 2 right, 0 centred.
 bool AlignmentFromWord(std::string_view word, std::uint8_t& alignment);
 // The words of ".BM": its alignment word and its picture's file name, in either order (the
-// first of each). False when either is missing; formatting and printing read the line alike.
+// first of each); without an alignment word the picture stands at the left (the dialogs write
+// none). False when the name is missing; formatting and printing read the line alike.
 bool ReadBmWords(const WordList& words, std::uint8_t& alignment, std::string& file);
 // Styles 0 normal, 1 bold, 2 italic, 3 bold italic; controls kBoldToggle and kItalicToggle.
 std::uint8_t ToggleFontStyle(std::uint8_t control, std::uint8_t style);

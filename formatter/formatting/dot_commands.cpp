@@ -530,7 +530,8 @@ void CmdPM(Cmd& c) {
   if (!ReadNumber(c.run, c.line, n)) return;
   c.d.ParagraphMargin =
       std::clamp(Apply(c.d.SignMode, c.d.ParagraphMargin, n, n - 1), 0, kMaxMarginColumns);
-  c.d.ParagraphMarginSet = true;
+  // A margin of 0 marks no paragraph start of its own: it follows the left margin again.
+  c.d.ParagraphMarginSet = c.d.ParagraphMargin != 0;
 }
 
 void PageGeometry(Cmd& c, int32_t LayoutValues::*field) {

@@ -223,7 +223,7 @@ struct DotState {
 
   int LeftMargin = 0;               // 0-based columns
   int ParagraphMargin = 0;          // 0-based columns
-  bool ParagraphMarginSet = false;  // by .PM; until then it follows the left margin
+  bool ParagraphMarginSet = false;  // by .PM above 0; until then it follows the left margin
   bool ParagraphStart = true;
   int Gutter = 0;  // columns
   int IndentScale = 60;

@@ -383,7 +383,9 @@ void FormattedWriter::WriteOutputChar(std::uint8_t c, bool text) {
         s.Column = 0;
         break;
       case kCarriageReturn:
-        if (!buffering && !SoftLineEndKept) {
+        // A dot line has no room for the closing toggles: what is open goes on past it to the
+        // end of the text line after it.
+        if (!buffering && !SoftLineEndKept && !(textStream && DotLine)) {
           if (Messages) {
             if (s.Underline)
               Messages->ReportFormatError(Messages->Text(MessageId::kUnderlineNotEnded));
@@ -392,6 +394,11 @@ void FormattedWriter::WriteOutputChar(std::uint8_t c, bool text) {
             if ((s.Underline || s.Bold || s.Italic) && TogglesFromHighBytes)
               Messages->ReportFormatInfo(Messages->Text(MessageId::kLooksLikePlainText));
           }
+          // The page engine knows the attributes only by their toggles: what is closed here is
+          // closed in the file too, or the rest of the printout would carry it.
+          if (s.Underline) WriteRawChar(kUnderlineToggle);
+          if (s.Bold) WriteRawChar(kBoldToggle);
+          if (s.Italic) WriteRawChar(kItalicToggle);
           s.Underline = s.Bold = s.Italic = 0;
           TogglesFromHighBytes = false;
         }

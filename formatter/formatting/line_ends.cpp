@@ -33,6 +33,12 @@ void HardLineEnd(FormatRun& run) {
     run.Dot.TemplateOutput = true;
     FeedHeadingTemplatePart(run, 2);
     run.Dot.TemplateOutput = false;
+    // Template text writes no indentation: the line after the heading gets its margin here.
+    if (run.Run.LastWritten == kLineFeed && run.Dot.ConditionalOutput && !run.Dot.MacroExpanding &&
+        !run.Run.Stop) {
+      StartLine(run);
+      WriteLineIndent(run, 0);
+    }
     return;
   }
 

@@ -330,10 +330,12 @@ TEST_F(GraphicsTest, MissingPictureIsReported) {
   EXPECT_EQ(Body(Format("g.ws", ".BM CENTER nothing.bmp\r\n")), ".BM CENTER nothing.bmp\r\n");
   EXPECT_EQ(MessageLines().at(0),
             "ERROR: Graphics file nothing.bmp not found. Necessary empty lines not inserted.");
-  // An alignment word it does not know: the line is only copied.
+  // A word it does not know is no alignment word but the picture's name: the line is not
+  // passed over in silence.
   list_.Clear();
   Format("g.ws", ".BM SIDEWAYS nothing.bmp\r\n");
-  EXPECT_TRUE(list_.Lines().empty());
+  EXPECT_EQ(MessageLines(), std::vector<std::string>{"ERROR: Graphics file SIDEWAYS not found. "
+                                                     "Necessary empty lines not inserted."});
 }
 
 }  // namespace

@@ -75,6 +75,10 @@ TEST_F(WriterFixture, OpenAttributesAreReportedAndClosedAtTheLineEnd) {
                                                "ERROR: end of italic print missing"}));
   const WriterStream& s = writer.Streams[kTextStream];
   EXPECT_EQ(s.Bold + s.Underline + s.Italic, 0);
+  // The file closes them too: the page engine reads its toggles alone.
+  EXPECT_EQ(Out(),
+            "\x02"
+            "bold\x13und\x19it\x13\x02\x19\r\n");
   // The next paragraph starts without bold: its ^B switches bold on.
   Put("\x02"
       "x");
@@ -84,6 +88,17 @@ TEST_F(WriterFixture, OpenAttributesAreReportedAndClosedAtTheLineEnd) {
       "2\r\n");
   EXPECT_EQ(s.Superscript, 1);
   EXPECT_EQ(list.Lines().size(), 3u);
+}
+
+// Bold open in a line that runs on (a soft line end) stays open across a dot line, which
+// cannot hold the closing toggle, and is closed at the end of the text line after it.
+TEST_F(WriterFixture, AttributesOpenAcrossADotLineAreClosedAtTheNextTextLineEnd) {
+  Put("\x02"
+      "bold\n.PA\r\nmore\r\n");
+  EXPECT_EQ(Texts(), std::vector<std::string>{"ERROR: end of bold print missing"});
+  EXPECT_EQ(Out(),
+            "\x02"
+            "bold\n.PA\r\nmore\x02\r\n");
 }
 
 TEST_F(WriterFixture, ParagraphsAreCountedAtTextLineEndsOnly) {

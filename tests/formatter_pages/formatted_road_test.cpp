@@ -416,10 +416,150 @@ TEST_F(FormattedRoad, TheParagraphMarginFollowsTheLeftMarginUntilItIsGiven) {
   EXPECT_EQ(left["now"], 60 + 4 * 30) << Readable(fmt);
 }
 
+// The printed lines in order, each as its first word and where that word starts.
+std::vector<std::pair<std::string, int>> LineStarts(const std::string& fmt) {
+  page_test::PrinterWorld world;
+  world.Print(fmt, "starts.fmt");
+  std::vector<std::pair<std::string, int>> starts;
+  for (const auto& page : page_test::DrawnPages(world.Lines(), *world.printer)) {
+    std::map<int, page_test::DrawnBox> first;  // top -> leftmost string of the line
+    for (const auto& box : page)
+      if (!first.count(box.Top) || box.Left < first[box.Top].Left) first[box.Top] = box;
+    for (const auto& [top, box] : first)
+      starts.emplace_back(box.Text.substr(0, box.Text.find(' ')), box.Left);
+  }
+  return starts;
+}
+
+// A paragraph margin of 0, given or not, follows the left margin set after it; one given
+// above 0, or given after the left margin, stays.
+TEST_F(FormattedRoad, AParagraphMarginOfZeroFollowsTheLeftMarginSetAfterIt) {
+  struct Case {
+    const char* margins;
+    int first, later;  // columns of the paragraph's first line and of the lines after it
+  };
+  const Case cases[] = {
+      {".PM 1\r\n.LM 6\r\n", 5, 5}, {".PM 5\r\n.PM -4\r\n.LM 6\r\n", 5, 5},
+      {".LM 6\r\n.PM 1\r\n", 0, 5}, {".PM 5\r\n.LM 6\r\n", 4, 5},
+      {".LM 6\r\n", 5, 5},
+  };
+  for (const Case& c : cases) {
+    // The paragraph's first line begins with "start", the others with a word of "w".
+    const std::string fmt = Format("pm.ws", std::string(".RM 40\r\n") + c.margins + "start " +
+                                                Repeated("wa wb wc wd we wf wg ", 6) + "\r\n");
+    int lines = 0;
+    for (const auto& [word, left] : LineStarts(fmt)) {
+      if (word != "start" && word[0] != 'w') continue;  // the footer
+      ++lines;
+      EXPECT_EQ(left, 60 + 30 * (word == "start" ? c.first : c.later))
+          << c.margins << "\"" << word << "\"\n"
+          << Readable(fmt);
+    }
+    EXPECT_GE(lines, 3) << c.margins << Readable(fmt);
+  }
+}
+
+// After a heading of every level the paragraph's lines start where the left and paragraph
+// margins say, the first line as well as the ones after it.
+TEST_F(FormattedRoad, TheLinesAfterAHeadingStartAtTheMargins) {
+  std::filesystem::copy_file(std::filesystem::path(CORVINA_SOURCE_DIR) / "data" / "Headings.ws",
+                             dir_ / "Headings.ws");
+  struct Case {
+    const char* margins;
+    int first, later;  // columns of a paragraph's first line and of the lines after it
+  };
+  const Case cases[] = {{".LM 11\r\n", 10, 10}, {".LM 11\r\n.PM 15\r\n", 14, 10}};
+  for (const Case& c : cases) {
+    std::string doc = std::string(".RM 50\r\n") + c.margins;
+    // A paragraph's first line begins with "s" and its level, the others with a word of "b".
+    for (int level = 1; level <= 9; ++level)
+      doc += "." + std::to_string(level) + "\r\nHeading\r\ns" + std::to_string(level) + " " +
+             Repeated("bw bx by bz ", 8) + "\r\n\r\n";
+    const std::string fmt = Format("heads.ws", doc);
+    int firsts = 0, laters = 0;
+    for (const auto& [word, left] : LineStarts(fmt)) {
+      if (word.size() < 2 || (word[0] != 's' && word[0] != 'b')) continue;  // headings, footer
+      const bool first = word[0] == 's';
+      EXPECT_EQ(left, 60 + 30 * (first ? c.first : c.later)) << c.margins << "\"" << word << "\"\n"
+                                                             << Readable(fmt);
+      ++(first ? firsts : laters);
+    }
+    EXPECT_EQ(firsts, 9) << Readable(fmt);
+    EXPECT_GE(laters, 9) << Readable(fmt);
+  }
+}
+
+// A print toggle left open at a paragraph's end is reported, and ends there: the paragraphs
+// after it print as they do when the toggle is closed, in the same fonts and widths.
+TEST_F(FormattedRoad, APrintToggleLeftOpenEndsWithItsParagraph) {
+  struct Case {
+    const char* name;
+    std::string open, closed;  // the document's first part, without and with the closing toggle
+    const char* message;
+  };
+  const std::string b = "\x02", u = "\x13", i = "\x19";
+  const Case cases[] = {
+      {"bold", "First paragraph with a " + b + "bold word never closed.\r\n",
+       "First paragraph with a " + b + "bold" + b + " word never closed.\r\n",
+       "end of bold print missing"},
+      {"underline", "Some " + u + "underlined words.\r\n",
+       "Some " + u + "underlined" + u + " words.\r\n", "end of underlined missing"},
+      {"italic", "Some " + i + "italic words.\r\n", "Some " + i + "italic words." + i + "\r\n",
+       "end of italic print missing"},
+      {"all three", "A " + b + u + i + "word.\r\n", "A " + b + u + i + "word." + i + u + b + "\r\n",
+       "end of bold print missing"},
+      // The heading template closes bold behind the heading's text: a toggle inside the text
+      // leaves bold open there.
+      {"in a heading", ".1\r\nA " + b + "heading\r\n", ".1\r\nA " + b + "heading" + b + "\r\n",
+       "end of bold print missing"},
+  };
+  std::filesystem::copy_file(std::filesystem::path(CORVINA_SOURCE_DIR) / "data" / "Headings.ws",
+                             dir_ / "Headings.ws");
+  const std::string rest =
+      "\r\nSecond paragraph of plain words, long enough to be broken into two lines or "
+      "more.\r\n\r\nThird paragraph.\r\n";
+  // Each string of the later paragraphs with its span and line, then the font of each.
+  const auto later = [](const std::string& fmt) {
+    page_test::PrinterWorld world;
+    world.Print(fmt, "open.fmt");
+    std::vector<std::string> out;
+    bool after = false;
+    for (const auto& page : page_test::DrawnPages(world.Lines(), *world.printer))
+      for (const auto& box : page) {
+        after = after || box.Text.find("Second") != std::string::npos;
+        if (after)
+          out.push_back(box.Text + " " + std::to_string(box.Left) + "-" +
+                        std::to_string(box.Right) + " @" + std::to_string(box.Top));
+      }
+    std::string font;
+    after = false;
+    for (const std::string& l : world.Lines()) {
+      if (l.rfind("font ", 0) == 0) font = l;
+      if (l.rfind("text ", 0) != 0) continue;
+      after = after || l.find("Second") != std::string::npos;
+      if (after) out.push_back(font);
+    }
+    return out;
+  };
+  for (const Case& c : cases) {
+    const std::string open = Format("open.ws", c.open + rest);
+    const auto messages = MessageLines();
+    EXPECT_TRUE(
+        std::any_of(messages.begin(), messages.end(),
+                    [&c](const std::string& l) { return l.find(c.message) != std::string::npos; }))
+        << c.name << ": " << ::testing::PrintToString(messages);
+    const std::string closed = Format("closed.ws", c.closed + rest);
+    EXPECT_EQ(run_->Messages.ErrorCount, 0) << c.name;
+    const auto printed = later(closed);
+    ASSERT_GT(printed.size(), 4u) << c.name << "\n" << Readable(closed);
+    EXPECT_EQ(later(open), printed) << c.name << "\n" << Readable(open);
+  }
+}
+
 // ".BM" reads its alignment word and its file name in either order, formatting and printing
-// alike, and draws every kind of picture, metafiles at the settings' metafile resolution: the
-// formatter makes room for the picture and the printer draws it there, below the text before
-// it and above the text after it.
+// alike (a line without the word draws the picture at the left), and draws every kind of
+// picture, metafiles at the settings' metafile resolution: the formatter makes room for the
+// picture and the printer draws it there, below the text before it and above the text after it.
 TEST_F(FormattedRoad, APictureLineIsReadAlikeInEitherOrderForEveryPictureKind) {
   platform::Bitmap drawing{40, 24, std::vector<std::uint32_t>(40 * 24, 0xFF000000u)};
   WriteFileBytes(dir_ / "pic.gif", ReadFileBytes(std::string(CORVINA_SOURCE_DIR) +
@@ -432,7 +572,7 @@ TEST_F(FormattedRoad, APictureLineIsReadAlikeInEitherOrderForEveryPictureKind) {
   }
   for (const std::string file : {"pic.gif", "pic.emf", "pic.wmf"}) {
     std::vector<std::string> logs;
-    for (const std::string& line : {".BM LEFT " + file, ".BM " + file + " LEFT"}) {
+    for (const std::string& line : {".BM LEFT " + file, ".BM " + file + " LEFT", ".BM " + file}) {
       const std::string fmt =
           Format("bm.ws", ".FG ON\r\n.BW 20\r\nbefore\r\n" + line + "\r\nafter\r\n");
       EXPECT_EQ(MessageLines(), std::vector<std::string>{}) << line;
@@ -454,6 +594,7 @@ TEST_F(FormattedRoad, APictureLineIsReadAlikeInEitherOrderForEveryPictureKind) {
       logs.push_back(world.surface.Text());
     }
     EXPECT_EQ(logs[0], logs[1]) << file;
+    EXPECT_EQ(logs[0], logs[2]) << file;
   }
 }
 
