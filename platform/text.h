@@ -64,11 +64,6 @@ Utf8Char decode_utf8(std::string_view text, std::size_t pos);
 
 bool is_valid_utf8(std::string_view text);
 
-// A file name as a line of a listing shows it: control bytes (0x00-0x1F, 0x7F) written as
-// "\r", "\n", "\t" or "\x1b", so that a name can neither break the line nor send the terminal
-// an escape sequence. Every other byte stays as it is.
-std::string escape_control_bytes_in_name(std::string_view name);
-
 // ---- Whole-text conversions -----------------------------------------------------------
 
 std::string code_page_to_utf8(std::string_view bytes, CodePage cp);

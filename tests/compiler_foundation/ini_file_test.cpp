@@ -19,8 +19,6 @@ namespace {
 
 const std::string kExtendedLetters = "\x84\x94\x81\x8e\x99\x9a\xe1";
 
-int FontIndex(char letter) { return letter - '@'; }
-
 // Reads a fixture as the main program does (stop on error); returns the exit code or -1.
 int ReadFixture(FoundationTestRun& r, const std::string& name, bool runCompleted = false) {
   r->Switches.IniFileName = TestDataPath("compiler_core/ini/" + name);

@@ -28,8 +28,6 @@ std::string LineErrorText(const std::string& line, const std::string& message) {
   return "Error in ini file line:\n\"" + line + "\"\n" + message + "!\n\n";
 }
 
-int FontIndex(char letter) { return letter - '@'; }
-
 constexpr const char* kPrefixPathError =
     "\"pre filename\" must not hold path characters (/ \\ : ..) or characters a file name "
     "cannot hold";

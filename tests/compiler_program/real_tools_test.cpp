@@ -25,8 +25,10 @@
 #include "compiler/program/main_program.h"
 #include "tests/support/compiler_test_run.h"
 #include "tests/support/rtf_checker.h"
+#include "tests/support/test_support.h"
 
 using namespace skeldon;
+using corvina_test::ReadFile;
 
 namespace fs = std::filesystem;
 
@@ -34,13 +36,6 @@ namespace {
 
 // ---------------------------------------------------------------------------------------------
 // Files and programs
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

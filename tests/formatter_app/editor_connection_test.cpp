@@ -26,6 +26,7 @@
 #include "platform/printers.h"
 #include "platform/window_registry.h"
 #include "tests/formatter_app/tavrel_run_fixture.h"
+#include "tests/formatter_app/window_fixture.h"
 #include "tests/support/stand_in_editor_process.h"
 #include "tests/support/test_support.h"
 
@@ -36,10 +37,7 @@ namespace gui = platform::gui;
 using corvina_test::ReadFile;
 using corvina_test::StandInEditor;
 using corvina_test::WriteFile;
-
-bool WaitFor(const std::function<bool()>& done, int ms = 60000) {
-  return QTest::qWaitFor(done, ms);
-}
+using window_test::WaitFor;
 
 bool Has(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();

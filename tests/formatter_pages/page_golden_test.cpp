@@ -20,8 +20,6 @@
 namespace tavrel::page_test {
 namespace {
 
-const std::string kData = std::string(CORVINA_SOURCE_DIR) + "/tests/data/formatter_engine/page/";
-
 struct GoldenCase {
   const char* Name;  // test name and golden file stem
   const char* File;

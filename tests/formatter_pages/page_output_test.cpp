@@ -20,8 +20,6 @@
 namespace tavrel::page_test {
 namespace {
 
-const std::string kData = std::string(CORVINA_SOURCE_DIR) + "/tests/data/formatter_engine/page/";
-
 // The test fonts with the widths the canvases really draw with.
 std::unique_ptr<TPrinterDataRecord> MeasuredRecord() {
   platform::FontMeasurer measurer;

@@ -82,6 +82,9 @@ struct TStoredFiles {
 };
 
 // Internal toggle characters of the writer tests: 0xF0 .. 0xFB, toggle n = 0xEF + n.
+// The index of a font letter's entry in FontSpecs.
+inline int FontIndex(char letter) { return letter - '@'; }
+
 inline std::uint8_t ToggleChar(int toggle) { return static_cast<std::uint8_t>(0xEF + toggle); }
 
 inline void SetTarget(FoundationRun& run, std::string_view target) {

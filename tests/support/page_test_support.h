@@ -27,6 +27,10 @@
 
 namespace tavrel::page_test {
 
+// The formatted files and their goldens of the page tests.
+inline const std::string kData =
+    std::string(CORVINA_SOURCE_DIR) + "/tests/data/formatter_engine/page/";
+
 inline std::vector<std::uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
 // Widths at 300 dpi, one dot = 1/300 inch: the normal font (C) is 30 dots a character

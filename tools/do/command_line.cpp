@@ -12,6 +12,7 @@
 
 #include "platform/decimal.h"
 #include "platform/files.h"
+#include "platform/shown_names.h"
 #include "platform/text.h"
 #include "tools/do/drive_commands.h"
 #include "tools/do/file_walk.h"
@@ -168,7 +169,7 @@ void RunRename(DoRun& run) {
 
 void RunSize(DoRun& run) {
   if (!StartWalk(run, DoCommand::kSize)) return;
-  run.Write("Size of " + platform::escape_control_bytes_in_name(run.StartPath) + " is " +
+  run.Write("Size of " + platform::shown_name(run.StartPath) + " is " +
             FormatByteSize(run.SizeTotal));
 }
 

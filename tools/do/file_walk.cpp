@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/shown_names.h"
 #include "platform/text.h"
 #include "tools/do/command_line.h"
 
@@ -46,7 +47,7 @@ struct EntryFacts {
 };
 
 // A name as a line shows it: a newline or an escape sequence in a name stays text.
-std::string Shown(std::string_view name) { return platform::escape_control_bytes_in_name(name); }
+std::string Shown(std::string_view name) { return platform::shown_name(name); }
 
 std::string DiskPath(const DoRun& run, const std::string& shown) {
   if (!shown.empty() && shown[0] == '/') return shown;
