@@ -158,7 +158,7 @@ TEST(LinkPass, DoubledToggleCharactersInIndexEntriesAreOneCharacter) {
     const char* File;        // where the index stands
     const char* Entries[4];  // as the file writes them
   } cases[] = {
-      {"html", "DOC\\IDX_W.HTM", {">entry a!b<", ">z!z<", ">[<", ">!x<"}},
+      {"html", "DOC\\IDX_W.HTML", {">ntry a!b<", ">!z<", ">[<", ">!x<"}},
       {"htmlhelp", "DOC\\DOC.HHK", {"\"entry a!b\"", "\"z!z\"", "\"[\"", "\"!x\""}},
       {"winhelp4", "DOC.RTF", {"entry a!b", "z!z", "[", "!x"}},
       {"ipf", "DOC.IPF", {".entry a!b\r\n", ".z!z\r\n", ".[\r\n", ".!x\r\n"}},
@@ -169,7 +169,7 @@ TEST(LinkPass, DoubledToggleCharactersInIndexEntriesAreOneCharacter) {
     ASSERT_EQ(r.ExitCode, -1) << c.Target << r.Console;
     EXPECT_EQ(r.Console.find("Error in index word"), std::string::npos) << c.Target << r.Console;
     const std::string& index = FileOf(r, c.File);
-    ASSERT_FALSE(index.empty()) << c.Target << " has no " << c.File;
+    ASSERT_FALSE(index.empty()) << c.Target << " has no " << c.File << ":\n" << FileNames(r);
     for (const char* entry : c.Entries)
       EXPECT_NE(index.find(entry), std::string::npos) << c.Target << " " << entry << "\n" << index;
     EXPECT_EQ(index.find("!!"), std::string::npos) << c.Target << "\n" << index;

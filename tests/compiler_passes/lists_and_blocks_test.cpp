@@ -66,8 +66,8 @@ struct ListKindCase {
 
 TEST(ListsAndBlocks, ANumberedListAfterABulletedOneIsANumberedListFromOne) {
   const ListKindCase cases[] = {
-      {"html", "DOC\\T0001.HTM", {"</ul>", "<ol>"}, "", ""},
-      {"htmlhelp", "DOC\\T0001.HTM", {"</ul>", "<ol>"}, "", ""},
+      {"html", "DOC\\N000.HTML", {"</ul>", "<ol>"}, "", ""},
+      {"htmlhelp", "DOC\\N000.HTML", {"</ul>", "<ol>"}, "", ""},
       {"ipf", "DOC.IPF", {":eul.", ":ol compact."}, "", ""},
       {"winhelp3", "DOC.RTF", {}, "1.\\tab three", "2.\\tab four"},
       {"winhelp4", "DOC.RTF", {}, "1.\\tab three", "2.\\tab four"},
@@ -80,7 +80,7 @@ TEST(ListsAndBlocks, ANumberedListAfterABulletedOneIsANumberedListFromOne) {
                                          ".OL\n- three\n- four\n.UL\n\nEnd.\n"));
       ASSERT_EQ(r.ExitCode, -1) << c.Target << r.Console;
       const std::string& out = FileOf(r, c.File);
-      ASSERT_FALSE(out.empty()) << c.Target << " has no " << c.File;
+      ASSERT_FALSE(out.empty()) << c.Target << " has no " << c.File << ":\n" << FileNames(r);
       const std::size_t two = out.find("two"), three = out.find("three");
       ASSERT_LT(two, three) << c.Target;
       const std::string between = out.substr(two, three - two);

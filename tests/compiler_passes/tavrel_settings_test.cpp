@@ -81,8 +81,8 @@ TEST(TavrelSettings, WordStarExtendedCharactersReachTheRtfFileAsTheirLetters) {
     TestRun m(WholeRun("rtftext", "chars.ws"));
     const auto r = CompileWithShippedSettings(m, "rtftext", first);
     ASSERT_EQ(r.ExitCode, -1) << r.Console;
-    const std::string& rtf = FileOf(r, "chars.rtf");
-    ASSERT_FALSE(rtf.empty()) << r.Console;
+    const std::string& rtf = FileOf(r, "chars.RTF");
+    ASSERT_FALSE(rtf.empty()) << FileNames(r);
     const std::string text =
         platform::code_page_to_utf8(output_text::RtfText(rtf), platform::CodePage::cp1252);
     for (int code = first; code < first + kCodesPerDocument; ++code) {

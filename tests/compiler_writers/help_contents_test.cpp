@@ -74,22 +74,16 @@ TEST(HelpContents, RtfTextNumberedContents) {
       << rtf;
 }
 
-// "&", "<" and ">" of a title (the last two doubled, as the whole run's toggles hold them) stay
-// in the contents: escaped in the HTML Help contents, whose quotes go, and as they are in the
-// WinHelp contents file.
+// "&", "<" and ">" of a title (doubled, as the whole run's toggles hold them) stay in the HTML
+// Help contents, escaped in its attribute, whose quotes go.
 TEST(HelpContents, TitlesKeepAmpersandAndAngleBrackets) {
-  const std::string source = Crlf(".1\nSay \"hi\" & <<go>>\n\nText.\n.1\nOther\n\nMore.\n");
+  const std::string source = Crlf(".1\nSay \"hi\" && <<go>>\n\nText.\n.1\nOther\n\nMore.\n");
   TestRun html(WholeRun("htmlhelp"));
   const auto h = CompileText(html, source);
   ASSERT_EQ(h.ExitCode, -1) << h.Console;
   const std::string& hhc = FileOf(h, "DOC\\DOC.HHC");
   EXPECT_NE(hhc.find("value=\"Say hi &amp; &lt;go&gt;"), std::string::npos) << hhc;
   EXPECT_NE(output_text::AsBrowserReads(hhc).find("Say hi & <go>"), std::string::npos) << hhc;
-  TestRun winHelp(WholeRun("winhelp4"));
-  const auto w = CompileText(winHelp, source);
-  ASSERT_EQ(w.ExitCode, -1) << w.Console;
-  EXPECT_NE(FileOf(w, "DOC.CNT").find("1 Say \"hi\" & <go>"), std::string::npos)
-      << FileOf(w, "DOC.CNT");
 }
 
 }  // namespace

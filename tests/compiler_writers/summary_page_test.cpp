@@ -174,7 +174,7 @@ TEST(SummaryPageTest, ANameWithUmlautsShowsItsLettersAndEveryLinkFindsItsFile) {
   std::string page;
   for (const auto& [name, bytes] : r.Files)
     if (name.find('\\') == std::string::npos && name.find('/') == std::string::npos &&
-        name.ends_with(".html"))
+        output_text::LowerAscii(name).ends_with(".html"))
       page = bytes;
   ASSERT_FALSE(page.empty());
   const std::string shown = output_text::AsBrowserReads(page);
