@@ -160,6 +160,11 @@ void BuildCodePageTables(TCodePageTables& tables) {
 void AppendWindowsChar(std::string& out, std::uint8_t ch, bool sourceIsIso,
                        const TCodePageTables& tables, bool references) {
   if (ch == 0) return;
+  // In an HTML attribute these three would start a reference or a tag.
+  if (references && (ch == '&' || ch == '<' || ch == '>')) {
+    out += ch == '&' ? "&amp;" : ch == '<' ? "&lt;" : "&gt;";
+    return;
+  }
   if (sourceIsIso) {
     out.push_back(static_cast<char>(ch));
     return;

@@ -93,8 +93,9 @@ inline int AppendTargetChar(std::string& out, std::uint8_t ch, const TCharTable&
 
 // A character of the source in Windows-1252 text that is written as it stands (contents and
 // index titles of the help files): its Windows-1252 byte; with references (the text stands in
-// an HTML attribute) a code page 850 character that Windows-1252 lacks as HTML writes it, a
-// box-drawing line in plain ASCII and any other as "&#n;". The byte 0
+// an HTML attribute) "&", "<" and ">" as references, a code page 850 character that
+// Windows-1252 lacks as HTML writes it, a box-drawing line in plain ASCII and any other as
+// "&#n;". The byte 0
 // that a doubled toggle character leaves behind writes nothing.
 void AppendWindowsChar(std::string& out, std::uint8_t ch, bool sourceIsIso,
                        const TCodePageTables& tables, bool references);

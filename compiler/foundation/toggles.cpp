@@ -145,4 +145,15 @@ std::string UpperCaseAscii(std::string_view text) {
   return out;
 }
 
+std::string SingleDoubledToggleChars(const ToggleTables& tables, std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<std::uint8_t>(text[i]);
+    out += text[i];
+    if (tables.ToggleCharMap[c] != c && i + 1 < text.size() && text[i + 1] == text[i]) ++i;
+  }
+  return out;
+}
+
 }  // namespace skeldon

@@ -8,6 +8,7 @@
 #include "compiler/foundation/command_line.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/source_buffer.h"
+#include "compiler/foundation/toggles.h"
 #include "compiler/passes/compiler_run.h"
 #include "compiler/passes/graphics_chars.h"
 #include "compiler/passes/heading_lines.h"
@@ -146,7 +147,7 @@ void Title(CompilerRun& run, const TDotArgs& a) {
 
 void IndexLine(CompilerRun& run, const TDotArgs& a, bool inverted) {
   if (run.Compile.ExternalBlock) return;
-  run.LinkWriter.MarkedExpression = a.Argument;
+  run.LinkWriter.MarkedExpression = SingleDoubledToggleChars(run.Toggles, a.Argument);
   run.LinkWriter.MarkedExpressionWords = true;
   WriteIndexMarker(run, inverted, false);
 }

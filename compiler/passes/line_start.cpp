@@ -72,7 +72,15 @@ void WriteListItem(CompilerRun& run) {
     FilterOutputChar(run, 0);
     out += "\r\n";
   }
+  // A .OL or .UL that changes the kind ends the list open at the item's level: the list of the
+  // new kind starts afresh, numbered from 1.
+  if (Traits(run).NestsListMarkup && level <= m.ListLevel &&
+      static_cast<int>(cx.OpenedListTypes.size()) >= level &&
+      cx.OpenedListTypes[static_cast<std::size_t>(level - 1)] != cx.ListType)
+    while (m.ListLevel >= level) CloseLists(run);
   if (level <= kItemCounterLevels) {
+    if (cx.ItemCounterKinds[level] != cx.ListType) cx.ItemCounters[level] = 0;
+    cx.ItemCounterKinds[level] = cx.ListType;
     ++cx.ItemCounters[level];
     for (int k = level + 1; k <= kItemCounterLevels; ++k) cx.ItemCounters[k] = 0;
   }

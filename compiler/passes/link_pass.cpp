@@ -6,6 +6,7 @@
 #include "compiler/foundation/console_reporter.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/source_buffer.h"
+#include "compiler/foundation/toggles.h"
 #include "compiler/passes/compiler_run.h"
 #include "compiler/passes/dot_dispatcher.h"
 #include "compiler/passes/index_entries.h"
@@ -45,7 +46,14 @@ bool IsIndexExpressionEnd(CompilerRun& run, bool lineMode, bool& inverted) {
     inverted = next == ';';
     return next == ':' || next == ';';
   }
-  return !run.IniValues.IsWordChar[next] && !lp.WordBuffer.empty();
+  return !run.IniValues.IsWordChar[next] && !IsDoubledToggleChar(run, next) &&
+         !IsDoubledToggleRest(run, next) && !lp.WordBuffer.empty();
+}
+
+// An index line keeps a doubled toggle character as it was typed: the pair stands for one.
+bool IsDoubledToggleInDotLine(const CompilerRun& run, std::uint8_t c) {
+  return run.Reader.DotLineMark && run.Toggles.ToggleCharMap[c] != c && !SourceEof(run) &&
+         CurrentBufferChar(run) == c;
 }
 
 void StoreIndexWord(CompilerRun& run, bool inverted, bool unlisted, bool last) {
@@ -102,7 +110,14 @@ void ParseIndexExpression(CompilerRun& run, bool lineMode, bool inverted, bool c
       run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::SourceStructureWrong));
     }
     const std::uint8_t c = sb.NextChar;
-    if (run.IniValues.IsWordChar[c] || (lineMode && c != ' ')) {
+    if (IsDoubledToggleRest(run, c)) {
+      // no character of its own
+    } else if (IsDoubledToggleChar(run, c)) {
+      lp.WordBuffer.push_back(static_cast<char>(c));
+    } else if (lineMode && IsDoubledToggleInDotLine(run, c)) {
+      lp.WordBuffer.push_back(static_cast<char>(c));
+      ReadSourceChar(run);
+    } else if (run.IniValues.IsWordChar[c] || (lineMode && c != ' ')) {
       if (c == ',' && commaSplit)
         commaSeen = true;
       else

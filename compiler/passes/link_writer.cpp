@@ -216,6 +216,17 @@ void WriteUrlIcon(CompilerRun& run, const std::string& name) {
   WriteInlineGraphic(run, name);
 }
 
+bool IsDoubledToggleChar(const CompilerRun& run, std::uint8_t ch) {
+  return ch != 0 && run.Toggles.ToggleCharMap[ch] != ch && !SourceEof(run) &&
+         CurrentBufferChar(run) == 0;
+}
+
+bool IsDoubledToggleRest(const CompilerRun& run, std::uint8_t ch) {
+  const std::uint8_t before = run.Source.CurChar;
+  return ch == 0 && run.Source.NextChar == 0 && before != 0 &&
+         run.Toggles.ToggleCharMap[before] != before;
+}
+
 bool MatchFollowingWords(CompilerRun& run, const TIndexEntry& entry) {
   const TIndexWordLink* link = entry.WordLinks;
   std::string collected;
@@ -223,7 +234,8 @@ bool MatchFollowingWords(CompilerRun& run, const TIndexEntry& entry) {
   while (link && !SourceEof(run) && run.Source.LineEndCount == 0) {
     ReadSourceChar(run);
     const std::uint8_t c = run.Source.NextChar;
-    if (isWord[c]) {
+    if (IsDoubledToggleRest(run, c)) continue;
+    if (isWord[c] || IsDoubledToggleChar(run, c)) {
       collected.push_back(static_cast<char>(c));
       if (run.Document.CaseFreeIndex)
         collected = LowerCaseText(run.FileNames.LowerCaseTable, collected);
@@ -264,8 +276,11 @@ void EmitLinkedChar(CompilerRun& run, std::uint8_t ch) {
     lw.MarkedExpressionWords = true;
     return;
   }
+  // The NUL of a doubled toggle character is no character: the word goes on after it.
+  if (IsDoubledToggleRest(run, ch) && !lw.MarkedExpression.empty()) return;
   if (lw.InIndexExpression) {
-    const bool appended = isWord[ch] || (lw.MarkedExpressionWords && ch == ' ');
+    const bool appended =
+        isWord[ch] || IsDoubledToggleChar(run, ch) || (lw.MarkedExpressionWords && ch == ' ');
     bool endsColonForm = false;
     if (appended) {
       lw.MarkedExpression.push_back(static_cast<char>(ch));
@@ -297,15 +312,10 @@ void EmitLinkedChar(CompilerRun& run, std::uint8_t ch) {
         lw.CollectingUrl = next == '/';
     }
   }
-  // A doubled toggle character stands for itself: its second byte is left as a NUL in the
-  // source, which must not end the address that holds it.
-  if (ch == 0 && lw.CollectingUrl && !lw.MarkedExpression.empty() && run.Source.NextChar == 0 &&
-      static_cast<char>(run.Source.CurChar) == lw.MarkedExpression.back())
-    return;
   if (!run.Markup.CollectingHeading) {
     const bool urlChar = lw.CollectingUrl && ch != ' ' && ch != ')' && ch != ',' && ch != ';' &&
                          ch != kCr && ch != 0 && !run.Toggles.IsInternalToggleChar[ch];
-    if (isWord[ch] || urlChar) {
+    if (isWord[ch] || urlChar || (!lw.MarkedExpression.empty() && IsDoubledToggleChar(run, ch))) {
       lw.MarkedExpression.push_back(static_cast<char>(ch));
       return;
     }

@@ -47,6 +47,11 @@ struct TLinkWriterState {
 };
 
 void EmitLinkedChar(CompilerRun& run, std::uint8_t ch);
+// A doubled toggle character stands for that one character: running text keeps its first byte
+// and a NUL in place of the second. Whether ch, the byte just read (NextChar), is that first
+// byte, and whether it is the NUL after it.
+bool IsDoubledToggleChar(const CompilerRun& run, std::uint8_t ch);
+bool IsDoubledToggleRest(const CompilerRun& run, std::uint8_t ch);
 bool MatchFollowingWords(CompilerRun& run, const TIndexEntry& entry);
 void WriteUrlIcon(CompilerRun& run, const std::string& name);
 // Closes a phrase link that is still open (the driver calls it at OpenLinkEnd).

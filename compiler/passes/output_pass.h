@@ -98,6 +98,8 @@ struct TCompileContext {
   std::array<std::uint8_t, kListLevelTables + 1> LevelTextIndents{};
   // 32 bits: a count of 16 wrapped below one after 32767 items of one level.
   std::array<std::int32_t, kItemCounterLevels + 1> ItemCounters{};
+  // The kind (ListType) of the items each level's counter counts.
+  std::array<std::int32_t, kItemCounterLevels + 1> ItemCounterKinds{};
 
   // Headings and topics.
   char PreviousLevelChar = '0';

@@ -1,6 +1,7 @@
 #include "compiler/reverse/ipf_to_source.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -130,7 +131,7 @@ class IpfConversion {
   // A colon at a line's end starts no tag: it is the text's, as in "until you:" before a line
   // that begins with a tag, which it would otherwise swallow up to that tag's end.
   bool StartsTag() const { return pos_ < in_.size() && in_[pos_] != kCr && in_[pos_] != kLf; }
-  void HandleIndexTag(bool ownLine);
+  void HandleIndexTag(bool ownLine, bool secondLevel);
   void WriteToggles(char digit);
   void HandleListItem();
   void HandleArtwork();
@@ -168,6 +169,8 @@ class IpfConversion {
   int rejected_ = 0;
   bool tagTooLong_ = false;  // the tag ran past its limit: no dot ended it in time
   std::vector<std::string> pendingIndexEntries_;
+  // The first-level entries named by an id, by that id: a second-level entry names its own.
+  std::map<std::string, std::string> indexIds_;
 };
 
 void IpfConversion::WriteConvertedChar(char ch) {
@@ -284,7 +287,21 @@ void IpfConversion::HandleArtwork() {
 
 // The entry runs to the line end. A tag on a line of its own takes that line end with it; after
 // text the line end stays, a blank between the words on either side like any other.
-void IpfConversion::HandleIndexTag(bool ownLine) {
+namespace {
+
+// The value of the attribute (tag text in capitals, "NAME=" given) up to the next blank, or "".
+std::string AttributeValue(std::string_view tag, std::string_view name) {
+  std::size_t at = tag.find(name);
+  while (at != std::string_view::npos && at > 0 && tag[at - 1] != ' ') at = tag.find(name, at + 1);
+  if (at == std::string_view::npos) return {};
+  const std::string_view rest = tag.substr(at + name.size());
+  return std::string(rest.substr(0, std::min(rest.find(' '), rest.size())));
+}
+
+}  // namespace
+
+void IpfConversion::HandleIndexTag(bool ownLine, bool secondLevel) {
+  const std::string id = AttributeValue(tagText_, secondLevel ? "REFID=" : "ID=");
   if (AtEnd()) return;
   std::string entry;
   while (!AtEnd()) {
@@ -303,6 +320,14 @@ void IpfConversion::HandleIndexTag(bool ownLine) {
   const std::size_t first = entry.find_first_not_of(' ');
   if (first == std::string::npos) return;
   entry = entry.substr(first, entry.find_last_not_of(' ') - first + 1);
+  if (!id.empty() && !secondLevel) indexIds_[id] = entry;
+  // A second-level entry comes back as the index line of two parts, the first its first-level
+  // entry's (one word: the line is split at its first blank).
+  if (secondLevel && !id.empty()) {
+    const auto named = indexIds_.find(id);
+    if (named != indexIds_.end() && named->second.find(' ') == std::string::npos)
+      entry = named->second + ' ' + entry;
+  }
   // A full list is written out first rather than overrun.
   if (pendingIndexEntries_.size() >= kPendingIndexMax) FlushIndexEntries();
   pendingIndexEntries_.push_back(std::move(entry));
@@ -396,10 +421,10 @@ void IpfConversion::HandleTag() {
     EndParagraph();
     tableRowSeen_ = false;
   } else if (starts("I1") || starts("I2")) {
-    // A second-level entry is an entry of its own; its text is no running text either.
-    // No block: the line end after an entry that follows text separates words.
+    // An index entry's text is no running text. No block: the line end after an entry that
+    // follows text separates words.
     blockTag_ = tagAtLineStart_ && blockTagBefore;
-    HandleIndexTag(tagAtLineStart_);
+    HandleIndexTag(tagAtLineStart_, starts("I2"));
   } else {
     // Links, fonts and every other tag not taken here stand inside the running text.
     blockTag_ = false;

@@ -26,6 +26,7 @@
 #include "compiler/writers/source_text_output.h"
 #include "compiler/writers/winhelp_topic.h"
 #include "compiler/writers/writer_run.h"
+#include "platform/text.h"
 
 namespace skeldon {
 
@@ -597,6 +598,13 @@ void WriteHexDigit(std::string& out, unsigned n) {
   out += static_cast<char>(n < 10 ? '0' + n : 'a' + (n - 10));
 }
 
+// The Windows-1252 code of a code page 850 character, or a blank where Windows-1252 lacks it.
+[[gnu::noinline]] std::uint8_t WindowsCodeOrBlank(std::uint8_t code) {
+  const auto windows = platform::from_unicode(
+      platform::CodePage::cp1252, platform::to_unicode(platform::CodePage::cp850, code));
+  return windows ? *windows : static_cast<std::uint8_t>(' ');
+}
+
 // Hexadecimal escapes in Windows-1252; a control character is refused.
 int AppendRtf(std::string& out, std::uint8_t ch, bool sourceIsIso, const TTextContext&,
               const TCodePageTables& tables) {
@@ -607,14 +615,15 @@ int AppendRtf(std::string& out, std::uint8_t ch, bool sourceIsIso, const TTextCo
   }
   std::uint8_t code = ch;
   if (!sourceIsIso) {
-    // Windows-1252 has no box drawing, shades or no-break space at these codes: lines become
-    // "+", "-" and "|", the rest a blank, as in HTML.
+    // Windows-1252 has no box drawing or shades: lines become "+", "-" and "|", the rest a
+    // blank. The codes the translation table keeps as they are (florin, cent, no-break space)
+    // are looked up by their letter, as HTML writes them.
     const char box = BoxDrawingLine(code);
     if (box != 0) {
       code = static_cast<std::uint8_t>(box);
     } else {
       const std::uint8_t ansi = tables.OemToAnsi[code];
-      code = (code >= 0x80 && ansi == code) ? ' ' : ansi;
+      code = (code >= 0x80 && ansi == code) ? WindowsCodeOrBlank(code) : ansi;
     }
   }
   if (code < 0x20) return code;

@@ -13,6 +13,7 @@
 #include "compiler/writers/output_files.h"
 #include "compiler/writers/source_text_output.h"
 #include "compiler/writers/writer_run.h"
+#include "platform/text.h"
 
 namespace skeldon {
 
@@ -50,9 +51,46 @@ void WriteGreen(WriterRun& run, const std::string& text) {
   WriteFontEnd(run);
 }
 
+// A name as the disk has it: UTF-8 (as a command line gives it) is written by its characters,
+// as references, since the page names no character set; any other name through the page's table.
+void WriteNameText(WriterRun& run, std::string_view name) {
+  const bool utf8 = std::any_of(name.begin(), name.end(), [](char c) { return (c & 0x80) != 0; }) &&
+                    platform::is_valid_utf8(name);
+  if (!utf8) {
+    WriteTargetText(run, name, Out(run));
+    return;
+  }
+  for (std::size_t pos = 0; pos < name.size();) {
+    const platform::Utf8Char c = platform::decode_utf8(name, pos);
+    if (c.code_point < 0x80)
+      WriteTargetText(run, name.substr(pos, 1), Out(run));
+    else
+      AppendCharacterReference(Out(run), c.code_point);
+    pos += c.length > 0 ? c.length : 1;
+  }
+}
+
+// A name as a link's address: the bytes outside ASCII and those an address reads otherwise are
+// escaped ("%C3%9C"), so that the link finds the file whatever character set the browser takes.
+std::string LinkAddress(std::string_view name) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string address;
+  for (const char c : name) {
+    const auto b = static_cast<std::uint8_t>(c);
+    if (b < 0x80 && b > ' ' && std::string_view("\"#%&<>?").find(c) == std::string_view::npos) {
+      address += c;
+    } else {
+      address += '%';
+      address += kDigits[b >> 4];
+      address += kDigits[b & 15];
+    }
+  }
+  return address;
+}
+
 void WriteLink(WriterRun& run, const std::string& target) {
-  Out(run) += "<a href=\"" + target + "\">";
-  WriteTargetText(run, target, Out(run));
+  Out(run) += "<a href=\"" + LinkAddress(target) + "\">";
+  WriteNameText(run, target);
   Out(run) += "</a><br>\r\n";
 }
 
@@ -112,7 +150,9 @@ void WriteTechnicalReview(WriterRun& run) {
   const TClockReading now = ReadClock(run);
   const std::string& ext = run.FileNames.PageExtension;
   WriteLanguageText(run, MessageId::SummaryHtmlFiles);
-  WriteGreen(run, run.Switches.OutputDirectoryName + "\\" + NormalizeFileName(run, "*" + ext));
+  WriteGreenFont(run);
+  WriteNameText(run, run.Switches.OutputDirectoryName + "\\" + NormalizeFileName(run, "*" + ext));
+  WriteFontEnd(run);
   WriteLanguageText(run, MessageId::SummaryCreatedAt);
   WriteGreenFont(run);
   if (run.Language == 1)
@@ -139,14 +179,14 @@ void WriteTechnicalReview(WriterRun& run) {
   for (const std::string& name : run.Switches.SourceFiles) {
     if (!firstName) Out(run) += ", ";
     firstName = false;
-    WriteTargetText(run, name, Out(run));
+    WriteNameText(run, name);
   }
   WriteFontEnd(run);
   WriteBreakLine(run);
 
   WriteLanguageText(run, MessageId::SummaryIniFile);
   WriteGreenFont(run);
-  WriteTargetText(run, run.Switches.IniFileName, Out(run));
+  WriteNameText(run, run.Switches.IniFileName);
   WriteFontEnd(run);
   WriteBreakLine(run);
 
@@ -258,7 +298,7 @@ void WriteGraphicsCheck(WriterRun& run) {
         WriteBreakLine(run);
         WriteGreenFont(run);
         for (const std::string& d : dirs) {
-          WriteTargetText(run, d, Out(run));
+          WriteNameText(run, d);
           WriteBreakLine(run);
         }
         WriteFontEnd(run);
@@ -296,11 +336,13 @@ void WriteGraphicsCheck(WriterRun& run) {
     g.Printed = true;
     if (g.Found) {
       // The page lies beside the output directory: its links start with the directory's name.
-      Out(run) += "<a href=\"" + run.Switches.OutputDirectoryName + "/" + g.Name + "\">" + g.Name +
-                  "</a> " + OneDecimal(g.Size, 1024) + " kB (" + OneDecimal(g.Size, 1024 * 7) +
-                  " sec)";
+      Out(run) +=
+          "<a href=\"" + LinkAddress(run.Switches.OutputDirectoryName + "/" + g.Name) + "\">";
+      WriteNameText(run, g.Name);
+      Out(run) +=
+          "</a> " + OneDecimal(g.Size, 1024) + " kB (" + OneDecimal(g.Size, 1024 * 7) + " sec)";
     } else {
-      Out(run) += g.Name;
+      WriteNameText(run, g.Name);
     }
     WriteBreakLine(run);
   }
@@ -312,12 +354,12 @@ void WriteProjectSummary(WriterRun& run) {
   const std::string& project = run.Switches.OutputDirectoryName;
   Out(run) += "<HTML><BODY><title>";
   WriteLanguageText(run, MessageId::SummaryProject);
-  WriteTargetText(run, project, Out(run));
+  WriteNameText(run, project);
   Out(run) += "</title>\r\n<h1>";
   WriteTargetText(run, ini.Target.HtmlHelp() ? "MS HTML-Help" : "HTML", Out(run));
   WriteLanguageText(run, MessageId::SummaryProjectAfterTarget);
   WriteGreenFont(run);
-  WriteTargetText(run, project, Out(run));
+  WriteNameText(run, project);
   WriteFontEnd(run);
   Out(run) += "</h1>\r\n";
   Out(run) +=

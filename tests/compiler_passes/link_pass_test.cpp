@@ -146,5 +146,42 @@ TEST(LinkPass, ButtonBindingOnlyNamedRows) {
     EXPECT_EQ(t->Document.ButtonUrls[code] != nullptr, code == 2) << code;
 }
 
+// A doubled toggle character is that one character in index lines and marked words too: the
+// index of every target shows it once, and the words of the text find their entry. The whole
+// run's toggles hold "!" and "[".
+TEST(LinkPass, DoubledToggleCharactersInIndexEntriesAreOneCharacter) {
+  const std::string source = Crlf(
+      ".1\nFirst\n\nText.\n.IN entry a!!b\n.1\nSecond\n\nSee entry a!!b here. Mark ^z!!z, "
+      "^[[ for it and ^!!x.\n");
+  struct Case {
+    const char* Target;
+    const char* File;        // where the index stands
+    const char* Entries[4];  // as the file writes them
+  } cases[] = {
+      {"html", "DOC\\IDX_W.HTML", {">ntry a!b<", ">!z<", ">[<", ">!x<"}},
+      {"htmlhelp", "DOC\\DOC.HHK", {"\"entry a!b\"", "\"z!z\"", "\"[\"", "\"!x\""}},
+      {"winhelp4", "DOC.RTF", {"entry a!b", "z!z", "[", "!x"}},
+      {"ipf", "DOC.IPF", {".entry a!b\r\n", ".z!z\r\n", ".[\r\n", ".!x\r\n"}},
+  };
+  for (const Case& c : cases) {
+    TestRun m(WholeRun(c.Target));
+    const auto r = CompileText(m, source);
+    ASSERT_EQ(r.ExitCode, -1) << c.Target << r.Console;
+    EXPECT_EQ(r.Console.find("Error in index word"), std::string::npos) << c.Target << r.Console;
+    const std::string& index = FileOf(r, c.File);
+    ASSERT_FALSE(index.empty()) << c.Target << " has no " << c.File << ":\n" << FileNames(r);
+    for (const char* entry : c.Entries)
+      EXPECT_NE(index.find(entry), std::string::npos) << c.Target << " " << entry << "\n" << index;
+    EXPECT_EQ(index.find("!!"), std::string::npos) << c.Target << "\n" << index;
+  }
+  // The text's "entry a!b" is linked to the first page.
+  TestRun m(WholeRun("html"));
+  const auto r = CompileText(m, source);
+  std::string second;
+  for (const auto& [name, bytes] : r.Files)
+    if (bytes.find("See ") != std::string::npos) second = bytes;
+  EXPECT_NE(second.find("entry a!b</a>"), std::string::npos) << second;
+}
+
 }  // namespace
 }  // namespace skeldon

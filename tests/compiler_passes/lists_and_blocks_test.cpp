@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "tests/support/compiler_test_support.h"
 
@@ -49,3 +51,49 @@ TEST(ListsAndBlocks, HtmlMarginOfLm) {
 }
 
 }  // namespace
+
+// A .OL or .UL that changes the kind of list ends the list open at its items' level: a new
+// list of the new kind starts, numbered from 1, whether an empty line stands before it or not.
+struct ListKindCase {
+  const char* Target;
+  const char* File;
+  // What stands between the last bulleted item and the first numbered one, and the numbers of
+  // the numbered items as the target writes them ("" where the target's reader numbers them).
+  std::vector<std::string> Between;
+  const char* FirstNumber;
+  const char* SecondNumber;
+};
+
+TEST(ListsAndBlocks, ANumberedListAfterABulletedOneIsANumberedListFromOne) {
+  const ListKindCase cases[] = {
+      {"html", "DOC\\N000.HTML", {"</ul>", "<ol>"}, "", ""},
+      {"htmlhelp", "DOC\\N000.HTML", {"</ul>", "<ol>"}, "", ""},
+      {"ipf", "DOC.IPF", {":eul.", ":ol compact."}, "", ""},
+      {"winhelp3", "DOC.RTF", {}, "1.\\tab three", "2.\\tab four"},
+      {"winhelp4", "DOC.RTF", {}, "1.\\tab three", "2.\\tab four"},
+      {"rtftext", "DOC.RTF", {}, "1.\\tab three", "2.\\tab four"},
+  };
+  for (const char* gap : {"", "\n"}) {
+    for (const ListKindCase& c : cases) {
+      TestRun m(WholeRun(c.Target));
+      const auto r = CompileText(m, Crlf(std::string(".1\nT\n\n- one\n- two\n") + gap +
+                                         ".OL\n- three\n- four\n.UL\n\nEnd.\n"));
+      ASSERT_EQ(r.ExitCode, -1) << c.Target << r.Console;
+      const std::string& out = FileOf(r, c.File);
+      ASSERT_FALSE(out.empty()) << c.Target << " has no " << c.File << ":\n" << FileNames(r);
+      const std::size_t two = out.find("two"), three = out.find("three");
+      ASSERT_LT(two, three) << c.Target;
+      const std::string between = out.substr(two, three - two);
+      std::size_t at = 0;
+      for (const std::string& markup : c.Between) {
+        at = between.find(markup, at);
+        EXPECT_NE(at, std::string::npos) << c.Target << " gap '" << gap << "': " << between;
+        if (at == std::string::npos) break;
+      }
+      if (*c.FirstNumber) {
+        EXPECT_NE(out.find(c.FirstNumber), std::string::npos) << c.Target << ": " << out;
+        EXPECT_NE(out.find(c.SecondNumber), std::string::npos) << c.Target << ": " << out;
+      }
+    }
+  }
+}

@@ -161,12 +161,15 @@ TEST(IpfToSource, TextAfterAListIsAParagraphOfItsOwn) {
   ExpectConversions(cases);
 }
 
-// Index entries of the second level are entries like those of the first: none of their text
-// turns up in the running text.
+// Index entries of the second level come back as the index line of two parts, the first that
+// of the first-level entry they name (an entry of unknown id as one of its own): none of their
+// text turns up in the running text.
 TEST(IpfToSource, SecondLevelIndexEntries) {
   const IpfCase cases[] = {
       {"after a first level entry", "Text\r\n:i1 id=i7.whale\r\n:i2 refid=i7.gray\r\nmore",
-       "Text more\r\n.IN whale\r\n.IN gray\r\n"},
+       "Text more\r\n.IN whale\r\n.IN whale gray\r\n"},
+      {"named further down", ":i1 id=i1.ls\r\n:p.Text\r\n:i2 refid=i1.manual pages\r\n:p.",
+       "\r\n.IN ls\r\n\r\nText \r\n.IN ls manual pages\r\n\r\n"},
       {"after text", "word:i2 refid=i7.gray\r\nnext:p.", "word next\r\n.IN gray\r\n\r\n"},
   };
   ExpectConversions(cases);

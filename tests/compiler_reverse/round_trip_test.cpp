@@ -166,7 +166,11 @@ IpfStructure ReadIpfStructure(const fs::path& file) {
        it != std::sregex_iterator(); ++it)
     h.Headings.push_back((*it)[1].str() + " " + (*it)[2].str());
   h.Highlights = AllMatches(ipf, R"(:(e?hp[0-9])\.)");
-  h.IndexEntries = AllMatches(ipf, R"(:i1[^.]*\.([^\r\n]*))");
+  // Each entry with its level, so that a second-level entry is no first-level one.
+  const std::regex entry(R"(:(i[12])[^.]*\.([^\r\n]*))");
+  for (auto it = std::sregex_iterator(ipf.begin(), ipf.end(), entry); it != std::sregex_iterator();
+       ++it)
+    h.IndexEntries.push_back((*it)[1].str() + " " + (*it)[2].str());
   return h;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/compiler_test_support.h"
+#include "tests/support/output_text.h"
 
 using namespace skeldon;
 
@@ -71,6 +72,18 @@ TEST(HelpContents, RtfTextNumberedContents) {
           "2\\tab Second heading\\par\\par\r\n\\li0\\fi0\\tx0\\pard"),
       std::string::npos)
       << rtf;
+}
+
+// "&", "<" and ">" of a title (doubled, as the whole run's toggles hold them) stay in the HTML
+// Help contents, escaped in its attribute, whose quotes go.
+TEST(HelpContents, TitlesKeepAmpersandAndAngleBrackets) {
+  const std::string source = Crlf(".1\nSay \"hi\" && <<go>>\n\nText.\n.1\nOther\n\nMore.\n");
+  TestRun html(WholeRun("htmlhelp"));
+  const auto h = CompileText(html, source);
+  ASSERT_EQ(h.ExitCode, -1) << h.Console;
+  const std::string& hhc = FileOf(h, "DOC\\DOC.HHC");
+  EXPECT_NE(hhc.find("value=\"Say hi &amp; &lt;go&gt;"), std::string::npos) << hhc;
+  EXPECT_NE(output_text::AsBrowserReads(hhc).find("Say hi & <go>"), std::string::npos) << hhc;
 }
 
 }  // namespace

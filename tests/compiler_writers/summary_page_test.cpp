@@ -3,11 +3,14 @@
 // check variants and a compile time across midnight.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "compiler/writers/html_page.h"
 #include "compiler/writers/output_files.h"
 #include "compiler/writers/summary_page.h"
 #include "tests/support/compiler_test_support.h"
 #include "tests/support/golden_file.h"
+#include "tests/support/output_text.h"
 
 using namespace skeldon;
 
@@ -157,6 +160,49 @@ TEST(SummaryPageTest, HtmlHelpPageLinksToTheProjectFile) {
           .find("HTML-Help Project File: <a href=\"GUIDE/GUIDE.HHP\">GUIDE/GUIDE.HHP</a><br>\r\n"),
       std::string::npos)
       << FileOf(r, "GUIDE.HTML");
+}
+
+// A source named with letters beyond ASCII names the project and its folder so (UTF-8, as the
+// disk has it): the page shows the name by its letters, and each link, read as the page's bytes
+// whatever character set a browser takes, leads to a file the run wrote.
+TEST(SummaryPageTest, ANameWithUmlautsShowsItsLettersAndEveryLinkFindsItsFile) {
+  TestRun m(WholeRun("html",
+                     "\xC3\x9C"
+                     "bersicht.txt"));
+  const auto r = CompileText(m, Crlf(".1\nGuide\n\nText.\n"));
+  ASSERT_EQ(r.ExitCode, -1) << r.Console;
+  std::string page;
+  for (const auto& [name, bytes] : r.Files)
+    if (name.find('\\') == std::string::npos && name.find('/') == std::string::npos &&
+        output_text::LowerAscii(name).ends_with(".html"))
+      page = bytes;
+  ASSERT_FALSE(page.empty());
+  const std::string shown = output_text::AsBrowserReads(page);
+  EXPECT_NE(shown.find("Project \xC3\x9C"
+                       "bersicht"),
+            std::string::npos)
+      << shown;
+  const std::regex href("href=\"([^\"]*)\"");
+  int links = 0;
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), href); it != std::sregex_iterator();
+       ++it) {
+    const std::string address = (*it)[1].str();
+    if (address.starts_with("http")) continue;
+    ++links;
+    std::string path;
+    for (std::size_t i = 0; i < address.size(); ++i) {
+      const auto b = static_cast<std::uint8_t>(address[i]);
+      EXPECT_LT(b, 0x80) << address;
+      if (address[i] == '%' && i + 2 < address.size()) {
+        path += static_cast<char>(std::stoi(address.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+      } else {
+        path += address[i] == '/' ? '\\' : address[i];
+      }
+    }
+    EXPECT_EQ(r.Files.count(path), 1u) << address << " -> " << path;
+  }
+  EXPECT_GT(links, 1);
 }
 
 }  // namespace

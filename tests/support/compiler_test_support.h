@@ -90,6 +90,13 @@ inline bool AnyFileHas(const TRunResult& r, const std::string& part) {
   return false;
 }
 
+// The names of the run's output files, one a line, for a test's message.
+inline std::string FileNames(const TRunResult& r) {
+  std::string names;
+  for (const auto& [name, bytes] : r.Files) names += name + "\n";
+  return names;
+}
+
 // The bytes of an output file of the run; empty when there is none.
 inline const std::string& FileOf(const TRunResult& r, const std::string& name) {
   static const std::string none;

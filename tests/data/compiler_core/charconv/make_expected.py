@@ -170,12 +170,13 @@ def rtf(c, iso):
         return bytes([c])
     code = c
     if not iso:
-        # Windows-1252 lacks the box drawing, shades and the no-break space of these codes:
-        # lines as in HTML ("+", "-", "|"), every other code left untranslated a blank.
+        # Windows-1252 lacks the box drawing and shades of these codes: lines as in HTML ("+",
+        # "-", "|"); the codes the table leaves untranslated (florin, cent, no-break space) by
+        # their letter where Windows-1252 has it, every other a blank.
         if code in BOX:
             code = ord(BOX[code])
         elif code >= 0x80 and oem_to_ansi[code] == code:
-            code = 0x20
+            code = cp1252_byte(bytes([code]).decode('cp850')) or 0x20
         else:
             code = oem_to_ansi[code]
     if code < 0x20:
