@@ -15,6 +15,7 @@
 #include "platform/postscript_canvas.h"
 #include "platform/process.h"
 #include "platform/staged_files.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -303,10 +304,14 @@ bool Printer::end_document(std::string* error) {
     if (ok) {
       std::error_code ec;
       const int limit = lp_answer_ms(std::filesystem::file_size(temp_file_, ec), cups_answer_ms_);
+      // The queue takes the title in UTF-8 (the scheduler refuses other bytes); ours may name
+      // the document in Windows characters.
+      const std::string title = title_.empty() ? std::string("Corvina")
+                                : is_valid_utf8(title_)
+                                    ? title_
+                                    : code_page_to_utf8(title_, CodePage::cp1252);
       const ProgramResult lp =
-          run_program_bounded({"lp", "-d", name_, "-t",
-                               title_.empty() ? std::string("Corvina") : title_, "--", temp_file_},
-                              limit);
+          run_program_bounded({"lp", "-d", name_, "-t", title, "--", temp_file_}, limit);
       if (lp.timed_out) {
         set_error(error, "CUPS did not take the document for " + name_ + " within " +
                              std::to_string((limit + 999) / 1000) +

@@ -694,6 +694,8 @@ void MainWindow::OnPrintPages(std::int32_t) {
 void MainWindow::OnPrintDone(std::int32_t value) {
   if (consoleNotifier_) consoleNotifier_->Send(MN_PRINT_DONE, value);
   if (value == 2 && !env_.Console) boxes_.ShowMessageBox(jobs_->PageEngineErrorText(), kBoxError);
+  // The lamp's label keeps the last page otherwise, as if the print had gone through.
+  if (value != 2 && jobs_->PrintStopped()) SetLabel(2, Say(ShellText::kPrintStopped));
   port_.post(WM_MAIN_NOTIFY, MN_JOB_LED_OFF, 3);
   jobs_->PrintThreadEnded();
   if (CloseAfterPrint) port_.post(WM_MAIN_NOTIFY, MN_CLOSE_PROGRAM, 0);

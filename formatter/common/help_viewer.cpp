@@ -28,8 +28,10 @@ std::string HelpTopicPage(const HelpFiles& help, int number) {
 bool DesktopPresent() { return Set("DISPLAY") || Set("WAYLAND_DISPLAY"); }
 
 int OpenHelpPage(const std::string& page, bool keep) {
-  // An argument list, no shell: blanks in the program folder stay inside the one argument.
-  const platform::SpawnResult started = platform::start_program("xdg-open", {page}, keep);
+  // An argument list, no shell: blanks in the program folder stay inside the one argument; the
+  // name as the disk has it.
+  const platform::SpawnResult started =
+      platform::start_program("xdg-open", {platform::resolve_path(page)}, keep);
   return started.ok() ? started.pid : 0;
 }
 

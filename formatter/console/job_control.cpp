@@ -133,7 +133,8 @@ JobControl::~JobControl() {
   for (CompilerRun& run : compilerRuns_) {
     platform::close_program_output(run.Output);
     platform::close_program_output(run.Errors);
-    platform::release_program(run.Pid);
+    if (run.Pid != 0) platform::release_program(run.Pid);
+    RemoveTerminalRun(run.Terminal);
   }
   preview_.reset();
   StopFormatting();
@@ -372,6 +373,9 @@ bool JobControl::StartFormatJob(char letter, const std::string& conditions) {
   // The last job has posted its end; its thread is past every use of the format setup.
   JoinFormatThread();
   if (!PrepareJob(false, formatSetup_)) {
+    // What failed (the font definition, the settings) says nothing of the document itself.
+    if (letter == 'F')
+      Fail(ShellMessage(Language(), ShellText::kNotFormatted, {ExtractFileNamePart(source)}));
     FormatExitCode = kExitNotStarted;
     return false;
   }
@@ -968,7 +972,8 @@ void JobControl::OpenInEditor(const std::string& name) {
   }
   const std::string editor = command.front();
   std::vector<std::string> args(command.begin() + 1, command.end());
-  args.push_back(name);
+  // The name as the disk has it: ours is in Windows characters, which no editor finds.
+  args.push_back(platform::resolve_path(name));
   const std::string upper = MakeUpperCase(editor);
   if (EditorJumpParagraph > 0 && Contains(upper, "DUNMOOR"))
     args.push_back("/PAR:" + std::to_string(EditorJumpParagraph));
@@ -1048,9 +1053,12 @@ void JobControl::StartCompiler(bool html) {
   args.insert(args.end(), {"/q", "/hold", platform::resolve_path(currentDocument_)});
   // In the desktop's terminal the user watches the run and ends it with a key (/hold); without
   // one, its messages are shown when it ends. Either way a failure is said.
-  std::vector<std::string> command{compiler};
+  std::vector<std::string> command{platform::resolve_path(compiler)};
   command.insert(command.end(), args.begin(), args.end());
-  const std::vector<std::string> inTerminal = platform::in_terminal_emulator(command);
+  // Its end and messages come back from the terminal too, for the box of a failed run.
+  CompilerRun run;
+  const std::vector<std::string> inTerminal = TerminalRunCommand(command, run.Terminal);
+  run.ShowMessages = inTerminal.empty();
   if (!inTerminal.empty()) command = inTerminal;
   platform::SpawnOptions options;
   options.capture = true;  // nothing to read: /hold does not wait for a key
@@ -1060,10 +1068,14 @@ void JobControl::StartCompiler(bool html) {
   const platform::SpawnResult started =
       platform::start_program(command.front(), {command.begin() + 1, command.end()}, options, true);
   if (!started.ok()) {
+    RemoveTerminalRun(run.Terminal);
     Fail(started.error);
     return;
   }
-  compilerRuns_.push_back({started.pid, started.output, started.errors, inTerminal.empty(), {}});
+  run.Pid = started.pid;
+  run.Output = started.output;
+  run.Errors = started.errors;
+  compilerRuns_.push_back(std::move(run));
   StartWatch();
 }
 
@@ -1124,12 +1136,32 @@ bool JobControl::WatchCompilerRuns() {
       KeepBeginningAndEnd(run.Messages, run.Kept, kCompilerMessagesShown);
     }
     int status = 0;
-    if (!platform::program_ended(run.Pid, &status)) return false;
-    // What it wrote before its end is all there now; a child it left may keep the ends open.
-    for (int* fd : {&run.Output, &run.Errors}) {
-      platform::read_available_output(*fd, run.Messages);
+    if (run.Pid != 0 && platform::program_ended(run.Pid, &status)) {
+      run.Pid = 0;
+      // What it wrote before its end is all there now; a child it left may keep the ends open.
+      for (int* fd : {&run.Output, &run.Errors}) {
+        platform::read_available_output(*fd, run.Messages);
+        KeepBeginningAndEnd(run.Messages, run.Kept, kCompilerMessagesShown);
+        platform::close_program_output(*fd);
+      }
+    }
+    if (!run.Terminal.Folder.empty()) {
+      // The emulator's end, code and output are its own; the run's come from the terminal.
+      std::string said;
+      const TerminalRunState state = PollTerminalRun(run.Terminal, run.Pid == 0, &status, &said);
+      if (state == TerminalRunState::kRunning) return false;
+      // An emulator that keeps its screen open after the run is no longer watched.
+      if (run.Pid != 0) {
+        for (int* fd : {&run.Output, &run.Errors}) platform::close_program_output(*fd);
+        platform::release_program(run.Pid);
+        run.Pid = 0;
+      }
+      if (state == TerminalRunState::kLost) return true;
+      run.Messages = std::move(said);
+      run.Kept = 0;
       KeepBeginningAndEnd(run.Messages, run.Kept, kCompilerMessagesShown);
-      platform::close_program_output(*fd);
+    } else if (run.Pid != 0) {
+      return false;
     }
     const std::string said = TerminalText(run.Messages);
     if (status != 0)

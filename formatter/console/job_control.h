@@ -26,6 +26,7 @@
 #include "formatter/console/console_notifier.h"
 #include "formatter/console/editor_link.h"
 #include "formatter/console/preview_host.h"
+#include "formatter/console/terminal_run.h"
 #include "formatter/derived/derived_documents.h"
 #include "formatter/fonts/printer_measure.h"
 #include "formatter/pages/page_selection.h"
@@ -129,6 +130,8 @@ class JobControl {
   void StopFormatting();  // the "stop f" button and code 100
   void StopPrinting();    // the "stop p" button: ends after the current page
   void AbortPrinting();   // the close: ends at once
+  // The running or last print was stopped by the user or the close.
+  bool PrintStopped() const { return printStopRequested_.load(); }
 
   // The main window's side of codes 23 and 13.
   void FormatJobEnded();
@@ -315,6 +318,7 @@ class JobControl {
     int Output = -1;
     int Errors = -1;
     bool ShowMessages = false;  // no terminal shows them
+    TerminalRun Terminal;       // in a terminal: where its end and messages come back
     std::string Messages;
     std::size_t Kept = 0;  // the beginning kept once the middle is left out
   };

@@ -28,7 +28,7 @@ constexpr ShellTextRow kRows[] = {
     {T::kStopPrintButton, "stop dr.", "stop p"},
     {T::kFormatted, "formatted", "formatted"},
     {T::kFormattedTaf, "formatted (TAF file)", "formatted (TAF file)"},
-    {T::kPreviewPage, "preview page ", "preview page "},
+    {T::kPreviewPage, "Druckvorschau Seite ", "preview page "},
     {T::kPageToFile, "Seite ", "Page "},
     {T::kPrintPage, "drucke Seite ", "print page "},
     {T::kFromCopy, " von Kopie ", " from copy "},
@@ -106,6 +106,8 @@ constexpr ShellTextRow kRows[] = {
     {T::kDocumentNotAFile, "Falscher Programmparameter: %1 ist keine Datei.",
      "Wrong program parameter: %1 is not a file."},
     {T::kPrintSetupCaption, "Drucker einrichten", "Print setup"},
+    {T::kPrintStopped, "Drucken vom Benutzer abgebrochen", "Printing stopped by user"},
+    {T::kNotFormatted, "%1 wurde nicht formatiert.", "%1 was not formatted."},
 };
 static_assert(std::size(kRows) == static_cast<std::size_t>(T::kCount));
 

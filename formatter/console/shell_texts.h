@@ -59,6 +59,8 @@ enum class ShellText : std::uint8_t {
   kDocumentUnreadable,
   kDocumentNotAFile,
   kPrintSetupCaption,
+  kPrintStopped,  // code 13 after the user's stop
+  kNotFormatted,  // a format job that could not start
   kCount
 };
 

@@ -584,14 +584,28 @@ struct NotebookSettingRows {
     }};
   }
   // A font number shown as its letters; text that names no font keeps the stored one rather
-  // than storing font 0.
+  // than storing another, and the user is told so (the field shows the stored one again).
   template <auto Control, auto Field>
   static constexpr Row Font() {
     return {[](N& b, S& s, BookDirection d) {
-      if (d == BookDirection::kSet)
-        (b.*Control)->setText(QString::fromStdString(FontNumberToSpec(s.*Field)));
-      else if (const std::uint8_t n = FontSpecToNumber(CaptionBytes((b.*Control)->text())); n != 0)
+      const std::string stored = FontNumberToSpec(s.*Field);
+      if (d == BookDirection::kSet) {
+        (b.*Control)->setText(QString::fromStdString(stored));
+        return;
+      }
+      // Letters that are not the spelling of a font ("ZZ": no prefix) name none; an empty
+      // field is font A.
+      const std::string typed = CaptionBytes((b.*Control)->text());
+      if (const std::uint8_t n = FontSpecToNumber(typed);
+          n != 0 && (typed.empty() || FontNumberToSpec(n) == typed)) {
         s.*Field = n;
+        return;
+      }
+      (b.*Control)->setText(QString::fromStdString(stored));
+      if (b.Boxes)
+        b.Boxes->ShowMessageBox(MessageText(s.Language, MessageId::kFontNotDefined, {typed}) + " " +
+                                    MessageText(s.Language, MessageId::kFontStandsIn, {stored}),
+                                kBoxError);
     }};
   }
   template <auto Control, auto Field>

@@ -556,6 +556,37 @@ TEST_F(MainWindowTest, PrintPageWhilePrintingIsRefusedWithoutWaitingForThePrint)
   EXPECT_LT(w.Jobs().Result().PrintedPages, 200);
 }
 
+// "stop p" during a print: the print lamp's label says the print was stopped, in the user's
+// language, where it would otherwise keep the last page as if the print had gone through.
+TEST_F(MainWindowTest, AStoppedPrintIsSaidOnThePrintLamp) {
+  WriteFile(docs_ / "many.ws", Pages(200, 40));
+  for (bool german : {false, true}) {
+    SCOPED_TRACE(german);
+    fs::remove(program_ / "Tavrel.dta");
+    MainWindow& w = Open({"many.ws"}, german);
+    Format(w);
+    SelectPrinter(platform::kPngPrinterName);
+    ASSERT_TRUE(w.Jobs().StartPrintJob(false));
+    QTest::mouseClick(w.Buttons[4], Qt::LeftButton);  // "stop p"
+    ASSERT_TRUE(JobIdle(w));
+    Serve();
+    EXPECT_LT(w.Jobs().Result().PrintedPages, 200);
+    EXPECT_EQ(w.Labels[2]->text().toStdString(),
+              german ? "Drucken vom Benutzer abgebrochen" : "Printing stopped by user");
+  }
+}
+
+// The status texts of the lamps in the German window are German.
+TEST_F(MainWindowTest, TheGermanWindowsLampsSpeakGerman) {
+  WriteFile(docs_ / "held.ws", ReadFile(fs::path(CORVINA_SOURCE_DIR) / "examples/held.ws"));
+  MainWindow& w = Open({"held.ws"}, true);
+  StartHeldPreview(w);
+  w.BearbeiteUserMessage(MN_PREVIEW_PAGE_DONE, 4);
+  EXPECT_EQ(w.Labels[1]->text().toStdString(), "Druckvorschau Seite 4 (held.fmt)");
+  w.BearbeiteUserMessage(MN_PRINT_PAGE_DONE, 5);
+  EXPECT_EQ(w.Labels[2]->text().toStdString(), "drucke Seite 5");
+}
+
 TEST_F(MainWindowTest, ClosingDuringAJobAsksAndYesStopsTheThreadsWithoutADeadlock) {
   std::string text;
   for (int i = 0; i < 40000; ++i) text += "Line " + std::to_string(i) + " of a long document.\r\n";
@@ -916,6 +947,66 @@ TEST_F(MainWindowTest, TheSkeldonBoxOfALongRunShowsHowItEnded) {
                                        "snapshots/tavrel-skeldon-long.png");
   EXPECT_NE(box.find("The run begins."), std::string::npos) << box;
   EXPECT_NE(box.find("Par 2999: a message\nThe run has ended."), std::string::npos) << box;
+}
+
+// Skeldon in the desktop's terminal, which shows its messages on its own screen and ends with a
+// code of its own: at once (a terminal server takes the command) or when the command ends. A
+// run that fails (no settings beside Skeldon, no heading) is still a box with its code and
+// what it said, as without a terminal; the run leaves nothing in the temp folder.
+TEST_F(MainWindowTest, AFailedSkeldonRunInATerminalIsABox) {
+  const fs::path screen = dir_.Path() / "screen";
+  const fs::path bare = dir_.Path() / "bare";
+  fs::create_directories(bare);
+  fs::copy_file(BuiltSkeldon(), bare / "skeldon");
+  WriteFile(docs_ / "plain.ws", Pages(1));
+  WriteFile(docs_ / "headed.ws", ".1\r\nOverview\r\n" + Pages(1));
+  corvina_test::ScopedVariable shown("SCREEN", screen.string());
+  const struct {
+    const char* terminal;  // the stand-in emulator: "-e" and the command follow
+    const char* document;
+    fs::path compiler;
+    const char* said;
+  } cases[] = {
+      {"shift; \"$@\" > \"$SCREEN\" 2>&1 < /dev/null; exit 0", "headed.ws", bare / "skeldon",
+       "ini file not found"},
+      {"shift; (\"$@\" > \"$SCREEN\" 2>&1 < /dev/null &); exit 0", "headed.ws", bare / "skeldon",
+       "ini file not found"},
+      {"shift; \"$@\" > \"$SCREEN\" 2>&1 < /dev/null; exit 0", "plain.ws", BuiltSkeldon(), ""},
+  };
+  const auto leftInTemp = [] {
+    int n = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(platform::temp_directory()))
+      n += e.path().filename().string().starts_with("tavrel-terminal-");
+    return n;
+  };
+  const int before = leftInTemp();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.terminal) + " " + c.document);
+    corvina_test::StandInPrograms programs(dir_.Path() / "bin");
+    programs.Add("x-terminal-emulator", c.terminal);
+    fs::remove(screen);
+    boxes_.Shown.clear();
+    MainWindow& w = Open({(docs_ / c.document).string()});
+    w.Jobs().Settings().CompilerFileName.Assign(c.compiler.string());
+    w.findChild<QAction*>("Menuitem35")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return boxes_.Contains("Skeldon ended with code 2"); }))
+        << boxes_.All() << (fs::exists(screen) ? ReadFile(screen) : "");
+    // What the terminal showed, the box shows too: the message, and the run's last line.
+    const std::string onScreen = ReadFile(screen);
+    if (*c.said) {
+      EXPECT_NE(onScreen.find(c.said), std::string::npos) << onScreen;
+    }
+    const std::size_t end = onScreen.find_last_not_of("\r\n ");
+    ASSERT_NE(end, std::string::npos) << "the terminal showed nothing";
+    const std::size_t start = onScreen.find_last_of("\r\n", end);
+    const std::string lastLine =
+        onScreen.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start + 1));
+    EXPECT_NE(boxes_.All().find(lastLine), std::string::npos) << lastLine << "\n" << boxes_.All();
+    if (*c.said) {
+      EXPECT_NE(boxes_.All().find(c.said), std::string::npos) << boxes_.All();
+    }
+    EXPECT_EQ(leftInTemp(), before);
+  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1284,6 +1375,81 @@ TEST_F(WindowsOnTheDesktopTest, AHelpPageThatCannotBeOpenedIsSaidWithItsFile) {
     EXPECT_TRUE(WaitFor([&] { return boxes_.Contains(said); }, 20000)) << c.what << "\n"
                                                                        << boxes_.All();
   }
+}
+
+// Every program the window starts on a document whose name has an umlaut (the user's editor
+// after Make, Skeldon with and without a terminal, the PDF converter, the printer's lp, the
+// help browser on a program folder with an umlaut) is given the name as the disk has it, in
+// UTF-8: each stand-in notes its arguments, and which of them name a file that is there.
+TEST_F(MainWindowJobsTest, EveryProgramStartedOnADocumentGetsTheNameTheDiskHas) {
+  const std::string u = "\xC3\x9C";  // the umlaut as the disk names it
+  const fs::path program = dir_.Path() / ("Pr" + u + "fung");
+  fs::rename(program_, program);
+  program_ = program;
+  const fs::path bin = dir_.Path() / ("Werkzeug" + u);
+  const fs::path record = dir_.Path() / "started";
+  corvina_test::StandInPrograms programs(bin);
+  const std::string notes =
+      "{ echo \"== ${0##*/}\"; for a; do if [ -e \"$a\" ]; then echo \"$a (there)\"; "
+      "else echo \"$a\"; fi; done; } >> \"$RECORD\"";
+  for (const char* name : {"my-editor", "skeldon", "ps2pdf", "xdg-open", "lp"})
+    programs.Add(name, notes);
+  programs.Add("lpstat", "case $1 in -e) echo Office;; -r) echo 'scheduler is running';; esac");
+  WriteFile(bin / "tavrel.ini", "");
+  corvina_test::ScopedVariable visual("VISUAL", (bin / "my-editor").string()),
+      noted("RECORD", record.string()), display("DISPLAY", ":99");
+  WriteFile(program_ / "help/tavhelp-e/topic11.html", "x");
+  const fs::path document = docs_ / (u + "bersicht.ws");
+  WriteFile(document, ".1\r\nOverview\r\n" + Pages(1));
+  printers_.add(std::make_unique<platform::Printer>("Office", platform::PrinterKind::cups));
+  // As the program's command line and the settings notebook hand the names over: in Windows
+  // characters.
+  MainWindow& w = Open({ArgumentText(document.string())});
+  w.Jobs().Settings().CompilerFileName.Assign(ArgumentText((bin / "skeldon").string()));
+  w.Jobs().Settings().PdfProgram.Assign(ArgumentText((bin / "ps2pdf").string()));
+  w.Jobs().Settings().PdfPrinterName.Assign(platform::kPostScriptPrinterName);
+  w.Jobs().Settings().RunPdfProgram = 1;
+  const auto started = [&](const std::string& line) {
+    return WaitFor([&] {
+      return fs::exists(record) && ReadFile(record).find("\n" + line) != std::string::npos;
+    });
+  };
+  const std::string base = (docs_ / (u + "bersicht")).string();
+  const struct {
+    const char* what;
+    std::function<void()> start;
+    std::string line;  // a line of the record that says the program got the name
+  } cases[] = {
+      {"the editor after Make", [&] { RunFromMenu(w, "MenuItem10"); }, base + ".fmt (there)"},
+      {"the PDF converter", [&] { w.findChild<QAction*>("Menuitem36")->trigger(); },
+       base + ".ps (there)"},
+      {"lp",
+       [&] {
+         SelectPrinter("Office");
+         w.ComboBox1->setCurrentIndex(printers_.index_of("Office"));
+         QTest::mouseClick(w.Buttons[4], Qt::LeftButton);
+       },
+       "-t\n" + u + "bersicht.fmt"},
+      {"Skeldon", [&] { w.findChild<QAction*>("Menuitem35")->trigger(); },
+       document.string() + " (there)"},
+      {"Skeldon's settings", [&] { w.findChild<QAction*>("Menuitem35")->trigger(); },
+       (bin / "tavrel.ini").string() + " (there)"},
+      {"the help browser", [&] { w.findChild<QAction*>("MenuItem30")->trigger(); },
+       (program_ / "help/tavhelp-e/topic11.html").string() + " (there)"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(record);
+    c.start();
+    EXPECT_TRUE(started(c.line)) << c.what << "\n"
+                                 << (fs::exists(record) ? ReadFile(record) : "") << boxes_.All();
+    ASSERT_TRUE(Idle(w));
+  }
+  // Skeldon in the desktop's terminal: the emulator gets the program as the disk has it too.
+  programs.Add("x-terminal-emulator", "shift; exec \"$@\"");
+  fs::remove(record);
+  w.findChild<QAction*>("Menuitem35")->trigger();
+  EXPECT_TRUE(started(document.string() + " (there)"))
+      << (fs::exists(record) ? ReadFile(record) : "") << boxes_.All();
 }
 
 // Settings > Font Demo File writes the demonstration file beside "Fonts.ini", makes it the

@@ -159,7 +159,8 @@ TEST_F(TavrelFiles, AFullDiskIsCalledAFullDisk) {
 }
 
 // With the program's folder on a disk that is really full, the font definition it makes on its
-// first start cannot be written: said as a full disk, with the file's name.
+// first start cannot be written: said as a full disk, with the file's name, and that the
+// document was not formatted.
 TEST_F(TavrelFiles, AFullDiskForTheFontDefinitionIsCalledAFullDisk) {
   const fs::path disk = dir_.Path() / "programdisk";
   WriteFile(dir_.Path() / "doc.ws", "One line.\r\n");
@@ -179,8 +180,10 @@ TEST_F(TavrelFiles, AFullDiskForTheFontDefinitionIsCalledAFullDisk) {
       Said().find("The disk is full: " + (disk / "Fonts.ini").string() + " cannot be written."),
       std::string::npos)
       << Said();
-  // That line only: the file it could not write is not also called missing.
+  // The file it could not write is not also called missing, and the document is said to be
+  // left unformatted.
   EXPECT_EQ(Said().find("not found"), std::string::npos) << Said();
+  EXPECT_NE(Said().find("doc.ws was not formatted."), std::string::npos) << Said();
 }
 
 // Killed while it writes the formatted file, at several moments (its first write, the file

@@ -779,6 +779,48 @@ TEST(SettingsNotebook, FontButtonsShowTheNamedFontAndPrinterChoiceIsPassedOn) {
   EXPECT_EQ(selected, 1);
 }
 
+// A default font field that names no font keeps the stored font and says so, in the user's
+// language, once; the field shows the stored font again. A font it names is stored.
+TEST(SettingsNotebook, AFontFieldThatNamesNoFontIsSaidAndKeepsTheStoredFont) {
+  const struct {
+    QLineEdit* SettingsNotebook::*field;
+    std::uint8_t TSettingsRecord::*setting;
+    const char* typed;
+    std::uint8_t language;
+    const char* said;  // empty: stored, no box
+  } cases[] = {
+      {&SettingsNotebook::Edit4, &TSettingsRecord::NormalFont, "ZZ", 0,
+       "Font ZZ not defined or not registered. Font "},
+      {&SettingsNotebook::Edit6, &TSettingsRecord::AlternateFont, "B?", 0,
+       "Font B? not defined or not registered. Font "},
+      {&SettingsNotebook::Edit4, &TSettingsRecord::NormalFont, "ZZ", 1,
+       "Schrift ZZ ist nicht definiert"},
+      {&SettingsNotebook::Edit4, &TSettingsRecord::NormalFont, "B", 0, ""},
+      {&SettingsNotebook::Edit6, &TSettingsRecord::AlternateFont, "H\"", 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " " + std::to_string(c.language));
+    TSettingsRecord s = SettingsFromBytes(FixtureBytes());
+    s.Language = c.language;
+    Notebook nb(SettingsToBytes(s));
+    const std::uint8_t before = nb.settings.*c.setting;
+    const std::string shown = (nb.book.get()->*c.field)->text().toStdString();
+    (nb.book.get()->*c.field)->setText(c.typed);
+    nb.book->EinstellungsbuchLesen();  // the book read back, as before a job
+    nb.book->EinstellungsbuchLesen();
+    if (*c.said == 0) {
+      EXPECT_TRUE(nb.boxes.Boxes().empty());
+      EXPECT_EQ(nb.settings.*c.setting, FontSpecToNumber(c.typed));
+      continue;
+    }
+    ASSERT_EQ(nb.boxes.Boxes().size(), 1u);
+    EXPECT_NE(nb.boxes.Boxes()[0].Text.find(c.said), std::string::npos) << nb.boxes.Boxes()[0].Text;
+    EXPECT_NE(nb.boxes.Boxes()[0].Text.find(shown), std::string::npos) << nb.boxes.Boxes()[0].Text;
+    EXPECT_EQ(nb.settings.*c.setting, before);
+    EXPECT_EQ((nb.book.get()->*c.field)->text().toStdString(), shown);
+  }
+}
+
 }  // namespace
 }  // namespace tavrel
 
