@@ -61,6 +61,7 @@ void ReadContentsFileLevels(TRtfConversionState& s) {
   s.CntEntryIndex.clear();
   const platform::ReadTextResult cnt = platform::read_text_file(name);
   s.CntFound = cnt.ok();
+  if (s.CntFound) s.Sink.InputRead(name);
   if (!s.CntFound) {
     if (!s.IsText) {
       ReportMessage(s,
@@ -447,7 +448,8 @@ void WritePopupFile(TRtfConversionState& s) {
 }  // namespace
 
 void ReportFileNotWritten(RtfConversionSink& sink, const std::string& german,
-                          const std::string& english, platform::FileError error) {
+                          const std::string& english, platform::FileError error,
+                          std::string_view cause) {
   if (error == platform::FileError::disk_full)
     sink.ReportConversionMessage(
         "Der Datentr\x84ger ist voll: " + german + " kann nicht geschrieben werden.",
@@ -457,6 +459,10 @@ void ReportFileNotWritten(RtfConversionSink& sink, const std::string& german,
         "Ihr Kontingent auf dem Datentr\x84ger ist ersch\x94pft: " + german +
             " kann nicht geschrieben werden.",
         "Your disk quota is full: " + english + " cannot be written.", true);
+  else if (!cause.empty())
+    sink.ReportConversionMessage(
+        german + " kann nicht geschrieben werden: " + std::string(cause) + ".",
+        english + " cannot be written: " + std::string(cause) + ".", true);
   else
     sink.ReportConversionMessage(german + " kann nicht geschrieben werden.",
                                  english + " cannot be written.", true);
@@ -599,6 +605,11 @@ TRtfConversionResult ConvertRtfHelpToSource(const std::string& name,
   if (input.error == platform::FileError::unreadable) {
     sink.ReportConversionMessage("RTF-Datei " + name + " kann nicht gelesen werden.",
                                  "RTF file " + name + " cannot be read.", true);
+  } else if (input.error == platform::FileError::not_a_file ||
+             input.error == platform::FileError::is_directory) {
+    // A pipe, a device or a folder is there: "not found" would send the user looking for it.
+    sink.ReportConversionMessage("RTF-Datei " + name + " ist keine Datei.",
+                                 "RTF file " + name + " is not a file.", true);
   } else if (!input.ok()) {
     sink.ReportConversionMessage("RTF-Datei nicht gefunden.", "RTF file not found.", true);
   }
@@ -607,6 +618,7 @@ TRtfConversionResult ConvertRtfHelpToSource(const std::string& name,
     result.StopCode = 11;
     return result;
   }
+  sink.InputRead(name);
   return ConvertInput(input.text, name, settings, sink);
 }
 
