@@ -91,10 +91,13 @@ bool SameLogFile(const std::string& a, const std::string& b) {
   std::error_code ec;
   if (std::filesystem::equivalent(x, y, ec)) return true;
   // Neither file need be there yet (the logs are written beside them): the paths are compared.
-  std::error_code ecX, ecY;
-  const std::filesystem::path canonicalX = std::filesystem::weakly_canonical(x, ecX);
-  const std::filesystem::path canonicalY = std::filesystem::weakly_canonical(y, ecY);
-  return !ecX && !ecY && canonicalX == canonicalY;
+  const auto canonical = [](const std::string& path) {
+    std::error_code e;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, e);
+    return e ? std::filesystem::path() : std::filesystem::weakly_canonical(absolute, e);
+  };
+  const std::filesystem::path canonicalX = canonical(x);
+  return !canonicalX.empty() && canonicalX == canonical(y);
 }
 
 // Opens the log: beside its file, or straight into a device or pipe (a terminal, /dev/full),
