@@ -11,6 +11,7 @@
 #include "compiler/rtf_reader/rtf_conversion_state.h"
 #include "platform/decimal.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/text.h"
 
 namespace skeldon {
@@ -570,6 +571,11 @@ static TRtfConversionResult ConvertInput(std::string_view bytes, const std::stri
   TRtfConversionState s(settings, sink);
   s.RtfFileName = name;
   s.Input = bytes;
+  // The source written back is shorter than its RTF as a rule: room for as much from the start
+  // spares copying the growing text again and again, and 2 MB pages, where the system gives
+  // them, a fault for every 4 KB written.
+  s.OutputFiles[0].reserve(bytes.size());
+  platform::advise_huge_pages(s.OutputFiles[0].data(), s.OutputFiles[0].capacity());
   s.IsText = settings.IsText || settings.FormatterVariant;
   s.AnsiToOem = platform::conversion_table(platform::CodePage::cp1252, platform::CodePage::cp850);
   s.InternalToggleChars = settings.ToggleChars;
