@@ -649,7 +649,8 @@ constexpr TTargetTraits RtfTraits(TTargetId id) {
   t.IndentsInGroups = true;
   t.WritesChapterLinks = winHelp;
   t.LineBreakColumn = kShippedLineBreakColumn;
-  t.KeepsBlankAfterFootnote = !winHelp;
+  // Neither the RTF footnote's "}}" nor WinHelp's hidden jump ends in a blank: the source's stays.
+  t.KeepsBlankAfterFootnote = true;
   t.ListItemRepeatsLinks = winHelp;
   t.CentringBreaksLine = true;
   t.FontCommandEndsList = true;
