@@ -142,7 +142,8 @@ void FinishHtmlPage(WriterRun& run, std::string& file, bool withHeadEnd, bool wi
 
 void CloseNotesPage(WriterRun& run) {
   THtmlPageState& st = run.HtmlPage;
-  if (st.NotesFileFont != '@') st.NotesFile.Text += "</font>";
+  if (st.NotesFileFont != '@' && OpensHtmlFontElement(run, st.NotesFileFont))
+    st.NotesFile.Text += "</font>";
   FinishHtmlPage(run, st.NotesFile.Text, false, true);
   CloseTextFile(run, st.NotesFile);
   st.FootnotePageOpen = false;
