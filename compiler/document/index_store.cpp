@@ -602,6 +602,7 @@ void ReadPanelIdHeader(DocumentRun& run, std::string_view fileName) {
     run.Reporter.ReportSourceError({MessageId::FileNotFound, name}, 0);
     run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::InputFailed));
   }
+  run.Reporter.RefuseLogAsInput(name);
   ReadPanelIdText(
       run, name,
       std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));

@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "compiler/foundation/decimal_text.h"
 #include "compiler/foundation/file_names.h"
@@ -86,7 +89,32 @@ bool SameLogFile(const std::string& a, const std::string& b) {
   const std::string y = platform::resolve_path(b);
   if (platform::same_file_name(x, y)) return true;
   std::error_code ec;
-  return std::filesystem::equivalent(x, y, ec);
+  if (std::filesystem::equivalent(x, y, ec)) return true;
+  // Neither file need be there yet (the logs are written beside them): the paths are compared.
+  const auto canonical = [](const std::string& path) {
+    std::error_code e;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, e);
+    return e ? std::filesystem::path() : std::filesystem::weakly_canonical(absolute, e);
+  };
+  const std::filesystem::path canonicalX = canonical(x);
+  return !canonicalX.empty() && canonicalX == canonical(y);
+}
+
+// Opens the log: beside its file, or straight into a device or pipe (a terminal, /dev/full),
+// which has no folder to take a file beside it and is never an input of the run.
+bool OpenLog(LogFileHandle& handle, const std::string& name) {
+  const std::string path = platform::resolve_path(name);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    platform::FilePtr file = platform::open_file(name, "w");
+    handle.File = file.release();
+    return handle.File != nullptr;
+  }
+  // A log is made again by the next run: it is not flushed to disk.
+  if (handle.Aside.open(name, platform::no_drives(), {.flush = false}) != platform::FileError::none)
+    return false;
+  handle.File = handle.Aside.stream();
+  return true;
 }
 
 // Appends the value right-aligned in `width` characters; a wider one takes its own width.
@@ -173,10 +201,19 @@ std::unique_ptr<TReporterConsole> MakePlatformConsole(platform::Console console)
 
 bool LogFileHandle::Close() {
   if (!File) return true;
-  const bool written = !std::ferror(File);
-  const bool closed = std::fclose(File) == 0;
-  File = nullptr;
+  std::FILE* file = std::exchange(File, nullptr);
+  if (Aside.is_open()) return Aside.commit() == platform::FileError::none;
+  const bool written = !std::ferror(file);
+  const bool closed = std::fclose(file) == 0;
   return written && closed;
+}
+
+void LogFileHandle::Abandon() {
+  if (Aside.is_open())
+    Aside.abandon();
+  else if (File)
+    std::fclose(File);
+  File = nullptr;
 }
 
 int LogExitCode(const ReporterState& state, int code) {
@@ -344,12 +381,10 @@ void TConsoleReporter::OpenLogFiles() {
     if (&t.handle == &st.ErrorFile)
       st.LogFilesShared = !st.MessageFileName.empty() && SameLogFile(st.MessageFileName, t.name);
     if (&t.handle == &st.ErrorFile && st.LogFilesShared) continue;
-    platform::FilePtr file = platform::open_file(t.name, "w");
-    if (!file) {
+    if (!OpenLog(t.handle, t.name)) {
       WriteMessage(run_, {t.notCreated, t.name}, false);
       Terminate(CompletedOrFailed(run_, ExitCode::LogFileFailed));
     }
-    t.handle.File = file.release();
   }
 }
 
@@ -365,6 +400,8 @@ std::vector<std::string> RunInputFiles(const FoundationRun& run) {
     if (!name->empty()) inputs.push_back(*name);
   if (sw.IniFileName.empty() && !sw.SourceFileName.empty())
     inputs.push_back(SetFileExtension(sw.SourceFileName, "INI"));
+  // RTF back to source reads the heading levels from the contents file beside its input.
+  if (!sw.RtfFileName.empty()) inputs.push_back(SetFileExtension(sw.RtfFileName, "CNT"));
   inputs.emplace_back("skeldon.ini");
   return inputs;
 }
@@ -380,20 +417,31 @@ void TConsoleReporter::OpenPendingLogFiles() {
   const std::vector<std::string> inputs = RunInputFiles(run_);
   for (const std::string* log : {&st.MessageFileName, &st.ErrorFileName}) {
     if (log->empty()) continue;
-    for (const std::string& input : inputs) {
-      if (!platform::same_file_on_disk(*log, input)) continue;
-      const std::string name = *log;
-      // Neither log is opened: the run stops before it writes anything.
-      st.MessageFileName.clear();
-      st.ErrorFileName.clear();
-      WriteMessage(run_, {MessageId::LogFileIsInput, name}, false);
-      Terminate(CompletedOrFailed(run_, ExitCode::LogFileFailed));
-    }
+    for (const std::string& input : inputs)
+      if (platform::same_file_on_disk(*log, input)) StopForLogInput(*log);
   }
   OpenLogFiles();
   WriteToLogs(messages, false, false);
   if (!st.ErrorFileName.empty() && !(st.LogFilesShared && !st.MessageFileName.empty()))
     WriteLog(st.ErrorFile, errors, false);
+}
+
+void TConsoleReporter::StopForLogInput(std::string log) {
+  ReporterState& st = run_.ReporterState;
+  // Neither log is put in place: the run stops and every file stays as it was.
+  st.MessageFile.Abandon();
+  st.ErrorFile.Abandon();
+  st.MessageFileName.clear();
+  st.ErrorFileName.clear();
+  st.LogFilesPending = false;
+  WriteMessage(run_, {MessageId::LogFileIsInput, log}, false);
+  TConsoleReporter::Terminate(CompletedOrFailed(run_, ExitCode::LogFileFailed));
+}
+
+void TConsoleReporter::RefuseLogAsInput(std::string_view path) {
+  const ReporterState& st = run_.ReporterState;
+  for (const std::string* log : {&st.MessageFileName, &st.ErrorFileName})
+    if (!log->empty() && platform::same_file_on_disk(*log, path)) StopForLogInput(*log);
 }
 
 void TConsoleReporter::CloseLogFiles() {
@@ -437,6 +485,11 @@ void TConsoleReporter::WaitForKey() {
 
 ExitCode CompletedOrFailed(const FoundationRun& run, ExitCode causeCode) {
   return run.RunCompleted ? causeCode : ExitCode::RunFailed;
+}
+
+std::string DocumentText(const FoundationRun& run, std::string_view text) {
+  if (!run.Ini.SourceIsIso) return std::string(text);
+  return platform::convert_text(text, platform::CodePage::cp1252, platform::CodePage::cp850);
 }
 
 void WriteMessage(FoundationRun& run, const Message& message, bool alsoToErrorFile) {

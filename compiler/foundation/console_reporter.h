@@ -13,6 +13,7 @@
 
 #include "compiler/foundation/messages.h"
 #include "platform/console.h"
+#include "platform/files.h"
 
 namespace skeldon {
 
@@ -79,7 +80,9 @@ class TCapturingConsole : public TReporterConsole {
 };
 
 // One open log file. Closing is explicit (CloseLogFiles) but the destructor makes sure no
-// handle outlives the run.
+// handle outlives the run. A log in a file is written beside it and put in place when it is
+// closed: a file the run reads later (an included file, a contents file, a picture) is never
+// emptied under the run, and one that turns out to be an input is left as it was (Abandon).
 struct LogFileHandle {
   LogFileHandle() = default;
   LogFileHandle(const LogFileHandle&) = delete;
@@ -87,8 +90,13 @@ struct LogFileHandle {
   ~LogFileHandle() { Close(); }
   // False when the file's last text could not be written.
   bool Close();
+  // Drops the text written; the file under the log's name stays as it was.
+  void Abandon();
   bool IsOpen() const { return File != nullptr; }
   std::FILE* File = nullptr;
+  // The log's text under a temporary name beside its file; not open for a device or a pipe,
+  // which File writes to directly.
+  platform::ReplacingFile Aside;
 };
 
 // Module state of the reporter (zero at start).
@@ -167,6 +175,9 @@ class TConsoleReporter : public TReporterBase {
   // is an input; the text written so far goes in first. Nothing to do when none waits.
   void OpenPendingLogFiles();
   void CloseLogFiles() override;
+  // A file the run reads that is one of its logs stops the run before the log replaces it;
+  // path is the file as it was read.
+  void RefuseLogAsInput(std::string_view path);
   [[noreturn]] void ShowUsage() override;
   [[noreturn]] void Terminate(ExitCode processExitCode) override;
   void FinishRun(bool waitForKey) override;
@@ -187,9 +198,14 @@ class TConsoleReporter : public TReporterBase {
   void WriteLog(LogFileHandle& handle, std::string_view text, bool lineEnd);
   void CloseLog(LogFileHandle& handle);
   void ReportLogFailure(const LogFileHandle& handle);
+  [[noreturn]] void StopForLogInput(std::string log);
   FoundationRun& run_;
   std::unique_ptr<TReporterConsole> console_;
 };
+
+// Text of the document for a message: in the reporter's characters (code page 850), from the
+// source's code page as the ini file gives it, so that a Windows document's letters read right.
+std::string DocumentText(const FoundationRun& run, std::string_view text);
 
 // Writes the message as one line in the run's language (German when Language is 1, English
 // when 0, nothing otherwise).

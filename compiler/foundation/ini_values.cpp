@@ -241,6 +241,7 @@ void ParseButtonFunctions(FoundationRun& run, std::string_view list, int group) 
     entry.Flags = 0;
   }
   const std::vector<std::string> words = SplitWords(LowerCaseCp850(list));
+  t.ButtonFunctionsNamed[static_cast<std::size_t>(group)] = words.size();
   std::uint8_t nextCode = 8;
   t.LastButtonCode = 7;
   struct KeyRow {
@@ -278,7 +279,11 @@ void ParseButtonTexts(FoundationRun& run, std::string_view list, int group) {
   const std::vector<std::string> words = SplitWords(list);
   const std::size_t count = std::min(words.size(), entries.size());
   for (std::size_t i = 0; i < count; ++i) entries[i].Text = words[i];
-  bool mismatch = words.size() > entries.size();
+  // Beyond the table's room the functions' line has said the limit; texts for as many buttons
+  // as functions are no mismatch.
+  bool mismatch =
+      words.size() > entries.size() &&
+      words.size() != run.IniValues.ButtonFunctionsNamed[static_cast<std::size_t>(group)];
   if (count > 0) {
     if (count < entries.size() && entries[count].Key != 0 && entries[count].Text.empty())
       mismatch = true;

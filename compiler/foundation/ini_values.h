@@ -77,6 +77,9 @@ struct IniValueTables {
   std::array<bool, kFontLetterCount> FontOmitsLinks{};
   char LineStandardFont = 0;
   std::array<std::array<TButtonEntry, kButtonsPerGroup>, kButtonGroups> ButtonTable{};
+  // The functions each group's line named, those beyond the table's room too: texts for as many
+  // buttons are no mismatch, though neither fits.
+  std::array<std::size_t, kButtonGroups> ButtonFunctionsNamed{};
   std::uint8_t LastButtonCode = 0;
   bool HomeButtonInFrame = false;
   std::array<bool, 256> IsWordChar{};

@@ -72,6 +72,7 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
       // Like the pages it is made again when missing or out of date, so it is not flushed to
       // disk: a flush waits for everything the file system still has to write. A directory
       // that cannot give the picture is passed over.
+      run.Reporter.RefuseLogAsInput(source);
       const platform::CopyResult copy =
           platform::copy_file_keeping_time(source, destination, {.flush = false});
       if (copy.kind == platform::CopyResult::absent) continue;

@@ -39,7 +39,8 @@ void IdLine(CompilerRun& run, THeadingPassLocal& local) {
     const std::int16_t file = static_cast<std::int16_t>(run.Numbering.FileCounter);
     // A page name must stay inside the output directory and be a name the file system takes.
     const bool usable = word.empty() || IsSafePageWord(word);
-    if (!usable) run.Reporter.ReportSourceError({MessageId::IdWordNamesNoFile, word}, 0);
+    if (!usable)
+      run.Reporter.ReportSourceError({MessageId::IdWordNamesNoFile, DocumentText(run, word)}, 0);
     if (usable && !run.Switches.NoIdOption && !local.UrBlock && !local.ExBlockOpen &&
         !word.empty() && (marks.empty() || marks.back().FileNumber != file))
       marks.push_back(TIdMark{file, CutText(word, kIdMarkNameMax)});

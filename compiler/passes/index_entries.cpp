@@ -131,18 +131,20 @@ void WriteIndexMarker(CompilerRun& run, bool inverted, bool insertIfMissing) {
     if (first.size() > kPartMax) first.resize(kPartMax);
     if (second.size() > kPartMax) second.resize(kPartMax);
     if (run.Passes.InFootnote)
-      run.Reporter.ReportSourceError({MessageId::IndexMarkerInFootnote, expr}, 0);
+      run.Reporter.ReportSourceError({MessageId::IndexMarkerInFootnote, DocumentText(run, expr)},
+                                     0);
     TIndexEntry* e = FindIndexEntry(run, first, nullptr, true);
     bool ok = true;
     if (!e) {
       if (!inverted && !insertIfMissing) {
-        run.Reporter.ReportSourceError({MessageId::IndexMarkerUnknown, expr}, 0);
+        run.Reporter.ReportSourceError({MessageId::IndexMarkerUnknown, DocumentText(run, expr)}, 0);
         ok = false;
       } else {
         InsertIndexEntry(run, first, true, inverted, false);
         e = FindIndexEntry(run, first, nullptr, true);
         if (!e) {
-          run.Reporter.ReportSourceError({MessageId::IndexMarkerNotInserted, expr}, 0);
+          run.Reporter.ReportSourceError(
+              {MessageId::IndexMarkerNotInserted, DocumentText(run, expr)}, 0);
           ok = false;
         }
       }

@@ -76,6 +76,7 @@ void IncludeMarkupFile(CompilerRun& run, std::string_view name) {
     run.Reporter.ReportSourceError({MessageId::HtmlFileNotFound, file}, 0);
     return;
   }
+  run.Reporter.RefuseLogAsInput(file);
   EmitLinkedChar(run, 0);
   Target(run).WriteIncludedFileStart(run);
   std::string& out = run.Passes.OutputFile;

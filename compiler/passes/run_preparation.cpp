@@ -17,6 +17,31 @@ bool PrefixFromPattern(const std::string& value, std::string& prefix) {
   return false;
 }
 
+namespace {
+
+// The font letters the settings name ("heading fonts", the "(Font X)" of texts) must have a
+// "font" line, as a ".SN" letter of the source must: each letter without one is said once, at
+// the start, and the run does not count as a success.
+void CheckSettingFontLetters(CompilerRun& run) {
+  const TIniSettings& ini = run.Ini;
+  std::string letters = ini.HeadingFonts;
+  if (ini.TitleInEveryFile) letters += static_cast<char>(ini.TitleFont);
+  for (const std::uint8_t letter : {ini.SubchapterLinkFont, ini.NextChapterLinkFont,
+                                    ini.MainChapterLinkFont, ini.ButtonFont, ini.ContentsTreeFont})
+    letters += static_cast<char>(letter);
+  std::string said;
+  for (const char letter : letters) {
+    if (letter == kFirstFontLetter || said.find(letter) != std::string::npos) continue;
+    const int i = FontLetterIndex(letter);
+    if (i >= 0 && run.IniValues.FontDefs[static_cast<std::size_t>(i)].Defined) continue;
+    said += letter;
+    WriteMessage(run, {MessageId::FontNotDefined, std::string(1, letter)}, true);
+    run.RunSuccess = false;
+  }
+}
+
+}  // namespace
+
 void PrepareCompileRun(CompilerRun& run) {
   run.RunSuccess = true;
   run.FileNames.IdMarkList.clear();
@@ -35,6 +60,7 @@ void PrepareCompileRun(CompilerRun& run) {
   ClearFontDefs(run.IniValues);
   for (int letter = kFirstFontLetter; letter < kFirstFontLetter + kFontLetterCount; ++letter)
     ParseFontDefinition(run, static_cast<char>(letter));
+  CheckSettingFontLetters(run);
 
   // At most 30 endings of at most 70 characters, as the word list holds them.
   std::vector<std::string> endings = SplitWords(run.Ini.EndingOfWords);

@@ -1,6 +1,8 @@
 #include "compiler/reverse/rtf_reverse_run.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "compiler/foundation/file_names.h"
@@ -15,6 +17,10 @@ void ReporterConversionSink::ReportConversionMessage(std::string_view german,
     run_.Reporter.WriteLine(german, error);
   else if (run_.Language == 0)
     run_.Reporter.WriteLine(english, error);
+}
+
+void ReporterConversionSink::InputRead(const std::string& name) {
+  run_.Reporter.RefuseLogAsInput(name);
 }
 
 TRtfConversionSettings RtfSettingsOf(CompilerRun& run) {
@@ -37,10 +43,18 @@ TRtfConversionSettings RtfSettingsOf(CompilerRun& run) {
 namespace {
 
 // The bytes under a temporary name beside the file, flushed, so that only the renames are left;
-// why they could not be (a full disk named as such).
+// why they could not be (a full disk named as such), and the system's words for a file that
+// could not be made (cause).
 platform::FileError WriteAside(platform::ReplacingFile& file, const std::string& name,
-                               const std::string& bytes) {
-  if (const platform::FileError e = file.open(name); e != platform::FileError::none) return e;
+                               const std::string& bytes, std::string& cause) {
+  errno = 0;
+  if (const platform::FileError e = file.open(name); e != platform::FileError::none) {
+    const int error = errno;
+    const bool named =
+        e == platform::FileError::is_directory || e == platform::FileError::not_a_file;
+    cause = named ? platform::file_error_text(e) : error != 0 ? std::strerror(error) : "";
+    return e;
+  }
   if ((bytes.empty() ||
        std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) == bytes.size()) &&
       std::fflush(file.stream()) == 0 && !std::ferror(file.stream()))
@@ -62,19 +76,21 @@ bool RunRtfReverseConversion(CompilerRun& run) {
   // a failure leaves both files as they were.
   const std::string name(kRtfOutputFileName), popupName(kPopupFileName);
   platform::ReplacingFile source, popups;
+  std::string cause;
   const auto cannotWrite = [&](bool popupFile, platform::FileError e) {
     if (popupFile)
       ReportFileNotWritten(sink, "Fu\xE1noten-Datei " + popupName, "The footnote file " + popupName,
-                           e);
+                           e, cause);
     else
-      ReportFileNotWritten(sink, "Die Datei " + name, "The file " + name, e);
+      ReportFileNotWritten(sink, "Die Datei " + name, "The file " + name, e, cause);
     return false;
   };
   using platform::FileError;
-  if (const FileError e = WriteAside(source, name, result.Output); e != FileError::none)
+  if (const FileError e = WriteAside(source, name, result.Output, cause); e != FileError::none)
     return cannotWrite(false, e);
   if (result.HasPopups)
-    if (const FileError e = WriteAside(popups, popupName, result.Popups); e != FileError::none)
+    if (const FileError e = WriteAside(popups, popupName, result.Popups, cause);
+        e != FileError::none)
       return cannotWrite(true, e);
   if (const FileError e = source.commit(); e != FileError::none) return cannotWrite(false, e);
   if (result.HasPopups)

@@ -18,6 +18,7 @@ class ReporterConversionSink : public RtfConversionSink {
   explicit ReporterConversionSink(CompilerRun& run) : run_(run) {}
   void ReportConversionMessage(std::string_view german, std::string_view english,
                                bool error) override;
+  void InputRead(const std::string& name) override;
 
  private:
   CompilerRun& run_;

@@ -11,6 +11,7 @@
 #include "compiler/rtf_reader/rtf_conversion_state.h"
 #include "platform/decimal.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/text.h"
 
 namespace skeldon {
@@ -61,6 +62,7 @@ void ReadContentsFileLevels(TRtfConversionState& s) {
   s.CntEntryIndex.clear();
   const platform::ReadTextResult cnt = platform::read_text_file(name);
   s.CntFound = cnt.ok();
+  if (s.CntFound) s.Sink.InputRead(name);
   if (!s.CntFound) {
     if (!s.IsText) {
       ReportMessage(s,
@@ -447,7 +449,8 @@ void WritePopupFile(TRtfConversionState& s) {
 }  // namespace
 
 void ReportFileNotWritten(RtfConversionSink& sink, const std::string& german,
-                          const std::string& english, platform::FileError error) {
+                          const std::string& english, platform::FileError error,
+                          std::string_view cause) {
   if (error == platform::FileError::disk_full)
     sink.ReportConversionMessage(
         "Der Datentr\x84ger ist voll: " + german + " kann nicht geschrieben werden.",
@@ -457,6 +460,10 @@ void ReportFileNotWritten(RtfConversionSink& sink, const std::string& german,
         "Ihr Kontingent auf dem Datentr\x84ger ist ersch\x94pft: " + german +
             " kann nicht geschrieben werden.",
         "Your disk quota is full: " + english + " cannot be written.", true);
+  else if (!cause.empty())
+    sink.ReportConversionMessage(
+        german + " kann nicht geschrieben werden: " + std::string(cause) + ".",
+        english + " cannot be written: " + std::string(cause) + ".", true);
   else
     sink.ReportConversionMessage(german + " kann nicht geschrieben werden.",
                                  english + " cannot be written.", true);
@@ -564,6 +571,11 @@ static TRtfConversionResult ConvertInput(std::string_view bytes, const std::stri
   TRtfConversionState s(settings, sink);
   s.RtfFileName = name;
   s.Input = bytes;
+  // The source written back is shorter than its RTF as a rule: room for as much from the start
+  // spares copying the growing text again and again, and 2 MB pages, where the system gives
+  // them, a fault for every 4 KB written.
+  s.OutputFiles[0].reserve(bytes.size());
+  platform::advise_huge_pages(s.OutputFiles[0].data(), s.OutputFiles[0].capacity());
   s.IsText = settings.IsText || settings.FormatterVariant;
   s.AnsiToOem = platform::conversion_table(platform::CodePage::cp1252, platform::CodePage::cp850);
   s.InternalToggleChars = settings.ToggleChars;
@@ -599,6 +611,11 @@ TRtfConversionResult ConvertRtfHelpToSource(const std::string& name,
   if (input.error == platform::FileError::unreadable) {
     sink.ReportConversionMessage("RTF-Datei " + name + " kann nicht gelesen werden.",
                                  "RTF file " + name + " cannot be read.", true);
+  } else if (input.error == platform::FileError::not_a_file ||
+             input.error == platform::FileError::is_directory) {
+    // A pipe, a device or a folder is there: "not found" would send the user looking for it.
+    sink.ReportConversionMessage("RTF-Datei " + name + " ist keine Datei.",
+                                 "RTF file " + name + " is not a file.", true);
   } else if (!input.ok()) {
     sink.ReportConversionMessage("RTF-Datei nicht gefunden.", "RTF file not found.", true);
   }
@@ -607,6 +624,7 @@ TRtfConversionResult ConvertRtfHelpToSource(const std::string& name,
     result.StopCode = 11;
     return result;
   }
+  sink.InputRead(name);
   return ConvertInput(input.text, name, settings, sink);
 }
 

@@ -24,6 +24,9 @@ class RtfConversionSink {
   // Polled while the input is read: true ends the conversion as failed (a user stop, or too
   // many errors).
   virtual bool StopRequested() { return false; }
+  // Each file the conversion has read, before anything of it is used: the program may stop the
+  // run there (Skeldon, when it is a log file of the run).
+  virtual void InputRead(const std::string& /*name*/) {}
 };
 
 // The program's choices for one conversion.
@@ -85,9 +88,11 @@ std::uint8_t HexDigitValue(char ch);
 std::string StripDirectory(std::string_view name);
 std::string WithFileExtension(std::string_view name, std::string_view extension);
 // The error message of a file the conversion could not write ("The file X", "Die Datei X" as
-// the sentence names it), which says so where the disk or the quota is full.
+// the sentence names it), which says so where the disk or the quota is full, and gives the
+// cause where the system named one ("Permission denied").
 void ReportFileNotWritten(RtfConversionSink& sink, const std::string& german,
-                          const std::string& english, platform::FileError error);
+                          const std::string& english, platform::FileError error,
+                          std::string_view cause = {});
 
 // Text of the input for a message: control bytes shown as "\xHH", never sent to the console as
 // they are.

@@ -3,6 +3,7 @@
 // marks expanded, literal toggle characters doubled.
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compiler/rtf_reader/rtf_conversion_state.h"
@@ -14,15 +15,6 @@ namespace {
 constexpr char kTabMark = 1;
 constexpr char kCr = 13;
 constexpr char kCellMark = 1;
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-    lines.push_back(text.substr(start, end - start));
-  lines.push_back(text.substr(start));
-  return lines;
-}
 
 // The rows of one table, each cell padded to its column's width and three blanks, so that the
 // compiler finds the same columns again.
@@ -134,27 +126,61 @@ void WriteOutputChar(TRtfConversionState& s, char ch) {
 
 void AlignTableColumns(std::string& output) {
   if (output.find(kCellMark) == std::string::npos) return;
-  std::vector<std::string> lines = SplitLines(output);
-  std::size_t tableStart = 0;
+  // Only the tables' rows are taken apart; the text around them is copied as it stands, once,
+  // into a text of the final length: the source of a large help file is megabytes long.
+  struct TTable {
+    std::size_t From, To;  // the rows' bytes in the text
+    std::string Rows;      // aligned, each row ended as in the text
+  };
+  std::vector<TTable> tables;
+  std::vector<std::string> rows;
   bool inTable = false;
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    if (!inTable && lines[k] == ".TA Table") {
-      inTable = true;
-      tableStart = k + 1;
-    } else if (inTable && lines[k] == ".TA") {
-      AlignRows(lines, tableStart, k);
-      inTable = false;
+  std::size_t tableStart = 0;
+  const auto endTable = [&](std::size_t to, bool lastRowEnded) {
+    AlignRows(rows, 0, rows.size());
+    TTable table{tableStart, to, {}};
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      table.Rows += rows[k];
+      if (k + 1 < rows.size() || lastRowEnded) table.Rows += "\r\n";
     }
+    tables.push_back(std::move(table));
+    rows.clear();
+    inTable = false;
+  };
+  for (std::size_t start = 0;;) {
+    const std::size_t found = output.find("\r\n", start);
+    const std::size_t end = found == std::string::npos ? output.size() : found;
+    const std::string_view line(output.data() + start, end - start);
+    if (!inTable && line == ".TA Table") {
+      inTable = true;
+      tableStart = found == std::string::npos ? end : end + 2;
+    } else if (inTable && line == ".TA") {
+      endTable(start, true);
+    } else if (inTable) {
+      rows.emplace_back(line);
+    }
+    if (found == std::string::npos) break;
+    start = end + 2;
   }
-  if (inTable) AlignRows(lines, tableStart, lines.size());
-  output.clear();
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    // A cell mark outside a table (none is written there) would still not stay in the text.
-    for (char& c : lines[k])
-      if (c == kCellMark) c = ' ';
-    output += lines[k];
-    if (k + 1 < lines.size()) output += "\r\n";
+  if (inTable) endTable(output.size(), false);
+  std::size_t length = output.size();
+  for (const TTable& t : tables) length = length - (t.To - t.From) + t.Rows.size();
+  std::string aligned;
+  aligned.reserve(length);
+  // A cell mark outside a table (none is written there) would still not stay in the text.
+  const auto copyText = [&](std::size_t from, std::size_t to) {
+    const std::size_t at = aligned.size();
+    aligned.append(output, from, to - from);
+    std::replace(aligned.begin() + static_cast<std::ptrdiff_t>(at), aligned.end(), kCellMark, ' ');
+  };
+  std::size_t copied = 0;
+  for (const TTable& t : tables) {
+    copyText(copied, t.From);
+    aligned += t.Rows;
+    copied = t.To;
   }
+  copyText(copied, output.size());
+  output = std::move(aligned);
 }
 
 void WriteOutputString(TRtfConversionState& s, std::string_view text) {

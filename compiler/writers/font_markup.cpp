@@ -101,4 +101,8 @@ const TRenderedFont& RenderedFontOfLetter(WriterRun& run, char letter) {
   return rendered;
 }
 
+bool OpensHtmlFontElement(WriterRun& run, char letter) {
+  return RenderedFontOfLetter(run, letter).Html.find("<font") != std::string::npos;
+}
+
 }  // namespace skeldon

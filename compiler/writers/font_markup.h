@@ -32,5 +32,8 @@ struct TRenderedFonts {
 void ForgetRenderedFonts(WriterRun& run);
 // The letter's markup (outside "@".."z" that of "@"), rendered on first use.
 const TRenderedFont& RenderedFontOfLetter(WriterRun& run, char letter);
+// Whether a change to the letter opens an HTML font element: one without a "font" line opens
+// none, and so none is to be closed.
+bool OpensHtmlFontElement(WriterRun& run, char letter);
 
 }  // namespace skeldon

@@ -96,7 +96,7 @@ void HandleIdCommand(WriterRun& run, std::string_view text) {
     return;
   }
   if (!IsSafePageWord(word)) {
-    run.Reporter.ReportSourceError({MessageId::IdWordWithPath, word}, 0);
+    run.Reporter.ReportSourceError({MessageId::IdWordWithPath, DocumentText(run, word)}, 0);
     return;
   }
   if (!st.PanelIdFileOpen) {

@@ -25,6 +25,7 @@ void CopyHeadIncludeFile(WriterRun& run, std::string& file, const std::string& n
     WriteMessage(run, {MessageId::HeadFileUnreadable, name}, true);
     run.Reporter.Terminate(ExitCode::RunFailed);
   }
+  run.Reporter.RefuseLogAsInput(name);
   for (std::uint8_t c : read.bytes)
     if (c != 26) file.push_back(static_cast<char>(c));
 }
@@ -141,7 +142,8 @@ void FinishHtmlPage(WriterRun& run, std::string& file, bool withHeadEnd, bool wi
 
 void CloseNotesPage(WriterRun& run) {
   THtmlPageState& st = run.HtmlPage;
-  if (st.NotesFileFont != '@') st.NotesFile.Text += "</font>";
+  if (st.NotesFileFont != '@' && OpensHtmlFontElement(run, st.NotesFileFont))
+    st.NotesFile.Text += "</font>";
   FinishHtmlPage(run, st.NotesFile.Text, false, true);
   CloseTextFile(run, st.NotesFile);
   st.FootnotePageOpen = false;

@@ -311,7 +311,7 @@ class THtmlTarget final : public TTargetWriter {
       WriteSourceText(run, run.Document.DocumentTitle, run.Passes.OutputFile);
       if (font != '@') {
         if (run.Markup.PreBlockActive) run.Passes.OutputFile += "</pre>";
-        run.Passes.OutputFile += "</font>";
+        if (OpensHtmlFontElement(run, font)) run.Passes.OutputFile += "</font>";
         run.Markup.PlainFontActive = true;
       }
       run.Passes.OutputFile += "<br>";
@@ -695,7 +695,7 @@ class THtmlTarget final : public TTargetWriter {
     if (toggle && (previous.Centre != 0) != (font.Centre != 0))
       f += font.Centre ? "<center>" : "</center>";
     const std::string& markup = RenderedFontOfLetter(run, letter).Html;
-    m.PlainFontActive = markup.find("<font") == std::string::npos && letter == '@';
+    m.PlainFontActive = !OpensHtmlFontElement(run, letter);
     if (font.HtmlTag == "PRE" && toggle)
       f += "<TT>";
     else if (!font.HtmlTag.empty())

@@ -93,7 +93,7 @@ void CloseButtonBar(WriterRun& run) {
   std::string& out = run.Passes.OutputFile;
   if (run.Ini.ButtonFont != '@') {
     if (run.Markup.PreBlockActive) out += "</pre>";
-    out += "</font>";
+    if (OpensHtmlFontElement(run, static_cast<char>(run.Ini.ButtonFont))) out += "</font>";
   }
   if (run.Ini.ButtonsJavaScript) out += "</form>\r\n";
 }

@@ -31,11 +31,18 @@ int CreateProbeError(const std::string& path) {
     if (S_ISDIR(st.st_mode)) return EISDIR;
     return ::faccessat(AT_FDCWD, resolved.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
   }
-  const std::size_t slash = resolved.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "."
-                             : slash == 0               ? "/"
-                                                        : resolved.substr(0, slash);
-  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+  std::string folder = platform::disk_folder_of(resolved);
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return 0;
+  const int missing = errno;
+  if (missing != ENOENT) return missing;
+  // A folder that could not be made: why its nearest existing folder takes nothing (a read-only
+  // disk) tells more than that it is missing.
+  while (folder != "/" && folder != ".") {
+    folder = platform::disk_folder_of(folder);
+    if (::faccessat(AT_FDCWD, folder.c_str(), F_OK, AT_EACCESS) != 0) continue;
+    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? missing : errno;
+  }
+  return missing;
 }
 
 bool DefaultCanCreate(WriterRun&, const std::string& path) { return CreateProbeError(path) == 0; }
@@ -59,7 +66,7 @@ void MakeDirectory(WriterRun& run, const std::string& dir) {
 // permission, a read-only disk), that cause is said instead of the guess of a full disk.
 [[noreturn]] void StopCreating(WriterRun& run, const std::string& name, bool diskFull,
                                const std::string& path) {
-  const int cause = diskFull ? CreateProbeError(path) : 0;
+  const int cause = CreateProbeError(path);
   if (cause != 0 && cause != ENOSPC && cause != EDQUOT) {
     WriteMessage(run, {MessageId::TargetFileNotCreatedBecause, name, std::strerror(cause)}, true);
   } else {
@@ -188,7 +195,8 @@ void CloseTextFile(WriterRun& run, TTextFile& file) {
 
 namespace {
 
-// The message of a file that could not be written, with the cause where the system named it.
+// The message of a file that could not be written, with the cause where the system named it. The
+// file is named as the disk has it ("big/735.html"), not as the run joined its name.
 MessageId NotWrittenMessage(TOutputFailure failure) {
   if (failure == TOutputFailure::DiskFull) return MessageId::TargetDiskFull;
   if (failure == TOutputFailure::QuotaFull) return MessageId::TargetQuotaFull;
@@ -206,7 +214,7 @@ void StopOnWriterFailure(WriterRun& run) {
     const std::size_t separator = name.find_last_of("\\/");
     StopCreating(run, separator == std::string::npos ? name : name.substr(separator), true, name);
   }
-  WriteMessage(run, {NotWrittenMessage(failure), name}, true);
+  WriteMessage(run, {NotWrittenMessage(failure), platform::native_path(name)}, true);
   run.Reporter.Terminate(ExitCode::RunFailed);
 }
 
@@ -228,7 +236,7 @@ void FinishOutputWriter(WriterRun& run) {
   const std::shared_ptr<platform::StagedFiles> staged = std::move(run.OutputFiles.Staged);
   std::string failed;
   if (staged && staged->commit(&failed) != platform::FileError::none) {
-    WriteMessage(run, {MessageId::TargetFileNotWritten, failed}, true);
+    WriteMessage(run, {MessageId::TargetFileNotWritten, platform::native_path(failed)}, true);
     run.Reporter.Terminate(ExitCode::RunFailed);
   }
 }
@@ -261,7 +269,7 @@ void StoreOutputFile(WriterRun& run, const std::string& name, std::string&& text
   const TOutputFailure failure = WriteOutputFileNow(name, text);
   if (failure == TOutputFailure::Busy) StopBusy(run, name);
   if (failure != TOutputFailure::None) {
-    WriteMessage(run, {NotWrittenMessage(failure), name}, true);
+    WriteMessage(run, {NotWrittenMessage(failure), platform::native_path(name)}, true);
     run.Reporter.Terminate(ExitCode::RunFailed);
   }
 }

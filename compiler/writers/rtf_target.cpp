@@ -336,6 +336,7 @@ class TRtfTarget final : public TTargetWriter {
       return;
     }
     std::uint16_t w = 0, h = 0;
+    run.Reporter.RefuseLogAsInput(name);
     GetPictureSize(name, w, h);
     out += "{\\pard\\plain\\absw" + std::to_string(w) + "\\absh" + std::to_string(h) +
            "\\nowrap\\phpg\\posx" +
@@ -549,6 +550,7 @@ class TRtfTarget final : public TTargetWriter {
       return;
     }
     std::uint16_t w = 0, h = 0;
+    run.Reporter.RefuseLogAsInput(name);
     GetPictureSize(name, w, h);
     out += "{\\*\\flyinpara\\pard\\plain\\absw" + std::to_string(w) + "\\absh" + std::to_string(h) +
            "{\\*\\flymaincnt0}{{\\field{\\*\\fldinst{\\\\import " + RtfEscaped(name) +
@@ -656,7 +658,8 @@ constexpr TTargetTraits RtfTraits(TTargetId id) {
   t.IndentsInGroups = true;
   t.WritesChapterLinks = winHelp;
   t.LineBreakColumn = kShippedLineBreakColumn;
-  t.KeepsBlankAfterFootnote = !winHelp;
+  // Neither the RTF footnote's "}}" nor WinHelp's hidden jump ends in a blank: the source's stays.
+  t.KeepsBlankAfterFootnote = true;
   t.ListItemRepeatsLinks = winHelp;
   t.CentringBreaksLine = true;
   t.FontCommandEndsList = true;

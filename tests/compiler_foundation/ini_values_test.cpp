@@ -165,8 +165,34 @@ TEST_F(IniValuesTest, MoreThanFifteenButtonsAreReportedNotOverflowed) {
   EXPECT_EQ(g[14].Text, "b14");
   EXPECT_EQ(run->IniValues.LastButtonCode, 22);
   EXPECT_TRUE(run.ConsoleHas("Too many buttons in first/last line (at most 15)"));
-  EXPECT_TRUE(run.ConsoleHas("The number of items differs"));
   EXPECT_EQ(run->IniValues.ButtonTable[1][0].Name, "") << "the other group is untouched";
+}
+
+// Past the table's room the limit is what is said; the counts are said to differ only where the
+// two lines name different numbers of buttons.
+TEST_F(IniValuesTest, ButtonsBeyondTheLimitAreNotCalledAMismatch) {
+  struct Case {
+    int functions, texts;
+    bool limit, differ;
+  };
+  const Case cases[] = {
+      {16, 16, true, false}, {30, 30, true, false},  {15, 16, false, true},
+      {16, 17, true, true},  {15, 15, false, false},
+  };
+  const auto words = [](int n) {
+    std::string list;
+    for (int i = 0; i < n; ++i) list += "b" + std::to_string(i) + " ";
+    return list;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.functions) + " functions, " + std::to_string(c.texts) + " texts");
+    run.console->Text.clear();
+    ParseButtonFunctions(*run, words(c.functions), 0);
+    ParseButtonTexts(*run, words(c.texts), 0);
+    EXPECT_EQ(run.ConsoleHas("Too many buttons in first/last line (at most 15)"), c.limit)
+        << run.console->Text;
+    EXPECT_EQ(run.ConsoleHas("The number of items differs"), c.differ) << run.console->Text;
+  }
 }
 
 TEST(IniTemplateTest, PlaceholderPositions) {

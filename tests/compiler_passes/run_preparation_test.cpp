@@ -104,3 +104,42 @@ TEST(DotLineMark, PreparationClearsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A font letter that a setting names ("heading fonts", "title in every file = yes (Font Q)") and
+// no "font" line defines is said at the start of the run, once per letter, as a ".SN" letter of
+// the source is; a letter the run does not use there, or "@", is not.
+TEST(RunPreparation, SettingFontLettersWithoutAFontLineAreSaid) {
+  struct Case {
+    const char* name;
+    const char* headingFonts;
+    bool titleInEveryFile;
+    char titleFont;
+    std::vector<char> said;
+  };
+  const Case cases[] = {
+      {"all defined", "AAAAAA", true, 'A', {}},
+      {"a heading font", "AAAAQQ", false, '@', {'Q'}},
+      {"the title's font", "AAAAAA", true, 'Q', {'Q'}},
+      {"a title not written", "AAAAAA", false, 'Q', {}},
+      {"two letters", "AZAAAA", true, 'Q', {'Z', 'Q'}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestRun m(WholeRun("html"));
+    m->Ini.FontSpecs = {};
+    m->Ini.FontSpecs[static_cast<std::size_t>('A' - '@')] = "Arial 12";
+    m->Ini.HeadingFonts = c.headingFonts;
+    m->Ini.TitleInEveryFile = c.titleInEveryFile;
+    m->Ini.TitleFont = static_cast<std::uint8_t>(c.titleFont);
+    PrepareCompileRun(*m);
+    std::string expected;
+    for (char letter : c.said)
+      expected += "Font " + std::string(1, letter) + " not defined in ini file\n";
+    EXPECT_EQ(m.console->Text, expected);
+    EXPECT_EQ(m->RunSuccess, c.said.empty());
+  }
+}
+
+}  // namespace

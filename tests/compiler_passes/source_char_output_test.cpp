@@ -100,6 +100,34 @@ TEST(Footnotes, WinHelpFootnoteTopicsFollowTheTopic) {
   EXPECT_EQ(rtf.find("first"), rtf.find("first note", topic)) << "footnote text in the main topic";
 }
 
+// The words on both sides of a note stay apart in every target, by one blank: HTML's anchor
+// brings its own and IPF's ends a line, so there the source's is dropped; RTF text and WinHelp
+// write none, so there it stays.
+TEST(Footnotes, TheWordsAroundANoteStayApartInEveryTarget) {
+  struct Case {
+    const char* target;
+    const char* around;  // the note's markup up to the word after it, in the page or topic
+  };
+  const Case cases[] = {
+      {"html", "**</a> its subject"},
+      {"htmlhelp", "**</a> its subject"},
+      {"winhelp3", "about{\\cf1\\ul **}{\\v fn1} its subject"},
+      {"winhelp4", "about{\\cf1\\ul **}{\\v fn1} its subject"},
+      {"rtftext", "about{\\super \\chftn{\\*\\footnote \\chftn\\pard\\plain a note}} its subject"},
+      {"ipf", ":efn.\r\nits subject"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    TestRun m(WholeRun(c.target));
+    const auto r = CompileText(m, Crlf(".FU {}\n.1\nTopic\n\nA word about{a note} its subject.\n"));
+    ASSERT_EQ(r.ExitCode, -1) << r.Console;
+    std::string written;
+    for (const auto& [name, text] : r.Files)
+      if (Contains(text, "its subject")) written += name + ": " + Printable(text) + "\n";
+    EXPECT_TRUE(AnyFileHas(r, c.around)) << written;
+  }
+}
+
 TEST(Footnotes, OpenAtHeadingIsReportedAndClosed) {
   TestRun m(WholeRun("ipf"));
   const auto r = CompileText(m, Crlf(".FU {}\n.1\nT\n\nOne{never closed\n.1\nU\n\nSecond text.\n"));

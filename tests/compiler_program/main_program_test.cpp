@@ -10,6 +10,7 @@
 #include "compiler/program/main_program.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/staged_files.h"
 #include "platform/text.h"
 #include "tests/support/compiler_test_run.h"
 
@@ -378,28 +379,44 @@ TEST(RunInputFaults, AnOutputFileThatIsTheSourceIsNotWrittenOver) {
 
 // A log switch naming a file the run reads (the source, the ini file, the project file, under
 // any spelling or a second link) would empty it before it is read: the run refuses the log,
-// names it and leaves every file as it was.
+// names it and leaves every file as it was. So for a file the run comes to read only later (a
+// file the source includes, the contents file of RTF back to source): the log is written beside
+// its file and put in place at the end, and the run stops when it reads the file.
 TEST(RunInputFaults, ALogFileThatIsAnInputIsNotWrittenOver) {
-  const std::string source = ".1 Heading\r\ntext\r\n";
+  const std::string source = ".1 Heading\r\ntext\r\n.HF part.htm\r\nmore text\r\n";
   const std::string project = "source file = book.txt\r\nini file = book.ini\r\n";
+  const std::string part = "<p>included</p>\r\n";
+  const std::string contents = ":Base h.hlp\r\n1 Heading\r\n";
   struct Case {
     const char* name;
     std::vector<std::string> words;
     const char* log;  // the file the log switch names, as the message shows it
+    bool readLater;   // the run has begun its output when it reads the file
   };
   const Case cases[] = {
-      {"errors over the source", {"book.txt", "book.ini", "/ERRORS:book.txt"}, "book.txt"},
-      {"errors first", {"/ERRORS:book.txt", "book.txt", "book.ini"}, "book.txt"},
-      {"messages over the ini", {"book.txt", "book.ini", "/MESSAGES:book.ini"}, "book.ini"},
-      {"ini found beside the source", {"book.txt", "/MESSAGES:book.ini"}, "book.ini"},
-      {"other case", {"book.txt", "book.ini", "/ERRORS:BOOK.TXT"}, "book.txt"},
+      {"errors over the source", {"book.txt", "book.ini", "/ERRORS:book.txt"}, "book.txt", false},
+      {"errors first", {"/ERRORS:book.txt", "book.txt", "book.ini"}, "book.txt", false},
+      {"messages over the ini", {"book.txt", "book.ini", "/MESSAGES:book.ini"}, "book.ini", false},
+      {"ini found beside the source", {"book.txt", "/MESSAGES:book.ini"}, "book.ini", false},
+      {"other case", {"book.txt", "book.ini", "/ERRORS:BOOK.TXT"}, "book.txt", false},
       {"other spelling",
        {"book.txt", "book.ini", "/ERRORS:./sub/../book.txt"},
-       "./sub/../book.txt"},
-      {"second link", {"book.txt", "book.ini", "/ERRORS:link.txt"}, "link.txt"},
-      {"the project file", {"book.skj", "/MESSAGES:book.skj"}, "book.skj"},
-      {"a source the project names", {"book.skj", "/ERRORS:book.txt"}, "book.txt"},
-      {"both logs", {"book.txt", "book.ini", "/MESSAGES:m.txt", "/ERRORS:book.ini"}, "book.ini"},
+       "./sub/../book.txt",
+       false},
+      {"second link", {"book.txt", "book.ini", "/ERRORS:link.txt"}, "link.txt", false},
+      {"the project file", {"book.skj", "/MESSAGES:book.skj"}, "book.skj", false},
+      {"a source the project names", {"book.skj", "/ERRORS:book.txt"}, "book.txt", false},
+      {"both logs",
+       {"book.txt", "book.ini", "/MESSAGES:m.txt", "/ERRORS:book.ini"},
+       "book.ini",
+       false},
+      {"the contents file", {"h.RTF", "book.ini", "/MESSAGES:h.CNT"}, "h.cnt", false},
+      {"the contents file, no ini", {"h.RTF", "/MESSAGES:h.CNT"}, "h.cnt", false},
+      {"an included file", {"book.txt", "book.ini", "/HTML", "/ERRORS:part.htm"}, "part.htm", true},
+      {"included, both logs",
+       {"book.txt", "book.ini", "/HTML", "/MESSAGES:m.txt", "/ERRORS:part.htm"},
+       "part.htm",
+       true},
   };
   for (const Case& c : cases) {
     TestRun r(ProgramStartRun(RunFolder::kCurrent));
@@ -407,6 +424,9 @@ TEST(RunInputFaults, ALogFileThatIsAnInputIsNotWrittenOver) {
     const std::string ini = corvina_test::ReadFile(Ini("complete.ini"));
     r.WriteFile("book.ini", ini);
     r.WriteFile("book.skj", project);
+    r.WriteFile("part.htm", part);
+    r.WriteFile("h.RTF", "{\\rtf1\\ansi {\\fonttbl{\\f0 Arial;}}\\pard text\\par}\r\n");
+    r.WriteFile("h.CNT", contents);
     std::filesystem::create_directory(r.Path("sub"));
     std::filesystem::create_hard_link(r.Path("book.txt"), r.Path("link.txt"));
     r->Switches.TestIfHere = true;
@@ -415,11 +435,19 @@ TEST(RunInputFaults, ALogFileThatIsAnInputIsNotWrittenOver) {
                              " is a file this run reads and is not written over. Program stopped."))
         << c.name << "\n"
         << r.Text();
-    EXPECT_EQ(corvina_test::ReadFile(r.Path("book.txt")), source) << c.name;
-    EXPECT_EQ(corvina_test::ReadFile(r.Path("book.ini")), ini) << c.name;
-    EXPECT_EQ(corvina_test::ReadFile(r.Path("book.skj")), project) << c.name;
+    for (const auto& [name, text] : {std::pair{"book.txt", source},
+                                     {"book.ini", ini},
+                                     {"book.skj", project},
+                                     {"part.htm", part},
+                                     {"h.CNT", contents}})
+      EXPECT_EQ(corvina_test::ReadFile(r.Path(name)), text) << c.name << ": " << name;
     EXPECT_FALSE(std::filesystem::exists(r.Path("m.txt"))) << c.name;
-    EXPECT_FALSE(std::filesystem::exists(r.Path("book"))) << c.name << ": an output was written";
+    if (!c.readLater)
+      EXPECT_FALSE(std::filesystem::exists(r.Path("book"))) << c.name << ": an output was written";
+    // No temporary file of a log is left beside it.
+    for (const auto& e : std::filesystem::directory_iterator(r.Path(".")))
+      EXPECT_FALSE(platform::is_replace_temporary(e.path().filename().string()))
+          << c.name << ": " << e.path();
   }
 }
 

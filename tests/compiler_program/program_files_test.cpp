@@ -145,8 +145,14 @@ TEST_F(SkeldonFiles, AFullDiskIsCalledAFullDisk) {
   });
   if (answer == "no mount") GTEST_SKIP() << "this system mounts no file system for this user";
   EXPECT_NE(answer, "0") << Said();
-  EXPECT_NE(Said().find("The disk is full: target file "), std::string::npos) << Said();
-  EXPECT_EQ(Said().find("error while writing target file"), std::string::npos) << Said();
+  const std::string said = Said();
+  const std::size_t full = said.find("The disk is full: target file ");
+  ASSERT_NE(full, std::string::npos) << said;
+  // The page is named as the disk has it: its folder, a slash, its name.
+  const std::string line = said.substr(full, said.find('\n', full) - full);
+  EXPECT_NE(line.find("manual/"), std::string::npos) << line;
+  EXPECT_EQ(line.find('\\'), std::string::npos) << line;
+  EXPECT_EQ(said.find("error while writing target file"), std::string::npos) << said;
 }
 
 // A run on a full disk fails, and every page of the run before is still there, each the older
@@ -544,25 +550,42 @@ TEST_F(SkeldonFiles, ACompareWhoseListsCannotBeWrittenFails) {
       << Said();
 }
 
-// A WinHelp compile in a folder that takes no files (a read-only disk) says why, as the system
-// names it, instead of guessing at a full disk.
+// A run in a folder that takes no files (a read-only disk) says why, as the system names it,
+// instead of guessing at a full disk or saying nothing: a WinHelp compile, an HTML compile (its
+// first page) and RTF back to source.
 TEST_F(SkeldonFiles, AFolderThatTakesNoFilesIsNotCalledAFullDisk) {
-  const fs::path disk = dir_.Path() / "disk";
-  const std::string answer = corvina_test::OnSmallDisk(disk, 1024 * 1024, [&] {
-    WriteManual(disk, 10);
-    if (::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
-                nullptr) != 0)
-      return std::string("no read-only disk");
-    return std::to_string(Run(disk, {"manual.skj", "/WINHELP4"}));
-  });
-  if (answer == "no mount") GTEST_SKIP() << "this system mounts no file system for this user";
-  ASSERT_NE(answer, "no read-only disk");
-  EXPECT_EQ(answer, "2") << Said();
-  EXPECT_NE(Said().find("Error while creating target file manual.RTF: " +
-                        std::string(std::strerror(EROFS)) + ". Program stopped."),
-            std::string::npos)
-      << Said();
-  EXPECT_EQ(Said().find("Disk full?"), std::string::npos) << Said();
+  const std::string cause = std::strerror(EROFS);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"winhelp",
+       {"manual.skj", "/WINHELP4"},
+       "Error while creating target file manual.RTF: " + cause + ". Program stopped."},
+      {"html", {"manual.skj", "/HTML"}, ": " + cause + ". Program stopped."},
+      {"rtf back to source",
+       {"back.rtf", "manual.ini", "/istext"},
+       "The file SKSOURCE.TXT cannot be written: " + cause + "."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path disk = dir_.Path() / "disk";
+    const std::string answer = corvina_test::OnSmallDisk(disk, 1024 * 1024, [&] {
+      WriteManual(disk, 10);
+      WriteFile(disk / "back.rtf", "{\\rtf1\\ansi \\pard Some text.\\par}\r\n");
+      if (::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                  nullptr) != 0)
+        return std::string("no read-only disk");
+      return std::to_string(Run(disk, c.args));
+    });
+    if (answer == "no mount") GTEST_SKIP() << "this system mounts no file system for this user";
+    ASSERT_NE(answer, "no read-only disk");
+    EXPECT_EQ(answer, "2") << Said();
+    EXPECT_NE(Said().find(c.said), std::string::npos) << Said();
+    EXPECT_EQ(Said().find("Disk full?"), std::string::npos) << Said();
+  }
 }
 
 // A message log that cannot be written (here on a full device) is said once on the console, and
@@ -586,6 +609,7 @@ TEST_F(SkeldonFiles, PipesAndDevicesInPlaceOfInputsAreRefused) {
   ASSERT_EQ(::mkfifo((project / "pipe.rtf").c_str(), 0600), 0);
   fs::create_symlink("/dev/zero", project / "zero.txt");
   fs::create_symlink("/dev/zero", project / "zero.skj");
+  fs::create_symlink("/dev/zero", project / "zero.rtf");
   struct Case {
     std::vector<std::string> args;
     std::string said;
@@ -595,7 +619,8 @@ TEST_F(SkeldonFiles, PipesAndDevicesInPlaceOfInputsAreRefused) {
       {{"zero.txt", "manual.ini"}, "Source file \"zero.txt\" is not a file"},
       {{"pipe.skj"}, "SKJ file pipe.skj is not a file"},
       {{"zero.skj"}, "SKJ file zero.skj is not a file"},
-      {{"pipe.rtf", "manual.ini"}, "RTF file not found."},
+      {{"pipe.rtf", "manual.ini"}, "RTF file pipe.rtf is not a file."},
+      {{"zero.rtf", "manual.ini"}, "RTF file zero.rtf is not a file."},
   };
   for (const Case& c : cases) {
     const int status = Run(project, c.args);

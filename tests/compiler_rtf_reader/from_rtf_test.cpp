@@ -118,6 +118,64 @@ TEST_F(FromRtfTest, TablesBeforeTheFirstTopicLeaveNoPopupText) {
   }
 }
 
+// A help file of some megabytes: thousands of topics, each with a table whose cells differ in
+// width from table to table. Every topic's words come back in order, and every table's cells
+// stand in columns of their own table's widths, three blanks apart, with no cell mark left.
+TEST_F(FromRtfTest, ALargeHelpFileComesBackWholeWithEveryTableInColumns) {
+  constexpr int kTopics = 6000;
+  std::uint32_t seed = 7;
+  const auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % below;
+  };
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\r\n";
+  std::vector<std::vector<std::vector<std::string>>> tables;
+  for (int n = 1; n <= kTopics; ++n) {
+    const std::string id = std::to_string(n);
+    rtf += "#{\\footnote # T" + id + "}${\\footnote Topic " + id + "}\\pard Words " + id +
+           " here, and a few more words to fill the line.\\par\r\n";
+    std::vector<std::vector<std::string>> table;
+    for (int row = 0; row < 3; ++row) {
+      std::vector<std::string> cells;
+      rtf += "\\trowd\\cellx1000\\cellx2000\\cellx3000\r\n";
+      for (int cell = 0; cell < 3; ++cell) {
+        cells.push_back(std::string(1 + next(12), static_cast<char>('a' + cell)) + id);
+        rtf += "\\intbl " + cells.back() + "\\cell\r\n";
+      }
+      rtf += "\\row\r\n";
+      table.push_back(std::move(cells));
+    }
+    tables.push_back(std::move(table));
+    rtf += "\\pard After " + id + ".\\par\\page\r\n";
+  }
+  rtf += "}";
+  ASSERT_GT(rtf.size(), 2u << 20);
+  const TRtfConversionResult r = Help(rtf);
+  ASSERT_TRUE(r.Succeeded) << sink.All();
+  EXPECT_EQ(r.Output.find('\x01'), std::string::npos);
+  std::size_t at = 0;
+  for (int n = 1; n <= kTopics; ++n) {
+    const std::string id = std::to_string(n);
+    std::string expected = "Words " + id + " here, and a few more words to fill the line.";
+    at = r.Output.find(expected, at);
+    ASSERT_NE(at, std::string::npos) << "topic " << n;
+    std::vector<std::size_t> widths(3, 0);
+    for (const auto& row : tables[static_cast<std::size_t>(n - 1)])
+      for (std::size_t c = 0; c < 3; ++c) widths[c] = std::max(widths[c], row[c].size());
+    expected = "\r\n.TA Table\r\n";
+    for (const auto& row : tables[static_cast<std::size_t>(n - 1)]) {
+      for (std::size_t c = 0; c < 3; ++c)
+        expected += row[c] + (c < 2 ? std::string(widths[c] - row[c].size() + 3, ' ') : "");
+      expected += "\r\n";
+    }
+    expected += ".TA\r\n";
+    at = r.Output.find(expected, at);
+    ASSERT_NE(at, std::string::npos) << "table of topic " << n << "\n" << Shown(expected);
+    at = r.Output.find("After " + id + ".", at);
+    ASSERT_NE(at, std::string::npos) << "topic " << n;
+  }
+}
+
 // Text that holds the ini's index character gets another one for the compile, which would read
 // it as an index mark; one the text holds too is passed over, and a text that holds every sign
 // that is no toggle gets a code from 128 up.

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "compiler/foundation/ini_values.h"
 #include "compiler/writers/html_page.h"
@@ -189,6 +190,8 @@ TEST(HtmlPageTest, NotesPageIsClosedPerFramesMode) {
     run.Document.ClosingHeadingLevel = 2;
     CreateTextFile(run, run.HtmlPage.NotesFile, "GUIDE", "\\NOTES.HTML", true);
     run.HtmlPage.NotesFile.Text = "<p>note";
+    run.Ini.FontSpecs[static_cast<std::size_t>(FontLetterIndex('B'))] = "Arial 12";
+    ParseFontDefinition(run, 'B');
     run.HtmlPage.NotesFileFont = 'B';
     run.HtmlPage.FootnotePageOpen = true;
     CreateOutputFile(run, "GUIDE", "\\N003.HTML", true);
@@ -201,6 +204,23 @@ TEST(HtmlPageTest, NotesPageIsClosedPerFramesMode) {
     }
     // The notes page never changes which page is "current" for links.
     EXPECT_EQ(run.Passes.CurrentOutputFileName, "\\N003.HTML");
+  }
+}
+
+// The notes page's font element is closed at its end only when its letter opened one.
+TEST(HtmlPageTest, NotesPageClosesOnlyTheFontElementItOpened) {
+  for (const auto& [letter, end] : {std::pair{'B', "</font>"}, std::pair{'Q', ""}}) {
+    PageRun p;
+    CompilerRun& run = *p.t;
+    run.Ini.FontSpecs[static_cast<std::size_t>(FontLetterIndex('B'))] = "Arial 12";
+    ParseFontDefinition(run, 'B');
+    CreateTextFile(run, run.HtmlPage.NotesFile, "GUIDE", "\\NOTES.HTML", true);
+    run.HtmlPage.NotesFile.Text = "<p>note";
+    run.HtmlPage.NotesFileFont = letter;
+    run.HtmlPage.FootnotePageOpen = true;
+    CloseNotesPage(run);
+    EXPECT_EQ(p.t.File("GUIDE\\NOTES.HTML"), std::string("<p>note") + end + "</BODY></HTML>")
+        << letter;
   }
 }
 
@@ -222,6 +242,79 @@ TEST(HtmlPageTest, IndentDepthFollowsMarginAndListLevel) {
     SetHtmlIndentDepth(*t, c.list, c.margin);
     EXPECT_EQ(t->Passes.OutputFile, c.written) << int(c.list) << " " << int(c.margin);
     EXPECT_EQ(t->HtmlPage.HtmlIndentDepth, c.depth);
+  }
+}
+
+// Every "</font>" of a page closes a font element the page opened before it. A letter that a
+// setting names without a "font" line opens none, so none is closed; a defined one is closed.
+TEST(HtmlPageTest, NoPageClosesAFontElementItDidNotOpen) {
+  struct Case {
+    const char* name;
+    std::function<void(CompilerRun&)> set;
+    bool closes;  // a font element is opened and closed on the pages
+  };
+  const Case cases[] = {
+      {"title in every file, Font Q",
+       [](CompilerRun& r) {
+         r.Ini.TitleInEveryFile = true;
+         r.Ini.TitleFont = 'Q';
+       },
+       false},
+      {"title in every file, Font A",
+       [](CompilerRun& r) {
+         r.Ini.TitleInEveryFile = true;
+         r.Ini.TitleFont = 'A';
+       },
+       true},
+      {"heading fonts Q",
+       [](CompilerRun& r) {
+         r.Ini.HeadingFonts = "QQQQQQ";
+         r.Ini.WinhelpFontsForHtmlHeading = true;
+       },
+       false},
+      {"heading fonts A",
+       [](CompilerRun& r) {
+         r.Ini.HeadingFonts = "AAAAAA";
+         r.Ini.WinhelpFontsForHtmlHeading = true;
+       },
+       true},
+      {"buttons, Font Q",
+       [](CompilerRun& r) {
+         r.Ini.ButtonsOn = true;
+         r.Ini.ButtonFont = 'Q';
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestRun m(WholeRun("html"));
+    m->Ini.FontSpecs = {};
+    m->Ini.FontSpecs[static_cast<std::size_t>(FontLetterIndex('A'))] = "Arial 12";
+    m->Ini.HeadingFonts = "@@@@@@";
+    c.set(*m);
+    const auto r =
+        CompileText(m, Crlf(".TI Guide\n.1\nFirst\n\nSome text.\n\n.1\nSecond\n\nMore text.\n"));
+    ASSERT_EQ(r.ExitCode, -1) << r.Console;
+    int pages = 0, closed = 0;
+    for (const char* name : {"DOC\\N000.HTML", "DOC\\N001.HTML"}) {
+      const std::string& page = FileOf(r, name);
+      ASSERT_FALSE(page.empty()) << name;
+      ++pages;
+      int open = 0;
+      for (std::size_t at = page.find("font"); at != std::string::npos;
+           at = page.find("font", at + 4)) {
+        if (at >= 1 && page[at - 1] == '<') ++open;
+        if (at >= 2 && page.compare(at - 2, 2, "</") == 0) {
+          --open;
+          ++closed;
+          EXPECT_GE(open, 0) << name << ": a font element closed that was not opened, at " << at
+                             << "\n"
+                             << page.substr(0, at + 6);
+        }
+      }
+    }
+    EXPECT_EQ(pages, 2);
+    EXPECT_EQ(closed > 0, c.closes);
   }
 }
 

@@ -122,15 +122,19 @@ TEST(FontChange, EveryTarget) {
          EXPECT_FALSE(r.Toggles.ToggleState[4]);
        },
        "\r\n", "wrong toggle\n"},
-      {"HTML plain @ needs no </font>, any other letter does", "html", nullptr,
+      {"HTML plain @ needs no </font>, nor a letter without a font line; a defined one does",
+       "html", [](CompilerRun& r) { DefineArial(r, 'A'); },
        [](CompilerRun& r) {
          Change(r, '@', false);
          EXPECT_TRUE(r.Markup.PlainFontActive);
          Change(r, 'B', false);
+         EXPECT_TRUE(r.Markup.PlainFontActive);
+         Change(r, '@', false);
+         Change(r, 'A', false);
          EXPECT_FALSE(r.Markup.PlainFontActive);
          Change(r, '@', false);
        },
-       "\r\n\r\n\r\n</font>", ""},
+       "\r\n\r\n\r\n\r\n<font face=Arial color=Red>\r\n</font>", ""},
       {"HTML PRE by block change", "html", [](CompilerRun& r) { DefinePre(r, 'C'); },
        [](CompilerRun& r) {
          r.Source.LineEndCount = 3;

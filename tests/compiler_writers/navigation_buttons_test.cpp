@@ -209,7 +209,10 @@ TEST(NavigationButtonsTest, BarFontIsClosedAfterTheButtons) {
   BarRun b;
   b.Buttons(0, "back", "Back");
   b.t->Ini.ButtonFont = 'B';
-  b.t->IniValues.FontDefs[FontLetterIndex('B')].HtmlTag = "PRE";  // a preformatted bar font
+  // A preformatted bar font, with a font element of its own.
+  b.t->Ini.FontSpecs[static_cast<std::size_t>(FontLetterIndex('B'))] = "Courier_New 10 PRE";
+  ParseFontDefinition(*b.t, 'B');
+  ASSERT_EQ(b.t->IniValues.FontDefs[FontLetterIndex('B')].HtmlTag, "PRE");
   b.OnPage(1);
   const std::string bar = b.Bar(0);
   EXPECT_EQ(bar.substr(bar.size() - 15), "</pre></font>\r\n") << bar;

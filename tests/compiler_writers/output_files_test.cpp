@@ -54,9 +54,10 @@ TEST(OutputFilesTest, FailuresStopTheRunWithTheirMessages) {
   TestRun first({.Target = "html", .KeepFiles = true});
   first->OutputFiles.CanCreate = [](WriterRun&, const std::string&) { return false; };
   EXPECT_EQ(ExitCodeOf([&] { CreateOutputFile(*first, "MANUAL", "\\INDEX.HTML", false); }), 2);
-  EXPECT_NE(first.Text().find("Error while creating target file \\INDEX.HTM. Program stopped."),
-            std::string::npos)
+  // The first page's probe failed too: what the system says of its path is the cause.
+  EXPECT_NE(first.Text().find("Error while creating target file \\INDEX.HTM: "), std::string::npos)
       << first.Text();
+  EXPECT_NE(first.Text().find(". Program stopped."), std::string::npos) << first.Text();
 
   TestRun later({.Target = "html", .KeepFiles = true});
   CreateOutputFile(*later, "MANUAL", "\\INDEX.HTML", false);
