@@ -134,10 +134,21 @@ bool LocateFile(std::string& name, const FileContext& ctx) {
   return false;
 }
 
-bool LocatePatternFile(std::string& name, const FileContext& ctx,
-                       std::vector<std::string>& folders) {
+bool LocatePatternFile(std::string& name, const FileContext& ctx, std::vector<std::string>& folders,
+                       std::string* notAFile) {
   folders.clear();
-  if (HasSeparator(name) && FileExistsByOpen(name)) return true;
+  if (notAFile) notAFile->clear();
+  // A device or pipe under the name is never read (/dev/zero would never end), but the user is
+  // told that it is there rather than that nothing was found.
+  const auto isFile = [&](const std::string& path) {
+    const platform::FileError error =
+        path.empty() ? platform::FileError::missing : platform::input_file_error(path);
+    if (notAFile && notAFile->empty() &&
+        (error == platform::FileError::is_directory || error == platform::FileError::not_a_file))
+      *notAFile = path;
+    return error == platform::FileError::none;
+  };
+  if (HasSeparator(name) && isFile(name)) return true;
   folders = SearchFolders(ctx);
   folders.push_back(JoinPath(ctx.ProgramDirectory, kPatternFolder));
   // A relative name keeps its folder part ("hyphenation/dehyph.tex" in the program folder).
@@ -148,7 +159,8 @@ bool LocatePatternFile(std::string& name, const FileContext& ctx,
   for (const std::string& folder : folders) {
     for (const std::string& tail : tails) {
       const std::string path = JoinPath(folder, tail);
-      if (FileExistsByOpen(path)) {
+      if (isFile(path)) {
+        if (notAFile) notAFile->clear();
         name = path;
         return true;
       }

@@ -53,9 +53,10 @@ inline constexpr const char* kPatternFolder = "hyphenation";
 // A hyphenation pattern file: a name that exists as given, else the name with its relative folder
 // part and then without it in each of SearchFolders and the program folder's kPatternFolder.
 // name holds the path found; folders the folders looked in (empty when the name was taken as
-// given).
-bool LocatePatternFile(std::string& name, const FileContext& ctx,
-                       std::vector<std::string>& folders);
+// given). When no file is found, notAFile (when given) holds the first path tried where
+// something else stands (a folder, a device, a pipe), else "".
+bool LocatePatternFile(std::string& name, const FileContext& ctx, std::vector<std::string>& folders,
+                       std::string* notAFile = nullptr);
 // Modification time in seconds since the epoch; nullopt when the file cannot be read.
 std::optional<std::int64_t> GetFileDate(const std::string& name);
 // Sets the modification time; nothing when the file cannot be opened.

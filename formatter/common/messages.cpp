@@ -251,6 +251,10 @@ constexpr MessageRow kRows[] = {
      "Trenndatei %1 ist gr\x94\xE1"
      "er als 32 MB und wird nicht geladen",
      "Hyphenation file %1 is larger than 32 MB and is not loaded"},
+    {M::kHyphenationFileNotAFile,
+     "Trenndatei %1 ist keine Datei (ein Ordner, ein Ger\x84t oder eine Pipe) und wird nicht "
+     "geladen",
+     "Hyphenation file %1 is not a file (a folder, a device or a pipe) and is not loaded"},
     {M::kErrorOpeningHyphenationFile,
      "Fehler beim \x99"
      "ffnen der Datei %1",

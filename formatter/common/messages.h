@@ -115,6 +115,7 @@ enum class MessageId : std::uint16_t {
   // hyphenation
   kHyphenationFileNotFound,
   kHyphenationFileTooLarge,
+  kHyphenationFileNotAFile,
   kErrorOpeningHyphenationFile,
   kErrorReadingFile,
   kErrorAppendingLearnedFile,

@@ -79,22 +79,24 @@ void RunMessages::InterruptFormatJob() {
   if (OnInterrupted) OnInterrupted();
 }
 
-bool RunMessages::CheckOutputOpened(int code, const std::string& name, bool failed, int errorCode) {
+bool RunMessages::CheckOutputOpened(int code, const std::string& name, bool failed, int errorCode,
+                                    std::string_view why) {
   (void)code;  // which kind of file it was; the message names the file itself
   if (!failed) return true;
-  ReportFormatError(Text(MessageId::kErrorOpeningOutputFile, {std::to_string(errorCode), name}));
+  const std::string named = why.empty() ? name : name + ": " + std::string(why);
+  ReportFormatError(Text(MessageId::kErrorOpeningOutputFile, {std::to_string(errorCode), named}));
   InterruptFormatJob();
   return false;
 }
 
 bool RunMessages::CheckOutputMade(int code, const std::string& name, platform::FileError cause,
-                                  int errorCode) {
+                                  int errorCode, std::string_view why) {
   if (const auto full = FullDiskText(Language(), cause, name)) {
     ReportFormatError(*full);
     InterruptFormatJob();
     return false;
   }
-  return CheckOutputOpened(code, name, cause != platform::FileError::none, errorCode);
+  return CheckOutputOpened(code, name, cause != platform::FileError::none, errorCode, why);
 }
 
 bool RunMessages::CheckOutputWritten(int code, const std::string& name,

@@ -51,11 +51,14 @@ class RunMessages {
   // Sends code 100 (the main window stops the run) and waits for it.
   void RequestStopFormatting();
   void InterruptFormatJob();
-  // When failed: the error line with errorCode and name, then the interruption. Returns !failed.
-  bool CheckOutputOpened(int code, const std::string& name, bool failed, int errorCode);
+  // When failed: the error line with errorCode and name (and the system's words for why, when
+  // given), then the interruption. Returns !failed.
+  bool CheckOutputOpened(int code, const std::string& name, bool failed, int errorCode,
+                         std::string_view why = {});
   // The same for a file that could not be made or written for `cause` (errorCode the number
   // shown otherwise): a full disk is said as such. Returns cause == none.
-  bool CheckOutputMade(int code, const std::string& name, platform::FileError cause, int errorCode);
+  bool CheckOutputMade(int code, const std::string& name, platform::FileError cause, int errorCode,
+                       std::string_view why = {});
   // The same for a file written whole: a full disk is said as such. Returns written == none.
   bool CheckOutputWritten(int code, const std::string& name, platform::FileError written);
   // Stop := user stop or abort; sets RunStop when so.

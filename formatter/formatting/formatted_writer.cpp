@@ -45,6 +45,15 @@ int OpenErrorCode(platform::FileError error) {
   }
 }
 
+// The system's words for a failed Create. The open returns with errno set by the call that
+// failed, except for a folder or a device under the name, which no call refused.
+std::string CreateCauseText(platform::FileError error, int e) {
+  if (error == platform::FileError::is_directory || error == platform::FileError::not_a_file ||
+      e == 0)
+    return platform::file_error_text(error);
+  return std::strerror(e);
+}
+
 bool In(std::uint8_t v, std::initializer_list<std::uint8_t> set) {
   return std::find(set.begin(), set.end(), v) != set.end();
 }
@@ -90,13 +99,16 @@ bool OutputFile::Create(const std::string& path) {
   path_ = path;
   inMemory_ = false;
   memory_.clear();
+  errno = 0;
   const platform::FileError error =
       file_.open(path, platform::no_drives(), platform::ReplaceOptions{false, false});
   createError_ = error;
   if (error != platform::FileError::none) {
+    createCause_ = CreateCauseText(error, errno);
     error_ = OpenErrorCode(error);
     return false;
   }
+  createCause_.clear();
   error_ = 0;
   open_ = true;
   buffer_.resize(kFlushSize);
@@ -580,7 +592,9 @@ void NotesControl(int form, DotLineReader& dot, FormattedWriter& writer, NotesSt
     // settings lines are added.
     if (!(notes.InUse && file.IsOpen())) {
       const bool created = file.Create(input.NotesFileName);
-      if (!messages.CheckOutputOpened(2, input.NotesFileName, !created, file.ErrorCode())) return;
+      if (!messages.CheckOutputOpened(2, input.NotesFileName, !created, file.ErrorCode(),
+                                      file.CreateCause()))
+        return;
     }
     if (notes.LineWidth != input.TextLineWidth)
       file.Write(".CW" + std::to_string(notes.CwValue) + "\r\n");
@@ -626,7 +640,7 @@ bool OpenIndexVolume(DotLineReader& dot, IndexVolumes& volumes, const std::strin
   const std::string name = indexName + std::to_string(n);
   OutputFile& file = volumes.Files[n - 1];
   const bool created = file.Create(name);
-  messages.CheckOutputOpened(3, name, !created, file.ErrorCode());
+  messages.CheckOutputOpened(3, name, !created, file.ErrorCode(), file.CreateCause());
   return true;
 }
 

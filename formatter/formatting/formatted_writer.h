@@ -60,6 +60,8 @@ class OutputFile {
   int ErrorCode() const { return error_; }
   // Why the last Create failed (none when it succeeded).
   platform::FileError CreateError() const { return createError_; }
+  // The same in the system's words ("Permission denied"), for the message that names the file.
+  const std::string& CreateCause() const { return createCause_; }
   const std::string& Path() const { return path_; }
   // Throw OutputWriteError when the file cannot be written. A byte for the buffer of a file on
   // disk is put here, inline: every byte of the formatted file comes this way.
@@ -95,6 +97,7 @@ class OutputFile {
   bool open_ = false;
   int error_ = 0;
   platform::FileError createError_ = platform::FileError::none;
+  std::string createCause_;
 };
 
 struct WriterStream {

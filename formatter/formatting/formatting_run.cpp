@@ -246,7 +246,7 @@ void FormatOneFile(FormatRun& run) {
     WriterStream& out = run.Writer.Streams[kTextStream];
     out.File.Create(rs.OutputName);
     if (!run.Messages.CheckOutputMade(1, rs.OutputName, out.File.CreateError(),
-                                      out.File.ErrorCode())) {
+                                      out.File.ErrorCode(), out.File.CreateCause())) {
       rs.Stop = true;
       return;
     }

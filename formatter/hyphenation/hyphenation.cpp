@@ -289,7 +289,13 @@ void RuleHyphenator::EndRun(FormatRun& run, bool interrupted) {
 void RuleHyphenator::LoadTexPatterns(FormatRun& run, const std::string& name) {
   std::string found = name;
   std::vector<std::string> folders;
-  if (!LocatePatternFile(found, run.Files, folders)) {
+  std::string notAFile;
+  if (!LocatePatternFile(found, run.Files, folders, &notAFile)) {
+    if (!notAFile.empty()) {
+      run.Messages.ReportFormatError(
+          run.Messages.Show(ComposeMessage(MessageId::kHyphenationFileNotAFile, {notAFile})));
+      return;
+    }
     std::string searched;
     for (const std::string& folder : folders)
       searched += (searched.empty() ? "" : "; ") + (folder.empty() ? std::string(".") : folder);

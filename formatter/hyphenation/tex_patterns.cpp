@@ -301,6 +301,7 @@ TexLoadReport TexPatternTable::LoadFile(const std::string& resolved_name) {
   }
   if (file.error == platform::FileError::missing ||
       file.error == platform::FileError::is_directory ||
+      file.error == platform::FileError::not_a_file ||
       file.error == platform::FileError::unreadable) {
     report.Outcome = TexLoadReport::Status::kOpenFailed;
     return report;

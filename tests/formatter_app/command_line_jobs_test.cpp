@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,26 +57,64 @@ bool Tool(const std::vector<std::string>& argv, int* status, std::string* out = 
   return *status != -1;
 }
 
-// The PDF's text per page (pdftotext ends every page with a form feed).
-std::vector<std::string> PdfPages(const std::string& ps, const std::string& pdf,
-                                  std::string* skip) {
+// The PostScript file made a PDF with Ghostscript and read back by pdftotext with `options`;
+// false with *skip set when either program is missing.
+bool PdfText(const std::string& ps, const std::string& pdf, const std::vector<std::string>& options,
+             std::string* text, std::string* skip) {
   int status = 0;
   if (!Tool({"ps2pdf", ps, pdf}, &status)) {
     *skip = "ps2pdf (Ghostscript) is not installed";
-    return {};
+    return false;
   }
   EXPECT_EQ(status, 0) << "ps2pdf " << ps;
-  std::string text;
-  if (!Tool({"pdftotext", "-enc", "UTF-8", pdf, "-"}, &status, &text)) {
+  std::vector<std::string> argv = {"pdftotext"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.insert(argv.end(), {"-enc", "UTF-8", pdf, "-"});
+  if (!Tool(argv, &status, text)) {
     *skip = "pdftotext is not installed";
-    return {};
+    return false;
   }
   EXPECT_EQ(status, 0) << "pdftotext " << pdf;
+  return true;
+}
+
+// The PDF's text per page (pdftotext ends every page with a form feed).
+std::vector<std::string> PdfPages(const std::string& ps, const std::string& pdf,
+                                  std::string* skip) {
+  std::string text;
+  if (!PdfText(ps, pdf, {}, &text, skip)) return {};
   std::vector<std::string> pages;
   std::size_t start = 0;
   for (std::size_t ff; (ff = text.find('\f', start)) != std::string::npos; start = ff + 1)
     pages.push_back(text.substr(start, ff - start));
   return pages;
+}
+
+// A word of a PDF page as pdftotext -bbox places it: its left edge and its top, in points.
+struct PdfWord {
+  int page;
+  double left, top;
+  std::string text;
+};
+
+// The PDF's words in reading order; empty with *skip set when a program is missing.
+std::vector<PdfWord> PdfWordBoxes(const std::string& ps, const std::string& pdf,
+                                  std::string* skip) {
+  std::string html;
+  if (!PdfText(ps, pdf, {"-bbox"}, &html, skip)) return {};
+  std::vector<PdfWord> words;
+  int page = 0;
+  const std::regex tag(R"re(<page |<word xMin="([0-9.]+)" yMin="([0-9.]+)"[^>]*>([^<]*)</word>)re");
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), tag); it != std::sregex_iterator();
+       ++it) {
+    const std::smatch& m = *it;
+    if (!m[1].matched) {
+      ++page;
+      continue;
+    }
+    words.push_back({page, std::stod(m[1].str()), std::stod(m[2].str()), m[3].str()});
+  }
+  return words;
 }
 
 class TavrelCommandLineTest : public TavrelRunFixture {
@@ -679,6 +718,47 @@ TEST_F(TavrelCommandLineTest, ARelativeNameInANonAsciiFolderIsFormattedAndPrinte
                 std::string::npos)
           << output_;
     }
+  }
+}
+
+// The line after a heading starts at the left margin on the printed page, as the later lines of
+// its paragraph do: headings of three levels, each followed by a paragraph of several lines.
+TEST_F(TavrelCommandLineTest, TheLineAfterAHeadingPrintsAtTheLeftMargin) {
+  std::string doc = ".RM 50\r\n.LM 11\r\n";
+  // A paragraph's first line begins with "s" and its level, the others with a word of "b".
+  for (int level = 1; level <= 3; ++level) {
+    doc += "." + std::to_string(level) + "\r\nHeading\r\ns" + std::to_string(level);
+    for (int i = 0; i < 20; ++i) doc += " bw bx by bz";
+    doc += "\r\n\r\n";
+  }
+  WriteFile(docs_ / "heads.ws", doc);
+  ASSERT_EQ(Run({"heads.ws", "/F"}).ExitCode, kExitOk) << output_;
+  EXPECT_EQ(output_.find("ERROR"), std::string::npos) << output_;
+  const TavrelRunResult printed = Run({"heads.ws", "/P"});
+  ASSERT_EQ(printed.ExitCode, kExitOk) << output_;
+  std::string skip;
+  const std::vector<PdfWord> words =
+      PdfWordBoxes(printed.PrintOutput, (dir_ / "heads.pdf").string(), &skip);
+  if (!skip.empty()) GTEST_SKIP() << skip;
+
+  // The first word of each printed line, with the lines of each paragraph after its heading.
+  std::vector<std::vector<PdfWord>> paragraphs;
+  std::string listing;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const PdfWord& w = words[i];
+    const bool starts = i == 0 || words[i - 1].page != w.page || words[i - 1].top != w.top;
+    if (!starts) continue;
+    listing += w.text + " at " + std::to_string(w.left) + "\n";
+    if (w.text.size() == 2 && w.text[0] == 's') paragraphs.emplace_back();
+    if (!paragraphs.empty() && (w.text[0] == 's' || w.text[0] == 'b') && w.text.size() == 2)
+      paragraphs.back().push_back(w);
+  }
+  ASSERT_EQ(paragraphs.size(), 3u) << listing;
+  const double margin = paragraphs[0].back().left;
+  for (const std::vector<PdfWord>& lines : paragraphs) {
+    ASSERT_GE(lines.size(), 3u) << listing;
+    for (const PdfWord& line : lines)
+      EXPECT_NEAR(line.left, margin, 0.5) << "\"" << line.text << "\"\n" << listing;
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "formatter/formatting/formatted_writer.h"
 #include "formatter/formatting/number_argument.h"
 #include "tests/support/formatter_unit_support.h"
+#include "tests/support/ordinary_user.h"
 
 namespace tavrel {
 namespace {
@@ -362,9 +364,35 @@ TEST_F(NotesFixture, UncreatableNotesFileInterruptsAndStaysUnused) {
   Control(".FU[]");
   EXPECT_FALSE(notes.InUse);
   ASSERT_FALSE(list.Lines().empty());
-  EXPECT_EQ(list.Lines()[0].Text,
-            "ERROR: Error while opening file (3) " + input.NotesFileName + " .");
+  EXPECT_EQ(list.Lines()[0].Text, "ERROR: Error while opening file (3) " + input.NotesFileName +
+                                      ": No such file or directory .");
   EXPECT_EQ(messages.AbortRequested, 1);
+}
+
+// The notes file and an index volume in a folder the user may not write: each message names
+// the system's cause after the file.
+TEST_F(NotesFixture, AFileThatMayNotBeMadeIsSaidWithTheSystemsCause) {
+  const std::filesystem::path locked = tmp / "locked";
+  std::filesystem::create_directory(locked);
+  const std::string notesName = (locked / "notes.fmt").string();
+  const std::string index = (locked / "doc.IX").string();
+  ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+  const std::string said = corvina_test::AsOrdinaryUser({tmp.Path()}, [&] {
+    input.NotesFileName = notesName;
+    Control(".FU[]");
+    IndexVolumes volumes;
+    dot.Start(".IC*");
+    dot.Position = 3;
+    (void)OpenIndexVolume(dot, volumes, index, false, messages);
+    std::string errors;
+    for (const auto& line : list.Lines())
+      if (line.Text.rfind("ERROR", 0) == 0) errors += line.Text + "\n";
+    return errors;
+  });
+  EXPECT_EQ(said, "ERROR: Error while opening file (5) " + notesName +
+                      ": Permission denied .\n"
+                      "ERROR: Error while opening file (5) " +
+                      index + "1: Permission denied .\n");
 }
 
 TEST_F(NotesFixture, IndexVolumesAreNumberedAndAFifthIsRefused) {

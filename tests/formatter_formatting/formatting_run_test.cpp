@@ -1,6 +1,7 @@
 // The formatting run as a whole: names, header, backups, the stop after 50 errors.
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "formatter/formatting/dot_commands.h"
 #include "tests/support/format_run_fixture.h"
+#include "tests/support/ordinary_user.h"
 
 namespace tavrel::testing {
 namespace {
@@ -172,6 +174,24 @@ TEST_F(FormattingRunTest, MissingInputIsReportedAndInterrupts) {
   EXPECT_NE(lines[0].find("Error while opening file"), std::string::npos) << lines[0];
   EXPECT_TRUE(run_->Run.Stop);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "missing.fmt"));
+}
+
+// A document in a folder the user may not write: the formatted file cannot be made there, and
+// the message says why in the system's words.
+TEST_F(FormattingRunTest, AFormattedFileThatMayNotBeMadeIsSaidWithTheSystemsCause) {
+  const std::filesystem::path locked = dir_ / "locked";
+  std::filesystem::create_directory(locked);
+  WriteFileBytes(locked / "doc.ws", "Text.\r\n");
+  ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+  const std::string said = corvina_test::AsOrdinaryUser({dir_}, [&] {
+    run_ = MakeRun();
+    FormatFile(*run_, (locked / "doc.ws").string());
+    const std::vector<std::string> lines = MessageLines();
+    return lines.empty() ? std::string() : lines.front();
+  });
+  EXPECT_EQ(said, "ERROR: Error while opening file (5) " + (locked / "doc.fmt").string() +
+                      ": Permission denied .");
+  EXPECT_FALSE(std::filesystem::exists(locked / "doc.fmt"));
 }
 
 // Every line opens bold and leaves it open: one error per line end.

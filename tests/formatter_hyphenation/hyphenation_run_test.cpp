@@ -3,6 +3,7 @@
 // tests/golden/formatter_engine/hyphenation; the rules plugged into the word breaker, and a break
 // that they move back in the word.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
@@ -227,6 +228,40 @@ TEST_F(HyphenationRunTest, HyNamesAPatternFileInTheProgramFoldersHyphenationFold
         EXPECT_NE(said.find(folder.string()), std::string::npos) << folder << " in " << said;
     }
     list_.Clear();
+  }
+}
+
+// A pattern file that is no file is refused with a message of its own, whether the settings or
+// ".HY" name it: the zero device would give no pattern at all, a pipe would hold the run, a
+// folder has nothing to read. The document is formatted without hyphens.
+TEST_F(HyphenationRunTest, APatternFileThatIsNoFileIsRefused) {
+  fs::create_symlink("/dev/zero", dir_ / "zero.tex");
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.tex").c_str(), 0600), 0);
+  fs::create_directory(dir_ / "folder.tex");
+  struct Case {
+    std::string setting;  // the settings' pattern file, else ".HY" names the file
+    std::string hy;
+    std::string refused;
+  };
+  const Case cases[] = {
+      {"/dev/zero", "", "/dev/zero"},
+      {"", (dir_ / "zero.tex").string(), (dir_ / "zero.tex").string()},
+      {"", "pipe.tex", (dir_ / "pipe.tex").string()},
+      {"", "folder.tex", (dir_ / "folder.tex").string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refused);
+    list_.Clear();
+    settings_.TexPatternFile.Assign(c.setting);
+    const std::string doc =
+        c.hy.empty() ? std::string(kEnglish) : ".HY " + c.hy + "\r\n" + kEnglish;
+    const std::string fmt =
+        FormatWithMode("en.ws", doc, c.hy.empty() ? kHyphenTex : kHyphenNone, nullptr);
+    EXPECT_EQ(MessageLines(), std::vector<std::string>{"ERROR: Hyphenation file " + c.refused +
+                                                       " is not a file (a folder, a device or a "
+                                                       "pipe) and is not loaded"});
+    EXPECT_TRUE(HyphenatedLineEnds(fmt).empty()) << Readable(fmt);
+    EXPECT_NE(fmt.find("paragraphs."), std::string::npos) << Readable(fmt);
   }
 }
 
