@@ -470,11 +470,6 @@ DriveTable parse_drive_table(std::string_view drives_text) {
   return table;
 }
 
-DriveTable drives_from_environment() {
-  const char* v = std::getenv("CORVINA_DRIVES");
-  return parse_drive_table(v ? v : "");
-}
-
 // ---- Names ----------------------------------------------------------------------------
 
 std::string exact_disk_name(std::string_view disk_path) {

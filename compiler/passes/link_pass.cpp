@@ -405,8 +405,6 @@ void AppendIndexWordLink(CompilerRun& run, std::string_view word) {
   NoteWordLinkAdded(run, *entry, link);
 }
 
-std::uint8_t CountIndexWordLinks(const TIndexEntry& entry) { return entry.LinkCount; }
-
 void HandleDpCommand(CompilerRun& run) {
   TLinkPassState& lp = run.LinkPass;
   const std::string& line = run.Reader.DotLine;

@@ -68,6 +68,5 @@ bool UrlBlocksAllowed(const CompilerRun& run);
 bool IsProgramFileName(const CompilerRun& run, std::string_view name);
 bool IsHelpFileName(const CompilerRun& run, std::string_view name);
 void AppendIndexWordLink(CompilerRun& run, std::string_view word);
-std::uint8_t CountIndexWordLinks(const TIndexEntry& entry);
 
 }  // namespace skeldon

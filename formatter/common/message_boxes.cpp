@@ -36,7 +36,6 @@ std::size_t RecordingMessageBoxes::UnusedAnswers() const {
 void RecordingMessageList::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   lines_.clear();
-  ++clears_;
 }
 
 void RecordingMessageList::AddLine(const std::string& line, std::int32_t paragraph) {
@@ -47,11 +46,6 @@ void RecordingMessageList::AddLine(const std::string& line, std::int32_t paragra
 std::vector<RecordingMessageList::Line> RecordingMessageList::Lines() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return lines_;
-}
-
-int RecordingMessageList::ClearCount() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return clears_;
 }
 
 }  // namespace tavrel

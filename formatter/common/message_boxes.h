@@ -75,12 +75,10 @@ class RecordingMessageList : public MessageList {
   void AddLine(const std::string& line, std::int32_t paragraph) override;
 
   std::vector<Line> Lines() const;
-  int ClearCount() const;
 
  private:
   mutable std::mutex mutex_;
   std::vector<Line> lines_;
-  int clears_ = 0;
 };
 
 }  // namespace tavrel

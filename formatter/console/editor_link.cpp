@@ -121,10 +121,6 @@ bool FindAndAct(const EditorLink& link, const std::string& fileName, std::uint8_
 
 }  // namespace
 
-void PostToEditorWindow(const EditorLink& link, WindowHandle window, std::uint8_t mode) {
-  PostAction(link, window, mode, PendingCommand(*link.State));
-}
-
 bool FindEditorWindow(const EditorLink& link, const std::string& fileName, std::uint8_t mode) {
   return link.State && FindAndAct(link, fileName, mode, PendingCommand(*link.State));
 }

@@ -108,8 +108,6 @@ struct EditorLink {
 // One of the title tests: the name occurs in the title (case of a-z ignored) and the title
 // carries the editor's mark; in kEditorSave only a title with "*" (unsaved changes) matches.
 bool EditorTitleMatches(const std::string& title, const std::string& fileName, std::uint8_t mode);
-// The action on a found window; every message is posted.
-void PostToEditorWindow(const EditorLink& link, platform::WindowHandle window, std::uint8_t mode);
 // Walks the windows from the topmost; true when an editor window shows fileName and was acted on.
 bool FindEditorWindow(const EditorLink& link, const std::string& fileName, std::uint8_t mode);
 

@@ -319,8 +319,6 @@ void StartInput(FormatRun& run) {
   r.InputOpen = true;
 }
 
-uint8_t ReadWordStarChar(FormatRun& run) { return DecodeModeZero(run); }
-
 uint8_t ReadInputChar(FormatRun& run) {
   ReaderState& r = run.Reader;
   uint8_t c;

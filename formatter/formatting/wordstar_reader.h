@@ -28,8 +28,6 @@ inline bool AtInputEnd(const FormatRun& run) {
   return b < 0 || b == kEndOfInput;
 }
 
-// The next character of a WordStar document (mode 0).
-uint8_t ReadWordStarChar(FormatRun& run);
 // The next character by input character mode; a bare LF comes as CR then LF.
 uint8_t ReadInputChar(FormatRun& run);
 // ReadInputChar plus note markers and margin notes.

@@ -12,11 +12,6 @@ platform::Rect HeadlessPreviewWindow::ClientRect() const {
   return {0, 0, canvas_->width(), canvas_->height()};
 }
 
-void HeadlessPreviewWindow::SetMatrix(int columns, int rows) {
-  columns_ = std::max(1, columns);
-  rows_ = std::max(1, rows);
-}
-
 void HeadlessPreviewWindow::ClearPreviewArea() {
   const platform::Brush saved = canvas_->brush();
   canvas_->set_brush(platform::Brush{{255, 255, 255}, platform::BrushStyle::solid});

@@ -44,7 +44,7 @@ class HeadlessPreviewWindow final : public PreviewWindow {
 
   platform::Canvas& Canvas() override { return *canvas_; }
   platform::Rect ClientRect() const override;
-  platform::Rect RepaintRect() const override { return repaint_.empty() ? ClientRect() : repaint_; }
+  platform::Rect RepaintRect() const override { return ClientRect(); }
   int MatrixColumns() const override { return columns_; }
   int MatrixRows() const override { return rows_; }
   bool Landscape() const override { return landscape_; }
@@ -54,13 +54,10 @@ class HeadlessPreviewWindow final : public PreviewWindow {
   int ScrollPosition() const override { return 0; }
   void ClearPreviewArea() override;
   void DrawPageMatrixGrid() override;
-  void Repaint() override { ++repaints_; }
+  void Repaint() override {}  // no screen to repaint
 
-  void SetMatrix(int columns, int rows);
-  void SetRepaintRect(const platform::Rect& r) { repaint_ = r; }
   bool TwoSided() const { return twoSided_; }
   const PreviewMenuState& Menu() const { return menu_; }
-  int Repaints() const { return repaints_; }
 
  private:
   std::unique_ptr<platform::Canvas> canvas_;
@@ -68,8 +65,6 @@ class HeadlessPreviewWindow final : public PreviewWindow {
   bool landscape_ = false;
   bool twoSided_ = false;
   PreviewMenuState menu_;
-  platform::Rect repaint_{};
-  int repaints_ = 0;
 };
 
 }  // namespace tavrel

@@ -40,14 +40,6 @@ void DirectoryChooser::showEvent(QShowEvent* event) {
   SecondaryForm::showEvent(event);
 }
 
-void DirectoryChooser::SelectDirectory(const std::string& path) {
-  EnsureModel();
-  const QModelIndex index = model_->index(QString::fromStdString(path));
-  if (!index.isValid()) return;
-  ShellTreeView1->setCurrentIndex(index);
-  ShellTreeView1->scrollTo(index);
-}
-
 std::string DirectoryChooser::SelectedDirectory() const {
   const QModelIndex index = ShellTreeView1->currentIndex();
   return model_ && index.isValid() ? model_->filePath(index).toStdString() : std::string();

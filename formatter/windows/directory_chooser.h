@@ -15,7 +15,6 @@ class DirectoryChooser : public SecondaryForm {
   Q_OBJECT
  public:
   explicit DirectoryChooser(MainNotifier* mainWindow, QWidget* parent = nullptr);
-  void SelectDirectory(const std::string& path);
   // UTF-8; empty when nothing is selected.
   std::string SelectedDirectory() const;
 

@@ -315,12 +315,6 @@ void GraphicsFileDialog::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
-void GraphicsFileDialog::ClearImage() {
-  Label2->clear();
-  Image1->clear();
-  Image1->setGeometry(10, layoutDistance_, 0, 0);
-}
-
 void GraphicsFileDialog::ShowPicture() {
   const QSize box = Image1->size();
   if (box.width() <= 0 || box.height() <= 0) {

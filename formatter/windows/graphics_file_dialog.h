@@ -70,7 +70,6 @@ class GraphicsFileDialog : public SecondaryForm {
   void Button5OnClick();  // "File"
   void Radiogroup1OnClick(int index);
   void SetImageDimensions();
-  void ClearImage();
   // The required size for the picture's height/width ratio into RequiredWidth/RequiredHeight;
   // false (with the reason in a box when report is set) when it would be no picture.
   bool BerechneGroesse(std::optional<double> ratio, bool report);
