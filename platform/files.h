@@ -75,8 +75,8 @@ std::string resolve_path(std::string_view name, const DriveTable& drives = no_dr
 // there), for a writer that needs both: the walk has most of it at hand.
 std::string resolve_path_lstat(std::string_view name, struct stat* st, bool* exists,
                                const DriveTable& drives = no_drives());
-// resolve_path keeps the listings of at most this many folders (see files.cpp); the count of
-// those kept now, for tests.
+// resolve_path keeps the listings of at most this many folders (see folder_cache.cpp); the
+// count of those kept now, for tests.
 inline constexpr std::size_t max_cached_folders = 64;
 std::size_t cached_folder_count();
 

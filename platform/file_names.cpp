@@ -1,0 +1,197 @@
+// Names: drive prefixes and separators turned into a path on disk, the case-insensitive walk of
+// its components, and the name helpers in the style of the Windows run-time.
+#include "platform/files.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/files_internal.h"
+#include "platform/text.h"
+
+namespace platform {
+
+namespace {
+
+// Names that are not UTF-8 are the suite's own Windows-1252 bytes.
+std::string to_disk_encoding(std::string_view name) {
+  if (is_valid_utf8(name)) return std::string(name);
+  return code_page_to_utf8(name, CodePage::cp1252);
+}
+
+bool has_drive_prefix(std::string_view s) {
+  return s.size() >= 2 && s[1] == ':' &&
+         ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'));
+}
+
+// Last separator, or the colon of a leading drive prefix; npos when neither.
+std::size_t last_separator(std::string_view path) {
+  std::size_t pos = path.find_last_of("/\\");
+  if (pos != std::string_view::npos) return pos;
+  if (has_drive_prefix(path)) return 1;
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+std::string join_disk(const std::string& base, std::string_view c) {
+  if (base.empty()) return std::string(c);
+  if (base.back() == '/') return base + std::string(c);
+  return base + "/" + std::string(c);
+}
+
+// The directory part resolved, the last component kept as written: for names that are
+// about to be created or renamed to.
+std::string resolve_parent(std::string_view name, const DriveTable& drives) {
+  std::string p = native_path(name, drives);
+  if (name.substr(0, disk_name_prefix.size()) == disk_name_prefix) return p;
+  std::size_t slash = p.find_last_of('/');
+  if (slash == std::string::npos) return p;
+  std::string dir = slash == 0 ? "/" : resolve_path(p.substr(0, slash));
+  return join_disk(dir, std::string_view(p).substr(slash + 1));
+}
+
+std::string exact_disk_name(std::string_view disk_path) {
+  return std::string(disk_name_prefix) + std::string(disk_path);
+}
+
+std::string native_path(std::string_view name, const DriveTable& drives) {
+  if (name.substr(0, disk_name_prefix.size()) == disk_name_prefix)
+    return std::string(name.substr(disk_name_prefix.size()));
+  std::string s = to_disk_encoding(name);
+  if (has_drive_prefix(s)) {
+    std::string rest = s.substr(2);
+    if (const std::string* root = drives.root(s[0])) {
+      if (rest.empty())
+        s = *root;
+      else if (is_path_separator(rest[0]) && !root->empty() && is_path_separator(root->back()))
+        s = *root + rest.substr(1);
+      else if (is_path_separator(rest[0]) || (!root->empty() && is_path_separator(root->back())))
+        s = *root + rest;
+      else
+        s = *root + "/" + rest;
+    } else {
+      s = rest.empty() ? "." : rest;
+    }
+  }
+  std::replace(s.begin(), s.end(), '\\', '/');
+  return s;
+}
+
+std::string resolve_path(std::string_view name, const DriveTable& drives) {
+  struct stat st;
+  bool exists = false;
+  return resolve_path_lstat(name, &st, &exists, drives);
+}
+
+std::string resolve_path_lstat(std::string_view name, struct stat* st, bool* exists,
+                               const DriveTable& drives) {
+  std::string p = native_path(name, drives);
+  *exists = !p.empty() && ::lstat(p.c_str(), st) == 0;
+  if (p.empty() || *exists || name.substr(0, disk_name_prefix.size()) == disk_name_prefix) return p;
+
+  std::string base = p[0] == '/' ? "/" : "";
+  // While every component so far was found as written, the last one as written is p, which
+  // is known to be missing; and the folder's own lstat serves the lookup in it.
+  bool asWritten = true;
+  struct stat folder;
+  bool folderKnown = false;
+  std::size_t pos = 0;
+  while (pos < p.size()) {
+    std::size_t end = p.find('/', pos);
+    if (end == std::string::npos) end = p.size();
+    std::string_view c = std::string_view(p).substr(pos, end - pos);
+    pos = end + 1;
+    if (c.empty()) continue;
+    std::string exact = join_disk(base, c);
+    const bool missing = asWritten && end == p.size();
+    if (c == "." || c == "..") {
+      base = std::move(exact);
+      folderKnown = false;
+      continue;
+    }
+    struct stat entry;
+    if (!missing && ::lstat(exact.c_str(), &entry) == 0) {
+      base = std::move(exact);
+      folder = entry;
+      folderKnown = S_ISDIR(entry.st_mode);
+      continue;
+    }
+    std::string match = find_ignore_case(base, c, folderKnown ? &folder : nullptr);
+    if (match.empty()) {
+      // The rest does not exist in any case: keep it as written.
+      base = std::move(exact);
+      if (pos < p.size()) base += p.substr(pos - 1);
+      return base;
+    }
+    base = join_disk(base, match);
+    asWritten = folderKnown = false;
+  }
+  if (p.back() == '/' && (base.empty() || base.back() != '/')) base += '/';
+  *exists = ::lstat(base.c_str(), st) == 0;
+  return base;
+}
+
+std::string extract_file_name(std::string_view path) {
+  std::size_t pos = last_separator(path);
+  return std::string(pos == std::string_view::npos ? path : path.substr(pos + 1));
+}
+
+std::string extract_file_path(std::string_view path) {
+  std::size_t pos = last_separator(path);
+  return pos == std::string_view::npos ? std::string() : std::string(path.substr(0, pos + 1));
+}
+
+std::string extract_file_dir(std::string_view path) {
+  std::string dir = extract_file_path(path);
+  if (dir.empty() || !is_path_separator(dir.back())) return dir;
+  std::string_view without(dir.data(), dir.size() - 1);
+  // A root keeps its separator: "/" and "C:\".
+  if (without.empty() || (without.size() == 2 && has_drive_prefix(without))) return dir;
+  return std::string(without);
+}
+
+std::string extract_file_ext(std::string_view path) {
+  std::size_t sep = last_separator(path);
+  std::size_t dot = path.find_last_of('.');
+  if (dot == std::string_view::npos || (sep != std::string_view::npos && dot < sep)) return {};
+  return std::string(path.substr(dot));
+}
+
+std::string change_file_ext(std::string_view path, std::string_view ext) {
+  std::string old = extract_file_ext(path);
+  std::string out(path.substr(0, path.size() - old.size()));
+  if (!ext.empty()) {
+    if (ext[0] != '.') out += '.';
+    out += ext;
+  }
+  return out;
+}
+
+std::string join_path(std::string_view a, std::string_view b) {
+  if (a.empty()) return std::string(b);
+  while (!b.empty() && is_path_separator(b[0])) b.remove_prefix(1);
+  if (is_path_separator(a.back())) return std::string(a) + std::string(b);
+  bool backslash = a.find('\\') != std::string_view::npos && a.find('/') == std::string_view::npos;
+  return std::string(a) + (backslash ? '\\' : '/') + std::string(b);
+}
+
+bool same_file_name(std::string_view a, std::string_view b) {
+  std::string x = to_disk_encoding(a), y = to_disk_encoding(b);
+  std::replace(x.begin(), x.end(), '\\', '/');
+  std::replace(y.begin(), y.end(), '\\', '/');
+  return utf8_equal_ignore_case(x, y);
+}
+
+bool same_file_on_disk(std::string_view a, std::string_view b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(resolve_path(a).c_str(), &first) == 0 &&
+         ::stat(resolve_path(b).c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+}  // namespace platform
