@@ -10,7 +10,7 @@ std::vector<std::string> metafile_module_folders() {
   std::vector<std::string> folders{program_directory()};
 #ifdef CORVINA_METAFILE_MODULE_DIR
   if (folders.front() != CORVINA_METAFILE_MODULE_DIR)
-    folders.push_back(CORVINA_METAFILE_MODULE_DIR);
+    folders.emplace_back(CORVINA_METAFILE_MODULE_DIR);
 #endif
   return folders;
 }

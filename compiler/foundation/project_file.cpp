@@ -122,8 +122,9 @@ const KeyRow kKeyRows[] = {
 
 // The start of a line, as a message shows it: a line of megabytes is no message.
 std::string LineStart(std::string_view line) {
-  if (line.size() <= kProjectLineMax) return std::string(line);
-  return std::string(line.substr(0, kProjectLineMax)) + "...";
+  std::string start(line.substr(0, kProjectLineMax));
+  if (line.size() > kProjectLineMax) start += "...";
+  return start;
 }
 
 void HandleLine(FoundationRun& run, std::string_view rawLine) {

@@ -229,8 +229,12 @@ void WriteIndexPage(WriterRun& run) {
     out += "<font size=5>";
     for (int g = 0; g < 26; ++g) {
       if (!st.GroupHasEntries[g]) continue;
-      const std::string letter(1, static_cast<char>('A' + g));
-      out += "<a href=\"#ix-" + letter + "\">" + letter + "</a> ";
+      const char letter = static_cast<char>('A' + g);
+      out += "<a href=\"#ix-";
+      out += letter;
+      out += "\">";
+      out += letter;
+      out += "</a> ";
     }
     out += "</font><p>\r\n";
   }

@@ -110,10 +110,13 @@ class TRtfTarget final : public TTargetWriter {
     RewriteOutputFile(run, SetFileExtension(run.Switches.SourceFileName, "RTF"));
     std::string& out = run.Passes.OutputFile;
     out += "{\\rtf1 \\ri50{\\ansi {\\info";
-    if (t.RtfText())
-      out += std::string("{\\comment created by Skeldon 4.22 ") + kRtfTextAddress + "}";
-    else
+    if (t.RtfText()) {
+      out += "{\\comment created by Skeldon 4.22 ";
+      out += kRtfTextAddress;
+      out += "}";
+    } else {
       out += "{\\generator Skeldon 4.22}";
+    }
     out += "}\r\n";
     WriteRtfColorTable(run);
     WriteRtfFontTable(run);

@@ -362,8 +362,9 @@ void WriteProjectSummary(WriterRun& run) {
   WriteNameText(run, project);
   WriteFontEnd(run);
   Out(run) += "</h1>\r\n";
-  Out(run) +=
-      std::string("<a href=\"") + (run.Language == 1 ? kHomePageGerman : kHomePageEnglish) + "\">";
+  Out(run) += "<a href=\"";
+  Out(run) += run.Language == 1 ? kHomePageGerman : kHomePageEnglish;
+  Out(run) += "\">";
   WriteLanguageText(run, MessageId::SummaryTo);
   Out(run) += " Skeldon Homepage</a>";
   WriteBreakLine(run);

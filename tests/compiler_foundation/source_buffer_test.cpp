@@ -216,8 +216,6 @@ TEST_F(SourceBufferTest, FileExistsWithSizeIgnoresSwitchesAfterTheName) {
   EXPECT_EQ(run->Source.LastFileSize, 5u);
 }
 
-}  // namespace
-
 // The line copies stand for the block itself: for any block and any positions, asked in any
 // order and again, the answer is the block's bytes through the line end and two more, or the
 // block's rest where no line end comes soon; a new or changed block is never answered from
@@ -259,3 +257,5 @@ TEST_F(SourceBufferTest, LineCopiesAnswerAsTheBlockWould) {
       ASSERT_EQ(std::string(SourceLineFrom(*run, position)), expected(data, position));
   }
 }
+
+}  // namespace

@@ -442,8 +442,9 @@ TEST(RunInputFaults, ALogFileThatIsAnInputIsNotWrittenOver) {
                                      {"h.CNT", contents}})
       EXPECT_EQ(corvina_test::ReadFile(r.Path(name)), text) << c.name << ": " << name;
     EXPECT_FALSE(std::filesystem::exists(r.Path("m.txt"))) << c.name;
-    if (!c.readLater)
+    if (!c.readLater) {
       EXPECT_FALSE(std::filesystem::exists(r.Path("book"))) << c.name << ": an output was written";
+    }
     // No temporary file of a log is left beside it.
     for (const auto& e : std::filesystem::directory_iterator(r.Path(".")))
       EXPECT_FALSE(platform::is_replace_temporary(e.path().filename().string()))

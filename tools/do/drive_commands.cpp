@@ -114,7 +114,9 @@ void ShowDriveSpace(DoRun& run, bool single) {
     if (single) {
       char shown = run.DriveNumber > 0 ? DriveLetter(run.DriveNumber)
                                        : UpperCaseText(run.StartPath.substr(0, 1))[0];
-      run.Write(std::string("Drive ") + shown + ": is not available.");
+      // Two writes: GCC 12 warns falsely on moving the concatenated temporary of the whole line.
+      run.Write(std::string("Drive ") + shown);
+      run.Write(": is not available.");
       run.ExitCode = kExitFailed;
     }
     return;
