@@ -33,14 +33,11 @@ enum TProgramCommandIndex : int {
   kProgramCommandCount
 };
 
-// The file of the run a help compiler is given.
-enum class THelpCompilerInput : std::uint8_t { None, HelpProject, HtmlHelpProject, IpfSource };
-
 // The help compiler that makes a target's help file after the run, and the viewer that shows it.
+// The file of the run the compiler reads is the target writer's to name (HelpCompilerInput).
 struct THelpCompiler {
   TProgramCommandIndex Compiler = kProgramCommandCount;  // kProgramCommandCount: none
   TProgramCommandIndex Viewer = kProgramCommandCount;
-  THelpCompilerInput Input = THelpCompilerInput::None;
   // The extension of the help file the compiler makes, which the viewer is given. Where a
   // compiler switch chooses it, the compiler's line names Extension when it holds the switch
   // (as written or in capitals) and OtherExtension when not.
@@ -73,15 +70,11 @@ struct TTargetRow {
 
 // The help compilers of the targets that have one.
 inline constexpr THelpCompiler kNoHelpCompiler{};
-inline constexpr THelpCompiler kHtmlHelpCompilerLines{kHtmlHelpCompiler, kHtmlHelpViewer,
-                                                      THelpCompilerInput::HtmlHelpProject, "CHM"};
+inline constexpr THelpCompiler kHtmlHelpCompilerLines{kHtmlHelpCompiler, kHtmlHelpViewer, "CHM"};
 // Without "/inf" the IPF compiler makes a help file (.HLP) rather than a book (.INF).
-inline constexpr THelpCompiler kIpfCompilerLines{
-    kIpfCompiler, kIpfViewer, THelpCompilerInput::IpfSource, "INF", "/inf", "HLP"};
-inline constexpr THelpCompiler kWinHelp3CompilerLines{kWinHelp3Compiler, kWinHelp3Viewer,
-                                                      THelpCompilerInput::HelpProject, "HLP"};
-inline constexpr THelpCompiler kWinHelp4CompilerLines{kWinHelp4Compiler, kWinHelp4Viewer,
-                                                      THelpCompilerInput::HelpProject, "HLP"};
+inline constexpr THelpCompiler kIpfCompilerLines{kIpfCompiler, kIpfViewer, "INF", "/inf", "HLP"};
+inline constexpr THelpCompiler kWinHelp3CompilerLines{kWinHelp3Compiler, kWinHelp3Viewer, "HLP"};
+inline constexpr THelpCompiler kWinHelp4CompilerLines{kWinHelp4Compiler, kWinHelp4Viewer, "HLP"};
 
 inline constexpr std::array<TTargetRow, kTargetCount> kTargetRows{{
     {TTargetId::Html, TTargetFamily::Html, "html", nullptr, 2, "html", nullptr, 4, kNoMessage,
@@ -116,24 +109,23 @@ constexpr bool UsageRanksDistinct() {
 }
 static_assert(UsageRanksDistinct(), "usage ranks 0 .. kTargetCount - 1, one per row");
 
-// A help compiler comes with its viewer, the file it reads and the extension of the file it
-// makes (a switch that chooses it, with the other one).
+// A help compiler comes with its viewer and the extension of the file it makes (a switch that
+// chooses it, with the other one).
 constexpr bool HelpCompilersWhole() {
   for (const TTargetRow& row : kTargetRows) {
     const THelpCompiler& h = row.HelpCompiler;
     const bool none = h.Compiler == kProgramCommandCount && h.Viewer == kProgramCommandCount &&
-                      h.Input == THelpCompilerInput::None && h.Extension == nullptr &&
-                      h.ExtensionSwitch == nullptr && h.OtherExtension == nullptr;
+                      h.Extension == nullptr && h.ExtensionSwitch == nullptr &&
+                      h.OtherExtension == nullptr;
     const bool whole = h.Compiler >= 0 && h.Compiler < kProgramCommandCount && h.Viewer >= 0 &&
-                       h.Viewer < kProgramCommandCount && h.Input != THelpCompilerInput::None &&
-                       h.Extension != nullptr &&
+                       h.Viewer < kProgramCommandCount && h.Extension != nullptr &&
                        (h.ExtensionSwitch == nullptr) == (h.OtherExtension == nullptr);
     if (!none && !whole) return false;
   }
   return true;
 }
 static_assert(HelpCompilersWhole(),
-              "a help compiler, its viewer, its input and its extension, or none of them");
+              "a help compiler, its viewer and its extension, or none of them");
 
 constexpr std::size_t TargetIndex(TTargetId id) { return static_cast<std::size_t>(id); }
 constexpr const TTargetRow& TargetRow(TTargetId id) { return kTargetRows[TargetIndex(id)]; }

@@ -32,11 +32,10 @@ std::string HhpBareFileName(WriterRun& run) {
   return NormalizeFileName(run, BareName(SetFileExtension(run.Switches.SourceFileName, "HHP")));
 }
 
-void WriteHhpFile(WriterRun& run) {
-  THtmlFamilyState& st = run.HtmlState;
+std::string WriteHhpFile(WriterRun& run) {
   const std::string& pre = run.Switches.PageNamePrefix;
   // Whole names: a cut path would create the project somewhere else.
-  st.HhpFileName = run.Switches.OutputDirectory + "\\" + HhpBareFileName(run);
+  const std::string name = run.Switches.OutputDirectory + "\\" + HhpBareFileName(run);
   std::string f;
   Line(f, "; HHP file created by Skeldon 4.22");
   Line(f, "");
@@ -56,14 +55,14 @@ void WriteHhpFile(WriterRun& run) {
   Line(f, "[FILES]");
   for (const std::string& name : run.OutputFiles.CreatedFiles) Line(f, name);
   Line(f, "");
-  StoreOutputFile(run, st.HhpFileName, f);
+  StoreOutputFile(run, name, f);
+  return name;
 }
 
-void WriteHpjFile(WriterRun& run) {
-  TRtfFamilyState& st = run.RtfState;
+std::string WriteHpjFile(WriterRun& run) {
   const TTarget t = run.Ini.Target;
   const std::string& title = run.Document.DocumentTitle;
-  st.HpjFileName = SetFileExtension(run.Switches.SourceFileName, "HPJ");
+  const std::string name = SetFileExtension(run.Switches.SourceFileName, "HPJ");
   std::string f;
   Line(f, "; HPJ file created by Skeldon 4.22");
   Line(f, "");
@@ -110,7 +109,8 @@ void WriteHpjFile(WriterRun& run) {
     Line(f, "[MAP]");
     Line(f, "#include <" + run.HelpTables.PanelIdFileName + ">");
   }
-  StoreOutputFile(run, st.HpjFileName, f);
+  StoreOutputFile(run, name, f);
+  return name;
 }
 
 }  // namespace skeldon

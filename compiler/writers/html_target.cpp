@@ -127,7 +127,7 @@ class THtmlTarget final : public TTargetWriter {
   // The head-include files every page copies, the index page still to sort and the start time
   // the summary page shows; no placeholder page is open yet.
   void PrepareRun(WriterRun& run) const override {
-    run.HtmlState = {};
+    run.FamilyState.Start<THtmlFamilyState>();
     ChooseHeadIncludeExtension(run);
     FindEveryHeadFile(run, run.Switches.PageNamePrefix);
     ResetPageFrame(run);
@@ -149,13 +149,17 @@ class THtmlTarget final : public TTargetWriter {
     WritePageEnd(run, true);
     if (run.HtmlPage.NotesFile.Open) CloseNotesPage(run);
     CreateOutputFile(run, "", SummaryPageName(run), false);
-    WriteProjectSummary(run);
+    WriteProjectSummary(run, HtmlState(run).HhpFileName);
     CloseOutputFile(run);
   }
 
   // The pages closed their files as they ended; HTML Help adds its project file.
   void WriteProjectFiles(WriterRun& run) const override {
-    if (run.Ini.Target.HtmlHelp()) WriteHhpFile(run);
+    if (run.Ini.Target.HtmlHelp()) HtmlState(run).HhpFileName = WriteHhpFile(run);
+  }
+
+  std::string HelpCompilerInput(const WriterRun& run) const override {
+    return HtmlState(run).HhpFileName;
   }
 
   void ReportCreatedFiles(WriterRun& run, std::int64_t pageCount) const override {
@@ -591,7 +595,7 @@ class THtmlTarget final : public TTargetWriter {
     TLineEndMarkup m;
     // A popup's text is a script string inside an unquoted link address: a line end or a
     // break's markup there would end the address and break the link. It reads as a blank.
-    if (run.HtmlState.InTextPopup) m.PopupText = "&#32;";
+    if (HtmlState(run).InTextPopup) m.PopupText = "&#32;";
     if (run.HtmlPage.HtmlIndentDepth > 0) m.MarginLineStart = "<dd>";
     return m;
   }
@@ -599,7 +603,7 @@ class THtmlTarget final : public TTargetWriter {
   // A line end inside a popup's text would end its link address; inside a script string none
   // goes before a font's markup.
   bool WritesLayoutLineEnd(const WriterRun& run, bool beforeFontChange) const override {
-    const THtmlFamilyState& st = run.HtmlState;
+    const THtmlFamilyState& st = HtmlState(run);
     return !st.InTextPopup && !(beforeFontChange && st.InScriptString);
   }
 
@@ -747,7 +751,7 @@ class THtmlTarget final : public TTargetWriter {
                          std::uint16_t group) const override {
     std::string& out = run.Passes.OutputFile;
     const bool otherFile = node.FileNumber != run.Numbering.FileCounter;
-    const bool script = run.HtmlState.InScriptString;
+    const bool script = HtmlState(run).InScriptString;
     // Inside a JavaScript string the quotes are escaped and the tag's opening is the script's.
     if (!script) out += "<a href=\"";
     if (otherFile) out += MakeTopicFileName(run, node.FileNumber, false, 0);
@@ -816,5 +820,13 @@ constinit const TTargetTraits kHtmlTraits = HtmlTraits(false);
 constinit const TTargetTraits kHtmlHelpTraits = HtmlTraits(true);
 
 constinit const TTargetWriter& kHtmlTargetWriter = kHtml;
+
+THtmlFamilyState& HtmlState(WriterRun& run) { return run.FamilyState.Get<THtmlFamilyState>(); }
+
+const THtmlFamilyState& HtmlState(const WriterRun& run) {
+  static const THtmlFamilyState kNone;
+  const THtmlFamilyState* st = run.FamilyState.Find<THtmlFamilyState>();
+  return st != nullptr ? *st : kNone;
+}
 
 }  // namespace skeldon

@@ -1,10 +1,12 @@
 // The HTML family's own state of a run (HTML with and without frames, HTML Help): its writer
-// starts it in its events, so that no pass names it.
+// starts it in its events, in the run's family slot, so that no pass names it.
 #pragma once
 
 #include <string>
 
 namespace skeldon {
+
+struct WriterRun;
 
 struct THtmlFamilyState {
   // The HTML Help project file, named when it is written; the summary page and the help
@@ -16,5 +18,9 @@ struct THtmlFamilyState {
   bool InScriptString = false;
   bool InTextPopup = false;
 };
+
+// The family's state of the run; a run whose slot holds none reads an empty one.
+THtmlFamilyState& HtmlState(WriterRun& run);
+const THtmlFamilyState& HtmlState(const WriterRun& run);
 
 }  // namespace skeldon

@@ -36,9 +36,9 @@ constexpr const char* kRtfTextAddress = "https://corvina.invalid/skeldon";
 
 // Ends the "\li" group that a break opened, when one is open.
 void CloseIndentGroup(WriterRun& run) {
-  if (!run.RtfState.IndentGroupOpen) return;
+  if (!RtfState(run).IndentGroupOpen) return;
   run.Passes.OutputFile += "}";
-  run.RtfState.IndentGroupOpen = false;
+  RtfState(run).IndentGroupOpen = false;
 }
 
 bool ForWinHelp(const WriterRun& run) { return !run.Ini.Target.RtfText(); }
@@ -68,7 +68,7 @@ void OpenRtfIndentGroup(WriterRun& run) {
   out += "\\li";
   out += std::to_string(kRtfIndentStep * (m.IndentLevel + m.MarginLevel));
   out += "{";
-  run.RtfState.IndentGroupOpen = true;
+  RtfState(run).IndentGroupOpen = true;
   WriteFontChange(run, out, m.CurrentFontLetter, false);
 }
 
@@ -97,11 +97,11 @@ class TRtfTarget final : public TTargetWriter {
     return SetFileExtension(run.Switches.SourceFileName, "RTF");
   }
 
-  void PrepareRun(WriterRun& run) const override { run.RtfState = {}; }
+  void PrepareRun(WriterRun& run) const override { run.FamilyState.Start<TRtfFamilyState>(); }
 
   void StartOutputPass(WriterRun& run) const override {
-    run.RtfState.IndentGroupOpen = false;
-    run.RtfState.FootnoteTopics.clear();
+    RtfState(run).IndentGroupOpen = false;
+    RtfState(run).FootnoteTopics.clear();
   }
 
   void WriteRunStart(WriterRun& run) const override {
@@ -136,10 +136,15 @@ class TRtfTarget final : public TTargetWriter {
   void WriteProjectFiles(WriterRun& run) const override {
     // The help compiler's files go with WinHelp; RTF text is a document of its own.
     if (!run.Ini.Target.RtfText()) {
-      WriteHpjFile(run);
+      RtfState(run).HpjFileName = WriteHpjFile(run);
       if (run.Ini.ContentsCntFile) WriteCntFile(run);
     }
     CloseOutputFile(run);
+  }
+
+  std::string HelpCompilerInput(const WriterRun& run) const override {
+    const TRtfFamilyState* st = run.FamilyState.Find<TRtfFamilyState>();
+    return st != nullptr ? st->HpjFileName : std::string();
   }
 
   std::string ExternalFileName(const WriterRun&, std::string name) const override {
@@ -239,8 +244,8 @@ class TRtfTarget final : public TTargetWriter {
   // WinHelp's footnotes of the topic that ends, each a topic of its own after it.
   void WriteTopicEnd(WriterRun& run, char noteFont) const override {
     const std::vector<TRtfFamilyState::TFootnoteTopic> topics =
-        std::move(run.RtfState.FootnoteTopics);
-    run.RtfState.FootnoteTopics.clear();
+        std::move(RtfState(run).FootnoteTopics);
+    RtfState(run).FootnoteTopics.clear();
     for (const TRtfFamilyState::TFootnoteTopic& topic : topics) {
       run.Passes.OutputFile += "\\plain\\pard\\page\r\n";
       WriteWinHelpTopicStart(run, "fn", static_cast<std::uint16_t>(topic.Number), nullptr);
@@ -274,7 +279,7 @@ class TRtfTarget final : public TTargetWriter {
     }
     out += "{\\v fn" + std::to_string(n) + "}";
     // Its text is written as a topic of its own at the end of this one (WriteTopicEnd).
-    run.RtfState.FootnoteTopics.push_back({run.Source.Position, n});
+    RtfState(run).FootnoteTopics.push_back({run.Source.Position, n});
   }
 
   void WriteFootnoteEnd(WriterRun& run, const std::string&, const std::string&) const override {
@@ -290,10 +295,10 @@ class TRtfTarget final : public TTargetWriter {
                           int counter) const override {
     TMarkupState& m = run.Markup;
     std::string& out = run.Passes.OutputFile;
-    if (run.RtfState.IndentGroupOpen) {
+    if (RtfState(run).IndentGroupOpen) {
       out += "}";
       WriteFontChange(run, out, m.CurrentFontLetter, false);
-      run.RtfState.IndentGroupOpen = false;
+      RtfState(run).IndentGroupOpen = false;
     }
     out += "\\par\r\n";
     const int indention = run.Ini.ListIndention;
@@ -676,5 +681,7 @@ constinit const TTargetTraits kWinHelp4Traits = RtfTraits(TTargetId::WinHelp4);
 constinit const TTargetTraits kRtfTextTraits = RtfTraits(TTargetId::RtfText);
 
 constinit const TTargetWriter& kRtfTargetWriter = kRtf;
+
+TRtfFamilyState& RtfState(WriterRun& run) { return run.FamilyState.Get<TRtfFamilyState>(); }
 
 }  // namespace skeldon

@@ -1,5 +1,5 @@
 // The RTF family's own state of a run (WinHelp 3, WinHelp 4, RTF text): its writer starts it in
-// its events, so that no pass names it.
+// its events, in the run's family slot, so that no pass names it.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,8 @@
 #include <vector>
 
 namespace skeldon {
+
+struct WriterRun;
 
 struct TRtfFamilyState {
   // The WinHelp project file, named when it is written; the help compiler reads it.
@@ -22,5 +24,8 @@ struct TRtfFamilyState {
   };
   std::vector<TFootnoteTopic> FootnoteTopics;
 };
+
+// The family's state of the run.
+TRtfFamilyState& RtfState(WriterRun& run);
 
 }  // namespace skeldon

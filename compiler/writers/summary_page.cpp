@@ -113,7 +113,7 @@ std::int64_t Hundredths(const TTimeOfDay& t) {
   return t.Hour * 360000LL + t.Minute * 6000LL + t.Second * 100LL + t.Hundredths;
 }
 
-void WriteEntryLinks(WriterRun& run) {
+void WriteEntryLinks(WriterRun& run, std::string_view hhpFileName) {
   const TIniSettings& ini = run.Ini;
   const std::string& project = run.Switches.OutputDirectoryName;
   const std::string& pre = run.Switches.PageNamePrefix;
@@ -121,8 +121,8 @@ void WriteEntryLinks(WriterRun& run) {
     WriteLanguageText(run, MessageId::SummaryHtmlHelpProject);
     // The project file is written after this page, so its name is formed here; like the other
     // entry links it is relative to this page with "/", so that a browser finds it.
-    const std::string& known = run.HtmlState.HhpFileName;
-    WriteLink(run, known.empty() ? project + "/" + HhpBareFileName(run) : known);
+    WriteLink(
+        run, hhpFileName.empty() ? project + "/" + HhpBareFileName(run) : std::string(hhpFileName));
   } else {
     if (run.IniValues.HomeButtonInFrame) {
       WriteLanguageText(run, MessageId::SummaryHomeFrame);
@@ -349,7 +349,15 @@ void WriteGraphicsCheck(WriterRun& run) {
   WriteBreakLine(run);
 }
 
-void WriteProjectSummary(WriterRun& run) {
+void ForgetSummaryFacts(WriterRun& run) {
+  TSummaryPageState& sp = run.SummaryPage;
+  sp.GraphicFiles.clear();
+  sp.UsedGraphicFileCount = 0;
+  sp.BitmapDirectoryUsed = false;
+  sp.PictureDirectoryMade = false;
+}
+
+void WriteProjectSummary(WriterRun& run, std::string_view hhpFileName) {
   const TIniSettings& ini = run.Ini;
   const std::string& project = run.Switches.OutputDirectoryName;
   Out(run) += "<HTML><BODY><title>";
@@ -382,7 +390,7 @@ void WriteProjectSummary(WriterRun& run) {
     WriteBreakLine(run);
   }
   WriteSectionHead(run, MessageId::SummaryLinksHead);
-  WriteEntryLinks(run);
+  WriteEntryLinks(run, hhpFileName);
   WriteSectionHead(run, MessageId::SummaryTechnicalHead);
   WriteTechnicalReview(run);
   WriteSectionHead(run, MessageId::SummaryGraphicsHead);

@@ -129,6 +129,7 @@ void TTargetWriter::WriteRunStart(WriterRun& run) const {
 }
 void TTargetWriter::WriteRunEnd(WriterRun&) const {}
 void TTargetWriter::WriteProjectFiles(WriterRun& run) const { CloseOutputFile(run); }
+std::string TTargetWriter::HelpCompilerInput(const WriterRun&) const { return {}; }
 std::string TTargetWriter::PictureCopyName(const WriterRun&, const std::string& name) const {
   return name;
 }

@@ -168,6 +168,8 @@ class TTargetWriter {
   virtual void WriteRunEnd(WriterRun& run) const;
   // The project and contents files of the help compiler; the output file is closed.
   virtual void WriteProjectFiles(WriterRun& run) const;
+  // The file of the run that the help compiler its row names is given ("": none).
+  virtual std::string HelpCompilerInput(const WriterRun& run) const;
   // The closing messages, once the files are written (pageCount: the pages of a page target):
   // those the target's row names.
   virtual void ReportCreatedFiles(WriterRun& run, std::int64_t pageCount) const;

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <any>
 #include <cctype>
 #include <cstdio>
 #include <random>
@@ -280,7 +279,7 @@ class TNotesAtTopicEndTarget : public TTestTextTarget {
  public:
   TFootnotePlace FootnotePlace(const WriterRun&) const override { return TFootnotePlace::TopicEnd; }
   void PrepareRun(WriterRun& run) const override {
-    run.TargetStandIn.State = std::vector<std::size_t>();
+    run.FamilyState.Start<std::vector<std::size_t>>();
   }
   void WriteFootnoteBegin(WriterRun& run, std::int32_t n, const std::string& anchor,
                           std::string picture) const override {
@@ -299,7 +298,7 @@ class TNotesAtTopicEndTarget : public TTestTextTarget {
 
  private:
   static std::vector<std::size_t>& Notes(WriterRun& run) {
-    return std::any_cast<std::vector<std::size_t>&>(run.TargetStandIn.State);
+    return run.FamilyState.Get<std::vector<std::size_t>>();
   }
 };
 // The test target with a file of its own for each topic, as a target of pages has.

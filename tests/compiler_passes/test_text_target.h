@@ -31,7 +31,7 @@ extern const TCharTable kTestTextChars;
 // run's own target left unset, so that nothing asks for HTML, RTF or IPF by name.
 inline void UseTestTextTarget(WriterRun& run, const TTargetWriter& writer = kTestTextTargetWriter) {
   run.Ini.Target = TTarget();
-  run.TargetStandIn = {&writer, &kTestTextTraits, {}};
+  run.TargetStandIn = {&writer, &kTestTextTraits};
 }
 
 }  // namespace skeldon
