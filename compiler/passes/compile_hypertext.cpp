@@ -42,7 +42,7 @@ void AddCondition(CompilerRun& run, const char* name) {
 
 // The target's names as conditions for .IF, and the announcement line.
 void AnnounceTarget(CompilerRun& run, const TTargetWriter& target) {
-  for (const char* name : Traits(run).ConditionNames)
+  for (const char* name : RowOf(run).ConditionNames)
     if (name != nullptr) AddCondition(run, name);
   run.Reporter.WriteLine(run.Switches.SourceFileName + " --> " + target.OutputFilesText(run),
                          false);

@@ -31,10 +31,9 @@ struct TargetHelpCompiler {
 };
 
 TargetHelpCompiler HelpCompilerOf(const CompilerRun& run) {
-  const TTarget t = run.Ini.Target;
-  if (!t.IsSet()) return {};
+  if (!run.Ini.Target.IsSet()) return {};
   // The target's row names its help compiler and its viewer, its writer the file it reads.
-  return {TargetRow(t.Id()).HelpCompiler, Target(run).HelpCompilerInput(run)};
+  return {RowOf(run).HelpCompiler, Target(run).HelpCompilerInput(run)};
 }
 
 // The help file the compiler makes from the run: the source's name with the extension the

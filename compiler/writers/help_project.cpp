@@ -2,6 +2,7 @@
 
 #include "compiler/foundation/file_names.h"
 #include "compiler/writers/output_files.h"
+#include "compiler/writers/rtf_target.h"
 #include "compiler/writers/writer_run.h"
 
 namespace skeldon {
@@ -69,7 +70,7 @@ std::string WriteHpjFile(WriterRun& run) {
   Line(f, "[OPTIONS]");
   if (!title.empty()) {
     f += "TITLE=";
-    if (t.WinHelp4()) {
+    if (t.Is(kWinHelp4Row)) {
       WriteCodePageText(run, f, title, false);
     } else if (run.Ini.SourceIsIso) {
       // WinHelp 3 reads the DOS code page; a character without a DOS form stays as it is.
@@ -81,14 +82,15 @@ std::string WriteHpjFile(WriterRun& run) {
       f += title;
     }
     f += kCrLf;
-    if (!t.WinHelp4() && title.size() > 50) WriteMessage(run, MessageId::WinHelpTitleTooLong, true);
+    if (!t.Is(kWinHelp4Row) && title.size() > 50)
+      WriteMessage(run, MessageId::WinHelpTitleTooLong, true);
   }
-  Line(f, t.WinHelp4() ? "COMPRESS=high" : "COMPRESS=off");
+  Line(f, t.Is(kWinHelp4Row) ? "COMPRESS=high" : "COMPRESS=off");
   Line(f, "");
   if (run.Ini.CreateContents && run.Switches.ContentsDepth > 0 && run.Ini.ContentsInternal &&
       !run.Ini.ContentsCntFile)
     Line(f, "CONTENTS=INDEX");
-  if (t.WinHelp4()) {
+  if (t.Is(kWinHelp4Row)) {
     Line(f, "");
     Line(f, "[WINDOWS]");
     Line(f, "main=\"\",(350,,600,800),20736,(r14876671),(r12632256)");
@@ -98,7 +100,7 @@ std::string WriteHpjFile(WriterRun& run) {
   Line(f, "");
   Line(f, "[CONFIG]");
   if (run.HelpProject.BrowseButtonsWanted) Line(f, "BrowseButtons()");
-  if (t.WinHelp4())
+  if (t.Is(kWinHelp4Row))
     Line(f, std::string("CreateButton(\"BTN_HISTORY\", \"") +
                 GermanOrEnglishText(run.Language, MessageId::HistoryButton) + "\", \"History()\")");
   Line(f, "");

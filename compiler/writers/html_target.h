@@ -4,7 +4,13 @@
 
 #include <string>
 
+#include "compiler/foundation/targets.h"
+
 namespace skeldon {
+
+// The family's rows: HTML with and without frames, HTML Help.
+extern const TTargetRow kHtmlRow;
+extern const TTargetRow kHtmlHelpRow;
 
 struct WriterRun;
 

@@ -592,7 +592,6 @@ constinit const TCharTable kIpfChars = MakeCharTable(" .:&", AppendIpf);
 
 constinit const TTargetTraits kIpfTraits = [] {
   TTargetTraits t;
-  t.ConditionNames = {"ipf", nullptr};
   t.Chars = &kIpfChars;
   t.FootnoteAnchorText = "*";
   t.ClosesListsWithEndMarkup = true;
@@ -616,6 +615,22 @@ constinit const TTargetTraits kIpfTraits = [] {
   t.HasMailLinks = true;
   t.DrawsBoxCharacters = true;
   return t;
+}();
+
+// The family's one target (compiler/foundation/targets.h). Without "/inf" the IPF compiler makes
+// a help file (.HLP) rather than a book (.INF).
+constinit const TTargetRow kIpfRow = [] {
+  TTargetRow r;
+  r.Word = "ipf";
+  r.IniRank = 0;
+  r.IniWord = "ipf";
+  r.UsageRank = 0;
+  r.ConditionNames = {"ipf", nullptr};
+  r.FilesCreated = {"IPF-Datei erfolgreich erzeugt.", "Successful creation of IPF file."};
+  r.HelpCompiler = {kIpfCompiler, kIpfViewer, "INF", "/inf", "HLP"};
+  r.Writer = &kIpf;
+  r.Traits = &kIpfTraits;
+  return r;
 }();
 
 constinit const TTargetWriter& kIpfTargetWriter = kIpf;

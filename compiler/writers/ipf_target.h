@@ -6,7 +6,12 @@
 #include <string>
 #include <unordered_set>
 
+#include "compiler/foundation/targets.h"
+
 namespace skeldon {
+
+// The family's row.
+extern const TTargetRow kIpfRow;
 
 struct TIndexEntry;
 

@@ -41,9 +41,9 @@ void CloseIndentGroup(WriterRun& run) {
   RtfState(run).IndentGroupOpen = false;
 }
 
-bool ForWinHelp(const WriterRun& run) { return !run.Ini.Target.RtfText(); }
+bool ForWinHelp(const WriterRun& run) { return !run.Ini.Target.Is(kRtfTextRow); }
 
-bool IsWinHelp(TTarget t) { return t.WinHelp3() || t.WinHelp4(); }
+bool IsWinHelp(TTarget t) { return t.Is(kWinHelp3Row) || t.Is(kWinHelp4Row); }
 bool UnderlineOn(const WriterRun& run) { return run.Toggles.ToggleState[3]; }
 
 // A link's hot text opens a group; in help files it is shown as a jump, with the underline of
@@ -78,7 +78,8 @@ void WriteRtfBreak(WriterRun& run, std::string_view rtfText, std::string_view rt
   std::string& out = run.Passes.OutputFile;
   // Inside an RTF text footnote the indent group stands outside the footnote's group:
   // closing it there would end the footnote and put the rest of its text into the body.
-  const bool regroup = m.ListLevel == 0 && !(run.Ini.Target.RtfText() && run.Passes.InFootnote);
+  const bool regroup =
+      m.ListLevel == 0 && !(run.Ini.Target.Is(kRtfTextRow) && run.Passes.InFootnote);
   if (regroup) CloseIndentGroup(run);
   out += m.FormatMode ? rtfText : rtfLines;
   if (regroup) OpenRtfIndentGroup(run);
@@ -90,7 +91,7 @@ class TRtfTarget final : public TTargetWriter {
   // ---- Run, files and pages ----
 
   void ApplyTargetSwitches(WriterRun& run) const override {
-    if (run.Ini.Target.WinHelp3()) run.Switches.NoFrames = true;
+    if (run.Ini.Target.Is(kWinHelp3Row)) run.Switches.NoFrames = true;
   }
 
   std::string OutputFilesText(const WriterRun& run) const override {
@@ -110,7 +111,7 @@ class TRtfTarget final : public TTargetWriter {
     RewriteOutputFile(run, SetFileExtension(run.Switches.SourceFileName, "RTF"));
     std::string& out = run.Passes.OutputFile;
     out += "{\\rtf1 \\ri50{\\ansi {\\info";
-    if (t.RtfText())
+    if (t.Is(kRtfTextRow))
       out += std::string("{\\comment created by Skeldon 4.22 ") + kRtfTextAddress + "}";
     else
       out += "{\\generator Skeldon 4.22}";
@@ -120,7 +121,7 @@ class TRtfTarget final : public TTargetWriter {
     if (run.Ini.AutomaticHeadingEnumeration) WriteRtfStyleSheet(run);
     run.Document.TopicCounter = 0;
     const bool contents = run.Ini.CreateContents && run.Switches.ContentsDepth > 0;
-    if (t.RtfText()) {
+    if (t.Is(kRtfTextRow)) {
       if (contents) WriteRtfContents(run);
     } else if (run.Ini.ContentsInternal && contents) {
       run.Passes.OutputFile += "\\line\r\n";
@@ -135,7 +136,7 @@ class TRtfTarget final : public TTargetWriter {
 
   void WriteProjectFiles(WriterRun& run) const override {
     // The help compiler's files go with WinHelp; RTF text is a document of its own.
-    if (!run.Ini.Target.RtfText()) {
+    if (!run.Ini.Target.Is(kRtfTextRow)) {
       RtfState(run).HpjFileName = WriteHpjFile(run);
       if (run.Ini.ContentsCntFile) WriteCntFile(run);
     }
@@ -156,7 +157,7 @@ class TRtfTarget final : public TTargetWriter {
   // WinHelp 4 takes every frame command as a window of its own; WinHelp 3 has none (its switches
   // say no frames) and RTF text has no windows.
   bool TakesFrameCommand(const WriterRun& run, std::string_view) const override {
-    return !run.Switches.NoFrames && run.Ini.Target.WinHelp4();
+    return !run.Switches.NoFrames && run.Ini.Target.Is(kWinHelp4Row);
   }
 
   // ---- Topics and headings ----
@@ -164,7 +165,7 @@ class TRtfTarget final : public TTargetWriter {
 
   void WriteHeadingEnd(WriterRun& run, char, int) const override {
     std::string& out = run.Passes.OutputFile;
-    if (run.Ini.Target.RtfText()) {
+    if (run.Ini.Target.Is(kRtfTextRow)) {
       out += "\\par";
       if (run.Ini.AutomaticHeadingEnumeration) out += "\\pard";
       WriteFontChange(run, out, run.Markup.RunningFontLetter, false);
@@ -196,7 +197,7 @@ class TRtfTarget final : public TTargetWriter {
   }
 
   void WriteAfterHeading(WriterRun& run) const override {
-    if (!run.Ini.Target.RtfText())
+    if (!run.Ini.Target.Is(kRtfTextRow))
       WriteFontChange(run, run.Passes.OutputFile, run.Markup.RunningFontLetter, false);
   }
 
@@ -212,7 +213,7 @@ class TRtfTarget final : public TTargetWriter {
 
   void WriteHeadingStart(WriterRun& run, const THeadingStart& heading) const override {
     const std::uint8_t level = heading.Level;
-    if (run.Ini.Target.RtfText()) {
+    if (run.Ini.Target.Is(kRtfTextRow)) {
       auto& counters = run.Markup.HeadingCounters;
       ++counters[level];
       for (int l = level + 1; l <= 6; ++l) counters[l] = 0;
@@ -374,7 +375,7 @@ class TRtfTarget final : public TTargetWriter {
   // chapter.
   bool StartFrameGroup(WriterRun& run, std::string_view) const override {
     if (run.Switches.NoFrames) return false;
-    if (run.Ini.Target.WinHelp4()) run.Document.FramePending = true;
+    if (run.Ini.Target.Is(kWinHelp4Row)) run.Document.FramePending = true;
     return false;
   }
 
@@ -399,25 +400,25 @@ class TRtfTarget final : public TTargetWriter {
     const std::string q = "\"";
     std::string close;
     if (!e.LinkTarget) {
-      if (t.RtfText()) return "}";
+      if (t.Is(kRtfTextRow)) return "}";
       close = "}{\\v " + RtfEscaped(GetTopicId(e.ContextId, e.HeadingNumber)) +
               GetWindowSuffix(run, e.OpensFrameGroup != 0) + "}";
     } else if (e.IsUrl) {
-      if (t.RtfText())
+      if (t.Is(kRtfTextRow))
         return "}{\\super \\chftn{\\*\\footnote \\chftn\\pard\\plain " + RtfEscaped(*e.LinkTarget) +
                "}}";
       close = ExecFileClose(*e.LinkTarget);
     } else if (e.ContextId) {
-      if (t.RtfText()) return "}";
+      if (t.Is(kRtfTextRow)) return "}";
       close = "}{\\v " + RtfEscaped(*e.ContextId) + " @" + RtfEscaped(*e.LinkTarget) + "}";
     } else {
-      if (t.RtfText()) return "}";
+      if (t.Is(kRtfTextRow)) return "}";
       const std::string& target = *e.LinkTarget;
       const std::string lower = LowerCaseText(run.FileNames.LowerCaseTable, target);
       const std::size_t at = lower.find(".exe ");
-      if (t.WinHelp4() && at != std::string::npos && at + 7 < target.size())
+      if (t.Is(kWinHelp4Row) && at != std::string::npos && at + 7 < target.size())
         close = ExecFileClose(target.substr(at + 5));
-      else if (t.WinHelp4() && at == std::string::npos)
+      else if (t.Is(kWinHelp4Row) && at == std::string::npos)
         close = ExecFileClose(target);
       else
         close = "}{\\v !ExecProgram(" + q + RtfEscaped(target) + q + ", 0)}";
@@ -428,7 +429,7 @@ class TRtfTarget final : public TTargetWriter {
 
   void WriteUrlLinkEnd(WriterRun& run, const std::string& url) const override {
     std::string& out = run.Passes.OutputFile;
-    if (run.Ini.Target.RtfText()) {
+    if (run.Ini.Target.Is(kRtfTextRow)) {
       out += "}";
       return;
     }
@@ -438,7 +439,7 @@ class TRtfTarget final : public TTargetWriter {
 
   TLineEndMarkup LineEndMarkup(const WriterRun& run, bool) const override {
     TLineEndMarkup m;
-    m.ParagraphClearsLinks = !run.Ini.Target.RtfText();
+    m.ParagraphClearsLinks = !run.Ini.Target.Is(kRtfTextRow);
     // A line end is no word space in RTF: the words of two lines would run together.
     m.BlankBeforeLineEnd = true;
     return m;
@@ -550,7 +551,7 @@ class TRtfTarget final : public TTargetWriter {
 
   void WriteInlineGraphic(WriterRun& run, std::string_view name) const override {
     std::string& out = run.Passes.OutputFile;
-    if (!run.Ini.Target.RtfText()) {
+    if (!run.Ini.Target.Is(kRtfTextRow)) {
       out += " \\{bmc " + RtfEscaped(name) + "\\}";
       return;
     }
@@ -569,7 +570,7 @@ class TRtfTarget final : public TTargetWriter {
 
   void WriteTopicKeywords(WriterRun& run, std::uint16_t headingNumber) const override {
     // RTF text is no help file: it has no keyword search.
-    if (run.Ini.Target.RtfText()) return;
+    if (run.Ini.Target.Is(kRtfTextRow)) return;
     std::string& out = run.Passes.OutputFile;
     bool any = false;
     for (const TIndexEntry* e = FirstEntryOfHeading(run, headingNumber);
@@ -646,18 +647,19 @@ constinit const TCharTable kRtfChars = MakeCharTable("{}\\", AppendRtf);
 
 // The answers of the family. RTF text is a document of its own: no jumps, no keyword or .URL
 // lookups in help files, no icons; WinHelp 3 has no .UR blocks, and only WinHelp 4 links the
-// topics of a frame group to their main chapter. RTF text tests as "winhelp4" in .IF, as it
-// always has.
-constexpr TTargetTraits RtfTraits(TTargetId id) {
-  const bool winHelp = id != TTargetId::RtfText;
+// topics of a frame group to their main chapter.
+// The three members of the family.
+enum class TRtfFlavour { WinHelp3, WinHelp4, Text };
+
+constexpr TTargetTraits RtfTraits(TRtfFlavour flavour) {
+  const bool winHelp = flavour != TRtfFlavour::Text;
   TTargetTraits t;
-  t.ConditionNames = {"winhelp", id == TTargetId::WinHelp3 ? "winhelp3" : "winhelp4"};
   t.Chars = &kRtfChars;
   t.EndsTextWithTopicEnd = true;
   t.LinksIntoHelpFiles = true;
-  t.AllowsUrlBlocks = id != TTargetId::WinHelp3;
+  t.AllowsUrlBlocks = flavour != TRtfFlavour::WinHelp3;
   t.CopiesHeadingText = winHelp;
-  t.LinksGroupToMainChapter = id == TTargetId::WinHelp4;
+  t.LinksGroupToMainChapter = flavour == TRtfFlavour::WinHelp4;
   t.MainChapterLinkSetsFont = true;
   t.IdWordNamesTopic = true;
   t.IndentsInGroups = true;
@@ -669,16 +671,60 @@ constexpr TTargetTraits RtfTraits(TTargetId id) {
   t.CentringBreaksLine = true;
   t.FontCommandEndsList = true;
   t.KeepsExternalBlocks = true;
-  t.UrlBlockEntriesExternal = id != TTargetId::WinHelp4;
+  t.UrlBlockEntriesExternal = flavour != TRtfFlavour::WinHelp4;
   t.ReopensIndentAfterHeading = true;
   t.UrlIconExtension = winHelp ? ".BMP" : nullptr;
   t.HasInternalLinks = winHelp;
   return t;
 }
 
-constinit const TTargetTraits kWinHelp3Traits = RtfTraits(TTargetId::WinHelp3);
-constinit const TTargetTraits kWinHelp4Traits = RtfTraits(TTargetId::WinHelp4);
-constinit const TTargetTraits kRtfTextTraits = RtfTraits(TTargetId::RtfText);
+constinit const TTargetTraits kWinHelp3Traits = RtfTraits(TRtfFlavour::WinHelp3);
+constinit const TTargetTraits kWinHelp4Traits = RtfTraits(TRtfFlavour::WinHelp4);
+constinit const TTargetTraits kRtfTextTraits = RtfTraits(TRtfFlavour::Text);
+
+// The rows of the family's targets (compiler/foundation/targets.h). RTF text tests as
+// "winhelp4" in .IF, as it always has.
+constexpr LanguageTexts kRtfAndHpjFileCreated{"RTF- und HPJ-Datei erfolgreich erzeugt.",
+                                              "Successful creation of RTF and HPJ file."};
+constinit const TTargetRow kWinHelp3Row = [] {
+  TTargetRow r;
+  r.Word = "winhelp3";
+  r.IniRank = 3;
+  r.IniWord = "winhelp3";
+  r.UsageRank = 1;
+  r.ConditionNames = {"winhelp", "winhelp3"};
+  r.FilesCreated = kRtfAndHpjFileCreated;
+  r.HelpCompiler = {kWinHelp3Compiler, kWinHelp3Viewer, "HLP"};
+  r.Writer = &kRtf;
+  r.Traits = &kWinHelp3Traits;
+  return r;
+}();
+constinit const TTargetRow kWinHelp4Row = [] {
+  TTargetRow r;
+  r.Word = "winhelp4";
+  r.IniRank = 4;
+  r.IniWord = "winhelp4";
+  r.UsageRank = 2;
+  r.ConditionNames = {"winhelp", "winhelp4"};
+  r.FilesCreated = kRtfAndHpjFileCreated;
+  r.HelpCompiler = {kWinHelp4Compiler, kWinHelp4Viewer, "HLP"};
+  r.Writer = &kRtf;
+  r.Traits = &kWinHelp4Traits;
+  return r;
+}();
+constinit const TTargetRow kRtfTextRow = [] {
+  TTargetRow r;
+  r.Word = "rtftext";
+  r.ColorCorrectedWord = "rtftextcc";
+  r.IniRank = 5;
+  r.IniWord = "rtftext";
+  r.UsageRank = 3;
+  r.ConditionNames = {"winhelp", "winhelp4"};
+  r.FilesCreated = {"RTF-Datei erfolgreich erzeugt.", "Successful creation of RTF file."};
+  r.Writer = &kRtf;
+  r.Traits = &kRtfTextTraits;
+  return r;
+}();
 
 constinit const TTargetWriter& kRtfTargetWriter = kRtf;
 

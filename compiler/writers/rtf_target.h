@@ -7,7 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "compiler/foundation/targets.h"
+
 namespace skeldon {
+
+// The family's rows.
+extern const TTargetRow kWinHelp3Row;
+extern const TTargetRow kWinHelp4Row;
+extern const TTargetRow kRtfTextRow;
 
 struct WriterRun;
 

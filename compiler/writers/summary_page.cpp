@@ -10,6 +10,7 @@
 #include "compiler/writers/external_links.h"
 #include "compiler/writers/help_project.h"
 #include "compiler/writers/html_page.h"
+#include "compiler/writers/html_target.h"
 #include "compiler/writers/output_files.h"
 #include "compiler/writers/source_text_output.h"
 #include "compiler/writers/writer_run.h"
@@ -117,7 +118,7 @@ void WriteEntryLinks(WriterRun& run, std::string_view hhpFileName) {
   const TIniSettings& ini = run.Ini;
   const std::string& project = run.Switches.OutputDirectoryName;
   const std::string& pre = run.Switches.PageNamePrefix;
-  if (ini.Target.HtmlHelp()) {
+  if (ini.Target.Is(kHtmlHelpRow)) {
     WriteLanguageText(run, MessageId::SummaryHtmlHelpProject);
     // The project file is written after this page, so its name is formed here; like the other
     // entry links it is relative to this page with "/", so that a browser finds it.
@@ -364,7 +365,7 @@ void WriteProjectSummary(WriterRun& run, std::string_view hhpFileName) {
   WriteLanguageText(run, MessageId::SummaryProject);
   WriteNameText(run, project);
   Out(run) += "</title>\r\n<h1>";
-  WriteTargetText(run, ini.Target.HtmlHelp() ? "MS HTML-Help" : "HTML", Out(run));
+  WriteTargetText(run, ini.Target.Is(kHtmlHelpRow) ? "MS HTML-Help" : "HTML", Out(run));
   WriteLanguageText(run, MessageId::SummaryProjectAfterTarget);
   WriteGreenFont(run);
   WriteNameText(run, project);
@@ -376,7 +377,7 @@ void WriteProjectSummary(WriterRun& run, std::string_view hhpFileName) {
   Out(run) += " Skeldon Homepage</a>";
   WriteBreakLine(run);
   WriteBreakLine(run);
-  if (!ini.Target.HtmlHelp() && ini.FootnotesPopup) {
+  if (!ini.Target.Is(kHtmlHelpRow) && ini.FootnotesPopup) {
     WriteRedFont(run);
     WriteLanguageText(run, MessageId::SummaryNotForWeb);
     WriteLanguageText(run, MessageId::SummaryActivexOnly);
@@ -384,7 +385,7 @@ void WriteProjectSummary(WriterRun& run, std::string_view hhpFileName) {
     WriteBreakLine(run);
     WriteBreakLine(run);
   }
-  if (ini.Target.HtmlHelp() && !ini.FootnotesPopup) {
+  if (ini.Target.Is(kHtmlHelpRow) && !ini.FootnotesPopup) {
     WriteLanguageText(run, MessageId::SummaryPopupFootnotesTip);
     WriteBreakLine(run);
     WriteBreakLine(run);

@@ -18,19 +18,9 @@
 #include "compiler/writers/output_files.h"
 #include "compiler/writers/source_text_output.h"
 #include "compiler/writers/summary_page.h"
+#include "compiler/writers/target_table.h"
 
 namespace skeldon {
-
-class TTargetWriter;
-struct TTargetTraits;
-
-// A target of the tests' own that no row of kTargetRows names, written in place of the run's:
-// its writer and its traits row. Empty in every run of the program; a target users can choose
-// is a row of kTargetRows instead.
-struct TTargetStandIn {
-  const TTargetWriter* Writer = nullptr;
-  const TTargetTraits* Traits = nullptr;
-};
 
 // The state the run's target family keeps over the run (a struct in the family's own header),
 // made by the family's writer and read by the family's code alone: no other unit knows its type.
@@ -81,7 +71,9 @@ struct WriterRun : DocumentRun {
   TSourceCopyState SourceCopy;    // the passes' copies of titles and notes from the source
   TRenderedFonts RenderedFonts;   // HTML and IPF font markup per letter
   TFamilySlot FamilyState;        // the run's target family's own, made by its writer
-  TTargetStandIn TargetStandIn;   // a test's own target in place of the run's
+
+  // The rows a user can choose are the writers' table.
+  WriterRun() { Targets = kTargetTable; }
 };
 
 // Puts the settings of the run's target in place of those of any target before it (from its

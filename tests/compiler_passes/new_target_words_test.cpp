@@ -310,19 +310,22 @@ class TPageTarget : public TTestTextTarget {
     RewriteOutputFile(run, "DOC" + std::to_string(run.Numbering.FileCounter) + ".TXT");
   }
 };
-const TNotesPageTarget kNotesPage;
-const TNotesAtTopicEndTarget kNotesAtTopicEnd;
-const TPageTarget kPages;
+constinit const TNotesPageTarget kNotesPage;
+constinit const TNotesAtTopicEndTarget kNotesAtTopicEnd;
+constinit const TPageTarget kPages;
+// Their rows: the test target's, each with its writer.
+constinit const TTargetRow kNotesPageRow = TestTextRow(kNotesPage);
+constinit const TTargetRow kNotesAtTopicEndRow = TestTextRow(kNotesAtTopicEnd);
+constinit const TTargetRow kPagesRow = TestTextRow(kPages);
 
 struct TCompiled {
   TRunResult Result;
   std::string Text;
 };
 
-TCompiled CompileWithTestTarget(const std::string& source,
-                                const TTargetWriter& writer = kTestTextTargetWriter) {
+TCompiled CompileWithTestTarget(const std::string& source, const TTargetRow& row = kTestTextRow) {
   TestRun m(WholeRun(""));
-  UseTestTextTarget(*m, writer);
+  UseTestTextTarget(*m, row);
   TCompiled c;
   c.Result = CompileText(m, Crlf(source));
   // Every file the run wrote, in the order it wrote them.
@@ -334,10 +337,9 @@ TCompiled CompileWithTestTarget(const std::string& source,
 // words of the sources hold no < > & { } and no backslash, so any there is another target's.
 // inOrder: false where the notes go to the end of their topic, out of the order of the source.
 void ExpectWordsInAreWordsOut(const std::string& source, std::vector<std::string> words,
-                              const std::string& context,
-                              const TTargetWriter& writer = kTestTextTargetWriter,
+                              const std::string& context, const TTargetRow& row = kTestTextRow,
                               bool inOrder = true) {
-  const TCompiled c = CompileWithTestTarget(source, writer);
+  const TCompiled c = CompileWithTestTarget(source, row);
   ASSERT_EQ(c.Result.ExitCode, -1) << context << c.Result.Console;
   ASSERT_FALSE(c.Text.empty()) << context << c.Result.Console;
   std::vector<std::string> out = OutputWords(c.Text);
@@ -362,7 +364,7 @@ void ExpectWordsInAreWordsOut(const std::string& source, std::vector<std::string
     if (escape) ++i;
     if (::testing::Test::HasFailure()) return;
   }
-  if (&writer != &kPages) {
+  if (&row != &kPagesRow) {
     EXPECT_EQ(c.Result.Files.size(), 1u) << context;
   }
 }
@@ -370,18 +372,18 @@ void ExpectWordsInAreWordsOut(const std::string& source, std::vector<std::string
 TEST(NewTarget, EveryWordOfAGeneratedSourceReachesItsOutput) {
   const struct {
     const char* Name;
-    const TTargetWriter* Writer;
+    const TTargetRow* Row;
     bool InOrder;
-  } writers[] = {{"notes in place", &kTestTextTargetWriter, true},
-                 {"notes page", &kNotesPage, true},
-                 {"notes at the topic end", &kNotesAtTopicEnd, false}};
+  } writers[] = {{"notes in place", &kTestTextRow, true},
+                 {"notes page", &kNotesPageRow, true},
+                 {"notes at the topic end", &kNotesAtTopicEndRow, false}};
   for (const auto& w : writers)
     for (unsigned seed = 1; seed <= 60; ++seed) {
       SourceMaker maker(seed, WordSupply());
       const std::string source = maker.Make();
       ExpectWordsInAreWordsOut(source, maker.Words(),
                                std::string(w.Name) + ", seed " + std::to_string(seed) + "\n",
-                               *w.Writer, w.InOrder);
+                               *w.Row, w.InOrder);
       if (HasFailure()) return;
     }
 }
@@ -393,7 +395,7 @@ TEST(NewTarget, PagesOfATargetWithAFileForEachTopicHoldItsWordsAlone) {
     SourceMaker maker(seed, WordSupply());
     const std::string source = maker.Make();
     ExpectWordsInAreWordsOut(source, maker.Words(), "pages, seed " + std::to_string(seed) + "\n",
-                             kPages);
+                             kPagesRow);
     if (HasFailure()) return;
   }
 }

@@ -14,6 +14,7 @@
 #include "compiler/program/main_program.h"
 #include "compiler/writers/html_target.h"
 #include "compiler/writers/rtf_target.h"
+#include "compiler/writers/target_writer.h"
 #include "platform/process.h"
 #include "tests/support/compiler_test_run.h"
 #include "tests/support/golden_file.h"
@@ -135,9 +136,9 @@ TEST(SecondCompilerBatch, LinesForEachTargetAndSetting) {
     run->Switches.IpfFileName = "book.ipf";
     // The project file the family wrote: the HTML family's for HTML Help, the RTF family's
     // for WinHelp.
-    if (run->Ini.Target.Html())
+    if (run->Ini.Target.WrittenBy(kHtmlTargetWriter))
       HtmlState(*run).HhpFileName = "BOOK.HHP";
-    else if (run->Ini.Target.RtfFamily())
+    else if (run->Ini.Target.WrittenBy(kRtfTargetWriter))
       RtfState(*run).HpjFileName = "BOOK.HPJ";
     run->Project.CompileAfterRun = c.compile;
     run->Project.ViewAfterRun = c.view;
