@@ -144,7 +144,7 @@ void UseHtmlCharsOfPlace(WriterRun& run) {
   const TCharTable*& chars = run.CharConversion.Chars;
   if (chars != &kHtmlChars && chars != &kHtmlScriptStringChars && chars != &kHtmlTextPopupChars)
     return;
-  const THtmlFamilyState& st = HtmlState(run);
+  const auto& st = HtmlState(run);
   chars = st.InTextPopup      ? &kHtmlTextPopupChars
           : st.InScriptString ? &kHtmlScriptStringChars
                               : &kHtmlChars;

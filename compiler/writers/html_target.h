@@ -1,5 +1,6 @@
-// The HTML family's own state of a run (HTML with and without frames, HTML Help): its writer
-// starts it in its events, in the run's family slot, so that no pass names it.
+// The HTML family (HTML with and without frames, HTML Help): its targets' rows, and its own state
+// of a run, which its writer starts in its events, in the run's family slot, so that no pass
+// names it.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
-// The IPF family's own state of a run: its writer starts it in its events, in the run's family
-// slot, so that no pass names it.
+// The IPF family: its target's row, and its own state of a run, which its writer starts in its
+// events, in the run's family slot, so that no pass names it.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,5 @@
-// The RTF family's own state of a run (WinHelp 3, WinHelp 4, RTF text): its writer starts it in
-// its events, in the run's family slot, so that no pass names it.
+// The RTF family (WinHelp 3, WinHelp 4, RTF text): its targets' rows, and its own state of a
+// run, which its writer starts in its events, in the run's family slot, so that no pass names it.
 #pragma once
 
 #include <cstddef>

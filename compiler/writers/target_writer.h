@@ -474,9 +474,11 @@ class TTargetWriter {
   static bool StartTextWithNoLineEnds(WriterRun& run);
 };
 
-// The writer of each family, one constant object in the family's own file. The writers hold no
-// state of their own (the run does), so one shared instance per family serves every run and
-// thread; made before the program starts, they need no guard on the passes' per-character paths.
+// The writer of each family, one constant object in the family's own file that its rows point
+// at. The writers hold no state of their own (the run does), so one shared instance per family
+// serves every run and thread; made before the program starts, they need no guard on the passes'
+// per-character paths. Named here for the code that asks whether the run's target is of a family
+// (TTarget::WrittenBy); a new family need name none.
 extern constinit const TTargetWriter& kHtmlTargetWriter;
 extern constinit const TTargetWriter& kRtfTargetWriter;
 extern constinit const TTargetWriter& kIpfTargetWriter;
