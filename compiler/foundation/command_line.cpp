@@ -222,17 +222,15 @@ void SplitWords(FoundationRun& run, std::string_view text) {
 }
 
 bool ParseTargetWord(FoundationRun& run, std::string_view word) {
+  const TTargetRow* row = TargetOfWord(run.Targets, word);
+  if (row == nullptr) return false;
+  TSwitches& sw = run.Switches;
+  sw.TargetOverride = true;
+  sw.TargetRequests.push_back(row);
   if (!word.empty() && word.front() == '/') word.remove_prefix(1);
-  for (const TTargetRow& row : kTargetRows) {
-    const bool corrected = row.ColorCorrectedWord != nullptr && word == row.ColorCorrectedWord;
-    if (word != row.Word && !corrected) continue;
-    TSwitches& sw = run.Switches;
-    sw.TargetOverride = true;
-    sw.TargetRequests[TargetIndex(row.Id)] = true;
-    if (corrected) sw.ColorCorrectionRequested = true;
-    return true;
-  }
-  return false;
+  if (row->ColorCorrectedWord != nullptr && word == row->ColorCorrectedWord)
+    sw.ColorCorrectionRequested = true;
+  return true;
 }
 
 void HandleCommandLineWord(FoundationRun& run, std::string_view word) {

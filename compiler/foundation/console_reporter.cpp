@@ -160,9 +160,11 @@ constexpr std::size_t kTargetSwitchesPerLine = 2;
 constexpr std::string_view kTargetSwitchesExplained =
     "generates other target formats than ini setting";
 
-void AppendTargetSwitchLines(std::vector<std::string>& lines) {
-  std::array<const TTargetRow*, kTargetCount> byRank{};
-  for (const TTargetRow& row : kTargetRows) byRank[row.UsageRank] = &row;
+void AppendTargetSwitchLines(TTargetTable targets, std::vector<std::string>& lines) {
+  std::vector<const TTargetRow*> byRank(targets.begin(), targets.end());
+  std::stable_sort(byRank.begin(), byRank.end(), [](const TTargetRow* a, const TTargetRow* b) {
+    return a->UsageRank < b->UsageRank;
+  });
   std::string line;
   for (std::size_t i = 0; i < byRank.size(); ++i) {
     if (!line.empty()) line += ' ';
@@ -180,13 +182,13 @@ void AppendTargetSwitchLines(std::vector<std::string>& lines) {
 
 }  // namespace
 
-std::vector<std::string> UsageLines() {
+std::vector<std::string> UsageLines(TTargetTable targets) {
   std::vector<std::string> lines;
   for (const char* text : kUsageText) {
     if (text != nullptr)
       lines.emplace_back(text);
     else
-      AppendTargetSwitchLines(lines);
+      AppendTargetSwitchLines(targets, lines);
   }
   return lines;
 }
@@ -452,7 +454,7 @@ void TConsoleReporter::CloseLogFiles() {
 }
 
 void TConsoleReporter::ShowUsage() {
-  for (std::string& line : UsageLines()) {
+  for (std::string& line : UsageLines(run_.Targets)) {
     line += '\n';
     WriteConsole(line);
   }

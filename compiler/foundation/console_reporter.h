@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compiler/foundation/messages.h"
+#include "compiler/foundation/targets.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
@@ -211,8 +212,8 @@ std::string DocumentText(const FoundationRun& run, std::string_view text);
 // when 0, nothing otherwise).
 void WriteMessage(FoundationRun& run, const Message& message, bool alsoToErrorFile);
 
-// The lines of the usage text, in order, without line ends; the target switches from the
-// target table.
-std::vector<std::string> UsageLines();
+// The lines of the usage text, in order, without line ends; the target switches from the rows
+// of the targets, in the order of their usage ranks.
+std::vector<std::string> UsageLines(TTargetTable targets);
 
 }  // namespace skeldon

@@ -41,6 +41,7 @@ struct FoundationRun {
   TCharConversionState CharConversion;   // code-page tables and the text-context flags
   TIniSettings Ini;                      // the settings of the ini file
   TIniFileState IniFile;                 // the ini reader's key counters and flags
+  TTargetTable Targets;                  // the rows a user can choose (the writers' table)
   TConsoleReporter Reporter{*this};      // last: it works on the state above
 
   FoundationRun() = default;

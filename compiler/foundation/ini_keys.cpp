@@ -184,7 +184,7 @@ void OnIndexFilter(FoundationRun& run, const View& line) {
 }
 
 void OnTarget(FoundationRun& run, const View& line) {
-  if (!TargetOfIniLine(line.LowerLine, run.Ini.Target))
+  if (!TargetOfIniLine(run.Targets, line.LowerLine, run.Ini.Target))
     LineError(run, MessageId::UnknownTargetFormat);
 }
 

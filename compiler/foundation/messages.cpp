@@ -181,16 +181,7 @@ constexpr MessageTexts kMessages[] = {
      "Hinweis: Nicht f\x81r jeden User Button in der Ini-Datei ist eine korrespondierende "
      ".ID-Markierung vorhanden",
      "Note: Not every user button entry in the ini file has got an .ID command in the text!"},
-    {MessageId::HhpFileCreated, "HHP-Datei erzeugt", "HHP file created"},
-    {MessageId::HtmlFilesCreated, "%1 HTML-Dateien erfolgreich erzeugt",
-     "successful creation of %1 HTML files"},
     {MessageId::InfoFileCreated, "Info-Datei %1 erzeugt.", "Info file %1 created."},
-    {MessageId::IpfFileCreated, "IPF-Datei erfolgreich erzeugt.",
-     "Successful creation of IPF file."},
-    {MessageId::RtfFileCreated, "RTF-Datei erfolgreich erzeugt.",
-     "Successful creation of RTF file."},
-    {MessageId::RtfAndHpjFileCreated, "RTF- und HPJ-Datei erfolgreich erzeugt.",
-     "Successful creation of RTF and HPJ file."},
     {MessageId::UserBreak, "Benutzerabbruch", "User Break"},
     {MessageId::WrongPreFileName, "falsche Verwendung von \"pre filename\"",
      "wrong usage of \"pre filename\""},
@@ -657,6 +648,8 @@ std::string MessageText(std::int32_t language, const Message& message) {
 }
 
 std::string GermanOrEnglishText(std::int32_t language, const Message& message) {
+  if (const LanguageTexts* own = message.Texts())
+    return FillParts(language == 1 ? own->German : own->English, message);
   const MessageTexts& row = MessageRow(message.Id());
   return FillParts(language == 1 ? row.German : row.English, message);
 }

@@ -105,12 +105,7 @@ enum class MessageId : std::uint16_t {
   IndexingHeadings,
   IndexingLinks,
   UserButtonWithoutId,
-  HhpFileCreated,
-  HtmlFilesCreated,
   InfoFileCreated,
-  IpfFileCreated,
-  RtfFileCreated,
-  RtfAndHpjFileCreated,
   UserBreak,
   WrongPreFileName,
   PreFileNameWithPath,
@@ -302,13 +297,22 @@ struct MessageTexts {
   std::string_view English;
 };
 
+// The texts of a message that another table keeps beside what it names (a target's row keeps its
+// closing messages); empty texts: no message.
+struct LanguageTexts {
+  std::string_view German;  // code page 850
+  std::string_view English;
+  constexpr bool Given() const { return !English.empty(); }
+};
+
 // The whole catalogue, row i for the message of value i.
 std::span<const MessageTexts> MessageTable();
 
 // The row of a message; a value outside the table throws std::out_of_range.
 const MessageTexts& MessageRow(MessageId id);
 
-// A message as its site says it: the catalogue entry and the variable parts for its %1, %2, ...
+// A message as its site says it: the catalogue entry (or texts kept elsewhere) and the variable
+// parts for its %1, %2, ...
 class Message {
  public:
   static constexpr std::size_t kMaxParts = 3;
@@ -321,12 +325,24 @@ class Message {
       Message(MessageId id, const Parts&... parts)
       : id_(id), parts_{std::string(parts)...}, partCount_(sizeof...(Parts)) {}
 
+  // A message whose texts its table keeps; the table outlives the message. Its Id is Count.
+  template <typename... Parts>
+  requires(sizeof...(Parts) <= kMaxParts) explicit Message(const LanguageTexts& texts,
+                                                           const Parts&... parts)
+      : id_(MessageId::Count),
+        texts_(&texts),
+        parts_{std::string(parts)...},
+        partCount_(sizeof...(Parts)) {}
+
   MessageId Id() const { return id_; }
+  // The texts where the message keeps its own, else nullptr (the catalogue's row).
+  const LanguageTexts* Texts() const { return texts_; }
   // Part n (1 for %1); a part the site did not supply throws std::out_of_range.
   std::string_view Part(std::size_t n) const;
 
  private:
   MessageId id_;
+  const LanguageTexts* texts_ = nullptr;
   std::array<std::string, kMaxParts> parts_{};
   std::size_t partCount_ = 0;
 };

@@ -39,7 +39,7 @@ void ResetSwitches(TSwitches& s) {
   s.NoIdOption = false;
   s.NewIpfCompiler = false;
   s.FatFileNames = false;
-  s.TargetRequests.fill(false);
+  s.TargetRequests.clear();
   s.ColorCorrectionRequested = false;
   s.InternalContents = false;
   s.ConditionCount = 0;

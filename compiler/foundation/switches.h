@@ -64,9 +64,9 @@ struct TSwitches {
   bool NoIdOption = false;          // /noid
   bool NewIpfCompiler = false;      // /newipfc
   bool FatFileNames = false;        // /fat
-  std::array<bool, kTargetCount> TargetRequests{};  // the target words given, by TTargetId
-  bool ColorCorrectionRequested = false;            // a target word asked for colour correction
-  bool InternalContents = false;                    // /internal
+  std::vector<const TTargetRow*> TargetRequests;  // the rows whose target words were given
+  bool ColorCorrectionRequested = false;          // a target word asked for colour correction
+  bool InternalContents = false;                  // /internal
   int ConditionCount = 0;  // used entries of ConditionNames, [0 .. ConditionCount-1]
   std::array<std::string, kMaxConditions> ConditionNames{};  // each at most kConditionNameMax
   double FontScale = 1.0;                                    // /bigfont 1.33, /smallfont 0.8

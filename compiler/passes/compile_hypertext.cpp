@@ -28,6 +28,7 @@
 #include "compiler/writers/index_markers.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/output_files.h"
+#include "compiler/writers/summary_page.h"
 #include "compiler/writers/target_writer.h"
 
 namespace skeldon {
@@ -41,7 +42,7 @@ void AddCondition(CompilerRun& run, const char* name) {
 
 // The target's names as conditions for .IF, and the announcement line.
 void AnnounceTarget(CompilerRun& run, const TTargetWriter& target) {
-  for (const char* name : Traits(run).ConditionNames)
+  for (const char* name : RowOf(run).ConditionNames)
     if (name != nullptr) AddCondition(run, name);
   run.Reporter.WriteLine(run.Switches.SourceFileName + " --> " + target.OutputFilesText(run),
                          false);
@@ -198,10 +199,7 @@ void StartRun(CompilerRun& run) {
   PrepareCompileRun(run);
   ResetLinkLists(run);
   run.Reporter.NotifyRunStart();
-  run.SummaryPage.GraphicFiles.clear();
-  run.SummaryPage.UsedGraphicFileCount = 0;
-  run.SummaryPage.BitmapDirectoryUsed = false;
-  run.SummaryPage.PictureDirectoryMade = false;
+  ForgetSummaryFacts(run);
   run.OutputFiles.FirstOutputFilePending = true;
   run.Reader.PrePassRunning = true;
   SetFileOpenReadOnly(run, true);

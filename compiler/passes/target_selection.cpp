@@ -1,5 +1,7 @@
 #include "compiler/passes/target_selection.h"
 
+#include <algorithm>
+
 #include "compiler/foundation/targets.h"
 #include "compiler/passes/compiler_run.h"
 
@@ -9,11 +11,13 @@ void ApplyTargetOverride(CompilerRun& run) {
   TSwitches& sw = run.Switches;
   if (!sw.TargetOverride) return;
   // The rows stand in the order the words are tried: the first one given decides.
-  for (const TTargetRow& row : kTargetRows) {
-    if (!sw.TargetRequests[TargetIndex(row.Id)]) continue;
-    run.Ini.Target = TTarget(row.Id);
+  for (const TTargetRow* row : run.Targets) {
+    if (std::find(sw.TargetRequests.begin(), sw.TargetRequests.end(), row) ==
+        sw.TargetRequests.end())
+      continue;
+    run.Ini.Target = TTarget(*row);
     // Only a target with a colour-corrected word says whether the colours are corrected.
-    if (row.ColorCorrectedWord != nullptr) run.Ini.ColorCorrection = sw.ColorCorrectionRequested;
+    if (row->ColorCorrectedWord != nullptr) run.Ini.ColorCorrection = sw.ColorCorrectionRequested;
     if (sw.InternalContents) {
       run.Ini.ContentsInternal = true;
       run.Ini.ContentsCntFile = false;

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "compiler/passes/compiler_run.h"
+#include "compiler/writers/target_writer.h"
 #include "platform/batch_runner.h"
 #include "platform/files.h"
 
@@ -15,21 +16,6 @@ void Line(std::string& to, std::string_view text) {
   to += "\r\n";
 }
 
-// The file of the run that a help compiler is given.
-const std::string* HelpCompilerInputFile(const CompilerRun& run, THelpCompilerInput input) {
-  switch (input) {
-    case THelpCompilerInput::HelpProject:
-      return &run.RtfState.HpjFileName;
-    case THelpCompilerInput::HtmlHelpProject:
-      return &run.HtmlState.HhpFileName;
-    case THelpCompilerInput::IpfSource:
-      return &run.Switches.IpfFileName;
-    case THelpCompilerInput::None:
-      break;
-  }
-  return nullptr;
-}
-
 // Whether the run asks for its help compiler: asked in the project file, and a run without a
 // source error or a missing picture.
 bool HelpCompilerWanted(const CompilerRun& run) {
@@ -40,15 +26,14 @@ bool HelpCompilerWanted(const CompilerRun& run) {
 // command line may still be empty.
 struct TargetHelpCompiler {
   THelpCompiler Help;
-  const std::string* Input = nullptr;
-  bool Exists() const { return Help.Exists() && Input != nullptr; }
+  std::string Input;
+  bool Exists() const { return Help.Exists(); }
 };
 
 TargetHelpCompiler HelpCompilerOf(const CompilerRun& run) {
-  const TTarget t = run.Ini.Target;
-  // The target's row names its help compiler, its viewer and the file the compiler reads.
-  const THelpCompiler help = t.IsSet() ? TargetRow(t.Id()).HelpCompiler : THelpCompiler{};
-  return {help, HelpCompilerInputFile(run, help.Input)};
+  if (!run.Ini.Target.IsSet()) return {};
+  // The target's row names its help compiler and its viewer, its writer the file it reads.
+  return {RowOf(run).HelpCompiler, Target(run).HelpCompilerInput(run)};
 }
 
 // The help file the compiler makes from the run: the source's name with the extension the
@@ -73,7 +58,6 @@ std::optional<std::string> SecondCompilerBatch(CompilerRun& run,
   const auto& lines = run.ProgramCommands.Lines;
   const TargetHelpCompiler compiler = HelpCompilerOf(run);
   const THelpCompiler& help = compiler.Help;
-  const std::string* input = compiler.Input;
   if (!HelpCompilerWanted(run) || !compiler.Exists() || lines[help.Compiler].empty())
     return std::nullopt;
   std::string batch;
@@ -84,7 +68,8 @@ std::optional<std::string> SecondCompilerBatch(CompilerRun& run,
     Line(batch, std::string(1, currentDirectory[0]) + ":");
   Line(batch, "CD " + platform::quote_batch_path(currentDirectory));
   if (!run.Project.ConsoleLines.empty()) Line(batch, "MODE 80," + run.Project.ConsoleLines);
-  Line(batch, "START /W " + lines[help.Compiler] + " " + platform::quote_batch_path(*input));
+  Line(batch,
+       "START /W " + lines[help.Compiler] + " " + platform::quote_batch_path(compiler.Input));
   if (run.Project.ViewAfterRun)
     Line(batch, "START /W " + lines[help.Viewer] + " " +
                     platform::quote_batch_path(CompiledHelpFileName(run, help)));

@@ -7,6 +7,7 @@
 #include "compiler/foundation/decimal_text.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/writers/external_links.h"
+#include "compiler/writers/html_target.h"
 #include "compiler/writers/index_markers.h"
 #include "compiler/writers/inline_graphics.h"
 #include "compiler/writers/source_text_output.h"
@@ -34,7 +35,7 @@ void WriteContentsList(WriterRun& run, const THeadingNode* list, int& depth) {
     if (depth > run.Switches.ContentsDepth) continue;
     indent();
     out += "<li>";
-    if (run.Ini.Target.HtmlHelp()) {
+    if (run.Ini.Target.Is(kHtmlHelpRow)) {
       out += " <OBJECT type=\"text/sitemap\">\r\n";
       indent();
       out += "        <param name=\"Name\" value=\"";
@@ -122,7 +123,7 @@ void WriteBodyAttributes(WriterRun& run, std::string& f, bool quoteEscaping,
     f += " ";
     WriteTargetText(run, tags, f);
   }
-  if (!ini.Target.HtmlHelp() && !ini.StatusbarDefault.Text.empty()) {
+  if (!ini.Target.Is(kHtmlHelpRow) && !ini.StatusbarDefault.Text.empty()) {
     f += quoteEscaping ? " onLoad=\\\"window.defaultStatus='" : " onLoad=\"window.defaultStatus='";
     ExpandTemplate(run, f, ini.StatusbarDefault, node, pageKind, true, true,
                    run.Passes.CurrentOutputFileName);
@@ -134,7 +135,7 @@ void WriteHtmlContents(WriterRun& run) {
   // Room for the whole list at once, from a heading line's usual length: growing it by doubling
   // would copy it again and again into fresh memory.
   std::string& out = run.Passes.OutputFile;
-  const std::size_t lineGuess = run.Ini.Target.HtmlHelp() ? 256 : 128;
+  const std::size_t lineGuess = run.Ini.Target.Is(kHtmlHelpRow) ? 256 : 128;
   out.reserve(out.size() + run.Passes.NodeStore.size() * lineGuess);
   int depth = 0;
   WriteContentsList(run, run.Passes.HeadingTreeRoot, depth);

@@ -9,6 +9,7 @@
 #include "compiler/writers/contents_html.h"
 #include "compiler/writers/external_links.h"
 #include "compiler/writers/markup.h"
+#include "compiler/writers/rtf_target.h"
 #include "compiler/writers/source_text_output.h"
 #include "compiler/writers/target_writer.h"
 #include "compiler/writers/writer_run.h"
@@ -35,7 +36,7 @@ void WriteRtfContentsLevel(WriterRun& run, TContentsWalk& w, const THeadingNode*
     for (int i = w.Depth + 1; i <= 6; ++i) w.Counters[i] = 0;
     out += (w.Depth == 1 && !w.First && run.Switches.ContentsDepth > 1) ? "\\par\\par\r\n"
                                                                         : "\\par\r\n";
-    if (t.RtfText()) {
+    if (t.Is(kRtfTextRow)) {
       for (int i = 1; i < w.Depth; ++i) out += std::to_string(w.Counters[i]) + ".";
       out += std::to_string(w.Counters[w.Depth]) + "\\tab ";
       CopyHeadingTitle(run, out, node->SourcePosition, false, false, false);
@@ -116,7 +117,7 @@ void WriteCntLevel(WriterRun& run, std::string& f, const THeadingNode* node, int
 void WriteRtfContents(WriterRun& run) {
   const TTarget t = run.Ini.Target;
   std::string& out = run.Passes.OutputFile;
-  if (!t.RtfText()) {
+  if (!t.Is(kRtfTextRow)) {
     out +=
         "${\\footnote " + GermanOrEnglishText(run.Language, MessageId::HelpContentsTitle) + "}\r\n";
   }
@@ -125,7 +126,7 @@ void WriteRtfContents(WriterRun& run) {
   WriteSourceText(run, run.Document.DocumentTitle, run.Passes.OutputFile);
   run.Passes.OutputFile += "\\par\r\n";
   WriteFontChange(run, run.Passes.OutputFile, run.Markup.RunningFontLetter, false);
-  if (t.RtfText()) {
+  if (t.Is(kRtfTextRow)) {
     const int w = kRtfTextIndent *
                   std::min<int>(run.Switches.ContentsDepth, run.Document.DeepestHeadingLevel);
     run.Passes.OutputFile += "\\fi-" + std::to_string(w) + "\\li" + std::to_string(w) + "\\tx" +
@@ -134,7 +135,7 @@ void WriteRtfContents(WriterRun& run) {
   TContentsWalk walk;
   WriteRtfContentsLevel(run, walk, run.Passes.HeadingTreeRoot);
   run.Passes.OutputFile += "\\par\\par\r\n";
-  if (t.RtfText())
+  if (t.Is(kRtfTextRow))
     run.Passes.OutputFile += "\\li0\\fi0\\tx0\\pard\r\n";
   else
     run.Passes.OutputFile += "}\\plain\\pard\\page\r\n";

@@ -2,6 +2,7 @@
 
 #include "compiler/foundation/file_names.h"
 #include "compiler/writers/output_files.h"
+#include "compiler/writers/rtf_target.h"
 #include "compiler/writers/writer_run.h"
 
 namespace skeldon {
@@ -32,11 +33,10 @@ std::string HhpBareFileName(WriterRun& run) {
   return NormalizeFileName(run, BareName(SetFileExtension(run.Switches.SourceFileName, "HHP")));
 }
 
-void WriteHhpFile(WriterRun& run) {
-  THtmlFamilyState& st = run.HtmlState;
+std::string WriteHhpFile(WriterRun& run) {
   const std::string& pre = run.Switches.PageNamePrefix;
   // Whole names: a cut path would create the project somewhere else.
-  st.HhpFileName = run.Switches.OutputDirectory + "\\" + HhpBareFileName(run);
+  const std::string name = run.Switches.OutputDirectory + "\\" + HhpBareFileName(run);
   std::string f;
   Line(f, "; HHP file created by Skeldon 4.22");
   Line(f, "");
@@ -56,21 +56,21 @@ void WriteHhpFile(WriterRun& run) {
   Line(f, "[FILES]");
   for (const std::string& name : run.OutputFiles.CreatedFiles) Line(f, name);
   Line(f, "");
-  StoreOutputFile(run, st.HhpFileName, f);
+  StoreOutputFile(run, name, f);
+  return name;
 }
 
-void WriteHpjFile(WriterRun& run) {
-  TRtfFamilyState& st = run.RtfState;
+std::string WriteHpjFile(WriterRun& run) {
   const TTarget t = run.Ini.Target;
   const std::string& title = run.Document.DocumentTitle;
-  st.HpjFileName = SetFileExtension(run.Switches.SourceFileName, "HPJ");
+  const std::string name = SetFileExtension(run.Switches.SourceFileName, "HPJ");
   std::string f;
   Line(f, "; HPJ file created by Skeldon 4.22");
   Line(f, "");
   Line(f, "[OPTIONS]");
   if (!title.empty()) {
     f += "TITLE=";
-    if (t.WinHelp4()) {
+    if (t.Is(kWinHelp4Row)) {
       WriteCodePageText(run, f, title, false);
     } else if (run.Ini.SourceIsIso) {
       // WinHelp 3 reads the DOS code page; a character without a DOS form stays as it is.
@@ -82,14 +82,15 @@ void WriteHpjFile(WriterRun& run) {
       f += title;
     }
     f += kCrLf;
-    if (!t.WinHelp4() && title.size() > 50) WriteMessage(run, MessageId::WinHelpTitleTooLong, true);
+    if (!t.Is(kWinHelp4Row) && title.size() > 50)
+      WriteMessage(run, MessageId::WinHelpTitleTooLong, true);
   }
-  Line(f, t.WinHelp4() ? "COMPRESS=high" : "COMPRESS=off");
+  Line(f, t.Is(kWinHelp4Row) ? "COMPRESS=high" : "COMPRESS=off");
   Line(f, "");
   if (run.Ini.CreateContents && run.Switches.ContentsDepth > 0 && run.Ini.ContentsInternal &&
       !run.Ini.ContentsCntFile)
     Line(f, "CONTENTS=INDEX");
-  if (t.WinHelp4()) {
+  if (t.Is(kWinHelp4Row)) {
     Line(f, "");
     Line(f, "[WINDOWS]");
     Line(f, "main=\"\",(350,,600,800),20736,(r14876671),(r12632256)");
@@ -99,7 +100,7 @@ void WriteHpjFile(WriterRun& run) {
   Line(f, "");
   Line(f, "[CONFIG]");
   if (run.HelpProject.BrowseButtonsWanted) Line(f, "BrowseButtons()");
-  if (t.WinHelp4())
+  if (t.Is(kWinHelp4Row))
     Line(f, std::string("CreateButton(\"BTN_HISTORY\", \"") +
                 GermanOrEnglishText(run.Language, MessageId::HistoryButton) + "\", \"History()\")");
   Line(f, "");
@@ -110,7 +111,8 @@ void WriteHpjFile(WriterRun& run) {
     Line(f, "[MAP]");
     Line(f, "#include <" + run.HelpTables.PanelIdFileName + ">");
   }
-  StoreOutputFile(run, st.HpjFileName, f);
+  StoreOutputFile(run, name, f);
+  return name;
 }
 
 }  // namespace skeldon

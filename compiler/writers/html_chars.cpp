@@ -4,6 +4,7 @@
 #include <string>
 
 #include "compiler/foundation/file_names.h"
+#include "compiler/writers/html_target.h"
 #include "compiler/writers/writer_run.h"
 #include "platform/text.h"
 
@@ -143,7 +144,7 @@ void UseHtmlCharsOfPlace(WriterRun& run) {
   const TCharTable*& chars = run.CharConversion.Chars;
   if (chars != &kHtmlChars && chars != &kHtmlScriptStringChars && chars != &kHtmlTextPopupChars)
     return;
-  const THtmlFamilyState& st = run.HtmlState;
+  const auto& st = HtmlState(run);
   chars = st.InTextPopup      ? &kHtmlTextPopupChars
           : st.InScriptString ? &kHtmlScriptStringChars
                               : &kHtmlChars;
@@ -152,12 +153,12 @@ void UseHtmlCharsOfPlace(WriterRun& run) {
 }  // namespace
 
 void SetHtmlScriptString(WriterRun& run, bool on) {
-  run.HtmlState.InScriptString = on;
+  HtmlState(run).InScriptString = on;
   UseHtmlCharsOfPlace(run);
 }
 
 void SetHtmlTextPopup(WriterRun& run, bool on) {
-  run.HtmlState.InTextPopup = on;
+  HtmlState(run).InTextPopup = on;
   UseHtmlCharsOfPlace(run);
 }
 

@@ -17,8 +17,8 @@ extern const TCharTable kHtmlChars;
 extern const TCharTable kHtmlScriptStringChars;
 extern const TCharTable kHtmlTextPopupChars;
 
-// The HTML family's text enters or leaves a JavaScript string or a text popup's text (its
-// state, THtmlFamilyState): the run's table becomes that of the place (a popup's where both).
+// The HTML family's text enters or leaves a JavaScript string or a text popup's text (noted in
+// its state, html_target.h): the run's table becomes that of the place (a popup's where both).
 void SetHtmlScriptString(WriterRun& run, bool on);
 void SetHtmlTextPopup(WriterRun& run, bool on);
 

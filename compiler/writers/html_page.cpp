@@ -8,8 +8,10 @@
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/writers/contents_html.h"
 #include "compiler/writers/external_links.h"
+#include "compiler/writers/html_target.h"
 #include "compiler/writers/index_markers.h"
 #include "compiler/writers/navigation_buttons.h"
+#include "compiler/writers/target_writer.h"
 #include "compiler/writers/writer_run.h"
 #include "platform/files.h"
 
@@ -79,7 +81,7 @@ void WriteKeywordsInto(WriterRun& run, std::string& file, std::uint16_t heading)
 void WritePageHead(WriterRun& run, std::string& file, bool isFrameset, const THeadingNode* node,
                    std::uint8_t pageKind, bool withMeta) {
   const TIniSettings& ini = run.Ini;
-  const bool htmlHelp = ini.Target.HtmlHelp();
+  const bool htmlHelp = ini.Target.Is(kHtmlHelpRow);
   const bool helpList = htmlHelp && (pageKind == kContentsPage || pageKind == kIndexPage);
   if (!helpList) file += "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML//EN\">\r\n";
   file += "<HTML><HEAD>\r\n";
@@ -118,7 +120,7 @@ void WritePageHead(WriterRun& run, std::string& file, bool isFrameset, const THe
   }
   const std::size_t nodeFile =
       node ? static_cast<std::size_t>(static_cast<std::uint16_t>(node->FileNumber)) : 0;
-  if (ini.Target.Html() && ini.FootnotesPopup && node &&
+  if (ini.Target.WrittenBy(kHtmlTargetWriter) && ini.FootnotesPopup && node &&
       nodeFile < run.Passes.FileHasFootnotes.size() && run.Passes.FileHasFootnotes[nodeFile]) {
     file += "<OBJECT id=hhctrl type=\"application/x-oleobject\"\r\n";
     file += "        classid=\"clsid:adb880a6-d8ff-11cf-9377-00aa003b7a11\">\r\n";

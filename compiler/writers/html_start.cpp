@@ -8,6 +8,7 @@
 #include "compiler/writers/contents_html.h"
 #include "compiler/writers/contents_tree.h"
 #include "compiler/writers/html_page.h"
+#include "compiler/writers/html_target.h"
 #include "compiler/writers/index_pages.h"
 #include "compiler/writers/navigation_buttons.h"
 #include "compiler/writers/output_files.h"
@@ -35,7 +36,7 @@ void WriteTitleLine(WriterRun& run, std::string& out, bool lineEnd) {
 void StartHtmlOutput(WriterRun& run) {
   TSwitches& sw = run.Switches;
   const TIniSettings& ini = run.Ini;
-  const bool htmlHelp = ini.Target.HtmlHelp();
+  const bool htmlHelp = ini.Target.Is(kHtmlHelpRow);
   std::string& out = run.Passes.OutputFile;
   if (sw.SourceFileName.find('.') == std::string::npos) {
     WriteMessage(run, MessageId::SourceNeedsExtension, true);

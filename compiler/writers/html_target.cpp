@@ -127,7 +127,7 @@ class THtmlTarget final : public TTargetWriter {
   // The head-include files every page copies, the index page still to sort and the start time
   // the summary page shows; no placeholder page is open yet.
   void PrepareRun(WriterRun& run) const override {
-    run.HtmlState = {};
+    run.FamilyState.Start<THtmlFamilyState>();
     ChooseHeadIncludeExtension(run);
     FindEveryHeadFile(run, run.Switches.PageNamePrefix);
     ResetPageFrame(run);
@@ -136,7 +136,7 @@ class THtmlTarget final : public TTargetWriter {
   }
 
   void NameRunFiles(WriterRun& run) const override {
-    if (run.Ini.Target.HtmlHelp()) SetChmFileName(run);
+    if (run.Ini.Target.Is(kHtmlHelpRow)) SetChmFileName(run);
   }
 
   void WriteRunStart(WriterRun& run) const override {
@@ -149,13 +149,17 @@ class THtmlTarget final : public TTargetWriter {
     WritePageEnd(run, true);
     if (run.HtmlPage.NotesFile.Open) CloseNotesPage(run);
     CreateOutputFile(run, "", SummaryPageName(run), false);
-    WriteProjectSummary(run);
+    WriteProjectSummary(run, HtmlState(run).HhpFileName);
     CloseOutputFile(run);
   }
 
   // The pages closed their files as they ended; HTML Help adds its project file.
   void WriteProjectFiles(WriterRun& run) const override {
-    if (run.Ini.Target.HtmlHelp()) WriteHhpFile(run);
+    if (run.Ini.Target.Is(kHtmlHelpRow)) HtmlState(run).HhpFileName = WriteHhpFile(run);
+  }
+
+  std::string HelpCompilerInput(const WriterRun& run) const override {
+    return HtmlState(run).HhpFileName;
   }
 
   void ReportCreatedFiles(WriterRun& run, std::int64_t pageCount) const override {
@@ -171,7 +175,7 @@ class THtmlTarget final : public TTargetWriter {
 
   // HTML Help pages are read once the help compiler has made its file of them.
   void AnnounceOutputReady(WriterRun& run) const override {
-    if (!run.Ini.Target.HtmlHelp()) run.Reporter.NotifyOutputReady();
+    if (!run.Ini.Target.Is(kHtmlHelpRow)) run.Reporter.NotifyOutputReady();
   }
 
   std::string PictureCopyName(const WriterRun& run, const std::string& name) const override {
@@ -255,7 +259,7 @@ class THtmlTarget final : public TTargetWriter {
       AppendDecimal(out, first.HeightPercent);
     }
     out += "%,*\">\r\n";
-    if (!run.Ini.Target.HtmlHelp())
+    if (!run.Ini.Target.Is(kHtmlHelpRow))
       WriteNoFramesBlock(run, out, PageName(run, file, true, 0), node, kTopicPage);
     WriteFrameTag(out, PageName(run, file, true, 0), "group", group + 1);
     // The second frame shows the page of the group's first sub-heading, whatever number .NR gave
@@ -280,7 +284,8 @@ class THtmlTarget final : public TTargetWriter {
       AppendDecimal(out, frame.Percent);
       out += "%\">\r\n";
       const std::string textPage = PageName(run, file, false, 1);
-      if (!run.Ini.Target.HtmlHelp()) WriteNoFramesBlock(run, out, textPage, node, kTopicPage);
+      if (!run.Ini.Target.Is(kHtmlHelpRow))
+        WriteNoFramesBlock(run, out, textPage, node, kTopicPage);
       WriteFrameTag(out, textPage, "grText", file);
       WriteFrameTag(out, PageName(run, file, false, 2), "grFoot", file);
       out += "</FRAMESET>";
@@ -450,7 +455,7 @@ class THtmlTarget final : public TTargetWriter {
     const std::string n = HtmlAttributeText(NormalizeFileName(run, name));
     out += "<img align=" + word + " src=\"" + n + "\" alt=\"" + n;
     const std::uint16_t kb = GetGraphicSizeKb(run, name);
-    if (kb != 0xFFFF && !run.Ini.Target.HtmlHelp()) out += " (" + std::to_string(kb) + "k)";
+    if (kb != 0xFFFF && !run.Ini.Target.Is(kHtmlHelpRow)) out += " (" + std::to_string(kb) + "k)";
     out += "\">\r\n";
   }
 
@@ -473,7 +478,7 @@ class THtmlTarget final : public TTargetWriter {
   // Only HTML Help takes the id into the panel id file; plain pages are named by .ID in the
   // heading pass.
   void TakeTopicId(WriterRun& run, std::string_view text) const override {
-    if (run.Ini.Target.HtmlHelp()) HandleIdCommand(run, text);
+    if (run.Ini.Target.Is(kHtmlHelpRow)) HandleIdCommand(run, text);
   }
 
   void WriteAngleLine(WriterRun& run, std::string_view line) const override {
@@ -523,7 +528,7 @@ class THtmlTarget final : public TTargetWriter {
   }
 
   bool WritesStatusTexts(const WriterRun& run) const override {
-    return !run.Ini.Target.HtmlHelp() && !run.Ini.StatusbarMouseover.Text.empty();
+    return !run.Ini.Target.Is(kHtmlHelpRow) && !run.Ini.StatusbarMouseover.Text.empty();
   }
 
   // The text goes out as a script string: its quotes and backslashes are escaped as such.
@@ -591,7 +596,7 @@ class THtmlTarget final : public TTargetWriter {
     TLineEndMarkup m;
     // A popup's text is a script string inside an unquoted link address: a line end or a
     // break's markup there would end the address and break the link. It reads as a blank.
-    if (run.HtmlState.InTextPopup) m.PopupText = "&#32;";
+    if (HtmlState(run).InTextPopup) m.PopupText = "&#32;";
     if (run.HtmlPage.HtmlIndentDepth > 0) m.MarginLineStart = "<dd>";
     return m;
   }
@@ -599,7 +604,7 @@ class THtmlTarget final : public TTargetWriter {
   // A line end inside a popup's text would end its link address; inside a script string none
   // goes before a font's markup.
   bool WritesLayoutLineEnd(const WriterRun& run, bool beforeFontChange) const override {
-    const THtmlFamilyState& st = run.HtmlState;
+    const THtmlFamilyState& st = HtmlState(run);
     return !st.InTextPopup && !(beforeFontChange && st.InScriptString);
   }
 
@@ -729,7 +734,7 @@ class THtmlTarget final : public TTargetWriter {
 
   void WritePanelIdDefinition(WriterRun& run, const std::string& word,
                               const std::string&) const override {
-    if (run.Ini.Target.HtmlHelp()) {
+    if (run.Ini.Target.Is(kHtmlHelpRow)) {
       const std::string address =
           run.Passes.ChmFileName + "::/" + word + run.FileNames.PageExtension;
       WritePanelIdAddress(run, word, address);
@@ -740,14 +745,14 @@ class THtmlTarget final : public TTargetWriter {
 
   // Only HTML Help is called by a program with panel IDs.
   void WriteHelpTableFiles(WriterRun& run) const override {
-    if (run.Ini.Target.HtmlHelp()) StorePanelIdFile(run);
+    if (run.Ini.Target.Is(kHtmlHelpRow)) StorePanelIdFile(run);
   }
 
   void WriteContentsLink(WriterRun& run, const THeadingNode& node, bool,
                          std::uint16_t group) const override {
     std::string& out = run.Passes.OutputFile;
     const bool otherFile = node.FileNumber != run.Numbering.FileCounter;
-    const bool script = run.HtmlState.InScriptString;
+    const bool script = HtmlState(run).InScriptString;
     // Inside a JavaScript string the quotes are escaped and the tag's opening is the script's.
     if (!script) out += "<a href=\"";
     if (otherFile) out += MakeTopicFileName(run, node.FileNumber, false, 0);
@@ -779,7 +784,6 @@ constinit const THtmlTarget kHtml;
 // window one way only and names local files as "file:" addresses.
 constexpr TTargetTraits HtmlTraits(bool help) {
   TTargetTraits t;
-  t.ConditionNames = {"html", help ? "htmlhelp" : nullptr};
   t.Chars = &kHtmlChars;
   t.HelpContentsExtension = help ? "HHC" : "";
   t.HelpIndexExtension = help ? "HHK" : "";
@@ -815,6 +819,45 @@ constexpr TTargetTraits HtmlTraits(bool help) {
 constinit const TTargetTraits kHtmlTraits = HtmlTraits(false);
 constinit const TTargetTraits kHtmlHelpTraits = HtmlTraits(true);
 
+// The rows of the family's targets (compiler/foundation/targets.h).
+constexpr LanguageTexts kHtmlFilesCreated{"%1 HTML-Dateien erfolgreich erzeugt",
+                                          "successful creation of %1 HTML files"};
+constinit const TTargetRow kHtmlRow = [] {
+  TTargetRow r;
+  r.Word = "html";
+  r.IniRank = 2;
+  r.IniWord = "html";
+  r.UsageRank = 4;
+  r.ConditionNames = {"html", nullptr};
+  r.FilesCreated = kHtmlFilesCreated;
+  r.Writer = &kHtml;
+  r.Traits = &kHtmlTraits;
+  return r;
+}();
+constinit const TTargetRow kHtmlHelpRow = [] {
+  TTargetRow r;
+  r.Word = "htmlhelp";
+  r.IniRank = 1;
+  r.IniWord = "html";
+  r.IniAlso = "help";
+  r.UsageRank = 5;
+  r.ConditionNames = {"html", "htmlhelp"};
+  r.ProjectCreated = {"HHP-Datei erzeugt", "HHP file created"};
+  r.FilesCreated = kHtmlFilesCreated;
+  r.HelpCompiler = {kHtmlHelpCompiler, kHtmlHelpViewer, "CHM"};
+  r.Writer = &kHtml;
+  r.Traits = &kHtmlHelpTraits;
+  return r;
+}();
+
 constinit const TTargetWriter& kHtmlTargetWriter = kHtml;
+
+THtmlFamilyState& HtmlState(WriterRun& run) { return run.FamilyState.Get<THtmlFamilyState>(); }
+
+const THtmlFamilyState& HtmlState(const WriterRun& run) {
+  static const THtmlFamilyState kNone;
+  const THtmlFamilyState* st = run.FamilyState.Find<THtmlFamilyState>();
+  return st != nullptr ? *st : kNone;
+}
 
 }  // namespace skeldon

@@ -1,10 +1,19 @@
-// The HTML family's own state of a run (HTML with and without frames, HTML Help): its writer
-// starts it in its events, so that no pass names it.
+// The HTML family (HTML with and without frames, HTML Help): its targets' rows, and its own state
+// of a run, which its writer starts in its events, in the run's family slot, so that no pass
+// names it.
 #pragma once
 
 #include <string>
 
+#include "compiler/foundation/targets.h"
+
 namespace skeldon {
+
+// The family's rows: HTML with and without frames, HTML Help.
+extern const TTargetRow kHtmlRow;
+extern const TTargetRow kHtmlHelpRow;
+
+struct WriterRun;
 
 struct THtmlFamilyState {
   // The HTML Help project file, named when it is written; the summary page and the help
@@ -16,5 +25,9 @@ struct THtmlFamilyState {
   bool InScriptString = false;
   bool InTextPopup = false;
 };
+
+// The family's state of the run; a run whose slot holds none reads an empty one.
+THtmlFamilyState& HtmlState(WriterRun& run);
+const THtmlFamilyState& HtmlState(const WriterRun& run);
 
 }  // namespace skeldon

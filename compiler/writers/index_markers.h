@@ -1,6 +1,6 @@
 // Index markers and topic keywords: the IPF ":i1"/":i2" tags of a marked index expression at
-// its place in the text (the link pass checks the expression, see WriteIndexMarker), and the
-// keyword list of a topic (WinHelp "K" footnote, HTML keywords).
+// its place in the text, held back where needed (the link pass checks the expression, see
+// WriteIndexMarker), and the keyword list of a topic (WinHelp "K" footnote, HTML keywords).
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,10 @@ namespace skeldon {
 struct TIndexEntry;
 struct WriterRun;
 
-// Puts the IPF index tags held back by WriteIpfIndexMarker after the first line end the output got
-// since; at the end of the text (atEnd) after a line end of their own when none came.
+// Puts the IPF index tags held back by the IPF writer's WriteIndexMarkerTags after the first line
+// end the output got since; at the end of the text (atEnd) after a line end of their own when
+// none came. Nothing where no tags wait (every other target). Defined in the IPF family's file,
+// whose state holds the tags.
 void PlaceHeldIndexTags(WriterRun& run, bool atEnd);
 bool HasTopicKeywords(const WriterRun& run, std::uint16_t headingNumber);
 void WriteTopicKeywords(WriterRun& run, std::uint16_t headingNumber);
@@ -22,9 +24,5 @@ void WriteKeywordWord(WriterRun& run, std::uint8_t firstChar, std::string_view w
 void WriteEntryKeyword(WriterRun& run, const TIndexEntry& e, bool invertedForm);
 // The listed keywords of a topic, parted by ", ".
 void WriteKeywordList(WriterRun& run, std::uint16_t headingNumber);
-// The IPF index tags of a marked expression found or inserted as entry e; tags that would end
-// the line after the marked word wait for PlaceHeldIndexTags.
-void WriteIpfIndexMarker(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
-                         const std::string& first, const std::string& second);
 
 }  // namespace skeldon

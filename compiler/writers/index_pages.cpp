@@ -11,6 +11,7 @@
 #include "compiler/document/pass_services.h"
 #include "compiler/foundation/decimal_text.h"
 #include "compiler/foundation/file_names.h"
+#include "compiler/writers/html_target.h"
 #include "compiler/writers/source_text_output.h"
 #include "compiler/writers/writer_run.h"
 
@@ -216,7 +217,7 @@ void WriteSitemapIndexEntry(WriterRun& run, const TIndexEntry& entry, std::strin
 void WriteIndexPage(WriterRun& run) {
   SortIndexEntries(run);
   TIndexPageState& st = run.IndexPages;
-  const bool htmlHelp = run.Ini.Target.HtmlHelp();
+  const bool htmlHelp = run.Ini.Target.Is(kHtmlHelpRow);
   std::string& out = run.Passes.OutputFile;
   st.ExtendedIndex = st.ListedInternalCount >= run.Ini.ExtendedIndexEntries;
   // Room for the whole page at once, from a line's usual length: growing it by doubling would

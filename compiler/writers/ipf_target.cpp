@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "compiler/document/index_store.h"
@@ -37,6 +38,60 @@ std::string IpfAttributeText(std::string_view value) {
   return ReplaceChars(value, {{'\'', "&apos."}, {'"', "&quot."}});
 }
 
+TIpfFamilyState& IpfState(WriterRun& run) { return run.FamilyState.Get<TIpfFamilyState>(); }
+
+void WriteIndexPart(WriterRun& run, std::string_view text, std::string& out) {
+  WriteSourceText(run, RemoveIndexFilterChars(run, text), out);
+}
+
+void WriteIpfTags(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
+                  const std::string& first, const std::string& second, std::string& out) {
+  const std::string n = std::to_string(e.EntryNumber);
+  std::unordered_set<const TIndexEntry*>& ids = IpfState(run).EntriesWithId;
+  if (several) {
+    if (ids.contains(&e)) {
+      out += ":i2 refid=i" + n + ".";
+    } else if (HasLaterIndexEntry(run, e, first)) {
+      out += ":i1 id=i" + n + ".";
+      WriteIndexPart(run, first, out);
+      out += "\r\n";
+      ids.insert(&e);
+      out += ":i2 refid=i" + n + ".";
+    } else {
+      out += ":i1.";
+      WriteIndexPart(run, first, out);
+      out += inverted ? ", " : " ";
+    }
+    WriteIndexPart(run, second, out);
+    out += "\r\n";
+    return;
+  }
+  if (ids.contains(&e)) {
+    out += ":i1.";
+  } else {
+    out += ":i1 id=i" + n + ".";
+    ids.insert(&e);
+  }
+  WriteIndexPart(run, first, out);
+  out += "\r\n";
+}
+
+// An index tag starts a line and its text runs to the line end. Written right after the marked
+// word, that line end would stand between the word and the character after it, which a reader
+// of IPF takes for a blank ("word ,"): such tags wait for the next line end of the output.
+void WriteIpfIndexMarker(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
+                         const std::string& first, const std::string& second) {
+  std::string& out = run.Passes.OutputFile;
+  PlaceHeldIndexTags(run, false);
+  TIpfFamilyState& st = IpfState(run);
+  if (st.HeldIndexTags.empty() && (out.empty() || out.back() == '\n')) {
+    WriteIpfTags(run, e, several, inverted, first, second, out);
+    return;
+  }
+  if (st.HeldIndexTags.empty()) st.HeldIndexFrom = out.size();
+  WriteIpfTags(run, e, several, inverted, first, second, st.HeldIndexTags);
+}
+
 void WriteFontColor(WriterRun& run, char letter) {
   if (FontOfLetter(run, letter).Defined)
     run.Passes.OutputFile += ":color" + RenderedFontOfLetter(run, letter).IpfColor + ".";
@@ -51,10 +106,14 @@ class TIpfTarget final : public TTargetWriter {
     return SetFileExtension(run.Switches.SourceFileName, "IPF");
   }
 
-  void PrepareRun(WriterRun& run) const override { run.IpfState = {}; }
+  void PrepareRun(WriterRun& run) const override { run.FamilyState.Start<TIpfFamilyState>(); }
 
   // Index tags still held at the end of an earlier output pass wait no more.
-  void StartOutputPass(WriterRun& run) const override { run.IpfState.HeldIndexTags.clear(); }
+  void StartOutputPass(WriterRun& run) const override { IpfState(run).HeldIndexTags.clear(); }
+
+  std::string HelpCompilerInput(const WriterRun& run) const override {
+    return run.Switches.IpfFileName;
+  }
 
   void WriteRunStart(WriterRun& run) const override {
     WriteMessage(run, MessageId::WritingIpfFile, false);
@@ -533,7 +592,6 @@ constinit const TCharTable kIpfChars = MakeCharTable(" .:&", AppendIpf);
 
 constinit const TTargetTraits kIpfTraits = [] {
   TTargetTraits t;
-  t.ConditionNames = {"ipf", nullptr};
   t.Chars = &kIpfChars;
   t.FootnoteAnchorText = "*";
   t.ClosesListsWithEndMarkup = true;
@@ -559,6 +617,41 @@ constinit const TTargetTraits kIpfTraits = [] {
   return t;
 }();
 
+// The family's one target (compiler/foundation/targets.h). Without "/inf" the IPF compiler makes
+// a help file (.HLP) rather than a book (.INF).
+constinit const TTargetRow kIpfRow = [] {
+  TTargetRow r;
+  r.Word = "ipf";
+  r.IniRank = 0;
+  r.IniWord = "ipf";
+  r.UsageRank = 0;
+  r.ConditionNames = {"ipf", nullptr};
+  r.FilesCreated = {"IPF-Datei erfolgreich erzeugt.", "Successful creation of IPF file."};
+  r.HelpCompiler = {kIpfCompiler, kIpfViewer, "INF", "/inf", "HLP"};
+  r.Writer = &kIpf;
+  r.Traits = &kIpfTraits;
+  return r;
+}();
+
 constinit const TTargetWriter& kIpfTargetWriter = kIpf;
+
+// Called for each character of the output pass: a run of another family finds no IPF state.
+void PlaceHeldIndexTags(WriterRun& run, bool atEnd) {
+  TIpfFamilyState* st = run.FamilyState.Find<TIpfFamilyState>();
+  if (st == nullptr || st->HeldIndexTags.empty()) return;
+  std::string& out = run.Passes.OutputFile;
+  const std::size_t lineEnd = out.find('\n', std::min(st->HeldIndexFrom, out.size()));
+  if (lineEnd == std::string::npos) {
+    if (!atEnd) {
+      st->HeldIndexFrom = out.size();
+      return;
+    }
+    out += "\r\n";
+    out += st->HeldIndexTags;
+  } else {
+    out.insert(lineEnd + 1, st->HeldIndexTags);
+  }
+  st->HeldIndexTags.clear();
+}
 
 }  // namespace skeldon

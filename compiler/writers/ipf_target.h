@@ -1,12 +1,17 @@
-// The IPF family's own state of a run: its writer starts it in its events, so that no pass
-// names it.
+// The IPF family: its target's row, and its own state of a run, which its writer starts in its
+// events, in the run's family slot, so that no pass names it.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <unordered_set>
 
+#include "compiler/foundation/targets.h"
+
 namespace skeldon {
+
+// The family's row.
+extern const TTargetRow kIpfRow;
 
 struct TIndexEntry;
 

@@ -6,6 +6,7 @@
 
 #include "compiler/document/pass_services.h"
 #include "compiler/foundation/file_names.h"
+#include "compiler/writers/html_target.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/source_text_output.h"
 #include "compiler/writers/target_writer.h"
@@ -108,7 +109,7 @@ void WriteNavButton(WriterRun& run, std::uint8_t key) {
       }
   if (!entry || key == 0) return;
   const TIniSettings& ini = run.Ini;
-  const bool htmlHelp = ini.Target.HtmlHelp();
+  const bool htmlHelp = ini.Target.Is(kHtmlHelpRow);
   if (key >= 8 && !ButtonTarget(run, key) && !ButtonUrl(run, key)) {
     run.Navigation.UserButtonWithoutTarget = true;
     return;

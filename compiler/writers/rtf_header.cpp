@@ -6,6 +6,7 @@
 #include <string>
 
 #include "compiler/foundation/ini_values.h"
+#include "compiler/writers/rtf_target.h"
 #include "compiler/writers/writer_run.h"
 
 namespace skeldon {
@@ -47,7 +48,7 @@ void WriteRtfColorTable(WriterRun& run) {
   std::string& f = run.Passes.OutputFile;
   f += "{\\colortbl;";
   // With colour correction RTF text leaves black out, so the first colour becomes number 1.
-  const std::size_t first = run.Ini.ColorCorrection && run.Ini.Target.RtfText() ? 1 : 0;
+  const std::size_t first = run.Ini.ColorCorrection && run.Ini.Target.Is(kRtfTextRow) ? 1 : 0;
   for (std::size_t i = first; i < kRtfColours.size(); ++i) {
     const TRtfColour& c = kRtfColours[i];
     f += "\\red" + std::to_string(c.Red) + "\\green" + std::to_string(c.Green) + "\\blue" +

@@ -36,14 +36,14 @@ constexpr const char* kRtfTextAddress = "https://corvina.invalid/skeldon";
 
 // Ends the "\li" group that a break opened, when one is open.
 void CloseIndentGroup(WriterRun& run) {
-  if (!run.RtfState.IndentGroupOpen) return;
+  if (!RtfState(run).IndentGroupOpen) return;
   run.Passes.OutputFile += "}";
-  run.RtfState.IndentGroupOpen = false;
+  RtfState(run).IndentGroupOpen = false;
 }
 
-bool ForWinHelp(const WriterRun& run) { return !run.Ini.Target.RtfText(); }
+bool ForWinHelp(const WriterRun& run) { return !run.Ini.Target.Is(kRtfTextRow); }
 
-bool IsWinHelp(TTarget t) { return t.WinHelp3() || t.WinHelp4(); }
+bool IsWinHelp(TTarget t) { return t.Is(kWinHelp3Row) || t.Is(kWinHelp4Row); }
 bool UnderlineOn(const WriterRun& run) { return run.Toggles.ToggleState[3]; }
 
 // A link's hot text opens a group; in help files it is shown as a jump, with the underline of
@@ -68,7 +68,7 @@ void OpenRtfIndentGroup(WriterRun& run) {
   out += "\\li";
   out += std::to_string(kRtfIndentStep * (m.IndentLevel + m.MarginLevel));
   out += "{";
-  run.RtfState.IndentGroupOpen = true;
+  RtfState(run).IndentGroupOpen = true;
   WriteFontChange(run, out, m.CurrentFontLetter, false);
 }
 
@@ -78,7 +78,8 @@ void WriteRtfBreak(WriterRun& run, std::string_view rtfText, std::string_view rt
   std::string& out = run.Passes.OutputFile;
   // Inside an RTF text footnote the indent group stands outside the footnote's group:
   // closing it there would end the footnote and put the rest of its text into the body.
-  const bool regroup = m.ListLevel == 0 && !(run.Ini.Target.RtfText() && run.Passes.InFootnote);
+  const bool regroup =
+      m.ListLevel == 0 && !(run.Ini.Target.Is(kRtfTextRow) && run.Passes.InFootnote);
   if (regroup) CloseIndentGroup(run);
   out += m.FormatMode ? rtfText : rtfLines;
   if (regroup) OpenRtfIndentGroup(run);
@@ -90,18 +91,18 @@ class TRtfTarget final : public TTargetWriter {
   // ---- Run, files and pages ----
 
   void ApplyTargetSwitches(WriterRun& run) const override {
-    if (run.Ini.Target.WinHelp3()) run.Switches.NoFrames = true;
+    if (run.Ini.Target.Is(kWinHelp3Row)) run.Switches.NoFrames = true;
   }
 
   std::string OutputFilesText(const WriterRun& run) const override {
     return SetFileExtension(run.Switches.SourceFileName, "RTF");
   }
 
-  void PrepareRun(WriterRun& run) const override { run.RtfState = {}; }
+  void PrepareRun(WriterRun& run) const override { run.FamilyState.Start<TRtfFamilyState>(); }
 
   void StartOutputPass(WriterRun& run) const override {
-    run.RtfState.IndentGroupOpen = false;
-    run.RtfState.FootnoteTopics.clear();
+    RtfState(run).IndentGroupOpen = false;
+    RtfState(run).FootnoteTopics.clear();
   }
 
   void WriteRunStart(WriterRun& run) const override {
@@ -110,7 +111,7 @@ class TRtfTarget final : public TTargetWriter {
     RewriteOutputFile(run, SetFileExtension(run.Switches.SourceFileName, "RTF"));
     std::string& out = run.Passes.OutputFile;
     out += "{\\rtf1 \\ri50{\\ansi {\\info";
-    if (t.RtfText()) {
+    if (t.Is(kRtfTextRow)) {
       out += "{\\comment created by Skeldon 4.22 ";
       out += kRtfTextAddress;
       out += "}";
@@ -123,7 +124,7 @@ class TRtfTarget final : public TTargetWriter {
     if (run.Ini.AutomaticHeadingEnumeration) WriteRtfStyleSheet(run);
     run.Document.TopicCounter = 0;
     const bool contents = run.Ini.CreateContents && run.Switches.ContentsDepth > 0;
-    if (t.RtfText()) {
+    if (t.Is(kRtfTextRow)) {
       if (contents) WriteRtfContents(run);
     } else if (run.Ini.ContentsInternal && contents) {
       run.Passes.OutputFile += "\\line\r\n";
@@ -138,11 +139,16 @@ class TRtfTarget final : public TTargetWriter {
 
   void WriteProjectFiles(WriterRun& run) const override {
     // The help compiler's files go with WinHelp; RTF text is a document of its own.
-    if (!run.Ini.Target.RtfText()) {
-      WriteHpjFile(run);
+    if (!run.Ini.Target.Is(kRtfTextRow)) {
+      RtfState(run).HpjFileName = WriteHpjFile(run);
       if (run.Ini.ContentsCntFile) WriteCntFile(run);
     }
     CloseOutputFile(run);
+  }
+
+  std::string HelpCompilerInput(const WriterRun& run) const override {
+    const TRtfFamilyState* st = run.FamilyState.Find<TRtfFamilyState>();
+    return st != nullptr ? st->HpjFileName : std::string();
   }
 
   std::string ExternalFileName(const WriterRun&, std::string name) const override {
@@ -154,7 +160,7 @@ class TRtfTarget final : public TTargetWriter {
   // WinHelp 4 takes every frame command as a window of its own; WinHelp 3 has none (its switches
   // say no frames) and RTF text has no windows.
   bool TakesFrameCommand(const WriterRun& run, std::string_view) const override {
-    return !run.Switches.NoFrames && run.Ini.Target.WinHelp4();
+    return !run.Switches.NoFrames && run.Ini.Target.Is(kWinHelp4Row);
   }
 
   // ---- Topics and headings ----
@@ -162,7 +168,7 @@ class TRtfTarget final : public TTargetWriter {
 
   void WriteHeadingEnd(WriterRun& run, char, int) const override {
     std::string& out = run.Passes.OutputFile;
-    if (run.Ini.Target.RtfText()) {
+    if (run.Ini.Target.Is(kRtfTextRow)) {
       out += "\\par";
       if (run.Ini.AutomaticHeadingEnumeration) out += "\\pard";
       WriteFontChange(run, out, run.Markup.RunningFontLetter, false);
@@ -194,7 +200,7 @@ class TRtfTarget final : public TTargetWriter {
   }
 
   void WriteAfterHeading(WriterRun& run) const override {
-    if (!run.Ini.Target.RtfText())
+    if (!run.Ini.Target.Is(kRtfTextRow))
       WriteFontChange(run, run.Passes.OutputFile, run.Markup.RunningFontLetter, false);
   }
 
@@ -210,7 +216,7 @@ class TRtfTarget final : public TTargetWriter {
 
   void WriteHeadingStart(WriterRun& run, const THeadingStart& heading) const override {
     const std::uint8_t level = heading.Level;
-    if (run.Ini.Target.RtfText()) {
+    if (run.Ini.Target.Is(kRtfTextRow)) {
       auto& counters = run.Markup.HeadingCounters;
       ++counters[level];
       for (int l = level + 1; l <= 6; ++l) counters[l] = 0;
@@ -242,8 +248,8 @@ class TRtfTarget final : public TTargetWriter {
   // WinHelp's footnotes of the topic that ends, each a topic of its own after it.
   void WriteTopicEnd(WriterRun& run, char noteFont) const override {
     const std::vector<TRtfFamilyState::TFootnoteTopic> topics =
-        std::move(run.RtfState.FootnoteTopics);
-    run.RtfState.FootnoteTopics.clear();
+        std::move(RtfState(run).FootnoteTopics);
+    RtfState(run).FootnoteTopics.clear();
     for (const TRtfFamilyState::TFootnoteTopic& topic : topics) {
       run.Passes.OutputFile += "\\plain\\pard\\page\r\n";
       WriteWinHelpTopicStart(run, "fn", static_cast<std::uint16_t>(topic.Number), nullptr);
@@ -277,7 +283,7 @@ class TRtfTarget final : public TTargetWriter {
     }
     out += "{\\v fn" + std::to_string(n) + "}";
     // Its text is written as a topic of its own at the end of this one (WriteTopicEnd).
-    run.RtfState.FootnoteTopics.push_back({run.Source.Position, n});
+    RtfState(run).FootnoteTopics.push_back({run.Source.Position, n});
   }
 
   void WriteFootnoteEnd(WriterRun& run, const std::string&, const std::string&) const override {
@@ -293,10 +299,10 @@ class TRtfTarget final : public TTargetWriter {
                           int counter) const override {
     TMarkupState& m = run.Markup;
     std::string& out = run.Passes.OutputFile;
-    if (run.RtfState.IndentGroupOpen) {
+    if (RtfState(run).IndentGroupOpen) {
       out += "}";
       WriteFontChange(run, out, m.CurrentFontLetter, false);
-      run.RtfState.IndentGroupOpen = false;
+      RtfState(run).IndentGroupOpen = false;
     }
     out += "\\par\r\n";
     const int indention = run.Ini.ListIndention;
@@ -372,7 +378,7 @@ class TRtfTarget final : public TTargetWriter {
   // chapter.
   bool StartFrameGroup(WriterRun& run, std::string_view) const override {
     if (run.Switches.NoFrames) return false;
-    if (run.Ini.Target.WinHelp4()) run.Document.FramePending = true;
+    if (run.Ini.Target.Is(kWinHelp4Row)) run.Document.FramePending = true;
     return false;
   }
 
@@ -397,25 +403,25 @@ class TRtfTarget final : public TTargetWriter {
     const std::string q = "\"";
     std::string close;
     if (!e.LinkTarget) {
-      if (t.RtfText()) return "}";
+      if (t.Is(kRtfTextRow)) return "}";
       close = "}{\\v " + RtfEscaped(GetTopicId(e.ContextId, e.HeadingNumber)) +
               GetWindowSuffix(run, e.OpensFrameGroup != 0) + "}";
     } else if (e.IsUrl) {
-      if (t.RtfText())
+      if (t.Is(kRtfTextRow))
         return "}{\\super \\chftn{\\*\\footnote \\chftn\\pard\\plain " + RtfEscaped(*e.LinkTarget) +
                "}}";
       close = ExecFileClose(*e.LinkTarget);
     } else if (e.ContextId) {
-      if (t.RtfText()) return "}";
+      if (t.Is(kRtfTextRow)) return "}";
       close = "}{\\v " + RtfEscaped(*e.ContextId) + " @" + RtfEscaped(*e.LinkTarget) + "}";
     } else {
-      if (t.RtfText()) return "}";
+      if (t.Is(kRtfTextRow)) return "}";
       const std::string& target = *e.LinkTarget;
       const std::string lower = LowerCaseText(run.FileNames.LowerCaseTable, target);
       const std::size_t at = lower.find(".exe ");
-      if (t.WinHelp4() && at != std::string::npos && at + 7 < target.size())
+      if (t.Is(kWinHelp4Row) && at != std::string::npos && at + 7 < target.size())
         close = ExecFileClose(target.substr(at + 5));
-      else if (t.WinHelp4() && at == std::string::npos)
+      else if (t.Is(kWinHelp4Row) && at == std::string::npos)
         close = ExecFileClose(target);
       else
         close = "}{\\v !ExecProgram(" + q + RtfEscaped(target) + q + ", 0)}";
@@ -426,7 +432,7 @@ class TRtfTarget final : public TTargetWriter {
 
   void WriteUrlLinkEnd(WriterRun& run, const std::string& url) const override {
     std::string& out = run.Passes.OutputFile;
-    if (run.Ini.Target.RtfText()) {
+    if (run.Ini.Target.Is(kRtfTextRow)) {
       out += "}";
       return;
     }
@@ -436,7 +442,7 @@ class TRtfTarget final : public TTargetWriter {
 
   TLineEndMarkup LineEndMarkup(const WriterRun& run, bool) const override {
     TLineEndMarkup m;
-    m.ParagraphClearsLinks = !run.Ini.Target.RtfText();
+    m.ParagraphClearsLinks = !run.Ini.Target.Is(kRtfTextRow);
     // A line end is no word space in RTF: the words of two lines would run together.
     m.BlankBeforeLineEnd = true;
     return m;
@@ -548,7 +554,7 @@ class TRtfTarget final : public TTargetWriter {
 
   void WriteInlineGraphic(WriterRun& run, std::string_view name) const override {
     std::string& out = run.Passes.OutputFile;
-    if (!run.Ini.Target.RtfText()) {
+    if (!run.Ini.Target.Is(kRtfTextRow)) {
       out += " \\{bmc " + RtfEscaped(name) + "\\}";
       return;
     }
@@ -567,7 +573,7 @@ class TRtfTarget final : public TTargetWriter {
 
   void WriteTopicKeywords(WriterRun& run, std::uint16_t headingNumber) const override {
     // RTF text is no help file: it has no keyword search.
-    if (run.Ini.Target.RtfText()) return;
+    if (run.Ini.Target.Is(kRtfTextRow)) return;
     std::string& out = run.Passes.OutputFile;
     bool any = false;
     for (const TIndexEntry* e = FirstEntryOfHeading(run, headingNumber);
@@ -644,18 +650,19 @@ constinit const TCharTable kRtfChars = MakeCharTable("{}\\", AppendRtf);
 
 // The answers of the family. RTF text is a document of its own: no jumps, no keyword or .URL
 // lookups in help files, no icons; WinHelp 3 has no .UR blocks, and only WinHelp 4 links the
-// topics of a frame group to their main chapter. RTF text tests as "winhelp4" in .IF, as it
-// always has.
-constexpr TTargetTraits RtfTraits(TTargetId id) {
-  const bool winHelp = id != TTargetId::RtfText;
+// topics of a frame group to their main chapter.
+// The three members of the family.
+enum class TRtfFlavour { WinHelp3, WinHelp4, Text };
+
+constexpr TTargetTraits RtfTraits(TRtfFlavour flavour) {
+  const bool winHelp = flavour != TRtfFlavour::Text;
   TTargetTraits t;
-  t.ConditionNames = {"winhelp", id == TTargetId::WinHelp3 ? "winhelp3" : "winhelp4"};
   t.Chars = &kRtfChars;
   t.EndsTextWithTopicEnd = true;
   t.LinksIntoHelpFiles = true;
-  t.AllowsUrlBlocks = id != TTargetId::WinHelp3;
+  t.AllowsUrlBlocks = flavour != TRtfFlavour::WinHelp3;
   t.CopiesHeadingText = winHelp;
-  t.LinksGroupToMainChapter = id == TTargetId::WinHelp4;
+  t.LinksGroupToMainChapter = flavour == TRtfFlavour::WinHelp4;
   t.MainChapterLinkSetsFont = true;
   t.IdWordNamesTopic = true;
   t.IndentsInGroups = true;
@@ -667,17 +674,63 @@ constexpr TTargetTraits RtfTraits(TTargetId id) {
   t.CentringBreaksLine = true;
   t.FontCommandEndsList = true;
   t.KeepsExternalBlocks = true;
-  t.UrlBlockEntriesExternal = id != TTargetId::WinHelp4;
+  t.UrlBlockEntriesExternal = flavour != TRtfFlavour::WinHelp4;
   t.ReopensIndentAfterHeading = true;
   t.UrlIconExtension = winHelp ? ".BMP" : nullptr;
   t.HasInternalLinks = winHelp;
   return t;
 }
 
-constinit const TTargetTraits kWinHelp3Traits = RtfTraits(TTargetId::WinHelp3);
-constinit const TTargetTraits kWinHelp4Traits = RtfTraits(TTargetId::WinHelp4);
-constinit const TTargetTraits kRtfTextTraits = RtfTraits(TTargetId::RtfText);
+constinit const TTargetTraits kWinHelp3Traits = RtfTraits(TRtfFlavour::WinHelp3);
+constinit const TTargetTraits kWinHelp4Traits = RtfTraits(TRtfFlavour::WinHelp4);
+constinit const TTargetTraits kRtfTextTraits = RtfTraits(TRtfFlavour::Text);
+
+// The rows of the family's targets (compiler/foundation/targets.h). RTF text tests as
+// "winhelp4" in .IF, as it always has.
+constexpr LanguageTexts kRtfAndHpjFileCreated{"RTF- und HPJ-Datei erfolgreich erzeugt.",
+                                              "Successful creation of RTF and HPJ file."};
+constinit const TTargetRow kWinHelp3Row = [] {
+  TTargetRow r;
+  r.Word = "winhelp3";
+  r.IniRank = 3;
+  r.IniWord = "winhelp3";
+  r.UsageRank = 1;
+  r.ConditionNames = {"winhelp", "winhelp3"};
+  r.FilesCreated = kRtfAndHpjFileCreated;
+  r.HelpCompiler = {kWinHelp3Compiler, kWinHelp3Viewer, "HLP"};
+  r.Writer = &kRtf;
+  r.Traits = &kWinHelp3Traits;
+  return r;
+}();
+constinit const TTargetRow kWinHelp4Row = [] {
+  TTargetRow r;
+  r.Word = "winhelp4";
+  r.IniRank = 4;
+  r.IniWord = "winhelp4";
+  r.UsageRank = 2;
+  r.ConditionNames = {"winhelp", "winhelp4"};
+  r.FilesCreated = kRtfAndHpjFileCreated;
+  r.HelpCompiler = {kWinHelp4Compiler, kWinHelp4Viewer, "HLP"};
+  r.Writer = &kRtf;
+  r.Traits = &kWinHelp4Traits;
+  return r;
+}();
+constinit const TTargetRow kRtfTextRow = [] {
+  TTargetRow r;
+  r.Word = "rtftext";
+  r.ColorCorrectedWord = "rtftextcc";
+  r.IniRank = 5;
+  r.IniWord = "rtftext";
+  r.UsageRank = 3;
+  r.ConditionNames = {"winhelp", "winhelp4"};
+  r.FilesCreated = {"RTF-Datei erfolgreich erzeugt.", "Successful creation of RTF file."};
+  r.Writer = &kRtf;
+  r.Traits = &kRtfTextTraits;
+  return r;
+}();
 
 constinit const TTargetWriter& kRtfTargetWriter = kRtf;
+
+TRtfFamilyState& RtfState(WriterRun& run) { return run.FamilyState.Get<TRtfFamilyState>(); }
 
 }  // namespace skeldon

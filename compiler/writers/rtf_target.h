@@ -1,5 +1,5 @@
-// The RTF family's own state of a run (WinHelp 3, WinHelp 4, RTF text): its writer starts it in
-// its events, so that no pass names it.
+// The RTF family (WinHelp 3, WinHelp 4, RTF text): its targets' rows, and its own state of a
+// run, which its writer starts in its events, in the run's family slot, so that no pass names it.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "compiler/foundation/targets.h"
+
 namespace skeldon {
+
+// The family's rows.
+extern const TTargetRow kWinHelp3Row;
+extern const TTargetRow kWinHelp4Row;
+extern const TTargetRow kRtfTextRow;
+
+struct WriterRun;
 
 struct TRtfFamilyState {
   // The WinHelp project file, named when it is written; the help compiler reads it.
@@ -22,5 +31,8 @@ struct TRtfFamilyState {
   };
   std::vector<TFootnoteTopic> FootnoteTopics;
 };
+
+// The family's state of the run.
+TRtfFamilyState& RtfState(WriterRun& run);
 
 }  // namespace skeldon

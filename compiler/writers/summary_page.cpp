@@ -10,6 +10,7 @@
 #include "compiler/writers/external_links.h"
 #include "compiler/writers/help_project.h"
 #include "compiler/writers/html_page.h"
+#include "compiler/writers/html_target.h"
 #include "compiler/writers/output_files.h"
 #include "compiler/writers/source_text_output.h"
 #include "compiler/writers/writer_run.h"
@@ -113,16 +114,16 @@ std::int64_t Hundredths(const TTimeOfDay& t) {
   return t.Hour * 360000LL + t.Minute * 6000LL + t.Second * 100LL + t.Hundredths;
 }
 
-void WriteEntryLinks(WriterRun& run) {
+void WriteEntryLinks(WriterRun& run, std::string_view hhpFileName) {
   const TIniSettings& ini = run.Ini;
   const std::string& project = run.Switches.OutputDirectoryName;
   const std::string& pre = run.Switches.PageNamePrefix;
-  if (ini.Target.HtmlHelp()) {
+  if (ini.Target.Is(kHtmlHelpRow)) {
     WriteLanguageText(run, MessageId::SummaryHtmlHelpProject);
     // The project file is written after this page, so its name is formed here; like the other
     // entry links it is relative to this page with "/", so that a browser finds it.
-    const std::string& known = run.HtmlState.HhpFileName;
-    WriteLink(run, known.empty() ? project + "/" + HhpBareFileName(run) : known);
+    WriteLink(
+        run, hhpFileName.empty() ? project + "/" + HhpBareFileName(run) : std::string(hhpFileName));
   } else {
     if (run.IniValues.HomeButtonInFrame) {
       WriteLanguageText(run, MessageId::SummaryHomeFrame);
@@ -349,14 +350,22 @@ void WriteGraphicsCheck(WriterRun& run) {
   WriteBreakLine(run);
 }
 
-void WriteProjectSummary(WriterRun& run) {
+void ForgetSummaryFacts(WriterRun& run) {
+  TSummaryPageState& sp = run.SummaryPage;
+  sp.GraphicFiles.clear();
+  sp.UsedGraphicFileCount = 0;
+  sp.BitmapDirectoryUsed = false;
+  sp.PictureDirectoryMade = false;
+}
+
+void WriteProjectSummary(WriterRun& run, std::string_view hhpFileName) {
   const TIniSettings& ini = run.Ini;
   const std::string& project = run.Switches.OutputDirectoryName;
   Out(run) += "<HTML><BODY><title>";
   WriteLanguageText(run, MessageId::SummaryProject);
   WriteNameText(run, project);
   Out(run) += "</title>\r\n<h1>";
-  WriteTargetText(run, ini.Target.HtmlHelp() ? "MS HTML-Help" : "HTML", Out(run));
+  WriteTargetText(run, ini.Target.Is(kHtmlHelpRow) ? "MS HTML-Help" : "HTML", Out(run));
   WriteLanguageText(run, MessageId::SummaryProjectAfterTarget);
   WriteGreenFont(run);
   WriteNameText(run, project);
@@ -369,7 +378,7 @@ void WriteProjectSummary(WriterRun& run) {
   Out(run) += " Skeldon Homepage</a>";
   WriteBreakLine(run);
   WriteBreakLine(run);
-  if (!ini.Target.HtmlHelp() && ini.FootnotesPopup) {
+  if (!ini.Target.Is(kHtmlHelpRow) && ini.FootnotesPopup) {
     WriteRedFont(run);
     WriteLanguageText(run, MessageId::SummaryNotForWeb);
     WriteLanguageText(run, MessageId::SummaryActivexOnly);
@@ -377,13 +386,13 @@ void WriteProjectSummary(WriterRun& run) {
     WriteBreakLine(run);
     WriteBreakLine(run);
   }
-  if (ini.Target.HtmlHelp() && !ini.FootnotesPopup) {
+  if (ini.Target.Is(kHtmlHelpRow) && !ini.FootnotesPopup) {
     WriteLanguageText(run, MessageId::SummaryPopupFootnotesTip);
     WriteBreakLine(run);
     WriteBreakLine(run);
   }
   WriteSectionHead(run, MessageId::SummaryLinksHead);
-  WriteEntryLinks(run);
+  WriteEntryLinks(run, hhpFileName);
   WriteSectionHead(run, MessageId::SummaryTechnicalHead);
   WriteTechnicalReview(run);
   WriteSectionHead(run, MessageId::SummaryGraphicsHead);

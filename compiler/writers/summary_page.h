@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace skeldon {
@@ -41,8 +42,11 @@ struct TSummaryPageState {
 };
 
 TClockReading ReadClock(const WriterRun& run);
-// Writes the whole page into the output file and closes it.
-void WriteProjectSummary(WriterRun& run);
+// At the start of a run: no graphics file recorded, no picture folder used or made.
+void ForgetSummaryFacts(WriterRun& run);
+// Writes the whole page into the output file and closes it; hhpFileName: the HTML Help project
+// file where it is already written (else the page names the one to be written).
+void WriteProjectSummary(WriterRun& run, std::string_view hhpFileName = {});
 void WriteGraphicsCheck(WriterRun& run);
 
 // The recorded size in thousands of bytes (rounded), 0 for a missing file, 0xFFFF when unknown.

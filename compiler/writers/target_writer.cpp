@@ -32,10 +32,9 @@ bool TTargetWriter::StartTextWithNoLineEnds(WriterRun& run) {
 }
 
 void ApplyTargetSettings(WriterRun& run) {
-  // A run without a target (and without a test's stand-in) has the settings of plain text.
+  // A run without a target has the settings of plain text.
   const TTargetTraits plain;
-  const bool named = run.Ini.Target.IsSet() || run.TargetStandIn.Traits != nullptr;
-  const TTargetTraits& t = named ? Traits(run) : plain;
+  const TTargetTraits& t = run.Ini.Target.IsSet() ? Traits(run) : plain;
   run.CharConversion.Chars = t.Chars;
   run.FileNames.HelpContentsExtension = t.HelpContentsExtension;
   run.FileNames.HelpIndexExtension = t.HelpIndexExtension;
@@ -60,11 +59,11 @@ std::string TTargetWriter::PictureFileName(const WriterRun&, const std::string&,
 }
 
 void TTargetWriter::ReportCreatedFiles(WriterRun& run, std::int64_t pageCount) const {
-  const TTargetRow& row = TargetRow(run.Ini.Target.Id());
-  if (row.ProjectCreated != kNoMessage) WriteMessage(run, row.ProjectCreated, false);
+  const TTargetRow& row = RowOf(run);
+  if (row.ProjectCreated.Given()) WriteMessage(run, Message(row.ProjectCreated), false);
   // A message that names no page count has no %1 and leaves the part unused.
-  if (row.FilesCreated != kNoMessage)
-    WriteMessage(run, {row.FilesCreated, std::to_string(pageCount)}, false);
+  if (row.FilesCreated.Given())
+    WriteMessage(run, Message(row.FilesCreated, std::to_string(pageCount)), false);
 }
 
 // Events that plain text does not write: markup, pages and help files of a family.
@@ -129,6 +128,7 @@ void TTargetWriter::WriteRunStart(WriterRun& run) const {
 }
 void TTargetWriter::WriteRunEnd(WriterRun&) const {}
 void TTargetWriter::WriteProjectFiles(WriterRun& run) const { CloseOutputFile(run); }
+std::string TTargetWriter::HelpCompilerInput(const WriterRun&) const { return {}; }
 std::string TTargetWriter::PictureCopyName(const WriterRun&, const std::string& name) const {
   return name;
 }

@@ -15,6 +15,7 @@
 
 #include "compiler/foundation/char_conversion.h"
 #include "compiler/foundation/targets.h"
+#include "compiler/writers/target_table.h"
 #include "compiler/writers/writer_run.h"
 
 namespace skeldon {
@@ -41,8 +42,6 @@ struct TTargetTraits {
   const char* HelpContentsExtension = "";
   const char* HelpIndexExtension = "";
   bool FirstHeadingStartsFile = false;
-  // The names .IF tests for this target; nullptr: none.
-  std::array<const char*, 2> ConditionNames{};
   // What a footnote's anchor shows when no picture stands for it.
   const char* FootnoteAnchorText = "**";
   // Whether lists still open at the end of the text are closed one by one with their end
@@ -168,6 +167,8 @@ class TTargetWriter {
   virtual void WriteRunEnd(WriterRun& run) const;
   // The project and contents files of the help compiler; the output file is closed.
   virtual void WriteProjectFiles(WriterRun& run) const;
+  // The file of the run that the help compiler its row names is given ("": none).
+  virtual std::string HelpCompilerInput(const WriterRun& run) const;
   // The closing messages, once the files are written (pageCount: the pages of a page target):
   // those the target's row names.
   virtual void ReportCreatedFiles(WriterRun& run, std::int64_t pageCount) const;
@@ -473,9 +474,11 @@ class TTargetWriter {
   static bool StartTextWithNoLineEnds(WriterRun& run);
 };
 
-// The writer of each family, one constant object in the family's own file. The writers hold no
-// state of their own (the run does), so one shared instance per family serves every run and
-// thread; made before the program starts, they need no guard on the passes' per-character paths.
+// The writer of each family, one constant object in the family's own file that its rows point
+// at. The writers hold no state of their own (the run does), so one shared instance per family
+// serves every run and thread; made before the program starts, they need no guard on the passes'
+// per-character paths. Named here for the code that asks whether the run's target is of a family
+// (TTarget::WrittenBy); a new family need name none.
 extern constinit const TTargetWriter& kHtmlTargetWriter;
 extern constinit const TTargetWriter& kRtfTargetWriter;
 extern constinit const TTargetWriter& kIpfTargetWriter;
@@ -484,38 +487,18 @@ extern constinit const TTargetWriter& kIpfTargetWriter;
 extern const TCharTable kRtfChars;
 extern const TCharTable kIpfChars;
 
-// Each target's row, defined in its family's file, and the table Traits(run) reads (one row per
-// TTargetId, in its order).
-extern constinit const TTargetTraits kHtmlTraits;
-extern constinit const TTargetTraits kHtmlHelpTraits;
-extern constinit const TTargetTraits kIpfTraits;
-extern constinit const TTargetTraits kWinHelp3Traits;
-extern constinit const TTargetTraits kWinHelp4Traits;
-extern constinit const TTargetTraits kRtfTextTraits;
-inline constexpr std::array<const TTargetTraits*, kTargetCount> kTargetTraits{
-    &kHtmlTraits,     &kHtmlHelpTraits, &kIpfTraits,
-    &kWinHelp3Traits, &kWinHelp4Traits, &kRtfTextTraits};
-
-// The run's target row: an index, read on the passes' per-character paths. A run without a
-// target reads the HTML row, as Target(run) gives the HTML writer; a test's stand-in target
-// reads its own.
-inline const TTargetTraits& Traits(const WriterRun& run) {
-  if (run.TargetStandIn.Traits != nullptr) [[unlikely]]
-    return *run.TargetStandIn.Traits;
-  return *kTargetTraits[TargetIndex(run.Ini.Target.Id())];
+// The run's target row: two pointer reads on the passes' per-character paths. A run without a
+// target reads the table's first row, as a run stops while reading its ini file where "target"
+// is missing, and no pass meets one.
+inline const TTargetRow& RowOf(const WriterRun& run) {
+  const TTargetRow* row = run.Ini.Target.Row();
+  if (row == nullptr) [[unlikely]]
+    return *kTargetTable.front();
+  return *row;
 }
 
-// The writer of the run's target: the one place that asks which target runs, in the header so
-// that the passes' per-character paths pay no call for it. A run without a target stops while
-// reading its ini file ("target" missing), so the passes always find one of the three (or the
-// stand-in a test put in place).
-inline const TTargetWriter& Target(const WriterRun& run) {
-  if (run.TargetStandIn.Writer != nullptr) [[unlikely]]
-    return *run.TargetStandIn.Writer;
-  const TTarget t = run.Ini.Target;
-  if (t.Ipf()) return kIpfTargetWriter;
-  if (t.RtfFamily()) return kRtfTargetWriter;
-  return kHtmlTargetWriter;
-}
+// The run's traits and writer, both its row's: no call and no question of which target runs.
+inline const TTargetTraits& Traits(const WriterRun& run) { return *RowOf(run).Traits; }
+inline const TTargetWriter& Target(const WriterRun& run) { return *RowOf(run).Writer; }
 
 }  // namespace skeldon

@@ -1,11 +1,10 @@
 // The run context the writers work on: the document model and the writers' own state structs.
 // The passes extend it into WriterRun; writer code takes only this part, so it never depends
-// on them. One line per member; writer units add their own state struct as a new line, and
-// each target family its own state struct, declared in its family's header and started only
-// by its writer's events.
+// on them. One line per member; writer units add their own state struct as a new line. A target
+// family's own state has no member: it lives in the one family slot, which its writer fills.
 #pragma once
 
-#include <any>
+#include <memory>
 
 #include "compiler/document/document_run.h"
 #include "compiler/writers/external_links.h"
@@ -13,29 +12,50 @@
 #include "compiler/writers/help_project.h"
 #include "compiler/writers/help_tables.h"
 #include "compiler/writers/html_page.h"
-#include "compiler/writers/html_target.h"
 #include "compiler/writers/index_pages.h"
-#include "compiler/writers/ipf_target.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/navigation_buttons.h"
 #include "compiler/writers/output_files.h"
-#include "compiler/writers/rtf_target.h"
 #include "compiler/writers/source_text_output.h"
 #include "compiler/writers/summary_page.h"
+#include "compiler/writers/target_table.h"
 
 namespace skeldon {
 
-class TTargetWriter;
-struct TTargetTraits;
+// The state the run's target family keeps over the run (a struct in the family's own header),
+// made by the family's writer and read by the family's code alone: no other unit knows its type.
+// The run holds one, whatever the family; asking for it is a pointer comparison.
+class TFamilySlot {
+ public:
+  // The family's state, started afresh (its writer's PrepareRun).
+  template <typename TState>
+  TState& Start() {
+    state_ = std::shared_ptr<void>(std::make_shared<TState>());
+    kind_ = &kKind<TState>;
+    return *static_cast<TState*>(state_.get());
+  }
+  // The family's state; a slot still empty, or holding another family's state (a test that
+  // changed the run's target), starts it.
+  template <typename TState>
+  TState& Get() {
+    return kind_ == &kKind<TState> ? *static_cast<TState*>(state_.get()) : Start<TState>();
+  }
+  // The family's state, or nullptr where the slot holds none of its kind.
+  template <typename TState>
+  TState* Find() {
+    return kind_ == &kKind<TState> ? static_cast<TState*>(state_.get()) : nullptr;
+  }
+  template <typename TState>
+  const TState* Find() const {
+    return kind_ == &kKind<TState> ? static_cast<const TState*>(state_.get()) : nullptr;
+  }
 
-// A target of the tests' own that no row of kTargetRows names, written in place of the run's:
-// its writer and its traits row. Empty in every run of the program; a target users can choose
-// is a row of kTargetRows instead.
-struct TTargetStandIn {
-  const TTargetWriter* Writer = nullptr;
-  const TTargetTraits* Traits = nullptr;
-  // The state such a target keeps over a run, which has no member of its own here.
-  std::any State;
+ private:
+  // One address per state type stands for the type.
+  template <typename TState>
+  static constexpr char kKind = 0;
+  std::shared_ptr<void> state_;
+  const void* kind_ = nullptr;
 };
 
 struct WriterRun : DocumentRun {
@@ -50,10 +70,10 @@ struct WriterRun : DocumentRun {
   THelpProjectState HelpProject;  // missing graphics, browse buttons wanted
   TSourceCopyState SourceCopy;    // the passes' copies of titles and notes from the source
   TRenderedFonts RenderedFonts;   // HTML and IPF font markup per letter
-  THtmlFamilyState HtmlState;     // the HTML family's own: its help project's name
-  TRtfFamilyState RtfState;       // the RTF family's own: its help project, its indent group
-  TIpfFamilyState IpfState;       // the IPF family's own: its held index tags and ids
-  TTargetStandIn TargetStandIn;   // a test's own target in place of the run's
+  TFamilySlot FamilyState;        // the run's target family's own, made by its writer
+
+  // The rows a user can choose are the writers' table.
+  WriterRun() { Targets = kTargetTable; }
 };
 
 // Puts the settings of the run's target in place of those of any target before it (from its

@@ -48,10 +48,8 @@ struct SwitchCase {
 };
 
 // The word asked for this target and no other.
-bool OnlyRequested(const FoundationRun& r, TTargetId id) {
-  std::array<bool, kTargetCount> only{};
-  only[TargetIndex(id)] = true;
-  return r.Switches.TargetRequests == only;
+bool OnlyRequested(const FoundationRun& r, const TTargetRow& row) {
+  return foundation_test::OnlyRequested(r.Switches.TargetRequests, row);
 }
 
 TEST_F(CommandLineTest, EachSwitchSetsItsField) {
@@ -96,23 +94,23 @@ TEST_F(CommandLineTest, EachSwitchSetsItsField) {
        }},
       {"HTML",
        [](const FoundationRun& r) {
-         return OnlyRequested(r, TTargetId::Html) && r.Switches.TargetOverride;
+         return OnlyRequested(r, foundation_test::kHtml) && r.Switches.TargetOverride;
        }},
-      {"/html",
-       [](const FoundationRun& r) {
-         return r.Switches.TargetRequests[TargetIndex(TTargetId::Html)];
-       }},
-      {"/htmlhelp", [](const FoundationRun& r) { return OnlyRequested(r, TTargetId::HtmlHelp); }},
-      {"ipf", [](const FoundationRun& r) { return OnlyRequested(r, TTargetId::Ipf); }},
-      {"/WinHelp3", [](const FoundationRun& r) { return OnlyRequested(r, TTargetId::WinHelp3); }},
-      {"winhelp4", [](const FoundationRun& r) { return OnlyRequested(r, TTargetId::WinHelp4); }},
+      {"/html", [](const FoundationRun& r) { return OnlyRequested(r, foundation_test::kHtml); }},
+      {"/htmlhelp",
+       [](const FoundationRun& r) { return OnlyRequested(r, foundation_test::kHtmlHelp); }},
+      {"ipf", [](const FoundationRun& r) { return OnlyRequested(r, foundation_test::kIpf); }},
+      {"/WinHelp3",
+       [](const FoundationRun& r) { return OnlyRequested(r, foundation_test::kWinHelp3); }},
+      {"winhelp4",
+       [](const FoundationRun& r) { return OnlyRequested(r, foundation_test::kWinHelp4); }},
       {"/rtftextcc",
        [](const FoundationRun& r) {
-         return OnlyRequested(r, TTargetId::RtfText) && r.Switches.ColorCorrectionRequested;
+         return OnlyRequested(r, foundation_test::kRtfText) && r.Switches.ColorCorrectionRequested;
        }},
       {"rtftext",
        [](const FoundationRun& r) {
-         return OnlyRequested(r, TTargetId::RtfText) && !r.Switches.ColorCorrectionRequested;
+         return OnlyRequested(r, foundation_test::kRtfText) && !r.Switches.ColorCorrectionRequested;
        }},
       {"/htm",
        [](const FoundationRun& r) {

@@ -288,7 +288,7 @@ TEST_F(ReporterTest, UsageTextIsEnglishWaitsAndEndsWithZero) {
   run->Ini.BeepOn = true;
   EXPECT_EQ(ExitCodeOf([&] { run->Reporter.ShowUsage(); }), 0);
   std::string expected;
-  for (const std::string& line : UsageLines()) expected += line + "\n";
+  for (const std::string& line : UsageLines(foundation_test::kTargets)) expected += line + "\n";
   EXPECT_EQ(run.console->Text, expected);
   EXPECT_EQ(run.console->KeyWaits, 1);
   EXPECT_TRUE(run.sound.calls().empty());
@@ -298,7 +298,7 @@ TEST_F(ReporterTest, UsageTextIsEnglishWaitsAndEndsWithZero) {
 }
 
 TEST_F(ReporterTest, UsageExplanationsStartInColumnTwenty) {
-  const std::vector<std::string> lines = UsageLines();
+  const std::vector<std::string> lines = UsageLines(foundation_test::kTargets);
   ASSERT_EQ(lines.size(), 23u);
   EXPECT_EQ(lines[0], "SKELDON parameters:");
   EXPECT_EQ(lines[22], "press any key");
@@ -314,7 +314,7 @@ TEST_F(ReporterTest, UsageExplanationsStartInColumnTwenty) {
 
 // The target switches come from the target table, in the order and the lines users know.
 TEST_F(ReporterTest, UsageNamesEveryTargetSwitch) {
-  const std::vector<std::string> lines = UsageLines();
+  const std::vector<std::string> lines = UsageLines(foundation_test::kTargets);
   ASSERT_GE(lines.size(), 8u);
   EXPECT_EQ(lines[4], "INIFILENAME.INI    if no ini file is entered, SOURCEFILENAME.INI is used");
   EXPECT_EQ(lines[5], "/IPF /WINHELP3");

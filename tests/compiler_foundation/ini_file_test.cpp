@@ -45,16 +45,15 @@ std::string DumpSettings(const FoundationRun& run) {
   out << s.ToggleChars << '|' << s.EndingOfWords << '|' << s.SubchapterLinkText
       << s.SubchapterLinkFont << '|' << s.NextChapterLinkText << s.NextChapterLinkFont << '|'
       << s.HelpSubtableStartId << '|' << s.HelpTableFileName << '|' << s.PanelIdFileName << '|'
-      << s.ExtendedLetters << '|' << s.IndexFilter << '|' << s.Target.Html() << s.Target.HtmlHelp()
-      << s.Target.Ipf() << s.Target.RtfFamily() << s.Target.WinHelp3() << s.Target.WinHelp4()
-      << s.Target.RtfText() << '|' << int(s.NewFileLevel) << '|' << s.FunctionsFirstLine << '|'
-      << s.FunctionsLastLine << '|' << s.TextsFirstLine << '|' << s.TextsLastLine << '|'
-      << s.TitleInEveryFile << s.TitleFont << int(s.HorizontalRuleLevel) << '|'
-      << s.MainChapterLinkText << s.MainChapterLinkFont << '|' << s.BeepOn << s.PreFileName << '|'
-      << s.ButtonsOn << s.ButtonsJavaScript << s.ButtonFont << '|' << s.BodyTags << '|'
-      << s.ExtendedIndexEntries << s.SourceIsIso << '|' << s.FilenameAppearance
-      << s.CapitalFirstLetter << s.CapitalOtherLetters << s.ExtensionLength << '|' << s.DefaultFrame
-      << '|' << Template(s.FileTitle) << '|' << Template(s.MetaContent) << '|' << s.NotesText << '|'
+      << s.ExtendedLetters << '|' << s.IndexFilter << '|' << foundation_test::TargetWord(s.Target)
+      << '|' << int(s.NewFileLevel) << '|' << s.FunctionsFirstLine << '|' << s.FunctionsLastLine
+      << '|' << s.TextsFirstLine << '|' << s.TextsLastLine << '|' << s.TitleInEveryFile
+      << s.TitleFont << int(s.HorizontalRuleLevel) << '|' << s.MainChapterLinkText
+      << s.MainChapterLinkFont << '|' << s.BeepOn << s.PreFileName << '|' << s.ButtonsOn
+      << s.ButtonsJavaScript << s.ButtonFont << '|' << s.BodyTags << '|' << s.ExtendedIndexEntries
+      << s.SourceIsIso << '|' << s.FilenameAppearance << s.CapitalFirstLetter
+      << s.CapitalOtherLetters << s.ExtensionLength << '|' << s.DefaultFrame << '|'
+      << Template(s.FileTitle) << '|' << Template(s.MetaContent) << '|' << s.NotesText << '|'
       << int(s.ListIndention) << int(s.DefaultFontSize) << '|' << s.HeadingFonts << '|'
       << s.ContentsInternal << s.ContentsCntFile << '|' << s.ContentsGeneralText << '|'
       << s.KeepHeading << s.PrintedListChars << '|' << s.FootnotesNoFrames << s.FootnotesPopup
@@ -96,9 +95,7 @@ TEST(IniFile, CompleteFileFillsEverySetting) {
   EXPECT_EQ(s.PanelIdFileName, "*.PAN");
   EXPECT_EQ(s.ExtendedLetters, kExtendedLetters);
   EXPECT_EQ(s.IndexFilter, ",.;");
-  EXPECT_TRUE(s.Target.Html() && s.Target.HtmlHelp());
-  EXPECT_FALSE(s.Target.Ipf() || s.Target.RtfFamily() || s.Target.WinHelp3() ||
-               s.Target.WinHelp4() || s.Target.RtfText());
+  EXPECT_EQ(foundation_test::TargetWord(s.Target), "htmlhelp");
   EXPECT_EQ(s.NewFileLevel, 2);
   EXPECT_EQ(s.FunctionsFirstLine, "back forward content index");
   EXPECT_EQ(s.FunctionsLastLine, "back forward");
@@ -195,8 +192,7 @@ TEST(IniFile, EveryKeyIsFoundWhereverItsTextStandsBeforeTheEquals) {
   EXPECT_EQ(s.FontSpecs[FontIndex('B')], "arial 12");
   EXPECT_EQ(s.HelpSubtableStartId, 7);
   EXPECT_EQ(s.ExtendedLetters, kExtendedLetters);
-  EXPECT_TRUE(s.Target.Ipf());
-  EXPECT_FALSE(s.Target.Html());
+  EXPECT_EQ(foundation_test::TargetWord(s.Target), "ipf");
   EXPECT_EQ(r->Switches.ContentsDepth, 6);
   EXPECT_TRUE(s.CapitalFirstLetter && s.CapitalOtherLetters);
   EXPECT_EQ(s.ExtensionLength, 5);

@@ -59,7 +59,9 @@ TEST_P(IniKeyHandler, FillsSettingsAndReportsValueErrors) {
   if (c.Check) c.Check(**r);
 }
 
-TTarget Target(const FoundationRun& run) { return run.Ini.Target; }
+std::string_view TargetWordOf(const FoundationRun& run) {
+  return foundation_test::TargetWord(run.Ini.Target);
+}
 
 const KeyCase kKeyCases[] = {
     {"GermanWithPascal", "language = German (pascal)", nullptr,
@@ -70,26 +72,15 @@ const KeyCase kKeyCases[] = {
     {"UnknownLanguageInEnglish", "language = deutsch", "unknown language",
      [](const FoundationRun& r) { EXPECT_EQ(r.Language, 0); }},
     {"HtmlHelp", "target = htmlhelp", nullptr,
-     [](const FoundationRun& r) {
-       EXPECT_TRUE(Target(r).Html() && Target(r).HtmlHelp());
-       EXPECT_FALSE(Target(r).Ipf() || Target(r).RtfFamily());
-     }},
+     [](const FoundationRun& r) { EXPECT_EQ(TargetWordOf(r), "htmlhelp"); }},
     {"HelpAloneIsNoTarget", "target = help", "unknown target format",
-     [](const FoundationRun& r) { EXPECT_FALSE(Target(r).Html() || Target(r).HtmlHelp()); }},
+     [](const FoundationRun& r) { EXPECT_EQ(TargetWordOf(r), ""); }},
     {"IpfBeforeHtml", "target = ipf html", nullptr,
-     [](const FoundationRun& r) {
-       EXPECT_TRUE(Target(r).Ipf());
-       EXPECT_FALSE(Target(r).Html());
-     }},
+     [](const FoundationRun& r) { EXPECT_EQ(TargetWordOf(r), "ipf"); }},
     {"WinHelp3", "target = winhelp3", nullptr,
-     [](const FoundationRun& r) {
-       EXPECT_TRUE(Target(r).RtfFamily() && Target(r).WinHelp3() && !Target(r).WinHelp4());
-     }},
+     [](const FoundationRun& r) { EXPECT_EQ(TargetWordOf(r), "winhelp3"); }},
     {"RtfTextClearsEarlierTarget", "target = html\r\ntarget = rtftext", nullptr,
-     [](const FoundationRun& r) {
-       EXPECT_TRUE(Target(r).RtfFamily() && Target(r).RtfText());
-       EXPECT_FALSE(Target(r).Html());
-     }},
+     [](const FoundationRun& r) { EXPECT_EQ(TargetWordOf(r), "rtftext"); }},
     {"SoftSource", "source format = soft", nullptr,
      [](const FoundationRun& r) {
        EXPECT_FALSE(r.Switches.WordStarInput);
@@ -317,7 +308,7 @@ TEST(IniLines, DoubleSlashCutsTheLine) {
 TEST(IniLines, AtMostThreeBlanksAfterTheEqualsAreSkipped) {
   for (const char* line : {"target=html", "target =html", "target =   html"}) {
     auto r = ReadLines(line);
-    EXPECT_TRUE((*r)->Ini.Target.Html()) << line;
+    EXPECT_EQ(TargetWordOf(**r), "html") << line;
     EXPECT_FALSE((*r)->IniFile.IniErrorFlag) << line;
   }
   auto four = ReadLines("notes text =    abc");

@@ -46,9 +46,7 @@ void ExpectFullProject(const FoundationRun& r) {
   EXPECT_EQ(r.Project.FtpPassword, "Secret");
   EXPECT_EQ(r.Project.FtpServerDirectory, "/htdocs/book");
   EXPECT_EQ(r.Project.FtpCommands, "binary");
-  std::array<bool, kTargetCount> winHelp4Only{};
-  winHelp4Only[TargetIndex(TTargetId::WinHelp4)] = true;
-  EXPECT_EQ(sw.TargetRequests, winHelp4Only);
+  EXPECT_TRUE(foundation_test::OnlyRequested(sw.TargetRequests, foundation_test::kWinHelp4));
   ASSERT_EQ(sw.ConditionCount, 2);
   EXPECT_EQ(sw.ConditionNames[0], "print");
   EXPECT_EQ(sw.ConditionNames[1], "draft");
@@ -151,8 +149,8 @@ TEST_F(ProjectFileTest, DoubledAndClashingKeysLastOneWins) {
   EXPECT_EQ(Read(run.Path("p.skj")), -1);
   EXPECT_EQ(run->Switches.IniFileName, "second.ini");
   EXPECT_EQ(run->Project.FtpUserName, "two");
-  EXPECT_TRUE(run->Switches.TargetRequests[TargetIndex(TTargetId::Html)]);
-  EXPECT_TRUE(run->Switches.TargetRequests[TargetIndex(TTargetId::Ipf)]);
+  EXPECT_EQ(run->Switches.TargetRequests,
+            (std::vector<const TTargetRow*>{&foundation_test::kHtml, &foundation_test::kIpf}));
   EXPECT_EQ(run->Project.LineErrors, 0);
 }
 

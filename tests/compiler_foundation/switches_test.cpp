@@ -27,7 +27,7 @@ TEST(Switches, ResetSetsEveryStartValue) {
   s.SourceFiles = {"a", "b"};
   s.SourceFileName = s.SourceDirectory = s.OutputDirectory = s.OutputDirectoryName = "x";
   s.IniFileName = s.ProjectFileName = s.IpfFileName = s.RtfFileName = s.PageNamePrefix = "x";
-  s.TargetRequests.fill(true);
+  s.TargetRequests = {&foundation_test::kHtml, &foundation_test::kIpf};
   s.ConditionCount = 3;
   s.ConditionNames[0] = s.ConditionNames[20] = "print";
   s.FontScale = 1.33;
@@ -56,7 +56,7 @@ TEST(Switches, ResetSetsEveryStartValue) {
         &s.IniFileName, &s.ProjectFileName, &s.IpfFileName, &s.RtfFileName, &s.PageNamePrefix}) {
     EXPECT_EQ(*text, "");
   }
-  for (bool request : s.TargetRequests) EXPECT_FALSE(request);
+  EXPECT_TRUE(s.TargetRequests.empty());
   EXPECT_EQ(s.ConditionCount, 0);
   for (const std::string& name : s.ConditionNames) EXPECT_EQ(name, "");
   EXPECT_DOUBLE_EQ(s.FontScale, 1.0);

@@ -2,6 +2,7 @@
 // structures, run through the whole compile run.
 #include <gtest/gtest.h>
 
+#include "compiler/writers/target_writer.h"
 #include "tests/support/compiler_test_support.h"
 
 using namespace skeldon;
@@ -159,7 +160,7 @@ TEST(FrameGroups, OpenedOnlyWhereTheOutputPassOpensThem) {
     if (c.Evidence) {
       EXPECT_EQ(AnyFileHas(r, c.Evidence), c.Group) << name;
     }
-    if (!m->Ini.Target.Html()) continue;
+    if (!m->Ini.Target.WrittenBy(kHtmlTargetWriter)) continue;
     for (const THeadingNode* node : order) {
       const std::string anchor = "<a name=\"hd" + std::to_string(node->HeadingNumber) + "\">";
       const std::string page =

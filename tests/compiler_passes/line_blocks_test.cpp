@@ -5,6 +5,7 @@
 
 #include "compiler/passes/line_blocks.h"
 #include "compiler/passes/output_filter.h"
+#include "compiler/writers/target_writer.h"
 #include "tests/support/compiler_test_support.h"
 
 using namespace skeldon;
@@ -46,7 +47,7 @@ TEST(LineBlocksTest, IpfBoxBecomesBoxDrawingCharacters) {
 TEST(LineBlocksTest, PlainTargetsDrawWithBarsHyphensAndPlus) {
   for (const char* target : {"html", "htmlhelp", "winhelp3", "rtftext"}) {
     TestRun t(target);
-    const std::string end = t->Ini.Target.RtfFamily() ? "\\line\r\n" : "\r\n";
+    const std::string end = t->Ini.Target.WrittenBy(kRtfTargetWriter) ? "\\line\r\n" : "\r\n";
     const std::string want = "+----+----+" + end + "|    |    |" + end + "+----+----+" + end +
                              "|    |    | " + end + "+----+----+" + end;
     EXPECT_EQ(DrawLines(*t, "+*", kBox), want) << target;

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <any>
 #include <cctype>
 #include <cstdio>
 #include <random>
@@ -280,7 +279,7 @@ class TNotesAtTopicEndTarget : public TTestTextTarget {
  public:
   TFootnotePlace FootnotePlace(const WriterRun&) const override { return TFootnotePlace::TopicEnd; }
   void PrepareRun(WriterRun& run) const override {
-    run.TargetStandIn.State = std::vector<std::size_t>();
+    run.FamilyState.Start<std::vector<std::size_t>>();
   }
   void WriteFootnoteBegin(WriterRun& run, std::int32_t n, const std::string& anchor,
                           std::string picture) const override {
@@ -299,7 +298,7 @@ class TNotesAtTopicEndTarget : public TTestTextTarget {
 
  private:
   static std::vector<std::size_t>& Notes(WriterRun& run) {
-    return std::any_cast<std::vector<std::size_t>&>(run.TargetStandIn.State);
+    return run.FamilyState.Get<std::vector<std::size_t>>();
   }
 };
 // The test target with a file of its own for each topic, as a target of pages has.
@@ -311,19 +310,22 @@ class TPageTarget : public TTestTextTarget {
     RewriteOutputFile(run, "DOC" + std::to_string(run.Numbering.FileCounter) + ".TXT");
   }
 };
-const TNotesPageTarget kNotesPage;
-const TNotesAtTopicEndTarget kNotesAtTopicEnd;
-const TPageTarget kPages;
+constinit const TNotesPageTarget kNotesPage;
+constinit const TNotesAtTopicEndTarget kNotesAtTopicEnd;
+constinit const TPageTarget kPages;
+// Their rows: the test target's, each with its writer.
+constinit const TTargetRow kNotesPageRow = TestTextRow(kNotesPage);
+constinit const TTargetRow kNotesAtTopicEndRow = TestTextRow(kNotesAtTopicEnd);
+constinit const TTargetRow kPagesRow = TestTextRow(kPages);
 
 struct TCompiled {
   TRunResult Result;
   std::string Text;
 };
 
-TCompiled CompileWithTestTarget(const std::string& source,
-                                const TTargetWriter& writer = kTestTextTargetWriter) {
+TCompiled CompileWithTestTarget(const std::string& source, const TTargetRow& row = kTestTextRow) {
   TestRun m(WholeRun(""));
-  UseTestTextTarget(*m, writer);
+  UseTestTextTarget(*m, row);
   TCompiled c;
   c.Result = CompileText(m, Crlf(source));
   // Every file the run wrote, in the order it wrote them.
@@ -335,10 +337,9 @@ TCompiled CompileWithTestTarget(const std::string& source,
 // words of the sources hold no < > & { } and no backslash, so any there is another target's.
 // inOrder: false where the notes go to the end of their topic, out of the order of the source.
 void ExpectWordsInAreWordsOut(const std::string& source, std::vector<std::string> words,
-                              const std::string& context,
-                              const TTargetWriter& writer = kTestTextTargetWriter,
+                              const std::string& context, const TTargetRow& row = kTestTextRow,
                               bool inOrder = true) {
-  const TCompiled c = CompileWithTestTarget(source, writer);
+  const TCompiled c = CompileWithTestTarget(source, row);
   ASSERT_EQ(c.Result.ExitCode, -1) << context << c.Result.Console;
   ASSERT_FALSE(c.Text.empty()) << context << c.Result.Console;
   std::vector<std::string> out = OutputWords(c.Text);
@@ -363,7 +364,7 @@ void ExpectWordsInAreWordsOut(const std::string& source, std::vector<std::string
     if (escape) ++i;
     if (::testing::Test::HasFailure()) return;
   }
-  if (&writer != &kPages) {
+  if (&row != &kPagesRow) {
     EXPECT_EQ(c.Result.Files.size(), 1u) << context;
   }
 }
@@ -371,18 +372,18 @@ void ExpectWordsInAreWordsOut(const std::string& source, std::vector<std::string
 TEST(NewTarget, EveryWordOfAGeneratedSourceReachesItsOutput) {
   const struct {
     const char* Name;
-    const TTargetWriter* Writer;
+    const TTargetRow* Row;
     bool InOrder;
-  } writers[] = {{"notes in place", &kTestTextTargetWriter, true},
-                 {"notes page", &kNotesPage, true},
-                 {"notes at the topic end", &kNotesAtTopicEnd, false}};
+  } writers[] = {{"notes in place", &kTestTextRow, true},
+                 {"notes page", &kNotesPageRow, true},
+                 {"notes at the topic end", &kNotesAtTopicEndRow, false}};
   for (const auto& w : writers)
     for (unsigned seed = 1; seed <= 60; ++seed) {
       SourceMaker maker(seed, WordSupply());
       const std::string source = maker.Make();
       ExpectWordsInAreWordsOut(source, maker.Words(),
                                std::string(w.Name) + ", seed " + std::to_string(seed) + "\n",
-                               *w.Writer, w.InOrder);
+                               *w.Row, w.InOrder);
       if (HasFailure()) return;
     }
 }
@@ -394,7 +395,7 @@ TEST(NewTarget, PagesOfATargetWithAFileForEachTopicHoldItsWordsAlone) {
     SourceMaker maker(seed, WordSupply());
     const std::string source = maker.Make();
     ExpectWordsInAreWordsOut(source, maker.Words(), "pages, seed " + std::to_string(seed) + "\n",
-                             kPages);
+                             kPagesRow);
     if (HasFailure()) return;
   }
 }

@@ -11,6 +11,7 @@
 
 #include "compiler/passes/table_scanner.h"
 #include "compiler/passes/table_writer.h"
+#include "compiler/writers/target_writer.h"
 #include "tests/support/compiler_test_support.h"
 #include "tests/support/output_text.h"
 #include "tests/support/table_scanner_driver.h"
@@ -252,9 +253,9 @@ TEST(TableWriterTest, LargeTablesFinish) {
     TestRun t(target);
     const std::string out = WriteTableOf(*t, source);
     EXPECT_GT(out.size(), 20000u * 10) << target;
-    EXPECT_NE(out.find(t->Ini.Target.Html()  ? "</TABLE><BR>"
-                       : t->Ini.Target.Ipf() ? ":etable."
-                                             : "\\pard"),
+    EXPECT_NE(out.find(t->Ini.Target.WrittenBy(kHtmlTargetWriter)  ? "</TABLE><BR>"
+                       : t->Ini.Target.WrittenBy(kIpfTargetWriter) ? ":etable."
+                                                                   : "\\pard"),
               std::string::npos);
   }
 }

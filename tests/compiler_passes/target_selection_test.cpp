@@ -6,6 +6,9 @@
 #include "compiler/foundation/command_line.h"
 #include "compiler/passes/compiler_run.h"
 #include "compiler/passes/target_selection.h"
+#include "compiler/writers/html_target.h"
+#include "compiler/writers/ipf_target.h"
+#include "compiler/writers/rtf_target.h"
 
 using namespace skeldon;
 
@@ -30,7 +33,7 @@ TEST_P(TargetOverride, ChoosesFirstWordInFixedOrder) {
   const TTargetCase& c = GetParam();
   CompilerRun run;
   // The ini file asked for WinHelp 4 with colour correction and a CNT file only.
-  run.Ini.Target = TTarget(TTargetId::WinHelp4);
+  run.Ini.Target = TTarget(kWinHelp4Row);
   run.Ini.ColorCorrection = true;
   run.Ini.ContentsInternal = false;
   run.Ini.ContentsCntFile = true;
@@ -46,51 +49,30 @@ TEST_P(TargetOverride, ChoosesFirstWordInFixedOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Words, TargetOverride,
     ::testing::Values(
-        TTargetCase{"NoWordKeepsIni", {}, true, TTarget(TTargetId::WinHelp4), true, false, true},
+        TTargetCase{"NoWordKeepsIni", {}, true, TTarget(kWinHelp4Row), true, false, true},
         TTargetCase{"HtmlBeatsWinHelp4",
                     {"/winhelp4", "/html"},
                     false,
-                    TTarget(TTargetId::Html),
+                    TTarget(kHtmlRow),
+                    true,
+                    false,
+                    true},
+        TTargetCase{"HtmlHelp", {"/htmlhelp"}, false, TTarget(kHtmlHelpRow), true, false, true},
+        TTargetCase{
+            "IpfBeatsWinHelp3", {"winhelp3", "/ipf"}, false, TTarget(kIpfRow), true, false, true},
+        TTargetCase{
+            "RtfTextClearsColour", {"/rtftext"}, false, TTarget(kRtfTextRow), false, false, true},
+        TTargetCase{
+            "RtfTextCcSetsColour", {"/rtftextcc"}, false, TTarget(kRtfTextRow), true, false, true},
+        TTargetCase{"BothRtfWordsSetColour",
+                    {"/rtftext", "/rtftextcc"},
+                    false,
+                    TTarget(kRtfTextRow),
                     true,
                     false,
                     true},
         TTargetCase{
-            "HtmlHelp", {"/htmlhelp"}, false, TTarget(TTargetId::HtmlHelp), true, false, true},
-        TTargetCase{"IpfBeatsWinHelp3",
-                    {"winhelp3", "/ipf"},
-                    false,
-                    TTarget(TTargetId::Ipf),
-                    true,
-                    false,
-                    true},
-        TTargetCase{"RtfTextClearsColour",
-                    {"/rtftext"},
-                    false,
-                    TTarget(TTargetId::RtfText),
-                    false,
-                    false,
-                    true},
-        TTargetCase{"RtfTextCcSetsColour",
-                    {"/rtftextcc"},
-                    false,
-                    TTarget(TTargetId::RtfText),
-                    true,
-                    false,
-                    true},
-        TTargetCase{"BothRtfWordsSetColour",
-                    {"/rtftext", "/rtftextcc"},
-                    false,
-                    TTarget(TTargetId::RtfText),
-                    true,
-                    false,
-                    true},
-        TTargetCase{"InternalWithWord",
-                    {"winhelp3"},
-                    true,
-                    TTarget(TTargetId::WinHelp3),
-                    true,
-                    true,
-                    false}),
+            "InternalWithWord", {"winhelp3"}, true, TTarget(kWinHelp3Row), true, true, false}),
     [](const ::testing::TestParamInfo<TTargetCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

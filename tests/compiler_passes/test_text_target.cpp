@@ -1,4 +1,4 @@
-// The test target's family file: its character table, its traits row and its writer.
+// The test target's family file: its character table, its traits row, its writer and its row.
 #include "tests/compiler_passes/test_text_target.h"
 
 #include <cstdint>
@@ -24,16 +24,11 @@ constinit const TTestTextTarget kTestText;
 
 constexpr TTargetTraits TestTextTraits() {
   TTargetTraits t;
-  t.ConditionNames = {"testtext", nullptr};
   t.Chars = &kTestTextChars;
   return t;
 }
 
 }  // namespace
-
-void TTestTextTarget::ReportCreatedFiles(WriterRun& run, std::int64_t) const {
-  run.Reporter.WriteLine(OutputFilesText(run) + " written", false);
-}
 
 // A contents entry is the heading's title on a line of its own.
 void TTestTextTarget::WriteContentsLink(WriterRun& run, const THeadingNode& node, bool,
@@ -45,5 +40,6 @@ void TTestTextTarget::WriteContentsLink(WriterRun& run, const THeadingNode& node
 constinit const TCharTable kTestTextChars = MakeCharTable("*_[]\\", AppendTestText);
 constinit const TTargetTraits kTestTextTraits = TestTextTraits();
 constinit const TTargetWriter& kTestTextTargetWriter = kTestText;
+constinit const TTargetRow kTestTextRow = TestTextRow(kTestText);
 
 }  // namespace skeldon

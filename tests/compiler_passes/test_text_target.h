@@ -1,7 +1,7 @@
 // A target of the tests' own, made as docs/design.md says a new target is made ("A new target of
-// Skeldon"), to show what the base writes for a target that overrides almost nothing. It is in
-// no row of kTargetRows, so no user can choose it: a test puts it in place of the run's target
-// with UseTestTextTarget.
+// Skeldon"), to show what the base writes for a target that overrides almost nothing. Its row
+// stands in no table, so no user can choose it: a test makes it the run's target with
+// UseTestTextTarget.
 #pragma once
 
 #include <cstdint>
@@ -10,28 +10,36 @@
 
 namespace skeldon {
 
-// Its writer writes only the two events the base has no plain answer for; the rest is the
-// base's.
+// Its writer writes only the one event the base has no plain answer for; the rest is the base's.
 class TTestTextTarget : public TTargetWriter {
  public:
-  void ReportCreatedFiles(WriterRun& run, std::int64_t pageCount) const override;
   void WriteContentsLink(WriterRun& run, const THeadingNode& node, bool windowPosition,
                          std::uint16_t group) const override;
 };
 
-// Its traits row and its writer, as a family file in compiler/writers would define them.
+// Its traits row, its writer and its row, as a family file in compiler/writers defines them.
 extern const TTargetTraits kTestTextTraits;
 extern const TTargetWriter& kTestTextTargetWriter;
+extern const TTargetRow kTestTextRow;
+
+// The row of the test target written by a writer derived from its own.
+constexpr TTargetRow TestTextRow(const TTargetWriter& writer) {
+  TTargetRow r;
+  r.Word = "testtext";
+  r.ConditionNames = {"testtext", nullptr};
+  r.FilesCreated = {"Testtext-Datei erzeugt.", "Test text file written."};
+  r.Writer = &writer;
+  r.Traits = &kTestTextTraits;
+  return r;
+}
 
 // Its character table: plain text, with the characters a marked-up text reader would take for
 // markup (* _ [ ] and the backslash) behind a backslash.
 extern const TCharTable kTestTextChars;
 
-// Puts the test target (or a writer derived from its own) in place of the run's target, the
-// run's own target left unset, so that nothing asks for HTML, RTF or IPF by name.
-inline void UseTestTextTarget(WriterRun& run, const TTargetWriter& writer = kTestTextTargetWriter) {
-  run.Ini.Target = TTarget();
-  run.TargetStandIn = {&writer, &kTestTextTraits, {}};
+// Makes the test target (or one written by a writer derived from its own) the run's target.
+inline void UseTestTextTarget(WriterRun& run, const TTargetRow& row = kTestTextRow) {
+  run.Ini.Target = TTarget(row);
 }
 
 }  // namespace skeldon

@@ -8,6 +8,7 @@
 #include "compiler/foundation/ini_file.h"
 #include "compiler/passes/compiler_run.h"
 #include "compiler/program/main_program.h"
+#include "compiler/writers/target_table.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/staged_files.h"
@@ -32,8 +33,12 @@ class CompilerMainTest : public ::testing::Test {
 TEST_F(CompilerMainTest, NoWordsShowBannerAndUsageAndEndWithZero) {
   EXPECT_EQ(Run({}), 0);
   std::string usage;
-  for (const std::string& line : UsageLines()) usage += line + "\n";
+  for (const std::string& line : UsageLines(kTargetTable)) usage += line + "\n";
   EXPECT_EQ(run.console->Text, BannerText() + "\n" + usage);
+  // The target switches from the rows of the writers' table, in the order users know.
+  EXPECT_NE(usage.find("\n/IPF /WINHELP3\n/WINHELP4 /RTFTEXT\n/HTML /HTMLHELP    generates"),
+            std::string::npos)
+      << usage;
   EXPECT_EQ(run.console->KeyWaits, 1);
   EXPECT_TRUE(run.sound.calls().empty());
 }
@@ -100,7 +105,8 @@ TEST_F(CompilerMainTest, WholeCommandLineFillsSwitchesSourcesAndDirectories) {
   EXPECT_TRUE(sw.QuietSourceErrors);
   EXPECT_FALSE(sw.DebugEcho) << "a path through a folder named debug is no switch";
   EXPECT_TRUE(sw.TargetOverride);
-  EXPECT_TRUE(sw.TargetRequests[TargetIndex(TTargetId::Html)]);
+  ASSERT_EQ(sw.TargetRequests.size(), 1u);
+  EXPECT_STREQ(sw.TargetRequests[0]->Word, "html");
   const platform::ReadResult log = platform::read_file(run->ReporterState.MessageFileName);
   ASSERT_TRUE(log.ok());
   EXPECT_NE(std::string(log.bytes.begin(), log.bytes.end())

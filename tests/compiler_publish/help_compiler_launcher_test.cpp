@@ -12,6 +12,9 @@
 
 #include "compiler/passes/compiler_run.h"
 #include "compiler/program/main_program.h"
+#include "compiler/writers/html_target.h"
+#include "compiler/writers/rtf_target.h"
+#include "compiler/writers/target_writer.h"
 #include "platform/process.h"
 #include "tests/support/compiler_test_run.h"
 #include "tests/support/golden_file.h"
@@ -131,8 +134,12 @@ TEST(SecondCompilerBatch, LinesForEachTargetAndSetting) {
     run.SetTarget(c.target);
     run->Switches.SourceFileName = "book.txt";
     run->Switches.IpfFileName = "book.ipf";
-    run->RtfState.HpjFileName = "BOOK.HPJ";
-    run->HtmlState.HhpFileName = "BOOK.HHP";
+    // The project file the family wrote: the HTML family's for HTML Help, the RTF family's
+    // for WinHelp.
+    if (run->Ini.Target.WrittenBy(kHtmlTargetWriter))
+      HtmlState(*run).HhpFileName = "BOOK.HHP";
+    else if (run->Ini.Target.WrittenBy(kRtfTargetWriter))
+      RtfState(*run).HpjFileName = "BOOK.HPJ";
     run->Project.CompileAfterRun = c.compile;
     run->Project.ViewAfterRun = c.view;
     run->Project.ConsoleLines = c.consoleLines;
@@ -147,7 +154,7 @@ TEST(SecondCompilerBatch, NamesAreQuotedAndNeverCut) {
   run.SetTarget("htmlhelp");
   const std::string deep = "my help & more/" + std::string(130, 'd') + "/book";
   run->Switches.SourceFileName = deep + ".txt";
-  run->HtmlState.HhpFileName = deep + "\\book.hhp";
+  HtmlState(*run).HhpFileName = deep + "\\book.hhp";
   run->ProgramCommands.Lines[kHtmlHelpCompiler] = "HHW.EXE";
   run->ProgramCommands.Lines[kHtmlHelpViewer] = "HH.EXE";
   run->Project.CompileAfterRun = run->Project.ViewAfterRun = true;

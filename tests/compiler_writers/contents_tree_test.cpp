@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "compiler/writers/contents_html.h"
 #include "compiler/writers/contents_tree.h"
 #include "compiler/writers/html_chars.h"
+#include "compiler/writers/html_target.h"
 #include "tests/support/compiler_test_support.h"
 
 using namespace skeldon;
@@ -35,7 +37,7 @@ TEST(ContentsTree, BackslashesAndQuotesInsideTheScript) {
       out.find(
           "  hl[0]=1;hc[0]=\"N000.HTML#hd1\\\" target=\\\"main\\\">C:\\\\Dir \\\"x\\\"\";\r\n"),
       std::string::npos);
-  EXPECT_FALSE(run.HtmlState.InScriptString);
+  EXPECT_FALSE(HtmlState(std::as_const(run)).InScriptString);
   EXPECT_EQ(run.CharConversion.Chars, &kHtmlChars);
 
   // The plain contents page is no script: one backslash, the quotes as they are.

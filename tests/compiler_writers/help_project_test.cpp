@@ -33,8 +33,7 @@ TEST(HelpProjectTest, HhpMatchesGolden) {
   }
   CreateOutputFile(run, "MANUAL", "\\MANUAL.HHC", false);  // not registered
   CloseOutputFile(run);
-  WriteHhpFile(run);
-  EXPECT_EQ(run.HtmlState.HhpFileName, "MANUAL\\MANUAL.HHP");
+  EXPECT_EQ(WriteHhpFile(run), "MANUAL\\MANUAL.HHP");
   corvina_test::ExpectGolden("compiler_generate/help_project/manual.hhp",
                              p.t.File("MANUAL\\MANUAL.HHP"));
 }
@@ -49,8 +48,7 @@ TEST(HelpProjectTest, SourceWithDirectoryGivesBareProjectNames) {
   EXPECT_EQ(run.Passes.ChmFileName, "MANUAL.CHM");
   CreateOutputFile(run, "DOCS\\MANUAL", "\\pgN000.HTML", true);
   CloseOutputFile(run);
-  WriteHhpFile(run);
-  EXPECT_EQ(run.HtmlState.HhpFileName, "DOCS\\MANUAL\\MANUAL.HHP");
+  EXPECT_EQ(WriteHhpFile(run), "DOCS\\MANUAL\\MANUAL.HHP");
   const std::string& hhp = p.t.File("DOCS\\MANUAL\\MANUAL.HHP");
   EXPECT_NE(hhp.find("\r\nContents file=PGMANUAL.HHC\r\n"), std::string::npos) << hhp;
   EXPECT_NE(hhp.find("\r\n[FILES]\r\npgN000.HTML\r\n\r\n"), std::string::npos) << hhp;
@@ -60,8 +58,7 @@ TEST(HelpProjectTest, LongOutputPathIsKeptWhole) {
   ProjectRun p("htmlhelp");
   const std::string deep = std::string(130, 'd');
   p.t->Switches.OutputDirectory = deep;
-  WriteHhpFile(*p.t);
-  EXPECT_EQ(p.t->HtmlState.HhpFileName, deep + "\\MANUAL.HHP");
+  EXPECT_EQ(WriteHhpFile(*p.t), deep + "\\MANUAL.HHP");
 }
 
 TEST(HelpProjectTest, WinHelp4HpjMatchesGolden) {
@@ -72,8 +69,7 @@ TEST(HelpProjectTest, WinHelp4HpjMatchesGolden) {
   run.HelpProject.BrowseButtonsWanted = true;
   run.HelpTables.PanelIdFileOpen = true;
   run.HelpTables.PanelIdFileName = "MANUAL.PAN";
-  WriteHpjFile(run);
-  EXPECT_EQ(run.RtfState.HpjFileName, "MANUAL.HPJ");
+  EXPECT_EQ(WriteHpjFile(run), "MANUAL.HPJ");
   corvina_test::ExpectGolden("compiler_generate/help_project/winhelp4.hpj", p.t.File("MANUAL.HPJ"));
   EXPECT_EQ(p.t.Text(), "");
 }

@@ -5,6 +5,7 @@
 
 #include "compiler/writers/html_chars.h"
 #include "compiler/writers/markup.h"
+#include "compiler/writers/rtf_target.h"
 #include "compiler/writers/writer_run.h"
 #include "tests/support/compiler_test_support.h"
 
@@ -220,11 +221,11 @@ TEST(Breaks, EveryTarget) {
        [](CompilerRun& r) {
          r.Markup.IndentLevel = 1;
          r.Markup.MarginLevel = 1;
-         r.RtfState.IndentGroupOpen = true;
+         RtfState(r).IndentGroupOpen = true;
        },
        [](CompilerRun& r) {
          WriteLineBreak(r);
-         EXPECT_TRUE(r.RtfState.IndentGroupOpen);
+         EXPECT_TRUE(RtfState(r).IndentGroupOpen);
        },
        "}\\par\r\n\\li288{\r\n\\f0\\fs20\\cf0 ", ""},
       {"RTF line break in a line block", "rtftext",
@@ -233,7 +234,7 @@ TEST(Breaks, EveryTarget) {
       {"RTF break inside a list", "winhelp3",
        [](CompilerRun& r) {
          r.Markup.ListLevel = 1;
-         r.RtfState.IndentGroupOpen = true;
+         RtfState(r).IndentGroupOpen = true;
        },
        [](CompilerRun& r) { WriteLineBreak(r); }, "\\par\r\n", ""},
       {"RTF paragraph", "winhelp4", nullptr, [](CompilerRun& r) { WriteParagraphBreak(r); },

@@ -43,9 +43,9 @@ struct SummaryRun {
     run.Numbering.ReservationList = {{15, 20, 20, 812, 0}, {9, 9, 7, 40, 1}, {5, 5, 5, 50, 1}};
     run.Passes.ExternalReferences = {"http://www.example.com/"};
   }
-  std::string Write() {
+  std::string Write(std::string_view hhpFileName = {}) {
     CreateOutputFile(*t, "", "MANUAL.HTML", false);
-    WriteProjectSummary(*t);
+    WriteProjectSummary(*t, hhpFileName);
     return t.File("MANUAL.HTML");
   }
 };
@@ -70,8 +70,7 @@ TEST(SummaryPageTest, GermanPageMatchesGoldenForIbmAndIsoSources) {
 
 TEST(SummaryPageTest, HtmlHelpNamesTheProjectFileAndTheFirstPageOnly) {
   SummaryRun s("htmlhelp");
-  s.t->HtmlState.HhpFileName = "MANUAL\\MANUAL.HHP";
-  const std::string page = s.Write();
+  const std::string page = s.Write("MANUAL\\MANUAL.HHP");
   EXPECT_NE(page.find("<h1>MS HTML-Help Project "), std::string::npos);
   EXPECT_NE(page.find("HTML-Help Project File: <a href=\"MANUAL\\MANUAL.HHP\">"), std::string::npos)
       << page;

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 
 #include "compiler/writers/contents_html.h"
 #include "compiler/writers/contents_tree.h"
 #include "compiler/writers/help_tables.h"
 #include "compiler/writers/html_chars.h"
+#include "compiler/writers/html_target.h"
 #include "compiler/writers/index_pages.h"
 #include "tests/support/compiler_test_support.h"
 #include "tests/support/golden_file.h"
@@ -98,7 +100,7 @@ TEST(WritersGolden, JavaScriptTree) {
   corvina_test::ExpectGolden("compiler_generate/contents_tree.html", t->Passes.OutputFile);
   EXPECT_EQ(refreshed, (std::vector<std::string>{"TREENO.GIF", "TREECLOS.GIF", "TREEOPEN.GIF",
                                                  "TREEMPTY.GIF"}));
-  EXPECT_FALSE(t->HtmlState.InScriptString);
+  EXPECT_FALSE(HtmlState(std::as_const(*t)).InScriptString);
   EXPECT_EQ(t->CharConversion.Chars, &kHtmlChars);
   EXPECT_EQ(t.Text(), "");
 }

@@ -27,6 +27,7 @@
 #include "compiler/foundation/toggles.h"
 #include "platform/console.h"
 #include "platform/system.h"
+#include "tests/support/choosable_targets.h"
 #include "tests/support/test_support.h"
 
 namespace skeldon {
@@ -87,27 +88,23 @@ inline int FontIndex(char letter) { return letter - '@'; }
 
 inline std::uint8_t ToggleChar(int toggle) { return static_cast<std::uint8_t>(0xEF + toggle); }
 
+// The row of the run's table with this word; none where no row has it.
 inline void SetTarget(FoundationRun& run, std::string_view target) {
   run.Ini.Target = TTarget();
-  for (const TTargetRow& row : kTargetRows)
-    if (target == row.Word) run.Ini.Target = TTarget(row.Id);
+  for (const TTargetRow* row : run.Targets)
+    if (target == row->Word) run.Ini.Target = TTarget(*row);
 }
 
-// User conditions first, then the target's names, as the compile run appends them.
+// User conditions first, then the target's names from its row, as the compile run appends them.
 template <typename List>
 inline void SetConditionList(FoundationRun& run, const List& user) {
   TSwitches& s = run.Switches;
   s.ConditionCount = 0;
   auto add = [&](std::string_view n) { s.ConditionNames[s.ConditionCount++] = std::string(n); };
   for (std::string_view n : user) add(n);
-  const TTarget t = run.Ini.Target;
-  if (t.Html()) add("html");
-  if (t.HtmlHelp()) add("htmlhelp");
-  if (t.Ipf()) add("ipf");
-  if (t.RtfFamily()) {
-    add("winhelp");
-    add(t.WinHelp3() ? "winhelp3" : "winhelp4");
-  }
+  if (!run.Ini.Target.IsSet()) return;
+  for (const char* name : run.Ini.Target.Row()->ConditionNames)
+    if (name != nullptr) add(name);
 }
 inline void SetConditions(FoundationRun& run, std::initializer_list<std::string_view> user) {
   SetConditionList(run, user);
@@ -227,6 +224,8 @@ class BasicTestRun {
       ResetSwitches(r.Switches);
     }
     r.MainUnit.Sound = &sound;
+    // A run of the writers' layer has the writers' table; the foundation's its stand-in.
+    if constexpr (!kOutputSide) r.Targets = foundation_test::kTargets;
     if constexpr (kOutputSide) {
       if (options_.Start == RunStart::kWriterTests) StartWriterTests(r);
       if (options_.Start == RunStart::kWholeRun) StartWholeRun(r);

@@ -22,6 +22,7 @@
 #include "compiler/writers/external_links.h"
 #include "compiler/writers/index_markers.h"
 #include "compiler/writers/markup.h"
+#include "compiler/writers/rtf_target.h"
 #include "compiler/writers/target_writer.h"
 
 namespace skeldon {
@@ -80,7 +81,7 @@ inline void FakeHeadingPass(CompilerRun& run) {
       const std::int16_t file = static_cast<std::int16_t>(run.Numbering.FileCounter);
       bool marked = false;
       for (const TIdMark& m : run.FileNames.IdMarkList) marked = marked || m.FileNumber == file;
-      if (run.Ini.Target.Html() && !marked && IsSafePageWord(word))
+      if (run.Ini.Target.WrittenBy(kHtmlTargetWriter) && !marked && IsSafePageWord(word))
         run.FileNames.IdMarkList.push_back({file, word});
     } else {
       HandleConditionCommand(run, cmd, true);
@@ -222,7 +223,8 @@ inline void FakeOutputPass(CompilerRun& run) {
       } else if (cmd == "EX") {
         run.Document.LocalLinks = false;
         lp.UrlBlock = false;
-        lp.ExternalBlock = (run.Ini.Target.Ipf() || run.Ini.Target.RtfFamily()) &&
+        lp.ExternalBlock = (run.Ini.Target.WrittenBy(kIpfTargetWriter) ||
+                            run.Ini.Target.WrittenBy(kRtfTargetWriter)) &&
                            (IsHelpFileName(run, rest) || IsProgramFileName(run, rest));
       } else if (cmd == "IC" || cmd == "ST" || cmd == "IZ") {
         std::string_view r = line.size() > 2 ? std::string_view(line).substr(2) : "";
@@ -254,7 +256,7 @@ inline void FakeOutputPass(CompilerRun& run) {
     }
     if (sb.LineEndCount >= 2) {
       WriteParagraphBreak(run);
-      if (run.Ini.LinksPerParagraph && !run.Ini.Target.RtfText()) ClearLinkedInTopic(run);
+      if (run.Ini.LinksPerParagraph && !run.Ini.Target.Is(kRtfTextRow)) ClearLinkedInTopic(run);
     } else if (sb.LineEndCount == 1) {
       out += "\r\n";
     }
