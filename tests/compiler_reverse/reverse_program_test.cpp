@@ -183,9 +183,9 @@ TEST(ReverseProgram, AnInputThatMayNotBeReadIsSaidSo) {
     corvina_test::WriteFile(dir / "help.ini", ini);
     corvina_test::WriteFile(dir / c.input, kHelpRtf);
     ::chmod((dir / c.input).c_str(), 0);
+    const std::string skeldon = corvina_test::ProgramForOrdinaryUser(SKELDON_PROGRAM);
     const std::string said = corvina_test::AsOrdinaryUser({dir.Path()}, [&] {
-      const int code =
-          RunIn(dir.Path().string(), {SKELDON_PROGRAM, c.input, "/quit"}, dir / "run.log");
+      const int code = RunIn(dir.Path().string(), {skeldon, c.input, "/quit"}, dir / "run.log");
       return std::to_string(code) + "|" + corvina_test::ReadFile(dir / "run.log");
     });
     EXPECT_EQ(said.substr(0, 2), "2|") << c.input << "\n" << said;

@@ -57,12 +57,16 @@ class TavrelFiles : public ::testing::Test {
   }
 
   // Root reads and writes every file, so where a test needs to be refused the program runs as
-  // "nobody" under root, in a home of the test's own.
+  // "nobody" under root, in a home of the test's own: a copy of it where the build is out of
+  // that user's reach, with the module it loads from beside itself.
   std::vector<std::string> AsOrdinaryUser(std::vector<std::string> argv) const {
-    if (::geteuid() == 0)
-      argv.insert(argv.begin(), {"setpriv", "--reuid=" + std::to_string(corvina_test::kNobody),
-                                 "--regid=" + std::to_string(corvina_test::kNobody),
-                                 "--clear-groups", "env", "HOME=" + dir_.Path().string()});
+    if (::geteuid() != 0) return argv;
+    for (std::string& word : argv)
+      if (word == TAVREL_PROGRAM)
+        word = corvina_test::ProgramForOrdinaryUser(TAVREL_PROGRAM, {"corvina_metafiles.so"});
+    argv.insert(argv.begin(), {"setpriv", "--reuid=" + std::to_string(corvina_test::kNobody),
+                               "--regid=" + std::to_string(corvina_test::kNobody), "--clear-groups",
+                               "env", "HOME=" + dir_.Path().string()});
     return argv;
   }
   // The folders the program reads as such a user are open to it.

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/own_world.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -119,7 +121,8 @@ bool LinkPrograms(const fs::path& folder, const Programs& programs) {
 // hidden names and PATH folders (as their times of change say) shares: made once beside the
 // test binaries and kept there. Linking and removing the machine's programs anew in each test
 // process was most of a short test's time, the more so under the sanitizers. Nothing when that
-// folder cannot be written (a build of another user's).
+// folder cannot be written (a build of another user's), nor under root when other users cannot
+// reach it: root's tests drop to "nobody", who runs the programs of PATH too.
 std::optional<fs::path> SharedProgramFolder(const std::string& path,
                                             const std::set<std::string>& hidden) {
   std::uint64_t hash = 1469598103934665603ULL;  // FNV-1a
@@ -138,6 +141,8 @@ std::optional<fs::path> SharedProgramFolder(const std::string& path,
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return std::nullopt;
+  if (::geteuid() == 0 && !corvina_test::FolderClosedToOthers(self.parent_path()).empty())
+    return std::nullopt;
   const fs::path shared = self.parent_path() / "world-programs";
   char name[32];
   std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
@@ -205,6 +210,8 @@ class OwnWorld {
   OwnWorld(const OwnWorld&) = delete;
   OwnWorld& operator=(const OwnWorld&) = delete;
 
+  const fs::path& Root() const { return root_; }
+
  private:
   fs::path root_;
   pid_t owner_ = ::getpid();
@@ -214,3 +221,5 @@ class OwnWorld {
 const OwnWorld world;
 
 }  // namespace
+
+std::filesystem::path corvina_test::OwnWorldFolder() { return world.Root(); }

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/ordinary_user.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -68,7 +71,9 @@ struct GuardedOptions {
 Guarded RunGuarded(const corvina_test::TempDir& scratch, const GuardedOptions& o) {
   const std::string out = o.OutFile == "/dev/null" ? scratch / "guarded.out" : o.OutFile;
   const std::string err = scratch / "guarded.err";
-  corvina_test::ExecVectors exec(DO_PROGRAM, o.Words, {"CORVINA_DRIVES"},
+  const std::string program =
+      o.AsNobody ? corvina_test::ProgramForOrdinaryUser(DO_PROGRAM) : std::string(DO_PROGRAM);
+  corvina_test::ExecVectors exec(program, o.Words, {"CORVINA_DRIVES"},
                                  {"CORVINA_DRIVES=" + o.Drives});
   pid_t child = ::fork();
   if (child == 0) {
@@ -79,9 +84,13 @@ Guarded RunGuarded(const corvina_test::TempDir& scratch, const GuardedOptions& o
     ::setrlimit(RLIMIT_FSIZE, &size);
     if (!o.Folder.empty() && ::chdir(o.Folder.c_str()) != 0) ::_exit(96);
     if (o.RemoveFolder && ::rmdir(o.Folder.c_str()) != 0) ::_exit(93);
-    if (o.AsNobody && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(95);
+    if (o.AsNobody &&
+        (::setgid(corvina_test::kNobody) != 0 || ::setuid(corvina_test::kNobody) != 0))
+      ::_exit(95);
     ::alarm(30);
-    ::execve(DO_PROGRAM, exec.Argv(), exec.Envp());
+    ::execve(program.c_str(), exec.Argv(), exec.Envp());
+    // Said, so that a program that could not start is not read as one that answered.
+    ::dprintf(2, "cannot start %s: %s\n", program.c_str(), std::strerror(errno));
     ::_exit(94);
   }
   Guarded g;
@@ -243,9 +252,11 @@ TEST(DoProgramTest, IsDriveReadyAsksWhetherTheUserCanEnterTheFolder) {
   GuardedOptions o{{"isdriveready", "d:"}, "", drives, dir / "out"};
   o.AsNobody = ::geteuid() == 0;  // root enters every folder
   if (!o.AsNobody) ::chmod((dir / "closed").c_str(), 0);
-  EXPECT_EQ(RunGuarded(dir, o).Code, 1);
+  Guarded g = RunGuarded(dir, o);
+  EXPECT_EQ(g.Code, 1) << g.Err;
   o.Words = {"isdriveready", "e:"};
-  EXPECT_EQ(RunGuarded(dir, o).Code, 0);
+  g = RunGuarded(dir, o);
+  EXPECT_EQ(g.Code, 0) << g.Err;
   ::chmod((dir / "closed").c_str(), 0700);
 }
 
