@@ -137,7 +137,7 @@ void PrepareOutputPass(CompilerRun& run, const TTargetWriter& target) {
 
 void FinishText(CompilerRun& run, const TTargetWriter& target) {
   TCompileContext& cx = run.Compile;
-  FilterOutputChar(run, 0);
+  FlushCharOutput(run);
   CloseOpenLink(run);
   // Blocks and footnotes left open at the end are reported and closed.
   if (cx.HeadingTextPending) {

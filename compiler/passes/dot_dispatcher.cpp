@@ -110,11 +110,11 @@ void LeftMargin(CompilerRun& run, const TDotArgs& a) {
 void TablePosition(CompilerRun& run, const TDotArgs& a) {
   const std::string w = LowerCaseText(run.FileNames.LowerCaseTable, a.Argument);
   if (w == "left" || w == "links")
-    run.Tables.TableAlignment = 1;
+    run.Tables.TableAlignment = TTableAlignment::Left;
   else if (w == "right" || w == "rechts")
-    run.Tables.TableAlignment = 2;
+    run.Tables.TableAlignment = TTableAlignment::Right;
   else if (w == "center" || w == "centered" || w == "zentriert")
-    run.Tables.TableAlignment = 3;
+    run.Tables.TableAlignment = TTableAlignment::Centre;
 }
 
 void FootnoteChars(CompilerRun& run, const TDotArgs& a) {
@@ -303,8 +303,10 @@ const std::array<TDotRow, kDotRowCount>& DotRows() {
        [](CompilerRun& run, const TDotArgs&) { EndLineBlock(run); }},
       {"BA|FM", [](const CompilerRun&, const TDotArgs& a) { return a.Letters == "BA" || Off(a); },
        [](CompilerRun& run, const TDotArgs&) { BeginLineBlock(run); }},
-      {"UL", nullptr, [](CompilerRun& run, const TDotArgs&) { run.Compile.ListType = 0; }},
-      {"OL|SL", nullptr, [](CompilerRun& run, const TDotArgs&) { run.Compile.ListType = 1; }},
+      {"UL", nullptr,
+       [](CompilerRun& run, const TDotArgs&) { run.Compile.ListType = TListKind::Bulleted; }},
+      {"OL|SL", nullptr,
+       [](CompilerRun& run, const TDotArgs&) { run.Compile.ListType = TListKind::Numbered; }},
       {"TC", nullptr,
        [](CompilerRun& run, const TDotArgs& a) {
          run.Tables.TableContinuationChar = a.Empty ? '+' : GetDotLineChar(run, 3);

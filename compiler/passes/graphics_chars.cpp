@@ -47,15 +47,15 @@ void HandlePictureCommand(CompilerRun& run, std::string_view argument) {
   run.Markup.PendingLineEnds = 0;
   const std::string lower = LowerCaseText(run.FileNames.LowerCaseTable, argument);
   if (lower == "mitte" || lower == "center") {
-    cx.PictureAlignment = 1;
+    cx.PictureAlignment = TPictureAlignment::Centre;
     return;
   }
   if (lower == "left" || lower == "links") {
-    cx.PictureAlignment = 2;
+    cx.PictureAlignment = TPictureAlignment::Left;
     return;
   }
   if (lower == "right" || lower == "rechts") {
-    cx.PictureAlignment = 3;
+    cx.PictureAlignment = TPictureAlignment::Right;
     return;
   }
   std::string name = PictureName(run, argument);

@@ -16,7 +16,7 @@ namespace skeldon {
 void CloseLists(CompilerRun& run) {
   TCompileContext& cx = run.Compile;
   // Each open list keeps its own kind, so mixed nestings close with matching tags.
-  const std::int32_t kind = cx.OpenedListTypes.empty() ? cx.ListType : cx.OpenedListTypes.back();
+  const TListKind kind = cx.OpenedListTypes.empty() ? cx.ListType : cx.OpenedListTypes.back();
   if (!cx.OpenedListTypes.empty()) cx.OpenedListTypes.pop_back();
   Target(run).WriteListEnd(run, kind);
   if (run.Markup.ListLevel > 0) --run.Markup.ListLevel;

@@ -105,7 +105,7 @@ void NewLine(CompilerRun& run) {
     return;
   }
   if (!run.Reader.ConditionOn || run.Tables.TableOpen) return;
-  if (sb.LineEndCount != 199 && !run.LineDrawing.LineDrawingActive) {
+  if (sb.LineEndCount != kHeadingLineEndMark - 1 && !run.LineDrawing.LineDrawingActive) {
     if (cx.HeadingTextPending) {
       if (sb.LineEndCount == 0 && !run.Switches.WordStarInput) {
         FilterOutputChar(run, ' ');
@@ -565,7 +565,7 @@ bool TakeLineEnd(CompilerRun& run, bool lineEndIsSpace) {
         (emit == nullptr || emit == EmitRunningChar)) {
       lw.LastEmittedChar = 0;
     } else {
-      FilterOutputChar(run, 0);
+      FlushCharOutput(run);
       handedOn = true;
     }
   }
@@ -663,7 +663,7 @@ void RunOutputPass(CompilerRun& run) {
           FilterOutputChar(run, ' ');
         } else if (run.IniValues.IsWordChar[p] || run.LinkWriter.CollectingUrl) {
           // An address that ends in a point takes no word of the next line into itself.
-          FilterOutputChar(run, 0);
+          FlushCharOutput(run);
         }
       }
     }

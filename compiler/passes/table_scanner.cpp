@@ -139,7 +139,7 @@ void HandleTaCommand(CompilerRun& run) {
   st.OccupiedWidth = 0;
   st.TableNoContinuationSpan = false;
   st.TableJoinWithBlank = false;
-  st.TableAlignment = 0;
+  st.TableAlignment = TTableAlignment::Automatic;
   st.LastBytes.fill(0);
   st.LineTooLongReported = false;
 }

@@ -49,7 +49,7 @@ void WriteTextInFont(CompilerRun& run, const std::string& text, char font, bool 
   if (font != '@') WriteFontChange(run, run.Passes.OutputFile, font, false);
   if (breakFirst) {
     if (lineBreakFirst) {
-      if (Target(run).WritesGapBreaks(run)) WriteLineBreak(run);
+      Target(run).WriteGap(run, TTargetWriter::TGapKind::BeforeChapterLinks);
     } else {
       WriteParagraphBreak(run);
     }
@@ -217,7 +217,7 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
   }
   // The new heading's number; links and toggles of the old topic end.
   AdvanceHeadingNumber(run, level);
-  FilterOutputChar(run, 0);
+  FlushCharOutput(run);
   CloseOpenLink(run);
   ClearLinkedInTopic(run);
   run.Toggles.ToggleState.fill(false);
@@ -230,7 +230,7 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
     if (target.EndNestedIndentation(run)) cx.LastMargin = 1;
   }
   // The blank line after the topic.
-  target.WriteTopicTextEnd(run);
+  target.WriteGap(run, TTargetWriter::TGapKind::TopicTextEnd);
   cx.LastHeadingLevel = level;
   run.Document.CurrentLevel = level;
   run.Reporter.ShowProgress();
@@ -249,11 +249,7 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
   }
   for (int l = level + 1; l <= 6; ++l) cursor[l] = nullptr;
   // The gap before the new heading.
-  if (previous > 0) {
-    run.Passes.OutputFile += kCrLf;
-    if (target.WritesGapBreaks(run)) WriteLineBreak(run);
-    run.Passes.OutputFile += kCrLf;
-  }
+  if (previous > 0) target.WriteGap(run, TTargetWriter::TGapKind::BetweenTopics);
   // A new file where the level or a frame group asks for one; else a rule at most.
   if (target.StartsFileAtHeading(run, level)) {
     StartTopicFile(run, node);
@@ -268,7 +264,7 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
   WriteHeadingStart(run, level, node, previous);
   // The heading text follows: it is collected as the heading line.
   run.Passes.CurrentTopicNode = node;
-  run.Source.LineEndCount = 200;
+  run.Source.LineEndCount = kHeadingLineEndMark;
   cx.OutputCharCount = 0;
   cx.HeadingTextPending = true;
   run.Markup.CollectingHeading = true;

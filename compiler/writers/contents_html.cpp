@@ -38,11 +38,11 @@ void WriteContentsList(WriterRun& run, const THeadingNode* list, int& depth) {
       out += " <OBJECT type=\"text/sitemap\">\r\n";
       indent();
       out += "        <param name=\"Name\" value=\"";
-      CopyHeadingTitle(run, out, h->SourcePosition, false, true, true);
+      CopyHeadingTitle(run, out, h->SourcePosition, {.Raw = true, .DropQuotes = true});
       out += "\">\r\n";
       indent();
       out += "        <param name=\"Local\" value=\"";
-      out += MakeTopicFileName(run, h->FileNumber, false, 0);
+      out += MakeTopicFileName(run, h->FileNumber);
       out += "\">\r\n";
       indent();
       out += "     </OBJECT>\r\n";

@@ -97,7 +97,8 @@ void ExpandTemplate(WriterRun& run, std::string& f, const TTemplateText& templ,
       i += 8;
     } else if (i == templ.HeadingPos) {
       if (node)
-        CopyHeadingTitle(run, f, node->SourcePosition, titleLimit, false, dropQuotes, record);
+        CopyHeadingTitle(run, f, node->SourcePosition,
+                         {.Limited = titleLimit, .DropQuotes = dropQuotes}, record);
       else if (pageKind == 3 || pageKind == 4)
         WriteTemplateText(run, f, FindButtonText(run, pageKind), dropQuotes, record);
       else if (pageKind == 5)
@@ -111,10 +112,9 @@ void ExpandTemplate(WriterRun& run, std::string& f, const TTemplateText& templ,
   }
 }
 
-void CopyHeadingTitle(WriterRun& run, std::string& f, std::int32_t position, bool titleLimit,
-                      bool raw, bool dropQuotes, TExpansionRecord* record) {
-  if (run.SourceCopy.Title)
-    run.SourceCopy.Title(run, f, position, titleLimit, raw, dropQuotes, record);
+void CopyHeadingTitle(WriterRun& run, std::string& f, std::int32_t position, TTitleCopy how,
+                      TExpansionRecord* record) {
+  if (run.SourceCopy.Title) run.SourceCopy.Title(run, f, position, how, record);
 }
 
 void WriteExternalLinkList(WriterRun& run) { Target(run).WriteExternalLinkList(run); }

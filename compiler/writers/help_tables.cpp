@@ -41,7 +41,7 @@ std::string SettingFileName(WriterRun& run, const std::string& setting, MessageI
 std::string PanelText(WriterRun& run, const THeadingNode* topic) {
   if (!topic) return "1  /* no explicit link in Skeldon source file */";
   std::string text = std::to_string(topic->HeadingNumber) + "  /* ";
-  CopyHeadingTitle(run, text, topic->SourcePosition, true, false, false);
+  CopyHeadingTitle(run, text, topic->SourcePosition, {.Limited = true});
   return text + "*/";
 }
 

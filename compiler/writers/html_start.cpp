@@ -50,7 +50,7 @@ void StartHtmlOutput(WriterRun& run) {
     CreateOutputFile(run, dir, NormalizeFileName(run, pre + "INDXF" + ext), true);
     WritePageHead(run, out, true, nullptr, kFramesetStartPage, true);
     out += "<FRAMESET COLS=\"25%,*\">\r\n";
-    const std::string first = MakeTopicFileName(run, 0, false, 0);
+    const std::string first = MakeTopicFileName(run, 0);
     if (!htmlHelp) WriteNoFramesBlock(run, out, first, nullptr, kFramesetStartPage);
     out += "<FRAME src=\"" + NormalizeFileName(run, pre + ContentsFileName(run)) + "\" name=\"" +
            ini.ContentsFrame + "\">\r\n";

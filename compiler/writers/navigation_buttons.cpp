@@ -24,7 +24,7 @@ void AppendPageOf(WriterRun& run, const THeadingNode* node, std::string& out) {
   if (!node) return;
   std::string& idName = run.FileNames.LastPageIdName;
   std::string keep = std::move(idName);
-  out += MakeTopicFileName(run, node->FileNumber, false, 0);
+  out += MakeTopicFileName(run, node->FileNumber);
   idName = std::move(keep);
 }
 

@@ -97,8 +97,8 @@ void TTargetWriter::WriteLineDrawingEnd(WriterRun&) const {}
 void TTargetWriter::WriteLinkAddressEnd(WriterRun&) const {}
 void TTargetWriter::WriteLinkAddressRest(WriterRun&, const TIndexEntry&, bool, bool) const {}
 void TTargetWriter::WriteLinkAddressStart(WriterRun&, const std::string&) const {}
-void TTargetWriter::WriteListEnd(WriterRun&, std::int32_t) const {}
-void TTargetWriter::WriteListOpen(WriterRun&, std::int32_t) const {}
+void TTargetWriter::WriteListEnd(WriterRun&, TListKind) const {}
+void TTargetWriter::WriteListOpen(WriterRun&, TListKind) const {}
 void TTargetWriter::WriteListParagraphsEnd(WriterRun&) const {}
 void TTargetWriter::WriteRawBlockStart(WriterRun&) const {}
 void TTargetWriter::WriteRawBlockChar(WriterRun&, std::uint8_t) const {}
@@ -138,17 +138,29 @@ bool TTargetWriter::TakesFrameCommand(const WriterRun&, std::string_view) const 
 void TTargetWriter::WriteHeadingStart(WriterRun& run, const THeadingStart& heading) const {
   if (!heading.First) run.Passes.OutputFile += "\r\n";
 }
-void TTargetWriter::WriteHeadingEnd(WriterRun& run, char, int) const {
+void TTargetWriter::WriteHeadingEnd(WriterRun& run, const THeadingEnd&) const {
   run.Passes.OutputFile += "\r\n";
 }
 bool TTargetWriter::WritesHeadingCopy(const WriterRun&, char) const { return false; }
 void TTargetWriter::WriteHeadingCopyText(WriterRun&, std::string_view, int, char) const {}
 void TTargetWriter::WriteHeadingCopyEnd(WriterRun&) const {}
 void TTargetWriter::WriteMainChapterLinkEnd(WriterRun& run) const { WriteLineBreak(run); }
-bool TTargetWriter::WritesGapBreaks(const WriterRun&) const { return true; }
 bool TTargetWriter::WritesStatusTexts(const WriterRun&) const { return false; }
-void TTargetWriter::WriteTopicTextEnd(WriterRun& run) const {
-  if (WritesGapBreaks(run)) run.Passes.OutputFile += "\r\n";
+void TTargetWriter::WriteGap(WriterRun& run, TGapKind kind) const {
+  std::string& out = run.Passes.OutputFile;
+  switch (kind) {
+    case TGapKind::TopicTextEnd:
+      out += "\r\n";
+      break;
+    case TGapKind::BeforeChapterLinks:
+      WriteLineBreak(run);
+      break;
+    case TGapKind::BetweenTopics:
+      out += "\r\n";
+      WriteLineBreak(run);
+      out += "\r\n";
+      break;
+  }
 }
 bool TTargetWriter::WriteTextStartAfterHeading(WriterRun& run, bool) const {
   return StartTextWithNoLineEnds(run);
@@ -184,12 +196,12 @@ void TTargetWriter::WriteFootnoteNoteEnd(WriterRun& run) const { WriteLineBreak(
 void TTargetWriter::WriteTopicEnd(WriterRun&, char) const {}
 void TTargetWriter::EndFootnoteAtTopicEnd(WriterRun&) const {}
 void TTargetWriter::WriteIndentMargin(WriterRun&) const {}
-void TTargetWriter::WriteListItemStart(WriterRun& run, int, std::int32_t, int) const {
+void TTargetWriter::WriteListItemStart(WriterRun& run, int, TListKind, int) const {
   run.Passes.OutputFile += "\r\n";
 }
 // The item's text apart from the list character before it.
 void TTargetWriter::WriteListItemTextStart(WriterRun& run) const { run.Passes.OutputFile += ' '; }
-void TTargetWriter::WritePicture(WriterRun& run, const std::string& name, std::uint8_t) const {
+void TTargetWriter::WritePicture(WriterRun& run, const std::string& name, TPictureAlignment) const {
   WriteInlineGraphic(run, name);
 }
 void TTargetWriter::WriteCentreStart(WriterRun&) const {}
@@ -232,7 +244,7 @@ bool TTargetWriter::WriteTableStart(WriterRun& run, TTableWriting& tw, const std
   return false;
 }
 void TTargetWriter::WriteTableRowStart(WriterRun& run, TTableWriting& tw,
-                                       const std::vector<int>&) const {
+                                       const std::vector<TMergeMark>&) const {
   if (tw.RowOpen) run.Passes.OutputFile += "\r\n";
   tw.RowOpen = true;
   tw.CellsInRow = 0;

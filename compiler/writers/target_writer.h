@@ -15,6 +15,7 @@
 
 #include "compiler/foundation/char_conversion.h"
 #include "compiler/foundation/targets.h"
+#include "compiler/writers/target_kinds.h"
 #include "compiler/writers/writer_run.h"
 
 namespace skeldon {
@@ -40,6 +41,10 @@ struct TTargetTraits {
   const TCharTable* Chars = &kPlainTextChars;
   const char* HelpContentsExtension = "";
   const char* HelpIndexExtension = "";
+  // The extension of the pages the run names (topic pages, contents and index pages), in full
+  // and in small letters: the run cuts it to a dot and three letters for short names and writes
+  // it in capitals where the settings ask (ChoosePageExtension).
+  const char* PageExtension = ".txt";
   bool FirstHeadingStartsFile = false;
   // The names .IF tests for this target; nullptr: none.
   std::array<const char*, 2> ConditionNames{};
@@ -184,9 +189,15 @@ class TTargetWriter {
   // ---- Topics and headings ----
   // heading lines and the heading pass
 
-  // The closing markup of a heading line. tagDigit: the heading tag's digit for its level
-  // (.HS); lastLevel: the level of the heading (1 to 6).
-  virtual void WriteHeadingEnd(WriterRun& run, char tagDigit, int lastLevel) const;
+  // What the pass knows of a heading when its closing markup is written: enough for an anchor
+  // after the heading without state of the family's own.
+  struct THeadingEnd {
+    char TagDigit = '1';       // the heading tag's digit for its level (.HS)
+    int Level = 1;             // the level of the heading (1 to 6)
+    std::uint16_t Number = 0;  // the heading's number, as its THeadingStart had it
+  };
+  // The closing markup of a heading line.
+  virtual void WriteHeadingEnd(WriterRun& run, const THeadingEnd& heading) const;
   // Whether the copy is written; letter: the level's font letter, 0 where none is given.
   virtual bool WritesHeadingCopy(const WriterRun& run, char letter) const;
   virtual void WriteHeadingCopyStart(WriterRun& run) const;
@@ -218,13 +229,19 @@ class TTargetWriter {
   };
   // Ends the nested indentation of the topic; false where none was open.
   virtual bool EndNestedIndentation(WriterRun& run) const;
-  // Whether the pass writes the line breaks that space links and headings at a topic switch.
-  virtual bool WritesGapBreaks(const WriterRun& run) const;
+  // The gaps a topic switch leaves between the parts of the output, each written whole by the
+  // target. The base writes line ends with a line break (WriteLineBreak) in the gaps that
+  // space links and headings.
+  enum class TGapKind {
+    TopicTextEnd,        // after the text of the topic that ends; the base: a line end
+    BeforeChapterLinks,  // before the sub- and next-chapter links' label, where a line break
+                         // (not a paragraph break) sets them off; the base: a line break
+    BetweenTopics,       // before the next heading; the base: a line break between line ends
+  };
+  virtual void WriteGap(WriterRun& run, TGapKind kind) const;
   virtual void WriteSubchapterListStart(WriterRun& run) const;
   virtual void WriteSubchapterListItem(WriterRun& run) const;
   virtual void WriteSubchapterListEnd(WriterRun& run) const;
-  // The line end after the text of a topic that ends (where the target writes gap breaks).
-  virtual void WriteTopicTextEnd(WriterRun& run) const;
   // Whether the heading of this level starts a new output file.
   virtual bool StartsFileAtHeading(const WriterRun& run, std::uint8_t level) const;
   // The end of the topic file that the file of the next topic follows.
@@ -289,11 +306,10 @@ class TTargetWriter {
   // The margin of the line's indentation (Markup.IndentLevel + MarginLevel) after a change.
   // Line starts and lists.
   virtual void WriteIndentMargin(WriterRun& run) const;
-  virtual void WriteListOpen(WriterRun& run, std::int32_t listType) const;
+  virtual void WriteListOpen(WriterRun& run, TListKind kind) const;
   // The start of an item at level (Markup.ListLevel is still the level before it); counter: its
   // number in a numbered list.
-  virtual void WriteListItemStart(WriterRun& run, int level, std::int32_t listType,
-                                  int counter) const;
+  virtual void WriteListItemStart(WriterRun& run, int level, TListKind kind, int counter) const;
   // After the list character of an item paragraph, before its text.
   virtual void WriteListItemTextStart(WriterRun& run) const;
   // The end of the item paragraphs of a list, back to the running margin.
@@ -307,8 +323,9 @@ class TTargetWriter {
   // directory (.BD) where the target's pages refer to it there.
   virtual std::string PictureFileName(const WriterRun& run, const std::string& directory,
                                       std::string_view name) const;
-  // A picture of the .BM command; alignment: 0 none, 1 centre, 2 left, 3 right.
-  virtual void WritePicture(WriterRun& run, const std::string& name, std::uint8_t alignment) const;
+  // A picture of the .BM command.
+  virtual void WritePicture(WriterRun& run, const std::string& name,
+                            TPictureAlignment alignment) const;
 
   // dot commands
   virtual void WriteCentreStart(WriterRun& run) const;
@@ -397,8 +414,7 @@ class TTargetWriter {
 
   // ---- Tables and lists ----
 
-  // kind: 0 bulleted, 1 numbered.
-  virtual void WriteListEnd(WriterRun& run, std::int32_t kind) const;
+  virtual void WriteListEnd(WriterRun& run, TListKind kind) const;
 
   // Line-drawing blocks: the block's opening and closing (the font change after the closing is
   // common).
@@ -422,17 +438,17 @@ class TTargetWriter {
                                const std::string& title, const std::vector<int>& columnStarts,
                                int widest, bool lastHasCells) const;
   virtual void WriteTableCaptionEnd(WriterRun& run) const;
-  // marks: the merge mark of each column of the new row (0 none, 1 first of a merge, 2 merged
-  // into the one before); empty where the target defines no column edges.
+  // marks: the merge mark of each column 1 .. n of the new row (index 0 unused); empty where the
+  // target defines no column edges.
   virtual void WriteTableRowStart(WriterRun& run, TTableWriting& tw,
-                                  const std::vector<int>& marks) const;
+                                  const std::vector<TMergeMark>& marks) const;
   struct TTableCellFacts {
     int Column = 0;
     int ColSpan = 1;
     int RowSpan = 1;
     bool SameRow = false;  // the cell stands in the row of the cell before it
     bool Numeric = false;  // mostly digits and separators
-    int Alignment = 0;     // the table's alignment setting
+    TTableAlignment Alignment = TTableAlignment::Automatic;  // the table's (.TP)
   };
   virtual void WriteTableCellStart(WriterRun& run, TTableWriting& tw,
                                    const TTableCellFacts& cell) const;

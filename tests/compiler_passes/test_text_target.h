@@ -10,11 +10,12 @@
 
 namespace skeldon {
 
-// Its writer writes only the two events the base has no plain answer for; the rest is the
-// base's.
+// Its writer writes only the two events the base has no plain answer for, and its own gaps; the
+// rest is the base's.
 class TTestTextTarget : public TTargetWriter {
  public:
   void ReportCreatedFiles(WriterRun& run, std::int64_t pageCount) const override;
+  void WriteGap(WriterRun& run, TGapKind kind) const override;
   void WriteContentsLink(WriterRun& run, const THeadingNode& node, bool windowPosition,
                          std::uint16_t group) const override;
 };

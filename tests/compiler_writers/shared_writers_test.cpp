@@ -221,10 +221,10 @@ TEST(Templates, HeadingTitleStopsAfterFiftyOneCharacters) {
   const std::string title(60, 'x');
   Prepasses(t, ".1\r\n" + title + "\r\n");
   std::string out;
-  CopyHeadingTitle(*t, out, t->Passes.HeadingTreeRoot->SourcePosition, true, false, false);
+  CopyHeadingTitle(*t, out, t->Passes.HeadingTreeRoot->SourcePosition, {.Limited = true});
   EXPECT_EQ(out, std::string(51, 'x'));
   out.clear();
-  CopyHeadingTitle(*t, out, t->Passes.HeadingTreeRoot->SourcePosition, false, false, false);
+  CopyHeadingTitle(*t, out, t->Passes.HeadingTreeRoot->SourcePosition);
   EXPECT_EQ(out, title);
   // Raw copies are in the Windows code page.
   TestRun u("html");
@@ -232,7 +232,7 @@ TEST(Templates, HeadingTitleStopsAfterFiftyOneCharacters) {
             ".1\r\n\x84"
             "rger\r\n");
   out.clear();
-  CopyHeadingTitle(*u, out, u->Passes.HeadingTreeRoot->SourcePosition, false, true, false);
+  CopyHeadingTitle(*u, out, u->Passes.HeadingTreeRoot->SourcePosition, {.Raw = true});
   EXPECT_EQ(out, "\xE4rger");
 }
 
@@ -255,7 +255,8 @@ TEST(Templates, HeadingTitleLeavesOutQuotesButCountsThem) {
     TestRun t("html");
     Prepasses(t, ".1\r\n" + c.Title + "\r\n");
     std::string out;
-    CopyHeadingTitle(*t, out, t->Passes.HeadingTreeRoot->SourcePosition, c.Limit, false, true);
+    CopyHeadingTitle(*t, out, t->Passes.HeadingTreeRoot->SourcePosition,
+                     {.Limited = c.Limit, .DropQuotes = true});
     EXPECT_EQ(out, c.Expected);
   }
 }
@@ -283,13 +284,13 @@ TEST(Templates, HeadingTitleStartsWithTogglesOffAndLeavesThemAsFound) {
     // One after the other, as the contents and a page head copy them.
     for (const THeadingNode* node : {alpha, beta, alpha, beta}) {
       std::string out;
-      CopyHeadingTitle(*t, out, node->SourcePosition, false, false, false);
+      CopyHeadingTitle(*t, out, node->SourcePosition);
       EXPECT_EQ(out, node == alpha ? c.Alpha : c.Beta);
     }
     // Inside running text set in bold (a link's status-bar text): the text stays bold.
     t->Toggles.ToggleState[2] = true;
     std::string out;
-    CopyHeadingTitle(*t, out, alpha->SourcePosition, false, false, false);
+    CopyHeadingTitle(*t, out, alpha->SourcePosition);
     EXPECT_EQ(out, c.Alpha);
     std::array<bool, kToggleCount> expected{};
     expected[2] = true;
@@ -363,8 +364,8 @@ TEST(Templates, PlainHeadingTitleAsTheReadingRoadCopiesIt) {
       TSourceState before;
       SaveSourceState(*t, before);
       t->CharConversion.Context.AfterFontChange = true;
-      CopyHeadingTitle(*t, copies[road], t->Passes.HeadingTreeRoot->SourcePosition, c.Limit, false,
-                       c.DropQuotes);
+      CopyHeadingTitle(*t, copies[road], t->Passes.HeadingTreeRoot->SourcePosition,
+                       {.Limited = c.Limit, .DropQuotes = c.DropQuotes});
       marks[road] = t->Reader.DotLineMark;
       afterFontChange[road] = t->CharConversion.Context.AfterFontChange;
       EXPECT_EQ(t->Source.Position, before.Position);
