@@ -184,7 +184,7 @@ std::string NormalizeFileName(FoundationRun& run, std::string_view name) {
     convert(text.subspan(1), otherCapitals);
   }
   if (run.FileNames.PageExtension.size() == 4 && result.size() > 12 && (ini.DosFileNames || fat)) {
-    run.Reporter.ReportSourceError({MessageId::FileNameTooLongForDos, name}, 0);
+    run.Reporter.ReportSourceError({MessageId::FileNameTooLongForDos, name});
   }
   return result;
 }

@@ -87,7 +87,7 @@ void WriteCodePageText(const FoundationRun& run, std::string& out, std::string_v
                        bool htmlAttribute);
 
 // The name in the output casing; with ".HTM" pages and "filenames" dos/fat or /fat, a name
-// over 12 characters is reported (kind 0 source error) and kept whole.
+// over 12 characters is reported (a source error) and kept whole.
 std::string NormalizeFileName(FoundationRun& run, std::string_view name);
 
 // An .ID word may name a page only when it stays one file inside the output directory and

@@ -161,7 +161,7 @@ void RunningFont(CompilerRun& run, const TDotArgs& a) {
   }
   const char c = a.Argument[0];
   if (c < 'A' || c > 'z') {
-    run.Reporter.ReportSourceError(MessageId::DotCommandErroneous, 0);
+    run.Reporter.ReportSourceError(MessageId::DotCommandErroneous);
     return;
   }
   run.Markup.RunningFontLetter = c;
@@ -176,7 +176,7 @@ void AlternateFont(CompilerRun& run, const TDotArgs& a) {
   }
   const char c = a.Argument[0];
   if (c < 'A' || c > 'z') {
-    run.Reporter.ReportSourceError(MessageId::DotCommandErroneous, 0);
+    run.Reporter.ReportSourceError(MessageId::DotCommandErroneous);
     return;
   }
   run.Markup.AlternateFontLetter = c;
@@ -188,7 +188,7 @@ void HeadingTags(CompilerRun& run, const TDotArgs& a) {
   bool ok = digits.size() == 6;
   for (char c : digits) ok = ok && c >= '1' && c <= '6';
   if (!ok) {
-    run.Reporter.ReportSourceError(MessageId::WrongHeadingTagDigits, 0);
+    run.Reporter.ReportSourceError(MessageId::WrongHeadingTagDigits);
     digits = "123456";
   }
   run.Compile.HeadingTagDigits = digits;
@@ -486,7 +486,8 @@ void DispatchDotCommand(CompilerRun& run, std::string_view letters) {
     break;
   }
   if (!handled && !HandleConditionCommand(run, a.Letters, false))
-    run.Reporter.ReportSourceError({MessageId::UnknownDotCommand, a.Letters}, 3);
+    run.Reporter.ReportSourceError({MessageId::UnknownDotCommand, a.Letters},
+                                   TSourceErrorKind::Quietable);
   run.Lines.ErrorLineOffset = 0;
 }
 

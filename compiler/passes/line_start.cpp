@@ -16,7 +16,7 @@ namespace {
 
 std::uint8_t Clamp255(int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
-void Report(CompilerRun& run, MessageId message) { run.Reporter.ReportSourceError(message, 0); }
+void Report(CompilerRun& run, MessageId message) { run.Reporter.ReportSourceError(message); }
 
 // The margin of the line's indentation, written once per change.
 void WriteMargin(CompilerRun& run) {

@@ -73,7 +73,7 @@ void IncludeMarkupFile(CompilerRun& run, std::string_view name) {
   const std::string file(name);
   const platform::ReadResult read = platform::read_file(file);
   if (!read.ok()) {
-    run.Reporter.ReportSourceError({MessageId::HtmlFileNotFound, file}, 0);
+    run.Reporter.ReportSourceError({MessageId::HtmlFileNotFound, file});
     return;
   }
   run.Reporter.RefuseLogAsInput(file);
@@ -87,7 +87,7 @@ void IncludeMarkupFile(CompilerRun& run, std::string_view name) {
 void FindFontDefinition(CompilerRun& run, char letter) {
   const int i = FontLetterIndex(letter);
   if (i >= 0 && run.IniValues.FontDefs[i].Defined) return;
-  run.Reporter.ReportSourceError({MessageId::FontNotDefined, std::string(1, letter)}, 0);
+  run.Reporter.ReportSourceError({MessageId::FontNotDefined, std::string(1, letter)});
 }
 
 void BeginLineBlock(CompilerRun& run) {

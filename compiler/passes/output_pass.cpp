@@ -81,9 +81,9 @@ void EndHeadingText(CompilerRun& run) {
   // The first character of the line that ends the heading was collected with it.
   const std::int32_t length = cx.HeadingTextLength - 1;
   if (length > 254)
-    run.Reporter.ReportSourceError(MessageId::LastHeadingTooLong, 2);
+    run.Reporter.ReportSourceError(MessageId::LastHeadingTooLong, TSourceErrorKind::Spaced);
   else if (length <= 0)
-    run.Reporter.ReportSourceError(MessageId::HeadingMissing, 0);
+    run.Reporter.ReportSourceError(MessageId::HeadingMissing);
   cx.HeadingTextPending = false;
   WriteHeadingLine(run, true);
   if (Traits(run).IndentsInGroups) OpenIndentGroup(run);
@@ -685,7 +685,7 @@ void RunOutputPass(CompilerRun& run) {
     if (p == kCr && c != kCr && c != 0) NewLine(run);
     if (cx.DotLineActive) {
       if (cx.DotLineBuffer.size() >= kDotLineMax) {
-        run.Reporter.ReportSourceError(MessageId::DotCommandTooLong, 0);
+        run.Reporter.ReportSourceError(MessageId::DotCommandTooLong);
         run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::SourceStructureWrong));
       }
       cx.DotLineBuffer.push_back(static_cast<char>(c));

@@ -11,9 +11,9 @@ namespace {
 
 [[noreturn]] void TooManyNumbers(CompilerRun& run, bool headings) {
   if (headings)
-    run.Reporter.ReportSourceError(MessageId::TooManyHeadings, 0);
+    run.Reporter.ReportSourceError(MessageId::TooManyHeadings);
   else
-    run.Reporter.ReportSourceError(MessageId::TooManyOutputFiles, 0);
+    run.Reporter.ReportSourceError(MessageId::TooManyOutputFiles);
   run.Reporter.Terminate(ExitCode::RunFailed);
 }
 

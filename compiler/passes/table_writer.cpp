@@ -62,7 +62,7 @@ void FindColumns(CompilerRun& run, TTableWork& w) {
       } else if (!reported) {
         // Further columns join the last one, so no cell is lost.
         reported = true;
-        run.Reporter.ReportSourceError(MessageId::TooManyTableColumns, 0);
+        run.Reporter.ReportSourceError(MessageId::TooManyTableColumns);
       }
     }
     w.ColumnMap[p] = static_cast<std::uint8_t>(column);

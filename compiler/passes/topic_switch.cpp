@@ -181,13 +181,13 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
   run.Document.ClosingHeadingLevel = previous;
   CloseOpenToggles(run);
   if (run.LineDrawing.LineDrawingActive) {
-    run.Reporter.ReportSourceError(MessageId::LineDrawingEndMissing, 0);
+    run.Reporter.ReportSourceError(MessageId::LineDrawingEndMissing);
     run.LineDrawing.LineDrawingActive = false;
     run.Markup.FormatMode = run.LineDrawing.SavedFormattedText;
     run.CharConversion.Context.InLineDrawingBlock = false;
   }
   if (run.Tables.TableOpen) {
-    run.Reporter.ReportSourceError(MessageId::TableEndMissing, 0);
+    run.Reporter.ReportSourceError(MessageId::TableEndMissing);
     SetTableOpen(run, false);
     run.Tables.Cells.clear();
   }
@@ -206,9 +206,9 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
   if (cx.HeadingTextPending) {
     if (level != cx.LastHeadingLevel + 1) {
       if (cx.HeadingTextLength > 70)
-        run.Reporter.ReportSourceError(MessageId::RunningTextMissingOrJoined, 0);
+        run.Reporter.ReportSourceError(MessageId::RunningTextMissingOrJoined);
       else
-        run.Reporter.ReportSourceError(MessageId::RunningTextMissing, 0);
+        run.Reporter.ReportSourceError(MessageId::RunningTextMissing);
     }
     target.WriteHeadingTextEnd(run);
     cx.HeadingTextPending = false;

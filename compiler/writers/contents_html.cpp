@@ -86,10 +86,11 @@ std::string WriteIpfWindowPosition(const WriterRun& run, bool headingForm, std::
 }
 
 void WriteNoFramesBlock(WriterRun& run, std::string& f, std::string_view fileName,
-                        const THeadingNode* node, std::uint8_t pageKind) {
+                        const THeadingNode* node, TPageKind pageKind) {
   f += "<NOFRAMES>\r\n";
   f += "<p>\r\n";
-  ExpandTemplate(run, f, run.Ini.MetaContent, node, pageKind, true, true, "");
+  ExpandTemplate(run, f, run.Ini.MetaContent, node, pageKind, {.Limited = true, .DropQuotes = true},
+                 "");
   f += "<p>\r\n";
   if (node && FirstEntryOfHeading(run, node->HeadingNumber)) {
     f += "(Keywords: ";
@@ -114,18 +115,19 @@ void WriteNoFramesBlock(WriterRun& run, std::string& f, std::string_view fileNam
 }
 
 void WriteBodyAttributes(WriterRun& run, std::string& f, bool quoteEscaping,
-                         const THeadingNode* node, std::uint8_t pageKind) {
+                         const THeadingNode* node, TPageKind pageKind) {
   const TIniSettings& ini = run.Ini;
-  const std::string& tags =
-      !ini.ContentsTags.empty() && pageKind == 3 ? ini.ContentsTags : ini.BodyTags;
+  const std::string& tags = !ini.ContentsTags.empty() && pageKind == TPageKind::Contents
+                                ? ini.ContentsTags
+                                : ini.BodyTags;
   if (!tags.empty() && !IsNo(tags)) {
     f += " ";
     WriteTargetText(run, tags, f);
   }
   if (!ini.Target.HtmlHelp() && !ini.StatusbarDefault.Text.empty()) {
     f += quoteEscaping ? " onLoad=\\\"window.defaultStatus='" : " onLoad=\"window.defaultStatus='";
-    ExpandTemplate(run, f, ini.StatusbarDefault, node, pageKind, true, true,
-                   run.Passes.CurrentOutputFileName);
+    ExpandTemplate(run, f, ini.StatusbarDefault, node, pageKind,
+                   {.Limited = true, .DropQuotes = true}, run.Passes.CurrentOutputFileName);
     f += quoteEscaping ? "';return true;\\\"" : "';return true;\"";
   }
 }

@@ -251,7 +251,7 @@ class THtmlTarget final : public TTargetWriter {
     const std::int32_t file = run.Numbering.FileCounter;
     run.HtmlPage.FramesetBarMark = true;
     CreateOutputFile(run, OutputDir(run), PageName(run, file), true);
-    WritePageHead(run, out, true, node, kTopicPage, true);
+    WritePageHead(run, out, true, node, TPageKind::Topic, true);
     const TGroupWindow& first = run.Passes.GroupWindowTable[1];
     if (first.HeightPercent == 100) {
       out += "<FRAMESET COLS=\"";
@@ -262,7 +262,8 @@ class THtmlTarget final : public TTargetWriter {
     }
     out += "%,*\">\r\n";
     if (!run.Ini.Target.HtmlHelp())
-      WriteNoFramesBlock(run, out, PageName(run, file, TTopicPage::Frameset), node, kTopicPage);
+      WriteNoFramesBlock(run, out, PageName(run, file, TTopicPage::Frameset), node,
+                         TPageKind::Topic);
     WriteFrameTag(out, PageName(run, file, TTopicPage::Frameset), "group", group + 1);
     // The second frame shows the page of the group's first sub-heading, whatever number .NR gave
     // it.
@@ -281,12 +282,13 @@ class THtmlTarget final : public TTargetWriter {
     std::string& out = run.Passes.OutputFile;
     if (footnotes && !run.Switches.NoFrames) {
       CreateOutputFile(run, OutputDir(run), PageName(run, file, GroupOrTopicPage(groupPage)), true);
-      WritePageHead(run, run.Passes.OutputFile, true, node, kTopicPage, true);
+      WritePageHead(run, run.Passes.OutputFile, true, node, TPageKind::Topic, true);
       out += "<FRAMESET ROWS=\"*,";
       AppendDecimal(out, frame.Percent);
       out += "%\">\r\n";
       const std::string textPage = PageName(run, file, TTopicPage::Text);
-      if (!run.Ini.Target.HtmlHelp()) WriteNoFramesBlock(run, out, textPage, node, kTopicPage);
+      if (!run.Ini.Target.HtmlHelp())
+        WriteNoFramesBlock(run, out, textPage, node, TPageKind::Topic);
       WriteFrameTag(out, textPage, "grText", file);
       WriteFrameTag(out, PageName(run, file, TTopicPage::Notes), "grFoot", file);
       out += "</FRAMESET>";
@@ -295,7 +297,7 @@ class THtmlTarget final : public TTargetWriter {
       THtmlPageState& hp = run.HtmlPage;
       CreateTextFile(run, hp.NotesFile, OutputDir(run), PageName(run, file, TTopicPage::Notes),
                      true);
-      WritePageHead(run, hp.NotesFile.Text, false, nullptr, kNotesPage, true);
+      WritePageHead(run, hp.NotesFile.Text, false, nullptr, TPageKind::Notes, true);
       CreateOutputFile(run, OutputDir(run), textPage, true);
       if (frame.Font != '@') {
         run.Markup.PlainFontActive = true;
@@ -308,7 +310,7 @@ class THtmlTarget final : public TTargetWriter {
     if (footnotes) run.HtmlPage.FootnotePageOpen = true;
     // The page head names the page's own .ID page for its head include.
     PageName(run, file, GroupOrTopicPage(groupPage));
-    WritePageHead(run, run.Passes.OutputFile, false, node, kTopicPage, true);
+    WritePageHead(run, run.Passes.OutputFile, false, node, TPageKind::Topic, true);
   }
 
   void WriteTopicFileTitle(WriterRun& run, bool groupPage) const override {
@@ -547,7 +549,7 @@ class THtmlTarget final : public TTargetWriter {
     else
       out += " onMouseOver='window.status=\"";
     ExpandTemplate(run, out, leaving ? run.Ini.StatusbarDefault : run.Ini.StatusbarMouseover, node,
-                   0, true, true, file, record);
+                   TPageKind::Topic, {.Limited = true, .DropQuotes = true}, file, record);
     out += "\";return true;'";
     SetHtmlScriptString(run, false);
   }

@@ -201,10 +201,11 @@ TEST(Templates, PlaceholdersQuotesAndButtons) {
   TTemplateText templ;
   ParseTextTemplate("DOCTITLE - HEADING [FILENAME] HEADING", templ);
   std::string out;
-  ExpandTemplate(run, out, templ, run.Passes.HeadingTreeRoot, 0, false, false, "N001.HTML");
+  ExpandTemplate(run, out, templ, run.Passes.HeadingTreeRoot, TPageKind::Topic, {}, "N001.HTML");
   EXPECT_EQ(out, "Doc's - It's a \"title\" [N001.HTML] HEADING");
   out.clear();
-  ExpandTemplate(run, out, templ, run.Passes.HeadingTreeRoot, 0, true, true, "a'b");
+  ExpandTemplate(run, out, templ, run.Passes.HeadingTreeRoot, TPageKind::Topic,
+                 {.Limited = true, .DropQuotes = true}, "a'b");
   EXPECT_EQ(out, "Docs - Its a title [ab] HEADING");
   run.IniValues.ButtonTable[0][3] = TButtonEntry{4, "index", "Index", 0};
   run.IniValues.ButtonTable[1][0] = TButtonEntry{4, "index", "Register", 0};
@@ -212,7 +213,8 @@ TEST(Templates, PlaceholdersQuotesAndButtons) {
   EXPECT_EQ(FindButtonText(run, 9), "");
   out.clear();
   ParseTextTemplate("HEADING", templ);
-  ExpandTemplate(run, out, templ, nullptr, 4, true, true, "");
+  ExpandTemplate(run, out, templ, nullptr, TPageKind::Index, {.Limited = true, .DropQuotes = true},
+                 "");
   EXPECT_EQ(out, "Register");
 }
 
@@ -459,7 +461,7 @@ TEST(NoFramesAndBody, KeywordsTemplatesAndTags) {
   CompilerRun& run = *t;
   ParseTextTemplate("HEADING", run.Ini.MetaContent);
   std::string page;
-  WriteNoFramesBlock(run, page, "N000T.HTML", run.Passes.HeadingTreeRoot, 0);
+  WriteNoFramesBlock(run, page, "N000T.HTML", run.Passes.HeadingTreeRoot, TPageKind::Topic);
   EXPECT_EQ(page,
             "<NOFRAMES>\r\n<p>\r\nTitle<p>\r\n(Keywords: alpha, beta)<p>\r\n"
             "<i>Show without frames: <a href=\"N000T.HTML\"></a></i>\r\n"
@@ -470,15 +472,15 @@ TEST(NoFramesAndBody, KeywordsTemplatesAndTags) {
   run.Ini.ContentsTags = "no";
   ParseTextTemplate("DOCTITLE", run.Ini.StatusbarDefault);
   run.Document.DocumentTitle = "D";
-  WriteBodyAttributes(run, body, false, nullptr, 0);
+  WriteBodyAttributes(run, body, false, nullptr, TPageKind::Topic);
   EXPECT_EQ(body, " bgcolor=white onLoad=\"window.defaultStatus='D';return true;\"");
   body.clear();
-  WriteBodyAttributes(run, body, true, nullptr, 3);  // "no" contents tags: none
+  WriteBodyAttributes(run, body, true, nullptr, TPageKind::Contents);  // "no" contents tags: none
   EXPECT_EQ(body, " onLoad=\\\"window.defaultStatus='D';return true;\\\"");
   TestRun help("htmlhelp");
   ParseTextTemplate("DOCTITLE", help->Ini.StatusbarDefault);
   body.clear();
-  WriteBodyAttributes(*help, body, false, nullptr, 0);
+  WriteBodyAttributes(*help, body, false, nullptr, TPageKind::Topic);
   EXPECT_EQ(body, "");
 }
 
