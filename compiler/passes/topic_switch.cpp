@@ -68,10 +68,8 @@ void WriteSubchapterLinks(CompilerRun& run, std::uint8_t level, std::uint8_t pre
   const THeadingNode* parent = cursor[previous];
   const bool chapterLinks = Traits(run).WritesChapterLinks;
   if (run.Ini.SubchapterLinkText == "NO" || !chapterLinks) {
-    if (cx.OutputCharCount < 3)
-      WriteLineBreak(run);
-    else
-      WriteParagraphBreak(run);
+    target.WriteGap(run, cx.OutputCharCount < 3 ? TTargetWriter::TGapKind::SubtopicAfterHeading
+                                                : TTargetWriter::TGapKind::SubtopicAfterText);
   } else {
     WriteTextInFont(run, run.Ini.SubchapterLinkText, static_cast<char>(run.Ini.SubchapterLinkFont),
                     true, cx.OutputCharCount < 3);

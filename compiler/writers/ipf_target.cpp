@@ -102,12 +102,21 @@ class TIpfTarget final : public TTargetWriter {
 
   // topic switch and the output pass
 
-  // The new IPF compiler spaces links and headings itself: its gaps are bare line ends.
+  // The new IPF compiler spaces links and headings itself: those gaps are bare line ends.
   void WriteGap(WriterRun& run, TGapKind kind) const override {
-    if (!run.Switches.NewIpfCompiler)
-      TTargetWriter::WriteGap(run, kind);
-    else if (kind == TGapKind::BetweenTopics)
-      run.Passes.OutputFile += "\r\n\r\n";
+    if (!run.Switches.NewIpfCompiler) return TTargetWriter::WriteGap(run, kind);
+    switch (kind) {
+      case TGapKind::TopicTextEnd:
+      case TGapKind::BeforeChapterLinks:
+        break;
+      case TGapKind::BetweenTopics:
+        run.Passes.OutputFile += "\r\n\r\n";
+        break;
+      case TGapKind::SubtopicAfterHeading:
+      case TGapKind::SubtopicAfterText:
+        TTargetWriter::WriteGap(run, kind);
+        break;
+    }
   }
 
   void WriteSubchapterListStart(WriterRun& run) const override {

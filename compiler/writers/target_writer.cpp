@@ -105,6 +105,12 @@ void TTargetWriter::WriteGap(WriterRun& run, TGapKind kind) const {
       WriteLineBreak(run);
       out += "\r\n";
       break;
+    case TGapKind::SubtopicAfterHeading:
+      WriteLineBreak(run);
+      break;
+    case TGapKind::SubtopicAfterText:
+      WriteParagraphBreak(run);
+      break;
   }
 }
 

@@ -203,6 +203,10 @@ class TTargetWriter : public TFamilyEvents {
     BeforeChapterLinks,  // before the sub- and next-chapter links' label, where a line break
                          // (not a paragraph break) sets them off; the base: a line break
     BetweenTopics,       // before the next heading; the base: a line break between line ends
+    // Where no chapter links are written, before a sub-topic: after a heading without text,
+    // the base: a line break; after the topic's text, the base: a paragraph break.
+    SubtopicAfterHeading,
+    SubtopicAfterText,
   };
   virtual void WriteGap(WriterRun& run, TGapKind kind) const;
   // Ends the nested indentation of the topic (where the traits ask for NestsIndentation); false

@@ -35,7 +35,8 @@ void TTestTextTarget::ReportCreatedFiles(WriterRun& run, std::int64_t) const {
   run.Reporter.WriteLine(OutputFilesText(run) + " written", false);
 }
 
-// A blank line before each heading is its only gap; the text's own line ends space the rest.
+// A blank line before each heading is its only gap; the text's own line ends space the rest
+// (the gap before a sub-topic is followed by the one before its heading).
 void TTestTextTarget::WriteGap(WriterRun& run, TGapKind kind) const {
   if (kind == TGapKind::BetweenTopics)
     run.Passes.OutputFile += "\r\n\r\n";
