@@ -146,11 +146,11 @@ void ParseFontDefinition(FoundationRun& run, char fontLetter) {
     if (ContainsText(word, ",")) {
       addPart(TFontPartKind::FaceList, word);
       if (ContainsText(lower, "arial") || ContainsText(lower, "helv"))
-        def.RtfFamily = 1;
+        def.RtfFamily = TRtfFontFamily::Swiss;
       else if (ContainsText(lower, "times") || ContainsText(lower, "tms"))
-        def.RtfFamily = 2;
+        def.RtfFamily = TRtfFontFamily::Roman;
       else if (ContainsText(lower, "courier") || ContainsText(lower, "system"))
-        def.RtfFamily = 3;
+        def.RtfFamily = TRtfFontFamily::Modern;
       continue;
     }
     bool isTag = word == "PRE";
@@ -202,11 +202,11 @@ void ParseFontDefinition(FoundationRun& run, char fontLetter) {
         if (c == '_') c = ' ';
       def.RtfFontName = name;
       if (ContainsText(lower, "fswiss"))
-        def.RtfFamily = 1;
+        def.RtfFamily = TRtfFontFamily::Swiss;
       else if (ContainsText(lower, "froman"))
-        def.RtfFamily = 2;
+        def.RtfFamily = TRtfFontFamily::Roman;
       else if (ContainsText(lower, "fmodern"))
-        def.RtfFamily = 3;
+        def.RtfFamily = TRtfFontFamily::Modern;
       continue;
     }
     // Any other word is an IPF face name.

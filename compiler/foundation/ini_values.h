@@ -38,6 +38,9 @@ struct TFontPart {
   bool SizesAsWritten = false;  // Size: an "S" before a number of the definition
 };
 
+// The RTF font family a font's face names or its RTF font name choose.
+enum class TRtfFontFamily : std::uint8_t { None, Swiss, Roman, Modern };
+
 struct TFontDef {
   bool Defined = false;  // parsed from its definition, or "@" given its defaults
   bool Parsed = false;   // built from its definition text
@@ -47,7 +50,7 @@ struct TFontDef {
   std::string HtmlTag;                // "EM", "PRE", ... (at most 20)
   std::int16_t RelativeHtmlSize = 0;  // 255 = none
   std::uint8_t Centre = 0;
-  std::uint8_t RtfFamily = 0;        // 0 none, 1 swiss, 2 roman, 3 modern
+  TRtfFontFamily RtfFamily = TRtfFontFamily::None;
   std::string RtfFontName;           // "fnil" when none (at most 40)
   std::uint8_t ForegroundIndex = 0;  // 255 = none
   std::int16_t LastSizeValue = 0;
