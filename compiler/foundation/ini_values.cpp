@@ -242,14 +242,15 @@ void ParseButtonFunctions(FoundationRun& run, std::string_view list, int group) 
   }
   const std::vector<std::string> words = SplitWords(LowerCaseCp850(list));
   t.ButtonFunctionsNamed[static_cast<std::size_t>(group)] = words.size();
-  std::uint8_t nextCode = 8;
-  t.LastButtonCode = 7;
+  std::uint8_t nextCode = kFirstUserButton;
+  t.LastButtonCode = kFirstUserButton - 1;
   struct KeyRow {
     const char* name;
     std::uint8_t key;
   };
-  static const KeyRow kKeys[] = {{"back", 1},  {"forward", 2}, {"content", 3},
-                                 {"index", 4}, {"homef", 6},   {"max", 7}};
+  static const KeyRow kKeys[] = {{"back", kBackButton},        {"forward", kForwardButton},
+                                 {"content", kContentsButton}, {"index", kIndexButton},
+                                 {"homef", kHomeFrameButton},  {"max", kMaxButton}};
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (i >= entries.size()) {
       WriteMessage(run, MessageId::TooManyButtons, true);

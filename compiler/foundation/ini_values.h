@@ -67,11 +67,13 @@ extern const std::array<const char*, 8> kHtmlLogicalTags;
 
 inline constexpr int kButtonGroups = 2;  // 0 first line, 1 last line
 inline constexpr int kButtonsPerGroup = 15;
-// The keys of the buttons whose function the compiler knows; the user's buttons have 8 and on.
+// The keys of the buttons whose function the compiler knows; the user's buttons have the keys
+// from kFirstUserButton on.
 inline constexpr std::uint8_t kBackButton = 1, kForwardButton = 2, kContentsButton = 3,
-                              kIndexButton = 4, kHomeFrameButton = 6, kMaxButton = 7;
+                              kIndexButton = 4, kHomeFrameButton = 6, kMaxButton = 7,
+                              kFirstUserButton = 8;
 struct TButtonEntry {
-  std::uint8_t Key = 0;  // one of the keys above, or 8 and on
+  std::uint8_t Key = 0;  // one of the keys above, 0 in an unused entry
   std::string Name;      // at most 20
   std::string Text;      // at most 30
   std::uint8_t Flags = 0;
