@@ -599,7 +599,7 @@ void ReadPanelIdHeader(DocumentRun& run, std::string_view fileName) {
   platform::ReadResult file = platform::read_file(name);
   SetFileOpenReadOnly(run, false);
   if (!file.ok()) {
-    run.Reporter.ReportSourceError({MessageId::FileNotFound, name}, 0);
+    run.Reporter.ReportSourceError({MessageId::FileNotFound, name});
     run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::InputFailed));
   }
   run.Reporter.RefuseLogAsInput(name);
@@ -636,7 +636,7 @@ void ReadPanelIdText(DocumentRun& run, std::string_view fileName, std::string_vi
       const std::size_t stop =
           start < line.size() ? line.find_first_of(" \t", start) : std::string::npos;
       if (stop == std::string::npos) {
-        run.Reporter.ReportSourceError({MessageId::ErrorReading, name}, 0);
+        run.Reporter.ReportSourceError({MessageId::ErrorReading, name});
         continue;
       }
       defName = line.substr(start, stop - start);

@@ -7,12 +7,15 @@
 
 namespace skeldon {
 
+// What a reservation numbers: headings (.HD) or output files (.NR).
+enum class TReservationKind : std::uint8_t { Heading, File };
+
 struct TNumberReservation {
   std::uint16_t NaturalNumber = 0;  // the number the counter reached without the reservation
   std::uint16_t UsedNumber = 0;     // the counter after the reservation
   std::uint16_t ReservedValue = 0;  // the .NR or .HD value
   std::int32_t SourceLine = 0;
-  std::uint8_t Kind = 0;  // 1 = .NR (file), 0 = .HD (heading)
+  TReservationKind Kind = TReservationKind::Heading;
 };
 
 struct TReservationState {

@@ -185,8 +185,7 @@ namespace {
 
 // Out of line: the message texts would otherwise weigh on every character written.
 [[gnu::noinline]] void ReportRefusedChar(FoundationRun& run, int refused) {
-  run.Reporter.ReportSourceError({MessageId::CharNotAllowedWithWinHelp, std::to_string(refused)},
-                                 0);
+  run.Reporter.ReportSourceError({MessageId::CharNotAllowedWithWinHelp, std::to_string(refused)});
 }
 
 }  // namespace

@@ -334,16 +334,16 @@ void TConsoleReporter::WriteLine(std::string_view text, bool alsoToErrorFile) {
   WriteToLogs(text, alsoToErrorFile, true);
 }
 
-void TConsoleReporter::ReportSourceError(const Message& message, int kind) {
+void TConsoleReporter::ReportSourceError(const Message& message, TSourceErrorKind kind) {
   ReportSourceError(MessageText(run_.Language, message), kind);
 }
 
-void TConsoleReporter::ReportSourceError(std::string_view text, int kind) {
+void TConsoleReporter::ReportSourceError(std::string_view text, TSourceErrorKind kind) {
   SourceLineState& lines = run_.Lines;
   const TSwitches& sw = run_.Switches;
   bool show = true;
-  if (kind == 2) show = lines.CurrentSourceLine >= lines.LastMessageLine + 6;
-  if (kind == 3) show = !sw.QuietSourceErrors && !sw.WordStarInput;
+  if (kind == TSourceErrorKind::Spaced) show = lines.CurrentSourceLine >= lines.LastMessageLine + 6;
+  if (kind == TSourceErrorKind::Quietable) show = !sw.QuietSourceErrors && !sw.WordStarInput;
   if (show) {
     EndProgressLine();
     std::string prefix = MessageText(run_.Language, MessageId::SourceLinePrefix);
@@ -357,7 +357,7 @@ void TConsoleReporter::ReportSourceError(std::string_view text, int kind) {
       Console().WaitForKey();
     }
   }
-  if (!(kind == 3 && !show)) run_.RunSuccess = false;
+  if (!(kind == TSourceErrorKind::Quietable && !show)) run_.RunSuccess = false;
   lines.LastMessageLine = lines.CurrentSourceLine;
 }
 

@@ -136,6 +136,11 @@ struct SourceLineState {
   uint8_t ErrorLineOffset = 0;  // 1 while a dot-command line is handled
 };
 
+// When an error of the source is shown: Always; Spaced, only where the last message stands six
+// lines or more above (an error that repeats line after line); Quietable, not with the quiet
+// switch or WordStar input, where an error not shown leaves the run a success.
+enum class TSourceErrorKind : std::uint8_t { Always, Spaced, Quietable };
+
 // Common base with the inherited operations; the console reporter overrides the rest.
 class TReporterBase {
  public:
@@ -146,7 +151,8 @@ class TReporterBase {
   virtual void WriteText(std::string_view text, bool alsoToErrorFile) = 0;
   virtual void WriteLine(std::string_view text, bool alsoToErrorFile) = 0;
   // The text is in the run's language (see the catalogue overload of TConsoleReporter).
-  virtual void ReportSourceError(std::string_view text, int kind) = 0;
+  virtual void ReportSourceError(std::string_view text,
+                                 TSourceErrorKind kind = TSourceErrorKind::Always) = 0;
   virtual void OpenLogFiles() = 0;
   virtual void NotifyRunStart() {}
   virtual void CloseLogFiles() = 0;
@@ -168,9 +174,10 @@ class TConsoleReporter : public TReporterBase {
   void EndProgressLine() override;
   void WriteText(std::string_view text, bool alsoToErrorFile) override;
   void WriteLine(std::string_view text, bool alsoToErrorFile) override;
-  void ReportSourceError(std::string_view text, int kind) override;
+  void ReportSourceError(std::string_view text,
+                         TSourceErrorKind kind = TSourceErrorKind::Always) override;
   // The source error of a catalogue message, in the run's language.
-  void ReportSourceError(const Message& message, int kind);
+  void ReportSourceError(const Message& message, TSourceErrorKind kind = TSourceErrorKind::Always);
   void OpenLogFiles() override;
   // Opens the logs named by switches once the run's input files are known, refusing one that
   // is an input; the text written so far goes in first. Nothing to do when none waits.

@@ -184,15 +184,14 @@ std::string NormalizeFileName(FoundationRun& run, std::string_view name) {
     convert(text.subspan(1), otherCapitals);
   }
   if (run.FileNames.PageExtension.size() == 4 && result.size() > 12 && (ini.DosFileNames || fat)) {
-    run.Reporter.ReportSourceError({MessageId::FileNameTooLongForDos, name}, 0);
+    run.Reporter.ReportSourceError({MessageId::FileNameTooLongForDos, name});
   }
   return result;
 }
 
 namespace {
 
-std::string MakeTopicFileNameNow(FoundationRun& run, std::int16_t number, bool frame,
-                                 std::uint8_t kind) {
+std::string MakeTopicFileNameNow(FoundationRun& run, std::int16_t number, TTopicPage page) {
   TFileNameState& names = run.FileNames;
   const TIdMark* mark = nullptr;
   for (const TIdMark& m : names.IdMarkList) {
@@ -202,7 +201,7 @@ std::string MakeTopicFileNameNow(FoundationRun& run, std::int16_t number, bool f
     }
   }
   std::string base;
-  if (mark != nullptr && !frame && kind == 0 && IsUsablePageName(mark->Name)) {
+  if (mark != nullptr && page == TTopicPage::Topic && IsUsablePageName(mark->Name)) {
     base = CutText(run.Switches.PageNamePrefix + mark->Name, kPageBaseMax);
     names.LastPageIdName = mark->Name;
   } else {
@@ -217,13 +216,12 @@ std::string MakeTopicFileNameNow(FoundationRun& run, std::int16_t number, bool f
     if (base.size() > kPageBaseMax) base.resize(kPageBaseMax);
     names.LastPageIdName.clear();
   }
-  if (frame) {
+  if (page == TTopicPage::Frameset)
     base += 'F';
-  } else if (kind == 1) {
+  else if (page == TTopicPage::Text)
     base += 'T';
-  } else if (kind == 2) {
+  else if (page == TTopicPage::Notes)
     base += 'N';
-  }
   return NormalizeFileName(run, base + names.PageExtension);
 }
 
@@ -257,11 +255,11 @@ bool SameText(std::string_view a, std::string_view b) {
 
 // A name the memo does not hold yet, or one that is not kept there.
 [[gnu::noinline]] const std::string& MakeAndKeepTopicFileName(FoundationRun& run,
-                                                              std::int16_t number, bool frame,
-                                                              std::uint8_t kind) {
+                                                              std::int16_t number,
+                                                              TTopicPage page) {
   TFileNameState& names = run.FileNames;
   TTopicNameMemo& memo = names.TopicNames;
-  const bool slotted = !frame && kind == 0 && number >= 0;
+  const bool slotted = page == TTopicPage::Topic && number >= 0;
   if (slotted && !MemoCurrent(run)) {
     memo.Slots.clear();
     memo.Marks = names.IdMarkList.size();
@@ -269,7 +267,7 @@ bool SameText(std::string_view a, std::string_view b) {
     memo.Extension = names.PageExtension;
     memo.Prefix = run.Switches.PageNamePrefix;
   }
-  std::string name = MakeTopicFileNameNow(run, number, frame, kind);
+  std::string name = MakeTopicFileNameNow(run, number, page);
   if (!slotted || ReportsLongName(run, name)) {
     memo.Unkept = std::move(name);
     return memo.Unkept;
@@ -282,12 +280,11 @@ bool SameText(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-const std::string& MakeTopicFileName(FoundationRun& run, std::int16_t number, bool frame,
-                                     std::uint8_t kind) {
+const std::string& MakeTopicFileName(FoundationRun& run, std::int16_t number, TTopicPage page) {
   TFileNameState& names = run.FileNames;
   const std::vector<TTopicNameMemo::TSlot>& slots = names.TopicNames.Slots;
   const auto at = static_cast<std::size_t>(number);
-  if (!frame && kind == 0 && number >= 0 && at < slots.size() && slots[at].Made &&
+  if (page == TTopicPage::Topic && number >= 0 && at < slots.size() && slots[at].Made &&
       MemoCurrent(run)) {
     const TTopicNameMemo::TSlot& slot = slots[at];
     // Most pages have no .ID name: nothing to copy.
@@ -297,7 +294,7 @@ const std::string& MakeTopicFileName(FoundationRun& run, std::int16_t number, bo
       names.LastPageIdName = slot.IdName;
     return slot.Name;
   }
-  return MakeAndKeepTopicFileName(run, number, frame, kind);
+  return MakeAndKeepTopicFileName(run, number, page);
 }
 
 std::string ContentsFileName(const FoundationRun& run) {
@@ -318,12 +315,15 @@ std::string IndexFileName(const FoundationRun& run) {
   return "IDX_W" + run.FileNames.PageExtension;
 }
 
-std::string ChoosePageExtension(const FoundationRun& run) {
+std::string ChoosePageExtension(const FoundationRun& run, std::string_view extension) {
   const bool fat = run.Switches.FatFileNames;
   const bool shortExtension = fat || run.Ini.ExtensionLength == 4;
   const bool capitals = fat || run.Ini.CapitalOtherLetters;
-  if (shortExtension) return capitals ? ".HTM" : ".htm";
-  return capitals ? ".HTML" : ".html";
+  std::string chosen(shortExtension ? extension.substr(0, 4) : extension);
+  if (capitals)
+    for (char& c : chosen)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return chosen;
 }
 
 }  // namespace skeldon

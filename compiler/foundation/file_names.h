@@ -47,7 +47,7 @@ struct TFileNameState {
   TByteMap LowerCaseTable{};   // lower-case map of the source code page
   std::string LastPageIdName;  // .ID name used by the last MakeTopicFileName, or empty
   std::string PageExtension =
-      ".html";                      // ".HTML"/".HTM" in the chosen case; set by the run preparation
+      ".html";  // the target's, as ChoosePageExtension gives it; set by the run preparation
   std::vector<TIdMark> IdMarkList;  // in file order, appended by the heading pass
   // The extensions of the help compiler's contents and index files, set by the target; empty
   // where the contents and the index are pages.
@@ -87,7 +87,7 @@ void WriteCodePageText(const FoundationRun& run, std::string& out, std::string_v
                        bool htmlAttribute);
 
 // The name in the output casing; with ".HTM" pages and "filenames" dos/fat or /fat, a name
-// over 12 characters is reported (kind 0 source error) and kept whole.
+// over 12 characters is reported (a source error) and kept whole.
 std::string NormalizeFileName(FoundationRun& run, std::string_view name);
 
 // An .ID word may name a page only when it stays one file inside the output directory and
@@ -98,19 +98,27 @@ bool IsUsablePageName(std::string_view word);
 // directory: empty, or a name IsUsablePageName takes.
 bool IsUsablePrefixPattern(std::string_view pattern);
 
-// Page file name of an output file: the .ID name for a plain page (when usable), else "N" + at
-// least three digits, with "F" (frameset), "T" (kind 1) or "N" (kind 2) appended. The name is
-// held by the run until the next call (links ask for one each, and most only append it).
-const std::string& MakeTopicFileName(FoundationRun& run, std::int16_t number, bool frame,
-                                     std::uint8_t kind);
+// Which of the pages of an output file a name is made for.
+enum class TTopicPage : std::uint8_t {
+  Topic,     // the topic's own page
+  Frameset,  // the frameset of a frame group ("F" appended)
+  Text,      // the text frame of a page with a frame of its notes ("T")
+  Notes,     // that frame of notes ("N")
+};
+
+// Page file name of an output file: the .ID name for the topic's own page (when usable), else
+// "N" + at least three digits, with the page's letter appended. The name is held by the run
+// until the next call (links ask for one each, and most only append it).
+const std::string& MakeTopicFileName(FoundationRun& run, std::int16_t number,
+                                     TTopicPage page = TTopicPage::Topic);
 
 std::string ContentsFileName(const FoundationRun& run);
 std::string ContentsTreeFileName(const FoundationRun& run);
 std::string IndexFileName(const FoundationRun& run);
 
-// The HTML page extension the settings ask for: ".HTM" with /fat or an appearance sample with
-// an extension of at most three letters, else ".HTML"; small letters unless the sample or
-// /fat asks for capitals.
-std::string ChoosePageExtension(const FoundationRun& run);
+// The target's page extension (given in full and in small letters, ".html") as the settings ask
+// for it: cut to a dot and three letters (".htm") with /fat or an appearance sample with an
+// extension of at most three letters; in capitals where the sample or /fat asks for them.
+std::string ChoosePageExtension(const FoundationRun& run, std::string_view extension);
 
 }  // namespace skeldon

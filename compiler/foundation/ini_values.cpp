@@ -146,11 +146,11 @@ void ParseFontDefinition(FoundationRun& run, char fontLetter) {
     if (ContainsText(word, ",")) {
       addPart(TFontPartKind::FaceList, word);
       if (ContainsText(lower, "arial") || ContainsText(lower, "helv"))
-        def.RtfFamily = 1;
+        def.RtfFamily = TRtfFontFamily::Swiss;
       else if (ContainsText(lower, "times") || ContainsText(lower, "tms"))
-        def.RtfFamily = 2;
+        def.RtfFamily = TRtfFontFamily::Roman;
       else if (ContainsText(lower, "courier") || ContainsText(lower, "system"))
-        def.RtfFamily = 3;
+        def.RtfFamily = TRtfFontFamily::Modern;
       continue;
     }
     bool isTag = word == "PRE";
@@ -202,11 +202,11 @@ void ParseFontDefinition(FoundationRun& run, char fontLetter) {
         if (c == '_') c = ' ';
       def.RtfFontName = name;
       if (ContainsText(lower, "fswiss"))
-        def.RtfFamily = 1;
+        def.RtfFamily = TRtfFontFamily::Swiss;
       else if (ContainsText(lower, "froman"))
-        def.RtfFamily = 2;
+        def.RtfFamily = TRtfFontFamily::Roman;
       else if (ContainsText(lower, "fmodern"))
-        def.RtfFamily = 3;
+        def.RtfFamily = TRtfFontFamily::Modern;
       continue;
     }
     // Any other word is an IPF face name.
@@ -242,14 +242,15 @@ void ParseButtonFunctions(FoundationRun& run, std::string_view list, int group) 
   }
   const std::vector<std::string> words = SplitWords(LowerCaseCp850(list));
   t.ButtonFunctionsNamed[static_cast<std::size_t>(group)] = words.size();
-  std::uint8_t nextCode = 8;
-  t.LastButtonCode = 7;
+  std::uint8_t nextCode = kFirstUserButton;
+  t.LastButtonCode = kFirstUserButton - 1;
   struct KeyRow {
     const char* name;
     std::uint8_t key;
   };
-  static const KeyRow kKeys[] = {{"back", 1},  {"forward", 2}, {"content", 3},
-                                 {"index", 4}, {"homef", 6},   {"max", 7}};
+  static const KeyRow kKeys[] = {{"back", kBackButton},        {"forward", kForwardButton},
+                                 {"content", kContentsButton}, {"index", kIndexButton},
+                                 {"homef", kHomeFrameButton},  {"max", kMaxButton}};
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (i >= entries.size()) {
       WriteMessage(run, MessageId::TooManyButtons, true);

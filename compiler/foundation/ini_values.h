@@ -38,6 +38,9 @@ struct TFontPart {
   bool SizesAsWritten = false;  // Size: an "S" before a number of the definition
 };
 
+// The RTF font family a font's face names or its RTF font name choose.
+enum class TRtfFontFamily : std::uint8_t { None, Swiss, Roman, Modern };
+
 struct TFontDef {
   bool Defined = false;  // parsed from its definition, or "@" given its defaults
   bool Parsed = false;   // built from its definition text
@@ -47,7 +50,7 @@ struct TFontDef {
   std::string HtmlTag;                // "EM", "PRE", ... (at most 20)
   std::int16_t RelativeHtmlSize = 0;  // 255 = none
   std::uint8_t Centre = 0;
-  std::uint8_t RtfFamily = 0;        // 0 none, 1 swiss, 2 roman, 3 modern
+  TRtfFontFamily RtfFamily = TRtfFontFamily::None;
   std::string RtfFontName;           // "fnil" when none (at most 40)
   std::uint8_t ForegroundIndex = 0;  // 255 = none
   std::int16_t LastSizeValue = 0;
@@ -64,8 +67,13 @@ extern const std::array<const char*, 8> kHtmlLogicalTags;
 
 inline constexpr int kButtonGroups = 2;  // 0 first line, 1 last line
 inline constexpr int kButtonsPerGroup = 15;
+// The keys of the buttons whose function the compiler knows; the user's buttons have the keys
+// from kFirstUserButton on.
+inline constexpr std::uint8_t kBackButton = 1, kForwardButton = 2, kContentsButton = 3,
+                              kIndexButton = 4, kHomeFrameButton = 6, kMaxButton = 7,
+                              kFirstUserButton = 8;
 struct TButtonEntry {
-  std::uint8_t Key = 0;  // 1 back, 2 forward, 3 content, 4 index, 6 homef, 7 max, 8.. others
+  std::uint8_t Key = 0;  // one of the keys above, 0 in an unused entry
   std::string Name;      // at most 20
   std::string Text;      // at most 30
   std::uint8_t Flags = 0;

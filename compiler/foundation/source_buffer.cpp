@@ -143,7 +143,7 @@ void LoadSourceFiles(FoundationRun& run) {
     total += texts[i].size() + (i + 1 < texts.size() ? 4 : 0);
   }
   if (total == 0) {
-    run.Reporter.ReportSourceError(MessageId::SourceFileEmpty, 0);
+    run.Reporter.ReportSourceError(MessageId::SourceFileEmpty);
     run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::InputFailed));
   }
   // Positions and the size are 32-bit in the rest of the compiler.

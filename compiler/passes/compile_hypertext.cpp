@@ -138,14 +138,14 @@ void PrepareOutputPass(CompilerRun& run, const TTargetWriter& target) {
 
 void FinishText(CompilerRun& run, const TTargetWriter& target) {
   TCompileContext& cx = run.Compile;
-  FilterOutputChar(run, 0);
+  FlushCharOutput(run);
   CloseOpenLink(run);
   // Blocks and footnotes left open at the end are reported and closed.
   if (cx.HeadingTextPending) {
     cx.HeadingTextPending = false;
     // A source that ends in a heading's dot line gives that heading no title.
     if (cx.HeadingText.find_first_not_of(" \r") == std::string::npos)
-      run.Reporter.ReportSourceError(MessageId::HeadingMissing, 0);
+      run.Reporter.ReportSourceError(MessageId::HeadingMissing);
     WriteHeadingLine(run, false);
   }
   if (run.Passes.InFootnote) {
@@ -153,12 +153,12 @@ void FinishText(CompilerRun& run, const TTargetWriter& target) {
     EmitRunningChar(run, cx.FootnoteEndChar);
   }
   if (run.Tables.TableOpen) {
-    run.Reporter.ReportSourceError(MessageId::TableEndMissing, 0);
+    run.Reporter.ReportSourceError(MessageId::TableEndMissing);
     SetTableOpen(run, false);
     run.Tables.Cells.clear();
   }
   if (run.LineDrawing.LineDrawingActive) {
-    run.Reporter.ReportSourceError(MessageId::LineDrawingEndMissing, 0);
+    run.Reporter.ReportSourceError(MessageId::LineDrawingEndMissing);
     run.LineDrawing.LineDrawingActive = false;
     run.Markup.FormatMode = run.LineDrawing.SavedFormattedText;
     run.CharConversion.Context.InLineDrawingBlock = false;
@@ -180,7 +180,7 @@ void FinishText(CompilerRun& run, const TTargetWriter& target) {
 
 void LoadGivenText(CompilerRun& run, const std::string& text) {
   if (text.empty()) {
-    run.Reporter.ReportSourceError(MessageId::SourceFileEmpty, 0);
+    run.Reporter.ReportSourceError(MessageId::SourceFileEmpty);
     run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::InputFailed));
   }
   run.Source.Data = text;

@@ -110,11 +110,11 @@ void LeftMargin(CompilerRun& run, const TDotArgs& a) {
 void TablePosition(CompilerRun& run, const TDotArgs& a) {
   const std::string w = LowerCaseText(run.FileNames.LowerCaseTable, a.Argument);
   if (w == "left" || w == "links")
-    run.Tables.TableAlignment = 1;
+    run.Tables.TableAlignment = TTableAlignment::Left;
   else if (w == "right" || w == "rechts")
-    run.Tables.TableAlignment = 2;
+    run.Tables.TableAlignment = TTableAlignment::Right;
   else if (w == "center" || w == "centered" || w == "zentriert")
-    run.Tables.TableAlignment = 3;
+    run.Tables.TableAlignment = TTableAlignment::Centre;
 }
 
 void FootnoteChars(CompilerRun& run, const TDotArgs& a) {
@@ -161,7 +161,7 @@ void RunningFont(CompilerRun& run, const TDotArgs& a) {
   }
   const char c = a.Argument[0];
   if (c < 'A' || c > 'z') {
-    run.Reporter.ReportSourceError(MessageId::DotCommandErroneous, 0);
+    run.Reporter.ReportSourceError(MessageId::DotCommandErroneous);
     return;
   }
   run.Markup.RunningFontLetter = c;
@@ -176,7 +176,7 @@ void AlternateFont(CompilerRun& run, const TDotArgs& a) {
   }
   const char c = a.Argument[0];
   if (c < 'A' || c > 'z') {
-    run.Reporter.ReportSourceError(MessageId::DotCommandErroneous, 0);
+    run.Reporter.ReportSourceError(MessageId::DotCommandErroneous);
     return;
   }
   run.Markup.AlternateFontLetter = c;
@@ -188,7 +188,7 @@ void HeadingTags(CompilerRun& run, const TDotArgs& a) {
   bool ok = digits.size() == 6;
   for (char c : digits) ok = ok && c >= '1' && c <= '6';
   if (!ok) {
-    run.Reporter.ReportSourceError(MessageId::WrongHeadingTagDigits, 0);
+    run.Reporter.ReportSourceError(MessageId::WrongHeadingTagDigits);
     digits = "123456";
   }
   run.Compile.HeadingTagDigits = digits;
@@ -303,8 +303,10 @@ const std::array<TDotRow, kDotRowCount>& DotRows() {
        [](CompilerRun& run, const TDotArgs&) { EndLineBlock(run); }},
       {"BA|FM", [](const CompilerRun&, const TDotArgs& a) { return a.Letters == "BA" || Off(a); },
        [](CompilerRun& run, const TDotArgs&) { BeginLineBlock(run); }},
-      {"UL", nullptr, [](CompilerRun& run, const TDotArgs&) { run.Compile.ListType = 0; }},
-      {"OL|SL", nullptr, [](CompilerRun& run, const TDotArgs&) { run.Compile.ListType = 1; }},
+      {"UL", nullptr,
+       [](CompilerRun& run, const TDotArgs&) { run.Compile.ListType = TListKind::Bulleted; }},
+      {"OL|SL", nullptr,
+       [](CompilerRun& run, const TDotArgs&) { run.Compile.ListType = TListKind::Numbered; }},
       {"TC", nullptr,
        [](CompilerRun& run, const TDotArgs& a) {
          run.Tables.TableContinuationChar = a.Empty ? '+' : GetDotLineChar(run, 3);
@@ -484,7 +486,8 @@ void DispatchDotCommand(CompilerRun& run, std::string_view letters) {
     break;
   }
   if (!handled && !HandleConditionCommand(run, a.Letters, false))
-    run.Reporter.ReportSourceError({MessageId::UnknownDotCommand, a.Letters}, 3);
+    run.Reporter.ReportSourceError({MessageId::UnknownDotCommand, a.Letters},
+                                   TSourceErrorKind::Quietable);
   run.Lines.ErrorLineOffset = 0;
 }
 

@@ -47,15 +47,15 @@ void HandlePictureCommand(CompilerRun& run, std::string_view argument) {
   run.Markup.PendingLineEnds = 0;
   const std::string lower = LowerCaseText(run.FileNames.LowerCaseTable, argument);
   if (lower == "mitte" || lower == "center") {
-    cx.PictureAlignment = 1;
+    cx.PictureAlignment = TPictureAlignment::Centre;
     return;
   }
   if (lower == "left" || lower == "links") {
-    cx.PictureAlignment = 2;
+    cx.PictureAlignment = TPictureAlignment::Left;
     return;
   }
   if (lower == "right" || lower == "rechts") {
-    cx.PictureAlignment = 3;
+    cx.PictureAlignment = TPictureAlignment::Right;
     return;
   }
   std::string name = PictureName(run, argument);
@@ -75,10 +75,10 @@ void HandleGraphicCharCommand(CompilerRun& run, std::string_view argument) {
   }
   if (rest.front() == ' ') rest.remove_prefix(1);
   std::string name = PictureName(run, rest);
-  if (run.IniValues.IsWordChar[ch]) run.Reporter.ReportSourceError(MessageId::GraphicsCharError, 0);
+  if (run.IniValues.IsWordChar[ch]) run.Reporter.ReportSourceError(MessageId::GraphicsCharError);
   // The table has 100 entries; a further binding is refused with a message, earlier ones stay.
   if (ps.GraphicFileNames.size() >= static_cast<std::size_t>(kGraphicCharFiles)) {
-    run.Reporter.ReportSourceError(MessageId::TooManyGraphicsChars, 0);
+    run.Reporter.ReportSourceError(MessageId::TooManyGraphicsChars);
     return;
   }
   ps.GraphicFileNames.push_back(CutText(name, 100));

@@ -40,7 +40,7 @@ void WriteMainChapterLink(CompilerRun& run) {
   const int parentLevel = run.Navigation.SwitchLevel - 1;
   if (parentLevel >= 1 && parentLevel <= 6 && run.Navigation.HeadingCursor[parentLevel])
     target.WriteContentsLink(run, *run.Navigation.HeadingCursor[parentLevel], false, 0);
-  EmitSourceChar(run, 0);
+  FlushCharOutput(run);
   target.WriteMainChapterLinkEnd(run);
   if (change) WriteFontChange(run, run.Passes.OutputFile, remembered, false);
 }
@@ -79,8 +79,13 @@ void WriteHeadingLine(CompilerRun& run, bool cutLast) {
   const TTargetWriter& target = Target(run);
   const int level = cx.HeadingLevelChar - '0';
   run.Markup.CollectingHeading = false;
-  const int last = cx.LastHeadingLevel >= 1 && cx.LastHeadingLevel <= 6 ? cx.LastHeadingLevel : 1;
-  target.WriteHeadingEnd(run, TagDigit(run, level), last);
+  TTargetWriter::THeadingEnd heading;
+  heading.TagDigit = TagDigit(run, level);
+  heading.Level = cx.LastHeadingLevel >= 1 && cx.LastHeadingLevel <= 6 ? cx.LastHeadingLevel : 1;
+  // The topic's node, as the topic switch gave it to WriteHeadingStart.
+  const THeadingNode* node = run.Passes.CurrentTopicNode;
+  heading.Number = node ? node->HeadingNumber : run.Numbering.HeadingCounter;
+  target.WriteHeadingEnd(run, heading);
   if (Traits(run).CopiesHeadingText) WriteHeadingText(run, cutLast);
   cx.HeadingTextLength = 0;
   cx.HeadingText.clear();

@@ -40,7 +40,7 @@ void IdLine(CompilerRun& run, THeadingPassLocal& local) {
     // A page name must stay inside the output directory and be a name the file system takes.
     const bool usable = word.empty() || IsSafePageWord(word);
     if (!usable)
-      run.Reporter.ReportSourceError({MessageId::IdWordNamesNoFile, DocumentText(run, word)}, 0);
+      run.Reporter.ReportSourceError({MessageId::IdWordNamesNoFile, DocumentText(run, word)});
     if (usable && !run.Switches.NoIdOption && !local.UrBlock && !local.ExBlockOpen &&
         !word.empty() && (marks.empty() || marks.back().FileNumber != file))
       marks.push_back(TIdMark{file, CutText(word, kIdMarkNameMax)});
@@ -113,7 +113,7 @@ void LinkNode(CompilerRun& run, THeadingPassLocal& local, THeadingNode* node, st
     run.Passes.HeadingTreeRoot = node;
     cursor[level] = node;
     if (level != 1) {
-      run.Reporter.ReportSourceError(MessageId::FirstHeadingNotLevelOne, 0);
+      run.Reporter.ReportSourceError(MessageId::FirstHeadingNotLevelOne);
       run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::SourceStructureWrong));
     }
     return;
@@ -121,7 +121,7 @@ void LinkNode(CompilerRun& run, THeadingPassLocal& local, THeadingNode* node, st
   if (level > p) {
     if (level > p + 1)
       run.Reporter.ReportSourceError(
-          {MessageId::HeadingLevelJumped, std::to_string(p), std::to_string(level)}, 0);
+          {MessageId::HeadingLevelJumped, std::to_string(p), std::to_string(level)});
     THeadingNode* parent = cursor[p];
     THeadingNode** slot = &parent->FirstChild;
     while (*slot) slot = &(*slot)->NextSibling;

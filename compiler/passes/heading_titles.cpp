@@ -84,7 +84,10 @@ bool CopyPlainHeadingTitle(CompilerRun& run, std::string& f, std::size_t positio
 }  // namespace
 
 void CopySourceHeadingTitle(WriterRun& writerRun, std::string& f, std::int32_t position,
-                            bool titleLimit, bool raw, bool dropQuotes, TExpansionRecord* record) {
+                            TTitleCopy how, TExpansionRecord* record) {
+  const bool titleLimit = how.Limited;
+  const bool raw = how.Raw;
+  const bool dropQuotes = how.DropQuotes;
   // Installed by CompilerRun only, so the run is one.
   CompilerRun& run = static_cast<CompilerRun&>(writerRun);
   if (!raw && CopyPlainHeadingTitle(run, f, position < 0 ? 0 : static_cast<std::size_t>(position),

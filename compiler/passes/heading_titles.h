@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "compiler/writers/external_links.h"
+
 namespace skeldon {
 
 struct CompilerRun;
@@ -14,8 +16,8 @@ struct WriterRun;
 
 // The heading's title from `position` to its line end (at most the title limit when asked),
 // without quotes when asked, raw (code-page converted only) or through the character output.
-void CopySourceHeadingTitle(WriterRun& run, std::string& f, std::int32_t position, bool titleLimit,
-                            bool raw, bool dropQuotes, TExpansionRecord* record);
+void CopySourceHeadingTitle(WriterRun& run, std::string& f, std::int32_t position, TTitleCopy how,
+                            TExpansionRecord* record);
 // The effects of the expansions a record describes, for their text written again as it stands.
 void RepeatExpansionEffects(CompilerRun& run, const TExpansionRecord& record);
 

@@ -47,7 +47,7 @@ void InsertIndexEntry(CompilerRun& run, std::string_view word, bool indexOnly, b
     e->EntryNumber = found->EntryNumber;
   } else {
     if (st.EntryNumberCounter == 65535) {
-      run.Reporter.ReportSourceError(MessageId::TooManyIndexEntries, 0);
+      run.Reporter.ReportSourceError(MessageId::TooManyIndexEntries);
       run.Reporter.Terminate(ExitCode::RunFailed);
     }
     e->EntryNumber = ++st.EntryNumberCounter;
@@ -62,7 +62,7 @@ void InsertIndexEntry(CompilerRun& run, std::string_view word, bool indexOnly, b
     const bool numbered = helpTopic && Traits(run).NumbersExternalTopics;
     if (numbered) {
       if (lp.ExternalPanelNumber == 0) {
-        run.Reporter.ReportSourceError(MessageId::ExternalLinkWithoutId, 0);
+        run.Reporter.ReportSourceError(MessageId::ExternalLinkWithoutId);
         e->HeadingNumber = 1;
       } else {
         e->HeadingNumber = lp.ExternalPanelNumber;
@@ -73,7 +73,7 @@ void InsertIndexEntry(CompilerRun& run, std::string_view word, bool indexOnly, b
       st.ContextIdCopies.push_back(std::make_unique<std::string>(lp.ExternalContextId));
       e->ContextId = st.ContextIdCopies.back().get();
       if (lp.ExternalContextId.empty())
-        run.Reporter.ReportSourceError(MessageId::ExternalLinkWithoutId, 0);
+        run.Reporter.ReportSourceError(MessageId::ExternalLinkWithoutId);
     }
     e->HeadingNode = nullptr;
   } else {
@@ -99,7 +99,7 @@ void InsertIndexEntry(CompilerRun& run, std::string_view word, bool indexOnly, b
   e->Unlisted = (unlisted || !run.Document.LocalLinks) ? 1 : 0;
   e->Word.assign(word);
   if (run.Document.CaseFreeIndex) e->Word = LowerCaseText(lower, e->Word);
-  if (e->Word.empty()) run.Reporter.ReportSourceError(MessageId::EmptyIndexWord, 0);
+  if (e->Word.empty()) run.Reporter.ReportSourceError(MessageId::EmptyIndexWord);
   e->Inverted = inverted ? 1 : 0;
   e->OriginalFirstChar = e->Word.empty() ? 0 : static_cast<std::uint8_t>(e->Word[0]);
   e->GroupFileNumber = run.Document.FrameGroupActive ? lp.FrameFileNumber : -99;
@@ -131,20 +131,19 @@ void WriteIndexMarker(CompilerRun& run, bool inverted, bool insertIfMissing) {
     if (first.size() > kPartMax) first.resize(kPartMax);
     if (second.size() > kPartMax) second.resize(kPartMax);
     if (run.Passes.InFootnote)
-      run.Reporter.ReportSourceError({MessageId::IndexMarkerInFootnote, DocumentText(run, expr)},
-                                     0);
+      run.Reporter.ReportSourceError({MessageId::IndexMarkerInFootnote, DocumentText(run, expr)});
     TIndexEntry* e = FindIndexEntry(run, first, nullptr, true);
     bool ok = true;
     if (!e) {
       if (!inverted && !insertIfMissing) {
-        run.Reporter.ReportSourceError({MessageId::IndexMarkerUnknown, DocumentText(run, expr)}, 0);
+        run.Reporter.ReportSourceError({MessageId::IndexMarkerUnknown, DocumentText(run, expr)});
         ok = false;
       } else {
         InsertIndexEntry(run, first, true, inverted, false);
         e = FindIndexEntry(run, first, nullptr, true);
         if (!e) {
           run.Reporter.ReportSourceError(
-              {MessageId::IndexMarkerNotInserted, DocumentText(run, expr)}, 0);
+              {MessageId::IndexMarkerNotInserted, DocumentText(run, expr)});
           ok = false;
         }
       }

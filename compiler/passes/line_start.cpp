@@ -16,7 +16,7 @@ namespace {
 
 std::uint8_t Clamp255(int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
-void Report(CompilerRun& run, MessageId message) { run.Reporter.ReportSourceError(message, 0); }
+void Report(CompilerRun& run, MessageId message) { run.Reporter.ReportSourceError(message); }
 
 // The margin of the line's indentation, written once per change.
 void WriteMargin(CompilerRun& run) {
@@ -69,7 +69,7 @@ void WriteListItem(CompilerRun& run) {
   if (level == m.ListLevel) {
     FlushBreaks(run);
   } else {
-    FilterOutputChar(run, 0);
+    FlushCharOutput(run);
     out += "\r\n";
   }
   // A .OL or .UL that changes the kind ends the list open at the item's level: the list of the
@@ -87,13 +87,13 @@ void WriteListItem(CompilerRun& run) {
   const int counter = level <= kItemCounterLevels ? cx.ItemCounters[level] : 1;
   if (!Traits(run).NestsListMarkup) {
     target.WriteListItemStart(run, level, cx.ListType, counter);
-    if (cx.ListType == 0) {
+    if (cx.ListType == TListKind::Bulleted) {
       const std::string& printed = run.Ini.PrintedListChars;
       EmitSourceChar(run, level <= static_cast<int>(printed.size())
                               ? static_cast<std::uint8_t>(printed[level - 1])
                               : static_cast<std::uint8_t>('o'));
     }
-    EmitSourceChar(run, 0);
+    FlushCharOutput(run);
     target.WriteListItemTextStart(run);
   } else {
     if (level > m.ListLevel) {

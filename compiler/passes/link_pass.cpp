@@ -106,7 +106,7 @@ void ParseIndexExpression(CompilerRun& run, bool lineMode, bool inverted, bool c
     if (count > kIndexExpressionMax ||
         (lp.ColonForm &&
          (sb.NextChar == lp.IndexChar || (sb.CurChar == kCr && run.Reader.DotLineMark)))) {
-      run.Reporter.ReportSourceError(MessageId::IndexEndMarkerMissing, 0);
+      run.Reporter.ReportSourceError(MessageId::IndexEndMarkerMissing);
       run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::SourceStructureWrong));
     }
     const std::uint8_t c = sb.NextChar;
@@ -135,9 +135,9 @@ void ParseIndexExpression(CompilerRun& run, bool lineMode, bool inverted, bool c
   }
   if (lineMode && sb.NextChar == kCr) run.Lines.ErrorLineOffset = 1;  // its line end is counted
   if (lineMode && inverted && sb.CurChar == ' ')
-    run.Reporter.ReportSourceError(MessageId::SpaceAfterIv, 0);
+    run.Reporter.ReportSourceError(MessageId::SpaceAfterIv);
   else if (lineMode && lp.ExternalBlock && sb.CurChar == ' ')
-    run.Reporter.ReportSourceError(MessageId::SpaceAfterIn, 0);
+    run.Reporter.ReportSourceError(MessageId::SpaceAfterIn);
   StoreIndexWord(run, inverted, inverted || unlisted, true);
   if (commaSeen && !firstPartPending) {
     lp.WordBuffer = firstPart;
@@ -179,7 +179,7 @@ void UrlBlockCommand(CompilerRun& run) {
   ReadDotCommandLine(run);
   std::string line = run.Reader.DotLine;
   if (!line.empty() && UpperAscii(static_cast<std::uint8_t>(line[0])) == 'L') line.erase(0, 1);
-  if (line.empty()) run.Reporter.ReportSourceError(MessageId::UrlMissing, 0);
+  if (line.empty()) run.Reporter.ReportSourceError(MessageId::UrlMissing);
   if (!line.empty() && line[0] == ' ') line.erase(0, 1);
   lp.ExternalBlock = true;
   lp.UrlBlock = true;
@@ -213,7 +213,7 @@ void ExternalBlockCommand(CompilerRun& run) {
     if (!program) {
       const std::string& panelName = run.Ini.PanelIdFileName;
       if (panelName.rfind("*.", 0) != 0) {
-        run.Reporter.ReportSourceError(MessageId::PanelIdFileNameWithoutWildcard, 0);
+        run.Reporter.ReportSourceError(MessageId::PanelIdFileNameWithoutWildcard);
         run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::HelpFileNameWrong));
       }
       if (Traits(run).NumbersExternalTopics)
@@ -223,7 +223,7 @@ void ExternalBlockCommand(CompilerRun& run) {
     run.Document.LocalLinks = false;
     lp.ExternalBlock = false;
   }
-  if (!help && !program) run.Reporter.ReportSourceError(MessageId::WrongExUsage, 0);
+  if (!help && !program) run.Reporter.ReportSourceError(MessageId::WrongExUsage);
 }
 
 void IdCommand(CompilerRun& run) {
@@ -252,7 +252,7 @@ void IdCommand(CompilerRun& run) {
     if (Traits(run).NumbersExternalTopics) {
       const TPanelIdDefine* d = FindPanelIdDefine(run, name);
       if (!d)
-        run.Reporter.ReportSourceError({MessageId::PanelIdNotFound, name}, 0);
+        run.Reporter.ReportSourceError({MessageId::PanelIdNotFound, name});
       else
         lp.ExternalPanelNumber = d->Number;
     } else {
@@ -279,7 +279,7 @@ void IndexLine(CompilerRun& run, bool inverted) {
   TLinkPassState& lp = run.LinkPass;
   if (!run.Document.LocalLinks && !lp.ExternalBlock) return;
   if (!inverted && run.Document.LocalLinks && run.Numbering.HeadingCounter == 0) {
-    run.Reporter.ReportSourceError(MessageId::IndexEntryBeforeFirstHeading, 0);
+    run.Reporter.ReportSourceError(MessageId::IndexEntryBeforeFirstHeading);
     return;
   }
   ReadSourceChar(run);
@@ -430,7 +430,7 @@ void HandleDpCommand(CompilerRun& run) {
       else
         work.SecondIndexMark = true;
     } else {
-      run.Reporter.ReportSourceError(MessageId::WrongDpChar, 0);
+      run.Reporter.ReportSourceError(MessageId::WrongDpChar);
     }
   }
   if (clear) work = THeadingLevelStyle{};
@@ -481,7 +481,7 @@ void CollectIndexAndLinks(CompilerRun& run) {
       if (run.Document.LocalLinks && run.Numbering.HeadingCounter == 0) {
         // Refused as an index line there is: no page holds it yet, and its links would lead
         // to a page that is never written.
-        run.Reporter.ReportSourceError(MessageId::IndexEntryBeforeFirstHeading, 0);
+        run.Reporter.ReportSourceError(MessageId::IndexEntryBeforeFirstHeading);
         continue;
       }
       lp.ColonForm = sb.NextChar == ':';
@@ -490,7 +490,7 @@ void CollectIndexAndLinks(CompilerRun& run) {
     }
   }
   if (lp.ExternalBlock) {
-    run.Reporter.ReportSourceError(MessageId::ExWithoutParameters, 0);
+    run.Reporter.ReportSourceError(MessageId::ExWithoutParameters);
     lp.ExternalBlock = false;
   }
 }

@@ -91,7 +91,7 @@ void WritePageAnchor(CompilerRun& run, const TTargetWriter& target, const TIndex
   TLinkWriterState& lw = run.LinkWriter;
   const bool otherPage = e.FileNumber != run.Numbering.FileCounter;
   std::string file;
-  if (otherPage) file = MakeTopicFileName(run, e.FileNumber, false, 0);
+  if (otherPage) file = MakeTopicFileName(run, e.FileNumber);
   target.WriteLinkAddressStart(run, file);
   const bool statusTexts = otherPage && target.WritesStatusTexts(run);
   // A link to another page with status-bar texts has the same rest of its opening each time

@@ -16,7 +16,7 @@ namespace skeldon {
 void CloseLists(CompilerRun& run) {
   TCompileContext& cx = run.Compile;
   // Each open list keeps its own kind, so mixed nestings close with matching tags.
-  const std::int32_t kind = cx.OpenedListTypes.empty() ? cx.ListType : cx.OpenedListTypes.back();
+  const TListKind kind = cx.OpenedListTypes.empty() ? cx.ListType : cx.OpenedListTypes.back();
   if (!cx.OpenedListTypes.empty()) cx.OpenedListTypes.pop_back();
   Target(run).WriteListEnd(run, kind);
   if (run.Markup.ListLevel > 0) --run.Markup.ListLevel;
@@ -73,7 +73,7 @@ void IncludeMarkupFile(CompilerRun& run, std::string_view name) {
   const std::string file(name);
   const platform::ReadResult read = platform::read_file(file);
   if (!read.ok()) {
-    run.Reporter.ReportSourceError({MessageId::HtmlFileNotFound, file}, 0);
+    run.Reporter.ReportSourceError({MessageId::HtmlFileNotFound, file});
     return;
   }
   run.Reporter.RefuseLogAsInput(file);
@@ -87,7 +87,7 @@ void IncludeMarkupFile(CompilerRun& run, std::string_view name) {
 void FindFontDefinition(CompilerRun& run, char letter) {
   const int i = FontLetterIndex(letter);
   if (i >= 0 && run.IniValues.FontDefs[i].Defined) return;
-  run.Reporter.ReportSourceError({MessageId::FontNotDefined, std::string(1, letter)}, 0);
+  run.Reporter.ReportSourceError({MessageId::FontNotDefined, std::string(1, letter)});
 }
 
 void BeginLineBlock(CompilerRun& run) {

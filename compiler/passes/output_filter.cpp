@@ -69,12 +69,15 @@ void EmitSourceChar(CompilerRun& run, std::uint8_t c) {
     EmitLinkedChar(run, c);
 }
 
+// The character 0 is no text: each step of the character output writes what it held back.
+void FlushCharOutput(CompilerRun& run) { EmitSourceChar(run, 0); }
+
 void EmitLabelText(CompilerRun& run, std::string_view text) {
-  EmitSourceChar(run, 0);  // a word of the running text still collected keeps its own links
+  FlushCharOutput(run);  // a word of the running text still collected keeps its own links
   const bool omitted = run.Markup.OmitLinksActive;
   run.Markup.OmitLinksActive = true;
   for (char c : text) EmitSourceChar(run, run.Toggles.ToggleCharMap[static_cast<std::uint8_t>(c)]);
-  EmitSourceChar(run, 0);
+  FlushCharOutput(run);
   run.Markup.OmitLinksActive = omitted;
 }
 

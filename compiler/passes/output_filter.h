@@ -29,6 +29,10 @@ void FilterPlainWord(CompilerRun& run, std::string_view word);
 void FilterOutputText(CompilerRun& run, std::string_view text);
 // The character output as installed (see TOutputFilterState).
 void EmitSourceChar(CompilerRun& run, std::uint8_t c);
+// Writes what the character output holds back, before markup that is no running text: the
+// highlight of toggles just switched, and the word the link writer collects with its link. The
+// output column stays.
+void FlushCharOutput(CompilerRun& run);
 // A text of the settings (a label such as "Next chapter") through the character output, its
 // characters mapped to the internal toggles, without automatic links: a label names no topic.
 void EmitLabelText(CompilerRun& run, std::string_view text);

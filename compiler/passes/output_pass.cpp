@@ -81,9 +81,9 @@ void EndHeadingText(CompilerRun& run) {
   // The first character of the line that ends the heading was collected with it.
   const std::int32_t length = cx.HeadingTextLength - 1;
   if (length > 254)
-    run.Reporter.ReportSourceError(MessageId::LastHeadingTooLong, 2);
+    run.Reporter.ReportSourceError(MessageId::LastHeadingTooLong, TSourceErrorKind::Spaced);
   else if (length <= 0)
-    run.Reporter.ReportSourceError(MessageId::HeadingMissing, 0);
+    run.Reporter.ReportSourceError(MessageId::HeadingMissing);
   cx.HeadingTextPending = false;
   WriteHeadingLine(run, true);
   if (Traits(run).IndentsInGroups) OpenIndentGroup(run);
@@ -105,7 +105,7 @@ void NewLine(CompilerRun& run) {
     return;
   }
   if (!run.Reader.ConditionOn || run.Tables.TableOpen) return;
-  if (sb.LineEndCount != 199 && !run.LineDrawing.LineDrawingActive) {
+  if (sb.LineEndCount != kHeadingLineEndMark - 1 && !run.LineDrawing.LineDrawingActive) {
     if (cx.HeadingTextPending) {
       if (sb.LineEndCount == 0 && !run.Switches.WordStarInput) {
         FilterOutputChar(run, ' ');
@@ -565,7 +565,7 @@ bool TakeLineEnd(CompilerRun& run, bool lineEndIsSpace) {
         (emit == nullptr || emit == EmitRunningChar)) {
       lw.LastEmittedChar = 0;
     } else {
-      FilterOutputChar(run, 0);
+      FlushCharOutput(run);
       handedOn = true;
     }
   }
@@ -663,7 +663,7 @@ void RunOutputPass(CompilerRun& run) {
           FilterOutputChar(run, ' ');
         } else if (run.IniValues.IsWordChar[p] || run.LinkWriter.CollectingUrl) {
           // An address that ends in a point takes no word of the next line into itself.
-          FilterOutputChar(run, 0);
+          FlushCharOutput(run);
         }
       }
     }
@@ -685,7 +685,7 @@ void RunOutputPass(CompilerRun& run) {
     if (p == kCr && c != kCr && c != 0) NewLine(run);
     if (cx.DotLineActive) {
       if (cx.DotLineBuffer.size() >= kDotLineMax) {
-        run.Reporter.ReportSourceError(MessageId::DotCommandTooLong, 0);
+        run.Reporter.ReportSourceError(MessageId::DotCommandTooLong);
         run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::SourceStructureWrong));
       }
       cx.DotLineBuffer.push_back(static_cast<char>(c));

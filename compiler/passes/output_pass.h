@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "compiler/writers/target_kinds.h"
+
 namespace skeldon {
 
 struct CompilerRun;
@@ -18,6 +20,10 @@ inline constexpr std::size_t kHeadingTextMax = 255;
 inline constexpr int kListLevelTables = 20;    // WordStar list level tables, levels 1 .. 20
 inline constexpr int kItemCounterLevels = 10;  // item counters, levels 1 .. 10
 inline constexpr int kGraphicCharFiles = 100;  // .BT picture entries
+// The line-end count a topic switch leaves: a mark far above the blank lines that stand before
+// a line of text. The end of the heading's dot line counts it down by one, and the line after
+// it, the heading's title, then takes no line ends of the text before it (NewLine).
+inline constexpr std::uint8_t kHeadingLineEndMark = 200;
 
 // Which bytes the output pass may take by its shorter road in mid-line (output_pass.cpp): plain
 // word characters, and the plain separators after a word (blanks, most punctuation), with the
@@ -76,18 +82,18 @@ struct TCompileContext {
   bool Centred = false;
   bool CenterPending = false;
   bool AutoMargins = true;
-  std::int32_t ListType = 0;  // 0 bulleted, 1 numbered: kind of the next list
+  TListKind ListType = TListKind::Bulleted;  // kind of the next list
   std::string SubheadingListMode = "RETURN";
   std::string HeadingTagDigits = "123456";
   std::string PictureDirectory;
-  std::uint8_t PictureAlignment = 2;  // 1 centre, 2 left, 3 right
+  TPictureAlignment PictureAlignment = TPictureAlignment::Left;
   bool ExternalBlock = false;     // .EX with a name: its index lines were taken by the link pass
   bool LinkModeExternal = false;  // index markers name an external target (.EX in IPF/RTF, .URL)
   bool LinkModeLocal = true;      // index markers and .ID lines are the document's own
   bool LinkModeUrl = false;       // inside an .URL block
 
   // Line start and lists.
-  std::vector<std::int32_t> OpenedListTypes;  // kind of every open list, innermost last
+  std::vector<TListKind> OpenedListTypes;  // kind of every open list, innermost last
   std::uint8_t BlankLinesBefore = 2;
   std::uint8_t LineIndent = 0;
   std::uint8_t LineListChar = 0;
@@ -99,7 +105,7 @@ struct TCompileContext {
   // 32 bits: a count of 16 wrapped below one after 32767 items of one level.
   std::array<std::int32_t, kItemCounterLevels + 1> ItemCounters{};
   // The kind (ListType) of the items each level's counter counts.
-  std::array<std::int32_t, kItemCounterLevels + 1> ItemCounterKinds{};
+  std::array<TListKind, kItemCounterLevels + 1> ItemCounterKinds{};
 
   // Headings and topics.
   char PreviousLevelChar = '0';

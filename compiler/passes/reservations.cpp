@@ -11,9 +11,9 @@ namespace {
 
 [[noreturn]] void TooManyNumbers(CompilerRun& run, bool headings) {
   if (headings)
-    run.Reporter.ReportSourceError(MessageId::TooManyHeadings, 0);
+    run.Reporter.ReportSourceError(MessageId::TooManyHeadings);
   else
-    run.Reporter.ReportSourceError(MessageId::TooManyOutputFiles, 0);
+    run.Reporter.ReportSourceError(MessageId::TooManyOutputFiles);
   run.Reporter.Terminate(ExitCode::RunFailed);
 }
 
@@ -46,7 +46,7 @@ void NumberNextHeading(CompilerRun& run) {
       TNumberReservation& r = AppendNumberReservation(run);
       r.UsedNumber = st.HeadingCounter;
       r.ReservedValue = pending;
-      r.Kind = 0;
+      r.Kind = TReservationKind::Heading;
     }
   }
   pending = 0;
@@ -69,7 +69,7 @@ void NumberNextFile(CompilerRun& run) {
       TNumberReservation& r = AppendNumberReservation(run);
       r.UsedNumber = static_cast<std::uint16_t>(st.FileCounter);
       r.ReservedValue = pending;
-      r.Kind = 1;
+      r.Kind = TReservationKind::File;
     }
   }
   pending = 0;

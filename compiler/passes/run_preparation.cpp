@@ -5,6 +5,7 @@
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/ini_values.h"
 #include "compiler/passes/compiler_run.h"
+#include "compiler/writers/target_writer.h"
 
 namespace skeldon {
 
@@ -55,7 +56,7 @@ void PrepareCompileRun(CompilerRun& run) {
   else
     BuildIbmLowerCaseTable(run.FileNames.LowerCaseTable);
   BuildWordCharTable(run);
-  run.FileNames.PageExtension = ChoosePageExtension(run);
+  run.FileNames.PageExtension = ChoosePageExtension(run, Traits(run).PageExtension);
 
   ClearFontDefs(run.IniValues);
   for (int letter = kFirstFontLetter; letter < kFirstFontLetter + kFontLetterCount; ++letter)

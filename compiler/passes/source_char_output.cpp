@@ -132,11 +132,11 @@ void CopySourceNote(WriterRun& writerRun, std::size_t position) {
 }
 
 void ReportMissingFootnoteBegin(CompilerRun& run) {
-  run.Reporter.ReportSourceError(MessageId::FootnoteBeginMissing, 0);
+  run.Reporter.ReportSourceError(MessageId::FootnoteBeginMissing);
 }
 
 void ReportMissingFootnoteEnd(CompilerRun& run) {
-  run.Reporter.ReportSourceError(MessageId::FootnoteEndMissing, 0);
+  run.Reporter.ReportSourceError(MessageId::FootnoteEndMissing);
 }
 
 void EmitRunningChar(CompilerRun& run, std::uint8_t ch) {
@@ -159,7 +159,7 @@ void EmitRunningChar(CompilerRun& run, std::uint8_t ch) {
     for (int i = 0; i < kToggleCount; ++i)
       if (run.Toggles.ToggleState[i])
         run.Reporter.ReportSourceError(
-            {MessageId::ToggleOnAtFootnote, MessageText(run.Language, kToggleDefs[i].Name)}, 0);
+            {MessageId::ToggleOnAtFootnote, MessageText(run.Language, kToggleDefs[i].Name)});
     BeginFootnote(run, target, n);
     return;
   }

@@ -382,7 +382,7 @@ void ReadDotCommandLine(CompilerRun& run) {
     if (line.empty() && c == ' ') continue;
     line.push_back(static_cast<char>(c));
     if (line.size() >= kDotLineMax) {
-      run.Reporter.ReportSourceError(MessageId::DotCommandTooLong, 0);
+      run.Reporter.ReportSourceError(MessageId::DotCommandTooLong);
       run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::SourceStructureWrong));
     }
   }
@@ -421,7 +421,7 @@ bool EvaluateCondition(CompilerRun& run, std::string_view condition) {
     return i < words.size() ? std::string_view(words[i]) : std::string_view();
   };
   auto syntaxError = [&] {
-    run.Reporter.ReportSourceError(MessageId::WrongIfSyntax, 0);
+    run.Reporter.ReportSourceError(MessageId::WrongIfSyntax);
     return false;
   };
   const std::string_view w1 = word(0), w2 = word(1), w3 = word(2);
@@ -462,10 +462,10 @@ void ReadPendingNumber(CompilerRun& run, bool readRest, std::uint16_t& pending,
   const std::string_view digits(text.data(), text.find_last_not_of(' ') + 1);
   const platform::DecimalNumber value = platform::read_digits(digits);
   if (value.length == 0 || value.length != digits.size()) {
-    run.Reporter.ReportSourceError(numberMissing, 0);
+    run.Reporter.ReportSourceError(numberMissing);
     pending = 0;
   } else if (value.value > 65535) {
-    run.Reporter.ReportSourceError({MessageId::NumberTooLarge, command}, 0);
+    run.Reporter.ReportSourceError({MessageId::NumberTooLarge, command});
     pending = 0;
   } else {
     pending = static_cast<std::uint16_t>(value.value);
@@ -478,7 +478,7 @@ bool HandleConditionCommand(CompilerRun& run, std::string_view command, bool rea
   TSourceReaderState& rd = run.Reader;
   const std::string_view cmd = command.substr(0, 2);
   if (cmd == "IF") {
-    if (rd.IfOpen) run.Reporter.ReportSourceError(MessageId::IfNotClosed, 0);
+    if (rd.IfOpen) run.Reporter.ReportSourceError(MessageId::IfNotClosed);
     if (readRest) ReadDotCommandLine(run);
     rd.DotLine = LowerCaseText(run.FileNames.LowerCaseTable, rd.DotLine);
     rd.ConditionOn = EvaluateCondition(run, ArgumentText(rd.DotLine, readRest));
@@ -487,7 +487,7 @@ bool HandleConditionCommand(CompilerRun& run, std::string_view command, bool rea
   }
   if (cmd == "EN") {
     rd.ConditionOn = true;
-    if (!rd.IfOpen) run.Reporter.ReportSourceError(MessageId::EndWithoutIf, 0);
+    if (!rd.IfOpen) run.Reporter.ReportSourceError(MessageId::EndWithoutIf);
     rd.IfOpen = false;
     return true;
   }

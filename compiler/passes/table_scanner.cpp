@@ -54,7 +54,7 @@ namespace {
   if (CellOpen(st)) CloseCell(st, kTableLineMax, st.LastBytes[1]);
   if (!st.LineTooLongReported) {
     st.LineTooLongReported = true;
-    run.Reporter.ReportSourceError(MessageId::TableLineTooLong, 0);
+    run.Reporter.ReportSourceError(MessageId::TableLineTooLong);
   }
 }
 
@@ -117,7 +117,7 @@ void HandleTaCommand(CompilerRun& run) {
   if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
   if (rest.empty()) {
     if (!st.TableOpen) {
-      run.Reporter.ReportSourceError(MessageId::TaWithoutParameter, 0);
+      run.Reporter.ReportSourceError(MessageId::TaWithoutParameter);
       run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::SourceStructureWrong));
     }
     WriteTable(run);
@@ -127,7 +127,7 @@ void HandleTaCommand(CompilerRun& run) {
     return;
   }
   if (st.TableOpen) {
-    run.Reporter.ReportSourceError(MessageId::OldTableNotClosed, 0);
+    run.Reporter.ReportSourceError(MessageId::OldTableNotClosed);
     run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::SourceStructureWrong));
   }
   st.TableTitle = rest.substr(0, kTableTitleMax);
@@ -139,7 +139,7 @@ void HandleTaCommand(CompilerRun& run) {
   st.OccupiedWidth = 0;
   st.TableNoContinuationSpan = false;
   st.TableJoinWithBlank = false;
-  st.TableAlignment = 0;
+  st.TableAlignment = TTableAlignment::Automatic;
   st.LastBytes.fill(0);
   st.LineTooLongReported = false;
 }

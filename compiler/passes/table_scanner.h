@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "compiler/writers/target_kinds.h"
+
 namespace skeldon {
 
 struct CompilerRun;
@@ -44,7 +46,7 @@ struct TTableState {
   std::uint8_t TableContinuationChar = '+';
   bool TableNoContinuationSpan = false;
   bool TableJoinWithBlank = false;
-  std::int32_t TableAlignment = 0;  // 0 automatic, 1 left, 2 right, 3 centre
+  TTableAlignment TableAlignment = TTableAlignment::Automatic;
   // Last source byte of the characters in the reader's window (just read, before, before that).
   std::array<std::int64_t, 3> LastBytes{};
   bool LineTooLongReported = false;

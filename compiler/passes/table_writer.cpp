@@ -62,7 +62,7 @@ void FindColumns(CompilerRun& run, TTableWork& w) {
       } else if (!reported) {
         // Further columns join the last one, so no cell is lost.
         reported = true;
-        run.Reporter.ReportSourceError(MessageId::TooManyTableColumns, 0);
+        run.Reporter.ReportSourceError(MessageId::TooManyTableColumns);
       }
     }
     w.ColumnMap[p] = static_cast<std::uint8_t>(column);
@@ -113,7 +113,7 @@ void WriteTableHead(CompilerRun& run, const TTargetWriter& target, const TTableW
   if (target.WriteTableStart(run, tw, st.TableAttributes, st.TableTitle, starts, widest,
                              lastHasCells)) {
     FilterOutputText(run, st.TableTitle);
-    FilterOutputChar(run, 0);
+    FlushCharOutput(run);
     target.WriteTableCaptionEnd(run);
   }
 }
@@ -124,20 +124,19 @@ bool WrittenAsCell(const CompilerRun& run, const TTableWork& w, const TTableCell
 
 // A cell that spans columns where the target has no column span is merged with the cells it
 // covers, so that its text keeps the width of all of them. Returns the merge mark of each
-// column of the row that starts at cell `first` (0 none, 1 first of a merge, 2 merged into the
-// one before).
-std::vector<int> CellMerges(const CompilerRun& run, const TTableWork& w, const TTableWriting& tw,
-                            std::size_t first) {
+// column of the row that starts at cell `first`.
+std::vector<TMergeMark> CellMerges(const CompilerRun& run, const TTableWork& w,
+                                   const TTableWriting& tw, std::size_t first) {
   const std::vector<TTableCell>& cells = run.Tables.Cells;
-  std::vector<int> marks(tw.ColumnEdges.size() + 1, 0);
+  std::vector<TMergeMark> marks(tw.ColumnEdges.size() + 1, TMergeMark::None);
   for (std::size_t j = first; j < cells.size() && cells[j].Row == cells[first].Row; ++j) {
     const TTableCell& c = cells[j];
     if (!WrittenAsCell(run, w, c) || c.ColSpan < 2) continue;
     const int k = ColumnOf(w, c.FirstColumn);
     const int last = std::min<int>(k + c.ColSpan - 1, static_cast<int>(tw.ColumnEdges.size()));
     if (last <= k) continue;
-    marks[k] = 1;
-    for (int m = k + 1; m <= last; ++m) marks[m] = 2;
+    marks[k] = TMergeMark::First;
+    for (int m = k + 1; m <= last; ++m) marks[m] = TMergeMark::Merged;
   }
   return marks;
 }
@@ -290,7 +289,7 @@ void WriteCellText(CompilerRun& run, const TTargetWriter& target, const TTableWo
           FilterOutputChar(run, ch);
           return true;
         });
-    FilterOutputChar(run, 0);
+    FlushCharOutput(run);
     CloseOpenLink(run);
     if (c.Continuation >= 0) target.WriteTableLineJoin(run, run.Tables.TableJoinWithBlank);
   }
@@ -304,9 +303,9 @@ void WriteRows(CompilerRun& run, const TTargetWriter& target, const TTableWork& 
     const TTableCell c = st.Cells[i];
     if (c.Row > p) {
       // Merges only where the target defines the edges of its columns.
-      const std::vector<int> marks = tw.ColumnEdges.empty()
-                                         ? std::vector<int>()
-                                         : CellMerges(run, w, tw, static_cast<std::size_t>(i));
+      const std::vector<TMergeMark> marks =
+          tw.ColumnEdges.empty() ? std::vector<TMergeMark>()
+                                 : CellMerges(run, w, tw, static_cast<std::size_t>(i));
       target.WriteTableRowStart(run, tw, marks);
       tw.RowOpen = true;
       tw.Column = 0;

@@ -49,7 +49,7 @@ void WriteTextInFont(CompilerRun& run, const std::string& text, char font, bool 
   if (font != '@') WriteFontChange(run, run.Passes.OutputFile, font, false);
   if (breakFirst) {
     if (lineBreakFirst) {
-      if (Target(run).WritesGapBreaks(run)) WriteLineBreak(run);
+      Target(run).WriteGap(run, TTargetWriter::TGapKind::BeforeChapterLinks);
     } else {
       WriteParagraphBreak(run);
     }
@@ -68,10 +68,8 @@ void WriteSubchapterLinks(CompilerRun& run, std::uint8_t level, std::uint8_t pre
   const THeadingNode* parent = cursor[previous];
   const bool chapterLinks = Traits(run).WritesChapterLinks;
   if (run.Ini.SubchapterLinkText == "NO" || !chapterLinks) {
-    if (cx.OutputCharCount < 3)
-      WriteLineBreak(run);
-    else
-      WriteParagraphBreak(run);
+    target.WriteGap(run, cx.OutputCharCount < 3 ? TTargetWriter::TGapKind::SubtopicAfterHeading
+                                                : TTargetWriter::TGapKind::SubtopicAfterText);
   } else {
     WriteTextInFont(run, run.Ini.SubchapterLinkText, static_cast<char>(run.Ini.SubchapterLinkFont),
                     true, cx.OutputCharCount < 3);
@@ -181,13 +179,13 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
   run.Document.ClosingHeadingLevel = previous;
   CloseOpenToggles(run);
   if (run.LineDrawing.LineDrawingActive) {
-    run.Reporter.ReportSourceError(MessageId::LineDrawingEndMissing, 0);
+    run.Reporter.ReportSourceError(MessageId::LineDrawingEndMissing);
     run.LineDrawing.LineDrawingActive = false;
     run.Markup.FormatMode = run.LineDrawing.SavedFormattedText;
     run.CharConversion.Context.InLineDrawingBlock = false;
   }
   if (run.Tables.TableOpen) {
-    run.Reporter.ReportSourceError(MessageId::TableEndMissing, 0);
+    run.Reporter.ReportSourceError(MessageId::TableEndMissing);
     SetTableOpen(run, false);
     run.Tables.Cells.clear();
   }
@@ -206,9 +204,9 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
   if (cx.HeadingTextPending) {
     if (level != cx.LastHeadingLevel + 1) {
       if (cx.HeadingTextLength > 70)
-        run.Reporter.ReportSourceError(MessageId::RunningTextMissingOrJoined, 0);
+        run.Reporter.ReportSourceError(MessageId::RunningTextMissingOrJoined);
       else
-        run.Reporter.ReportSourceError(MessageId::RunningTextMissing, 0);
+        run.Reporter.ReportSourceError(MessageId::RunningTextMissing);
     }
     target.WriteHeadingTextEnd(run);
     cx.HeadingTextPending = false;
@@ -217,7 +215,7 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
   }
   // The new heading's number; links and toggles of the old topic end.
   AdvanceHeadingNumber(run, level);
-  FilterOutputChar(run, 0);
+  FlushCharOutput(run);
   CloseOpenLink(run);
   ClearLinkedInTopic(run);
   run.Toggles.ToggleState.fill(false);
@@ -230,7 +228,7 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
     if (target.EndNestedIndentation(run)) cx.LastMargin = 1;
   }
   // The blank line after the topic.
-  target.WriteTopicTextEnd(run);
+  target.WriteGap(run, TTargetWriter::TGapKind::TopicTextEnd);
   cx.LastHeadingLevel = level;
   run.Document.CurrentLevel = level;
   run.Reporter.ShowProgress();
@@ -249,11 +247,7 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
   }
   for (int l = level + 1; l <= 6; ++l) cursor[l] = nullptr;
   // The gap before the new heading.
-  if (previous > 0) {
-    run.Passes.OutputFile += kCrLf;
-    if (target.WritesGapBreaks(run)) WriteLineBreak(run);
-    run.Passes.OutputFile += kCrLf;
-  }
+  if (previous > 0) target.WriteGap(run, TTargetWriter::TGapKind::BetweenTopics);
   // A new file where the level or a frame group asks for one; else a rule at most.
   if (target.StartsFileAtHeading(run, level)) {
     StartTopicFile(run, node);
@@ -268,7 +262,7 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
   WriteHeadingStart(run, level, node, previous);
   // The heading text follows: it is collected as the heading line.
   run.Passes.CurrentTopicNode = node;
-  run.Source.LineEndCount = 200;
+  run.Source.LineEndCount = kHeadingLineEndMark;
   cx.OutputCharCount = 0;
   cx.HeadingTextPending = true;
   run.Markup.CollectingHeading = true;

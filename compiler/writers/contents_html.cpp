@@ -39,11 +39,11 @@ void WriteContentsList(WriterRun& run, const THeadingNode* list, int& depth) {
       out += " <OBJECT type=\"text/sitemap\">\r\n";
       indent();
       out += "        <param name=\"Name\" value=\"";
-      CopyHeadingTitle(run, out, h->SourcePosition, false, true, true);
+      CopyHeadingTitle(run, out, h->SourcePosition, {.Raw = true, .DropQuotes = true});
       out += "\">\r\n";
       indent();
       out += "        <param name=\"Local\" value=\"";
-      out += MakeTopicFileName(run, h->FileNumber, false, 0);
+      out += MakeTopicFileName(run, h->FileNumber);
       out += "\">\r\n";
       indent();
       out += "     </OBJECT>\r\n";
@@ -87,10 +87,11 @@ std::string WriteIpfWindowPosition(const WriterRun& run, bool headingForm, std::
 }
 
 void WriteNoFramesBlock(WriterRun& run, std::string& f, std::string_view fileName,
-                        const THeadingNode* node, std::uint8_t pageKind) {
+                        const THeadingNode* node, TPageKind pageKind) {
   f += "<NOFRAMES>\r\n";
   f += "<p>\r\n";
-  ExpandTemplate(run, f, run.Ini.MetaContent, node, pageKind, true, true, "");
+  ExpandTemplate(run, f, run.Ini.MetaContent, node, pageKind, {.Limited = true, .DropQuotes = true},
+                 "");
   f += "<p>\r\n";
   if (node && FirstEntryOfHeading(run, node->HeadingNumber)) {
     f += "(Keywords: ";
@@ -115,18 +116,19 @@ void WriteNoFramesBlock(WriterRun& run, std::string& f, std::string_view fileNam
 }
 
 void WriteBodyAttributes(WriterRun& run, std::string& f, bool quoteEscaping,
-                         const THeadingNode* node, std::uint8_t pageKind) {
+                         const THeadingNode* node, TPageKind pageKind) {
   const TIniSettings& ini = run.Ini;
-  const std::string& tags =
-      !ini.ContentsTags.empty() && pageKind == 3 ? ini.ContentsTags : ini.BodyTags;
+  const std::string& tags = !ini.ContentsTags.empty() && pageKind == TPageKind::Contents
+                                ? ini.ContentsTags
+                                : ini.BodyTags;
   if (!tags.empty() && !IsNo(tags)) {
     f += " ";
     WriteTargetText(run, tags, f);
   }
   if (!ini.Target.Is(kHtmlHelpRow) && !ini.StatusbarDefault.Text.empty()) {
     f += quoteEscaping ? " onLoad=\\\"window.defaultStatus='" : " onLoad=\"window.defaultStatus='";
-    ExpandTemplate(run, f, ini.StatusbarDefault, node, pageKind, true, true,
-                   run.Passes.CurrentOutputFileName);
+    ExpandTemplate(run, f, ini.StatusbarDefault, node, pageKind,
+                   {.Limited = true, .DropQuotes = true}, run.Passes.CurrentOutputFileName);
     f += quoteEscaping ? "';return true;\\\"" : "';return true;\"";
   }
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "compiler/writers/html_page.h"
+
 namespace skeldon {
 
 struct WriterRun;
@@ -16,9 +18,9 @@ std::uint8_t GetGroupLevel(const WriterRun& run, std::uint8_t level);
 std::string WriteIpfWindowPosition(const WriterRun& run, bool headingForm, std::uint8_t windowLevel,
                                    const THeadingNode& node);
 void WriteNoFramesBlock(WriterRun& run, std::string& f, std::string_view fileName,
-                        const THeadingNode* node, std::uint8_t pageKind);
+                        const THeadingNode* node, TPageKind pageKind);
 void WriteBodyAttributes(WriterRun& run, std::string& f, bool quoteEscaping,
-                         const THeadingNode* node, std::uint8_t pageKind);
+                         const THeadingNode* node, TPageKind pageKind);
 void WriteHtmlContents(WriterRun& run);
 
 }  // namespace skeldon

@@ -135,7 +135,7 @@ void WriteJavaScriptTree(WriterRun& run) {
   Line(out, " self.tree.document.open();");
   Line(out, " self.tree.document.clear();");
   out += " self.tree.document.write(\"<BODY";
-  WriteBodyAttributes(run, out, true, nullptr, 3);
+  WriteBodyAttributes(run, out, true, nullptr, TPageKind::Contents);
   out += ">";
   if (treeFont != '@') WriteFontChange(run, out, treeFont, false);
   Line(out, "\");");
@@ -187,7 +187,8 @@ void WriteJavaScriptTree(WriterRun& run) {
   Line(out, "<frameset onload=\"onloadpage()\" rows=\"16%,84%\">");
   // The frameset links to the fixed pages under the names they are created under.
   const std::string& pre = run.Switches.PageNamePrefix;
-  WriteNoFramesBlock(run, out, NormalizeFileName(run, pre + ContentsTreeFileName(run)), nullptr, 3);
+  WriteNoFramesBlock(run, out, NormalizeFileName(run, pre + ContentsTreeFileName(run)), nullptr,
+                     TPageKind::Contents);
   Line(out, "<frame name=treeinfo src=\"" + ContentsTreeFramePageName(run, pre + "INDXI") + "\">");
   Line(out, "<frame name=tree src=\"" + ContentsTreeFramePageName(run, pre + "EMPTY") + "\">");
   Line(out, "</frameset>");

@@ -84,8 +84,9 @@ std::string FindButtonText(const WriterRun& run, std::uint8_t code) {
 }
 
 void ExpandTemplate(WriterRun& run, std::string& f, const TTemplateText& templ,
-                    const THeadingNode* node, std::uint8_t pageKind, bool titleLimit,
-                    bool dropQuotes, std::string_view fileName, TExpansionRecord* record) {
+                    const THeadingNode* node, TPageKind pageKind, TTitleCopy how,
+                    std::string_view fileName, TExpansionRecord* record) {
+  const bool dropQuotes = how.DropQuotes;
   const std::string& text = templ.Text;
   std::size_t i = 1;
   while (i <= text.size()) {
@@ -97,10 +98,12 @@ void ExpandTemplate(WriterRun& run, std::string& f, const TTemplateText& templ,
       i += 8;
     } else if (i == templ.HeadingPos) {
       if (node)
-        CopyHeadingTitle(run, f, node->SourcePosition, titleLimit, false, dropQuotes, record);
-      else if (pageKind == 3 || pageKind == 4)
-        WriteTemplateText(run, f, FindButtonText(run, pageKind), dropQuotes, record);
-      else if (pageKind == 5)
+        CopyHeadingTitle(run, f, node->SourcePosition, how, record);
+      else if (pageKind == TPageKind::Contents)
+        WriteTemplateText(run, f, FindButtonText(run, kContentsButton), dropQuotes, record);
+      else if (pageKind == TPageKind::Index)
+        WriteTemplateText(run, f, FindButtonText(run, kIndexButton), dropQuotes, record);
+      else if (pageKind == TPageKind::Notes)
         WriteTemplateText(run, f, MapToggleChars(run.Toggles, run.Ini.NotesText), dropQuotes,
                           record);
       i += 7;
@@ -111,10 +114,9 @@ void ExpandTemplate(WriterRun& run, std::string& f, const TTemplateText& templ,
   }
 }
 
-void CopyHeadingTitle(WriterRun& run, std::string& f, std::int32_t position, bool titleLimit,
-                      bool raw, bool dropQuotes, TExpansionRecord* record) {
-  if (run.SourceCopy.Title)
-    run.SourceCopy.Title(run, f, position, titleLimit, raw, dropQuotes, record);
+void CopyHeadingTitle(WriterRun& run, std::string& f, std::int32_t position, TTitleCopy how,
+                      TExpansionRecord* record) {
+  if (run.SourceCopy.Title) run.SourceCopy.Title(run, f, position, how, record);
 }
 
 void WriteExternalLinkList(WriterRun& run) { Target(run).WriteExternalLinkList(run); }

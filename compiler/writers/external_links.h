@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "compiler/writers/html_page.h"
+
 namespace skeldon {
 
 struct WriterRun;
@@ -32,21 +34,30 @@ struct TExpansionRecord {
   bool EmptyLineRead = false;
 };
 
+// How a heading's title is copied; the default: whole, through the character output.
+struct TTitleCopy {
+  bool Limited = false;     // cut after the title limit (a page title, a status-bar text)
+  bool Raw = false;         // only turned into the Windows code page (a contents file's entry)
+  bool DropQuotes = false;  // without its quote characters (text inside an attribute)
+};
+// The template's text with its placeholders filled in for the page of kind pageKind (node: the
+// heading whose title it names; fileName: the page's file): the title copied as `how` says
+// (Raw not taken), the other texts without their quotes where it drops them.
 void ExpandTemplate(WriterRun& run, std::string& f, const TTemplateText& templ,
-                    const THeadingNode* node, std::uint8_t pageKind, bool titleLimit,
-                    bool dropQuotes, std::string_view fileName, TExpansionRecord* record = nullptr);
+                    const THeadingNode* node, TPageKind pageKind, TTitleCopy how,
+                    std::string_view fileName, TExpansionRecord* record = nullptr);
 // The copy of a heading's title from the source, through the passes' reader (SourceCopy); a run
 // without the passes copies nothing.
-void CopyHeadingTitle(WriterRun& run, std::string& f, std::int32_t position, bool titleLimit,
-                      bool raw, bool dropQuotes, TExpansionRecord* record = nullptr);
+void CopyHeadingTitle(WriterRun& run, std::string& f, std::int32_t position, TTitleCopy how = {},
+                      TExpansionRecord* record = nullptr);
 void WriteExternalLinkList(WriterRun& run);
 
 // The copies from the source, installed by the passes (CompilerRun) because they read the
 // source as they do: a heading's title, and the text of a note that a family writes at the end
 // of its topic (from where its text starts up to its end, written as running text).
 struct TSourceCopyState {
-  void (*Title)(WriterRun& run, std::string& f, std::int32_t position, bool titleLimit, bool raw,
-                bool dropQuotes, TExpansionRecord* record) = nullptr;
+  void (*Title)(WriterRun& run, std::string& f, std::int32_t position, TTitleCopy how,
+                TExpansionRecord* record) = nullptr;
   void (*Note)(WriterRun& run, std::size_t position) = nullptr;
 };
 

@@ -33,7 +33,7 @@ struct TFrameWords {
 bool ReadFrameWords(const std::vector<std::string>& words, bool bareIsHori, TFrameWords& w,
                     TConsoleReporter* rep) {
   const auto report = [rep](const Message& m) {
-    if (rep) rep->ReportSourceError(m, 0);
+    if (rep) rep->ReportSourceError(m);
   };
   bool horiPending = false, vertiPending = false;
   for (const std::string& word : words) {

@@ -39,7 +39,7 @@ void WriteRtfContentsLevel(WriterRun& run, TContentsWalk& w, const THeadingNode*
     if (t.Is(kRtfTextRow)) {
       for (int i = 1; i < w.Depth; ++i) out += std::to_string(w.Counters[i]) + ".";
       out += std::to_string(w.Counters[w.Depth]) + "\\tab ";
-      CopyHeadingTitle(run, out, node->SourcePosition, false, false, false);
+      CopyHeadingTitle(run, out, node->SourcePosition);
     } else {
       if (!w.First) out += "}";
       out += "{\\li" + std::to_string((w.Depth - 1) * run.Ini.ListIndention * kRtfIndentStep);
@@ -94,7 +94,7 @@ void WriteCntLevel(WriterRun& run, std::string& f, const THeadingNode* node, int
   for (; node; node = node->NextSibling) {
     f += std::to_string(level) + " ";
     const std::size_t title = f.size();
-    CopyHeadingTitle(run, f, node->SourcePosition, false, true, false);
+    CopyHeadingTitle(run, f, node->SourcePosition, {.Raw = true});
     // A book's line ends after its title; an entry's title is followed by its topic.
     const bool book = node->FirstChild || (level == 1 && !node->NextSibling);
     EscapeCntText(f, title, !book);

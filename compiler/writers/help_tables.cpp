@@ -31,7 +31,7 @@ void Line(std::string& out, std::string_view text) {
 std::string SettingFileName(WriterRun& run, const std::string& setting, MessageId wrongName) {
   const bool named = setting.rfind("*.", 0) == 0;
   if (!IsUsablePageName(named ? std::string_view(setting).substr(2) : setting)) {
-    run.Reporter.ReportSourceError(wrongName, 0);
+    run.Reporter.ReportSourceError(wrongName);
     run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::HelpFileNameWrong));
   }
   return named ? SetFileExtension(run.Switches.SourceFileName, setting.substr(2)) : setting;
@@ -41,7 +41,7 @@ std::string SettingFileName(WriterRun& run, const std::string& setting, MessageI
 std::string PanelText(WriterRun& run, const THeadingNode* topic) {
   if (!topic) return "1  /* no explicit link in Skeldon source file */";
   std::string text = std::to_string(topic->HeadingNumber) + "  /* ";
-  CopyHeadingTitle(run, text, topic->SourcePosition, true, false, false);
+  CopyHeadingTitle(run, text, topic->SourcePosition, {.Limited = true});
   return text + "*/";
 }
 
@@ -55,19 +55,18 @@ void HandleRcCommand(WriterRun& run, std::string_view text) {
     line.insert(comma + 1, " ");
   const std::vector<std::string> words = SplitWords(line);
   if (words.empty() || words[0].empty()) {
-    run.Reporter.ReportSourceError(MessageId::RcParameterMissing, 0);
+    run.Reporter.ReportSourceError(MessageId::RcParameterMissing);
     return;
   }
   std::string first = words[0];
   if (first == ",") {
-    if (st.LastMainItemName.empty()) run.Reporter.ReportSourceError(MessageId::RcWithoutMainId, 0);
+    if (st.LastMainItemName.empty()) run.Reporter.ReportSourceError(MessageId::RcWithoutMainId);
     first = st.LastMainItemName;
   } else {
     if (!first.empty() && first.back() == ',') first.pop_back();
     st.LastMainItemName = CutText(first, kMainItemNameMax);
   }
-  if (!run.Passes.CurrentTopicNode)
-    run.Reporter.ReportSourceError(MessageId::RcBeforeFirstHeading, 0);
+  if (!run.Passes.CurrentTopicNode) run.Reporter.ReportSourceError(MessageId::RcBeforeFirstHeading);
   THelpTableItem* item = nullptr;
   for (THelpTableItem& i : st.HelpTableList)
     if (i.Name == first) item = &i;
@@ -92,11 +91,11 @@ void HandleIdCommand(WriterRun& run, std::string_view text) {
   // The word is the constant's name in the program's source: one with path or file-name
   // characters is no name there, and its page or topic kept the numbered name.
   if (word.empty()) {
-    run.Reporter.ReportSourceError(MessageId::WrongIdUsage, 0);
+    run.Reporter.ReportSourceError(MessageId::WrongIdUsage);
     return;
   }
   if (!IsSafePageWord(word)) {
-    run.Reporter.ReportSourceError({MessageId::IdWordWithPath, DocumentText(run, word)}, 0);
+    run.Reporter.ReportSourceError({MessageId::IdWordWithPath, DocumentText(run, word)});
     return;
   }
   if (!st.PanelIdFileOpen) {
@@ -136,7 +135,7 @@ long GivenPanelIdNumber(WriterRun& run, const std::string& numberText) {
   if (numberText.empty()) return run.Numbering.HeadingCounter;
   std::int64_t value = 0;
   if (!ParseIniNumber(numberText, INT32_MIN, INT32_MAX, value))
-    run.Reporter.ReportSourceError(MessageId::WrongIdUsage, 0);
+    run.Reporter.ReportSourceError(MessageId::WrongIdUsage);
   return static_cast<long>(value);
 }
 

@@ -16,9 +16,9 @@ struct THeadingNode;
 
 inline constexpr const char* kSkeldonVersion = "4.22";
 
-// Page kinds of WritePageHead and the template expansion.
-inline constexpr std::uint8_t kTopicPage = 0, kContentsPage = 3, kIndexPage = 4, kNotesPage = 5,
-                              kFramesetStartPage = 6;
+// Page kinds of WritePageHead and the template expansion: a topic's page, the contents and
+// index pages, the notes page and the start page of the frames.
+enum class TPageKind : std::uint8_t { Topic, Contents, Index, Notes, FramesetStart };
 
 struct THtmlPageState {
   std::uint16_t HtmlPageCount = 0;
@@ -35,7 +35,7 @@ struct THtmlPageState {
 
 // file: the page's text (the output file's, or the notes page's).
 void WritePageHead(WriterRun& run, std::string& file, bool isFrameset, const THeadingNode* node,
-                   std::uint8_t pageKind, bool withMeta);
+                   TPageKind pageKind, bool withMeta);
 void FinishHtmlPage(WriterRun& run, std::string& file, bool withHeadEnd, bool withBodyEnd);
 void CloseNotesPage(WriterRun& run);
 void WritePageEnd(WriterRun& run, bool final);

@@ -19,8 +19,6 @@ namespace skeldon {
 
 namespace {
 
-constexpr std::uint8_t kContentButton = 3, kIndexButton = 4;
-
 std::string BaseOf(const std::string& name) { return name.substr(0, name.find('.')); }
 
 bool AnyButtons(const TIniSettings& ini) { return ini.ButtonsOn || ini.ButtonsJavaScript; }
@@ -49,10 +47,10 @@ void StartHtmlOutput(WriterRun& run) {
   const bool wantIndex = run.IndexStore.IndexPageWanted;
   if (run.IniValues.HomeButtonInFrame) {
     CreateOutputFile(run, dir, NormalizeFileName(run, pre + "INDXF" + ext), true);
-    WritePageHead(run, out, true, nullptr, kFramesetStartPage, true);
+    WritePageHead(run, out, true, nullptr, TPageKind::FramesetStart, true);
     out += "<FRAMESET COLS=\"25%,*\">\r\n";
-    const std::string first = MakeTopicFileName(run, 0, false, 0);
-    if (!htmlHelp) WriteNoFramesBlock(run, out, first, nullptr, kFramesetStartPage);
+    const std::string first = MakeTopicFileName(run, 0);
+    if (!htmlHelp) WriteNoFramesBlock(run, out, first, nullptr, TPageKind::FramesetStart);
     out += "<FRAME src=\"" + NormalizeFileName(run, pre + ContentsFileName(run)) + "\" name=\"" +
            ini.ContentsFrame + "\">\r\n";
     out += "<FRAME src=\"" + first + "\" name=\"" + ini.DefaultFrame + "\">\r\n";
@@ -63,7 +61,7 @@ void StartHtmlOutput(WriterRun& run) {
   THtmlPageState& hp = run.HtmlPage;
   if (run.Document.TextHasFootnotes && sw.NoFrames) {
     CreateTextFile(run, hp.NotesFile, dir, NormalizeFileName(run, pre + "NOTES" + ext), true);
-    WritePageHead(run, hp.NotesFile.Text, false, nullptr, kNotesPage, true);
+    WritePageHead(run, hp.NotesFile.Text, false, nullptr, TPageKind::Notes, true);
     hp.NotesFile.Text += "<b>";
     WriteSourceText(run, MapToggleChars(run.Toggles, ini.NotesText), hp.NotesFile.Text);
     hp.NotesFile.Text += "</b><p>\r\n";
@@ -73,7 +71,7 @@ void StartHtmlOutput(WriterRun& run) {
   run.FileNames.LastPageIdName = BaseOf(ContentsFileName(run));
   if (ini.CreateContents && sw.ContentsDepth > 0) {
     CreateOutputFile(run, dir, NormalizeFileName(run, pre + ContentsTreeFileName(run)), false);
-    WritePageHead(run, out, false, nullptr, kContentsPage, true);
+    WritePageHead(run, out, false, nullptr, TPageKind::Contents, true);
     if (!htmlHelp) {
       if (wantIndex) {
         OpenButtonBar(run);
@@ -89,13 +87,13 @@ void StartHtmlOutput(WriterRun& run) {
     CloseOutputFile(run);
     if (!htmlHelp && ini.ContentsTreeOn) {
       CreateOutputFile(run, dir, NormalizeFileName(run, pre + ContentsFileName(run)), false);
-      WritePageHead(run, out, true, nullptr, kContentsPage, true);
+      WritePageHead(run, out, true, nullptr, TPageKind::Contents, true);
       run.Passes.OutputFile += "</HEAD>";
       WriteJavaScriptTree(run);
       FinishHtmlPage(run, run.Passes.OutputFile, false, false);
       CloseOutputFile(run);
       CreateOutputFile(run, dir, ContentsTreeFramePageName(run, pre + "INDXI"), false);
-      WritePageHead(run, out, false, nullptr, kContentsPage, false);
+      WritePageHead(run, out, false, nullptr, TPageKind::Contents, false);
       WriteTitleLine(run, run.Passes.OutputFile, false);
       const std::string& link = ini.ContentsTreeAltText;
       const bool withButton = wantIndex && !run.IniValues.HomeButtonInFrame;
@@ -120,11 +118,11 @@ void StartHtmlOutput(WriterRun& run) {
   if (wantIndex) {
     CreateOutputFile(run, dir, NormalizeFileName(run, pre + IndexFileName(run)), false);
     run.FileNames.LastPageIdName = BaseOf(IndexFileName(run));
-    WritePageHead(run, out, false, nullptr, kIndexPage, true);
+    WritePageHead(run, out, false, nullptr, TPageKind::Index, true);
     if (!htmlHelp) {
       if (ini.CreateContents && sw.ContentsDepth > 0) {
         OpenButtonBar(run);
-        WriteNavButton(run, kContentButton);
+        WriteNavButton(run, kContentsButton);
         CloseButtonBar(run);
         if (!AnyButtons(ini)) run.Passes.OutputFile += "<hr>\r\n";
         run.Passes.OutputFile += "<p>\r\n";

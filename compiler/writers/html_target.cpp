@@ -62,8 +62,13 @@ bool FileHasFootnotes(const WriterRun& run, std::int32_t file) {
 }
 
 // A page name that does not change the page name the head include of the open page uses.
-std::string PageName(WriterRun& run, std::int32_t number, bool frame, std::uint8_t kind) {
-  return MakeTopicFileName(run, static_cast<std::int16_t>(number), frame, kind);
+std::string PageName(WriterRun& run, std::int32_t number, TTopicPage page = TTopicPage::Topic) {
+  return MakeTopicFileName(run, static_cast<std::int16_t>(number), page);
+}
+
+// A topic's own page, or the frameset of its frame group.
+TTopicPage GroupOrTopicPage(bool groupPage) {
+  return groupPage ? TTopicPage::Frameset : TTopicPage::Topic;
 }
 
 // <FRAME src="page" name="nameN">
@@ -196,14 +201,14 @@ class THtmlTarget final : public TTargetWriter {
   // ---- Topics and headings ----
   // heading lines and the heading pass
 
-  void WriteHeadingEnd(WriterRun& run, char tagDigit, int) const override {
+  void WriteHeadingEnd(WriterRun& run, const THeadingEnd& heading) const override {
     std::string& out = run.Passes.OutputFile;
     out += "</a>";
     if (run.Ini.WinhelpFontsForHtmlHeading) {
       WriteFontChange(run, out, run.Markup.RunningFontLetter, false);
       run.Passes.OutputFile += "<p>\r\n\r\n";
     } else {
-      out += std::string("</h") + tagDigit + ">\r\n";
+      out += std::string("</h") + heading.TagDigit + ">\r\n";
     }
   }
 
@@ -233,8 +238,9 @@ class THtmlTarget final : public TTargetWriter {
   void WriteSubchapterListEnd(WriterRun& run) const override { run.Passes.OutputFile += "</UL>"; }
 
   // The placeholder page keeps exactly its two lines.
-  void WriteTopicTextEnd(WriterRun& run) const override {
-    if (!PlaceholderPageOpen(run)) TTargetWriter::WriteTopicTextEnd(run);
+  void WriteGap(WriterRun& run, TGapKind kind) const override {
+    if (kind == TGapKind::TopicTextEnd && PlaceholderPageOpen(run)) return;
+    TTargetWriter::WriteGap(run, kind);
   }
 
   bool StartsFileAtHeading(const WriterRun& run, std::uint8_t level) const override {
@@ -248,8 +254,8 @@ class THtmlTarget final : public TTargetWriter {
     std::string& out = run.Passes.OutputFile;
     const std::int32_t file = run.Numbering.FileCounter;
     run.HtmlPage.FramesetBarMark = true;
-    CreateOutputFile(run, OutputDir(run), PageName(run, file, false, 0), true);
-    WritePageHead(run, out, true, node, kTopicPage, true);
+    CreateOutputFile(run, OutputDir(run), PageName(run, file), true);
+    WritePageHead(run, out, true, node, TPageKind::Topic, true);
     const TGroupWindow& first = run.Passes.GroupWindowTable[1];
     if (first.HeightPercent == 100) {
       out += "<FRAMESET COLS=\"";
@@ -260,12 +266,13 @@ class THtmlTarget final : public TTargetWriter {
     }
     out += "%,*\">\r\n";
     if (!run.Ini.Target.Is(kHtmlHelpRow))
-      WriteNoFramesBlock(run, out, PageName(run, file, true, 0), node, kTopicPage);
-    WriteFrameTag(out, PageName(run, file, true, 0), "group", group + 1);
+      WriteNoFramesBlock(run, out, PageName(run, file, TTopicPage::Frameset), node,
+                         TPageKind::Topic);
+    WriteFrameTag(out, PageName(run, file, TTopicPage::Frameset), "group", group + 1);
     // The second frame shows the page of the group's first sub-heading, whatever number .NR gave
     // it.
     const std::int32_t second = node && node->FirstChild ? node->FirstChild->FileNumber : file + 1;
-    WriteFrameTag(out, PageName(run, second, false, 0), "group", group + 2);
+    WriteFrameTag(out, PageName(run, second), "group", group + 2);
     out += "</FRAMESET>";
     FinishHtmlPage(run, out, true, true);
     CloseOutputFile(run);
@@ -278,22 +285,23 @@ class THtmlTarget final : public TTargetWriter {
     const bool footnotes = FileHasFootnotes(run, file) && !run.Ini.FootnotesPopup;
     std::string& out = run.Passes.OutputFile;
     if (footnotes && !run.Switches.NoFrames) {
-      CreateOutputFile(run, OutputDir(run), PageName(run, file, groupPage, 0), true);
-      WritePageHead(run, run.Passes.OutputFile, true, node, kTopicPage, true);
+      CreateOutputFile(run, OutputDir(run), PageName(run, file, GroupOrTopicPage(groupPage)), true);
+      WritePageHead(run, run.Passes.OutputFile, true, node, TPageKind::Topic, true);
       out += "<FRAMESET ROWS=\"*,";
       AppendDecimal(out, frame.Percent);
       out += "%\">\r\n";
-      const std::string textPage = PageName(run, file, false, 1);
+      const std::string textPage = PageName(run, file, TTopicPage::Text);
       if (!run.Ini.Target.Is(kHtmlHelpRow))
-        WriteNoFramesBlock(run, out, textPage, node, kTopicPage);
+        WriteNoFramesBlock(run, out, textPage, node, TPageKind::Topic);
       WriteFrameTag(out, textPage, "grText", file);
-      WriteFrameTag(out, PageName(run, file, false, 2), "grFoot", file);
+      WriteFrameTag(out, PageName(run, file, TTopicPage::Notes), "grFoot", file);
       out += "</FRAMESET>";
       FinishHtmlPage(run, out, true, true);
       CloseOutputFile(run);
       THtmlPageState& hp = run.HtmlPage;
-      CreateTextFile(run, hp.NotesFile, OutputDir(run), PageName(run, file, false, 2), true);
-      WritePageHead(run, hp.NotesFile.Text, false, nullptr, kNotesPage, true);
+      CreateTextFile(run, hp.NotesFile, OutputDir(run), PageName(run, file, TTopicPage::Notes),
+                     true);
+      WritePageHead(run, hp.NotesFile.Text, false, nullptr, TPageKind::Notes, true);
       CreateOutputFile(run, OutputDir(run), textPage, true);
       if (frame.Font != '@') {
         run.Markup.PlainFontActive = true;
@@ -301,12 +309,12 @@ class THtmlTarget final : public TTargetWriter {
       }
       hp.NotesFileFont = frame.Font;
     } else {
-      CreateOutputFile(run, OutputDir(run), PageName(run, file, groupPage, 0), true);
+      CreateOutputFile(run, OutputDir(run), PageName(run, file, GroupOrTopicPage(groupPage)), true);
     }
     if (footnotes) run.HtmlPage.FootnotePageOpen = true;
     // The page head names the page's own .ID page for its head include.
-    PageName(run, file, groupPage, 0);
-    WritePageHead(run, run.Passes.OutputFile, false, node, kTopicPage, true);
+    PageName(run, file, GroupOrTopicPage(groupPage));
+    WritePageHead(run, run.Passes.OutputFile, false, node, TPageKind::Topic, true);
   }
 
   void WriteTopicFileTitle(WriterRun& run, bool groupPage) const override {
@@ -393,8 +401,9 @@ class THtmlTarget final : public TTargetWriter {
     } else {
       const std::int32_t file = run.Numbering.FileCounter;
       const std::string keep = run.FileNames.LastPageIdName;
-      out += "<a href=\"" + MakeTopicFileName(run, static_cast<std::int16_t>(file), false, 2) +
-             "#ft" + num + "\" target=\"grFoot" + std::to_string(file) + "\">";
+      out += "<a href=\"" +
+             MakeTopicFileName(run, static_cast<std::int16_t>(file), TTopicPage::Notes) + "#ft" +
+             num + "\" target=\"grFoot" + std::to_string(file) + "\">";
       run.FileNames.LastPageIdName = keep;
       WriteFootnoteMarkAnchor(run, anchor, picture);
     }
@@ -435,11 +444,11 @@ class THtmlTarget final : public TTargetWriter {
     SetHtmlIndentDepth(run, run.Markup.IndentLevel, run.Markup.MarginLevel);
   }
 
-  void WriteListOpen(WriterRun& run, std::int32_t listType) const override {
-    run.Passes.OutputFile += listType == 0 ? "<ul>\r\n" : "<ol>\r\n";
+  void WriteListOpen(WriterRun& run, TListKind kind) const override {
+    run.Passes.OutputFile += kind == TListKind::Bulleted ? "<ul>\r\n" : "<ol>\r\n";
   }
 
-  void WriteListItemStart(WriterRun& run, int, std::int32_t, int) const override {
+  void WriteListItemStart(WriterRun& run, int, TListKind, int) const override {
     run.Passes.OutputFile += "<li>\r\n";
   }
 
@@ -449,8 +458,10 @@ class THtmlTarget final : public TTargetWriter {
   }
 
   void WritePicture(WriterRun& run, const std::string& name,
-                    std::uint8_t alignment) const override {
-    const std::string word = alignment == 1 ? "bottom" : alignment == 3 ? "right" : "left";
+                    TPictureAlignment alignment) const override {
+    const std::string word = alignment == TPictureAlignment::Centre  ? "bottom"
+                             : alignment == TPictureAlignment::Right ? "right"
+                                                                     : "left";
     std::string& out = run.Passes.OutputFile;
     const std::string n = HtmlAttributeText(NormalizeFileName(run, name));
     out += "<img align=" + word + " src=\"" + n + "\" alt=\"" + n;
@@ -542,7 +553,7 @@ class THtmlTarget final : public TTargetWriter {
     else
       out += " onMouseOver='window.status=\"";
     ExpandTemplate(run, out, leaving ? run.Ini.StatusbarDefault : run.Ini.StatusbarMouseover, node,
-                   0, true, true, file, record);
+                   TPageKind::Topic, {.Limited = true, .DropQuotes = true}, file, record);
     out += "\";return true;'";
     SetHtmlScriptString(run, false);
   }
@@ -585,11 +596,8 @@ class THtmlTarget final : public TTargetWriter {
     for (const std::string& ref : run.Passes.ExternalReferences) line(ref);
   }
 
-  void WriteListEnd(WriterRun& run, std::int32_t kind) const override {
-    if (kind == 0)
-      run.Passes.OutputFile += "</ul>\r\n";
-    else if (kind == 1)
-      run.Passes.OutputFile += "</ol>\r\n";
+  void WriteListEnd(WriterRun& run, TListKind kind) const override {
+    run.Passes.OutputFile += kind == TListKind::Bulleted ? "</ul>\r\n" : "</ol>\r\n";
   }
 
   TLineEndMarkup LineEndMarkup(const WriterRun& run, bool) const override {
@@ -631,7 +639,7 @@ class THtmlTarget final : public TTargetWriter {
   }
 
   void WriteTableRowStart(WriterRun& run, TTableWriting& tw,
-                          const std::vector<int>&) const override {
+                          const std::vector<TMergeMark>&) const override {
     if (tw.RowOpen)
       WriteTableRowClose(run.Passes.OutputFile, tw);
     else
@@ -650,10 +658,10 @@ class THtmlTarget final : public TTargetWriter {
     out += "<TD";
     if (cell.ColSpan > 1) out += " colspan=" + std::to_string(cell.ColSpan);
     if (cell.RowSpan > 1) out += " rowspan=" + std::to_string(cell.RowSpan);
-    if (cell.Alignment != 1) {
-      if (cell.Numeric || cell.Alignment == 2)
+    if (cell.Alignment != TTableAlignment::Left) {
+      if (cell.Numeric || cell.Alignment == TTableAlignment::Right)
         out += " ALIGN=RIGHT";
-      else if (cell.ColSpan > 1 || cell.Alignment == 3)
+      else if (cell.ColSpan > 1 || cell.Alignment == TTableAlignment::Centre)
         out += " ALIGN=CENTER";
     }
     out += ">";
@@ -755,7 +763,7 @@ class THtmlTarget final : public TTargetWriter {
     const bool script = HtmlState(run).InScriptString;
     // Inside a JavaScript string the quotes are escaped and the tag's opening is the script's.
     if (!script) out += "<a href=\"";
-    if (otherFile) out += MakeTopicFileName(run, node.FileNumber, false, 0);
+    if (otherFile) out += MakeTopicFileName(run, node.FileNumber);
     const bool footnotePage = !run.Switches.NoFrames && otherFile && node.FileNumber >= 0 &&
                               node.FileNumber < kFootnoteFileFlags &&
                               run.Passes.FileHasFootnotes[node.FileNumber];
@@ -771,7 +779,7 @@ class THtmlTarget final : public TTargetWriter {
       AppendDecimal(out, group);
     }
     out += script ? "\\\">" : "\">";
-    CopyHeadingTitle(run, out, node.SourcePosition, false, false, false);
+    CopyHeadingTitle(run, out, node.SourcePosition);
     if (!script) out += "</a>\r\n";
   }
 };
@@ -787,6 +795,7 @@ constexpr TTargetTraits HtmlTraits(bool help) {
   t.Chars = &kHtmlChars;
   t.HelpContentsExtension = help ? "HHC" : "";
   t.HelpIndexExtension = help ? "HHK" : "";
+  t.PageExtension = ".html";
   t.FirstHeadingStartsFile = true;
   t.ClosesListsWithEndMarkup = true;
   t.AllowsUrlBlocks = true;

@@ -67,7 +67,7 @@ TSortSlot MakeSortSlot(std::string_view key, std::size_t place) {
 }
 
 void AppendPageLinkTarget(WriterRun& run, const TIndexEntry& e, std::string& out) {
-  out += MakeTopicFileName(run, e.FileNumber, false, 0);
+  out += MakeTopicFileName(run, e.FileNumber);
   if (!e.OpensFrameGroup && !IsFootnoteFrameset(run, e.FileNumber)) {
     out += "#hd";
     AppendDecimal(out, e.HeadingNumber);

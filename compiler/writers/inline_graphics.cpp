@@ -103,7 +103,7 @@ std::string HtmlAttributeText(std::string_view text) {
 
 bool IpfPictureNameUsable(WriterRun& run, std::string_view name) {
   if (name.find('\'') == std::string_view::npos) return true;
-  run.Reporter.ReportSourceError({MessageId::PictureNameWithApostrophe, std::string(name)}, 0);
+  run.Reporter.ReportSourceError({MessageId::PictureNameWithApostrophe, std::string(name)});
   return false;
 }
 

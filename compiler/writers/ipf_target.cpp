@@ -136,10 +136,11 @@ class TIpfTarget final : public TTargetWriter {
   // ---- Topics and headings ----
   // heading lines and the heading pass
 
-  void WriteHeadingEnd(WriterRun& run, char, int lastLevel) const override {
+  void WriteHeadingEnd(WriterRun& run, const THeadingEnd& heading) const override {
     // A frame group's main chapter opens its first subtopic in the group's window.
-    const THeadingNode* node = run.Navigation.HeadingCursor[lastLevel];
-    const std::uint8_t groupLevel = GetGroupLevel(run, static_cast<std::uint8_t>(lastLevel + 1));
+    const THeadingNode* node = run.Navigation.HeadingCursor[heading.Level];
+    const std::uint8_t groupLevel =
+        GetGroupLevel(run, static_cast<std::uint8_t>(heading.Level + 1));
     if (run.Document.FrameGroupActive && node && node->FirstChild &&
         groupLevel <= run.Passes.GroupWindowCount) {
       run.Passes.OutputFile +=
@@ -160,8 +161,22 @@ class TIpfTarget final : public TTargetWriter {
 
   // topic switch and the output pass
 
-  // The new IPF compiler spaces links and headings itself.
-  bool WritesGapBreaks(const WriterRun& run) const override { return !run.Switches.NewIpfCompiler; }
+  // The new IPF compiler spaces links and headings itself: those gaps are bare line ends.
+  void WriteGap(WriterRun& run, TGapKind kind) const override {
+    if (!run.Switches.NewIpfCompiler) return TTargetWriter::WriteGap(run, kind);
+    switch (kind) {
+      case TGapKind::TopicTextEnd:
+      case TGapKind::BeforeChapterLinks:
+        break;
+      case TGapKind::BetweenTopics:
+        run.Passes.OutputFile += "\r\n\r\n";
+        break;
+      case TGapKind::SubtopicAfterHeading:
+      case TGapKind::SubtopicAfterText:
+        TTargetWriter::WriteGap(run, kind);
+        break;
+    }
+  }
 
   void WriteSubchapterListStart(WriterRun& run) const override {
     run.Passes.OutputFile += ":ul compact.";
@@ -254,17 +269,19 @@ class TIpfTarget final : public TTargetWriter {
         "\r\n:lm margin=" + std::to_string(m.IndentLevel + m.MarginLevel + 1) + ".";
   }
 
-  void WriteListOpen(WriterRun& run, std::int32_t listType) const override {
-    run.Passes.OutputFile += listType == 0 ? ":ul compact.\r\n" : ":ol compact.\r\n";
+  void WriteListOpen(WriterRun& run, TListKind kind) const override {
+    run.Passes.OutputFile += kind == TListKind::Bulleted ? ":ul compact.\r\n" : ":ol compact.\r\n";
   }
 
-  void WriteListItemStart(WriterRun& run, int, std::int32_t, int) const override {
+  void WriteListItemStart(WriterRun& run, int, TListKind, int) const override {
     run.Passes.OutputFile += ":li.\r\n";
   }
 
   void WritePicture(WriterRun& run, const std::string& name,
-                    std::uint8_t alignment) const override {
-    const std::string word = alignment == 1 ? "center" : alignment == 3 ? "right" : "left";
+                    TPictureAlignment alignment) const override {
+    const std::string word = alignment == TPictureAlignment::Centre  ? "center"
+                             : alignment == TPictureAlignment::Right ? "right"
+                                                                     : "left";
     if (IpfPictureNameUsable(run, name))
       run.Passes.OutputFile += ":artwork align=" + word + " name='" + name + "'.\r\n";
   }
@@ -372,11 +389,8 @@ class TIpfTarget final : public TTargetWriter {
     run.Passes.OutputFile += ":elink.";
   }
 
-  void WriteListEnd(WriterRun& run, std::int32_t kind) const override {
-    if (kind == 0)
-      run.Passes.OutputFile += ":eul.\r\n";
-    else if (kind == 1)
-      run.Passes.OutputFile += ":eol.\r\n";
+  void WriteListEnd(WriterRun& run, TListKind kind) const override {
+    run.Passes.OutputFile += kind == TListKind::Bulleted ? ":eul.\r\n" : ":eol.\r\n";
   }
 
   TLineEndMarkup LineEndMarkup(const WriterRun& run, bool centred) const override {
@@ -429,7 +443,7 @@ class TIpfTarget final : public TTargetWriter {
   }
 
   void WriteTableRowStart(WriterRun& run, TTableWriting& tw,
-                          const std::vector<int>&) const override {
+                          const std::vector<TMergeMark>&) const override {
     if (!tw.RowOpen) run.Passes.OutputFile += "\r\n";
     run.Passes.OutputFile += ":row.";
   }
@@ -540,7 +554,7 @@ class TIpfTarget final : public TTargetWriter {
     if (run.Document.FrameGroupActive && windowPosition && level == run.Passes.GroupWindowCount)
       out += WriteIpfWindowPosition(run, false, level, node);
     out += ".";
-    CopyHeadingTitle(run, out, node.SourcePosition, false, false, false);
+    CopyHeadingTitle(run, out, node.SourcePosition);
     out += ":elink.\r\n";
   }
 };
@@ -593,6 +607,9 @@ constinit const TCharTable kIpfChars = MakeCharTable(" .:&", AppendIpf);
 constinit const TTargetTraits kIpfTraits = [] {
   TTargetTraits t;
   t.Chars = &kIpfChars;
+  // No pages, but its file names are checked against short names by the length of the page
+  // extension, as they always were: it keeps HTML's.
+  t.PageExtension = ".html";
   t.FootnoteAnchorText = "*";
   t.ClosesListsWithEndMarkup = true;
   t.LinksIntoHelpFiles = true;

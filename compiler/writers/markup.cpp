@@ -65,7 +65,7 @@ void CloseOpenToggles(WriterRun& run) {
     if (!ToggleOn(run, i)) continue;
     const TToggleDef& def = kToggleDefs[i - 1];
     run.Reporter.ReportSourceError(
-        {MessageId::ToggleStillOpen, MessageText(run.Language, def.Name)}, 0);
+        {MessageId::ToggleStillOpen, MessageText(run.Language, def.Name)});
     run.Toggles.ToggleState[i - 1] = false;
   }
 }

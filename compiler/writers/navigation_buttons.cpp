@@ -17,7 +17,6 @@ namespace skeldon {
 
 namespace {
 
-constexpr std::uint8_t kBack = 1, kForward = 2, kContent = 3, kIndex = 4, kHomef = 6, kMax = 7;
 constexpr std::uint8_t kPictureDone = 1;
 
 // The page of a heading; deriving it must not change the page name of the page being written.
@@ -25,7 +24,7 @@ void AppendPageOf(WriterRun& run, const THeadingNode* node, std::string& out) {
   if (!node) return;
   std::string& idName = run.FileNames.LastPageIdName;
   std::string keep = std::move(idName);
-  out += MakeTopicFileName(run, node->FileNumber, false, 0);
+  out += MakeTopicFileName(run, node->FileNumber);
   idName = std::move(keep);
 }
 
@@ -42,20 +41,20 @@ THeadingNode* ButtonTarget(const WriterRun& run, std::uint8_t key) {
 void AppendButtonLink(WriterRun& run, std::uint8_t key, std::string& out) {
   const std::string& pre = run.Switches.PageNamePrefix;
   switch (key) {
-    case kBack:
+    case kBackButton:
       return AppendPageOf(run, run.Navigation.BackTarget, out);
-    case kForward:
+    case kForwardButton:
       return AppendPageOf(run, run.Navigation.ForwardTarget, out);
-    case kContent:
+    case kContentsButton:
       out += NormalizeFileName(run, pre + ContentsFileName(run));
       return;
-    case kIndex:
+    case kIndexButton:
       out += NormalizeFileName(run, pre + IndexFileName(run));
       return;
-    case kHomef:
+    case kHomeFrameButton:
       out += NormalizeFileName(run, pre + "INDXF" + run.FileNames.PageExtension);
       return;
-    case kMax: {
+    case kMaxButton: {
       // The page's own name without the directory part it was created with.
       const std::string_view name = run.Passes.CurrentOutputFileName;
       const std::size_t slash = name.find_last_of("\\/");
@@ -72,8 +71,8 @@ void AppendButtonLink(WriterRun& run, std::uint8_t key, std::string& out) {
 }
 
 std::string_view ButtonTargetFrame(const WriterRun& run, std::uint8_t key) {
-  if (key == kContent) return run.Ini.ContentsFrame;
-  if (key == kHomef || key == kMax) return "_top";
+  if (key == kContentsButton) return run.Ini.ContentsFrame;
+  if (key == kHomeFrameButton || key == kMaxButton) return "_top";
   return run.Ini.DefaultFrame;
 }
 
@@ -114,9 +113,10 @@ void WriteNavButton(WriterRun& run, std::uint8_t key) {
     run.Navigation.UserButtonWithoutTarget = true;
     return;
   }
-  if (key == kContent && (run.Switches.ContentsDepth == 0 || htmlHelp || !ini.CreateContents))
+  if (key == kContentsButton &&
+      (run.Switches.ContentsDepth == 0 || htmlHelp || !ini.CreateContents))
     return;
-  if (key == kIndex && (!run.IndexStore.IndexPageWanted || htmlHelp)) return;
+  if (key == kIndexButton && (!run.IndexStore.IndexPageWanted || htmlHelp)) return;
   if (const THeadingNode* target = ButtonTarget(run, key))
     if (target->FileNumber == run.Numbering.FileCounter) return;
 
@@ -131,7 +131,7 @@ void WriteNavButton(WriterRun& run, std::uint8_t key) {
     out += "\" value=\"";
     WriteCodePageText(run, out, entry->Text, true);
     out += "\" onClick=\"";
-    if (run.IniValues.HomeButtonInFrame && key != kHomef && key != kMax)
+    if (run.IniValues.HomeButtonInFrame && key != kHomeFrameButton && key != kMaxButton)
       out += "if (" + frame + "==null) top.location='" + link + "'; else ";
     out += frame + ".location='" + link + "'\">";
   } else {
@@ -192,9 +192,9 @@ void WriteNavBar(WriterRun& run, bool atPageStart, bool frameGroup, int group) {
   const int g = group == 0 ? 0 : 1;
   for (const TButtonEntry& e : run.IniValues.ButtonTable[g]) {
     if (e.Key == 0) break;
-    if (e.Key == kBack && (run.Numbering.FileCounter == 0 || !nav.BackTarget)) continue;
-    if (e.Key == kForward && (run.Numbering.FileCounter == nav.LastFileNumber ||
-                              !nav.ForwardTarget || (run.Document.FramePending && g == 0)))
+    if (e.Key == kBackButton && (run.Numbering.FileCounter == 0 || !nav.BackTarget)) continue;
+    if (e.Key == kForwardButton && (run.Numbering.FileCounter == nav.LastFileNumber ||
+                                    !nav.ForwardTarget || (run.Document.FramePending && g == 0)))
       continue;
     WriteNavButton(run, e.Key);
   }

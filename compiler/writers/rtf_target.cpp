@@ -166,7 +166,7 @@ class TRtfTarget final : public TTargetWriter {
   // ---- Topics and headings ----
   // heading lines and the heading pass
 
-  void WriteHeadingEnd(WriterRun& run, char, int) const override {
+  void WriteHeadingEnd(WriterRun& run, const THeadingEnd&) const override {
     std::string& out = run.Passes.OutputFile;
     if (run.Ini.Target.Is(kRtfTextRow)) {
       out += "\\par";
@@ -295,8 +295,7 @@ class TRtfTarget final : public TTargetWriter {
     WriteFontChange(run, run.Passes.OutputFile, run.Markup.RunningFontLetter, false);
   }
 
-  void WriteListItemStart(WriterRun& run, int level, std::int32_t listType,
-                          int counter) const override {
+  void WriteListItemStart(WriterRun& run, int level, TListKind kind, int counter) const override {
     TMarkupState& m = run.Markup;
     std::string& out = run.Passes.OutputFile;
     if (RtfState(run).IndentGroupOpen) {
@@ -311,7 +310,7 @@ class TRtfTarget final : public TTargetWriter {
     if (level != m.ListLevel)
       out += "\\par\\fi" + std::to_string(-kRtfIndentStep * indention) + " \\li" +
              std::to_string(tab) + " \\tx" + std::to_string(tab) + " ";
-    if (listType == 0) return;  // the pass writes the list character
+    if (kind == TListKind::Bulleted) return;  // the pass writes the list character
     if (level % 2 == 1)
       out += std::to_string(counter) + ".";
     else
@@ -337,11 +336,12 @@ class TRtfTarget final : public TTargetWriter {
   }
 
   void WritePicture(WriterRun& run, const std::string& name,
-                    std::uint8_t alignment) const override {
-    const std::uint8_t a = alignment;
+                    TPictureAlignment alignment) const override {
+    const bool right = alignment == TPictureAlignment::Right;
+    const bool centre = alignment == TPictureAlignment::Centre;
     std::string& out = run.Passes.OutputFile;
     if (ForWinHelp(run)) {
-      out += std::string("\\{bm") + (a == 3 ? "r" : "l") + " " + RtfEscaped(name) + "\\}";
+      out += std::string("\\{bm") + (right ? "r" : "l") + " " + RtfEscaped(name) + "\\}";
       return;
     }
     std::uint16_t w = 0, h = 0;
@@ -349,12 +349,12 @@ class TRtfTarget final : public TTargetWriter {
     GetPictureSize(name, w, h);
     out += "{\\pard\\plain\\absw" + std::to_string(w) + "\\absh" + std::to_string(h) +
            "\\nowrap\\phpg\\posx" +
-           (a == 3   ? "r"
-            : a == 1 ? "c"
+           (right    ? "r"
+            : centre ? "c"
                      : "l") +
            "{\\*\\flymaincnt0\\flyhorz" +
-           (a == 3   ? "1"
-            : a == 1 ? "2"
+           (right    ? "1"
+            : centre ? "2"
                      : "3") +
            "\\flyanchor0\\flycntnt}{{\\field{\\*\\fldinst{\\\\import " + RtfEscaped(name) +
            "}}}}\\pard}";
@@ -485,17 +485,18 @@ class TRtfTarget final : public TTargetWriter {
   }
 
   void WriteTableRowStart(WriterRun& run, TTableWriting& tw,
-                          const std::vector<int>& marks) const override {
+                          const std::vector<TMergeMark>& marks) const override {
     std::string& out = run.Passes.OutputFile;
     if (tw.RowOpen) out += "\\cell\\row\r\n";
     // The previous row had merged cells: this one defines its plain cells again. "\trowd"
     // starts the cell definitions anew.
-    const bool merged = std::any_of(marks.begin(), marks.end(), [](int m) { return m != 0; });
+    const bool merged =
+        std::any_of(marks.begin(), marks.end(), [](TMergeMark m) { return m != TMergeMark::None; });
     if (merged || tw.MergedRow) {
       out += "\\trowd";
       for (std::size_t k = 1; k <= tw.ColumnEdges.size(); ++k) {
-        if (marks[k] == 1) out += "\\clmgf";
-        if (marks[k] == 2) out += "\\clmrg";
+        if (marks[k] == TMergeMark::First) out += "\\clmgf";
+        if (marks[k] == TMergeMark::Merged) out += "\\clmrg";
         out += "\\cellx" + std::to_string(tw.ColumnEdges[k - 1]);
       }
       out += "\r\n";
@@ -597,7 +598,7 @@ class TRtfTarget final : public TTargetWriter {
                          std::uint16_t) const override {
     std::string& out = run.Passes.OutputFile;
     out += "{\\cf1\\uldb ";
-    CopyHeadingTitle(run, out, node.SourcePosition, false, false, false);
+    CopyHeadingTitle(run, out, node.SourcePosition);
     out += "}{\\v " + RtfEscaped(GetTopicId(node.OwnString, node.HeadingNumber)) +
            GetWindowSuffix(run, node.GroupFlag != 0) + "}";
   }
@@ -658,6 +659,9 @@ constexpr TTargetTraits RtfTraits(TRtfFlavour flavour) {
   const bool winHelp = flavour != TRtfFlavour::Text;
   TTargetTraits t;
   t.Chars = &kRtfChars;
+  // No pages, but its file names are checked against short names by the length of the page
+  // extension, as they always were: it keeps HTML's.
+  t.PageExtension = ".html";
   t.EndsTextWithTopicEnd = true;
   t.LinksIntoHelpFiles = true;
   t.AllowsUrlBlocks = flavour != TRtfFlavour::WinHelp3;

@@ -141,7 +141,7 @@ void WriteEntryLinks(WriterRun& run, std::string_view hhpFileName) {
   }
   WriteLanguageText(run, MessageId::SummaryFirstPage);
   const std::string keep = run.FileNames.LastPageIdName;
-  const std::string first = MakeTopicFileName(run, 0, false, 0);
+  const std::string first = MakeTopicFileName(run, 0);
   run.FileNames.LastPageIdName = keep;
   WriteLink(run, project + "/" + first);
 }
@@ -231,7 +231,8 @@ void WriteReservations(WriterRun& run) {
     const bool exceeded = r.ReservedValue < r.NaturalNumber;
     if (exceeded) WriteRedFont(run);
     WriteLanguageText(run, MessageId::SummaryAt);
-    Out(run) += std::string(r.Kind == 1 ? ".NR" : ".HD") + std::to_string(r.ReservedValue) + " ";
+    const bool files = r.Kind == TReservationKind::File;
+    Out(run) += std::string(files ? ".NR" : ".HD") + std::to_string(r.ReservedValue) + " ";
     WriteLanguageText(run, MessageId::SummaryLine);
     Out(run) += std::to_string(r.SourceLine) + ") ";
     if (exceeded) {
@@ -241,7 +242,7 @@ void WriteReservations(WriterRun& run) {
       WriteLanguageText(run, MessageId::SummaryRoomFor);
       Out(run) += std::to_string(r.ReservedValue - r.NaturalNumber) + " ";
     }
-    if (r.Kind == 1)
+    if (files)
       WriteLanguageText(run, MessageId::SummaryFiles);
     else
       WriteLanguageText(run, MessageId::SummaryHeadings);

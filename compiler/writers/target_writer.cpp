@@ -26,11 +26,6 @@ void TTargetWriter::WritePictureBetweenLineEnds(WriterRun& run, std::string_view
   WriteReflowLineEnd(run, run.Passes.OutputFile);
 }
 
-bool TTargetWriter::StartTextWithNoLineEnds(WriterRun& run) {
-  run.Markup.PendingLineEnds = 0;
-  return false;
-}
-
 void ApplyTargetSettings(WriterRun& run) {
   // A run without a target has the settings of plain text.
   const TTargetTraits plain;
@@ -42,14 +37,10 @@ void ApplyTargetSettings(WriterRun& run) {
   ForgetRenderedFonts(run);
 }
 
-// Plain text: one topic in one file, no nested indentation or rules, names as they stand, and a
-// line of a line-drawing block ended by a line end.
-std::string TTargetWriter::ExternalFileName(const WriterRun&, std::string name) const {
-  return name;
-}
+// Plain text: one topic in one file, no nested indentation, and a line of a line-drawing block
+// ended by a line end.
 bool TTargetWriter::EndNestedIndentation(WriterRun&) const { return false; }
 bool TTargetWriter::StartsFileAtHeading(const WriterRun&, std::uint8_t) const { return false; }
-bool TTargetWriter::WriteHeadingRule(WriterRun&, std::uint8_t) const { return false; }
 void TTargetWriter::WriteLineDrawingLineEnd(WriterRun& run) const {
   run.Passes.OutputFile += "\r\n";
 }
@@ -66,55 +57,18 @@ void TTargetWriter::ReportCreatedFiles(WriterRun& run, std::int64_t pageCount) c
     WriteMessage(run, Message(row.FilesCreated, std::to_string(pageCount)), false);
 }
 
-// Events that plain text does not write: markup, pages and help files of a family.
-void TTargetWriter::AnnounceOutputReady(WriterRun&) const {}
-void TTargetWriter::ApplyTargetSwitches(WriterRun&) const {}
-void TTargetWriter::MakePictureDirectory(const WriterRun&) const {}
-void TTargetWriter::NameRunFiles(WriterRun&) const {}
+// Events that plain text does not write: markup and pages.
 void TTargetWriter::PrepareRun(WriterRun&) const {}
 void TTargetWriter::StartOutputPass(WriterRun&) const {}
 void TTargetWriter::OpenTopicFile(WriterRun&, THeadingNode*, bool, const TFootnoteFrame&) const {}
-void TTargetWriter::WriteAfterHeading(WriterRun&) const {}
-void TTargetWriter::WriteAngleLine(WriterRun&, std::string_view) const {}
-void TTargetWriter::WriteBrowseButtons(WriterRun&) const {}
-void TTargetWriter::WriteColonLine(WriterRun&, std::string_view) const {}
-void TTargetWriter::WriteExternalLinkList(WriterRun&) const {}
-void TTargetWriter::WriteGroupFrameset(WriterRun&, THeadingNode*, std::int32_t) const {}
-void TTargetWriter::WriteHeadingCopyStart(WriterRun&) const {}
-void TTargetWriter::WriteHeadingEndBeforeCommand(WriterRun&) const {}
-void TTargetWriter::WriteHeadingEndBeforeDotLine(WriterRun&) const {}
-void TTargetWriter::WriteHeadingTextEnd(WriterRun&) const {}
 void TTargetWriter::WriteHorizontalRule(WriterRun&) const {}
-void TTargetWriter::WriteIncludedFileStart(WriterRun&) const {}
-void TTargetWriter::WriteIndentGroupEnd(WriterRun&) const {}
-void TTargetWriter::WriteIndentGroupStart(WriterRun&) const {}
-void TTargetWriter::WriteIndexMarkerTags(WriterRun&, TIndexEntry&, bool, bool, const std::string&,
-                                         const std::string&) const {}
 void TTargetWriter::WriteLineBlockEnd(WriterRun&) const {}
 void TTargetWriter::WriteLineBlockStart(WriterRun&) const {}
 void TTargetWriter::WriteLineDrawingEnd(WriterRun&) const {}
-void TTargetWriter::WriteLinkAddressEnd(WriterRun&) const {}
-void TTargetWriter::WriteLinkAddressRest(WriterRun&, const TIndexEntry&, bool, bool) const {}
-void TTargetWriter::WriteLinkAddressStart(WriterRun&, const std::string&) const {}
-void TTargetWriter::WriteListEnd(WriterRun&, std::int32_t) const {}
-void TTargetWriter::WriteListOpen(WriterRun&, std::int32_t) const {}
-void TTargetWriter::WriteListParagraphsEnd(WriterRun&) const {}
-void TTargetWriter::WriteRawBlockStart(WriterRun&) const {}
-void TTargetWriter::WriteRawBlockChar(WriterRun&, std::uint8_t) const {}
-void TTargetWriter::WriteStatusText(WriterRun&, bool, const THeadingNode*, std::string_view,
-                                    TExpansionRecord*) const {}
-void TTargetWriter::WriteSubchapterListEnd(WriterRun&) const {}
-void TTargetWriter::WriteSubchapterListItem(WriterRun&) const {}
-void TTargetWriter::WriteSubchapterListStart(WriterRun&) const {}
-void TTargetWriter::WriteTableCaptionEnd(WriterRun&) const {}
-void TTargetWriter::WriteTitle(WriterRun&) const {}
-void TTargetWriter::WriteToggleHighlight(WriterRun&) const {}
+void TTargetWriter::WriteListEnd(WriterRun&, TListKind) const {}
+void TTargetWriter::WriteListOpen(WriterRun&, TListKind) const {}
 void TTargetWriter::WriteToggleSwitch(WriterRun&, std::string&, int, bool) const {}
-void TTargetWriter::WriteTopicBodyEnd(WriterRun&, bool) const {}
 void TTargetWriter::WriteTopicFileEnd(WriterRun&) const {}
-void TTargetWriter::WriteTopicFileRule(WriterRun&) const {}
-void TTargetWriter::WriteTopicFileTitle(WriterRun&, bool) const {}
-void TTargetWriter::WriteTopicLineBlockEnd(WriterRun&) const {}
 
 // Plain text as the default of each event: one ".TXT" file, breaks as line ends, headings on
 // lines of their own, no fonts, link markup, frames, notes pages or help files.
@@ -129,39 +83,41 @@ void TTargetWriter::WriteRunStart(WriterRun& run) const {
 void TTargetWriter::WriteRunEnd(WriterRun&) const {}
 void TTargetWriter::WriteProjectFiles(WriterRun& run) const { CloseOutputFile(run); }
 std::string TTargetWriter::HelpCompilerInput(const WriterRun&) const { return {}; }
-std::string TTargetWriter::PictureCopyName(const WriterRun&, const std::string& name) const {
-  return name;
-}
-bool TTargetWriter::TakesFrameCommand(const WriterRun&, std::string_view) const { return false; }
 
 // ---- Topics and headings ----
 void TTargetWriter::WriteHeadingStart(WriterRun& run, const THeadingStart& heading) const {
   if (!heading.First) run.Passes.OutputFile += "\r\n";
 }
-void TTargetWriter::WriteHeadingEnd(WriterRun& run, char, int) const {
+void TTargetWriter::WriteHeadingEnd(WriterRun& run, const THeadingEnd&) const {
   run.Passes.OutputFile += "\r\n";
 }
-bool TTargetWriter::WritesHeadingCopy(const WriterRun&, char) const { return false; }
-void TTargetWriter::WriteHeadingCopyText(WriterRun&, std::string_view, int, char) const {}
-void TTargetWriter::WriteHeadingCopyEnd(WriterRun&) const {}
-void TTargetWriter::WriteMainChapterLinkEnd(WriterRun& run) const { WriteLineBreak(run); }
-bool TTargetWriter::WritesGapBreaks(const WriterRun&) const { return true; }
-bool TTargetWriter::WritesStatusTexts(const WriterRun&) const { return false; }
-void TTargetWriter::WriteTopicTextEnd(WriterRun& run) const {
-  if (WritesGapBreaks(run)) run.Passes.OutputFile += "\r\n";
+void TTargetWriter::WriteGap(WriterRun& run, TGapKind kind) const {
+  std::string& out = run.Passes.OutputFile;
+  switch (kind) {
+    case TGapKind::TopicTextEnd:
+      out += "\r\n";
+      break;
+    case TGapKind::BeforeChapterLinks:
+      WriteLineBreak(run);
+      break;
+    case TGapKind::BetweenTopics:
+      out += "\r\n";
+      WriteLineBreak(run);
+      out += "\r\n";
+      break;
+    case TGapKind::SubtopicAfterHeading:
+      WriteLineBreak(run);
+      break;
+    case TGapKind::SubtopicAfterText:
+      WriteParagraphBreak(run);
+      break;
+  }
 }
-bool TTargetWriter::WriteTextStartAfterHeading(WriterRun& run, bool) const {
-  return StartTextWithNoLineEnds(run);
-}
-void TTargetWriter::TakeTopicId(WriterRun&, std::string_view) const {}
-bool TTargetWriter::StartFrameGroup(WriterRun&, std::string_view) const { return false; }
-bool TTargetWriter::HeadingEndStartsLineCount(const WriterRun&) const { return false; }
 
 // ---- Running text ----
 TTargetWriter::TFootnotePlace TTargetWriter::FootnotePlace(const WriterRun&) const {
   return TFootnotePlace::RunningText;
 }
-bool TTargetWriter::ReportsFootnoteInFootnote(const WriterRun&) const { return true; }
 // A note's text stays where the passes give it (in place, or after its topic), on lines of its
 // own: its words never run into the sentence around it.
 void TTargetWriter::WriteFootnoteBegin(WriterRun& run, std::int32_t, const std::string&,
@@ -182,14 +138,13 @@ void TTargetWriter::WriteFootnoteNoteLineEnd(WriterRun& run, bool lineBreak) con
 }
 void TTargetWriter::WriteFootnoteNoteEnd(WriterRun& run) const { WriteLineBreak(run); }
 void TTargetWriter::WriteTopicEnd(WriterRun&, char) const {}
-void TTargetWriter::EndFootnoteAtTopicEnd(WriterRun&) const {}
 void TTargetWriter::WriteIndentMargin(WriterRun&) const {}
-void TTargetWriter::WriteListItemStart(WriterRun& run, int, std::int32_t, int) const {
+void TTargetWriter::WriteListItemStart(WriterRun& run, int, TListKind, int) const {
   run.Passes.OutputFile += "\r\n";
 }
 // The item's text apart from the list character before it.
 void TTargetWriter::WriteListItemTextStart(WriterRun& run) const { run.Passes.OutputFile += ' '; }
-void TTargetWriter::WritePicture(WriterRun& run, const std::string& name, std::uint8_t) const {
+void TTargetWriter::WritePicture(WriterRun& run, const std::string& name, TPictureAlignment) const {
   WriteInlineGraphic(run, name);
 }
 void TTargetWriter::WriteCentreStart(WriterRun&) const {}
@@ -232,7 +187,7 @@ bool TTargetWriter::WriteTableStart(WriterRun& run, TTableWriting& tw, const std
   return false;
 }
 void TTargetWriter::WriteTableRowStart(WriterRun& run, TTableWriting& tw,
-                                       const std::vector<int>&) const {
+                                       const std::vector<TMergeMark>&) const {
   if (tw.RowOpen) run.Passes.OutputFile += "\r\n";
   tw.RowOpen = true;
   tw.CellsInRow = 0;
@@ -251,11 +206,5 @@ void TTargetWriter::WriteTableEnd(WriterRun& run, TTableWriting& tw) const {
   if (tw.RowOpen) run.Passes.OutputFile += "\r\n";
   tw.RowOpen = false;
 }
-
-// ---- Index and help files: plain text has none ----
-void TTargetWriter::WriteTopicKeywords(WriterRun&, std::uint16_t) const {}
-void TTargetWriter::WritePanelIdDefinition(WriterRun&, const std::string&,
-                                           const std::string&) const {}
-void TTargetWriter::WriteHelpTableFiles(WriterRun&) const {}
 
 }  // namespace skeldon

@@ -3,7 +3,8 @@
 // passes call these and never ask which target runs; the differences inside a family live in its
 // implementation.
 // The base writes each event as plain text, so that a family overrides only what it writes
-// otherwise.
+// otherwise. The events here are those any target may write; the ones only the shipped families
+// write (frames, help topics' headings, page anchors, help tables) are in family_events.h.
 #pragma once
 
 #include <array>
@@ -15,6 +16,8 @@
 
 #include "compiler/foundation/char_conversion.h"
 #include "compiler/foundation/targets.h"
+#include "compiler/writers/family_events.h"
+#include "compiler/writers/target_kinds.h"
 #include "compiler/writers/target_table.h"
 #include "compiler/writers/writer_run.h"
 
@@ -41,6 +44,10 @@ struct TTargetTraits {
   const TCharTable* Chars = &kPlainTextChars;
   const char* HelpContentsExtension = "";
   const char* HelpIndexExtension = "";
+  // The extension of the pages the run names (topic pages, contents and index pages), in full
+  // and in small letters: the run cuts it to a dot and three letters for short names and writes
+  // it in capitals where the settings ask (ChoosePageExtension).
+  const char* PageExtension = ".txt";
   bool FirstHeadingStartsFile = false;
   // What a footnote's anchor shows when no picture stands for it.
   const char* FootnoteAnchorText = "**";
@@ -140,29 +147,22 @@ struct TTargetTraits {
   bool HasRowSpans = false;
 };
 
-class TTargetWriter {
+// The events every target writes, or takes the base's plain text for; the family-only events
+// it inherits (family_events.h) have defaults a new target keeps.
+class TTargetWriter : public TFamilyEvents {
  public:
-  virtual ~TTargetWriter() = default;
-
   // ---- Run and files ----
 
-  // Switches the target implies, set once its flags are known (WinHelp 3 has no frames).
-  virtual void ApplyTargetSwitches(WriterRun& run) const;
   // What the run announces it writes.
   virtual std::string OutputFilesText(const WriterRun& run) const;
   // Once the target is known, before the source is read: the family's own state of the run
   // (its member of WriterRun) starts afresh, with what it reads from disk for every page.
   virtual void PrepareRun(WriterRun& run) const;
-  // Before the heading pass: the names of the run's files that the passes use before any is
-  // written.
-  virtual void NameRunFiles(WriterRun& run) const;
   // Before the output pass: opens the output and writes what stands before the first heading.
   virtual void WriteRunStart(WriterRun& run) const;
   // After WriteRunStart, before the output pass reads the source: what the family keeps for the
   // output pass starts afresh.
   virtual void StartOutputPass(WriterRun& run) const;
-  // Closes the indent group still open at the end of the text.
-  virtual void WriteIndentGroupEnd(WriterRun& run) const;
   // After the output pass: what follows the last text, and the pages that hold no text.
   virtual void WriteRunEnd(WriterRun& run) const;
   // The project and contents files of the help compiler; the output file is closed.
@@ -172,35 +172,9 @@ class TTargetWriter {
   // The closing messages, once the files are written (pageCount: the pages of a page target):
   // those the target's row names.
   virtual void ReportCreatedFiles(WriterRun& run, std::int64_t pageCount) const;
-  // Tells the reporter that the output can be looked at as it stands.
-  virtual void AnnounceOutputReady(WriterRun& run) const;
-  // Where a picture of the text is kept for the output, and the folder made for it.
-  virtual std::string PictureCopyName(const WriterRun& run, const std::string& name) const;
-  virtual void MakePictureDirectory(const WriterRun& run) const;
-  // A help file or program name as the output names it.
-  virtual std::string ExternalFileName(const WriterRun& run, std::string name) const;
-  // Whether a frame command (.WA/.FA) with these words opens a frame group.
-  virtual bool TakesFrameCommand(const WriterRun& run, std::string_view argument) const;
 
   // ---- Topics and headings ----
-  // heading lines and the heading pass
 
-  // The closing markup of a heading line. tagDigit: the heading tag's digit for its level
-  // (.HS); lastLevel: the level of the heading (1 to 6).
-  virtual void WriteHeadingEnd(WriterRun& run, char tagDigit, int lastLevel) const;
-  // Whether the copy is written; letter: the level's font letter, 0 where none is given.
-  virtual bool WritesHeadingCopy(const WriterRun& run, char letter) const;
-  virtual void WriteHeadingCopyStart(WriterRun& run) const;
-  // The copy's font and text, up to its line end; the copy's end follows the running font.
-  virtual void WriteHeadingCopyText(WriterRun& run, std::string_view text, int level,
-                                    char letter) const;
-  virtual void WriteHeadingCopyEnd(WriterRun& run) const;
-  // After the heading line and its copy.
-  virtual void WriteAfterHeading(WriterRun& run) const;
-  // The end of the line of the link back to the main chapter.
-  virtual void WriteMainChapterLinkEnd(WriterRun& run) const;
-
-  // topic switch and the output pass
   // What the pass knows of a heading when its opening markup is written.
   struct THeadingStart {
     std::uint8_t Level = 1;
@@ -212,55 +186,51 @@ class TTargetWriter {
     bool PanelIdWanted = false;
     std::int32_t FrameGroupBase = 0;
   };
-  // The share of the page and the font of the frame that shows a page's footnotes.
-  struct TFootnoteFrame {
-    std::uint8_t Percent = 15;
-    char Font = '@';
-  };
-  // Ends the nested indentation of the topic; false where none was open.
-  virtual bool EndNestedIndentation(WriterRun& run) const;
-  // Whether the pass writes the line breaks that space links and headings at a topic switch.
-  virtual bool WritesGapBreaks(const WriterRun& run) const;
-  virtual void WriteSubchapterListStart(WriterRun& run) const;
-  virtual void WriteSubchapterListItem(WriterRun& run) const;
-  virtual void WriteSubchapterListEnd(WriterRun& run) const;
-  // The line end after the text of a topic that ends (where the target writes gap breaks).
-  virtual void WriteTopicTextEnd(WriterRun& run) const;
-  // Whether the heading of this level starts a new output file.
-  virtual bool StartsFileAtHeading(const WriterRun& run, std::uint8_t level) const;
-  // The end of the topic file that the file of the next topic follows.
-  virtual void WriteTopicFileEnd(WriterRun& run) const;
-  // The page of a frame group that holds the group's windows.
-  virtual void WriteGroupFrameset(WriterRun& run, THeadingNode* node, std::int32_t group) const;
-  // Creates the file of the topic that starts (with its footnote frameset where it has one).
-  virtual void OpenTopicFile(WriterRun& run, THeadingNode* node, bool groupPage,
-                             const TFootnoteFrame& frame) const;
-  // The document title and the button bar at the top of a new topic file.
-  virtual void WriteTopicFileTitle(WriterRun& run, bool groupPage) const;
-  // The rule under the top of a new topic file.
-  virtual void WriteTopicFileRule(WriterRun& run) const;
-  // The rule before a heading that starts no file; false where none is written.
-  virtual bool WriteHeadingRule(WriterRun& run, std::uint8_t level) const;
-  // Unformatted text still open when the topic ends.
-  virtual void WriteTopicLineBlockEnd(WriterRun& run) const;
-  // The end of the text of the topic that ends; topicOpen: a topic was open.
-  virtual void WriteTopicBodyEnd(WriterRun& run, bool topicOpen) const;
   virtual void WriteHeadingStart(WriterRun& run, const THeadingStart& heading) const;
-  // The end of the collected heading text, before the heading line is written.
-  virtual void WriteHeadingTextEnd(WriterRun& run) const;
-  // The line end of a heading whose line is followed by a dot line.
-  virtual void WriteHeadingEndBeforeDotLine(WriterRun& run) const;
-  // The running text after a heading begins; returns whether it opened the centered block.
-  virtual bool WriteTextStartAfterHeading(WriterRun& run, bool centered) const;
+  // What the pass knows of a heading when its closing markup is written: enough for an anchor
+  // after the heading without state of the family's own.
+  struct THeadingEnd {
+    char TagDigit = '1';       // the heading tag's digit for its level (.HS)
+    int Level = 1;             // the level of the heading (1 to 6)
+    std::uint16_t Number = 0;  // the heading's number, as its THeadingStart had it
+  };
+  // The closing markup of a heading line.
+  virtual void WriteHeadingEnd(WriterRun& run, const THeadingEnd& heading) const;
+  // The gaps a topic switch leaves between the parts of the output, each written whole by the
+  // target. The base writes line ends with a line break (WriteLineBreak) in the gaps that
+  // space links and headings.
+  enum class TGapKind {
+    TopicTextEnd,        // after the text of the topic that ends; the base: a line end
+    BeforeChapterLinks,  // before the sub- and next-chapter links' label, where a line break
+                         // (not a paragraph break) sets them off; the base: a line break
+    BetweenTopics,       // before the next heading; the base: a line break between line ends
+    // Where no chapter links are written, before a sub-topic: after a heading without text,
+    // the base: a line break; after the topic's text, the base: a paragraph break.
+    SubtopicAfterHeading,
+    SubtopicAfterText,
+  };
+  virtual void WriteGap(WriterRun& run, TGapKind kind) const;
+  // Ends the nested indentation of the topic (where the traits ask for NestsIndentation); false
+  // where none was open.
+  virtual bool EndNestedIndentation(WriterRun& run) const;
   // The end of a topic, once its text is written, and of the last at the end of the text:
   // what the family held back for it (the notes it writes at the topic's end, in noteFont,
   // their text copied by run.SourceCopy.Note). The base holds nothing back.
   virtual void WriteTopicEnd(WriterRun& run, char noteFont) const;
-  // A footnote left open at a topic switch was ended there by its end character: what the
-  // family keeps for an open note ends too, whether or not the end character still closed it.
-  virtual void EndFootnoteAtTopicEnd(WriterRun& run) const;
-  // One character of a raw HTML block.
-  virtual void WriteRawBlockChar(WriterRun& run, std::uint8_t c) const;
+
+  // Files of their own for topics. The share of the page and the font of the frame that shows
+  // a page's footnotes.
+  struct TFootnoteFrame {
+    std::uint8_t Percent = 15;
+    char Font = '@';
+  };
+  // Whether the heading of this level starts a new output file.
+  virtual bool StartsFileAtHeading(const WriterRun& run, std::uint8_t level) const;
+  // The end of the topic file that the file of the next topic follows.
+  virtual void WriteTopicFileEnd(WriterRun& run) const;
+  // Creates the file of the topic that starts (with its footnote frameset where it has one).
+  virtual void OpenTopicFile(WriterRun& run, THeadingNode* node, bool groupPage,
+                             const TFootnoteFrame& frame) const;
 
   // ---- Running text ----
 
@@ -273,8 +243,6 @@ class TTargetWriter {
   // sentence around it.
   enum class TFootnotePlace { RunningText, NotesPage, TopicEnd };
   virtual TFootnotePlace FootnotePlace(const WriterRun& run) const;
-  // Whether a footnote begin inside an open footnote is reported as a missing end.
-  virtual bool ReportsFootnoteInFootnote(const WriterRun& run) const;
   // The mark of footnote n in the running text (and, for the notes page, the start of its note);
   // anchor: the anchor text, picture: the anchor's graphics character's picture, or empty.
   virtual void WriteFootnoteBegin(WriterRun& run, std::int32_t n, const std::string& anchor,
@@ -290,26 +258,25 @@ class TTargetWriter {
   // The margin of the line's indentation (Markup.IndentLevel + MarginLevel) after a change.
   // Line starts and lists.
   virtual void WriteIndentMargin(WriterRun& run) const;
-  virtual void WriteListOpen(WriterRun& run, std::int32_t listType) const;
+  virtual void WriteListOpen(WriterRun& run, TListKind kind) const;
   // The start of an item at level (Markup.ListLevel is still the level before it); counter: its
   // number in a numbered list.
-  virtual void WriteListItemStart(WriterRun& run, int level, std::int32_t listType,
-                                  int counter) const;
+  virtual void WriteListItemStart(WriterRun& run, int level, TListKind kind, int counter) const;
   // After the list character of an item paragraph, before its text.
   virtual void WriteListItemTextStart(WriterRun& run) const;
-  // The end of the item paragraphs of a list, back to the running margin.
-  virtual void WriteListParagraphsEnd(WriterRun& run) const;
-  // The indent group after a break outside lists, carrying the current font again.
-  virtual void WriteIndentGroupStart(WriterRun& run) const;
-  // The end of a line of a line-drawing block.
-  virtual void WriteLineDrawingLineEnd(WriterRun& run) const;
+  virtual void WriteListEnd(WriterRun& run, TListKind kind) const;
 
   // Pictures. The name a picture command or graphics character names, looked up in the picture
   // directory (.BD) where the target's pages refer to it there.
   virtual std::string PictureFileName(const WriterRun& run, const std::string& directory,
                                       std::string_view name) const;
-  // A picture of the .BM command; alignment: 0 none, 1 centre, 2 left, 3 right.
-  virtual void WritePicture(WriterRun& run, const std::string& name, std::uint8_t alignment) const;
+  // A picture of the .BM command.
+  virtual void WritePicture(WriterRun& run, const std::string& name,
+                            TPictureAlignment alignment) const;
+  // Pictures in running text.
+  virtual void WriteInlineGraphic(WriterRun& run, std::string_view name) const;
+  // A graphic character's picture, with the line ends it stands between.
+  virtual void WriteGraphicCharPicture(WriterRun& run, std::string_view name) const;
 
   // dot commands
   virtual void WriteCentreStart(WriterRun& run) const;
@@ -317,23 +284,6 @@ class TTargetWriter {
   // .LM: level is the margin asked for (1 without a number).
   virtual void SetLeftMargin(WriterRun& run, int level) const;
   virtual void WriteHorizontalRule(WriterRun& run) const;
-  virtual void WriteTitle(WriterRun& run) const;
-  // .<> and .><: the browse buttons.
-  virtual void WriteBrowseButtons(WriterRun& run) const;
-  // .ID in the output pass: the topic's id.
-  virtual void TakeTopicId(WriterRun& run, std::string_view text) const;
-  // A dot line of the target's own markup, starting with ":" or "<" (line: without the dot).
-  virtual void WriteColonLine(WriterRun& run, std::string_view line) const;
-  virtual void WriteAngleLine(WriterRun& run, std::string_view line) const;
-  // .FA/.WA: notes the frame group and lays out its frames from the command's words; returns
-  // whether it makes a frame page (it counts in the final total).
-  virtual bool StartFrameGroup(WriterRun& run, std::string_view words) const;
-  // .HT: the start of a raw block.
-  virtual void WriteRawBlockStart(WriterRun& run) const;
-  // A heading ended by a dot command: whether the line ends are counted afresh, whether the
-  // indent group opens again, and what ends the heading before the command's markup.
-  virtual bool HeadingEndStartsLineCount(const WriterRun& run) const;
-  virtual void WriteHeadingEndBeforeCommand(WriterRun& run) const;
 
   // How the breaks that source line ends stand for are written.
   struct TLineEndMarkup {
@@ -348,7 +298,6 @@ class TTargetWriter {
   // here; beforeFontChange: the one before a font's markup. False where the text now written
   // stands inside a string of the target's markup that a line end would break.
   virtual bool WritesLayoutLineEnd(const WriterRun& run, bool beforeFontChange) const;
-  virtual void WriteIncludedFileStart(WriterRun& run) const;
   // Blocks of unformatted lines (.BA/.BE, .FM OFF/ON).
   virtual void WriteLineBlockStart(WriterRun& run) const;
   virtual void WriteLineBlockEnd(WriterRun& run) const;
@@ -359,52 +308,30 @@ class TTargetWriter {
   // A highlighting toggle (not the font toggle) switched on or off; toggle: its index in
   // kToggleDefs.
   virtual void WriteToggleSwitch(WriterRun& run, std::string& f, int toggle, bool on) const;
-  // The highlight of the toggles now on, for a target that writes it apart from each switch.
-  virtual void WriteToggleHighlight(WriterRun& run) const;
   virtual void WriteLineBreak(WriterRun& run) const;
   virtual void WriteParagraphBreak(WriterRun& run) const;
-
-  // Pictures in running text.
-  virtual void WriteInlineGraphic(WriterRun& run, std::string_view name) const;
-  // A graphic character's picture, with the line ends it stands between.
-  virtual void WriteGraphicCharPicture(WriterRun& run, std::string_view name) const;
 
   // ---- Links ----
 
   // What the opening of an automatic link leaves to the link writer, which keeps the link
-  // state and reads the source for the status-bar texts.
+  // state and reads the source for the status-bar texts (a page anchor's pieces are the
+  // family events' WriteLinkAddress*).
   enum class TLinkOpening { Written, PageAnchor, ExternalLink, ExternalLinkWithIcon };
   // programFile: the entry links to a program outside (a name ending ".exe", ".com", ...).
   virtual TLinkOpening WriteLinkOpening(WriterRun& run, const TIndexEntry& e,
                                         bool programFile) const;
-  // The pieces of a page anchor: the address, the heading and frame it opens, the status-bar
-  // texts on pointing at it and leaving it, and the end of the opening.
-  virtual void WriteLinkAddressStart(WriterRun& run, const std::string& file) const;
-  virtual void WriteLinkAddressRest(WriterRun& run, const TIndexEntry& e, bool headingAnchor,
-                                    bool groupTarget) const;
-  // Whether the anchors of links to other pages carry status-bar texts in this run.
-  virtual bool WritesStatusTexts(const WriterRun& run) const;
-  // A status-bar text, made from the target's template for it; node: the heading whose title
-  // it may show; file: the page it names; record: what the expansion did, where asked.
-  virtual void WriteStatusText(WriterRun& run, bool leaving, const THeadingNode* node,
-                               std::string_view file, TExpansionRecord* record) const;
-  virtual void WriteLinkAddressEnd(WriterRun& run) const;
   virtual void WriteExternalLinkOpening(WriterRun& run, const std::string& address) const;
   // What closes the link to the entry just opened.
   virtual std::string LinkCloseText(const WriterRun& run, const TIndexEntry& e) const;
   virtual void WriteUrlLinkEnd(WriterRun& run, const std::string& url) const;
-  // The list of used external links on the summary page.
-  virtual void WriteExternalLinkList(WriterRun& run) const;
 
-  // ---- Tables and lists ----
-
-  // kind: 0 bulleted, 1 numbered.
-  virtual void WriteListEnd(WriterRun& run, std::int32_t kind) const;
+  // ---- Tables and line drawing ----
 
   // Line-drawing blocks: the block's opening and closing (the font change after the closing is
-  // common).
+  // common), and the end of each of its lines.
   virtual void WriteLineDrawingStart(WriterRun& run) const;
   virtual void WriteLineDrawingEnd(WriterRun& run) const;
+  virtual void WriteLineDrawingLineEnd(WriterRun& run) const;
 
   // Tables. TTableWriting is the state of one table being written, kept by the table writer
   // for the target between the calls.
@@ -422,18 +349,17 @@ class TTargetWriter {
   virtual bool WriteTableStart(WriterRun& run, TTableWriting& tw, const std::string& attributes,
                                const std::string& title, const std::vector<int>& columnStarts,
                                int widest, bool lastHasCells) const;
-  virtual void WriteTableCaptionEnd(WriterRun& run) const;
-  // marks: the merge mark of each column of the new row (0 none, 1 first of a merge, 2 merged
-  // into the one before); empty where the target defines no column edges.
+  // marks: the merge mark of each column 1 .. n of the new row (index 0 unused); empty where the
+  // target defines no column edges.
   virtual void WriteTableRowStart(WriterRun& run, TTableWriting& tw,
-                                  const std::vector<int>& marks) const;
+                                  const std::vector<TMergeMark>& marks) const;
   struct TTableCellFacts {
     int Column = 0;
     int ColSpan = 1;
     int RowSpan = 1;
     bool SameRow = false;  // the cell stands in the row of the cell before it
     bool Numeric = false;  // mostly digits and separators
-    int Alignment = 0;     // the table's alignment setting
+    TTableAlignment Alignment = TTableAlignment::Automatic;  // the table's (.TP)
   };
   virtual void WriteTableCellStart(WriterRun& run, TTableWriting& tw,
                                    const TTableCellFacts& cell) const;
@@ -442,19 +368,7 @@ class TTargetWriter {
   virtual void WriteTableCellEnd(WriterRun& run, TTableWriting& tw, int colSpan) const;
   virtual void WriteTableEnd(WriterRun& run, TTableWriting& tw) const;
 
-  // ---- Index and help files ----
-
-  // Index markers and keywords. A marked index expression at its place in the text (found or
-  // inserted as entry e); the keyword list of a topic.
-  virtual void WriteIndexMarkerTags(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
-                                    const std::string& first, const std::string& second) const;
-  virtual void WriteTopicKeywords(WriterRun& run, std::uint16_t headingNumber) const;
-
-  // Help tables: one definition line of the panel ID file (.ID word [number]); the files for
-  // the application program at the end of the run.
-  virtual void WritePanelIdDefinition(WriterRun& run, const std::string& word,
-                                      const std::string& numberText) const;
-  virtual void WriteHelpTableFiles(WriterRun& run) const;
+  // ---- Contents ----
 
   // A heading as a link to its topic in a contents list; windowPosition: with the window of its
   // frame group; group: the frame group's number or 0.
@@ -469,9 +383,6 @@ class TTargetWriter {
   void WriteHeadingCopyOnNewLine(WriterRun& run, std::string_view text, char letter) const;
   // A graphics character's picture (WriteGraphicCharPicture) between layout line ends.
   void WritePictureBetweenLineEnds(WriterRun& run, std::string_view name) const;
-  // The text after a heading (WriteTextStartAfterHeading) starts with no line ends pending
-  // and opens no block.
-  static bool StartTextWithNoLineEnds(WriterRun& run);
 };
 
 // The writer of each family, one constant object in the family's own file that its rows point

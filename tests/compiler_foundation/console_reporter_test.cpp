@@ -60,7 +60,7 @@ TEST_F(ReporterTest, DotsModeWritesDotsAndSourceErrorEndsTheLine) {
   run->Lines.CurrentSourceLine = 3;
   run->Reporter.ShowProgress();
   run->Reporter.ShowProgress();
-  run->Reporter.ReportSourceError("bad thing", 0);
+  run->Reporter.ReportSourceError("bad thing");
   EXPECT_EQ(run.console->Text, "..\nPar 3: bad thing\n");
 }
 
@@ -115,9 +115,9 @@ TEST_F(ReporterTest, FollowUpWarningsWithinFiveLinesAreHidden) {
     run.console->Text.clear();
     run->RunSuccess = true;
     run->Lines.CurrentSourceLine = c.line;
-    run->Reporter.ReportSourceError("heading too long", 2);
+    run->Reporter.ReportSourceError("heading too long", TSourceErrorKind::Spaced);
     EXPECT_EQ(!run.console->Text.empty(), c.shown) << "line " << c.line;
-    EXPECT_FALSE(run->RunSuccess) << "every kind-2 report marks the run";
+    EXPECT_FALSE(run->RunSuccess) << "every spaced report marks the run";
     EXPECT_EQ(run->Lines.LastMessageLine, c.line);
   }
 }
@@ -135,7 +135,7 @@ TEST_F(ReporterTest, UnknownDotCommandReportDependsOnQuietAndWordStarInput) {
     run->Switches.WordStarInput = c.wordStar;
     run->RunSuccess = true;
     run->Lines.CurrentSourceLine = 5;
-    run->Reporter.ReportSourceError("unknown dot command .XY", 3);
+    run->Reporter.ReportSourceError("unknown dot command .XY", TSourceErrorKind::Quietable);
     EXPECT_EQ(run.console->Text == "Par 5: unknown dot command .XY\n", c.shown);
     EXPECT_EQ(run.console->Text.empty(), !c.shown);
     // A hidden kind-3 report leaves the run successful.
@@ -147,13 +147,13 @@ TEST_F(ReporterTest, GermanErrorOnDotCommandLineNamesThatLine) {
   run->Language = 1;
   run->Lines.CurrentSourceLine = 8;
   run->Lines.ErrorLineOffset = 1;
-  run->Reporter.ReportSourceError("Fehler bei Punktbefehl BT", 0);
+  run->Reporter.ReportSourceError("Fehler bei Punktbefehl BT");
   EXPECT_EQ(run.console->Text, "Abs 7: Fehler bei Punktbefehl BT\n");
 }
 
 TEST_F(ReporterTest, DebugModeWaitsForAKeyAfterASourceError) {
   run->Switches.DebugEcho = true;
-  run->Reporter.ReportSourceError("y", 0);
+  run->Reporter.ReportSourceError("y");
   EXPECT_EQ(run.console->KeyWaits, 1);
   EXPECT_NE(run.console->Text.find("press any key\n"), std::string::npos);
 }
@@ -274,7 +274,7 @@ TEST_F(ReporterTest, CompletedRunWithSourceErrorPlaysFailureSound) {
   run->Ini.BeepOn = true;
   run->RunCompleted = true;
   run->RunSuccess = true;
-  run->Reporter.ReportSourceError("y", 0);
+  run->Reporter.ReportSourceError("y");
   run->Reporter.FinishRun(false);
   EXPECT_EQ(run.sound.calls(), (std::vector<Call>{{Kind::beep, 100, 500}}));
   run.sound.clear();

@@ -228,8 +228,7 @@ TEST(FileNames, DosNameWarningOnEveryCallKeepsTheLongName) {
 
 struct TopicCase {
   std::int16_t Number;
-  bool Frame;
-  std::uint8_t Kind;
+  TTopicPage Page;
   const char* Expected;
   const char* IdName;
 };
@@ -238,12 +237,12 @@ TEST(FileNames, MakeTopicFileName) {
   // The whole name passes through the casing rule, the "F"/"T"/"N" suffix included, so with
   // small other letters it is written small; every link asks for the name here and agrees.
   const TopicCase cases[] = {
-      {7, false, 0, "N007.html", ""},        {12, false, 0, "N012.html", ""},
-      {123, false, 0, "N123.html", ""},      {1234, false, 0, "N1234.html", ""},
-      {7, true, 0, "N007f.html", ""},        {7, false, 1, "N007t.html", ""},
-      {7, false, 2, "N007n.html", ""},       {0, false, 0, "N000.html", ""},
-      {20, false, 0, "Intro.html", "Intro"}, {20, true, 0, "N020f.html", ""},
-      {20, false, 1, "N020t.html", ""},      {21, false, 0, "N021.html", ""},
+      {7, TTopicPage::Topic, "N007.html", ""},        {12, TTopicPage::Topic, "N012.html", ""},
+      {123, TTopicPage::Topic, "N123.html", ""},      {1234, TTopicPage::Topic, "N1234.html", ""},
+      {7, TTopicPage::Frameset, "N007f.html", ""},    {7, TTopicPage::Text, "N007t.html", ""},
+      {7, TTopicPage::Notes, "N007n.html", ""},       {0, TTopicPage::Topic, "N000.html", ""},
+      {20, TTopicPage::Topic, "Intro.html", "Intro"}, {20, TTopicPage::Frameset, "N020f.html", ""},
+      {20, TTopicPage::Text, "N020t.html", ""},       {21, TTopicPage::Topic, "N021.html", ""},
   };
   FoundationTestRun r(ProgramStartRun());
   r->FileNames.PageExtension = ".html";
@@ -253,23 +252,23 @@ TEST(FileNames, MakeTopicFileName) {
   for (int round = 0; round < 2; ++round)
     for (const TopicCase& c : cases) {
       r->FileNames.LastPageIdName = "stale";
-      EXPECT_EQ(MakeTopicFileName(*r, c.Number, c.Frame, c.Kind), c.Expected) << c.Number;
+      EXPECT_EQ(MakeTopicFileName(*r, c.Number, c.Page), c.Expected) << c.Number;
       EXPECT_EQ(r->FileNames.LastPageIdName, c.IdName) << c.Number << " round " << round;
     }
   // A page extension cut short when the first page could not be made applies to later names.
   r->FileNames.PageExtension = ".htm";
-  EXPECT_EQ(MakeTopicFileName(*r, 12, false, 0), "N012.htm");
+  EXPECT_EQ(MakeTopicFileName(*r, 12), "N012.htm");
   r->FileNames.PageExtension = ".html";
   // The prefix stands in front of both forms; the base is cut to 100 characters.
   r->Switches.PageNamePrefix = "man";
-  EXPECT_EQ(MakeTopicFileName(*r, 5, false, 0), "Mann005.html");
-  EXPECT_EQ(MakeTopicFileName(*r, 20, false, 0), "Manintro.html");
+  EXPECT_EQ(MakeTopicFileName(*r, 5), "Mann005.html");
+  EXPECT_EQ(MakeTopicFileName(*r, 20), "Manintro.html");
   r->Switches.PageNamePrefix.clear();
   r->Ini.CapitalOtherLetters = true;
-  EXPECT_EQ(MakeTopicFileName(*r, 7, true, 0), "N007F.HTML");
+  EXPECT_EQ(MakeTopicFileName(*r, 7, TTopicPage::Frameset), "N007F.HTML");
   r->Ini.CapitalOtherLetters = false;
   r->FileNames.IdMarkList = {{3, std::string(120, 'a')}};
-  EXPECT_EQ(MakeTopicFileName(*r, 3, false, 0), "A" + std::string(99, 'a') + ".html");
+  EXPECT_EQ(MakeTopicFileName(*r, 3), "A" + std::string(99, 'a') + ".html");
 }
 
 // The memo of page names: whatever setting a name is made from changes between the calls (an
@@ -303,7 +302,7 @@ TEST(FileNames, TopicNameMemoFollowsEverySetting) {
     const auto make = [&] {
       r->FileNames.LastPageIdName = "stale";
       const std::size_t before = r.console->Text.size();
-      const std::string name = MakeTopicFileName(*r, number, false, 0);
+      const std::string name = MakeTopicFileName(*r, number);
       return name + "|" + r->FileNames.LastPageIdName + "|" + r.console->Text.substr(before);
     };
     const std::string kept = make();
@@ -321,10 +320,10 @@ TEST(FileNames, TopicNameTooLongForDosIsReportedAtEachUse) {
   r->FileNames.PageExtension = ".htm";
   r->Ini.DosFileNames = true;
   r->Switches.PageNamePrefix = "longprefix";
-  EXPECT_EQ(MakeTopicFileName(*r, 7, false, 0), "longprefixn007.htm");
+  EXPECT_EQ(MakeTopicFileName(*r, 7), "longprefixn007.htm");
   const std::string once = r.console->Text;
   ASSERT_NE(once, "");
-  EXPECT_EQ(MakeTopicFileName(*r, 7, false, 0), "longprefixn007.htm");
+  EXPECT_EQ(MakeTopicFileName(*r, 7), "longprefixn007.htm");
   EXPECT_EQ(r.console->Text, once + once);
 }
 
@@ -345,24 +344,26 @@ TEST(FileNames, FixedPageNames) {
   EXPECT_EQ(IndexFileName(*r), "C:\\docs\\manual.HHK");
 }
 
+// The target's extension, cut for short names and in capitals as the settings ask; one that is
+// short already stays whole.
 TEST(FileNames, ChoosePageExtension) {
   struct Case {
+    const char* Extension;
     int ExtensionLength;
     bool CapitalOther;
     bool Fat;
     const char* Expected;
   };
-  const Case cases[] = {{5, false, false, ".html"},
-                        {4, false, false, ".htm"},
-                        {5, true, false, ".HTML"},
-                        {4, true, false, ".HTM"},
-                        {5, false, true, ".HTM"}};
+  const Case cases[] = {{".html", 5, false, false, ".html"}, {".html", 4, false, false, ".htm"},
+                        {".html", 5, true, false, ".HTML"},  {".html", 4, true, false, ".HTM"},
+                        {".html", 5, false, true, ".HTM"},   {".md", 4, true, false, ".MD"},
+                        {".text", 5, false, true, ".TEX"},   {".txt", 4, false, false, ".txt"}};
   for (const Case& c : cases) {
     FoundationTestRun r(ProgramStartRun());
     r->Ini.ExtensionLength = c.ExtensionLength;
     r->Ini.CapitalOtherLetters = c.CapitalOther;
     r->Switches.FatFileNames = c.Fat;
-    EXPECT_EQ(ChoosePageExtension(*r), c.Expected);
+    EXPECT_EQ(ChoosePageExtension(*r, c.Extension), c.Expected) << c.Extension;
   }
 }
 

@@ -14,7 +14,7 @@ using IniValuesTest = FontDefinitionTest;
 
 TEST_F(IniValuesTest, FaceSizeAndHtmlColour) {
   const TFontDef& f = Parse('A', "Arial,Helvetica 12 Red");
-  EXPECT_EQ(f.RtfFamily, 1);
+  EXPECT_EQ(f.RtfFamily, TRtfFontFamily::Swiss);
   EXPECT_EQ(f.RtfFontName, "fnil");
   EXPECT_EQ(f.SizeInPoints, 12);
   EXPECT_EQ(f.LastSizeValue, 12);
@@ -73,11 +73,11 @@ TEST_F(IniValuesTest, ColourWordsByCase) {
 TEST_F(IniValuesTest, FaceNamesTagsRtfNamesAndFlags) {
   const TFontDef& f = Parse('e', "Times_New_Roman froman:Times_New_Roman EM center omitlinks");
   EXPECT_EQ(f.RtfFontName, "froman times new roman");
-  EXPECT_EQ(f.RtfFamily, 2);
+  EXPECT_EQ(f.RtfFamily, TRtfFontFamily::Roman);
   EXPECT_EQ(f.HtmlTag, "EM");
   EXPECT_EQ(f.Centre, 1);
   EXPECT_TRUE(run->IniValues.FontOmitsLinks[FontLetterIndex('e')]);
-  EXPECT_EQ(Parse('f', "courier,system PRE linestandard").RtfFamily, 3);
+  EXPECT_EQ(Parse('f', "courier,system PRE linestandard").RtfFamily, TRtfFontFamily::Modern);
   EXPECT_EQ(run->IniValues.LineStandardFont, 'f');
   EXPECT_EQ(run->IniValues.FontDefs[FontLetterIndex('f')].HtmlTag, "PRE");
 }

@@ -1,7 +1,10 @@
 // The heading copy's comma swap and the closing markup of headings.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "compiler/passes/heading_lines.h"
+#include "tests/compiler_passes/test_text_target.h"
 #include "tests/support/compiler_test_support.h"
 
 using namespace skeldon;
@@ -81,6 +84,33 @@ TEST(CollectedHeadingText, SoftLineEndJoinsHeadingLinesWithOneBlank) {
   ASSERT_EQ(r.ExitCode, -1) << r.Console;
   const std::string& rtf = FileOf(r, "DOC.RTF");
   EXPECT_NE(rtf.find("\\par \r\n\\f0\\fs20\\cf0 Long heading\r\n"), std::string::npos) << rtf;
+}
+
+// The test target with an anchor after each heading, made from the number the pass gives
+// WriteHeadingEnd alone.
+class THeadingAnchorTarget : public TTestTextTarget {
+ public:
+  void WriteHeadingEnd(WriterRun& run, const THeadingEnd& heading) const override {
+    run.Passes.OutputFile += " (#" + std::to_string(heading.Number) + ")";
+    TTestTextTarget::WriteHeadingEnd(run, heading);
+  }
+};
+constinit const THeadingAnchorTarget kHeadingAnchorTarget;
+constinit const TTargetRow kHeadingAnchorRow = TestTextRow(kHeadingAnchorTarget);
+
+// Each road that ends a heading line gives its own heading's number: running text after it, a
+// dot line, the next heading (no text between) and the end of the source.
+TEST(HeadingLines, HeadingEndIsGivenItsHeadingsNumber) {
+  TestRun m(WholeRun(""));
+  UseTestTextTarget(*m, kHeadingAnchorRow);
+  const auto r = CompileText(
+      m, Crlf(".1\nFirst\n\nText one.\n.2\nSecond\n.LM 2\nText two.\n.2\nThird\n.1\nFourth\n"));
+  ASSERT_EQ(r.ExitCode, -1) << r.Console;
+  ASSERT_EQ(m.FileOrder().size(), 1u);
+  const std::string& text = FileOf(r, m.FileOrder()[0]);
+  for (const char* anchored :
+       {"First (#1)\r\n", "Second (#2)\r\n", "Third (#3)\r\n", "Fourth (#4)\r\n"})
+    EXPECT_TRUE(Contains(text, anchored)) << anchored << "\n" << text;
 }
 
 struct THeadingCase {

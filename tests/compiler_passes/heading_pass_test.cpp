@@ -163,10 +163,9 @@ TEST(FrameGroups, OpenedOnlyWhereTheOutputPassOpensThem) {
     if (!m->Ini.Target.WrittenBy(kHtmlTargetWriter)) continue;
     for (const THeadingNode* node : order) {
       const std::string anchor = "<a name=\"hd" + std::to_string(node->HeadingNumber) + "\">";
-      const std::string page =
-          FileOf(r, "DOC\\" + MakeTopicFileName(*m, node->FileNumber, false, 0));
+      const std::string page = FileOf(r, "DOC\\" + MakeTopicFileName(*m, node->FileNumber));
       const std::string framed =
-          FileOf(r, "DOC\\" + MakeTopicFileName(*m, node->FileNumber, true, 0));
+          FileOf(r, "DOC\\" + MakeTopicFileName(*m, node->FileNumber, TTopicPage::Frameset));
       EXPECT_TRUE(Contains(page + framed, anchor)) << name << ": " << anchor;
     }
   }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler/passes/run_preparation.h"
+#include "tests/compiler_passes/test_text_target.h"
 #include "tests/support/compiler_test_support.h"
 
 using namespace skeldon;
@@ -75,6 +76,28 @@ TEST(RunPreparation, FatGivesShortExtensions) {
   Target(*m).PrepareRun(*m);
   EXPECT_EQ(m->FileNames.PageExtension, ".html");
   EXPECT_EQ(m->HtmlPage.HeadIncludeExtension, ".head");
+}
+
+// The page extension is the target's row's: a target of text pages gets its own, shortened and
+// in capitals by the same settings as HTML's; the RTF and IPF rows keep HTML's.
+TEST(RunPreparation, PageExtensionComesFromTheTargetsRow) {
+  const struct {
+    const char* Target;
+    bool Fat;
+    const char* Expected;
+  } cases[] = {{"", false, ".txt"},
+               {"", true, ".TXT"},
+               {"htmlhelp", false, ".html"},
+               {"winhelp4", false, ".html"},
+               {"ipf", true, ".HTM"}};
+  for (const auto& c : cases) {
+    TestRun m(WholeRun(c.Target));
+    if (*c.Target == 0) UseTestTextTarget(*m);
+    m->Switches.FatFileNames = c.Fat;
+    m->Ini.CapitalOtherLetters = false;
+    PrepareCompileRun(*m);
+    EXPECT_EQ(m->FileNames.PageExtension, c.Expected) << c.Target << c.Fat;
+  }
 }
 
 TEST(RunPreparation, SourceWithoutExtensionStopsHtmlRun) {

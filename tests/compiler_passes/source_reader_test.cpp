@@ -414,7 +414,7 @@ TEST(Numbers, HeadingReservations) {
   EXPECT_EQ(a.NaturalNumber, 3);
   EXPECT_EQ(a.UsedNumber, 10);
   EXPECT_EQ(a.ReservedValue, 10);
-  EXPECT_EQ(a.Kind, 0);
+  EXPECT_EQ(a.Kind, TReservationKind::Heading);
   EXPECT_EQ(run.Numbering.ReservationList[1].UsedNumber, 12);
   const TNumberReservation& low = run.Numbering.ReservationList[2];
   EXPECT_EQ(low.NaturalNumber, 13);
@@ -445,7 +445,7 @@ TEST(Numbers, FileReservation) {
   EXPECT_EQ(run.Numbering.FileCounter, 6);
   ASSERT_EQ(run.Numbering.ReservationList.size(), 1u);
   EXPECT_EQ(run.Numbering.ReservationList[0].NaturalNumber, 0);
-  EXPECT_EQ(run.Numbering.ReservationList[0].Kind, 1);
+  EXPECT_EQ(run.Numbering.ReservationList[0].Kind, TReservationKind::File);
 }
 
 TEST(Numbers, CountersBeyondTheirTablesStopTheRun) {

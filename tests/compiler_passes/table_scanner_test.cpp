@@ -93,7 +93,7 @@ TEST(TableScannerTest, TitleAndOptionsAtOpening) {
   TestRun t("html");
   t->Tables.TableNoContinuationSpan = true;
   t->Tables.TableJoinWithBlank = true;
-  t->Tables.TableAlignment = 2;
+  t->Tables.TableAlignment = TTableAlignment::Right;
   t->Tables.TableAttributes = "BORDER=0";
   t->Tables.TableContinuationChar = '&';
   t->Reader.DotLine = "TA  ";
@@ -103,7 +103,7 @@ TEST(TableScannerTest, TitleAndOptionsAtOpening) {
   EXPECT_EQ(t->Tables.TableTitle, " ");  // two blanks: the title is one blank
   EXPECT_FALSE(t->Tables.TableNoContinuationSpan);
   EXPECT_FALSE(t->Tables.TableJoinWithBlank);
-  EXPECT_EQ(t->Tables.TableAlignment, 0);
+  EXPECT_EQ(t->Tables.TableAlignment, TTableAlignment::Automatic);
   EXPECT_EQ(t->Tables.TableAttributes, "BORDER=0");
   EXPECT_EQ(t->Tables.TableContinuationChar, '&');
 

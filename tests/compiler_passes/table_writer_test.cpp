@@ -31,9 +31,9 @@ std::string WriteTableOf(CompilerRun& run, const std::string& source) {
         const std::string& l = r.Reader.DotLine;
         if (l.rfind("TW", 0) == 0) r.Tables.TableJoinWithBlank = true;
         if (l.rfind("TE", 0) == 0) r.Tables.TableNoContinuationSpan = true;
-        if (l == "TP left") r.Tables.TableAlignment = 1;
-        if (l == "TP right") r.Tables.TableAlignment = 2;
-        if (l == "TP center") r.Tables.TableAlignment = 3;
+        if (l == "TP left") r.Tables.TableAlignment = TTableAlignment::Left;
+        if (l == "TP right") r.Tables.TableAlignment = TTableAlignment::Right;
+        if (l == "TP center") r.Tables.TableAlignment = TTableAlignment::Centre;
       },
       false);
   return run.Passes.OutputFile;

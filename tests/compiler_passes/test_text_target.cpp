@@ -30,10 +30,19 @@ constexpr TTargetTraits TestTextTraits() {
 
 }  // namespace
 
+// A blank line before each heading is its only gap; the text's own line ends space the rest
+// (the gap before a sub-topic is followed by the one before its heading).
+void TTestTextTarget::WriteGap(WriterRun& run, TGapKind kind) const {
+  if (kind == TGapKind::BetweenTopics)
+    run.Passes.OutputFile += "\r\n\r\n";
+  else if (kind == TGapKind::BeforeChapterLinks)
+    WriteLineBreak(run);
+}
+
 // A contents entry is the heading's title on a line of its own.
 void TTestTextTarget::WriteContentsLink(WriterRun& run, const THeadingNode& node, bool,
                                         std::uint16_t) const {
-  CopyHeadingTitle(run, run.Passes.OutputFile, node.SourcePosition, false, false, false);
+  CopyHeadingTitle(run, run.Passes.OutputFile, node.SourcePosition);
   run.Passes.OutputFile += "\r\n";
 }
 

@@ -10,9 +10,11 @@
 
 namespace skeldon {
 
-// Its writer writes only the one event the base has no plain answer for; the rest is the base's.
+// Its writer writes only the one event the base has no plain answer for, and its own gaps; the
+// rest is the base's.
 class TTestTextTarget : public TTargetWriter {
  public:
+  void WriteGap(WriterRun& run, TGapKind kind) const override;
   void WriteContentsLink(WriterRun& run, const THeadingNode& node, bool windowPosition,
                          std::uint16_t group) const override;
 };

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tests/compiler_passes/test_text_target.h"
 #include "tests/support/compiler_test_support.h"
 
 using namespace skeldon;
@@ -84,6 +86,70 @@ TEST(TopicSwitch, ChapterLabelsCarryNoAutomaticLinks) {
     }
     // Running text keeps its automatic links: "chapter" in the topic "Other" is a link.
     EXPECT_FALSE(AnyFileHas(r, "A chapter of its own.")) << target;
+  }
+}
+
+// The test target with each gap of a topic switch marked by its kind, so that a test sees
+// where the switch leaves them.
+class TGapMarkTarget : public TTestTextTarget {
+ public:
+  void WriteGap(WriterRun& run, TGapKind kind) const override {
+    static constexpr const char* kMarks[] = {"(end)", "(links)", "(between)", "(sub)", "(subtext)"};
+    run.Passes.OutputFile += kMarks[static_cast<int>(kind)];
+  }
+};
+constinit const TGapMarkTarget kGapMarkTarget;
+
+// Each gap is the target's event, written whole where the topic switch stands: the end of the
+// topic's text, the gap before the label of the chapter links of a topic without text, or
+// before a sub-topic where no chapter links are written, the gap before the next heading;
+// nothing else of the switch writes a line break of its own.
+TEST(TopicSwitch, GapsAreTheTargetsEvents) {
+  const struct {
+    const char* Name;
+    bool ChapterLinks;
+    const char* Source;
+    std::vector<const char*> Pieces;  // in this order
+    std::vector<std::pair<const char*, std::size_t>> Counts;
+  } cases[] = {
+      {"chapter links",
+       true,
+       ".1\nA\n.2\nB\n\nText of B.\n.1\nC\n\nText of C.\n",
+       {"(end)A\r\n", "(end)(links)Topics:", "(between)\r\nB\r\n",
+        "Text of B.(end)(between)\r\nC\r\n"},
+       {{"(end)", 3}, {"(links)", 1}, {"(between)", 2}, {"(sub)", 0}, {"(subtext)", 0}}},
+      {"no chapter links",
+       false,
+       ".1\nA\n.2\nB\n\nText of B.\n.3\nC\n\nText of C.\n",
+       {"(end)A\r\n", "(end)(sub)\r\n(between)\r\nB\r\n",
+        "Text of B.(end)(subtext)\r\n(between)\r\nC\r\n"},
+       {{"(end)", 3}, {"(links)", 0}, {"(between)", 2}, {"(sub)", 1}, {"(subtext)", 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TestRun m(WholeRun(""));
+    TTargetTraits traits = kTestTextTraits;
+    traits.WritesChapterLinks = c.ChapterLinks;
+    TTargetRow row = TestTextRow(kGapMarkTarget);
+    row.Traits = &traits;
+    UseTestTextTarget(*m, row);
+    m->Ini.SubchapterLinkText = "Topics:";
+    m->Ini.NextChapterLinkText = "NO";
+    const auto r = CompileText(m, Crlf(c.Source));
+    ASSERT_EQ(r.ExitCode, -1) << r.Console;
+    ASSERT_EQ(m.FileOrder().size(), 1u);
+    const std::string& out = FileOf(r, m.FileOrder()[0]);
+    std::size_t at = 0;
+    for (const char* piece : c.Pieces) {
+      const std::size_t found = out.find(piece, at);
+      ASSERT_NE(found, std::string::npos) << piece << "\n" << out;
+      at = found + 1;
+    }
+    for (const auto& [mark, expected] : c.Counts) {
+      std::size_t n = 0;
+      for (std::size_t i = out.find(mark); i != std::string::npos; i = out.find(mark, i + 1)) ++n;
+      EXPECT_EQ(n, expected) << mark << "\n" << out;
+    }
   }
 }
 

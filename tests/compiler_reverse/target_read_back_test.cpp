@@ -466,7 +466,7 @@ TEST(LetteredListItems, CountersOutsideTheLettersTakeTheNearestLetter) {
   for (const auto& [counter, marker] : cases) {
     TestRun run(WholeRun("rtftext"));
     run->Passes.OutputFile.clear();
-    Target(*run).WriteListItemStart(*run, 2, 1, counter);
+    Target(*run).WriteListItemStart(*run, 2, TListKind::Numbered, counter);
     const std::string& out = run->Passes.OutputFile;
     EXPECT_EQ(out.substr(out.size() - 2), marker) << counter;
   }

@@ -47,7 +47,7 @@ TEST(ContentsTree, BackslashesAndQuotesInsideTheScript) {
       run.Passes.OutputFile,
       "<ul>\r\n   <li><a href=\"N000.HTML#hd1\" target=\"main\">C:\\Dir \"x\"</a>\r\n</ul>\r\n");
   run.Passes.OutputFile.clear();
-  WriteBodyAttributes(run, run.Passes.OutputFile, false, nullptr, 0);
+  WriteBodyAttributes(run, run.Passes.OutputFile, false, nullptr, TPageKind::Topic);
   EXPECT_EQ(run.Passes.OutputFile, " background=\"pics\\back.gif\"");
 }
 

@@ -40,7 +40,7 @@ TEST(HtmlPageTest, TopicPageMatchesGolden) {
   PageRun p;
   CompilerRun& run = *p.t;
   CreateOutputFile(run, "GUIDE", "\\N003.HTML", true);
-  WritePageHead(run, run.Passes.OutputFile, false, p.node, kTopicPage, true);
+  WritePageHead(run, run.Passes.OutputFile, false, p.node, TPageKind::Topic, true);
   EXPECT_TRUE(run.Markup.PlainFontActive);
   run.Passes.OutputFile += "Some text.\r\n";
   run.Document.ClosingHeadingLevel = 1;
@@ -56,7 +56,7 @@ TEST(HtmlPageTest, FramesetPageMatchesGolden) {
   PageRun p;
   CompilerRun& run = *p.t;
   std::string& f = run.Passes.OutputFile;
-  WritePageHead(run, f, true, p.node, kTopicPage, true);
+  WritePageHead(run, f, true, p.node, TPageKind::Topic, true);
   f += "<FRAMESET COLS=\"30%,*\"><FRAME SRC=\"N001.HTML\" NAME=\"navi\"><FRAME SRC=\"EMPTY.HTML\" "
        "NAME=\"main\"></FRAMESET>\r\n";
   FinishHtmlPage(run, f, true, true);
@@ -66,12 +66,12 @@ TEST(HtmlPageTest, FramesetPageMatchesGolden) {
 TEST(HtmlPageTest, HtmlHelpContentsHeadMatchesGolden) {
   PageRun p("htmlhelp");
   CompilerRun& run = *p.t;
-  WritePageHead(run, run.Passes.OutputFile, false, nullptr, kContentsPage, true);
+  WritePageHead(run, run.Passes.OutputFile, false, nullptr, TPageKind::Contents, true);
   corvina_test::ExpectGolden("compiler_generate/html_page/htmlhelp_contents_head.hhc",
                              run.Passes.OutputFile);
   // The index file: the same without the site-properties object.
   PageRun q("htmlhelp");
-  WritePageHead(*q.t, q.t->Passes.OutputFile, false, nullptr, kIndexPage, true);
+  WritePageHead(*q.t, q.t->Passes.OutputFile, false, nullptr, TPageKind::Index, true);
   EXPECT_EQ(q.t->Passes.OutputFile.find("<OBJECT"), std::string::npos);
   EXPECT_EQ(q.t->Passes.OutputFile.rfind("<HTML><HEAD>\r\n", 0), 0u);
 }
@@ -79,7 +79,7 @@ TEST(HtmlPageTest, HtmlHelpContentsHeadMatchesGolden) {
 TEST(HtmlPageTest, NoMetaContentMeansNoDescriptionOrKeywords) {
   PageRun p;
   p.t->Ini.MetaContent = TTemplateText{};
-  WritePageHead(*p.t, p.t->Passes.OutputFile, false, p.node, kTopicPage, true);
+  WritePageHead(*p.t, p.t->Passes.OutputFile, false, p.node, TPageKind::Topic, true);
   EXPECT_EQ(p.t->Passes.OutputFile.find("description"), std::string::npos);
   EXPECT_EQ(p.t->Passes.OutputFile.find("keywords"), std::string::npos);
   EXPECT_NE(p.t->Passes.OutputFile.find("generator"), std::string::npos);
@@ -89,7 +89,7 @@ TEST(HtmlPageTest, PopupFootnoteObjectFollowsTheTitleOfAFramesetHead) {
   PageRun p;
   p.t->Ini.FootnotesPopup = true;
   p.t->Passes.FileHasFootnotes[3] = true;
-  WritePageHead(*p.t, p.t->Passes.OutputFile, true, p.node, kTopicPage, false);
+  WritePageHead(*p.t, p.t->Passes.OutputFile, true, p.node, TPageKind::Topic, false);
   const std::string& f = p.t->Passes.OutputFile;
   EXPECT_NE(
       f.find("</title>\r\n<OBJECT id=hhctrl type=\"application/x-oleobject\"\r\n"
@@ -133,7 +133,7 @@ TEST(HtmlPageTest, HeadIncludeFileChoice) {
     run.FileNames.LastPageIdName = c.pageId;
     run.Numbering.FileCounter = c.fileNumber;
     run.HtmlPage.EveryHeadFileExists = c.everyExists;
-    WritePageHead(run, run.Passes.OutputFile, false, nullptr, kTopicPage, c.withMeta);
+    WritePageHead(run, run.Passes.OutputFile, false, nullptr, TPageKind::Topic, c.withMeta);
     const std::string& f = run.Passes.OutputFile;
     const std::size_t from = c.withMeta ? f.find("4.22\">\r\n") + 8 : f.find("<HEAD>\r\n") + 8;
     EXPECT_EQ(f.substr(from, f.find("<title>") - from), c.included)

@@ -29,10 +29,10 @@ TEST(IdPageNames, UnusableWordsKeepTheNumberedName) {
     TestRun t("htmlhelp");
     CompilerRun& run = *t;
     run.FileNames.IdMarkList.push_back(TIdMark{3, c.word});
-    EXPECT_EQ(MakeTopicFileName(run, 3, false, 0), c.page) << Printable(c.word);
+    EXPECT_EQ(MakeTopicFileName(run, 3), c.page) << Printable(c.word);
     const bool named = std::string(c.page) != "N003.HTML";
     EXPECT_EQ(run.FileNames.LastPageIdName, named ? c.word : "") << Printable(c.word);
-    EXPECT_EQ(MakeTopicFileName(run, 3, true, 0), "N003F.HTML");
+    EXPECT_EQ(MakeTopicFileName(run, 3, TTopicPage::Frameset), "N003F.HTML");
     EXPECT_EQ(IsSafePageWord(c.word), named) << Printable(c.word);
 
     // The panel ID line of the same word (capitals are not applied there, as written).

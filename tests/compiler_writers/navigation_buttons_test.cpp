@@ -41,8 +41,7 @@ struct BarRun {
     run.Navigation.HeadingCursor[1] = h[i];
     run.Navigation.NextHeadingNode = i < 2 ? h[i + 1] : nullptr;
     run.Navigation.LastLeftHeading = i > 0 ? h[i - 1] : nullptr;
-    run.Passes.CurrentOutputFileName =
-        "\\" + MakeTopicFileName(run, static_cast<std::int16_t>(i), false, 0);
+    run.Passes.CurrentOutputFileName = "\\" + MakeTopicFileName(run, static_cast<std::int16_t>(i));
   }
   std::string Bar(int group) {
     t->Passes.OutputFile.clear();

@@ -201,10 +201,11 @@ TEST(Templates, PlaceholdersQuotesAndButtons) {
   TTemplateText templ;
   ParseTextTemplate("DOCTITLE - HEADING [FILENAME] HEADING", templ);
   std::string out;
-  ExpandTemplate(run, out, templ, run.Passes.HeadingTreeRoot, 0, false, false, "N001.HTML");
+  ExpandTemplate(run, out, templ, run.Passes.HeadingTreeRoot, TPageKind::Topic, {}, "N001.HTML");
   EXPECT_EQ(out, "Doc's - It's a \"title\" [N001.HTML] HEADING");
   out.clear();
-  ExpandTemplate(run, out, templ, run.Passes.HeadingTreeRoot, 0, true, true, "a'b");
+  ExpandTemplate(run, out, templ, run.Passes.HeadingTreeRoot, TPageKind::Topic,
+                 {.Limited = true, .DropQuotes = true}, "a'b");
   EXPECT_EQ(out, "Docs - Its a title [ab] HEADING");
   run.IniValues.ButtonTable[0][3] = TButtonEntry{4, "index", "Index", 0};
   run.IniValues.ButtonTable[1][0] = TButtonEntry{4, "index", "Register", 0};
@@ -212,7 +213,8 @@ TEST(Templates, PlaceholdersQuotesAndButtons) {
   EXPECT_EQ(FindButtonText(run, 9), "");
   out.clear();
   ParseTextTemplate("HEADING", templ);
-  ExpandTemplate(run, out, templ, nullptr, 4, true, true, "");
+  ExpandTemplate(run, out, templ, nullptr, TPageKind::Index, {.Limited = true, .DropQuotes = true},
+                 "");
   EXPECT_EQ(out, "Register");
 }
 
@@ -221,10 +223,10 @@ TEST(Templates, HeadingTitleStopsAfterFiftyOneCharacters) {
   const std::string title(60, 'x');
   Prepasses(t, ".1\r\n" + title + "\r\n");
   std::string out;
-  CopyHeadingTitle(*t, out, t->Passes.HeadingTreeRoot->SourcePosition, true, false, false);
+  CopyHeadingTitle(*t, out, t->Passes.HeadingTreeRoot->SourcePosition, {.Limited = true});
   EXPECT_EQ(out, std::string(51, 'x'));
   out.clear();
-  CopyHeadingTitle(*t, out, t->Passes.HeadingTreeRoot->SourcePosition, false, false, false);
+  CopyHeadingTitle(*t, out, t->Passes.HeadingTreeRoot->SourcePosition);
   EXPECT_EQ(out, title);
   // Raw copies are in the Windows code page.
   TestRun u("html");
@@ -232,7 +234,7 @@ TEST(Templates, HeadingTitleStopsAfterFiftyOneCharacters) {
             ".1\r\n\x84"
             "rger\r\n");
   out.clear();
-  CopyHeadingTitle(*u, out, u->Passes.HeadingTreeRoot->SourcePosition, false, true, false);
+  CopyHeadingTitle(*u, out, u->Passes.HeadingTreeRoot->SourcePosition, {.Raw = true});
   EXPECT_EQ(out, "\xE4rger");
 }
 
@@ -255,7 +257,8 @@ TEST(Templates, HeadingTitleLeavesOutQuotesButCountsThem) {
     TestRun t("html");
     Prepasses(t, ".1\r\n" + c.Title + "\r\n");
     std::string out;
-    CopyHeadingTitle(*t, out, t->Passes.HeadingTreeRoot->SourcePosition, c.Limit, false, true);
+    CopyHeadingTitle(*t, out, t->Passes.HeadingTreeRoot->SourcePosition,
+                     {.Limited = c.Limit, .DropQuotes = true});
     EXPECT_EQ(out, c.Expected);
   }
 }
@@ -283,13 +286,13 @@ TEST(Templates, HeadingTitleStartsWithTogglesOffAndLeavesThemAsFound) {
     // One after the other, as the contents and a page head copy them.
     for (const THeadingNode* node : {alpha, beta, alpha, beta}) {
       std::string out;
-      CopyHeadingTitle(*t, out, node->SourcePosition, false, false, false);
+      CopyHeadingTitle(*t, out, node->SourcePosition);
       EXPECT_EQ(out, node == alpha ? c.Alpha : c.Beta);
     }
     // Inside running text set in bold (a link's status-bar text): the text stays bold.
     t->Toggles.ToggleState[2] = true;
     std::string out;
-    CopyHeadingTitle(*t, out, alpha->SourcePosition, false, false, false);
+    CopyHeadingTitle(*t, out, alpha->SourcePosition);
     EXPECT_EQ(out, c.Alpha);
     std::array<bool, kToggleCount> expected{};
     expected[2] = true;
@@ -363,8 +366,8 @@ TEST(Templates, PlainHeadingTitleAsTheReadingRoadCopiesIt) {
       TSourceState before;
       SaveSourceState(*t, before);
       t->CharConversion.Context.AfterFontChange = true;
-      CopyHeadingTitle(*t, copies[road], t->Passes.HeadingTreeRoot->SourcePosition, c.Limit, false,
-                       c.DropQuotes);
+      CopyHeadingTitle(*t, copies[road], t->Passes.HeadingTreeRoot->SourcePosition,
+                       {.Limited = c.Limit, .DropQuotes = c.DropQuotes});
       marks[road] = t->Reader.DotLineMark;
       afterFontChange[road] = t->CharConversion.Context.AfterFontChange;
       EXPECT_EQ(t->Source.Position, before.Position);
@@ -458,7 +461,7 @@ TEST(NoFramesAndBody, KeywordsTemplatesAndTags) {
   CompilerRun& run = *t;
   ParseTextTemplate("HEADING", run.Ini.MetaContent);
   std::string page;
-  WriteNoFramesBlock(run, page, "N000T.HTML", run.Passes.HeadingTreeRoot, 0);
+  WriteNoFramesBlock(run, page, "N000T.HTML", run.Passes.HeadingTreeRoot, TPageKind::Topic);
   EXPECT_EQ(page,
             "<NOFRAMES>\r\n<p>\r\nTitle<p>\r\n(Keywords: alpha, beta)<p>\r\n"
             "<i>Show without frames: <a href=\"N000T.HTML\"></a></i>\r\n"
@@ -469,15 +472,15 @@ TEST(NoFramesAndBody, KeywordsTemplatesAndTags) {
   run.Ini.ContentsTags = "no";
   ParseTextTemplate("DOCTITLE", run.Ini.StatusbarDefault);
   run.Document.DocumentTitle = "D";
-  WriteBodyAttributes(run, body, false, nullptr, 0);
+  WriteBodyAttributes(run, body, false, nullptr, TPageKind::Topic);
   EXPECT_EQ(body, " bgcolor=white onLoad=\"window.defaultStatus='D';return true;\"");
   body.clear();
-  WriteBodyAttributes(run, body, true, nullptr, 3);  // "no" contents tags: none
+  WriteBodyAttributes(run, body, true, nullptr, TPageKind::Contents);  // "no" contents tags: none
   EXPECT_EQ(body, " onLoad=\\\"window.defaultStatus='D';return true;\\\"");
   TestRun help("htmlhelp");
   ParseTextTemplate("DOCTITLE", help->Ini.StatusbarDefault);
   body.clear();
-  WriteBodyAttributes(*help, body, false, nullptr, 0);
+  WriteBodyAttributes(*help, body, false, nullptr, TPageKind::Topic);
   EXPECT_EQ(body, "");
 }
 

@@ -40,7 +40,9 @@ struct SummaryRun {
                                     {false, -1, false, "missing.gif"},
                                     {true, 102400, false, "big.gif"}};
     run.SummaryPage.UsedGraphicFileCount = 4;
-    run.Numbering.ReservationList = {{15, 20, 20, 812, 0}, {9, 9, 7, 40, 1}, {5, 5, 5, 50, 1}};
+    run.Numbering.ReservationList = {{15, 20, 20, 812, TReservationKind::Heading},
+                                     {9, 9, 7, 40, TReservationKind::File},
+                                     {5, 5, 5, 50, TReservationKind::File}};
     run.Passes.ExternalReferences = {"http://www.example.com/"};
   }
   std::string Write(std::string_view hhpFileName = {}) {

@@ -52,7 +52,7 @@ TopicEnd EndTopic(const TTargetWriter& target, bool placeholderOpen) {
   run.HtmlPage.EmptyPageOpen = placeholderOpen;
   CreateOutputFile(run, "GUIDE", "\\N003.HTML", false);
   run.Passes.OutputFile += "Some text.\r\n";
-  target.WriteTopicTextEnd(run);
+  target.WriteGap(run, TTargetWriter::TGapKind::TopicTextEnd);
   target.WriteTopicFileEnd(run);
   TopicEnd end{run.Passes.OutputFile, ""};
   if (t.Files().count("GUIDE\\N003.HTML") == 1) end.Closed = Lower(t.File("GUIDE\\N003.HTML"));

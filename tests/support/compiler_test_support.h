@@ -139,7 +139,7 @@ inline std::string DumpPasses(CompilerRun& run) {
     static void Go(CompilerRun& run, std::ostringstream& o, const THeadingNode* n, int depth) {
       for (; n; n = n->NextSibling) {
         std::string title;
-        CopyHeadingTitle(run, title, n->SourcePosition, false, true, false);
+        CopyHeadingTitle(run, title, n->SourcePosition, {.Raw = true});
         o << std::string(static_cast<std::size_t>(depth) * 2, ' ') << "level " << depth + 1 << " hd"
           << n->HeadingNumber << " file " << n->FileNumber << (n->GroupFlag ? " group" : "")
           << (n->OwnString ? " id=" + *n->OwnString : "") << " \"" << Printable(title) << "\"\n";
@@ -151,12 +151,13 @@ inline std::string DumpPasses(CompilerRun& run) {
   o << "== .ID pages\n";
   for (const TIdMark& m : run.FileNames.IdMarkList)
     o << "file " << m.FileNumber << " \"" << Printable(m.Name) << "\" page "
-      << MakeTopicFileName(run, m.FileNumber, false, 0) << " frameset "
-      << MakeTopicFileName(run, m.FileNumber, true, 0) << "\n";
+      << MakeTopicFileName(run, m.FileNumber) << " frameset "
+      << MakeTopicFileName(run, m.FileNumber, TTopicPage::Frameset) << "\n";
   o << "== reservations\n";
   for (const TNumberReservation& r : run.Numbering.ReservationList)
-    o << (r.Kind ? ".NR" : ".HD") << " natural " << r.NaturalNumber << " used " << r.UsedNumber
-      << " reserved " << r.ReservedValue << " line " << r.SourceLine << "\n";
+    o << (r.Kind == TReservationKind::File ? ".NR" : ".HD") << " natural " << r.NaturalNumber
+      << " used " << r.UsedNumber << " reserved " << r.ReservedValue << " line " << r.SourceLine
+      << "\n";
   o << "== index store (" << run.IndexStore.EntryNumberCounter << " numbers)\n";
   for (int b = 0; b < 256; ++b) {
     const TIndexEntry* e = run.IndexStore.IndexBuckets[b];

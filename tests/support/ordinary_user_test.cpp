@@ -118,8 +118,11 @@ TEST(ProgramForOrdinaryUser, SaysWhichFolderToOpenWhenNoCopyIsReached) {
 // The programs of the world's PATH are run by name as that user too.
 TEST(OwnWorld, ThePathIsReachedByTheOrdinaryUser) {
   std::stringstream path(std::getenv("PATH"));
-  for (std::string folder; std::getline(path, folder, ':');)
-    if (::geteuid() == 0) EXPECT_EQ(FolderClosedToOthers(folder), "") << folder;
+  for (std::string folder; std::getline(path, folder, ':');) {
+    if (::geteuid() == 0) {
+      EXPECT_EQ(FolderClosedToOthers(folder), "") << folder;
+    }
+  }
   TempDir scratch{"world-path-run"};
   const std::string said = AsOrdinaryUser({scratch.Path()}, [&] {
     const int code =
