@@ -27,6 +27,13 @@ namespace skeldon {
 // The run holds one, whatever the family; asking for it is a pointer comparison.
 class TFamilySlot {
  public:
+  // A copy of a run would share the family's state with it: a run is never copied.
+  TFamilySlot() = default;
+  TFamilySlot(const TFamilySlot&) = delete;
+  TFamilySlot& operator=(const TFamilySlot&) = delete;
+  TFamilySlot(TFamilySlot&&) = default;
+  TFamilySlot& operator=(TFamilySlot&&) = default;
+
   // The family's state, started afresh (its writer's PrepareRun).
   template <typename TState>
   TState& Start() {
