@@ -81,9 +81,6 @@ void TFamilyEvents::WriteStatusText(WriterRun&, bool, const THeadingNode*, std::
 void TFamilyEvents::WriteLinkAddressEnd(WriterRun&) const {}
 void TFamilyEvents::WriteExternalLinkList(WriterRun&) const {}
 
-// ---- Tables ----
-void TFamilyEvents::WriteTableCaptionEnd(WriterRun&) const {}
-
 // ---- Index and help files: none ----
 void TFamilyEvents::WriteIndexMarkerTags(WriterRun&, TIndexEntry&, bool, bool, const std::string&,
                                          const std::string&) const {}

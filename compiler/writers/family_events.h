@@ -132,10 +132,6 @@ class TFamilyEvents {
   // The list of used external links on the summary page.
   virtual void WriteExternalLinkList(WriterRun& run) const;
 
-  // ---- Tables ----
-  // The end of a table's caption, where WriteTableStart opened one.
-  virtual void WriteTableCaptionEnd(WriterRun& run) const;
-
   // ---- Index and help files ----
   // A marked index expression at its place in the text (found or inserted as entry e); the
   // keyword list of a topic.

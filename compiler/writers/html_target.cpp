@@ -629,7 +629,7 @@ class THtmlTarget final : public TTargetWriter {
                        bool) const override {
     std::string& out = run.Passes.OutputFile;
     out += "\r\n<TABLE " + attributes + ">\r\n";
-    if (title == "no" || title == "NO" || title == "No") return false;
+    if (!TableTitleShown(title)) return false;
     out += "<CAPTION>";
     return true;
   }

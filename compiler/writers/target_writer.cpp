@@ -181,11 +181,13 @@ void TTargetWriter::WriteUrlLinkEnd(WriterRun&, const std::string&) const {}
 // ---- Tables and lists: a table on lines of its own, cells apart by a blank, rows by a line
 // end ----
 bool TTargetWriter::WriteTableStart(WriterRun& run, TTableWriting& tw, const std::string&,
-                                    const std::string&, const std::vector<int>&, int, bool) const {
+                                    const std::string& title, const std::vector<int>&, int,
+                                    bool) const {
   run.Passes.OutputFile += "\r\n";
   tw.RowOpen = false;
-  return false;
+  return TableTitleShown(title);
 }
+void TTargetWriter::WriteTableCaptionEnd(WriterRun& run) const { run.Passes.OutputFile += "\r\n"; }
 void TTargetWriter::WriteTableRowStart(WriterRun& run, TTableWriting& tw,
                                        const std::vector<TMergeMark>&) const {
   if (tw.RowOpen) run.Passes.OutputFile += "\r\n";

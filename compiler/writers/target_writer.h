@@ -147,6 +147,11 @@ struct TTargetTraits {
   bool HasRowSpans = false;
 };
 
+// Whether a table's .TA title is shown: "no" asks for a table without one.
+inline bool TableTitleShown(std::string_view title) {
+  return title != "no" && title != "NO" && title != "No";
+}
+
 // The events every target writes, or takes the base's plain text for; the family-only events
 // it inherits (family_events.h) have defaults a new target keeps.
 class TTargetWriter : public TFamilyEvents {
@@ -345,10 +350,12 @@ class TTargetWriter : public TFamilyEvents {
   };
   // columnStarts: the start position of each column 1 .. n (index 0 unused); widest: the
   // widest cell of the last column. True: a caption is opened, whose text the caller writes
-  // before WriteTableCaptionEnd.
+  // before WriteTableCaptionEnd. The base sets a title off on a line of its own above the table.
   virtual bool WriteTableStart(WriterRun& run, TTableWriting& tw, const std::string& attributes,
                                const std::string& title, const std::vector<int>& columnStarts,
                                int widest, bool lastHasCells) const;
+  // The end of a table's caption, where WriteTableStart opened one.
+  virtual void WriteTableCaptionEnd(WriterRun& run) const;
   // marks: the merge mark of each column 1 .. n of the new row (index 0 unused); empty where the
   // target defines no column edges.
   virtual void WriteTableRowStart(WriterRun& run, TTableWriting& tw,

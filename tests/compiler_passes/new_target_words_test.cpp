@@ -158,9 +158,15 @@ class SourceMaker {
     Line(".UL");
   }
 
-  // Three columns at positions 1, 13 and 25, a word of at most ten characters in each cell.
+  // Three columns at positions 1, 13 and 25, a word of at most ten characters in each cell;
+  // now and then a title of two words above it.
   void Table() {
-    Line(".TA NO");
+    if (Pick(2) == 0) {
+      Line(".TA NO");
+    } else {
+      const std::string first = Word();
+      Line(".TA " + first + " " + Word());
+    }
     for (int r = 0, n = 1 + Pick(4); r < n; ++r) {
       std::string line;
       for (int column = 0; column < 3; ++column) {
