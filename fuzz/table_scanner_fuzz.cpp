@@ -46,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           const std::string& l = r.Reader.DotLine;
           if (l.rfind("TW", 0) == 0) r.Tables.TableJoinWithBlank = true;
           if (l.rfind("TE", 0) == 0) r.Tables.TableNoContinuationSpan = true;
-          if (l.rfind("TP", 0) == 0 && l.size() > 3) r.Tables.TableAlignment = l[3] % 4;
+          if (l.rfind("TP", 0) == 0 && l.size() > 3)
+            r.Tables.TableAlignment =
+                static_cast<TTableAlignment>(static_cast<unsigned char>(l[3]) % 4);
           if (l.rfind("TC", 0) == 0 && l.size() > 3)
             r.Tables.TableContinuationChar = static_cast<std::uint8_t>(l[3]);
         },
