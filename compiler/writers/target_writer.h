@@ -201,7 +201,7 @@ class TTargetWriter : public TFamilyEvents {
   };
   // The closing markup of a heading line.
   virtual void WriteHeadingEnd(WriterRun& run, const THeadingEnd& heading) const;
-  // The gaps a topic switch leaves between the parts of the output, each written whole by the
+  // The gaps a topic switch leaves between the pieces of the output, each written whole by the
   // target. The base writes line ends with a line break (WriteLineBreak) in the gaps that
   // space links and headings.
   enum class TGapKind {
