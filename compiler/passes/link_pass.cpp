@@ -1,5 +1,9 @@
 #include "compiler/passes/link_pass.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+
 #include "compiler/document/index_store.h"
 #include "compiler/document/pass_services.h"
 #include "compiler/foundation/command_line.h"
@@ -185,8 +189,15 @@ void UrlBlockCommand(CompilerRun& run) {
   lp.UrlBlock = true;
   for (char& c : line)
     if (c == '\\') c = '/';
+  // A scheme is read without case ("FILE:" is "file:"); a path is not: "/Docs/Notes:2.txt" names
+  // its file by its case.
   const std::size_t colon = line.find(':');
-  if (colon != std::string::npos)
+  const auto schemeChar = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+  };
+  if (colon != std::string::npos && colon > 0 &&
+      std::isalpha(static_cast<unsigned char>(line[0])) &&
+      std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(colon), schemeChar))
     for (std::size_t i = 0; i < colon; ++i)
       line[i] = static_cast<char>(run.FileNames.LowerCaseTable[static_cast<std::uint8_t>(line[i])]);
   lp.ExternalTarget = KeepExternalTarget(run, std::move(line));

@@ -35,15 +35,44 @@ void WriteTemplateText(WriterRun& run, std::string& f, std::string_view text, bo
 
 }  // namespace
 
-void StripFileScheme(std::string& url) {
-  if (url.rfind("file:", 0) != 0) return;
-  url.erase(0, 5);
-  for (int i = 0; i < 3 && !url.empty() && url[0] == '/'; ++i) url.erase(0, 1);
+namespace {
+
+// "c:/doc.htm", "C:\\doc": a path that starts with a drive.
+bool StartsWithDrive(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':' &&
+         ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'));
+}
+
+}  // namespace
+
+void LinkFileUrlAsPath(std::string& url) {
+  if (!url.starts_with("file:")) return;
+  const std::string_view rest = std::string_view(url).substr(5);
+  const std::size_t slashes = std::min<std::size_t>(rest.find_first_not_of('/'), rest.size());
+  const std::string_view path = rest.substr(std::min<std::size_t>(slashes, 3));
+  // A drive path loses the scheme's slashes ("file:///c:/doc.htm" -> "c:/doc.htm"), a path
+  // without slashes stays relative; any other path starts at the root of the file system, whose
+  // slash the scheme's three share: without it the link would be relative to the page.
+  if (slashes == 0 || StartsWithDrive(path) || path.starts_with('/')) {
+    url = std::string(path);
+    return;
+  }
+  if (slashes == 2) {
+    // "file://host/path": the path is the host's; only the local host's is this machine's.
+    const std::size_t hostEnd = std::min(path.find('/'), path.size());
+    const std::string_view host = path.substr(0, hostEnd);
+    if (!host.empty() && host != "localhost") return;
+    url = std::string(hostEnd < path.size() ? path.substr(hostEnd) : std::string_view("/"));
+    return;
+  }
+  url = "/" + std::string(path);
 }
 
 void MakeFileUrl(std::string& url) {
-  StripFileScheme(url);
-  if (!IsNetworkUrl(url) && !IsSpecialUrl(url)) url = "file:///" + url;
+  LinkFileUrlAsPath(url);
+  if (IsNetworkUrl(url) || IsSpecialUrl(url)) return;
+  // A path from the root brings its own slash to the three.
+  url.insert(0, url.starts_with('/') ? "file://" : "file:///");
 }
 
 void WriteExternalLink(WriterRun& run, std::string_view url) {
@@ -52,7 +81,7 @@ void WriteExternalLink(WriterRun& run, std::string_view url) {
   if (Traits(run).AddressesFilesAsUrls)
     MakeFileUrl(u);
   else
-    StripFileScheme(u);
+    LinkFileUrlAsPath(u);
   target.WriteExternalLinkOpening(run, u);
 }
 

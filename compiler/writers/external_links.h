@@ -17,8 +17,13 @@ struct THeadingNode;
 struct TTemplateText;
 
 void WriteExternalLink(WriterRun& run, std::string_view url);
+// A local file's name or a "file:" address as a "file:" URL of three slashes before its path
+// ("/srv/notes.txt", "file:/srv/notes.txt" -> "file:///srv/notes.txt"); other URLs stay.
 void MakeFileUrl(std::string& url);
-void StripFileScheme(std::string& url);
+// A "file:" address as a page links it: the path without the scheme, from the root where the
+// address names one ("file:///srv/notes.txt" -> "/srv/notes.txt"), a drive path without the
+// slashes before it ("file:///c:/doc.htm" -> "c:/doc.htm"); another host's address stays whole.
+void LinkFileUrlAsPath(std::string& url);
 std::string GetTopicId(const std::string* contextId, std::uint16_t number);
 std::string GetWindowSuffix(const WriterRun& run, bool groupFlag);
 std::string FindButtonText(const WriterRun& run, std::uint8_t code);

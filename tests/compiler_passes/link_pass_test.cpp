@@ -47,6 +47,10 @@ TEST(LinkPass, UrlTargets) {
       {".URL  http://x.org/a", " http://x.org/a"},
       {".URL FILE:C:\\Dir\\Page", "file:C:/Dir/Page"},
       {".url Mailto:Me@X", "mailto:Me@X"},
+      // A path is no scheme: its case names its file.
+      {".URL /Srv/Docs/Notes:2.txt", "/Srv/Docs/Notes:2.txt"},
+      {".URL Docs/Notes:2.txt", "Docs/Notes:2.txt"},
+      {".URL FILE:///Srv/Notes.txt", "file:///Srv/Notes.txt"},
   };
   for (const Case& c : cases) {
     TestRun t;

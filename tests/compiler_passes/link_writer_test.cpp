@@ -2,7 +2,9 @@
 // and link passes and the output pass's stand-in, and direct calls for the character protocol.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string_view>
 
 #include "tests/support/compiler_test_support.h"
 #include "tests/support/pass_fakes.h"
@@ -261,6 +263,66 @@ TEST(LinkWriter, LongTypedUrlKeepsEveryCharacter) {
       << t->Passes.OutputFile.size();
   ASSERT_EQ(t->Passes.ExternalReferences.size(), 1u);
   EXPECT_EQ(t->Passes.ExternalReferences[0], url);
+}
+
+// A "file:" address typed in the text and in a ".UR" block links the file where it
+// lies in every HTML target and page layout the table offers: a path from the root keeps its
+// root, a drive path stays as it always was. The address is read from the pages as written.
+TEST(LinkWriter, FileLinksKeepTheirPathInEveryHtmlTarget) {
+  // The address each target's pages give for each address typed, by the target's word.
+  const struct {
+    const char* Typed;
+    const char* Html;      // "html"
+    const char* HtmlHelp;  // "htmlhelp": the help viewer opens files by URL
+    int Links;             // the block's entry, and the text's where a slash follows "file:"
+  } addresses[] = {
+      {"file:///srv/docs/notes.txt", "/srv/docs/notes.txt", "file:///srv/docs/notes.txt", 2},
+      {"file:/srv/one.txt", "/srv/one.txt", "file:///srv/one.txt", 2},
+      {"file://localhost/srv/two.txt", "/srv/two.txt", "file:///srv/two.txt", 2},
+      {"file:///c:/docs/a.txt", "c:/docs/a.txt", "file:///c:/docs/a.txt", 2},
+      {"file:rel/b.txt", "rel/b.txt", "file:///rel/b.txt", 1},
+  };
+  int htmlRows = 0;
+  TestRun probe(WholeRun("html"));
+  for (const TTargetRow* row : probe->Targets) {
+    const auto& names = row->ConditionNames;
+    if (std::find_if(names.begin(), names.end(), [](const char* n) {
+          return n != nullptr && std::string_view(n) == "html";
+        }) == names.end())
+      continue;
+    ++htmlRows;
+    const std::string word = row->Word;
+    ASSERT_TRUE(word == "html" || word == "htmlhelp")
+        << "an HTML target this test does not know: " << word;
+    for (const bool noFrames : {false, true}) {
+      for (const auto& a : addresses) {
+        const std::string where = word + (noFrames ? " noframes " : " frames ") + a.Typed;
+        const std::string want = word == "html" ? a.Html : a.HtmlHelp;
+        const std::string href = "<a href=\"" + want + "\"";
+        const std::string source = ".1\nStart\n\nSee " + std::string(a.Typed) +
+                                   " here.\n.1\nBlock\n\n.UR " + a.Typed +
+                                   "\n.IN notefile\n.UR\nThe notefile.\n";
+        TestRun m(WholeRun(word));
+        m->Switches.NoFrames = noFrames;
+        const auto r = CompileText(m, Crlf(source));
+        ASSERT_EQ(r.ExitCode, -1) << where << "\n" << r.Console;
+        int found = 0;
+        std::string pages;
+        for (const auto& [name, text] : r.Files) {
+          // The pages (the project's summary lists the addresses as typed).
+          if (!name.starts_with("DOC\\") || !name.ends_with(".HTML")) continue;
+          for (std::size_t at = text.find(href); at != std::string::npos;
+               at = text.find(href, at + 1))
+            ++found;
+          for (std::size_t at = text.find("<a href=\""); at != std::string::npos;
+               at = text.find("<a href=\"", at + 1))
+            pages += name + ": " + text.substr(at, text.find('>', at) - at) + "\n";
+        }
+        EXPECT_GE(found, a.Links) << where << "\n" << pages;
+      }
+    }
+  }
+  EXPECT_GT(htmlRows, 0);
 }
 
 }  // namespace

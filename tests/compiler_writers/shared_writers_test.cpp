@@ -134,22 +134,30 @@ TEST(IndexMarker, OtherTargetsWriteNothingButReport) {
 TEST(ExternalLinks, SchemesAndTargets) {
   struct Case {
     const char* in;
-    const char* stripped;
+    const char* linked;  // as a page links it
     const char* fileUrl;
   } cases[] = {
       {"file:///c:/doc.htm", "c:/doc.htm", "file:///c:/doc.htm"},
-      {"file:////doc", "/doc", "file:////doc"},
+      {"file:////doc", "/doc", "file:///doc"},
       {"FILE:x", "FILE:x", "file:///FILE:x"},
       {"c:/doc.htm", "c:/doc.htm", "file:///c:/doc.htm"},
       {"file:c:/doc.htm", "c:/doc.htm", "file:///c:/doc.htm"},
       {"mailto:a@b", "mailto:a@b", "mailto:a@b"},
       {"http://x/y", "http://x/y", "http://x/y"},
+      // A path from the root keeps it; the local host is this machine, another host's stays.
+      {"file:///srv/a b.txt", "/srv/a b.txt", "file:///srv/a b.txt"},
+      {"file:/srv/a.txt", "/srv/a.txt", "file:///srv/a.txt"},
+      {"/srv/a.txt", "/srv/a.txt", "file:///srv/a.txt"},
+      {"file://localhost/srv/a.txt", "/srv/a.txt", "file:///srv/a.txt"},
+      {"file://host/share/a.txt", "file://host/share/a.txt", "file://host/share/a.txt"},
+      {"file:///", "/", "file:///"},
+      {"file:", "", "file:///"},
   };
   for (const Case& c : cases) {
     std::string a = c.in, b = c.in;
-    StripFileScheme(a);
+    LinkFileUrlAsPath(a);
     MakeFileUrl(b);
-    EXPECT_EQ(a, c.stripped) << c.in;
+    EXPECT_EQ(a, c.linked) << c.in;
     EXPECT_EQ(b, c.fileUrl) << c.in;
   }
 }
@@ -164,6 +172,11 @@ TEST(ExternalLinks, OpeningPerTarget) {
       {"html", "http://x.org/a.HTML", false, "<a href=\"http://x.org/a.HTML\" target=\"extern\">"},
       {"html", "http://x.org/a.zip", false, "<a href=\"http://x.org/a.zip\" target=\"main\">"},
       {"html", "file:///c:/a.htm", false, "<a href=\"c:/a.htm\" target=\"extern\">"},
+      {"html", "file:///srv/a.htm", false, "<a href=\"/srv/a.htm\" target=\"extern\">"},
+      {"html", "file:////srv/a.txt", false, "<a href=\"/srv/a.txt\" target=\"main\">"},
+      {"html", "file://host/a.txt", false, "<a href=\"file://host/a.txt\" target=\"main\">"},
+      {"html", "file:a.txt", false, "<a href=\"a.txt\" target=\"main\">"},
+      {"htmlhelp", "file:///srv/a.txt", false, "<a href=\"file:///srv/a.txt\" target=\"main\">"},
       {"htmlhelp", "file:c:/a.txt", false, "<a href=\"file:///c:/a.txt\" target=\"main\">"},
       {"ipf", "c:/a.txt", false,
        ":link reftype=launch object='NETSCAPE.EXE' data='file:///c:/a.txt'."},
