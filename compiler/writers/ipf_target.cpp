@@ -583,15 +583,20 @@ int AppendIpf(std::string& out, std::uint8_t ch, bool sourceIsIso, const TTextCo
     // stand-in the formatter prints for it too ("EUR", "...", a straight quote), its own
     // characters written as IPF writes them, and a blank where there is none.
     const std::uint8_t oem = tables.AnsiToOem[ch];
-    if (oem != 0 || ch == 0) {
-      WriteOutputChar(out, oem);
-      return -1;
-    }
     if (ch < 0x80) {
-      out += ' ';
+      if (oem != 0 || ch == 0)
+        WriteOutputChar(out, oem);
+      else
+        out += ' ';
       return -1;
     }
     const char32_t u = platform::to_unicode(platform::CodePage::cp1252, ch);
+    // A code the table keeps as it is must name the same character in code page 850: 0x9F, Y
+    // with diaeresis, would be its f-hook.
+    if (oem != 0 && (oem != ch || platform::to_unicode(platform::CodePage::cp850, oem) == u)) {
+      WriteOutputChar(out, oem);
+      return -1;
+    }
     const std::string standIn = platform::code_page_text(platform::CodePage::cp850, u);
     if (standIn.empty()) out += ' ';
     for (const char c : standIn)

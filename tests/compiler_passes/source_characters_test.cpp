@@ -211,4 +211,97 @@ TEST(SourceCharacters, WindowsPunctuationOfAnIsoSourceReachesIpfAsPlainStandIns)
   }
 }
 
+// Every Windows-1252 byte 0x80-0x9F of an ISO source, inside a word of a heading, of the text
+// and of an index entry: IPF, which is code page 850, holds the character where code page 850
+// has it and its plain stand-in where it lacks it (a blank for the five bytes that name no
+// character); every HTML target holds it as a browser reads that character, in the pages,
+// their titles, the contents and the index, and no file names a control code by reference.
+TEST(SourceCharacters, WindowsCharactersOfAnIsoSourceReachIpfAndHtmlAsThemselves) {
+  // How IPF shows each byte from 0x80 on, in UTF-8.
+  const char* const kIpfShows[32] = {"EUR", " ",    ",", "\u0192", "\"", "...",    "+", "+",
+                                     "^",   "o/oo", "S", "<",      "OE", " ",      "Z", " ",
+                                     " ",   "'",    "'", "\"",     "\"", "\u00B7", "-", "-",
+                                     "~",   "TM",   "s", ">",      "oe", " ",      "z", "Y"};
+  std::vector<int> bytes;
+  for (int b = 0x80; b <= 0x9F; ++b) bytes.push_back(b);
+  const auto word = [](int b) { return "q" + std::string(1, static_cast<char>(b)) + "q"; };
+  for (std::size_t first = 0; first < bytes.size(); first += kBytesPerRun) {
+    std::string words, marked;
+    for (std::size_t k = first; k < first + kBytesPerRun; ++k) {
+      words += " " + word(bytes[k]);
+      marked +=
+          "\n.IN " + word(bytes[k]) + " " + std::string(1, static_cast<char>('a' + k - first));
+    }
+    const std::string source = Crlf(".1\nStart\n\nFirst.\n.1\nTitle" + words + "\n\nText" + words +
+                                    "." + marked + "\n.1\nEnd\n\nLast.\n");
+    // IPF.
+    {
+      TestRun m(WholeRun("ipf"));
+      m->Ini.SourceIsIso = true;
+      const auto r = CompileText(m, source);
+      ASSERT_EQ(r.ExitCode, -1) << r.Console;
+      std::string shown;
+      for (const char c : output_text::IpfText(FileOf(r, "DOC.IPF")))
+        platform::append_utf8(
+            shown, platform::to_unicode(platform::CodePage::cp850, static_cast<std::uint8_t>(c)));
+      for (std::size_t k = first; k < first + kBytesPerRun; ++k) {
+        const std::string want = std::string("q") + kIpfShows[bytes[k] - 0x80] + "q";
+        // In the heading and in the text.
+        std::size_t count = 0;
+        for (std::size_t at = shown.find(want); at != std::string::npos;
+             at = shown.find(want, at + 1))
+          ++count;
+        EXPECT_GE(count, 2u) << "IPF byte 0x" << std::hex << bytes[k] << ": " << shown;
+      }
+    }
+    for (const THtmlTarget& t : kHtmlTargets) {
+      TestRun m(WholeRun(t.Target));
+      m->Switches.NoFrames = t.NoFrames;
+      m->Ini.SourceIsIso = true;
+      m->Ini.ContentsCntFile = true;
+      ParseTextTemplate("HEADING", m->Ini.FileTitle);
+      ParseTextTemplate("HEADING", m->Ini.MetaContent);
+      const auto r = CompileText(m, source);
+      ASSERT_EQ(r.ExitCode, -1) << t.Name << "\n" << r.Console;
+      for (const char* file : t.Files)
+        ASSERT_TRUE(r.Files.count(file)) << t.Name << " " << file << " " << Names(r);
+      for (const auto& [name, html] : r.Files) {
+        // "&#128;" to "&#159;" name control codes, whatever the byte meant in the source.
+        for (int code = 128; code <= 159; ++code)
+          EXPECT_FALSE(Contains(html, "&#" + std::to_string(code) + ";"))
+              << t.Name << " " << name << " names control code " << code;
+      }
+      for (std::size_t k = first; k < first + kBytesPerRun; ++k) {
+        const int b = bytes[k];
+        const char32_t u =
+            platform::to_unicode(platform::CodePage::cp1252, static_cast<uint8_t>(b));
+        if (u < 0xA0) continue;  // no character: nothing to find
+        std::string want = "q";
+        platform::append_utf8(want, u);
+        want += "q";
+        for (const char* file : t.Files) {
+          const std::string& html = FileOf(r, file);
+          const std::string seen = output_text::AsBrowserReads(output_text::HtmlText(html)) + "\n" +
+                                   output_text::AsBrowserReads(html);
+          const std::string entry = want.substr(1) + " " + static_cast<char>('a' + k - first);
+          EXPECT_TRUE(Contains(seen, want) || Contains(seen, entry))
+              << t.Name << " " << file << " byte 0x" << std::hex << b << " (U+"
+              << static_cast<std::uint32_t>(u) << ")";
+        }
+        // The page's title and its META description, where the target writes one, too.
+        const std::string& page = FileOf(r, "DOC\\N001.HTML");
+        const std::string head = output_text::AsBrowserReads(page.substr(0, page.find("<BODY")));
+        for (const char* part : {"<title>", "<META NAME=\"description\""}) {
+          const std::size_t at = head.find(part);
+          if (at == std::string::npos && part[1] == 'M') continue;
+          ASSERT_NE(at, std::string::npos) << t.Name << " " << part << "\n" << head;
+          EXPECT_TRUE(Contains(head.substr(at, head.find('\n', at) - at), want))
+              << t.Name << " " << part << " byte 0x" << std::hex << b << "\n"
+              << head;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
