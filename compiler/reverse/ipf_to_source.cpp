@@ -8,6 +8,7 @@
 #include "compiler/passes/compiler_run.h"
 #include "compiler/reverse/rtf_reverse_run.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace skeldon {
 
@@ -65,6 +66,16 @@ class IpfConversion {
                 RtfConversionSink& sink)
       : in_(input), settings_(settings), sink_(sink) {
     for (char c : settings.ToggleChars) isToggle_[static_cast<std::uint8_t>(c)] = true;
+    // The table keeps a few codes as they are; where Windows-1252 has their character at
+    // another code (code page 850's f-hook 0x9F is not Y with diaeresis), that code is taken.
+    for (int c = 0; c < 256; ++c) {
+      toWindows_[c] = settings.OemToAnsi[c];
+      if (c < 0x80 || toWindows_[c] != c) continue;
+      const auto code = static_cast<std::uint8_t>(c);
+      if (const auto windows = platform::from_unicode(
+              platform::CodePage::cp1252, platform::to_unicode(platform::CodePage::cp850, code)))
+        toWindows_[c] = *windows;
+    }
   }
 
   TIpfConversionResult Run();
@@ -97,10 +108,19 @@ class IpfConversion {
            (rest[1] == ' ' || rest[1] == kCr || rest[1] == kLf);
   }
   void WriteConvertedChar(char ch);
+  // A character of the text: a toggle character ("&amp." where "&" is one) is written twice,
+  // so that the compiler takes it as itself. The toggles are the source's characters.
+  void WriteTextChar(char ch) {
+    WriteConvertedChar(ch);
+    const auto code = static_cast<std::uint8_t>(ch);
+    if (isToggle_[settings_.IsoSourceCodePage ? toWindows_[code] : code]) WriteConvertedChar(ch);
+  }
   void WriteConvertedText(std::string_view text) {
     for (char c : text) WriteConvertedChar(c);
   }
   void FlushIndexEntries();
+  // Text that holds the "index char" setting gets an index character it does not hold.
+  void ChooseIndexChar();
   // After the empty line that ends a list, a list that follows needs no line end of its own.
   void EndLine() {
     if (!pendingIndexEntries_.empty() || !out_.ends_with("\r\n\r\n")) FlushIndexEntries();
@@ -141,6 +161,7 @@ class IpfConversion {
   const TIpfConversionSettings& settings_;
   RtfConversionSink& sink_;
   std::array<bool, 256> isToggle_{};
+  std::array<std::uint8_t, 256> toWindows_{};  // code page 850 to Windows-1252, for ISO output
   std::string out_;
 
   char curChar_ = 0, prevChar_ = 0, prevPrevChar_ = 0;
@@ -179,7 +200,7 @@ void IpfConversion::WriteConvertedChar(char ch) {
   if (ch != 0 && ch != kCr && ch != kLf) {
     ++column_;
     const auto code = static_cast<std::uint8_t>(ch);
-    out_ += settings_.IsoSourceCodePage ? static_cast<char>(settings_.OemToAnsi[code]) : ch;
+    out_ += settings_.IsoSourceCodePage ? static_cast<char>(toWindows_[code]) : ch;
   }
   if (ch == kLf) {
     // The last character of the input line, whether lines end in CR LF or in LF alone.
@@ -207,6 +228,22 @@ void IpfConversion::WriteConvertedChar(char ch) {
   lastWritten_ = ch;
 }
 
+void IpfConversion::ChooseIndexChar() {
+  const char ini = settings_.IndexChar;
+  std::array<bool, 256> used{};
+  for (const char c : out_) used[static_cast<std::uint8_t>(c)] = true;
+  if (ini == 0 || !used[static_cast<std::uint8_t>(ini)]) return;
+  const char c = FreeIndexChar(used, {settings_.ToggleChars, settings_.ListChars,
+                                      settings_.PrintedListChars, settings_.ExtendedLetters});
+  if (c == 0) {
+    Say("Das Stichwortzeichen \"" + std::string(1, ini) + "\" steht im Text.",
+        "The index char \"" + std::string(1, ini) + "\" stands in the text.", true);
+    return;
+  }
+  // First, so that every pass reads the text after it with that index character.
+  out_.insert(0, std::string(".IC ") + c + "\r\n");
+}
+
 void IpfConversion::FlushIndexEntries() {
   // The ".IN" lines come out whole: no soft wrap, and no flush from inside the flush.
   flushing_ = true;
@@ -232,7 +269,7 @@ void IpfConversion::EndSymbol() {
   for (const SymbolRow& row : kSymbols)
     if (symbolName_ == row.Name) {
       ++understood_;
-      WriteConvertedChar(row.Code);
+      WriteTextChar(row.Code);
       return;
     }
   UnknownSymbol();
@@ -496,8 +533,7 @@ TIpfConversionResult IpfConversion::Run() {
         tagText_.clear();
       } else {
         if (IsBinaryByte(c)) ++rejected_;
-        WriteConvertedChar(c);
-        if (isToggle_[static_cast<std::uint8_t>(c)]) WriteConvertedChar(c);
+        WriteTextChar(c);
       }
     }
     if (inSymbol_) {
@@ -517,6 +553,7 @@ TIpfConversionResult IpfConversion::Run() {
     }
     // Entries of the last lines would otherwise be lost.
     if (!pendingIndexEntries_.empty()) FlushIndexEntries();
+    ChooseIndexChar();
   } catch (TIpfConversionResult& stop) {
     stop.Output = std::move(out_);
     return stop;
@@ -557,6 +594,9 @@ void ConvertIpfToSource(CompilerRun& run) {
   TIpfConversionSettings settings;
   settings.ToggleChars = run.Ini.ToggleChars;
   settings.ListChars = run.Ini.ListChars;
+  settings.PrintedListChars = run.Ini.PrintedListChars;
+  settings.ExtendedLetters = run.Ini.ExtendedLetters;
+  settings.IndexChar = static_cast<char>(run.Ini.IndexChar);
   settings.SoftLineEnds = run.Switches.SoftLineEnds;
   settings.IsoSourceCodePage = run.Ini.SourceIsIso;
   settings.OemToAnsi = run.CharConversion.Tables.OemToAnsi;

@@ -21,6 +21,13 @@ inline constexpr std::size_t kSymbolNameMax = 23;
 struct TIpfConversionSettings {
   std::string ToggleChars;  // the twelve user characters, in toggle order
   std::string ListChars;    // one per list level
+  // The other characters an index character must not be: "printed listchars" and "extended
+  // letters".
+  std::string PrintedListChars;
+  std::string ExtendedLetters;
+  // The "index char" setting: text that holds it gets another index character (".IC"), or the
+  // compile would read it as an index mark. 0: none.
+  char IndexChar = 0;
   bool SoftLineEnds = true;
   bool IsoSourceCodePage = false;
   std::array<std::uint8_t, 256> OemToAnsi{};  // used when IsoSourceCodePage

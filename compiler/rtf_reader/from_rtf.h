@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -97,5 +98,11 @@ void ReportFileNotWritten(RtfConversionSink& sink, const std::string& german,
 // Text of the input for a message: control bytes shown as "\xHH", never sent to the console as
 // they are.
 std::string EscapeControlBytes(std::string_view text);
+
+// The index character for a converted text whose bytes `used` marks, in place of the "index
+// char" setting that stands in it: one the text does not hold and none of the `taken` texts
+// (toggles, list characters, extended letters, markers) holds; 0 when there is none.
+char FreeIndexChar(const std::array<bool, 256>& used,
+                   std::initializer_list<std::string_view> taken);
 
 }  // namespace skeldon

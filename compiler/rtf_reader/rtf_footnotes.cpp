@@ -245,16 +245,12 @@ void ChooseFootnoteMarkers(TRtfConversionState& s) {
   WriteOutputText(s, std::string(".fu") + s.FootnoteBeginChar + s.FootnoteEndChar + "\r\n", 0);
 }
 
-void ChooseIndexChar(TRtfConversionState& s) {
-  const char ini = s.Settings.IndexChar;
-  if (ini == 0 || !s.CharUsed[static_cast<std::uint8_t>(ini)]) return;
+char FreeIndexChar(const std::array<bool, 256>& used,
+                   std::initializer_list<std::string_view> taken) {
   const auto free = [&](char c) {
-    const std::string_view special[] = {s.InternalToggleChars, s.Settings.ListChars,
-                                        s.Settings.PrintedListChars, s.Settings.ExtendedLetters};
-    for (std::string_view chars : special)
+    for (std::string_view chars : taken)
       if (chars.find(c) != std::string_view::npos) return false;
-    return !s.CharUsed[static_cast<std::uint8_t>(c)] && c != s.FootnoteBeginChar &&
-           c != s.FootnoteEndChar;
+    return !used[static_cast<std::uint8_t>(c)];
   };
   // No letter or digit: an index character must not be a word character. Nor a blank, a dot,
   // or ":" and ";" that end a marked expression. The usual ones first; a real help file's text
@@ -262,11 +258,22 @@ void ChooseIndexChar(TRtfConversionState& s) {
   std::string candidates = "|#+=?/^~@$%!*&_-`'\"(),<>[]{}\\";
   for (int code = 128; code <= 255; ++code) candidates += static_cast<char>(code);
   for (char c : candidates)
-    if (free(c)) {
-      s.IndexCharChosen = c;
-      WriteOutputText(s, std::string(".IC ") + c + "\r\n", 0);
-      return;
-    }
+    if (free(c)) return c;
+  return 0;
+}
+
+void ChooseIndexChar(TRtfConversionState& s) {
+  const char ini = s.Settings.IndexChar;
+  if (ini == 0 || !s.CharUsed[static_cast<std::uint8_t>(ini)]) return;
+  const char markers[] = {s.FootnoteBeginChar, s.FootnoteEndChar};
+  const char c = FreeIndexChar(
+      s.CharUsed, {s.InternalToggleChars, s.Settings.ListChars, s.Settings.PrintedListChars,
+                   s.Settings.ExtendedLetters, std::string_view(markers, 2)});
+  if (c != 0) {
+    s.IndexCharChosen = c;
+    WriteOutputText(s, std::string(".IC ") + c + "\r\n", 0);
+    return;
+  }
   ReportMessage(s, "Das Stichwortzeichen \"" + std::string(1, ini) + "\" steht im Text.",
                 "The index char \"" + std::string(1, ini) + "\" stands in the text.", true);
 }

@@ -5,6 +5,7 @@
 #include <regex>
 #include <string>
 
+#include "compiler/foundation/char_conversion.h"
 #include "platform/text.h"
 #include "tests/compiler_reverse/reverse_test_support.h"
 
@@ -45,7 +46,8 @@ void ExpectConversions(const IpfCase (&cases)[N]) {
 // Each expected text was worked out by hand from the rules of the conversion.
 TEST(IpfToSource, SymbolsTagsAndLines) {
   const IpfCase cases[] = {
-      {"amp", "a&amp.b", "a&b"},
+      // "&" is a toggle character of the sample: written twice, it is the character.
+      {"amp", "a&amp.b", "a&&b"},
       {"Ae", "&Ae.", "\x8E"},
       {"all symbols", "&per.&colon.&dot.&ae.&Oe.&oe.&Ue.&ue.&Beta.",
        ".:\xFA\x84\x99\x94\x9A\x81\xE1"},
@@ -216,6 +218,62 @@ TEST(IpfToSource, InputThatIsNotIpfIsRefused) {
 TEST(IpfToSource, IsoCodePageWritesWindowsCodes) {
   RecordingSink sink;
   EXPECT_EQ(ConvertIpfText("&ae.&Ue.&Beta.", SampleSettings(true), sink).Output, "\xE4\xDC\xDF");
+  // Every character of code page 850 that Windows-1252 has comes back as its Windows code (the
+  // f-hook 0x9F as 0x83, not as Y with diaeresis 0x9F); one that Windows-1252 lacks (a box line)
+  // stays as the table has it.
+  // The compiler's own table, as a run gives it.
+  TCodePageTables tables;
+  BuildCodePageTables(tables);
+  TIpfConversionSettings settings = SampleSettings(true);
+  settings.OemToAnsi = tables.OemToAnsi;
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    const auto code = static_cast<std::uint8_t>(b);
+    const std::string ipf = ":h1.T\r\nq" + std::string(1, static_cast<char>(b)) + "q";
+    const TIpfConversionResult r = ConvertIpfText(ipf, settings, sink);
+    ASSERT_TRUE(r.Succeeded) << b;
+    const auto windows = platform::from_unicode(
+        platform::CodePage::cp1252, platform::to_unicode(platform::CodePage::cp850, code));
+    if (!windows) continue;
+    const std::string want = "q" + std::string(1, static_cast<char>(*windows)) + "q";
+    EXPECT_NE(r.Output.find(want), std::string::npos)
+        << "0x" << std::hex << b << ": " << Shown(r.Output);
+  }
+}
+
+// Text that holds the "index char" setting names another index character first, one the text
+// does not hold and no setting claims; text without it names none.
+TEST(IpfToSource, TextHoldingTheIndexCharacterNamesAnother) {
+  const struct {
+    const char* name;
+    std::string ipf;
+    std::string start;  // how the output begins
+  } cases[] = {
+      {"none", ":h1.T\r\n:p.Two to the five", "\r\n\r\n.1\r\nT"},
+      {"in the text", ":h1.T\r\n:p.Two^5 is thirty-two and a^b stays.", ".IC |\r\n\r\n\r\n.1"},
+      {"signs taken", ":h1.T\r\n:p.a^b a|b c#d e+f", ".IC =\r\n"},
+      {"in a heading", ":h1.x^2\r\n", ".IC |\r\n"},
+  };
+  for (const auto& c : cases) {
+    TIpfConversionSettings settings = SampleSettings();
+    settings.IndexChar = '^';
+    settings.PrintedListChars = "+";
+    RecordingSink sink;
+    const TIpfConversionResult r = ConvertIpfText(c.ipf, settings, sink);
+    ASSERT_TRUE(r.Succeeded) << c.name << sink.All();
+    EXPECT_TRUE(r.Output.starts_with(c.start)) << c.name << ": " << Shown(r.Output);
+    EXPECT_EQ(r.Output.find(".IC", 1), std::string::npos) << c.name << ": " << Shown(r.Output);
+  }
+  // A text that holds every character an index character could be is said so.
+  std::string all = ":h1.T\r\n:p.^";
+  all += "&amp.";
+  for (const char c : std::string("|#+=?/~@$%!*_-`'\"(),<>[]{}\\")) all += c;
+  for (int code = 128; code <= 255; ++code) all += static_cast<char>(code);
+  TIpfConversionSettings settings = SampleSettings();
+  settings.IndexChar = '^';
+  RecordingSink sink;
+  const TIpfConversionResult r = ConvertIpfText(all, settings, sink);
+  EXPECT_FALSE(r.Output.starts_with(".IC")) << Shown(r.Output);
+  EXPECT_TRUE(sink.Has("The index char \"^\" stands in the text.")) << sink.All();
 }
 
 // Running text is joined and broken again at the first blank after column 60 that does not

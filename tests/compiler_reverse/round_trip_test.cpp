@@ -14,6 +14,7 @@
 #include "platform/process.h"
 #include "tests/compiler_reverse/reverse_test_support.h"
 #include "tests/support/office_rtf.h"
+#include "tests/support/output_text.h"
 #include "tests/support/test_support.h"
 
 namespace skeldon {
@@ -412,6 +413,46 @@ TEST_F(ReverseRoad, TheIndexCharacterOfAHelpFileStaysTextOnThePage) {
     EXPECT_NE(ShownText(dir / "doc").find(text), std::string::npos)
         << ShownText(dir / "doc") << "\n"
         << Shown(source);
+  }
+}
+
+// An IPF help text that holds the ini's index character ("^") and the toggle characters, as
+// signs or as the symbol "&amp.", comes back so that the compiled page shows each as it stands:
+// the source names another index character, and a toggle character is written twice.
+TEST_F(ReverseRoad, IndexAndToggleCharactersOfAnIpfTextStayTextOnThePage) {
+  const std::string ini = corvina_test::ReadFile(dir / "help.ini");
+  ASSERT_NE(ini.find("index char = ^"), std::string::npos) << ini;
+  ASSERT_NE(ini.find("toggles = ~_!`%&@[]<>$"), std::string::npos) << ini;
+  const struct {
+    std::string ipf;   // the paragraph's text in the IPF file
+    std::string text;  // as the page shows it
+  } cases[] = {
+      {"Two^5 is thirty-two and a^b stays.", "Two^5 is thirty-two and a^b stays."},
+      {"Powers 2^63, pipes a|b, c#d e+f g=h i?j k/l and 3^4.",
+       "Powers 2^63, pipes a|b, c#d e+f g=h i?j k/l and 3^4."},
+      {"Costs 5% of 100~200 for a_b! and x`y, a@b [list] <tag> $5 and me&amp.you^2.",
+       "Costs 5% of 100~200 for a_b! and x`y, a@b [list] <tag> $5 and me&you^2."},
+      {"Toggles alone ~ _ ! ` % &amp. @ [ ] < > $ and 2^8.",
+       "Toggles alone ~ _ ! ` % & @ [ ] < > $ and 2^8."},
+  };
+  for (const auto& [ipf, text] : cases) {
+    corvina_test::WriteFile(dir / "help.ipf",
+                            ":userdoc.\r\n:h1.Alpha^1 topic\r\n:p." + ipf + "\r\n:euserdoc.\r\n");
+    const std::string source = ConvertToSource("help.ipf");
+    ASSERT_FALSE(source.empty()) << text;
+    fs::remove_all(dir / "doc");
+    ASSERT_EQ(Compile(source, {"/HTML"}), 0) << corvina_test::ReadFile(dir / "compile.log");
+    const std::string log = corvina_test::ReadFile(dir / "compile.log");
+    EXPECT_EQ(log.find("marked expression"), std::string::npos) << text << "\n" << log;
+    std::string shown;
+    for (const auto& entry : fs::directory_iterator(dir / "doc"))
+      if (entry.path().extension() == ".html")
+        shown +=
+            output_text::Flat(output_text::HtmlText(corvina_test::ReadFile(entry.path()))) + "\n";
+    EXPECT_NE(shown.find(text), std::string::npos) << text << "\n"
+                                                   << shown << "\n"
+                                                   << Shown(source);
+    EXPECT_NE(shown.find("Alpha^1 topic"), std::string::npos) << shown << "\n" << Shown(source);
   }
 }
 
