@@ -150,7 +150,14 @@ def html(c, iso):
             return b'' if c == 0x1A else bytes([c])
         if c in iso_entity:
             return iso_entity[c].encode()
-        return ('&#%d;' % c).encode()
+        # By the character's own code point (our mend of the written rule, whose "&#128;" to
+        # "&#159;" name control codes); the five codes Windows-1252 leaves undefined as the
+        # replacement character.
+        try:
+            return ('&#%d;' % ord(bytes([c]).decode('cp1252'))).encode()
+        except UnicodeDecodeError:
+            return b'&#65533;'
+
     if c == 0x15:
         return b'&#167;'
     if c < 0x80:
@@ -206,7 +213,10 @@ def ipf(c, iso):
     if not iso:
         return b'' if c == 0x1A else bytes([c])
     o = ansi_to_oem[c]
-    if o == 0 and c >= 0x80:
+    # A code the table keeps as it is (0x9F) counts only where it is the same character: Y with
+    # diaeresis is not code page 850's f-hook.
+    kept = c >= 0x80 and o == c and bytes([o]).decode('cp850') != bytes([c]).decode('cp1252', 'ignore')
+    if (o == 0 or kept) and c >= 0x80:
         own = cp850_byte(bytes([c]).decode('cp1252', 'ignore') or '\x00')
         if own:
             return bytes([own])
