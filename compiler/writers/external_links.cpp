@@ -33,10 +33,6 @@ void WriteTemplateText(WriterRun& run, std::string& f, std::string_view text, bo
   for (char c : text) WriteTemplateChar(run, f, static_cast<std::uint8_t>(c), dropQuotes, record);
 }
 
-}  // namespace
-
-namespace {
-
 // "c:/doc.htm", "C:\\doc": a path that starts with a drive.
 bool StartsWithDrive(std::string_view path) {
   return path.size() >= 2 && path[1] == ':' &&

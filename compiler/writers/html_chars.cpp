@@ -101,7 +101,7 @@ int AppendHtml(std::string& out, std::uint8_t ch, bool sourceIsIso, const TTextC
     } else {
       // The character's own code point: a reference names Unicode, where 128 to 159 are control
       // codes and not Windows-1252's punctuation ("&#8230;" for 0x85, not "&#133;"). The five
-      // bytes that name no character in Windows-1252 are shown as such.
+      // bytes that name no character in Windows-1252 show the replacement character.
       const char32_t u = platform::to_unicode(platform::CodePage::cp1252, ch);
       AppendCharacterReference(out, u < 0xA0 ? U'\uFFFD' : u);
     }
