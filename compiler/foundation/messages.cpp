@@ -425,6 +425,9 @@ constexpr MessageTexts kMessages[] = {
      "Die Protokolldatei %1 wird von diesem Lauf gelesen und nicht \x81"
      "berschrieben. Programmabbruch.",
      "The log file %1 is a file this run reads and is not written over. Program stopped."},
+    {MessageId::LogPipeWithoutReader,
+     "Die Protokolldatei %1 ist eine Pipe, die niemand liest. Programmabbruch.",
+     "The log file %1 is a pipe that nobody reads. Program stopped."},
     {MessageId::DosFileNamesOnly, "Das Laufwerk l\x84\xE1t nur DOS-Dateinamen zu",
      "Drive supports only DOS filenames"},
     {MessageId::TooManyTableColumns,

@@ -204,6 +204,7 @@ enum class MessageId : std::uint16_t {
   OutputFolderBusy,
   OutputIsSource,
   LogFileIsInput,
+  LogPipeWithoutReader,
   DosFileNamesOnly,
   TooManyTableColumns,
   // The summary page

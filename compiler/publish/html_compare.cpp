@@ -124,6 +124,10 @@ bool CompareHtmlDirectories(CompilerRun& run, std::string_view oldDir, std::stri
   const std::string newBase = std::string(newDir) + "\\";
   const std::vector<platform::DirEntry> oldEntries = Entries(oldDir);
   const std::vector<platform::DirEntry> newEntries = Entries(newDir);
+  // The pages compared are the run's files: a log under a page's name would replace it.
+  for (const std::vector<platform::DirEntry>* entries : {&oldEntries, &newEntries})
+    for (const platform::DirEntry& e : *entries)
+      run.Reporter.RefuseLogOver(platform::exact_disk_name(e.path));
   CompareLists lists;
   if (oldDirWritable) {
     Say(run, {MessageId::CompareOldDirectory, platform::shown_name(oldDir)});

@@ -156,6 +156,9 @@ void BeginUploadBatch(CompilerRun& run, TUploadBatch& batch, std::string_view ne
   PathOrStop(run, batch.BatchFileName);
   PathOrStop(run, batch.ScriptName);
   PathOrStop(run, batch.NewDir + "_uploaded");
+  // A log under the batch's name would replace it once the run ends.
+  run.Reporter.RefuseLogOver(batch.BatchFileName);
+  run.Reporter.RefuseLogOver(batch.ScriptName);
   // The message names the setting, never its value: the value may be the password.
   const struct {
     const char* Setting;
