@@ -56,6 +56,7 @@ enum class MessageId : std::uint16_t {
   WrongContentLevel,
   WrongFileNameAppearance,
   NumberMissing,
+  IniNumberTooLarge,
   SixHeadingFontsWanted,
   UnknownContentsParameter,
   WrongContentsTreeTexts,
