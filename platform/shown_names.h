@@ -12,6 +12,13 @@ namespace platform {
 // as "\x1b" and the like. Every other byte stays as it is, a backslash too.
 std::string shown_name(std::string_view name);
 
+// A name as the disk has it, for a UTF-8 terminal: its UTF-8 characters as they are, every byte
+// that is no part of one (a Latin-1 name) and every control character, C1 ones (U+0080 to
+// U+009F) too, escaped byte by byte as "\xe9". What it gives is ASCII and whole UTF-8
+// characters only, so that no code-page conversion of the console reads its bytes as letters
+// of another name.
+std::string shown_disk_name(std::string_view name);
+
 // Lines of text for the console (what an ftp client said): line ends and tabs stay, every
 // other control byte is escaped as shown_name escapes it.
 std::string shown_text(std::string_view text);

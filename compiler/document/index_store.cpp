@@ -602,7 +602,7 @@ void ReadPanelIdHeader(DocumentRun& run, std::string_view fileName) {
     run.Reporter.ReportSourceError({MessageId::FileNotFound, name});
     run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::InputFailed));
   }
-  run.Reporter.RefuseLogAsInput(name);
+  run.Reporter.RefuseLogOver(name);
   ReadPanelIdText(
       run, name,
       std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));

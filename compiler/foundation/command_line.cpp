@@ -50,8 +50,10 @@ void HandleDebug(WordContext& w) {
     sw.DebugStartLine = static_cast<std::int32_t>(line);
 }
 
+// The switch is matched in any case, the name after it kept as written: a log is the user's file
+// under the user's name.
 void HandleLogFile(WordContext& w, std::size_t prefixLength, bool errorFile) {
-  const std::string name(w.lower.substr(prefixLength));
+  const std::string name(w.original.substr(prefixLength));
   CheckNameLength(w.run, name, kLogFileNameMax);
   (errorFile ? w.run.ReporterState.ErrorFileName : w.run.ReporterState.MessageFileName) = name;
   w.run.ReporterState.LogFilesPending = true;

@@ -9,7 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "compiler/foundation/decimal_text.h"
 #include "compiler/foundation/file_names.h"
@@ -82,39 +86,56 @@ class TerminalConsole : public TReporterConsole {
 // Log files are Windows text files: CR LF line ends.
 constexpr std::string_view kLogLineEnd = "\r\n";
 
-// Whether two log-file names lead to one file. Other spellings ("./log.txt", "sub/../log.txt",
-// an absolute name) are compared by the file system: the file named first exists already.
-bool SameLogFile(const std::string& a, const std::string& b) {
-  const std::string x = platform::resolve_path(a);
-  const std::string y = platform::resolve_path(b);
-  if (platform::same_file_name(x, y)) return true;
-  std::error_code ec;
-  if (std::filesystem::equivalent(x, y, ec)) return true;
-  // Neither file need be there yet (the logs are written beside them): the paths are compared.
-  const auto canonical = [](const std::string& path) {
-    std::error_code e;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, e);
-    return e ? std::filesystem::path() : std::filesystem::weakly_canonical(absolute, e);
-  };
-  const std::filesystem::path canonicalX = canonical(x);
-  return !canonicalX.empty() && canonicalX == canonical(y);
+enum class TLogOpening { Opened, Failed, NoReader };
+
+// Where a log lands: the name as the user wrote it. A log is a file of the user's name, never one
+// found on the disk under another letter case.
+std::string LogDiskPath(std::string_view name) { return platform::native_path(name); }
+
+// The place a path names, for files that need not be there yet: absolute, its links and "."
+// and ".." resolved as far as the disk has them. Empty when the system cannot tell.
+std::filesystem::path PlaceOf(const std::string& path) {
+  std::error_code e;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, e);
+  if (e) return {};
+  std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, e);
+  return e ? std::filesystem::path() : canonical;
+}
+
+// Whether the log at logPath (on the disk, as LogDiskPath gives it) is the file the run reads or
+// writes under name (looked up as the run looks it up): the same file where both are there
+// (another spelling, a link), else the same place.
+bool LogIsFile(const std::string& logPath, std::string_view name) {
+  const std::string file = platform::resolve_path(name);
+  struct stat log {};
+  struct stat other {};
+  if (::stat(logPath.c_str(), &log) == 0 && ::stat(file.c_str(), &other) == 0)
+    return log.st_dev == other.st_dev && log.st_ino == other.st_ino;
+  const std::filesystem::path place = PlaceOf(logPath);
+  return !place.empty() && place == PlaceOf(file);
 }
 
 // Opens the log: beside its file, or straight into a device or pipe (a terminal, /dev/full),
-// which has no folder to take a file beside it and is never an input of the run.
-bool OpenLog(LogFileHandle& handle, const std::string& name) {
-  const std::string path = platform::resolve_path(name);
+// which has no folder to take a file beside it and is never an input of the run. A pipe is
+// opened without waiting for a reader: a pipe nobody reads would hold the run for good.
+TLogOpening OpenLog(LogFileHandle& handle, const std::string& name) {
+  const std::string path = LogDiskPath(name);
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-    platform::FilePtr file = platform::open_file(name, "w");
-    handle.File = file.release();
-    return handle.File != nullptr;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENXIO ? TLogOpening::NoReader : TLogOpening::Failed;
+    // Once a reader is there the log is written as any file is: whole, waiting for room.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    handle.File = ::fdopen(fd, "w");
+    if (handle.File == nullptr) ::close(fd);
+    return handle.File != nullptr ? TLogOpening::Opened : TLogOpening::Failed;
   }
   // A log is made again by the next run: it is not flushed to disk.
-  if (handle.Aside.open(name, platform::no_drives(), {.flush = false}) != platform::FileError::none)
-    return false;
+  if (handle.Aside.open(platform::exact_disk_name(path), platform::no_drives(), {.flush = false}) !=
+      platform::FileError::none)
+    return TLogOpening::Failed;
   handle.File = handle.Aside.stream();
-  return true;
+  return TLogOpening::Opened;
 }
 
 // Appends the value right-aligned in `width` characters; a wider one takes its own width.
@@ -381,12 +402,20 @@ void TConsoleReporter::OpenLogFiles() {
     if (t.name.empty()) continue;
     // Asked once the message file exists: other spellings of one file are compared on disk.
     if (&t.handle == &st.ErrorFile)
-      st.LogFilesShared = !st.MessageFileName.empty() && SameLogFile(st.MessageFileName, t.name);
+      st.LogFilesShared =
+          !st.MessageFileName.empty() && LogIsFile(LogDiskPath(st.MessageFileName),
+                                                   platform::exact_disk_name(LogDiskPath(t.name)));
     if (&t.handle == &st.ErrorFile && st.LogFilesShared) continue;
-    if (!OpenLog(t.handle, t.name)) {
-      WriteMessage(run_, {t.notCreated, t.name}, false);
-      Terminate(CompletedOrFailed(run_, ExitCode::LogFileFailed));
-    }
+    const TLogOpening opening = OpenLog(t.handle, t.name);
+    if (opening == TLogOpening::Opened) continue;
+    // Said on the console alone: a log opened before this one holds no text that could say it.
+    const std::string name = t.name;
+    if (opening == TLogOpening::NoReader) DropLogs();
+    WriteMessage(
+        run_,
+        {opening == TLogOpening::NoReader ? MessageId::LogPipeWithoutReader : t.notCreated, name},
+        false);
+    Terminate(CompletedOrFailed(run_, ExitCode::LogFileFailed));
   }
 }
 
@@ -419,8 +448,9 @@ void TConsoleReporter::OpenPendingLogFiles() {
   const std::vector<std::string> inputs = RunInputFiles(run_);
   for (const std::string* log : {&st.MessageFileName, &st.ErrorFileName}) {
     if (log->empty()) continue;
+    const std::string path = LogDiskPath(*log);
     for (const std::string& input : inputs)
-      if (platform::same_file_on_disk(*log, input)) StopForLogInput(*log);
+      if (LogIsFile(path, input)) StopForLogInput(*log);
   }
   OpenLogFiles();
   WriteToLogs(messages, false, false);
@@ -428,7 +458,7 @@ void TConsoleReporter::OpenPendingLogFiles() {
     WriteLog(st.ErrorFile, errors, false);
 }
 
-void TConsoleReporter::StopForLogInput(std::string log) {
+void TConsoleReporter::DropLogs() {
   ReporterState& st = run_.ReporterState;
   // Neither log is put in place: the run stops and every file stays as it was.
   st.MessageFile.Abandon();
@@ -436,14 +466,18 @@ void TConsoleReporter::StopForLogInput(std::string log) {
   st.MessageFileName.clear();
   st.ErrorFileName.clear();
   st.LogFilesPending = false;
+}
+
+void TConsoleReporter::StopForLogInput(std::string log) {
+  DropLogs();
   WriteMessage(run_, {MessageId::LogFileIsInput, log}, false);
   TConsoleReporter::Terminate(CompletedOrFailed(run_, ExitCode::LogFileFailed));
 }
 
-void TConsoleReporter::RefuseLogAsInput(std::string_view path) {
+void TConsoleReporter::RefuseLogOver(std::string_view path) {
   const ReporterState& st = run_.ReporterState;
   for (const std::string* log : {&st.MessageFileName, &st.ErrorFileName})
-    if (!log->empty() && platform::same_file_on_disk(*log, path)) StopForLogInput(*log);
+    if (!log->empty() && LogIsFile(LogDiskPath(*log), path)) StopForLogInput(*log);
 }
 
 void TConsoleReporter::CloseLogFiles() {

@@ -183,9 +183,11 @@ class TConsoleReporter : public TReporterBase {
   // is an input; the text written so far goes in first. Nothing to do when none waits.
   void OpenPendingLogFiles();
   void CloseLogFiles() override;
-  // A file the run reads that is one of its logs stops the run before the log replaces it;
-  // path is the file as it was read.
-  void RefuseLogAsInput(std::string_view path);
+  // A file the run reads or writes or that the project names, which is one of its logs, stops
+  // the run before the log replaces it (the log's text is dropped, the file stays as it is);
+  // path is the file as the run names it. A file need not be there yet: an output page is
+  // refused before it is written.
+  void RefuseLogOver(std::string_view path);
   [[noreturn]] void ShowUsage() override;
   [[noreturn]] void Terminate(ExitCode processExitCode) override;
   void FinishRun(bool waitForKey) override;
@@ -207,6 +209,8 @@ class TConsoleReporter : public TReporterBase {
   void CloseLog(LogFileHandle& handle);
   void ReportLogFailure(const LogFileHandle& handle);
   [[noreturn]] void StopForLogInput(std::string log);
+  // Drops both logs' text and names, every file under their names left as it was.
+  void DropLogs();
   FoundationRun& run_;
   std::unique_ptr<TReporterConsole> console_;
 };

@@ -23,12 +23,24 @@ bool IsAsciiLetterOrDigit(std::uint8_t c) {
 
 void LineError(FoundationRun& run, const Message& message) { ReportIniLineError(run, message); }
 
-// Byte number 0..max with the key's own error message.
+// Whether the value is a whole number above max (however many digits it has).
+bool NumberAbove(std::string_view value, std::int64_t max) {
+  const std::size_t first = value.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  value = value.substr(first, value.find_last_not_of(' ') - first + 1);
+  const platform::DecimalNumber number = platform::read_decimal(value);
+  return number.length == value.size() && (number.overflowed || number.value > max);
+}
+
+// Byte number 0..max with the key's own error message; where that message would only say that
+// the number is missing, a number too large is said as such.
 void ReadByteSetting(FoundationRun& run, const View& line, std::int64_t max, std::uint8_t& target,
                      MessageId error) {
   std::int64_t n = 0;
   if (ParseIniNumber(line.Value(), 0, max, n)) {
     target = static_cast<std::uint8_t>(n);
+  } else if (error == MessageId::NumberMissing && NumberAbove(line.Value(), max)) {
+    LineError(run, {MessageId::IniNumberTooLarge, std::to_string(max)});
   } else {
     LineError(run, error);
   }

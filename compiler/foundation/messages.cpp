@@ -82,6 +82,10 @@ constexpr MessageTexts kMessages[] = {
      "hinter \"filename appearance =\" mu\xE1 z. B. \"Sample.html\" stehen",
      "place e.g. \"Sample.html\" behind \"filename appearance =\""},
     {MessageId::NumberMissing, "Zahl fehlt", "number missing"},
+    {MessageId::IniNumberTooLarge,
+     "Zahl zu gro\xE1 (h\x94"
+     "chstens %1)",
+     "number too large (at most %1)"},
     {MessageId::SixHeadingFontsWanted,
      "Es m\x81ssen 6 Schrift-Buchstaben f\x81r jeder der 6 Gliederungsebenen eingegeben werden",
      "You have to enter 6 font chars, one for each heading level"},
@@ -425,6 +429,9 @@ constexpr MessageTexts kMessages[] = {
      "Die Protokolldatei %1 wird von diesem Lauf gelesen und nicht \x81"
      "berschrieben. Programmabbruch.",
      "The log file %1 is a file this run reads and is not written over. Program stopped."},
+    {MessageId::LogPipeWithoutReader,
+     "Die Protokolldatei %1 ist eine Pipe, die niemand liest. Programmabbruch.",
+     "The log file %1 is a pipe that nobody reads. Program stopped."},
     {MessageId::DosFileNamesOnly, "Das Laufwerk l\x84\xE1t nur DOS-Dateinamen zu",
      "Drive supports only DOS filenames"},
     {MessageId::TooManyTableColumns,

@@ -56,6 +56,7 @@ enum class MessageId : std::uint16_t {
   WrongContentLevel,
   WrongFileNameAppearance,
   NumberMissing,
+  IniNumberTooLarge,
   SixHeadingFontsWanted,
   UnknownContentsParameter,
   WrongContentsTreeTexts,
@@ -204,6 +205,7 @@ enum class MessageId : std::uint16_t {
   OutputFolderBusy,
   OutputIsSource,
   LogFileIsInput,
+  LogPipeWithoutReader,
   DosFileNamesOnly,
   TooManyTableColumns,
   // The summary page

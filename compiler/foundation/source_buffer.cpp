@@ -133,7 +133,7 @@ void LoadSourceFiles(FoundationRun& run) {
   for (const std::string& name : names) {
     platform::ReadTextResult file = platform::read_text_file(name);
     if (!file.ok()) ReportUnreadableSource(run, name, file.error);
-    run.Reporter.RefuseLogAsInput(name);
+    run.Reporter.RefuseLogOver(name);
     texts.push_back(NormalizeLineEnds(std::move(file.text), run.Switches.WordStarInput));
   }
   std::vector<const std::string*> pointers;

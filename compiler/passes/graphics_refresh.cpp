@@ -33,7 +33,12 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
     return;
   }
   TSummaryPageState& sp = run.SummaryPage;
-  if (!run.Graphics.SearchGraphicFiles || sp.BitmapDirectoryUsed) return;
+  const TTargetWriter& target = Target(run);
+  if (!run.Graphics.SearchGraphicFiles || sp.BitmapDirectoryUsed) {
+    // The picture the pages show, where the output puts it: no log replaces it.
+    run.Reporter.RefuseLogOver(target.PictureCopyName(run, name));
+    return;
+  }
   name = NormalizeFileName(run, name);
   // Both separators count, so that "../x.gif" becomes "x.gif" inside the output directory.
   const std::size_t slash = name.find_last_of("\\/");
@@ -42,8 +47,9 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
   for (const TGraphicFileInfo& g : sp.GraphicFiles)
     if (g.Name == name) return;
   if (sp.UsedGraphicFileCount < 0xFFFF) ++sp.UsedGraphicFileCount;
-  const TTargetWriter& target = Target(run);
   const std::string destination = target.PictureCopyName(run, name);
+  // The copy and the picture it is made from are the project's, copied this run or not.
+  run.Reporter.RefuseLogOver(destination);
   TGraphicFileInfo info;
   info.Name = name;
   info.Found = platform::file_exists(destination);
@@ -53,6 +59,7 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
     for (const std::string& dir : dirs) {
       const std::string source = dir + "\\" + name;
       if (!platform::file_exists(source)) continue;
+      run.Reporter.RefuseLogOver(source);
       // A copy left empty (as a crash of the system can leave one that was never flushed to
       // disk) is out of date whatever its time says.
       if (DosTime(source) > DosTime(destination) || (size == 0 && SizeOf(source) > 0)) {
@@ -72,7 +79,7 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
       // Like the pages it is made again when missing or out of date, so it is not flushed to
       // disk: a flush waits for everything the file system still has to write. A directory
       // that cannot give the picture is passed over.
-      run.Reporter.RefuseLogAsInput(source);
+      run.Reporter.RefuseLogOver(source);
       const platform::CopyResult copy =
           platform::copy_file_keeping_time(source, destination, {.flush = false});
       if (copy.kind == platform::CopyResult::absent) continue;

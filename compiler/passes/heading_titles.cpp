@@ -66,8 +66,9 @@ bool CopyPlainHeadingTitle(CompilerRun& run, std::string& f, std::size_t positio
     if (next < line.size() && line[next] == '\n') ++next;
     if (!blankPlain || next >= line.size() || line[next] != '\r') return false;
   }
+  // The line end's blank stands between the title's words only: the empty line after it ends
+  // the title, which never ends in a blank.
   WriteUnchangedText(run, line.substr(0, length), f);
-  if (soft) f.push_back(' ');
   // A read that starts a line sets the dot-line mark, here never a dot: the title's first
   // read when a line end stood next in the window, and the read of the empty line (unless the
   // limit ended the copy at the blank).
@@ -104,8 +105,20 @@ void CopySourceHeadingTitle(WriterRun& writerRun, std::string& f, std::int32_t p
   SetSourcePos(run, position < 0 ? 0 : static_cast<std::size_t>(position));
   run.Source.LineEndCount = 0;
   int count = 0;
+  // A soft line end's blank, written only when more of the title follows it: no title ends in
+  // a blank.
+  bool blankPending = false;
+  const auto writePendingBlank = [&] {
+    if (!blankPending) return;
+    blankPending = false;
+    if (raw)
+      f.push_back(' ');
+    else
+      WriteSourceChar(run, ' ', f);
+  };
   // A character other than a line end; false once the title limit is passed.
   const auto take = [&](std::uint8_t ch) {
+    if (ch != 0) writePendingBlank();
     // The second of a doubled toggle character, left as a zero byte: the first stands for both.
     if (ch == 0) return true;
     if (dropQuotes && IsQuote(ch)) {
@@ -141,6 +154,7 @@ void CopySourceHeadingTitle(WriterRun& writerRun, std::string& f, std::int32_t p
           n = zero;
         if (titleLimit) n = std::min(n, static_cast<std::size_t>(kTitleLimit + 1 - count));
         if (n > 0 && !raw) {
+          writePendingBlank();
           WriteSourceText(run, bytes.substr(0, n), f);
           count += static_cast<int>(n);
           more = !(titleLimit && count > kTitleLimit);
@@ -157,12 +171,7 @@ void CopySourceHeadingTitle(WriterRun& writerRun, std::string& f, std::int32_t p
     ReadSourceChar(run);
     const std::uint8_t ch = run.Source.NextChar;
     if (ch == 0x0D) {
-      if (run.Switches.SoftLineEnds && run.Source.LineEndCount == 0) {
-        if (raw)
-          f.push_back(' ');
-        else
-          WriteSourceChar(run, ' ', f);
-      }
+      if (run.Switches.SoftLineEnds && run.Source.LineEndCount == 0) blankPending = true;
       ++count;
       if (titleLimit && count > kTitleLimit) break;
       // A dot line right after the heading is a command, not more of its title, though the

@@ -76,7 +76,7 @@ void IncludeMarkupFile(CompilerRun& run, std::string_view name) {
     run.Reporter.ReportSourceError({MessageId::HtmlFileNotFound, file});
     return;
   }
-  run.Reporter.RefuseLogAsInput(file);
+  run.Reporter.RefuseLogOver(file);
   EmitLinkedChar(run, 0);
   Target(run).WriteIncludedFileStart(run);
   std::string& out = run.Passes.OutputFile;

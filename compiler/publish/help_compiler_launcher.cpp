@@ -93,6 +93,8 @@ int StartSecondCompiler(CompilerRun& run) {
     run.Reporter.FinishRun(true);
     return ProcessExitCode(CompletedOrFailed(run, ExitCode::Success));
   }
+  // A log under the batch's name would be put in place before the batch runs, and run instead.
+  run.Reporter.RefuseLogOver(name);
   WriteMessage(run, MessageId::StartingSecondCompiler, false);
   // Only the batch written now may run: when it cannot be written, nothing runs (an older
   // SKTEMP.BAT from another run is never started).

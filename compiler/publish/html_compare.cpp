@@ -50,7 +50,7 @@ const platform::DirEntry* FindEntry(const std::vector<platform::DirEntry>& entri
 // pages either.
 void HoldOutputFolder(CompilerRun& run, platform::StagedFiles& hold, std::string_view dir) {
   if (hold.hold(std::string(dir)) != platform::FileError::busy) return;
-  WriteMessage(run, {MessageId::OutputFolderBusy, platform::shown_name(dir)}, true);
+  WriteMessage(run, {MessageId::OutputFolderBusy, platform::shown_disk_name(dir)}, true);
   run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::RunFailed));
 }
 
@@ -109,7 +109,7 @@ bool CompareHtmlDirectories(CompilerRun& run, std::string_view oldDir, std::stri
   // A folder that was never built has nothing to upload, and a batch for it would "lcd" into
   // nowhere.
   if (upload && !platform::directory_exists(std::string(newDir))) {
-    WriteMessage(run, {MessageId::UploadOutputDirectoryMissing, platform::shown_name(newDir)},
+    WriteMessage(run, {MessageId::UploadOutputDirectoryMissing, platform::shown_disk_name(newDir)},
                  true);
     run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::RunFailed));
   }
@@ -124,19 +124,23 @@ bool CompareHtmlDirectories(CompilerRun& run, std::string_view oldDir, std::stri
   const std::string newBase = std::string(newDir) + "\\";
   const std::vector<platform::DirEntry> oldEntries = Entries(oldDir);
   const std::vector<platform::DirEntry> newEntries = Entries(newDir);
+  // The pages compared are the run's files: a log under a page's name would replace it.
+  for (const std::vector<platform::DirEntry>* entries : {&oldEntries, &newEntries})
+    for (const platform::DirEntry& e : *entries)
+      run.Reporter.RefuseLogOver(platform::exact_disk_name(e.path));
   CompareLists lists;
   if (oldDirWritable) {
-    Say(run, {MessageId::CompareOldDirectory, platform::shown_name(oldDir)});
-    Say(run, {MessageId::CompareNewDirectory, platform::shown_name(newDir)});
+    Say(run, {MessageId::CompareOldDirectory, platform::shown_disk_name(oldDir)});
+    Say(run, {MessageId::CompareNewDirectory, platform::shown_disk_name(newDir)});
     Say(run, MessageId::FilesToDeleteHead);
     if (oldEntries.empty()) {
-      Say(run, {MessageId::NoFilesFoundInDirectory, platform::shown_name(oldDir)}, true);
+      Say(run, {MessageId::NoFilesFoundInDirectory, platform::shown_disk_name(oldDir)}, true);
       lists.DeleteListed = true;
     } else {
       for (const platform::DirEntry& e : oldEntries) {
         if (FindEntry(newEntries, e.disk_name)) continue;
         if (upload && !WriteDeleteFileLines(run, batch, e.disk_name)) continue;
-        run.Reporter.WriteLine(platform::shown_name(e.name), false);
+        run.Reporter.WriteLine(platform::shown_disk_name(e.disk_name), false);
         lists.DeleteListed = true;
       }
       if (!lists.DeleteListed) Say(run, MessageId::NoneListed);
@@ -144,7 +148,7 @@ bool CompareHtmlDirectories(CompilerRun& run, std::string_view oldDir, std::stri
   }
   Say(run, MessageId::NewOrUpdatedFilesHead);
   if (newEntries.empty()) {
-    Say(run, {MessageId::NoFilesFoundInDirectory, platform::shown_name(newDir)}, true);
+    Say(run, {MessageId::NoFilesFoundInDirectory, platform::shown_disk_name(newDir)}, true);
     lists.UpdateListed = true;
   } else {
     for (const platform::DirEntry& e : newEntries) {
@@ -155,7 +159,8 @@ bool CompareHtmlDirectories(CompilerRun& run, std::string_view oldDir, std::stri
         if (!newPage.ok()) {
           // A page that cannot be read now is compared again next time: it is neither put on
           // the server nor recorded in the mirror, and the user learns why.
-          Say(run, {MessageId::PageUnreadable, platform::shown_name(newBase + e.name)}, true);
+          Say(run, {MessageId::PageUnreadable, platform::shown_disk_name(newBase + e.disk_name)},
+              true);
           continue;
         }
         if (newPage.bytes.size() != old->size) {
@@ -173,7 +178,7 @@ bool CompareHtmlDirectories(CompilerRun& run, std::string_view oldDir, std::stri
       }
       if (!listed) continue;
       if (upload && !WriteUploadFileLines(run, batch, e.disk_name)) continue;
-      run.Reporter.WriteLine(platform::shown_name(e.name), false);
+      run.Reporter.WriteLine(platform::shown_disk_name(e.disk_name), false);
       lists.UpdateListed = true;
     }
     if (!lists.UpdateListed) Say(run, MessageId::NoneListed);

@@ -30,7 +30,7 @@ std::string BatchText(const CompilerRun& run, const Message& message) {
 // A path for a command line of the batch; a name it cannot carry stops the run.
 std::string PathOrStop(CompilerRun& run, std::string_view path) {
   std::string quoted = platform::quote_batch_path(path);
-  if (quoted.empty()) Refuse(run, {MessageId::UnsafeBatchName, platform::shown_name(path)});
+  if (quoted.empty()) Refuse(run, {MessageId::UnsafeBatchName, platform::shown_disk_name(path)});
   return quoted;
 }
 
@@ -85,7 +85,7 @@ void AppendEchoLine(TUploadBatch& batch, std::string_view text) {
 // is left out, said, and counted so that the run does not end as a success.
 bool SafeFileName(CompilerRun& run, TUploadBatch& batch, std::string_view name) {
   if (!name.empty() && !BatchName(name).empty()) return true;
-  WriteMessage(run, {MessageId::UnsafeBatchName, platform::shown_name(name)}, true);
+  WriteMessage(run, {MessageId::UnsafeBatchName, platform::shown_disk_name(name)}, true);
   ++batch.PagesLeftOut;
   return false;
 }
@@ -156,6 +156,9 @@ void BeginUploadBatch(CompilerRun& run, TUploadBatch& batch, std::string_view ne
   PathOrStop(run, batch.BatchFileName);
   PathOrStop(run, batch.ScriptName);
   PathOrStop(run, batch.NewDir + "_uploaded");
+  // A log under the batch's name would replace it once the run ends.
+  run.Reporter.RefuseLogOver(batch.BatchFileName);
+  run.Reporter.RefuseLogOver(batch.ScriptName);
   // The message names the setting, never its value: the value may be the password.
   const struct {
     const char* Setting;
@@ -185,10 +188,10 @@ void BeginUploadBatch(CompilerRun& run, TUploadBatch& batch, std::string_view ne
   // A ".bat" was never this version's. The ".cmd" of an earlier run stays until the new one is
   // whole and takes its place: a full disk leaves the old batch, never none.
   (void)platform::erase_file(batch.NewDir + "_ftpUpload.bat");
-  WriteMessage(
-      run,
-      {MessageId::WritingUploadBatch, platform::shown_name(LastPathComponent(batch.BatchFileName))},
-      false);
+  WriteMessage(run,
+               {MessageId::WritingUploadBatch,
+                platform::shown_disk_name(LastPathComponent(batch.BatchFileName))},
+               false);
   const std::string& dir = pf.FtpServerDirectory;
   std::string& b = batch.Lines;
   Line(b, "@echo off");

@@ -20,7 +20,7 @@ void ReporterConversionSink::ReportConversionMessage(std::string_view german,
 }
 
 void ReporterConversionSink::InputRead(const std::string& name) {
-  run_.Reporter.RefuseLogAsInput(name);
+  run_.Reporter.RefuseLogOver(name);
 }
 
 TRtfConversionSettings RtfSettingsOf(CompilerRun& run) {
@@ -75,6 +75,9 @@ bool RunRtfReverseConversion(CompilerRun& run) {
   // The text and its popup file are both written aside before either replaces its older self:
   // a failure leaves both files as they were.
   const std::string name(kRtfOutputFileName), popupName(kPopupFileName);
+  // A log under an output's name would replace it when the run ends.
+  run.Reporter.RefuseLogOver(name);
+  if (result.HasPopups) run.Reporter.RefuseLogOver(popupName);
   platform::ReplacingFile source, popups;
   std::string cause;
   const auto cannotWrite = [&](bool popupFile, platform::FileError e) {

@@ -414,6 +414,8 @@ void RunPass(TRtfConversionState& s) {
     ReportMessage(s, "Analysieren des RTF Quelltextes...", "Analyzing the RTF source text...");
   } else {
     s.TitleCursor = 0;
+    s.TitlesWritten = 0;
+    s.ContentsTopicFrom = std::string::npos;
     ReadContentsFileLevels(s);
     s.OutputFiles[0].clear();
     s.OutputCharCounts[0] = 0;
@@ -486,7 +488,8 @@ void WriteCntHeadingLevel(TRtfConversionState& s) {
   const std::string title = s.TitleCursor < s.TitleList.size() ? s.TitleList[s.TitleCursor] : "";
   if (const auto found = s.CntEntryIndex.find(title); found != s.CntEntryIndex.end())
     level = s.CntEntries[found->second].Level;
-  if (level == '?' && !s.CntMissWarned) {
+  // The compiler's own contents topic is in no contents file, and is left out.
+  if (level == '?' && !s.CntMissWarned && s.ContentsTopicFrom == std::string::npos) {
     const std::string shown = EscapeControlBytes(ConvertAnsiToOemText(s, title, true));
     ReportMessage(s,
                   "\x9A"

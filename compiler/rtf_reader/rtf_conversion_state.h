@@ -135,6 +135,12 @@ struct TRtfConversionState {
   std::unordered_map<std::string, std::size_t> CntEntryIndex;
 
   std::string CurrentTopicId;
+  // Pass 1: the title footnotes met, and while the compiler's own contents topic is written, the
+  // output's length and count before it (npos: no such topic open): the topic is left out at
+  // its end, as the next compile makes it again.
+  std::size_t TitlesWritten = 0;
+  std::size_t ContentsTopicFrom = std::string::npos;
+  std::int32_t ContentsTopicCount = 0;
   std::vector<TPopupTopic> PopupTopics;
   std::unordered_map<std::string, std::size_t> PopupTopicIndex;  // first topic of each name
   std::vector<TGraphicsCharEntry> GraphicsFiles;
@@ -176,6 +182,10 @@ void HandleRtfFootnote(TRtfConversionState& s);
 void ReopenToggles(TRtfConversionState& s);
 void WriteKeywordLine(TRtfConversionState& s);
 void EndHelpTopic(TRtfConversionState& s);
+// Pass 1, at a title footnote: notes whether its topic is the contents topic the compiler
+// writes at the head of a help file (the first topic, context INDEX, titled "Contents" or
+// "Inhaltsverzeichnis"), which EndHelpTopic then leaves out.
+void BeginTitleTopic(TRtfConversionState& s);
 void ChooseFootnoteMarkers(TRtfConversionState& s);
 // Where the text holds the ini's index character, writes an ".IC" line with one it does not hold.
 void ChooseIndexChar(TRtfConversionState& s);

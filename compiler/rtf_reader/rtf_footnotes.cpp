@@ -176,8 +176,22 @@ void WriteKeywordLine(TRtfConversionState& s) {
   s.KeywordText.clear();
 }
 
+void BeginTitleTopic(TRtfConversionState& s) {
+  const bool first = s.TitlesWritten++ == 0;
+  if (!first || s.TitleList.empty() || TrimBlanks(s.CurrentTopicId) != "INDEX") return;
+  const std::string& title = s.TitleList.front();
+  if (title != "Contents" && title != "Inhaltsverzeichnis") return;
+  s.ContentsTopicFrom = s.OutputFiles[0].size();
+  s.ContentsTopicCount = s.OutputCharCounts[0];
+}
+
 void EndHelpTopic(TRtfConversionState& s) {
   WriteOutputChar(s, 0);
+  if (s.Pass == 1 && s.ContentsTopicFrom != std::string::npos) {
+    s.OutputFiles[0].resize(s.ContentsTopicFrom);
+    s.OutputCharCounts[0] = s.ContentsTopicCount;
+    s.ContentsTopicFrom = std::string::npos;
+  }
   if (s.Pass == 0 && s.TextBufferCount > 2) {
     if (!s.PopupsPresent) {
       s.OutputFiles[1].clear();

@@ -58,6 +58,7 @@ void HandleHelpFootnote(TRtfConversionState& s) {
       s.BufferMode = false;
       s.PendingLineEnds = 2;
       if (s.Pass == 1) {
+        BeginTitleTopic(s);
         WriteOutputString(s, "\r\r.");
         if (s.CntFound)
           WriteCntHeadingLevel(s);

@@ -105,4 +105,12 @@ bool OpensHtmlFontElement(WriterRun& run, char letter) {
   return RenderedFontOfLetter(run, letter).Html.find("<font") != std::string::npos;
 }
 
+void CloseHtmlFontLine(WriterRun& run, std::string& out, char letter) {
+  TMarkupState& m = run.Markup;
+  if (OpensHtmlFontElement(run, letter)) out += "</font>";
+  if (m.PreBlockActive) out += "</pre>";
+  m.PreBlockActive = false;
+  m.PlainFontActive = true;
+}
+
 }  // namespace skeldon

@@ -35,5 +35,10 @@ const TRenderedFont& RenderedFontOfLetter(WriterRun& run, char letter);
 // Whether a change to the letter opens an HTML font element: one without a "font" line opens
 // none, and so none is to be closed.
 bool OpensHtmlFontElement(WriterRun& run, char letter);
+// Closes what a font change to the letter opened for a line of the page's own (the title in
+// every file, a button bar): the font element, then the preformatted block it stands in, in
+// the reverse order of their opening. Nothing is open after it: the next font change closes
+// nothing.
+void CloseHtmlFontLine(WriterRun& run, std::string& out, char letter);
 
 }  // namespace skeldon

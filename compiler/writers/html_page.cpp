@@ -27,7 +27,7 @@ void CopyHeadIncludeFile(WriterRun& run, std::string& file, const std::string& n
     WriteMessage(run, {MessageId::HeadFileUnreadable, name}, true);
     run.Reporter.Terminate(ExitCode::RunFailed);
   }
-  run.Reporter.RefuseLogAsInput(name);
+  run.Reporter.RefuseLogOver(name);
   for (std::uint8_t c : read.bytes)
     if (c != 26) file.push_back(static_cast<char>(c));
 }

@@ -322,11 +322,7 @@ class THtmlTarget final : public TTargetWriter {
       const char font = static_cast<char>(run.Ini.TitleFont);
       if (font != '@') WriteFontChange(run, run.Passes.OutputFile, font, false);
       WriteSourceText(run, run.Document.DocumentTitle, run.Passes.OutputFile);
-      if (font != '@') {
-        if (run.Markup.PreBlockActive) run.Passes.OutputFile += "</pre>";
-        if (OpensHtmlFontElement(run, font)) run.Passes.OutputFile += "</font>";
-        run.Markup.PlainFontActive = true;
-      }
+      if (font != '@') CloseHtmlFontLine(run, run.Passes.OutputFile, font);
       run.Passes.OutputFile += "<br>";
     }
     WriteNavBar(run, true, groupPage, 0);

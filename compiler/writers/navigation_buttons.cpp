@@ -91,10 +91,7 @@ void OpenButtonBar(WriterRun& run) {
 
 void CloseButtonBar(WriterRun& run) {
   std::string& out = run.Passes.OutputFile;
-  if (run.Ini.ButtonFont != '@') {
-    if (run.Markup.PreBlockActive) out += "</pre>";
-    if (OpensHtmlFontElement(run, static_cast<char>(run.Ini.ButtonFont))) out += "</font>";
-  }
+  if (run.Ini.ButtonFont != '@') CloseHtmlFontLine(run, out, static_cast<char>(run.Ini.ButtonFont));
   if (run.Ini.ButtonsJavaScript) out += "</form>\r\n";
 }
 

@@ -123,6 +123,8 @@ std::string CreateFile(WriterRun& run, std::string_view directory, std::string_v
     // this probe would (StopOnWriterFailure).
     StopCreating(run, created, true, path);
   }
+  // Refused before the page is made, and before the pictures it shows are copied.
+  run.Reporter.RefuseLogOver(path);
   if (record) {
     const std::size_t slash = created.find('\\');
     AppendCreatedFileName(run, slash == std::string::npos ? created : created.substr(slash + 1));
@@ -260,6 +262,8 @@ void StoreOutputFile(WriterRun& run, const std::string& name, const std::string&
 }
 
 void StoreOutputFile(WriterRun& run, const std::string& name, std::string&& text) {
+  // A log under the file's name would replace it when the run ends: the run stops before.
+  run.Reporter.RefuseLogOver(name);
   if (run.Passes.StoreFile) {
     run.Passes.StoreFile(run, name, text);
     return;

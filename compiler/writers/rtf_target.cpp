@@ -345,7 +345,7 @@ class TRtfTarget final : public TTargetWriter {
       return;
     }
     std::uint16_t w = 0, h = 0;
-    run.Reporter.RefuseLogAsInput(name);
+    run.Reporter.RefuseLogOver(name);
     GetPictureSize(name, w, h);
     out += "{\\pard\\plain\\absw" + std::to_string(w) + "\\absh" + std::to_string(h) +
            "\\nowrap\\phpg\\posx" +
@@ -560,7 +560,7 @@ class TRtfTarget final : public TTargetWriter {
       return;
     }
     std::uint16_t w = 0, h = 0;
-    run.Reporter.RefuseLogAsInput(name);
+    run.Reporter.RefuseLogOver(name);
     GetPictureSize(name, w, h);
     out += "{\\*\\flyinpara\\pard\\plain\\absw" + std::to_string(w) + "\\absh" + std::to_string(h) +
            "{\\*\\flymaincnt0}{{\\field{\\*\\fldinst{\\\\import " + RtfEscaped(name) +

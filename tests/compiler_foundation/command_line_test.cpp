@@ -239,16 +239,22 @@ TEST_F(CommandLineTest, OverlongNamesAreRefusedNotCut) {
   EXPECT_EQ(run->Switches.SourceFiles, std::vector<std::string>{longest});
 }
 
-TEST_F(CommandLineTest, LogSwitchesNameLowerCasedFilesAndCreateThem) {
-  Words({"/MESSAGES:" + run.Path("Msg.TXT"), "/errors:" + run.Path("err.txt")});
-  EXPECT_EQ(run->ReporterState.MessageFileName,
-            platform::to_lower(platform::CodePage::cp850, run.Path("Msg.TXT")));
+// The switch is known in any case; the name after it is the user's, written as given, also where
+// the folder holds a file or a folder of that name in another case.
+TEST_F(CommandLineTest, LogSwitchesKeepTheNameAsWrittenAndCreateThatFile) {
+  run.WriteFile("msg.txt", "kept");
+  run.WriteFile("dir/mylog.txt", "kept too");
+  std::filesystem::create_directory(run.Path("Dir"));
+  Words({"/MESSAGES:" + run.Path("Msg.TXT"), "/errors:" + run.Path("Dir/MyLog.TXT")});
+  EXPECT_EQ(run->ReporterState.MessageFileName, run.Path("Msg.TXT"));
+  EXPECT_EQ(run->ReporterState.ErrorFileName, run.Path("Dir/MyLog.TXT"));
   run->Reporter.WriteLine("hello", true);
   run->Reporter.CloseLogFiles();
-  EXPECT_EQ(corvina_test::ReadFile(run.Path("err.txt")), "hello\r\n");
-  // The lower-cased name reaches the file through the case-insensitive lookup.
-  const platform::ReadResult message = platform::read_file(run->ReporterState.MessageFileName);
-  EXPECT_EQ(std::string(message.bytes.begin(), message.bytes.end()), "hello\r\n");
+  EXPECT_EQ(corvina_test::ReadFile(run.Path("Msg.TXT")), "hello\r\n");
+  EXPECT_EQ(corvina_test::ReadFile(run.Path("Dir/MyLog.TXT")), "hello\r\n");
+  EXPECT_EQ(corvina_test::ReadFile(run.Path("msg.txt")), "kept");
+  EXPECT_EQ(corvina_test::ReadFile(run.Path("dir/mylog.txt")), "kept too");
+  EXPECT_FALSE(std::filesystem::exists(run.Path("Dir/mylog.txt")));
 }
 
 TEST_F(CommandLineTest, ManyLongSourceWordsAreAllKept) {

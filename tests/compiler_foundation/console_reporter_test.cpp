@@ -204,13 +204,28 @@ TEST_F(ReporterTest, LogFilesGetMessagesAndErrorsWithCrLf) {
 TEST_F(ReporterTest, LogFileNamedForBothUsesOneHandleAndWritesEachLineOnce) {
   run->ReporterState.MessageFileName = run.Path("log.txt");
   run->Reporter.OpenLogFiles();
-  run->ReporterState.ErrorFileName = run.Path("LOG.TXT");  // the same file, other case
+  run->ReporterState.ErrorFileName = run.Path("./log.txt");  // the same file, another spelling
   run.WriteFile("log.txt", "");
   run->Reporter.OpenLogFiles();  // every meeting of a log switch creates the files again
   run->Reporter.WriteLine("first", true);
   run->Reporter.WriteLine("second", false);
   run->Reporter.CloseLogFiles();
   EXPECT_EQ(corvina_test::ReadFile(run.Path("log.txt")), "first\r\nsecond\r\n");
+}
+
+// A log is the file of the name the user wrote: names that differ in their letters' case are two
+// logs, each under its own name, and a file of the other case is left as it was.
+TEST_F(ReporterTest, LogNamesThatDifferInCaseAreTwoFiles) {
+  run.WriteFile("log.txt", "the user's notes");
+  run->ReporterState.MessageFileName = run.Path("Log.txt");
+  run->ReporterState.ErrorFileName = run.Path("LOG.TXT");
+  run->Reporter.OpenLogFiles();
+  run->Reporter.WriteLine("an error", true);
+  run->Reporter.WriteLine("a message", false);
+  run->Reporter.CloseLogFiles();
+  EXPECT_EQ(corvina_test::ReadFile(run.Path("Log.txt")), "an error\r\na message\r\n");
+  EXPECT_EQ(corvina_test::ReadFile(run.Path("LOG.TXT")), "an error\r\n");
+  EXPECT_EQ(corvina_test::ReadFile(run.Path("log.txt")), "the user's notes");
 }
 
 TEST_F(ReporterTest, ReopeningLogFilesEmptiesThemAndKeepsOneHandle) {
@@ -330,10 +345,12 @@ TEST(LogFiles, MessagesAndErrorsNamingOneFileWriteEachLineOnceInCodePage850) {
     bool errorsFirst;      // "/ERRORS:" stands before "/MESSAGES:"
   };
   const Case cases[] = {
-      {"log.txt", "log.txt", false},   {"log.txt", "LOG.TXT", false},
-      {"log.txt", "./log.txt", false}, {"sub/../log.txt", "log.txt", false},
+      {"log.txt", "log.txt", false},
+      {"log.txt", "./log.txt", false},
+      {"sub/../log.txt", "log.txt", false},
       {"log.txt", "ABSOLUTE", false},  // the absolute path of the same file
-      {"LOG.txt", "log.txt", true},    {"log.txt", "ABSOLUTE", true},
+      {"./log.txt", "log.txt", true},
+      {"log.txt", "ABSOLUTE", true},
   };
   for (const Case& c : cases) {
     FoundationTestRun r(ProgramStartRun(RunFolder::kCurrent));

@@ -86,6 +86,38 @@ TEST(CollectedHeadingText, SoftLineEndJoinsHeadingLinesWithOneBlank) {
   EXPECT_NE(rtf.find("\\par \r\n\\f0\\fs20\\cf0 Long heading\r\n"), std::string::npos) << rtf;
 }
 
+// With soft line ends the line end after a title is a blank, but the empty line after it ends
+// the title: no copy of a title (the page's <title>, its META texts, the contents, the "See
+// also" links, the contents files of HTML Help and WinHelp) ends in a blank, whether the title
+// holds one line or two, with or without the title in every file.
+TEST(CollectedHeadingText, SoftTitlesEndInNoBlank) {
+  const std::string source =
+      Crlf(".1\nTopmost part\n\nText.\n.2\nFirst steps\n\nText.\n.2\nLong\nsecond one\n\nText.\n");
+  for (const char* target : {"html", "htmlhelp", "winhelp4"}) {
+    for (const bool titleInEveryFile : {false, true}) {
+      SCOPED_TRACE(std::string(target) + (titleInEveryFile ? ", title in every file" : ""));
+      TestRun m(WholeRun(target));
+      m->Switches.SoftLineEnds = true;
+      m->Ini.TitleInEveryFile = titleInEveryFile;
+      const auto r = CompileText(m, source);
+      ASSERT_EQ(r.ExitCode, -1) << r.Console;
+      for (const char* title : {"Topmost part", "First steps", "Long second one"}) {
+        int copies = 0;
+        for (const auto& [name, text] : r.Files)
+          for (std::size_t at = text.find(title); at != std::string::npos;
+               at = text.find(title, at + 1)) {
+            ++copies;
+            const std::size_t after = at + std::string_view(title).size();
+            EXPECT_FALSE(after < text.size() && text[after] == ' ')
+                << name << ": \"" << title << " \"\n"
+                << text.substr(at, 60);
+          }
+        EXPECT_GE(copies, 2) << title;  // the heading and at least one copy
+      }
+    }
+  }
+}
+
 // The test target with an anchor after each heading, made from the number the pass gives
 // WriteHeadingEnd alone.
 class THeadingAnchorTarget : public TTestTextTarget {

@@ -404,7 +404,6 @@ TEST(RunInputFaults, ALogFileThatIsAnInputIsNotWrittenOver) {
       {"errors first", {"/ERRORS:book.txt", "book.txt", "book.ini"}, "book.txt", false},
       {"messages over the ini", {"book.txt", "book.ini", "/MESSAGES:book.ini"}, "book.ini", false},
       {"ini found beside the source", {"book.txt", "/MESSAGES:book.ini"}, "book.ini", false},
-      {"other case", {"book.txt", "book.ini", "/ERRORS:BOOK.TXT"}, "book.txt", false},
       {"other spelling",
        {"book.txt", "book.ini", "/ERRORS:./sub/../book.txt"},
        "./sub/../book.txt",
@@ -416,8 +415,8 @@ TEST(RunInputFaults, ALogFileThatIsAnInputIsNotWrittenOver) {
        {"book.txt", "book.ini", "/MESSAGES:m.txt", "/ERRORS:book.ini"},
        "book.ini",
        false},
-      {"the contents file", {"h.RTF", "book.ini", "/MESSAGES:h.CNT"}, "h.cnt", false},
-      {"the contents file, no ini", {"h.RTF", "/MESSAGES:h.CNT"}, "h.cnt", false},
+      {"the contents file", {"h.RTF", "book.ini", "/MESSAGES:h.CNT"}, "h.CNT", false},
+      {"the contents file, no ini", {"h.RTF", "/MESSAGES:h.CNT"}, "h.CNT", false},
       {"an included file", {"book.txt", "book.ini", "/HTML", "/ERRORS:part.htm"}, "part.htm", true},
       {"included, both logs",
        {"book.txt", "book.ini", "/HTML", "/MESSAGES:m.txt", "/ERRORS:part.htm"},
@@ -456,6 +455,17 @@ TEST(RunInputFaults, ALogFileThatIsAnInputIsNotWrittenOver) {
       EXPECT_FALSE(platform::is_replace_temporary(e.path().filename().string()))
           << c.name << ": " << e.path();
   }
+  // A name in another case is another file: the log is written under it, the source is read
+  // as it was.
+  TestRun r(ProgramStartRun(RunFolder::kCurrent));
+  r.WriteFile("book.txt", source);
+  r.WriteFile("book.ini", corvina_test::ReadFile(Ini("complete.ini")));
+  r.WriteFile("part.htm", part);
+  r->Switches.TestIfHere = true;
+  RunSkeldon(r, {"book.txt", "book.ini", "/ERRORS:BOOK.TXT"});
+  EXPECT_FALSE(r.ConsoleHas("is a file this run reads")) << r.Text();
+  EXPECT_EQ(corvina_test::ReadFile(r.Path("book.txt")), source);
+  EXPECT_TRUE(std::filesystem::exists(r.Path("BOOK.TXT")));
 }
 
 }  // namespace

@@ -600,6 +600,81 @@ TEST_F(SkeldonFiles, AMessageLogThatCannotBeWrittenFailsTheRun) {
   EXPECT_EQ(said.find(line), said.rfind(line)) << "said more than once:\n" << said;
 }
 
+// A log never takes the place of a file of the project: not of a picture the run does not copy
+// (it is up to date), not of its copy, not of a page, a contents or index page, whatever the
+// spelling, and not of a page the run has yet to make. The run is refused with the log's name
+// before anything is written; every file stays as it was.
+TEST_F(SkeldonFiles, ALogNeverReplacesAFileOfTheProject) {
+  const fs::path built = dir_.Path() / "built", fresh = dir_.Path() / "fresh";
+  for (const fs::path& folder : {built, fresh}) {
+    WriteManual(folder, 10);
+    fs::copy(fs::path(CORVINA_SOURCE_DIR) / "examples/manual/pics", folder / "pics");
+  }
+  ASSERT_EQ(Run(built, {"manual.skj"}), 0) << Said();
+  ASSERT_TRUE(fs::exists(built / "manual/logo.gif"));
+  fs::create_directory(fresh / "manual");  // where the log is made, with no page yet
+  struct Case {
+    const fs::path* folder;
+    std::string log;  // the switch
+  };
+  const Case cases[] = {
+      {&built, "/MESSAGES:pics/logo.gif"},
+      {&built, "/MESSAGES:manual/n000.html"},
+      {&built, "/ERRORS:manual/logo.gif"},
+      {&built, "/MESSAGES:manual/index.html"},
+      {&built, "/ERRORS:./manual/../pics/logo.gif"},
+      {&built, "/MESSAGES:" + (built / "manual/idx_w.html").string()},
+      {&fresh, "/MESSAGES:manual/n000.html"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.log);
+    const Pages before = OutputSet(*c.folder);
+    const std::string picture = ReadFile(*c.folder / "pics/logo.gif");
+    EXPECT_EQ(Run(*c.folder, {"manual.skj", c.log}), 2) << Said();
+    const std::string name = c.log.substr(c.log.find(':') + 1);
+    EXPECT_NE(Said().find("The log file " + name +
+                          " is a file this run reads and is not written over. Program stopped."),
+              std::string::npos)
+        << Said();
+    const Pages after = OutputSet(*c.folder);
+    if (c.folder == &built) {
+      EXPECT_EQ(Differences(before, after), "");
+    } else {
+      // A first run may have copied the pictures of the pages before the one refused: new
+      // files, none in the place of another.
+      for (const auto& [file, text] : after)
+        EXPECT_TRUE(before.count(file) ? before.at(file) == text : file.ends_with(".gif")) << file;
+    }
+    EXPECT_EQ(ReadFile(*c.folder / "pics/logo.gif"), picture);
+    EXPECT_EQ(HiddenFiles(*c.folder), "");
+  }
+  EXPECT_FALSE(fs::exists(fresh / "manual/n000.html"));
+}
+
+// A log named as a pipe that nobody reads stops the run at once, saying so, where the run used
+// to wait for a reader for good; a pipe that is read gets the log.
+TEST_F(SkeldonFiles, ALogPipeIsWrittenOnlyWhenSomebodyReadsIt) {
+  const fs::path project = dir_.Path() / "project";
+  WriteManual(project, 10);
+  ASSERT_EQ(::mkfifo((project / "log.pipe").c_str(), 0600), 0);
+  EXPECT_EQ(Run(project, {"manual.skj", "/MESSAGES:log.pipe"}), 2) << Said();
+  EXPECT_NE(Said().find("The log file log.pipe is a pipe that nobody reads. Program stopped."),
+            std::string::npos)
+      << Said();
+  EXPECT_FALSE(fs::exists(project / "manual"));
+  // With a reader there (this test, whose pipe holds the small log whole) the run completes.
+  const int reader = ::open((project / "log.pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(Run(project, {"manual.skj", "/MESSAGES:log.pipe"}), 0) << Said();
+  std::string log(65536, '\0');
+  const ssize_t got = ::read(reader, log.data(), log.size());
+  ::close(reader);
+  ASSERT_GT(got, 0);
+  log.resize(static_cast<std::size_t>(got));
+  EXPECT_NE(log.find("Reading SKJ file\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("successful creation of"), std::string::npos) << log;
+}
+
 // Pipes and devices in place of the inputs are refused at once with their name.
 TEST_F(SkeldonFiles, PipesAndDevicesInPlaceOfInputsAreRefused) {
   const fs::path project = dir_.Path() / "project";

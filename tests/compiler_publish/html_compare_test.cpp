@@ -15,6 +15,7 @@
 #include "compiler/passes/compiler_run.h"
 #include "compiler/publish/upload_batch.h"
 #include "platform/shown_names.h"
+#include "platform/text.h"
 #include "tests/support/compiler_test_run.h"
 #include "tests/support/full_disk.h"
 #include "tests/support/golden_file.h"
@@ -158,6 +159,46 @@ TEST_F(UploadBatchTest, CompareModeListsWithoutWritingABatch) {
             "Old Directory: site_uploaded\nNew Directory: site\n"
             "---files to delete:---\nnone\n---New/updated files:---\n.hidden.htm\n");
   EXPECT_FALSE(fs::exists(run.Path("site_ftpUpload.cmd")));
+}
+
+// The lists of /compare and /prepareupload name each page as the disk has it, on a UTF-8
+// terminal: UTF-8 names in their letters, bytes that are no UTF-8 (a Latin-1 name) and control
+// characters escaped, never read as letters of code page 850.
+TEST_F(UploadBatchTest, PageNamesAreListedAsTheDiskHasThem) {
+  struct Name {
+    std::string disk;
+    std::string shown;
+  };
+  const Name added[] = {
+      {"caf\xC3\xA9.htm", "caf\xC3\xA9.htm"},
+      {"caf\xE9.htm", "caf\\xe9.htm"},
+      {"x\x9B.htm", "x\\x9b.htm"},
+      {"y\xC2\x9B.htm", "y\\xc2\\x9b.htm"},
+      {"\xE6\x97\xA5.htm", "\xE6\x97\xA5.htm"},
+  };
+  const Name removed[] = {
+      {"gel\xC3\xB6scht.htm", "gel\xC3\xB6scht.htm"},
+      {"alt\xFC.htm", "alt\\xfc.htm"},
+  };
+  for (const bool upload : {false, true}) {
+    SCOPED_TRACE(upload ? "/prepareupload" : "/compare");
+    run.Renew();
+    SetUp();
+    std::string shown;
+    CaptureConsoleInto(*run, shown);
+    fs::remove_all(run.Path("site"));
+    fs::remove_all(run.Path("site_uploaded"));
+    run.WriteFile("site/a.htm", Page("4.22"));
+    run.WriteFile("site_uploaded/a.htm", Page("4.22"));
+    for (const Name& n : added) run.WriteFile("site/" + n.disk, Page("4.22"));
+    for (const Name& n : removed) run.WriteFile("site_uploaded/" + n.disk, Page("4.22"));
+    Compare(upload);
+    for (const Name& n : added)
+      EXPECT_NE(shown.find("\n" + n.shown + "\n"), std::string::npos) << n.shown << "\n" << shown;
+    for (const Name& n : removed)
+      EXPECT_NE(shown.find("\n" + n.shown + "\n"), std::string::npos) << n.shown << "\n" << shown;
+    EXPECT_TRUE(platform::is_valid_utf8(shown)) << shown;
+  }
 }
 
 TEST_F(UploadBatchTest, MissingFoldersAreReportedInPlaceOfTheirLists) {

@@ -107,14 +107,16 @@ TEST_P(RoundTrip, SourceFromRtfCompilesToTheSameHelpFile) {
   ASSERT_EQ(RunIn(first.string(), {skeldon, stem + ".RTF", "/isprog", "/quit"}, dir / "back.log"),
             0)
       << corvina_test::ReadFile(dir / "back.log");
-  std::string source = corvina_test::ReadFile(first / "SKSOURCE.TXT");
+  const std::string source = corvina_test::ReadFile(first / "SKSOURCE.TXT");
   ASSERT_FALSE(source.empty());
-  // The compiler's own contents topic is not in the CNT file: the conversion marks it ".?" and
-  // says so; the user deletes it, as the test does here, because the next run makes it again.
-  const std::size_t unknown = source.find(".?\r\n");
-  ASSERT_NE(unknown, std::string::npos);
-  EXPECT_EQ(source.find(".?\r\n", unknown + 1), std::string::npos) << "only the contents topic";
-  source.erase(unknown, source.find("\r\n.1\r\n", unknown) + 2 - unknown);
+  // The compiler's own contents topic is not in the CNT file: the conversion knows it, leaves it
+  // out (the next run makes it again) and has nothing to say of it; every other heading has its
+  // level from the CNT file.
+  EXPECT_EQ(source.find(".?\r\n"), std::string::npos) << source;
+  const std::string back = corvina_test::ReadFile(dir / "back.log");
+  EXPECT_EQ(back.find("Headings not found in CNT file"), std::string::npos) << back;
+  EXPECT_EQ(back.find(".?"), std::string::npos) << back;
+  EXPECT_EQ(back.find("berschriften nicht"), std::string::npos) << back;
   corvina_test::WriteFile(second / e.source, source);
 
   ASSERT_EQ(RunIn(second.string(), {skeldon, e.project, e.target, "/quit"}, dir / "compile2.log"),

@@ -3,9 +3,12 @@
 // page rules and the indentation depth.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "compiler/foundation/ini_values.h"
 #include "compiler/writers/html_page.h"
@@ -315,6 +318,79 @@ TEST(HtmlPageTest, NoPageClosesAFontElementItDidNotOpen) {
     }
     EXPECT_EQ(pages, 2);
     EXPECT_EQ(closed > 0, c.closes);
+  }
+}
+
+// The "<pre>" and "<font>" elements of a page, in any case of their letters, nest: each end tag
+// closes the element opened last. Empty when they do, else what is wrong and where.
+std::string PreAndFontNesting(const std::string& page) {
+  std::string lower = page;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::vector<std::string> open;
+  for (std::size_t at = lower.find('<'); at != std::string::npos; at = lower.find('<', at + 1)) {
+    const bool end = lower.compare(at + 1, 1, "/") == 0;
+    const std::size_t name = at + (end ? 2 : 1);
+    for (const char* tag : {"pre", "font"}) {
+      const std::size_t n = std::string_view(tag).size();
+      if (lower.compare(name, n, tag) != 0 || (lower[name + n] != '>' && lower[name + n] != ' '))
+        continue;
+      if (!end) {
+        open.emplace_back(tag);
+      } else if (open.empty() || open.back() != tag) {
+        return "</" + std::string(tag) + "> closes " + (open.empty() ? "nothing" : open.back()) +
+               " at: " + page.substr(at > 60 ? at - 60 : 0, 80);
+      } else {
+        open.pop_back();
+      }
+    }
+  }
+  return "";
+}
+
+// A title, the buttons and the chapter links in a font whose text is preformatted: the font
+// element is closed before the block it stands in, in the reverse order of their opening.
+TEST(HtmlPageTest, PreformattedFontsCloseInTheOrderTheyOpened) {
+  struct Case {
+    const char* name;
+    std::function<void(CompilerRun&)> set;
+  };
+  const Case cases[] = {
+      {"title in every file",
+       [](CompilerRun& r) {
+         r.Ini.TitleInEveryFile = true;
+         r.Ini.TitleFont = 'P';
+       }},
+      {"buttons",
+       [](CompilerRun& r) {
+         r.Ini.ButtonsOn = true;
+         r.Ini.ButtonFont = 'P';
+       }},
+      {"chapter links",
+       [](CompilerRun& r) {
+         r.Ini.SubchapterLinkText = "See also";
+         r.Ini.SubchapterLinkFont = 'P';
+         r.Ini.MainChapterLinkText = "Up";
+         r.Ini.MainChapterLinkFont = 'P';
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestRun m(WholeRun("html"));
+    m->Ini.FontSpecs = {};
+    m->Ini.FontSpecs[static_cast<std::size_t>(FontLetterIndex('A'))] = "Arial 12";
+    m->Ini.FontSpecs[static_cast<std::size_t>(FontLetterIndex('P'))] = "Courier_New 10 PRE";
+    m->Ini.HeadingFonts = "@@@@@@";
+    c.set(*m);
+    const auto r = CompileText(
+        m,
+        Crlf(".TI Guide\n.1\nFirst\n\nSome text.\n\n.2\nInner\n\nText.\n\n.1\nSecond\n\nMore.\n"));
+    ASSERT_EQ(r.ExitCode, -1) << r.Console;
+    int preformatted = 0;
+    for (const auto& [name, page] : r.Files) {
+      if (page.find("<PRE><font") != std::string::npos) ++preformatted;
+      EXPECT_EQ(PreAndFontNesting(page), "") << name;
+    }
+    EXPECT_GT(preformatted, 0) << "no page uses the preformatted font";
   }
 }
 

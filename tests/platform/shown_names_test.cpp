@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+
+#include "platform/text.h"
 
 namespace {
 
@@ -30,6 +33,80 @@ TEST(ShownNamesTest, EveryControlByteAndNoOtherIsEscaped) {
       EXPECT_EQ(text, shown + "\n") << b;
   }
   EXPECT_EQ(platform::shown_name("cr\rhere\x1b[2J\x7f\t\n"), "cr\\rhere\\x1b[2J\\x7f\\t\\n");
+}
+
+// What a UTF-8 terminal is given: whole UTF-8 characters, none of them a control character.
+void ExpectShowable(const std::string& shown, const std::string& name) {
+  ASSERT_TRUE(platform::is_valid_utf8(shown)) << name;
+  for (std::size_t i = 0; i < shown.size();) {
+    const platform::Utf8Char ch = platform::decode_utf8(shown, i);
+    EXPECT_FALSE(ch.code_point < 0x20 || (ch.code_point >= 0x7F && ch.code_point < 0xA0))
+        << name << ": U+" << std::hex << static_cast<unsigned>(ch.code_point);
+    i += ch.length;
+  }
+}
+
+TEST(ShownDiskNamesTest, UtfEightStaysAndEveryOtherHighOrControlByteIsEscaped) {
+  struct Case {
+    std::string name;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"caf\xC3\xA9.html", "caf\xC3\xA9.html"},  // UTF-8 on the disk
+      {"caf\xE9.html", "caf\\xe9.html"},         // Latin-1 on the disk
+      {"x\x9B[2J.html", "x\\x9b[2J.html"},       // a C1 byte alone
+      {"y\xC2\x9B.html", "y\\xc2\\x9b.html"},    // U+009B in UTF-8: a control character
+      {"\xE6\x97\xA5\xE6\x9C\xAC.htm", "\xE6\x97\xA5\xE6\x9C\xAC.htm"},  // no Windows-1252 letter
+      {"\xC2\xA0nbsp\x1b.htm", "\xC2\xA0nbsp\\x1b.htm"},
+      {"cut\xC3", "cut\\xc3"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::shown_disk_name(c.name), c.shown);
+    ExpectShowable(platform::shown_disk_name(c.name), c.name);
+  }
+  for (int b = 0; b < 256; ++b) {
+    const std::string name = std::string("a") + static_cast<char>(b) + "b";
+    const std::string shown = platform::shown_disk_name(name);
+    ExpectShowable(shown, name);
+    if (b >= 0x80)
+      EXPECT_EQ(shown, "a\\x" + std::string(1, "0123456789abcdef"[b >> 4]) +
+                           "0123456789abcdef"[b & 15] + "b");
+    else
+      EXPECT_EQ(shown, platform::shown_name(name)) << b;
+  }
+}
+
+// Over random bytes and random characters: what is shown is always showable, and each
+// character of U+00A0 or above that the name holds is shown as it is, in its order.
+TEST(ShownDiskNamesTest, AnyNameIsShownShowablyKeepingItsLetters) {
+  std::mt19937 random(86);
+  for (int round = 0; round < 3000; ++round) {
+    std::string name;
+    std::string letters;  // the characters that must come through
+    const int length = static_cast<int>(random() % 12);
+    for (int i = 0; i < length; ++i) {
+      if (random() % 2 == 0) {
+        // A lone byte never takes a byte of the character after it: every character starts
+        // with a byte no sequence continues with.
+        name += static_cast<char>(random() % 256);
+      } else {
+        const char32_t cp = 0xA0 + random() % 0x2000;
+        std::string ch;
+        platform::append_utf8(ch, cp);
+        name += ch;
+        letters += ch;
+      }
+    }
+    const std::string shown = platform::shown_disk_name(name);
+    ExpectShowable(shown, name);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < letters.size();) {
+      const platform::Utf8Char ch = platform::decode_utf8(letters, i);
+      at = shown.find(letters.substr(i, ch.length), at);
+      ASSERT_NE(at, std::string::npos) << name;
+      i += ch.length;
+    }
+  }
 }
 
 }  // namespace
