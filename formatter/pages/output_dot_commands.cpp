@@ -9,6 +9,7 @@
 #include "formatter/common/font_numbers.h"
 #include "formatter/common/formatted_file.h"
 #include "formatter/common/messages.h"
+#include "formatter/common/picture_files.h"
 #include "formatter/common/text_services.h"
 #include "formatter/pages/line_drawing.h"
 #include "formatter/pages/output_pictures.h"
@@ -168,14 +169,10 @@ void PdfValue(PageRun& r, const DotLine& d) {
   if (d.Command == "SU") r.Ctx->PdfSubject = d.Argument;
 }
 
+// Read as the formatting run read it, so that the character has the width the line was set for.
 void GraphicsChar(PageRun& r, const DotLine& d) {
-  if (d.Line.size() < 4) return;
-  std::string name(d.Line.size() > 5 ? d.Line.substr(5) : std::string_view{});
-  name.erase(0, std::min(name.find_first_not_of(' '), name.size()));
-  if (d.Command == "GR" && name.size() >= 2 &&
-      std::toupper(static_cast<unsigned char>(name[0])) == 'C' && name[1] == ':')
-    name.erase(0, 2);
-  DefineGraphicsChar(r, static_cast<std::uint8_t>(d.Line[3]), name);
+  const GraphicsCharDefinition def = ParseGraphicsCharLine(d.Line, d.Command);
+  if (def.Valid) DefineGraphicsChar(r, def.Char, def.FileName);
 }
 
 void BmPicture(PageRun& r, const DotLine& d) {
