@@ -698,6 +698,20 @@ TEST_F(MainWindowTest, TheMainWindowsGermanCaptionsAreTheTables) {
   // Controls without a row keep their designed captions.
   EXPECT_NE(std::find(dump.begin(), dump.end(), "Button2\tformat"), dump.end());
   EXPECT_NE(std::find(dump.begin(), dump.end(), "GroupBox2\tunform"), dump.end());
+
+  // With a document, formatted or not, the buttons are refreshed as the files are found: every
+  // caption of the tables stays (the group of the formatted file's buttons is "formatiert").
+  for (bool formatted : {false, true}) {
+    SCOPED_TRACE(formatted ? "formatted" : "source only");
+    if (formatted) WriteFile(docs_ / "doc.fmt", "x");
+    MainWindow& shown = Open({"doc.ws"}, true);
+    shown.BearbeiteUserMessage(MN_REFRESH_BUTTONS, 0);
+    Serve();
+    const std::vector<std::string> refreshed = CaptionDump(&shown);
+    for (const std::string& row : rows)
+      EXPECT_NE(std::find(refreshed.begin(), refreshed.end(), row), refreshed.end()) << row;
+    EXPECT_EQ(shown.GroupBox3->title().toStdString(), "formatiert");
+  }
 }
 
 TEST_F(MainWindowTest, SnapshotsOfTheMainWindowInEnglishAndGerman) {
