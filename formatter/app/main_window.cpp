@@ -813,6 +813,9 @@ void MainWindow::LampOn(std::int32_t value) {
   if (lamp == 1) Form8->Clear();
   Leds[lamp - 1]->SetColour(kLampLit[lamp - 1]);
   Labels[lamp - 1]->setEnabled(true);
+  // A print starts with the lamp's own text: the last text of the job before (its last page, the
+  // PDF marks) would stand there until this print's first page is made.
+  if (lamp == 3) SetLabel(2, Say(ShellText::kPrinting));
 }
 
 void MainWindow::LampOff(std::int32_t value) {
