@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -179,13 +180,21 @@ bool Printer::begin_document(std::string* error) {
         if (f == f.parent_path()) break;
       }
       std::filesystem::create_directories(output_, ec);
-      if (!std::filesystem::is_directory(output_)) {
+      std::error_code there;
+      if (!std::filesystem::is_directory(output_, there)) {
         note_write_error(ec.value() ? write_error_from_errno(ec.value()) : FileError::io_error,
                          output_);
+        // The cause, as the PostScript file names its own: a folder the user may not write in,
+        // a file that stands where the folder would.
+        std::string cause;
+        if (is_full_disk(write_error_))
+          cause = file_error_text(write_error_);
+        else if (std::filesystem::exists(output_, there))
+          cause = "it is a file";
+        else if (ec)
+          cause = std::strerror(ec.value());
         set_error(error, "folder " + output_ + " cannot be created" +
-                             (is_full_disk(write_error_)
-                                  ? std::string(": ") + file_error_text(write_error_)
-                                  : std::string()));
+                             (cause.empty() ? std::string() : ": " + cause));
         remove_made_folders();
         return false;
       }

@@ -467,13 +467,15 @@ void MainWindow::FirstShow() {
   firstShowPending_ = false;
   jobs_->PreviewStartPage = 0;
   for (int i = 0; i < 3; ++i) Leds[i]->SetColour(kLampDark[i]);
-  KeepFormOnScreen(this);
   const TSettingsRecord& s = jobs_->Settings();
   // The position is the window's own area, as saved at the close: a frame position would be
   // taken for the area's before the window manager has framed the window, and creep.
   if (s.MainWindowLeft > 0 && s.MainWindowTop > 0)
     setGeometry(QRect(QPoint(s.MainWindowLeft, s.MainWindowTop), size()));
   if (s.MainWindowWidth > 100) resize(s.MainWindowWidth, height());
+  // After the saved place and width: a window closed near an edge, or on a larger screen,
+  // reopens whole on this one, its lamps and buttons in sight.
+  KeepFormOnScreen(this);
 
   // Without a screen nobody opens the list: it need not wait for CUPS to name its queues.
   ComboBox1->clear();
@@ -811,6 +813,9 @@ void MainWindow::LampOn(std::int32_t value) {
   if (lamp == 1) Form8->Clear();
   Leds[lamp - 1]->SetColour(kLampLit[lamp - 1]);
   Labels[lamp - 1]->setEnabled(true);
+  // A print starts with the lamp's own text: the last text of the job before (its last page, the
+  // PDF marks) would stand there until this print's first page is made.
+  if (lamp == 3) SetLabel(2, Say(ShellText::kPrinting));
 }
 
 void MainWindow::LampOff(std::int32_t value) {

@@ -129,6 +129,8 @@ constexpr MessageRow kRows[] = {
     // formatting
     {M::kNumberMissingBehindDotCommand, "Zahl fehlt hinter dem Punktbefehl .%1 !",
      "Number missing behind dot command .%1 !"},
+    {M::kNumberTooLargeBehindDotCommand, "Zahl hinter dem Punktbefehl .%1 ist zu gro\xE1: %2",
+     "Number behind dot command .%1 is too large: %2"},
     {M::kUnderlineNotEnded, "Kein Ende der Unterstreichung angegeben", "end of underlined missing"},
     {M::kBoldNotEnded, "Kein Ende des Fettdrucks angegeben", "end of bold print missing"},
     {M::kItalicNotEnded, "Kein Ende des Kursivdrucks angegeben", "end of italic print missing"},

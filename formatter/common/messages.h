@@ -65,6 +65,7 @@ enum class MessageId : std::uint16_t {
   kPrinterDataReset,
   // formatting
   kNumberMissingBehindDotCommand,
+  kNumberTooLargeBehindDotCommand,
   kUnderlineNotEnded,
   kBoldNotEnded,
   kItalicNotEnded,

@@ -105,4 +105,23 @@ std::shared_ptr<const platform::Bitmap> LoadPictureFile(std::string name, const 
   return picture;
 }
 
+GraphicsCharDefinition ParseGraphicsCharLine(std::string_view line, std::string_view command) {
+  GraphicsCharDefinition def;
+  std::size_t at = 3;
+  // A blank is never the character: the form with blanks before the character is read too.
+  while (at < line.size() && line[at] == ' ') ++at;
+  if (at >= line.size() || static_cast<std::uint8_t>(line[at]) == 0) return def;
+  def.Valid = true;
+  def.Char = static_cast<std::uint8_t>(line[at]);
+  const std::size_t from = at == 3 ? 5 : at + 1;
+  std::string name(line.size() > from ? line.substr(from) : std::string_view{});
+  name.erase(0, std::min(name.find_first_not_of(' '), name.size()));
+  if (!name.empty() && name.back() == ' ') name.pop_back();
+  if (command == "GR" && name.size() >= 2 &&
+      std::toupper(static_cast<unsigned char>(name[0])) == 'C' && name[1] == ':')
+    name.erase(0, 2);
+  def.FileName = name.substr(0, std::min<std::size_t>(name.size(), kGraphicsNameRoom));
+  return def;
+}
+
 }  // namespace tavrel

@@ -3,9 +3,11 @@
 // of graphics characters) and printing (the pictures themselves) both load through here, so a
 // picture is read the same way in both.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "formatter/common/file_services.h"
 #include "platform/pictures.h"
@@ -31,5 +33,19 @@ bool PictureIsFolder(const std::string& name, const FileContext& files);
 std::shared_ptr<const platform::Bitmap> LoadPictureFile(std::string name, const FileContext& files,
                                                         PictureCache* cache,
                                                         std::string* why = nullptr);
+
+// The argument of a ".GR"/".BT" line, read alike when formatting (the widths) and printing (the
+// pictures): the character at the fourth place of the line and the file name from the sixth on,
+// as the dot-command dialog writes it (".BT@ name"). A blank at the fourth place stands for no
+// picture: then the character is the first one after the blanks and the name follows it (".BT @
+// name", ".BT @name", as the help describes the command: the character, then the file). The
+// name loses its leading blanks and one trailing blank, ".GR" also a leading "C:"; it is cut to
+// kGraphicsNameRoom. Not valid without a character.
+struct GraphicsCharDefinition {
+  bool Valid = false;
+  std::uint8_t Char = 0;
+  std::string FileName;
+};
+GraphicsCharDefinition ParseGraphicsCharLine(std::string_view line, std::string_view command);
 
 }  // namespace tavrel

@@ -83,7 +83,8 @@ int GetMeasureUnitsPerInch(std::string_view command) {
 
 namespace {
 
-// A decimal number as a whole: sign, digits, point, digits, exponent; nothing else.
+// A decimal number as a whole: sign, digits, point, digits, exponent; nothing else. A number
+// beyond a double's range is read as infinite.
 bool ReadDecimal(const std::string& text, double& out) {
   std::size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
@@ -103,15 +104,18 @@ bool ReadDecimal(const std::string& text, double& out) {
   }
   if (i != text.size()) return false;
   out = std::strtod(text.c_str(), nullptr);
-  return std::isfinite(out);
+  return true;
 }
 
 }  // namespace
 
-bool ParseMeasure(std::string_view textIn, std::int32_t& value, std::string_view commandIn) {
-  std::string text(textIn.substr(0, 11));
+MeasureReading ReadMeasure(std::string_view textIn, std::int32_t& value,
+                           std::string_view commandIn) {
+  // The whole text: a longer one cut to its first characters would read "99999999999999" as a
+  // number that fits, and "000000000005" as 0.
+  std::string text(textIn);
   const std::string command = MakeUpperCase(commandIn.substr(0, 2));
-  const bool alwaysTrue = command == "P#" || command == "CN" || command == "LG";
+  value = 0;
 
   const std::size_t lead = text.find_first_not_of(' ');
   text.erase(0, lead == std::string::npos ? text.size() : lead);
@@ -126,22 +130,21 @@ bool ParseMeasure(std::string_view textIn, std::int32_t& value, std::string_view
   const bool centimetres = !inches && text.find('.') != std::string::npos;
 
   double number = 0;
-  bool ok = ReadDecimal(text, number);
-  if (ok) {
-    const double units = GetMeasureUnitsPerInch(command);
-    if (inches) number *= units;
-    if (centimetres) number = number * units / 2.54;
-    const double rounded = std::nearbyint(number);  // ties to the even neighbour
-    if (std::fabs(rounded) > 2147483647.0) {
-      ok = false;
-      value = 0;
-    } else {
-      value = static_cast<std::int32_t>(rounded);
-    }
-  } else {
-    value = 0;
-  }
-  return ok || alwaysTrue;
+  if (!ReadDecimal(text, number)) return MeasureReading::kNoNumber;
+  const double units = GetMeasureUnitsPerInch(command);
+  if (inches) number *= units;
+  if (centimetres) number = number * units / 2.54;
+  const double rounded = std::nearbyint(number);  // ties to the even neighbour
+  if (!std::isfinite(rounded) || std::fabs(rounded) > 2147483647.0)
+    return MeasureReading::kTooLarge;
+  value = static_cast<std::int32_t>(rounded);
+  return MeasureReading::kNumber;
+}
+
+bool ParseMeasure(std::string_view text, std::int32_t& value, std::string_view command) {
+  const std::string upper = MakeUpperCase(command.substr(0, 2));
+  const bool alwaysTrue = upper == "P#" || upper == "CN" || upper == "LG";
+  return ReadMeasure(text, value, command) == MeasureReading::kNumber || alwaysTrue;
 }
 
 }  // namespace tavrel

@@ -30,8 +30,13 @@ bool IsMeasureChar(char c);
 
 // 6, 10 or 48 units per inch; 0 for a command without units.
 int GetMeasureUnitsPerInch(std::string_view command);
+// What a measure's text held: a number that fits, no number at all, or a number whose units lie
+// beyond the 32-bit range (which a reader says as such, not as a missing number).
+enum class MeasureReading { kNumber, kNoNumber, kTooLarge };
 // Reads a measure in the command's units, inches (trailing double quote) or centimetres
-// ("." or ","). False when unreadable, except for P#, CN and LG.
+// ("." or ","); the whole text is read, however long. value is 0 unless a number was read.
+MeasureReading ReadMeasure(std::string_view text, std::int32_t& value, std::string_view command);
+// As ReadMeasure; false when unreadable, except for P#, CN and LG.
 bool ParseMeasure(std::string_view text, std::int32_t& value, std::string_view command);
 
 }  // namespace tavrel

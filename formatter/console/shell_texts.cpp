@@ -26,7 +26,7 @@ constexpr ShellTextRow kRows[] = {
     {T::kStopButton, "stop", "stop"},
     {T::kPrintButton, "Drucken", "print"},
     {T::kStopPrintButton, "stop dr.", "stop p"},
-    {T::kFormatted, "formatted", "formatted"},
+    {T::kFormatted, "formatiert", "formatted"},
     {T::kFormattedTaf, "formatted (TAF file)", "formatted (TAF file)"},
     {T::kPreviewPage, "Druckvorschau Seite ", "preview page "},
     {T::kPageToFile, "Seite ", "Page "},

@@ -39,8 +39,10 @@ bool ParseDotNumber(std::string_view line, std::int32_t page, std::int32_t& valu
   const std::string command = DotCommandOf(line);
   std::size_t i = 3;
   if (i < line.size() && line[i] == ' ') ++i;
+  // All of the number: one longer than six characters is out of range, and cut to its first six
+  // it would stand for another number.
   std::string number;
-  while (i < line.size() && number.size() < 6 &&
+  while (i < line.size() &&
          ((line[i] >= '0' && line[i] <= '9') || line[i] == '"' || line[i] == '.'))
     number += line[i++];
   const std::uint8_t language = messages.Language();
@@ -50,7 +52,7 @@ bool ParseDotNumber(std::string_view line, std::int32_t page, std::int32_t& valu
     messages.InterruptFormatJob();
     return false;
   }
-  if (!ParseMeasure(number, value, command)) {
+  if (number.size() > 6 || !ParseMeasure(number, value, command)) {
     messages.ReportFormatError(
         DerivedMessage(language, DerivedText::kNumberOutOfRange, {command, number}));
     messages.InterruptFormatJob();

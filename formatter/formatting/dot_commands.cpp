@@ -386,7 +386,7 @@ void CmdHY(Cmd& c) {
     d.HyphenationMode = 4;
   } else if (arg.find(".TEX") != std::string::npos) {
     d.HyphenationMode = 4;
-    d.TexPatternRequest = ReadTextArgument(c.line);
+    if (c.run.Hyphenator) c.run.Hyphenator->LoadNamedPatterns(c.run, ReadTextArgument(c.line));
   } else {
     d.ConditionalOutput = d.SavedCondition;
   }

@@ -237,7 +237,6 @@ struct DotState {
   int HyphenationMode = 0;
   int SavedHyphenationMode = 0;
   int MdValue = 0;
-  std::string TexPatternRequest;             // ".HY name.TEX": the pattern file to load
   std::array<int, 3> TypedHeights{8, 8, 8};  // line heights as typed, before normalising
   bool NoPageRoomReported = false;           // ".PL" not above ".MT" + ".MB", told once per file
 

@@ -78,21 +78,6 @@ std::int32_t GraphicsCharTable::DefinedWidth(std::uint8_t c) const {
   return -1;
 }
 
-GraphicsCharDefinition ParseGraphicsCharLine(std::string_view line, std::string_view command) {
-  GraphicsCharDefinition def;
-  if (line.size() < 4 || static_cast<std::uint8_t>(line[3]) == 0) return def;
-  def.Valid = true;
-  def.Char = static_cast<std::uint8_t>(line[3]);
-  std::string name(line.size() > 5 ? line.substr(5) : std::string_view{});
-  name.erase(0, std::min(name.find_first_not_of(' '), name.size()));
-  if (!name.empty() && name.back() == ' ') name.pop_back();
-  if (command == "GR" && name.size() >= 2 &&
-      std::toupper(static_cast<unsigned char>(name[0])) == 'C' && name[1] == ':')
-    name.erase(0, 2);
-  def.FileName = name.substr(0, std::min<std::size_t>(name.size(), kGraphicsNameRoom));
-  return def;
-}
-
 GraphicsCharOutcome DefineGraphicsChar(GraphicsCharTable& table, const GraphicsCharDefinition& def,
                                        const FileContext& files, std::int32_t printerDpi,
                                        std::int32_t graphicsDpi, GraphicsLoadError* error) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "formatter/common/file_services.h"
+#include "formatter/common/picture_files.h"
 #include "platform/pictures.h"
 
 namespace tavrel {
@@ -51,16 +52,6 @@ struct GraphicsCharTable {
  private:
   std::int32_t DefinedWidth(std::uint8_t c) const;
 };
-
-// The argument of a ".GR"/".BT" line: the character at the fourth place of the line, the file
-// name from the sixth on without leading blanks (".GR" also drops a leading "C:") and without
-// one trailing blank.
-struct GraphicsCharDefinition {
-  bool Valid = false;
-  std::uint8_t Char = 0;
-  std::string FileName;
-};
-GraphicsCharDefinition ParseGraphicsCharLine(std::string_view line, std::string_view command);
 
 enum class GraphicsCharOutcome { kDefined, kRemoved, kTableFull, kNotLoaded };
 

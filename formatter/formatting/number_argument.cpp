@@ -43,15 +43,22 @@ bool ReadDotNumber(DotLineReader& dot, std::int32_t& value, bool plainTextSource
     c = dot.NextDotChar();
     if (c == ' ') c = dot.NextDotChar();
   }
+  // Every number character: a number cut to its first digits would stand for another one.
   std::string text;
   for (;;) {
     text.push_back(static_cast<char>(c));
     c = dot.NextDotChar();
-    if (text.size() >= 16 || !IsNumberChar(c)) break;
+    if (!IsNumberChar(c)) break;
   }
-  if (ParseMeasure(text, value, dot.Command) || IsNumberChar(c)) return true;
-
   const std::string& cmd = dot.Command;
+  if (ReadMeasure(text, value, cmd) == MeasureReading::kTooLarge) {
+    messages.ReportFormatError(
+        messages.Show(ComposeMessage(MessageId::kNumberTooLargeBehindDotCommand, {cmd, text})));
+    messages.InterruptFormatJob();
+    return false;
+  }
+  if (ParseMeasure(text, value, cmd)) return true;
+
   if (cmd == "PN") {
     dot.NumberOmitted = 1;
   } else if (cmd == "LM" || cmd == "PM") {

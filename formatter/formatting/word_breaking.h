@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace tavrel {
 
@@ -34,6 +35,12 @@ class Hyphenator {
   virtual void EndRun(FormatRun& run, bool interrupted) {
     (void)run;
     (void)interrupted;
+  }
+  // ".HY name.TEX": the table is cleared and the named pattern file loaded as the command is
+  // read, so that a missing file is reported even in a document that never hyphenates.
+  virtual void LoadNamedPatterns(FormatRun& run, const std::string& name) {
+    (void)run;
+    (void)name;
   }
   // Once per word before the search; right_limit is the first position not to hyphenate.
   virtual void BeginWord(FormatRun& run, int right_limit) {

@@ -314,6 +314,11 @@ void RuleHyphenator::LoadTexPatterns(FormatRun& run, const std::string& name) {
   }
 }
 
+void RuleHyphenator::LoadNamedPatterns(FormatRun& run, const std::string& name) {
+  state_.Tex->Free();
+  LoadTexPatterns(run, name);
+}
+
 void RuleHyphenator::BeginWord(FormatRun& run, int right_limit) {
   (void)run;
   HyphenationWordState& word = state_.Word;
@@ -332,13 +337,6 @@ MayBreakResult RuleHyphenator::MayBreakAt(FormatRun& run, const uint8_t* held, i
     return result;
   }
 
-  if (!run.Dot.TexPatternRequest.empty()) {
-    // ".HY name.TEX": the table is cleared and the named file loaded, even under the same name.
-    const std::string name = run.Dot.TexPatternRequest;
-    run.Dot.TexPatternRequest.clear();
-    state_.Tex->Free();
-    LoadTexPatterns(run, name);
-  }
   state_.Params.Mode = run.Dot.HyphenationMode;
   state_.Params.MinLetters = run.Dot.MinimumUnhyphenated;
   if (!state_.ask) AskThrough(run);

@@ -153,6 +153,8 @@ class RuleHyphenator final : public Hyphenator {
   void EndRun(FormatRun& run, bool interrupted) override;
   void BeginWord(FormatRun& run, int right_limit) override;
   MayBreakResult MayBreakAt(FormatRun& run, const uint8_t* held, int len, int p) override;
+  // The table is cleared and the file loaded even under the name already loaded.
+  void LoadNamedPatterns(FormatRun& run, const std::string& name) override;
 
   // Finds the file (document directory, search directories, program directory) and loads it;
   // a missing file is reported and leaves the table as it was.

@@ -9,6 +9,7 @@
 #include "formatter/common/font_numbers.h"
 #include "formatter/common/formatted_file.h"
 #include "formatter/common/messages.h"
+#include "formatter/common/picture_files.h"
 #include "formatter/common/text_services.h"
 #include "formatter/pages/line_drawing.h"
 #include "formatter/pages/output_pictures.h"
@@ -168,14 +169,10 @@ void PdfValue(PageRun& r, const DotLine& d) {
   if (d.Command == "SU") r.Ctx->PdfSubject = d.Argument;
 }
 
+// Read as the formatting run read it, so that the character has the width the line was set for.
 void GraphicsChar(PageRun& r, const DotLine& d) {
-  if (d.Line.size() < 4) return;
-  std::string name(d.Line.size() > 5 ? d.Line.substr(5) : std::string_view{});
-  name.erase(0, std::min(name.find_first_not_of(' '), name.size()));
-  if (d.Command == "GR" && name.size() >= 2 &&
-      std::toupper(static_cast<unsigned char>(name[0])) == 'C' && name[1] == ':')
-    name.erase(0, 2);
-  DefineGraphicsChar(r, static_cast<std::uint8_t>(d.Line[3]), name);
+  const GraphicsCharDefinition def = ParseGraphicsCharLine(d.Line, d.Command);
+  if (def.Valid) DefineGraphicsChar(r, def.Char, def.FileName);
 }
 
 void BmPicture(PageRun& r, const DotLine& d) {
@@ -338,6 +335,9 @@ void Apply(PageRun& run, const CommandRow* row, const DotLine& d) {
   if (row && ModeAllows(run, row->Where)) row->Apply(run, d);
 }
 
+// The longest number of a command: a longer one is refused, not cut.
+constexpr std::size_t kMaxNumberLength = 6;
+
 // Reads the number after the command word; false with no number.
 bool FindNumber(std::string_view line, std::string& digits, bool& negative) {
   std::size_t i = 3;
@@ -351,8 +351,10 @@ bool FindNumber(std::string_view line, std::string& digits, bool& negative) {
   const char first = At(line, i);
   if (!(std::isdigit(static_cast<unsigned char>(first)) || first == '-' || first == '.'))
     return false;
+  // All of it: the number is six characters at most, and a longer one cut to its first six
+  // would stand for another number. The caller refuses it whole.
   digits.clear();
-  while (i < line.size() && digits.size() < 6 && IsMeasureChar(line[i])) digits += line[i++];
+  while (i < line.size() && IsMeasureChar(line[i])) digits += line[i++];
   return true;
 }
 
@@ -426,7 +428,7 @@ void ApplyOutputDotCommand(PageRun& run, std::string_view line) {
   if (FindNumber(line, digits, negative)) {
     const CommandRow* row = FindRow(kNumericRows, d.Command);
     std::int32_t value = 0;
-    const bool ok = ParseMeasure(digits, value, d.Command);
+    const bool ok = digits.size() <= kMaxNumberLength && ParseMeasure(digits, value, d.Command);
     // GS 0 (or below) would divide the picture sizes by zero: a wrong number too.
     const bool bad = !ok || (d.Command == "GS" && (negative || value <= 0));
     if (bad && row) {

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -409,16 +410,35 @@ void RequestFormTranslation(MainNotifier* mainWindow, QWidget* form) {
   if (mainWindow && number) mainWindow->Send(MN_TRANSLATE_FORM, number);
 }
 
-void KeepFormOnScreen(QWidget* form, int screenHeight) {
+void KeepFormOnScreen(QWidget* form, QRect screen) {
   if (!form) return;
-  if (screenHeight < 0) {
-    QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    screenHeight = screen->geometry().height();
+  if (!screen.isValid()) {
+    QScreen* own = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    if (!own) return;
+    screen = own->availableGeometry();
   }
-  const QRect frame = form->frameGeometry();
-  if (frame.top() + frame.height() > screenHeight)
-    form->move(form->x(), screenHeight - frame.height());
+  // The frame's margins around the form's own area, which size and move count in.
+  QRect frame = form->frameGeometry();
+  const int marginsWide = frame.width() - form->width();
+  const int marginsHigh = frame.height() - form->height();
+  if (frame.width() > screen.width() || frame.height() > screen.height()) {
+    const int wide =
+        std::max(form->minimumWidth(), std::min(form->width(), screen.width() - marginsWide));
+    const int high =
+        std::max(form->minimumHeight(), std::min(form->height(), screen.height() - marginsHigh));
+    form->resize(wide, high);
+    frame = form->frameGeometry();
+  }
+  int left = frame.left();
+  int top = frame.top();
+  if (left + frame.width() > screen.left() + screen.width())
+    left = screen.left() + screen.width() - frame.width();
+  if (top + frame.height() > screen.top() + screen.height())
+    top = screen.top() + screen.height() - frame.height();
+  // Whatever does not fit goes past the right and bottom edges: the title bar stays reachable.
+  left = std::max(left, screen.left());
+  top = std::max(top, screen.top());
+  if (left != frame.left() || top != frame.top()) form->move(left, top);
 }
 
 platform::FileError WriteLanguageTemplate(QWidget* mainWindow, const std::string& folder) {

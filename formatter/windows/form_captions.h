@@ -7,6 +7,7 @@
 // they are Unicode. CaptionText and CaptionBytes convert losslessly between the two.
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <cstdint>
 #include <span>
@@ -59,8 +60,11 @@ void ApplyGermanCaptions(QWidget* form, std::uint8_t language, QWidget* mainWind
 // Sends the main window code 250 with the form's number: the main window translates it.
 void RequestFormTranslation(MainNotifier* mainWindow, QWidget* form);
 
-// A form whose bottom edge lies below the screen is moved up to meet it.
-void KeepFormOnScreen(QWidget* form, int screenHeight = -1);
+// Keeps the whole form on the screen, its frame included: one that reaches past an edge is
+// moved in, and one larger than the screen is made smaller (as far as its least size allows)
+// with its top left corner, title bar and all, on the screen. Without a screen area given the
+// form's own screen's available area.
+void KeepFormOnScreen(QWidget* form, QRect screen = QRect());
 
 // The translator template "language_template.pas" in folder: the main window's block, one line
 // per menu item. None, or why the file could not be written.

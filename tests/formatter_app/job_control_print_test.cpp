@@ -124,6 +124,31 @@ TEST_F(JobControlPrintTest, APageListPrintsToThePngPrinterWhileTheWindowAnswersA
   EXPECT_TRUE(WaitFor([&] { return !s->ThreadExists(); }));
 }
 
+// The print lamp speaks of the print from its start: the text the job before left there (the
+// last page of a PostScript print, the PDF marks) does not stand beside the lit lamp of a PNG
+// print before its first page is made.
+TEST_F(JobControlPrintTest, ThePrintLampSpeaksOfThisPrintFromItsStart) {
+  WriteFile(docs_ / "many.ws", Pages(3, 40));
+  MainWindow& w = Open({"many.ws"});
+  Format(w);
+  SelectPrinter(platform::kPostScriptPrinterName);
+  ASSERT_TRUE(w.Jobs().StartPrintThread("", false));
+  ASSERT_TRUE(Idle(w));
+  Serve();
+  const std::string before = w.Labels[2]->text().toStdString();
+  ASSERT_NE(before.find("many.ps"), std::string::npos) << before;
+
+  SelectPrinter(platform::kPngPrinterName);
+  ASSERT_TRUE(w.Jobs().StartPrintThread("", false));
+  EXPECT_EQ(w.Leds[2]->Colour(), 0x00FF00u);
+  EXPECT_EQ(w.Labels[2]->text().toStdString(), "printing...");
+  ASSERT_TRUE(Idle(w));
+  Serve();
+  EXPECT_EQ(w.Labels[2]->text().toStdString().rfind("print page 3", 0), 0u)
+      << w.Labels[2]->text().toStdString();
+  EXPECT_EQ(Images(docs_ / "many_pages").size(), 3u);
+}
+
 // "stop p" pressed as a print of three copies starts: the page being printed is finished,
 // no further copy follows. The image equals the same page printed on its own.
 TEST_F(JobControlPrintTest, StopInTheCopiesLoopEndsAfterTheCurrentPage) {

@@ -13,6 +13,8 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -696,6 +698,20 @@ TEST_F(MainWindowTest, TheMainWindowsGermanCaptionsAreTheTables) {
   // Controls without a row keep their designed captions.
   EXPECT_NE(std::find(dump.begin(), dump.end(), "Button2\tformat"), dump.end());
   EXPECT_NE(std::find(dump.begin(), dump.end(), "GroupBox2\tunform"), dump.end());
+
+  // With a document, formatted or not, the buttons are refreshed as the files are found: every
+  // caption of the tables stays (the group of the formatted file's buttons is "formatiert").
+  for (bool formatted : {false, true}) {
+    SCOPED_TRACE(formatted ? "formatted" : "source only");
+    if (formatted) WriteFile(docs_ / "doc.fmt", "x");
+    MainWindow& shown = Open({"doc.ws"}, true);
+    shown.BearbeiteUserMessage(MN_REFRESH_BUTTONS, 0);
+    Serve();
+    const std::vector<std::string> refreshed = CaptionDump(&shown);
+    for (const std::string& row : rows)
+      EXPECT_NE(std::find(refreshed.begin(), refreshed.end(), row), refreshed.end()) << row;
+    EXPECT_EQ(shown.GroupBox3->title().toStdString(), "formatiert");
+  }
 }
 
 TEST_F(MainWindowTest, SnapshotsOfTheMainWindowInEnglishAndGerman) {
@@ -2002,6 +2018,98 @@ TEST_F(MainWindowTest, TheMainWindowReopensWhereItWasClosed) {
     const TSettingsRecord& s = w.Jobs().Settings();
     EXPECT_EQ(s.MainWindowLeft, placed.x()) << "start " << start;
     EXPECT_EQ(s.MainWindowTop, placed.y()) << "start " << start;
+  }
+}
+
+// A main window closed where it reached past the screen's edge (below it, past its right edge,
+// at its corner, on a larger screen) reopens whole on the screen, with every lamp and button in
+// sight; one closed inside stays where it was.
+TEST_F(MainWindowTest, TheMainWindowReopensWholeOnTheScreen) {
+  WriteFile(docs_ / "doc.ws", Pages(1));
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const QRect area = screen->availableGeometry();
+  const auto inSight = [&](QWidget* control) {
+    return area.contains(QRect(control->mapToGlobal(QPoint(0, 0)), control->size()));
+  };
+  const QPoint places[] = {
+      {100, area.bottom() - 124},  // as y 900 of a 1024-pixel screen
+      {area.right() - 123, 100},   // as x 901
+      {area.right() - 30, area.bottom() - 20},
+      {area.right() + 700, area.bottom() + 500},
+      {120, 130},
+  };
+  for (const QPoint place : places) {
+    SCOPED_TRACE(std::to_string(place.x()) + "," + std::to_string(place.y()));
+    MainWindow& before = Open({"doc.ws"});
+    Serve();
+    before.setGeometry(QRect(place, before.size()));
+    Serve();
+    const QSize size = before.size();
+    const bool whole = area.contains(before.frameGeometry());
+    before.close();
+    Serve();
+    MainWindow& w = Open({"doc.ws"});
+    Serve();
+    EXPECT_TRUE(area.contains(w.frameGeometry()))
+        << w.frameGeometry().x() << "," << w.frameGeometry().y() << " " << w.width() << "x"
+        << w.height();
+    EXPECT_EQ(w.size(), size);
+    if (whole) {
+      EXPECT_EQ(w.geometry().topLeft(), place);
+    }
+    for (QPushButton* button : w.Buttons)
+      EXPECT_TRUE(inSight(button)) << button->objectName().toStdString();
+    for (auto* lamp : w.Leds) EXPECT_TRUE(inSight(lamp)) << lamp->objectName().toStdString();
+    for (QLabel* label : w.Labels) EXPECT_TRUE(inSight(label)) << label->objectName().toStdString();
+    if (place == places[0]) {
+      std::filesystem::create_directories("snapshots");
+      ASSERT_TRUE(screen->grabWindow(0).save("snapshots/tavrel-main-reopened-at-the-edge.png"));
+    }
+    w.close();
+    Serve();
+  }
+}
+
+// The settings notebook opens with its title bar in sight, wherever the main window stands, at
+// its first opening and at the next; whole on the screen where it fits (its pages need more
+// than some screens have: then what is missing is at its foot).
+TEST_F(MainWindowTest, TheSettingsNotebookOpensWholeOnTheScreen) {
+  WriteFile(docs_ / "doc.ws", Pages(1));
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const QRect area = screen->availableGeometry();
+  for (const QPoint place :
+       {QPoint(100, 100), QPoint(area.right() - 400, area.bottom() - 300), QPoint(0, 0)}) {
+    SCOPED_TRACE(std::to_string(place.x()) + "," + std::to_string(place.y()));
+    MainWindow& w = Open({"doc.ws"});
+    Serve();
+    w.setGeometry(QRect(place, w.size()));
+    Serve();
+    for (int opening = 0; opening < 2; ++opening) {
+      w.findChild<QAction*>("MenuItem20")->trigger();
+      Serve();
+      ASSERT_NE(w.Form2, nullptr);
+      ASSERT_TRUE(w.Form2->isVisible());
+      const QRect frame = w.Form2->frameGeometry();
+      const std::string where = "opening " + std::to_string(opening) + ": " +
+                                std::to_string(frame.x()) + "," + std::to_string(frame.y()) + " " +
+                                std::to_string(frame.width()) + "x" +
+                                std::to_string(frame.height()) + " on " +
+                                std::to_string(area.width()) + "x" + std::to_string(area.height());
+      EXPECT_TRUE(area.contains(frame.topLeft()) && area.contains(frame.topRight())) << where;
+      if (frame.height() <= area.height()) {
+        EXPECT_TRUE(area.contains(frame)) << where;
+      } else {
+        EXPECT_EQ(w.Form2->height(), w.Form2->minimumHeight()) << where;
+      }
+      if (place == QPoint(100, 100) && opening == 0) {
+        std::filesystem::create_directories("snapshots");
+        ASSERT_TRUE(screen->grabWindow(0).save("snapshots/tavrel-notebook-first-opening.png"));
+      }
+      w.Form2->close();
+      Serve();
+    }
   }
 }
 

@@ -251,6 +251,15 @@ TEST_F(ContentsRunTest, BadInputEndsCleanly) {
             lines.end());
   r = RunOn(".PL 1.2.3\r\n");
   EXPECT_TRUE(r.Failed);
+  // A number longer than six characters is out of range, not its first six digits.
+  list_.Clear();
+  r = RunOn(".PL 1234567\r\n1.\xA0One\r\n");
+  EXPECT_TRUE(r.Failed);
+  const std::vector<std::string> said = MessageLines();
+  EXPECT_NE(std::find(said.begin(), said.end(),
+                      "ERROR: Error in dot command .PL1234567Number out of range"),
+            said.end())
+      << said.front();
 }
 
 TEST_F(ContentsRunTest, LongHeadingsAndManyHeadingsAreKept) {

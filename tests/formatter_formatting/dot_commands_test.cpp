@@ -138,7 +138,16 @@ TEST_F(DotCommandTest, HyphenationKeywords) {
     Format("y.ws", c.lines);
     EXPECT_EQ(run_->Dot.HyphenationMode, c.mode) << c.lines;
   }
-  EXPECT_EQ(run_->Dot.TexPatternRequest, "en.tex");
+  // The pattern file is asked for as the command is read, by the name as it is written.
+  struct NamedPatterns : Hyphenator {
+    std::vector<std::string>* named;
+    explicit NamedPatterns(std::vector<std::string>* n) : named(n) {}
+    void LoadNamedPatterns(FormatRun&, const std::string& name) override { named->push_back(name); }
+    MayBreakResult MayBreakAt(FormatRun&, const uint8_t*, int, int) override { return {}; }
+  };
+  std::vector<std::string> named;
+  FormatWith(std::make_unique<NamedPatterns>(&named), ".HY en.tex\r\n.HY TEX\r\nShort.\r\n");
+  EXPECT_EQ(named, std::vector<std::string>{"en.tex"});
   // ".HT" hides what follows until an unknown ".HY" argument restores the condition.
   EXPECT_EQ(Body(Format("y.ws", ".HT\r\nhidden\r\n.HY restore\r\nshown\r\n")), "shown\r\n");
 }

@@ -227,6 +227,18 @@ TEST_F(FormattingRunTest, NumberMissingStopsTheRun) {
   EXPECT_EQ(fmt.find("never"), std::string::npos);
 }
 
+// A page length past the 32-bit range is named too large, as long as it is: neither a number
+// that is missing nor one that is not above the margins.
+TEST_F(FormattingRunTest, APageLengthTooLargeIsSaidAsSuch) {
+  for (const char* number : {"99999999999999999999", "2147483648"}) {
+    const std::string fmt = Format("n.ws", std::string(".PL ") + number + "\r\nnever\r\n");
+    EXPECT_EQ(MessageLines().front(),
+              std::string("ERROR: Number behind dot command .PL is too large: ") + number);
+    EXPECT_EQ(fmt.find("never"), std::string::npos);
+    list_.Clear();
+  }
+}
+
 TEST_F(FormattingRunTest, UserStopEndsTheRunAtTheNextLine) {
   notifier_.OnSend = [this](int32_t code, int32_t) {
     if (code == MN_FORMAT_PAGE && run_) run_->Messages.UserStop = 1;

@@ -110,6 +110,13 @@ TEST(GraphicsCharLineTest, ParsesCharacterAndName) {
       {".BT# C:pic.bmp", "BT", true, '#', "C:pic.bmp"},  // "BT" keeps it
       {".GR#", "GR", true, '#', ""},                     // empty name: the definition is removed
       {".GR", "GR", false, 0, ""},
+      // Blanks first: the character after them, the file after the character.
+      {".BT @ pic.bmp", "BT", true, '@', "pic.bmp"},
+      {".BT @pic.bmp", "BT", true, '@', "pic.bmp"},
+      {".BT   @   pic.bmp ", "BT", true, '@', "pic.bmp"},
+      {".GR # C:pic.bmp", "GR", true, '#', "pic.bmp"},
+      {".BT @", "BT", true, '@', ""},
+      {".BT   ", "BT", false, 0, ""},  // no character at all
   };
   for (const Case& c : cases) {
     const GraphicsCharDefinition d = ParseGraphicsCharLine(c.line, c.command);

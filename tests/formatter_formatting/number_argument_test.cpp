@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "formatter/common/message_boxes.h"
@@ -73,6 +74,75 @@ TEST_F(DotFixture, MissingNumbersTakeDefaultsOrStopTheRun) {
   ASSERT_EQ(list.Lines().size(), 2u);
   EXPECT_EQ(list.Lines()[0].Text, "ERROR: Number missing behind dot command .RM !");
   EXPECT_EQ(messages.AbortRequested, 1);
+}
+
+// A number beyond the 32-bit units is said to be too large, whatever its length, and stops the
+// run as a missing one does; no command takes a default for it. A long number that fits (leading
+// zeros) is read whole.
+TEST_F(DotFixture, ANumberTooLargeIsSaidAsSuch) {
+  struct Case {
+    const char* line;
+    const char* said;  // null: read, with value
+    int value;
+  };
+  const Case cases[] = {
+      {".PL 99999999999999999999", "PL is too large: 99999999999999999999", 0},
+      {".PL 2147483648", "PL is too large: 2147483648", 0},
+      {".RM 99999999999", "RM is too large: 99999999999", 0},
+      {".LM 99999999999999999999", "LM is too large: 99999999999999999999", 0},
+      {".TS 4294967296", "TS is too large: 4294967296", 0},
+      {".PL 400000000\"", "PL is too large: 400000000\"", 0},
+      {".PL 1000000000.5", "PL is too large: 1000000000.5", 0},
+      {".PL 2147483647", nullptr, 2147483647},
+      {".PL 00000000000000000066", nullptr, 66},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    list.Clear();
+    messages.AbortRequested = 0;
+    Start(c.line);
+    std::int32_t v = -1;
+    const bool read = ReadDotNumber(dot, v, false, settings, messages);
+    if (!c.said) {
+      EXPECT_TRUE(read);
+      EXPECT_EQ(v, c.value);
+      EXPECT_TRUE(list.Lines().empty());
+      continue;
+    }
+    EXPECT_FALSE(read);
+    ASSERT_FALSE(list.Lines().empty());
+    EXPECT_EQ(list.Lines()[0].Text, std::string("ERROR: Number behind dot command .") + c.said);
+    EXPECT_EQ(messages.AbortRequested, 1);
+  }
+}
+
+// Any run of digits is either read as the number it is or said to be too large; it is never
+// read as another number, nor called missing.
+TEST_F(DotFixture, EveryRunOfDigitsIsItsNumberOrTooLarge) {
+  std::mt19937 random(85);
+  for (int i = 0; i < 2000; ++i) {
+    const int length = 1 + static_cast<int>(random() % 40);
+    std::string digits;
+    for (int k = 0; k < length; ++k) digits += static_cast<char>('0' + random() % 10);
+    if (random() % 3 == 0) digits = std::string(random() % 30, '0') + digits;
+    SCOPED_TRACE(digits);
+    list.Clear();
+    Start(".PL " + digits);
+    std::int32_t v = -1;
+    const bool read = ReadDotNumber(dot, v, false, settings, messages);
+    const std::size_t first = digits.find_first_not_of('0');
+    const std::string significant = first == std::string::npos ? "0" : digits.substr(first);
+    const bool fits = significant.size() < 10 ||
+                      (significant.size() == 10 && significant <= std::string("2147483647"));
+    EXPECT_EQ(read, fits);
+    if (fits) {
+      EXPECT_EQ(std::to_string(v), significant);
+    } else {
+      ASSERT_FALSE(list.Lines().empty());
+      EXPECT_EQ(list.Lines()[0].Text,
+                "ERROR: Number behind dot command .PL is too large: " + digits);
+    }
+  }
 }
 
 TEST_F(DotFixture, FontArguments) {

@@ -231,6 +231,24 @@ TEST_F(HyphenationRunTest, HyNamesAPatternFileInTheProgramFoldersHyphenationFold
   }
 }
 
+// ".HY" loads its pattern file as the command is read: a file that is not there is reported in a
+// document that never hyphenates a word too, once, and the document is formatted as it was.
+TEST_F(HyphenationRunTest, HyNamesAMissingFileInADocumentThatNeverHyphenates) {
+  for (const char* text : {"Short.\r\n", "", ".HY nosuch.tex\r\nShort.\r\n"}) {
+    SCOPED_TRACE(text);
+    list_.Clear();
+    const std::string fmt =
+        FormatWithMode("short.ws", std::string(".HY nosuch.tex\r\n") + text, kHyphenNone, nullptr);
+    const std::vector<std::string> said = MessageLines();
+    const std::size_t times = std::string(text).find(".HY") == std::string::npos ? 1 : 2;
+    ASSERT_EQ(said.size(), times) << Readable(fmt);
+    for (const std::string& line : said)
+      EXPECT_EQ(line.rfind("ERROR: Hyphenation file nosuch.tex not found (looked in: ", 0), 0u)
+          << line;
+    if (*text == 'S') EXPECT_NE(fmt.find("Short."), std::string::npos) << Readable(fmt);
+  }
+}
+
 // A pattern file that is no file is refused with a message of its own, whether the settings or
 // ".HY" name it: the zero device would give no pattern at all, a pipe would hold the run, a
 // folder has nothing to read. The document is formatted without hyphens.

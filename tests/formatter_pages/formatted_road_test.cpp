@@ -598,6 +598,31 @@ TEST_F(FormattedRoad, APictureLineIsReadAlikeInEitherOrderForEveryPictureKind) {
   }
 }
 
+// A graphics character is read alike when formatting and printing in every form a user writes:
+// the character at the fourth place and the file from the sixth (as the dot-command dialog
+// writes it), or blanks first and the file after the character (as its help describes it). The
+// character is drawn as its picture, never printed as a letter, and the text after it stands
+// where the formatting left room for the picture.
+TEST_F(FormattedRoad, AGraphicsCharacterIsAPictureInEveryFormItIsWritten) {
+  WriteFileBytes(dir_ / "pic.gif", ReadFileBytes(std::string(CORVINA_SOURCE_DIR) +
+                                                 "/tests/data/formatter_engine/page/picture.gif"));
+  std::vector<std::string> logs;
+  for (const std::string line : {".BT@ pic.gif", ".BT @ pic.gif", ".BT @pic.gif",
+                                 ".BT   @  pic.gif ", ".GR @ pic.gif", ".GR@ pic.gif"}) {
+    const std::string fmt = Format("bt.ws", line + "\r\nbefore@after\r\n");
+    EXPECT_EQ(MessageLines(), std::vector<std::string>{}) << line;
+    page_test::PrinterWorld world;
+    world.ctx.Files.CurrentDocument = (dir_ / "bt.fmt").string();
+    world.Print(fmt, "bt.fmt");
+    EXPECT_EQ(world.ctx.ThreadErrorText, "") << line;
+    EXPECT_EQ(world.Ops("picture").size(), 1u) << line << "\n" << world.surface.Text();
+    EXPECT_EQ(world.surface.Text().find('@'), std::string::npos) << line << "\n"
+                                                                 << world.surface.Text();
+    logs.push_back(world.surface.Text());
+  }
+  for (std::size_t i = 1; i < logs.size(); ++i) EXPECT_EQ(logs[i], logs[0]) << i;
+}
+
 // A page length, bottom margin or top margin given after lines of a page: every line is printed
 // on the page the formatting gave it (the index scan names each marked word's page), the file
 // has as many pages as the printout, and the footer stands below the page's lines.

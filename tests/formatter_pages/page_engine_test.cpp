@@ -458,6 +458,22 @@ TEST(PageEngineErrors, AWrongNumberStopsTheRunWithItsMessage) {
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "text 60 200 \"after\""), 0);
 }
 
+// A number longer than six characters in the formatted file is refused whole, not read as its
+// first six digits.
+TEST(PageEngineErrors, ANumberLongerThanSixCharactersIsAWrongNumber) {
+  for (const char* line : {".HM1234567", ".PL99999999999999999999", ".MT 0000001"}) {
+    SCOPED_TRACE(line);
+    PrinterWorld w;
+    w.Print(std::string(line) + "\r\nx\r\n");
+    const std::string command(line + 1, 2);
+    std::string number = std::string(line).substr(3);
+    number.erase(0, number.find_first_not_of(' '));
+    EXPECT_EQ(w.ctx.ThreadErrorText,
+              "Fehler beim Punktbefehl ." + command + number + " Zahl stimmt nicht  ");
+    EXPECT_EQ(w.surface.Pages(), 0);
+  }
+}
+
 TEST(PageEngineErrors, GraphicsResolutionZeroIsAWrongNumber) {
   PrinterWorld w;
   w.Print(".GS0\r\nx\r\n");

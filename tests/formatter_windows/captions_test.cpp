@@ -181,15 +181,41 @@ TEST(GermanCaptions, TheTableHoldsEveryWindowsRowsOnce) {
 TEST(FormServices, AFormBelowTheScreenEdgeIsMovedUpAndOneInsideStays) {
   QWidget form;
   form.resize(200, 100);
-  const int screen = 600;
+  const QRect screen(0, 0, 800, 600);
   form.move(10, 100);
   KeepFormOnScreen(&form, screen);
   EXPECT_EQ(form.y(), 100);
   for (int top : {550, 900}) {
     form.move(10, top);
     KeepFormOnScreen(&form, screen);
-    EXPECT_EQ(form.frameGeometry().top() + form.frameGeometry().height(), screen) << top;
+    EXPECT_EQ(form.frameGeometry().top() + form.frameGeometry().height(), 600) << top;
   }
+}
+
+// Wherever a form stands, past any edge of the screen or larger than it, it ends whole on the
+// screen; one that fits is not made smaller, and one that was whole on it stays where it was.
+TEST(FormServices, AFormEndsWholeOnTheScreenFromAnyPlace) {
+  const QRect screen(0, 0, 1280, 1024);
+  const QSize sizes[] = {{400, 300}, {1280, 1024}, {1500, 700}, {300, 1400}, {2000, 2000}};
+  for (const QSize size : sizes)
+    for (int x : {-5000, -399, -1, 0, 100, 880, 901, 1279, 1280, 9000})
+      for (int y : {-5000, -1, 0, 100, 724, 900, 1023, 9000}) {
+        QWidget form;
+        form.setMinimumSize(50, 40);
+        form.resize(size);
+        form.move(x, y);
+        const bool whole = screen.contains(form.frameGeometry());
+        KeepFormOnScreen(&form, screen);
+        const QRect frame = form.frameGeometry();
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) + " at " +
+                     std::to_string(x) + "," + std::to_string(y));
+        EXPECT_TRUE(screen.contains(frame));
+        EXPECT_EQ(form.width(), std::min(size.width(), 1280));
+        EXPECT_EQ(form.height(), std::min(size.height(), 1024));
+        if (whole) {
+          EXPECT_EQ(frame.topLeft(), QPoint(x, y));
+        }
+      }
 }
 
 TEST(FormServices, TheTranslatorTemplateListsTheMainWindowsMenuItemsByLevel) {

@@ -133,6 +133,52 @@ TEST(PrinterList, TheQueuesAreAskedForAtTheFirstQuestionThatNeedsThem) {
   }
 }
 
+// A page folder that cannot be made names its cause, as the PostScript file does: a folder the
+// user may not write in, a file standing where the folder would be.
+TEST(Printer, AnOutputThatCannotBeMadeNamesItsCause) {
+  TempDir temp("printers_test");
+  const std::filesystem::path dir = temp.Path();
+  const std::filesystem::path locked = dir / "locked";
+  std::filesystem::create_directories(locked);
+  corvina_test::WriteFile(dir / "taken", "a file");
+  struct Case {
+    PrinterKind kind;
+    std::filesystem::path output;
+    std::string said;
+  };
+  const Case cases[] = {
+      {PrinterKind::png_folder, locked / "pages",
+       "folder " + (locked / "pages").string() + " cannot be created: Permission denied"},
+      {PrinterKind::png_folder, locked / "deeper" / "pages",
+       "folder " + (locked / "deeper" / "pages").string() +
+           " cannot be created: Permission denied"},
+      {PrinterKind::png_folder, dir / "taken",
+       "folder " + (dir / "taken").string() + " cannot be created: it is a file"},
+      {PrinterKind::png_folder, dir / "taken" / "pages",
+       "folder " + (dir / "taken" / "pages").string() + " cannot be created: Not a directory"},
+      {PrinterKind::postscript_file, locked / "doc.ps",
+       "PostScript file " + (locked / "doc.ps").string() + " cannot be created: Permission denied"},
+  };
+  ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+  const std::string said = corvina_test::AsOrdinaryUser({dir}, [&] {
+    std::string all;
+    for (const Case& c : cases) {
+      Printer p(c.kind == PrinterKind::png_folder ? kPngPrinterName : kPostScriptPrinterName,
+                c.kind, 300);
+      p.set_output(c.output);
+      std::string error;
+      all += (p.begin_document(&error) ? std::string("begun") : error) + "\n";
+    }
+    return all;
+  });
+  std::string expected;
+  for (const Case& c : cases) expected += c.said + "\n";
+  EXPECT_EQ(said, expected);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(locked),
+                          std::filesystem::directory_iterator()),
+            0);
+}
+
 TEST(Printer, PageSizeFollowsPaperAndOrientation) {
   Printer p("x", PrinterKind::png_folder, 300);
   EXPECT_EQ(p.page_width(), 2481);  // A4: 8.27 x 11.69 inches
