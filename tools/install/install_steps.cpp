@@ -176,15 +176,21 @@ void SetKey(InstallRun& run, const std::string& name, const std::string& classNa
   if (value) run.Registry->set_default_value(Key(name), *value);
 }
 
+// The language of the names that desktop entries show in the run's language.
+std::string Language(const InstallRun& run) { return run.GermanLanguage ? "de" : ""; }
+
 void RegisterFormattedExtension(InstallRun& run, const std::string& ext,
                                 const std::string& className) {
   std::optional<std::string> old = run.Registry->default_value(Key(ext));
   bool used = run.Registry->exists(Key(ext)) && old.value_or("") != "Wordstar formatted";
   std::string owner = old.value_or("");
   // Not taken before: the desktop's own file types may give the extension to another type.
+  // The user knows the program that opens such files rather than the type's name.
   if (!run.Registry->exists(Key(ext))) {
     owner = platform::mime_type_of_glob(run.Folders, "*" + ext, kFormattedType);
     used = !owner.empty();
+    const std::string program = platform::program_of_type(run.Folders, owner, Language(run));
+    if (used && !program.empty()) owner = program;
   }
   if (used) {
     bool take = run.Boxes->Ask("Corvina Installation",
@@ -257,11 +263,14 @@ platform::FileError ExportDefault(InstallRun& run, const char* type, bool owned)
   }
   std::string old = platform::default_application(run.Folders, type);
   if (!old.empty() && old != kTavrelDesktopId) {
+    // Named as the menu shows the program, where its entry is there.
+    const std::string name = platform::application_name(run.Folders, old, Language(run));
+    const std::string& shown = name.empty() ? old : name;
     if (!run.Boxes->Ask(
             "Corvina Installation",
-            run.Text(std::string("Files of the type ") + type + " are already opened by '" + old +
+            run.Text(std::string("Files of the type ") + type + " are already opened by '" + shown +
                          "'. Open them with Tavrel instead?",
-                     std::string("Dateien des Typs ") + type + " werden schon mit '" + old +
+                     std::string("Dateien des Typs ") + type + " werden schon mit '" + shown +
                          "' geöffnet. Sollen sie stattdessen mit Tavrel geöffnet "
                          "werden?")))
       return platform::FileError::none;
