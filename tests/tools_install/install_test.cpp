@@ -815,6 +815,45 @@ TEST_F(InstallTest, InstallAndRemovalLeaveTheHomeAsItWas) {
   }
 }
 
+// The installation's records (the folders it made among them) are kept twice, in the registry
+// and in a file of their own: with either cut short, at a line's end or within a line, the
+// removal still leaves the home as it was, the empty folders the installation made gone and the
+// Desktop folder the user had kept.
+TEST_F(InstallTest, ACutRegistryStillLeavesNoFolderOfTheInstallation) {
+  const struct {
+    const char* Name;
+    const char* Cut;  // "registry" or "records"
+    bool AtLineEnd;   // else within a line
+    bool OwnDesktop;  // the user's own (empty) Desktop folder was there
+  } cases[] = {
+      {"registry cut at a line end", "registry", true, false},
+      {"registry cut within a line", "registry", false, false},
+      {"registry cut, the user's Desktop", "registry", true, true},
+      {"records cut at a line end", "records", true, false},
+  };
+  TempDir suite{"install-suite"};
+  for (const auto& c : cases) {
+    NewHome();
+    MakeSuite("corvina", &suite);
+    if (c.OwnDesktop) fs::create_directories(*home_ / "Desktop");
+    const std::string before = Listing(home_->Path().string());
+    EXPECT_EQ(Install(false), 0) << c.Name;
+    registry_.reset();
+    ASSERT_TRUE(fs::exists(*home_ / "Desktop/tavrel.desktop")) << c.Name;
+    const std::string file = std::string(c.Cut) == "registry"
+                                 ? platform::RegistryStore::default_path()
+                                 : (*home_ / "config/corvina/records");
+    const std::string bytes = ReadFile(file);
+    ASSERT_FALSE(bytes.empty()) << c.Name;
+    const std::size_t half = bytes.rfind('\n', bytes.size() / 2);
+    WriteFile(file, bytes.substr(0, half + (c.AtLineEnd ? 1 : 5)));
+    TempDir scratch{"install-out"};
+    ProgramRun r = RunHeadless({"/deinstal_e", dir_}, "", scratch / "out", "y\n");
+    EXPECT_EQ(r.Code, 0) << c.Name << "\n" << r.Out;
+    EXPECT_EQ(Listing(home_->Path().string()), before) << c.Name;
+  }
+}
+
 // The "already used" question asks the desktop's own file types: here shared-mime-info gives
 // *.toc to CD images, which the program set for them opens. Taken, the desktop then reports
 // the suite's type for such a file; left, the suite neither claims nor exports the extension.
