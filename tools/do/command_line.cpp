@@ -111,7 +111,7 @@ void DeriveStartPath(DoRun& run) {
     const std::string last = path.substr(path.find_last_of("/:") + 1);
     if (endsInSlash || path.find_first_of("*?.") == std::string::npos || last == "." ||
         last == ".." || NamesFolder(run, path))
-      path += path.back() == '/' ? "*.*" : "/*.*";
+      path += !path.empty() && path.back() == '/' ? "*.*" : "/*.*";
   } else {
     path = run.Context.CurrentDirectory;
     if (!path.empty() && path.back() == '/') path.pop_back();
