@@ -295,16 +295,31 @@ bool remove_mime_database(const ShellFolders& folders, const std::vector<std::st
   return ok;
 }
 
-std::string mime_type_of_glob(const ShellFolders& folders, const std::string& glob,
-                              const std::string& except_type) {
-  std::vector<std::string> dirs{folders.data_home};
-  std::string list = environment("XDG_DATA_DIRS");
-  if (list.empty()) list = "/usr/local/share:/usr/share";
+namespace {
+
+// The user's folder, then those of a ":"-separated list from the environment (or its default).
+std::vector<std::string> search_folders(const std::string& own, const char* variable,
+                                        const char* fallback) {
+  std::vector<std::string> dirs{own};
+  std::string list = environment(variable);
+  if (list.empty()) list = fallback;
   for (std::size_t at = 0; at <= list.size();) {
     std::size_t end = std::min(list.find(':', at), list.size());
     if (end > at) dirs.push_back(list.substr(at, end - at));
     at = end + 1;
   }
+  return dirs;
+}
+
+std::vector<std::string> data_folders(const ShellFolders& folders) {
+  return search_folders(folders.data_home, "XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+}
+
+}  // namespace
+
+std::string mime_type_of_glob(const ShellFolders& folders, const std::string& glob,
+                              const std::string& except_type) {
+  const std::vector<std::string> dirs = data_folders(folders);
   auto lower = [](std::string text) {
     for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
     return text;
@@ -458,6 +473,61 @@ std::string default_application(const ShellFolders& folders, const std::string& 
       inGroup = l == "[Default Applications]";
     else if (inGroup && l.rfind(mime_type + "=", 0) == 0)
       return first_desktop_id(std::string_view(l).substr(mime_type.size() + 1));
+  }
+  return "";
+}
+
+namespace {
+
+// The values of `key` in the group of a desktop file or list, in the file's order of lines.
+std::string group_value(const std::string& file, const std::string& group, const std::string& key) {
+  bool inGroup = false;
+  for (const std::string& l : read_lines(file)) {
+    if (!l.empty() && l[0] == '[')
+      inGroup = l == group;
+    else if (inGroup && l.rfind(key + "=", 0) == 0)
+      return l.substr(key.size() + 1);
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string application_name(const ShellFolders& folders, const std::string& desktop_id,
+                             const std::string& language) {
+  if (desktop_id.empty() || desktop_id.find('/') != std::string::npos) return "";
+  for (const std::string& dir : data_folders(folders)) {
+    const std::string file = dir + "/applications/" + desktop_id;
+    struct stat st;
+    if (::stat(file.c_str(), &st) != 0) continue;
+    // The first file of the id is the one the desktop uses, also when it has no name.
+    std::string name;
+    if (!language.empty()) name = group_value(file, "[Desktop Entry]", "Name[" + language + "]");
+    if (name.empty()) name = group_value(file, "[Desktop Entry]", "Name");
+    return name;
+  }
+  return "";
+}
+
+std::string program_of_type(const ShellFolders& folders, const std::string& mime_type,
+                            const std::string& language) {
+  // The defaults the user and the system set, then the programs that say they open the type,
+  // as the desktop looks them up.
+  std::vector<std::pair<std::string, const char*>> lists;
+  for (const std::string& dir : search_folders(folders.config_home, "XDG_CONFIG_DIRS", "/etc/xdg"))
+    lists.emplace_back(dir + "/mimeapps.list", "[Default Applications]");
+  for (const std::string& dir : data_folders(folders))
+    lists.emplace_back(dir + "/applications/mimeapps.list", "[Default Applications]");
+  for (const std::string& dir : data_folders(folders))
+    lists.emplace_back(dir + "/applications/mimeinfo.cache", "[MIME Cache]");
+  for (const auto& [file, group] : lists) {
+    const std::string ids = group_value(file, group, mime_type);
+    for (std::size_t at = 0; at < ids.size();) {
+      const std::size_t end = std::min(ids.find(';', at), ids.size());
+      const std::string name = application_name(folders, ids.substr(at, end - at), language);
+      if (!name.empty()) return name;
+      at = end + 1;
+    }
   }
   return "";
 }

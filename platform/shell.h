@@ -90,6 +90,16 @@ bool remove_mime_database(const ShellFolders& folders, const std::vector<std::st
 std::string mime_type_of_glob(const ShellFolders& folders, const std::string& glob,
                               const std::string& except_type);
 
+// The name a desktop entry shows ("Name[de]" for the language "de", else "Name"), looked up in
+// the applications folders of data_home and XDG_DATA_DIRS; empty when there is none.
+std::string application_name(const ShellFolders& folders, const std::string& desktop_id,
+                             const std::string& language);
+// The name of the program that opens files of a type on this desktop: the default of the
+// mimeapps.list files, else the first program that lists the type in a mimeinfo.cache; empty
+// when none is known.
+std::string program_of_type(const ShellFolders& folders, const std::string& mime_type,
+                            const std::string& language);
+
 // mimeapps.list in config_home: the default application of a MIME type, keeping every other
 // line. A default that was there stays on its line after the new one ("type=new;old"): the
 // desktop takes the first, and taking the new one off again gives the old one back whatever

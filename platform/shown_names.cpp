@@ -6,64 +6,59 @@ namespace platform {
 
 namespace {
 
-constexpr char kHex[] = "0123456789abcdef";
-
 void AppendEscapedByte(std::string& out, unsigned char byte) {
-  out += "\\x";
-  out += kHex[byte >> 4];
-  out += kHex[byte & 15];
+  constexpr char kHex[] = "0123456789abcdef";
+  if (byte == '\r') {
+    out += "\\r";
+  } else if (byte == '\n') {
+    out += "\\n";
+  } else if (byte == '\t') {
+    out += "\\t";
+  } else {
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 15];
+  }
 }
 
-std::string Escaped(std::string_view text, bool keepLines) {
+// The C1 controls (0x80-0x9F) start escape sequences too: 0x9B is a terminal's CSI on 8-bit
+// terminals, and U+009B (C2 9B) is the same on UTF-8 ones. A byte of a UTF-8 character is one
+// only as part of that character. With escapeStray, every byte that is no part of a UTF-8
+// character is escaped as well, so that what is shown is ASCII and whole characters only.
+std::string Escaped(std::string_view text, bool keepLines, bool escapeStray) {
   std::string out;
   out.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte >= 0x20 && byte != 0x7F) || (keepLines && (c == '\n' || c == '\t'))) {
-      out += c;
-      continue;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte >= 0x80) {
+      if (const Utf8Char ch = decode_utf8(text, at); ch.valid) {
+        for (std::size_t i = at; i < at + ch.length; ++i) {
+          if (ch.code_point < 0xA0)
+            AppendEscapedByte(out, static_cast<unsigned char>(text[i]));
+          else
+            out += text[i];
+        }
+        at += ch.length;
+        continue;
+      }
     }
-    if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else {
+    const bool control = byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F) ||
+                         (escapeStray && byte >= 0x80);
+    if (!control || (keepLines && (byte == '\n' || byte == '\t')))
+      out += text[at];
+    else
       AppendEscapedByte(out, byte);
-    }
+    ++at;
   }
   return out;
 }
 
 }  // namespace
 
-std::string shown_name(std::string_view name) { return Escaped(name, false); }
+std::string shown_name(std::string_view name) { return Escaped(name, false, false); }
 
-std::string shown_text(std::string_view text) { return Escaped(text, true); }
+std::string shown_text(std::string_view text) { return Escaped(text, true, false); }
 
-std::string shown_disk_name(std::string_view name) {
-  std::string out;
-  out.reserve(name.size());
-  std::size_t ascii = 0;  // where the ASCII bytes not yet shown begin
-  for (std::size_t i = 0; i < name.size();) {
-    if (static_cast<unsigned char>(name[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    out += Escaped(name.substr(ascii, i - ascii), false);
-    const Utf8Char ch = decode_utf8(name, i);
-    if (ch.valid && ch.code_point >= 0xA0) {
-      out.append(name.substr(i, ch.length));
-    } else {
-      for (std::size_t k = 0; k < ch.length; ++k)
-        AppendEscapedByte(out, static_cast<unsigned char>(name[i + k]));
-    }
-    i += ch.length;
-    ascii = i;
-  }
-  out += Escaped(name.substr(ascii), false);
-  return out;
-}
+std::string shown_disk_name(std::string_view name) { return Escaped(name, false, true); }
 
 }  // namespace platform

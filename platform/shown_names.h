@@ -9,7 +9,9 @@
 namespace platform {
 
 // The name with each control byte (below 0x20, and 0x7F) escaped: "\r", "\n", "\t", the others
-// as "\x1b" and the like. Every other byte stays as it is, a backslash too.
+// as "\x1b" and the like; so are the C1 controls, a byte 0x80-0x9F that is no part of a UTF-8
+// character ("\x9b") and the UTF-8 characters U+0080-U+009F ("\xc2\x9b"). Every other byte
+// stays as it is, a backslash too.
 std::string shown_name(std::string_view name);
 
 // A name as the disk has it, for a UTF-8 terminal: its UTF-8 characters as they are, every byte

@@ -175,7 +175,8 @@ TEST(DoProgramTest, SearchAndTypePassByWhatIsNotARegularFile) {
 }
 
 // A file that cannot be opened (a link that points at itself or at nothing) is passed by with
-// the system's own reason on the standard error: the list holds only the hits.
+// the system's own reason on the standard error: the list holds only the hits, and the run
+// ends with the failure code.
 TEST(DoProgramTest, AFileThatCannotBeOpenedIsNotedAndPassedBy) {
   corvina_test::TempDir dir{"do-program"};
   const std::string tree = dir / "tree";
@@ -190,7 +191,7 @@ TEST(DoProgramTest, AFileThatCannotBeOpenedIsNotedAndPassedBy) {
   } cases[] = {{"search", head + "\n(1) hello\n"}, {"searchlist", tree + "/a.txt\n"}};
   for (const auto& c : cases) {
     Guarded g = RunGuarded(dir, {{c.word, "hello"}, tree, "", dir / "out"});
-    EXPECT_EQ(g.Code, 0) << c.word;
+    EXPECT_EQ(g.Code, 2) << c.word;
     EXPECT_EQ(g.Out, c.out) << c.word;
     for (const auto& [name, error] : {std::pair{"loop.txt", ELOOP}, {"dangling.txt", ENOENT}})
       EXPECT_NE(g.Err.find("DO NOTE: " + tree + "/" + name +
@@ -199,6 +200,72 @@ TEST(DoProgramTest, AFileThatCannotBeOpenedIsNotedAndPassedBy) {
           << c.word << "\n"
           << g.Err;
   }
+}
+
+// Every command that reads files ends with the failure code when one could not be read (a
+// file the user may not read, a link that leads nowhere), and still reports what it found:
+// a batch file that trusts the code must not take the result for that of every file. Run as
+// an ordinary user, whom the file's mode binds.
+TEST(DoProgramTest, AFileThatCannotBeReadFailsEveryReadingCommand) {
+  corvina_test::TempDir dir{"do-program"};
+  const std::string tree = dir / "tree";
+  std::filesystem::create_directory(tree);
+  corvina_test::WriteFile(tree + "/r.txt", "hello world\n");
+  corvina_test::WriteFile(tree + "/u.txt", "hello world\n");
+  std::filesystem::create_symlink("missing.txt", tree + "/d.txt");
+  ::chmod(dir.Path().c_str(), 0755);
+  ::chmod(tree.c_str(), 0755);
+  ::chmod((tree + "/u.txt").c_str(), 0);
+  const std::string unread =
+      "DO NOTE: " + tree + "/u.txt cannot be opened: " + std::strerror(EACCES) + ": skipped\n";
+  const std::string dangling =
+      "DO NOTE: " + tree + "/d.txt cannot be opened: " + std::strerror(ENOENT) + ": skipped\n";
+  const std::string sizeless = "DO NOTE: " + tree +
+                               "/d.txt cannot be read: " + std::strerror(ENOENT) +
+                               ": its size is not known\n";
+  const std::string head = std::string(64, '=') + "\n" + tree + "/r.txt\n" + std::string(64, '-');
+  const std::string typed = [&] {
+    std::string out;
+    for (const char* name : {"d.txt", "r.txt", "u.txt"}) {
+      out += "\n" + std::string(64, '=') + "\n" + tree + "/" + name + "\n" + std::string(64, '-') +
+             "\n";
+      out += std::string(name) == "r.txt" ? "hello world\n" : "DO ERROR: Could not open file\n";
+    }
+    return out;
+  }();
+  struct Case {
+    std::vector<std::string> Words;
+    std::string Out;  // all of it, or (Part) a part of it
+    std::string Err;
+    bool Part = false;
+  } cases[] = {
+      {{"search", "hello"}, head + "\n(1) hello world\n", dangling + unread},
+      {{"searchlist", "hello"}, tree + "/r.txt\n", dangling + unread},
+      {{"search", "hello", "AND", "world"}, head + "\n(1) hello world\n", dangling + unread},
+      {{"search", "nothing", "OR", "world"}, head + "\n(1) hello world\n", dangling + unread},
+      {{"searchlist", "hello", "ANDNOT", "nothing"}, tree + "/r.txt\n", dangling + unread},
+      {{"type", "*.txt", "."}, typed, ""},
+      {{"size"},
+       "Size of " + tree + "/*.* is 24 bytes",
+       "DO NOTE: " + tree + "/d.txt cannot be read: " + std::strerror(ENOENT) + ": not counted\n"},
+      {{"listsize", tree},
+       tree + "/r.txt (12 bytes)\n" + tree + "/u.txt (12 bytes)\n",
+       sizeless,
+       true},
+      {{"listsizedate", tree}, tree + "/d.txt (0 bytes; ", sizeless, true},
+  };
+  for (const Case& c : cases) {
+    GuardedOptions o{c.Words, tree, "", dir / "out"};
+    o.AsNobody = ::geteuid() == 0;  // root reads every file
+    Guarded g = RunGuarded(dir, o);
+    EXPECT_EQ(g.Code, 2) << c.Words[0] << "\n" << g.Out << g.Err;
+    if (c.Part)
+      EXPECT_NE(g.Out.find(c.Out), std::string::npos) << c.Words[0] << "\n" << g.Out;
+    else
+      EXPECT_EQ(g.Out, c.Out) << c.Words[0];
+    EXPECT_EQ(g.Err, c.Err) << c.Words[0];
+  }
+  ::chmod((tree + "/u.txt").c_str(), 0644);
 }
 
 // A batch file must learn that the output it redirected was not written.

@@ -262,6 +262,73 @@ TEST_F(DoTest, ListingsOfTheTree) {
   EXPECT_TRUE(fs::exists(Path("a.txt")));
 }
 
+// A path that names a folder is that folder in every command that takes one, whatever dots it
+// holds ("./proj", "../proj", "a.b", "a.b/"): the folder's files are listed, counted, typed,
+// renamed and re-dated. Where no folder is there, the last part is a mask of names.
+TEST_F(DoTest, APathThatNamesAFolderIsThatFolder) {
+  const struct {
+    const char* From;   // the current folder, below the tree
+    const char* Form;   // the path as typed
+    const char* Shown;  // the folder as the output names it
+    const char* Name;   // the folder's own name
+  } forms[] = {
+      {".", "./proj", "./proj", "proj"},
+      {"sub", "../proj", "../proj", "proj"},
+      {".", "a.b", "a.b", "a.b"},
+      {".", "./a.b", "./a.b", "a.b"},
+      {".", "a.b/", "a.b", "a.b"},
+      {"sub", "../a.b", "../a.b", "a.b"},
+      {"sub", "..\\a.b\\", "../a.b", "a.b"},
+  };
+  for (const auto& f : forms) {
+    const std::string at = f.Shown;
+    // Each command's own line for the file "in.txt" (5 bytes) or the folder.
+    const struct {
+      std::vector<std::string> Words;  // the path goes after the first
+      std::string Expected;
+    } commands[] = {
+        {{"list"}, at + "/in.txt\n"},
+        {{"rename"}, at + "/in.txt\n"},
+        {{"listsize"}, at + "/in.txt (5 bytes)\n"},
+        {{"listsizedate"}, at + "/in.txt (5 bytes; 5-31-2004)\n"},
+        {{"type"}, at + "/in.txt\n" + std::string(64, '-') + "\nhello"},
+        {{"size"}, "Size of " + at + "/*.* is 11 bytes"},
+        {{"listdir"}, at + "\n" + at + "/deep\n"},
+        {{"tree"}, std::string("  ") + f.Name + "\n    deep\n"},
+        {{"lowercase"}, "in.txt (OK)\n"},
+        {{"uppercase"}, "in.txt --> IN.TXT\n"},
+        {{"capital"}, "in.txt --> In.txt\n"},
+        {{"TIME:11.00"}, at + "/in.txt (changed)\n"},
+        {{"DATE:01.02.05"}, at + "/in.txt (changed)\n"},
+    };
+    for (const auto& c : commands) {
+      const std::string folder = Path(f.Name);
+      fs::remove_all(folder);
+      Put(std::string(f.Name) + "/in.txt", "hello");
+      Put(std::string(f.Name) + "/deep/more.txt", "hello!");
+      SetTimes(folder + "/in.txt", kWrite, kAccess);
+      context_.CurrentDirectory = Path(f.From);
+      std::vector<std::string> words = c.Words;
+      words.insert(words.begin() + 1, f.Form);
+      if (c.Words[0] == "rename") words.push_back("x");
+      const Result r = Run(words);
+      EXPECT_EQ(r.Code, 0) << f.Form << " " << c.Words[0] << "\n" << r.Out;
+      EXPECT_NE(r.Out.find(c.Expected), std::string::npos) << f.Form << " " << c.Words[0] << "\n"
+                                                           << r.Out;
+      EXPECT_EQ(r.Out.find("no files found."), std::string::npos)
+          << f.Form << " " << c.Words[0] << "\n"
+          << r.Out;
+    }
+  }
+  // A last part with a dot where no folder is there names files; a final "/" a folder.
+  context_.CurrentDirectory = dir_.Path().string();
+  EXPECT_EQ(Run({"list", "./a.txt"}).Out, "./a.txt\n");
+  const Result missing = Run({"list", "no.such/"});
+  EXPECT_EQ(missing.Code, 2);
+  EXPECT_EQ(missing.Out,
+            "DO ERROR: Could not read directory no.such/: No such file or directory\n");
+}
+
 TEST_F(DoTest, SearchWithOperatorsOverEveryKindOfLineEnd) {
   const std::string head = std::string(64, '=') + "\n";
   const std::string rule = std::string(64, '-') + "\n";
@@ -397,6 +464,8 @@ TEST_F(DoTest, WhichFindsProgramsAlongPath) {
   ::chmod(Path("bin/tool").c_str(), 0755);
   Put("bin/plain", "not a program");
   Put("bin/OLD.BAT", "@echo off\r\n");
+  ::chmod(Path("bin/OLD.BAT").c_str(), 0755);
+  Put("bin/TEXT.BAT", "@echo off\r\n");
   SetTimes(Path("bin/tool"), kWrite, kAccess);
   SetTimes(Path("bin/OLD.BAT"), kWrite, kAccess);
   struct Case {
@@ -407,10 +476,73 @@ TEST_F(DoTest, WhichFindsProgramsAlongPath) {
       {{"whichfirst", "tool"}, "T/bin/tool"},
       {{"which", "old"}, "T/bin/OLD.BAT (11 bytes; 5-31-2004)\n"},
       {{"which", "plain"}, "no file found in PATH\n"},
+      // Only an executable file is a program.
+      {{"which", "text"}, "no file found in PATH\n"},
+      {{"whichfirst", "text"}, "no file found in PATH\n"},
       {{"which", "tool.exe"},
        "Do not enter the extension! *.EXE, *.COM, *.CMD and *.BAT will be searched\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(Run(c.Words).Out, c.Out) << c.Words[1];
+}
+
+std::string GrepLines(const std::string& folder, const std::string& pipeline);
+
+// WHICHFIRST names what the shell runs for the name, and WHICH names it first: an executable
+// file of exactly the name, in PATH's order, an empty entry being the current folder; a file
+// that cannot be run is no program, and one named with ".BAT" and the like comes after.
+TEST_F(DoTest, WhichNamesWhatTheShellRunsFirst) {
+  const struct {
+    const char* Name;
+    std::vector<std::pair<std::string, int>> Files;  // a mode of 0: a folder
+    std::string Path;                                // ":"-separated folders below the tree
+    std::string Word;
+  } cases[] = {
+      {"a file that cannot be run", {{"r1/tool.bat", 0644}, {"r2/tool", 0755}}, "r1:r2", "tool"},
+      {"a program without the extension comes first",
+       {{"r1/tool.bat", 0755}, {"r2/tool", 0755}},
+       "r1:r2",
+       "tool"},
+      {"within one folder", {{"r1/MyTool.BAT", 0755}, {"r1/mytool", 0755}}, "r1", "mytool"},
+      {"not executable", {{"r1/tool", 0644}, {"r2/tool", 0755}}, "r1:r2", "tool"},
+      {"a folder of the name", {{"r1/tool", 0}, {"r2/tool", 0755}}, "r1:r2", "tool"},
+      {"a name with a dot", {{"r1/mkfs.ext9", 0755}}, "r1", "mkfs.ext9"},
+      {"the first of two", {{"r1/tool", 0755}, {"r2/tool", 0755}}, "r2:r1", "tool"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(Path("r1"));
+    fs::remove_all(Path("r2"));
+    for (const auto& [name, mode] : c.Files) {
+      if (mode == 0) {
+        fs::create_directories(Path(name));
+        continue;
+      }
+      Put(name, "#!/bin/sh\n");
+      ::chmod(Path(name).c_str(), static_cast<mode_t>(mode));
+    }
+    std::string path;
+    for (std::size_t at = 0; at <= c.Path.size();) {
+      const std::size_t end = std::min(c.Path.find(':', at), c.Path.size());
+      path += (path.empty() ? "" : ":") + Path(c.Path.substr(at, end - at));
+      at = end + 1;
+    }
+    context_.PathVariable = path;
+    // What the shell runs, with the same PATH; as root too, for whom any x bit makes a program.
+    std::string shell =
+        GrepLines(dir_.Path().string(), "PATH='" + path + "'; command -v '" + c.Word + "'");
+    const std::string root = dir_.Path().string();
+    if (shell.rfind(root, 0) == 0) shell = "T" + shell.substr(root.size());
+    ASSERT_FALSE(shell.empty()) << c.Name;
+    shell.pop_back();
+    EXPECT_EQ(Run({"whichfirst", c.Word}).Out, shell) << c.Name;
+    const std::string which = Run({"which", c.Word}).Out;
+    EXPECT_EQ(which.substr(0, which.find(" (")), shell) << c.Name << "\n" << which;
+  }
+  // An empty entry of PATH is the current folder, as for the shell.
+  context_.PathVariable = Path("r1") + "::" + Path("r2");
+  context_.CurrentDirectory = Path("r2");
+  Put("r2/here", "#!/bin/sh\n");
+  ::chmod(Path("r2/here").c_str(), 0755);
+  EXPECT_EQ(Run({"whichfirst", "here"}).Out, "./here");
 }
 
 TEST_F(DoTest, DiskSpaceOfOneDriveAndOfAll) {
@@ -743,12 +875,13 @@ TEST_F(DoTest, UnreadableFoldersAreReportedAndTheWalkGoesOn) {
 }
 
 // Names that hold line ends or an escape sequence are shown with those bytes written out: a
-// listing keeps one line per name, and nothing reaches the terminal as a command.
+// listing keeps one line per name, and nothing reaches the terminal as a command (0x9B, the
+// C1 control that starts one on 8-bit terminals, neither).
 TEST_F(DoTest, ControlBytesInNamesAreShownEscaped) {
-  for (const char* name : {"A\nB.TXT", "c\rd.txt", "e\x1b[31mf.txt"})
+  for (const char* name : {"A\nB.TXT", "c\rd.txt", "e\x1b[31mf.txt", "g\x9b[31mh.txt"})
     Put(std::string("ctl/") + name, "hello\n");
   context_.CurrentDirectory = Path("ctl");
-  const std::string names[] = {"A\\nB.TXT", "c\\rd.txt", "e\\x1b[31mf.txt"};
+  const std::string names[] = {"A\\nB.TXT", "c\\rd.txt", "e\\x1b[31mf.txt", "g\\x9b[31mh.txt"};
   std::string listed, searched, typed;
   for (const std::string& n : names) {
     listed += "T/ctl/" + n + "\n";
@@ -762,11 +895,13 @@ TEST_F(DoTest, ControlBytesInNamesAreShownEscaped) {
       {{"list"}, listed},
       {{"rename", "*.TXT", "*.BAK"}, listed},
       {{"listsize", "*.TXT"},
-       "T/ctl/A\\nB.TXT (6 bytes)\nT/ctl/c\\rd.txt (6 bytes)\nT/ctl/e\\x1b[31mf.txt (6 bytes)\n"},
+       "T/ctl/A\\nB.TXT (6 bytes)\nT/ctl/c\\rd.txt (6 bytes)\nT/ctl/e\\x1b[31mf.txt (6 bytes)\n"
+       "T/ctl/g\\x9b[31mh.txt (6 bytes)\n"},
       {{"searchlist", "hello"}, listed},
       {{"type"}, typed},
       {{"capital"},
-       "A\\nB.TXT --> A\\nb.txt\nc\\rd.txt --> C\\rd.txt\ne\\x1b[31mf.txt --> E\\x1b[31mf.txt\n"},
+       "A\\nB.TXT --> A\\nb.txt\nc\\rd.txt --> C\\rd.txt\ne\\x1b[31mf.txt --> E\\x1b[31mf.txt\n"
+       "g\\x9b[31mh.txt --> G\\x9b[31mh.txt\n"},
   };
   for (const Case& c : cases) {
     const Result r = Run(c.Words);
@@ -774,6 +909,7 @@ TEST_F(DoTest, ControlBytesInNamesAreShownEscaped) {
     EXPECT_EQ(r.Code, 0) << c.Words[0];
   }
   EXPECT_TRUE(fs::exists(Path("ctl/A\nb.txt")));
+  EXPECT_TRUE(fs::exists(Path("ctl/G\x9b[31mh.txt")));
 }
 
 // grep's output for a shell pipeline over the files of a folder, "name:number:text" per line.

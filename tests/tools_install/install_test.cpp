@@ -815,9 +815,48 @@ TEST_F(InstallTest, InstallAndRemovalLeaveTheHomeAsItWas) {
   }
 }
 
+// The installation's records (the folders it made among them) are kept twice, in the registry
+// and in a file of their own: with either cut short, at a line's end or within a line, the
+// removal still leaves the home as it was, the empty folders the installation made gone and the
+// Desktop folder the user had kept.
+TEST_F(InstallTest, ACutRegistryStillLeavesNoFolderOfTheInstallation) {
+  const struct {
+    const char* Name;
+    const char* Cut;  // "registry" or "records"
+    bool AtLineEnd;   // else within a line
+    bool OwnDesktop;  // the user's own (empty) Desktop folder was there
+  } cases[] = {
+      {"registry cut at a line end", "registry", true, false},
+      {"registry cut within a line", "registry", false, false},
+      {"registry cut, the user's Desktop", "registry", true, true},
+      {"records cut at a line end", "records", true, false},
+  };
+  TempDir suite{"install-suite"};
+  for (const auto& c : cases) {
+    NewHome();
+    MakeSuite("corvina", &suite);
+    if (c.OwnDesktop) fs::create_directories(*home_ / "Desktop");
+    const std::string before = Listing(home_->Path().string());
+    EXPECT_EQ(Install(false), 0) << c.Name;
+    registry_.reset();
+    ASSERT_TRUE(fs::exists(*home_ / "Desktop/tavrel.desktop")) << c.Name;
+    const std::string file = std::string(c.Cut) == "registry"
+                                 ? platform::RegistryStore::default_path()
+                                 : (*home_ / "config/corvina/records");
+    const std::string bytes = ReadFile(file);
+    ASSERT_FALSE(bytes.empty()) << c.Name;
+    const std::size_t half = bytes.rfind('\n', bytes.size() / 2);
+    WriteFile(file, bytes.substr(0, half + (c.AtLineEnd ? 1 : 5)));
+    TempDir scratch{"install-out"};
+    ProgramRun r = RunHeadless({"/deinstal_e", dir_}, "", scratch / "out", "y\n");
+    EXPECT_EQ(r.Code, 0) << c.Name << "\n" << r.Out;
+    EXPECT_EQ(Listing(home_->Path().string()), before) << c.Name;
+  }
+}
+
 // The "already used" question asks the desktop's own file types: here shared-mime-info gives
-// *.toc to CD images. Taken, the desktop then reports the suite's type for such a file; left,
-// the suite neither claims nor exports the extension.
+// *.toc to CD images, which the program set for them opens. Taken, the desktop then reports
+// the suite's type for such a file; left, the suite neither claims nor exports the extension.
 TEST_F(InstallTest, TheDesktopsOwnTypeOfAnExtensionIsAskedAbout) {
   struct Case {
     bool Take;
@@ -826,6 +865,10 @@ TEST_F(InstallTest, TheDesktopsOwnTypeOfAnExtensionIsAskedAbout) {
   for (const Case& c : cases) {
     NewHome();
     MakeSuite("corvina");
+    WriteFile(*home_ / "config/mimeapps.list",
+              "[Default Applications]\napplication/x-cdrdao-toc=burner.desktop\n");
+    WriteFile(Apps("burner.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Disc Burner\nExec=burner %f\n");
     boxes_.Asked.clear();
     install_tool::InstallRun& run = NewRun();
     boxes_.Answers = {false, true, c.Take};
@@ -838,7 +881,7 @@ TEST_F(InstallTest, TheDesktopsOwnTypeOfAnExtensionIsAskedAbout) {
     ASSERT_EQ(boxes_.Asked.size(), 3u) << c.Take;
     EXPECT_EQ(boxes_.Asked[2],
               "Corvina Installation: .toc file association is already used by "
-              "'application/x-cdrdao-toc'. Remove the old association?");
+              "'Disc Burner'. Remove the old association?");
     WriteFile(*home_ / "doc.toc", "text\n");
     const std::string info =
         Output({"gio", "info", "-a", "standard::content-type", *home_ / "doc.toc"});
@@ -846,6 +889,66 @@ TEST_F(InstallTest, TheDesktopsOwnTypeOfAnExtensionIsAskedAbout) {
         << c.Take << "\n"
         << info;
     EXPECT_EQ(RegistryDump().find(".toc ") != std::string::npos, c.Take);
+  }
+}
+
+// The questions about a program's files name the program as the menu shows it (in the run's
+// language), where the desktop knows one: the default set for the type, else the first that
+// says it opens the type; the type or the entry's id only where no entry names a program.
+TEST_F(InstallTest, TheQuestionsNameTheProgramThatOpensTheFiles) {
+  const std::string burner =
+      "[Desktop Entry]\nType=Application\nName=Disc Burner\nName[de]=Brennprogramm\n"
+      "Exec=burner %f\n";
+  const struct {
+    const char* Name;
+    bool German;
+    std::vector<std::pair<std::string, std::string>> Files;  // below the home
+    std::string Toc;                                         // the program the .toc question names
+    std::string Default;  // the program the question about the WordStar type names
+  } cases[] = {
+      {"a default for each type",
+       false,
+       {{"config/mimeapps.list",
+         "[Default Applications]\napplication/x-cdrdao-toc=gone.desktop;burner.desktop\n"
+         "application/x-wordstar-formatted=viewer.desktop\n"},
+        {"data/applications/burner.desktop", burner},
+        {"data/applications/viewer.desktop",
+         "[Desktop Entry]\nType=Application\nName=Old Viewer\nExec=viewer %f\n"}},
+       "Disc Burner",
+       "Old Viewer"},
+      {"in German",
+       true,
+       {{"config/mimeapps.list",
+         "[Default Applications]\napplication/x-cdrdao-toc=burner.desktop\n"
+         "application/x-wordstar-formatted=burner.desktop\n"},
+        {"data/applications/burner.desktop", burner}},
+       "Brennprogramm",
+       "Brennprogramm"},
+      {"no default, a program that opens the type",
+       false,
+       {{"config/mimeapps.list",
+         "[Default Applications]\napplication/x-wordstar-formatted=gone.desktop\n"},
+        {"data/applications/mimeinfo.cache",
+         "[MIME Cache]\napplication/x-cdrdao-toc=burner.desktop;\n"},
+        {"data/applications/burner.desktop", burner}},
+       "Disc Burner",
+       "gone.desktop"},
+  };
+  for (const auto& c : cases) {
+    NewHome();
+    MakeSuite("corvina");
+    for (const auto& [name, bytes] : c.Files) WriteFile(*home_ / name, bytes);
+    boxes_.Asked.clear();
+    EXPECT_EQ(Install(c.German), 0) << c.Name;
+    registry_.reset();
+    ASSERT_EQ(boxes_.Asked.size(), 4u) << c.Name;
+    const std::string toc =
+        c.German ? "Die Datei-Verknüpfung .toc wird schon von '" + c.Toc + "' benutzt."
+                 : ".toc file association is already used by '" + c.Toc + "'.";
+    EXPECT_NE(boxes_.Asked[2].find(toc), std::string::npos) << c.Name << "\n" << boxes_.Asked[2];
+    const std::string opened = c.German ? " werden schon mit '" + c.Default + "' geöffnet."
+                                        : " are already opened by '" + c.Default + "'.";
+    EXPECT_NE(boxes_.Asked[3].find(opened), std::string::npos) << c.Name << "\n" << boxes_.Asked[3];
   }
 }
 

@@ -103,11 +103,15 @@ void DeriveStartPath(DoRun& run) {
     path = run.Word(2);
     for (char& c : path)
       if (c == '\\') c = '/';
-    if (path.size() > 1 && path.back() == '/') path.pop_back();
-    // A name with a "." names files, except "." and ".." themselves, which are folders.
+    const bool endsInSlash = path.size() > 1 && path.back() == '/';
+    if (endsInSlash) path.pop_back();
+    // A path that names a folder is that folder ("./proj", "../proj", "a.b"); only where no
+    // folder is there is a last part with "*", "?" or "." a mask of names ("*.txt", "a.b").
+    // A final "/" says folder, also of one that is not there (which the walk then reports).
     const std::string last = path.substr(path.find_last_of("/:") + 1);
-    if (path.find_first_of("*?.") == std::string::npos || last == "." || last == "..")
-      path += "/*.*";
+    if (endsInSlash || path.find_first_of("*?.") == std::string::npos || last == "." ||
+        last == ".." || NamesFolder(run, path))
+      path += !path.empty() && path.back() == '/' ? "*.*" : "/*.*";
   } else {
     path = run.Context.CurrentDirectory;
     if (!path.empty() && path.back() == '/') path.pop_back();
@@ -178,12 +182,22 @@ void RunWhich(DoRun& run) {
   run.ProgramWord = run.Word(2);
   run.ProgramName = UpperCaseText(run.ProgramWord);
   run.ProgramFound = false;
-  if (run.ProgramName.find('.') != std::string::npos) {
+  // Only the four extensions are refused: on Linux a "." is part of many programs' names
+  // ("python3.12", "mkfs.ext4").
+  const std::size_t dot = run.ProgramName.rfind('.');
+  const std::string ext = dot == std::string::npos ? "" : run.ProgramName.substr(dot);
+  if (ext == ".EXE" || ext == ".COM" || ext == ".CMD" || ext == ".BAT") {
     run.WriteLine("Do not enter the extension! *.EXE, *.COM, *.CMD and *.BAT will be searched");
     return;
   }
+  run.OtherPrograms.clear();
   FindOnPath(run);
-  if (!run.ProgramFound) run.WriteLine("no file found in PATH");
+  if (run.CommandWord == "WHICHFIRST") {
+    if (!run.ProgramFound && !run.OtherPrograms.empty()) run.Write(run.OtherPrograms.front());
+  } else {
+    for (const std::string& line : run.OtherPrograms) run.Write(line);
+  }
+  if (!run.ProgramFound && run.OtherPrograms.empty()) run.WriteLine("no file found in PATH");
 }
 
 // One row per command word, tested in this order; the first that fits runs.
@@ -351,7 +365,7 @@ int RunWords(DoRun& run) {
       if (run.Wildcards.size() == kMaxWildcards)
         return Refuse(run, "at most 20 wildcards can be given");
       if (w.size() > kMaxWildcardLength)
-        return Refuse(run, "a wildcard has at most 25 characters: " + w);
+        return Refuse(run, "a wildcard has at most 25 characters: " + platform::shown_name(w));
       run.Wildcards.push_back(UpperCaseText(w));
     }
   }
@@ -394,7 +408,7 @@ int RunDoCommand(const std::vector<std::string>& words, const DoContext& context
   errno = 0;
   if (std::fflush(context.Out) != 0 && !run.OutputError) run.OutputError = errno ? errno : EIO;
   if (run.OutputError) {
-    const std::string file = OutputFileName(context.Out);
+    const std::string file = platform::shown_name(OutputFileName(context.Out));
     std::fprintf(context.Err, "DO ERROR: could not write the output%s: %s\n",
                  file.empty() ? "" : (" to " + file).c_str(),
                  platform::write_errno_text(run.OutputError).c_str());

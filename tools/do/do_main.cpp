@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/drives.h"
+#include "platform/shown_names.h"
 #include "platform/system.h"
 #include "tools/do/command_line.h"
 
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> badDrives;
   context.Drives = platform::system_drives(&badDrives);
   for (const std::string& entry : badDrives)
-    context.DriveNotes.push_back("CORVINA_DRIVES: \"" + entry +
+    context.DriveNotes.push_back("CORVINA_DRIVES: \"" + platform::shown_name(entry) +
                                  "\" is not LETTER=/folder; left out");
   context.DiskSpace = [](const platform::Drive& d) { return platform::disk_space(d.root); };
   context.DriveReady = [](const platform::Drive& d) { return platform::drive_ready(d); };

@@ -82,9 +82,12 @@ struct DoRun {
   long double SizeTotal = 0;
   std::set<std::pair<dev_t, ino_t>> SizedFiles;  // the files SizeTotal holds
   int Depth = 0;
-  std::string ProgramName;  // upper-cased, for WHICH
-  std::string ProgramWord;  // as typed: a file of exactly this name is a hit too
-  bool ProgramFound = false;
+  std::string ProgramName;    // upper-cased, for WHICH
+  std::string ProgramWord;    // as typed: a file of exactly this name is a hit too
+  bool ProgramFound = false;  // a program of exactly the name was found
+  // WHICH: the lines of programs named with ".EXE" and the like, written after the others;
+  // WHICHFIRST: the first such program's name, written when none of exactly the name is found.
+  std::vector<std::string> OtherPrograms;
   std::string RenameOld, RenameNew;
   // Drive commands.
   int DriveNumber = 0;  // 1 = A .. 26 = Z

@@ -12,6 +12,7 @@
 
 #include "platform/decimal.h"
 #include "platform/files.h"
+#include "platform/shown_names.h"
 #include "tools/do/command_line.h"
 #include "tools/do/file_walk.h"
 
@@ -115,7 +116,7 @@ void ShowDriveSpace(DoRun& run, bool single) {
       char shown = run.DriveNumber > 0 ? DriveLetter(run.DriveNumber)
                                        : UpperCaseText(run.StartPath.substr(0, 1))[0];
       // Two writes: GCC 12 warns falsely on moving the concatenated temporary of the whole line.
-      run.Write(std::string("Drive ") + shown);
+      run.Write("Drive " + platform::shown_name(std::string(1, shown)));
       run.Write(": is not available.");
       run.ExitCode = kExitFailed;
     }
@@ -166,7 +167,8 @@ void FindOnPath(DoRun& run) {
     if (end == std::string::npos) end = path.size();
     std::string entry = path.substr(start, end - start);
     if (entry.size() > 1 && entry.back() == '/') entry.pop_back();
-    if (!entry.empty()) ProcessMatchingFiles(run, entry + "/*.*");
+    // An empty entry is the current folder, where the shell looks too.
+    ProcessMatchingFiles(run, (entry.empty() ? "." : entry) + "/*.*");
     start = end + 1;
   }
 }
@@ -177,12 +179,12 @@ void WaitSeconds(DoRun& run, std::size_t wordIndex) {
   errno = 0;
   double value = std::strtod(word.c_str(), &end);
   if (!IsDecimalNumber(word) || *end != '\0' || errno != 0 || std::isnan(value)) {
-    run.WriteLine(run.Word(2) + " is not a number");
+    run.WriteLine(platform::shown_name(run.Word(2)) + " is not a number");
     run.ExitCode = kExitFailed;
     return;
   }
   if (value < 0 || value > kMaxWaitSeconds) {
-    run.WriteLine(word + " is out of range (0 to 2147483 seconds)");
+    run.WriteLine(platform::shown_name(word) + " is out of range (0 to 2147483 seconds)");
     run.ExitCode = kExitFailed;
     return;
   }
@@ -193,7 +195,7 @@ void WaitForDrive(DoRun& run) {
   run.DriveNumber = DriveNumberOfWord(run.Word(2));
   if (run.DriveNumber == 0 || !DriveOfNumber(run)) {
     // Nothing could ever make it ready: waiting would never end.
-    run.WriteLine("DO ERROR: Drive " + run.Word(2).substr(0, 1) +
+    run.WriteLine("DO ERROR: Drive " + platform::shown_name(run.Word(2).substr(0, 1)) +
                   ": is not mapped (see CORVINA_DRIVES)");
     run.ExitCode = kExitFailed;
     return;
@@ -258,7 +260,7 @@ void WriteSetFile(DoRun& run) {
     const int cause = errno;
     const std::string why = platform::is_full_disk(e) || cause == 0 ? platform::file_error_text(e)
                                                                     : std::strerror(cause);
-    run.WriteLine("DO ERROR: Could not write " + file + ": " + why);
+    run.WriteLine("DO ERROR: Could not write " + platform::shown_name(file) + ": " + why);
     run.ExitCode = kExitFailed;
   }
 }

@@ -44,6 +44,7 @@ struct EntryFacts {
   std::time_t WriteTime = 0;
   dev_t Device = 0;
   ino_t Inode = 0;
+  int Error = 0;  // why what the entry names could not be asked (a link that leads nowhere)
 };
 
 // A name as a line shows it: a newline or an escape sequence in a name stays text.
@@ -63,6 +64,14 @@ void Fail(DoRun& run, const std::string& message) {
   run.ExitCode = kExitFailed;
 }
 
+// A file the command had to read and could not: named on the standard error, so that the output
+// stays a list of what was found, and the run ends with the failure code, so that a batch file
+// does not take the result for that of every file.
+void PassByUnread(DoRun& run, const std::string& name, std::string_view what) {
+  run.Note(Shown(name) + " " + std::string(what));
+  run.ExitCode = kExitFailed;
+}
+
 EntryFacts FactsOf(const std::string& diskPath) {
   struct stat st;
   EntryFacts f;
@@ -70,13 +79,26 @@ EntryFacts FactsOf(const std::string& diskPath) {
     f.Size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
     f.Device = st.st_dev;
     f.Inode = st.st_ino;
-  } else if (::lstat(diskPath.c_str(), &st) != 0) {
-    return {};
+  } else {
+    f.Error = errno;
+    if (::lstat(diskPath.c_str(), &st) != 0) return f;
   }
   // A link that leads nowhere holds no file: its own length is no file's size.
   f.Known = true;
   f.WriteTime = st.st_mtime;
   return f;
+}
+
+// The facts of an entry whose size the command reads: one that cannot be asked (a link that
+// leads nowhere, a folder that may be listed but not entered) is passed by as unread.
+EntryFacts FactsOfRead(DoRun& run, const std::string& fullName, const std::string& diskPath,
+                       std::string_view consequence) {
+  EntryFacts facts = FactsOf(diskPath);
+  if (facts.Error != 0)
+    PassByUnread(run, fullName,
+                 "cannot be read: " + std::string(std::strerror(facts.Error)) + ": " +
+                     std::string(consequence));
+  return facts;
 }
 
 // SIZE counts each file once: a link to a file of the tree, or a second hard link, adds nothing.
@@ -94,32 +116,44 @@ platform::LocalDateTime PackedLocalTime(std::time_t t) {
   return local;
 }
 
-void WriteSizeDateLine(const DoRun& run, const std::string& fullName, const EntryFacts& facts) {
+std::string SizeDateLine(const std::string& fullName, const EntryFacts& facts) {
   platform::LocalDateTime t = PackedLocalTime(facts.WriteTime);
-  run.WriteLine(Shown(fullName) + " (" + FormatByteSize(static_cast<long double>(facts.Size)) +
-                "; " + std::to_string(t.month) + "-" + std::to_string(t.day) + "-" +
-                std::to_string(t.year) + ")");
+  return Shown(fullName) + " (" + FormatByteSize(static_cast<long double>(facts.Size)) + "; " +
+         std::to_string(t.month) + "-" + std::to_string(t.day) + "-" + std::to_string(t.year) +
+         ")\n";
 }
 
+void WriteSizeDateLine(const DoRun& run, const std::string& fullName, const EntryFacts& facts) {
+  run.Write(SizeDateLine(fullName, facts));
+}
+
+// On Linux only an executable file is a program, and the shell runs the one of exactly the
+// name typed: such a hit is named first. A file of the name with ".EXE", ".COM", ".CMD" or ".BAT"
+// that can be run comes after those of every PATH folder, as the shell never runs it for the
+// name.
 void CompareProgram(DoRun& run, const Entry& entry, const std::string& fullName,
                     const std::string& diskPath) {
-  std::string upper = UpperCaseText(entry.Name);
-  bool hit = false;
+  const bool exact = entry.Name == run.ProgramWord;
+  bool named = exact;
+  const std::string upper = UpperCaseText(entry.Name);
   for (const char* ext : {".EXE", ".COM", ".CMD", ".BAT"})
-    hit = hit || upper == run.ProgramName + ext;
-  if (!hit && entry.Name == run.ProgramWord) {
-    // Programs on Linux have no extension: an executable file of exactly the name counts.
-    struct stat st;
-    hit = ::stat(diskPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-          ::access(diskPath.c_str(), X_OK) == 0;
-  }
-  if (!hit) return;
+    named = named || upper == run.ProgramName + ext;
+  if (!named) return;
+  struct stat st;
+  if (::stat(diskPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      ::access(diskPath.c_str(), X_OK) != 0)
+    return;
+  const std::string line =
+      run.CommandWord == "WHICHFIRST" ? Shown(fullName) : SizeDateLine(fullName, FactsOf(diskPath));
   if (run.CommandWord == "WHICHFIRST") {
-    if (!run.ProgramFound) run.Write(Shown(fullName));
+    if (exact && !run.ProgramFound) run.Write(line);
+    if (!exact && run.OtherPrograms.empty()) run.OtherPrograms.push_back(line);
+  } else if (exact) {
+    run.Write(line);
   } else {
-    WriteSizeDateLine(run, fullName, FactsOf(diskPath));
+    run.OtherPrograms.push_back(line);
   }
-  run.ProgramFound = true;
+  if (exact) run.ProgramFound = true;
 }
 
 // Renames without replacing: on Linux "README" -> "readme" would otherwise overwrite a
@@ -212,17 +246,20 @@ void DoEntryAction(DoRun& run, const Entry& entry, bool isDir, const std::string
       if (!isDir) run.WriteLine(Shown(fullName));
       break;
     case DoCommand::kSize:
-      AddToSizeTotal(run, FactsOf(diskPath));
+      AddToSizeTotal(run, FactsOfRead(run, fullName, diskPath, "not counted"));
       break;
     case DoCommand::kListDir:
     case DoCommand::kTree:
       break;
     case DoCommand::kListSize:
       run.WriteLine(Shown(fullName) + " (" +
-                    FormatByteSize(static_cast<long double>(FactsOf(diskPath).Size)) + ")");
+                    FormatByteSize(static_cast<long double>(
+                        FactsOfRead(run, fullName, diskPath, "its size is not known").Size)) +
+                    ")");
       break;
     case DoCommand::kListSizeDate:
-      WriteSizeDateLine(run, fullName, FactsOf(diskPath));
+      WriteSizeDateLine(run, fullName,
+                        FactsOfRead(run, fullName, diskPath, "its size is not known"));
       break;
     case DoCommand::kWhich:
       CompareProgram(run, entry, fullName, diskPath);
@@ -349,6 +386,11 @@ Opened OpenRegularFile(const DoRun& run, const std::string& name, bool listedReg
   return Opened::kPassedBy;
 }
 
+bool IsDrivePath(const std::string& path) {
+  return path.size() >= 2 && path[1] == ':' &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
 // The folder part of a path below a drive's folder with "." and ".." taken out; ".." at the
 // top stays at the top, so that no path leaves the drive. The last part (the mask) stays.
 std::string WithinDrive(const std::string& rest) {
@@ -371,11 +413,20 @@ std::string WithinDrive(const std::string& rest) {
 
 }  // namespace
 
+bool NamesFolder(const DoRun& run, const std::string& path) {
+  std::string disk = path;
+  if (IsDrivePath(path)) {
+    const platform::Drive* d = platform::find_drive(run.Context.Drives, path[0]);
+    if (!d) return false;
+    disk = (d->root == "/" ? "" : d->root) + WithinDrive(path.substr(2));
+  }
+  struct stat st;
+  return ::stat(DiskPath(run, disk).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 void WalkStartPath(DoRun& run) {
   std::string& path = run.StartPath;
-  bool drive = path.size() >= 2 && path[1] == ':' &&
-               ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-  if (drive) {
+  if (IsDrivePath(path)) {
     const platform::Drive* d = platform::find_drive(run.Context.Drives, path[0]);
     if (!d)
       return Fail(run, std::string("Drive ") + UpperCaseText(path.substr(0, 1)) +
@@ -502,10 +553,10 @@ void SearchFileText(DoRun& run, const std::string& name, bool listedRegular) {
   struct stat st {};
   Opened opened = OpenRegularFile(run, name, listedRegular, fd, st, reason);
   if (opened == Opened::kPassedBy) return;
-  // A file that cannot be opened (a broken or looping link) is passed by: the list stays a
-  // list of hits.
+  // A file that cannot be opened (unreadable, a broken or looping link) is passed by: the list
+  // stays a list of hits, and the run fails.
   if (opened == Opened::kFailed)
-    return run.Note(Shown(name) + " cannot be opened: " + reason + ": skipped");
+    return PassByUnread(run, name, "cannot be opened: " + reason + ": skipped");
   if (!file.Load(fd, st, run.ReadBuffer, reason))
     return Fail(run, "Could not read file " + Shown(name) + ": " + reason);
   std::string_view data = file.View();

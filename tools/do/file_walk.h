@@ -9,6 +9,9 @@
 
 namespace do_tool {
 
+// Whether the path ("./proj", "D:\\a.b") names a folder that is there; a leading drive "X:"
+// stands for that drive's folder.
+bool NamesFolder(const DoRun& run, const std::string& path);
 // Walks run.StartPath; a leading drive "X:" stands for that drive's folder.
 void WalkStartPath(DoRun& run);
 // Walks path, a folder and a name mask ("/home/u/*.*"), depth first, entering subfolders

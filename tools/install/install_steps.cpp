@@ -176,15 +176,21 @@ void SetKey(InstallRun& run, const std::string& name, const std::string& classNa
   if (value) run.Registry->set_default_value(Key(name), *value);
 }
 
+// The language of the names that desktop entries show in the run's language.
+std::string Language(const InstallRun& run) { return run.GermanLanguage ? "de" : ""; }
+
 void RegisterFormattedExtension(InstallRun& run, const std::string& ext,
                                 const std::string& className) {
   std::optional<std::string> old = run.Registry->default_value(Key(ext));
   bool used = run.Registry->exists(Key(ext)) && old.value_or("") != "Wordstar formatted";
   std::string owner = old.value_or("");
   // Not taken before: the desktop's own file types may give the extension to another type.
+  // The user knows the program that opens such files rather than the type's name.
   if (!run.Registry->exists(Key(ext))) {
     owner = platform::mime_type_of_glob(run.Folders, "*" + ext, kFormattedType);
     used = !owner.empty();
+    const std::string program = platform::program_of_type(run.Folders, owner, Language(run));
+    if (used && !program.empty()) owner = program;
   }
   if (used) {
     bool take = run.Boxes->Ask("Corvina Installation",
@@ -257,11 +263,14 @@ platform::FileError ExportDefault(InstallRun& run, const char* type, bool owned)
   }
   std::string old = platform::default_application(run.Folders, type);
   if (!old.empty() && old != kTavrelDesktopId) {
+    // Named as the menu shows the program, where its entry is there.
+    const std::string name = platform::application_name(run.Folders, old, Language(run));
+    const std::string& shown = name.empty() ? old : name;
     if (!run.Boxes->Ask(
             "Corvina Installation",
-            run.Text(std::string("Files of the type ") + type + " are already opened by '" + old +
+            run.Text(std::string("Files of the type ") + type + " are already opened by '" + shown +
                          "'. Open them with Tavrel instead?",
-                     std::string("Dateien des Typs ") + type + " werden schon mit '" + old +
+                     std::string("Dateien des Typs ") + type + " werden schon mit '" + shown +
                          "' geöffnet. Sollen sie stattdessen mit Tavrel geöffnet "
                          "werden?")))
       return platform::FileError::none;
@@ -300,6 +309,69 @@ std::vector<std::string> Recorded(const InstallRun& run, const std::string& list
 void ForgetRecorded(InstallRun& run, const std::string& listKey) {
   for (int n = 1; run.Registry->remove(ListItemKey(listKey, n)); ++n) {}
   run.Registry->remove(listKey);
+}
+
+namespace {
+
+constexpr const char* kRecordLists[] = {kMadeLinksKey, kMadeFoldersKey, kKeptDefaultsKey,
+                                        kMimeappsKey};
+
+std::string RecordsFile(const InstallRun& run) {
+  return platform::extract_file_dir(run.Registry->path()) + "/records";
+}
+
+// One record a line, "list<TAB>value", with "\\", "\t" and "\n" in the value escaped.
+std::string EscapedRecord(const std::string& value) {
+  std::string out;
+  for (char c : value)
+    out += c == '\\' ? "\\\\" : c == '\t' ? "\\t" : c == '\n' ? "\\n" : std::string(1, c);
+  return out;
+}
+
+std::string UnescapedRecord(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    const char next = text[++i];
+    out += next == 't' ? '\t' : next == 'n' ? '\n' : next;
+  }
+  return out;
+}
+
+}  // namespace
+
+void MergeRecordsFile(InstallRun& run) {
+  const platform::ReadTextResult file = platform::read_text_file(RecordsFile(run));
+  if (file.error != platform::FileError::none) return;
+  std::string_view text = file.text;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) continue;  // a line cut short
+    const std::string_view list = line.substr(0, tab);
+    for (const char* known : kRecordLists)
+      if (list == known) Record(run, known, UnescapedRecord(line.substr(tab + 1)));
+  }
+}
+
+void SaveRecordsFile(InstallRun& run) {
+  std::string text;
+  for (const char* list : kRecordLists)
+    for (const std::string& value : Recorded(run, list))
+      text += std::string(list) + "\t" + EscapedRecord(value) + "\n";
+  if (text.empty()) {
+    ::unlink(RecordsFile(run).c_str());
+    return;
+  }
+  if (platform::replace_file_atomic(RecordsFile(run), text) != platform::FileError::none)
+    run.Failed.push_back(RecordsFile(run));
+  else
+    run.Written.push_back(RecordsFile(run));
 }
 
 std::string GroupEntryFile(const InstallRun& run, const std::string& linkName) {
@@ -406,6 +478,7 @@ void RunInstallSteps(InstallRun& run) {
   run.FormatterProgram = run.FormatterDir + kFormatterFile;
   WriteEditorNameFile(run);
   run.InstallProgram = run.InstallDir + kInstallerFile;
+  MergeRecordsFile(run);
   MakeFolders(run);
   // A group that is there already keeps its entries (a second installation adds no second).
   if (!platform::has_submenu(run.Folders, run.GroupName)) MakeGroupLinks(run);
@@ -426,6 +499,7 @@ void RunInstallSteps(InstallRun& run) {
                          platform::RegistryStore::default_path());
   else
     run.Written.push_back(platform::RegistryStore::default_path());
+  SaveRecordsFile(run);
 
   // Told last, and only as far as it is true: the programs named are those the menu holds.
   std::vector<std::string> started;

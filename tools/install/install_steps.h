@@ -40,6 +40,13 @@ std::string GroupEntryFile(const InstallRun& run, const std::string& linkName);
 void Record(InstallRun& run, const std::string& listKey, const std::string& value);
 std::vector<std::string> Recorded(const InstallRun& run, const std::string& listKey);
 void ForgetRecorded(InstallRun& run, const std::string& listKey);
+// The records are kept twice, in the registry and in a file of their own beside it ("records"):
+// a registry cut short loses none of them, so the removal still takes away exactly what the
+// installation made (the folders among it) and nothing the user had. MergeRecordsFile adds the
+// file's records to the registry's; SaveRecordsFile writes the registry's records to the file,
+// or removes it when none are left.
+void MergeRecordsFile(InstallRun& run);
+void SaveRecordsFile(InstallRun& run);
 // The desktop's file types and default application from the associations in the registry:
 // called after the associations were written or removed.
 bool ExportAssociations(InstallRun& run);

@@ -153,6 +153,7 @@ int RemoveInstallation(const std::string& commandLine, InstallRun& run) {
                                "Wollen Sie die Corvina-Einträge im Anwendungsmenü wirklich "
                                "entfernen?")))
     return 0;
+  MergeRecordsFile(run);
   // A second removal finds nothing: that is no failure, and no key is missing.
   if (!run.RecordsLost && !AnythingToRemove(run)) {
     run.Boxes->Tell(run.DialogCaption,
@@ -210,6 +211,7 @@ int RemoveInstallation(const std::string& commandLine, InstallRun& run) {
   ForgetRecorded(run, kMadeFoldersKey);
   RemoveEmptyParents(run);
   bool saved = run.Registry->save() == platform::RegistryError::none;
+  SaveRecordsFile(run);
   // The store's own folder goes with its last file, copies of a damaged store among them.
   run.Registry->remove_damaged_copies();
   if (run.Registry->discard_if_empty())
