@@ -38,7 +38,11 @@ enum class DoCommand : std::int32_t {
   kType = 16,
 };
 
-enum SearchOperator : int { kOperatorAnd = 0, kOperatorOr = 1, kOperatorAndNot = 2 };
+enum SearchOperator : int {
+  kOperatorAnd = LineSearch::kAnd,
+  kOperatorOr = LineSearch::kOr,
+  kOperatorAndNot = LineSearch::kAndNot
+};
 
 // Exit codes: 0 done (also after a usage line), 1 only from ISDRIVEREADY for a drive that is
 // not ready, 2 when the command was refused or something it had to read or change failed.

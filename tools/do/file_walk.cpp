@@ -510,39 +510,22 @@ void SearchFileText(DoRun& run, const std::string& name, bool listedRegular) {
     return Fail(run, "Could not read file " + Shown(name) + ": " + reason);
   std::string_view data = file.View();
   if (data.empty()) return;
-  // Every kind of hit needs the first text in the file, or one of the two for OR: most files
-  // are passed by after one quick look.
-  bool orSearch = run.HasSecondText && run.SearchOperator == kOperatorOr;
-  if (!run.Finder1->FoundIn(data) && !(orSearch && run.Finder2->FoundIn(data))) return;
-
-  // Lines end at LF, CR LF or a lone CR, as grep -n counts them on Linux text and as the
-  // suite reads every file; a final line end starts no line of its own.
-  std::uint32_t lineNumber = 0;
+  const LineSearch search{&*run.Finder1, run.HasSecondText ? &*run.Finder2 : nullptr,
+                          run.SearchOperator, run.Mode == DoCommand::kSearch};
   bool firstHit = true;
-  for (std::size_t lineStart = 0; lineStart < data.size();) {
-    ++lineNumber;
-    std::size_t end = lineStart;
-    while (end < data.size() && data[end] != '\n' && data[end] != '\r') ++end;
-    std::string_view line = data.substr(lineStart, end - lineStart);
-    lineStart = end + (data.substr(end, 2) == "\r\n" ? 2 : 1);
-    bool hit1 = run.Finder1->FoundIn(line);
-    bool hit2 = run.HasSecondText && run.Finder2->FoundIn(line);
-    bool lineHit = !run.HasSecondText                      ? hit1
-                   : run.SearchOperator == kOperatorOr     ? hit1 || hit2
-                   : run.SearchOperator == kOperatorAndNot ? hit1 && !hit2
-                                                           : hit1 && hit2;
-    if (!lineHit) continue;
+  ForEachHitLine(data, search, [&](std::uint32_t lineNumber, std::string_view line) {
     if (firstHit) {
       if (run.Mode == DoCommand::kSearch) run.WriteLine(std::string(64, '='));
       run.WriteLine(Shown(name));
       if (run.Mode == DoCommand::kSearch) run.WriteLine(std::string(64, '-'));
       firstHit = false;
       // SEARCHLIST names a file once and shows no lines: the rest need not be read.
-      if (run.Mode == DoCommand::kSearchList) return;
+      if (run.Mode == DoCommand::kSearchList) return false;
     }
     run.WriteLine("(" + std::to_string(lineNumber) + ") " +
                   std::string(line.substr(0, kMaxLineText)));
-  }
+    return true;
+  });
 }
 
 void TypeFile(DoRun& run, const std::string& name, bool listedRegular) {
