@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1009,14 +1010,30 @@ TEST(DoTextTest, FinderAndHitLinesAgreeWithThePlainReadingAtEveryStep) {
       EXPECT_EQ(finder.Find(data, from), PlainPlace(text, data, from))
           << "step " << static_cast<int>(step) << " from " << from << " text '" << text
           << "' data '" << data << "'";
+      const do_tool::LineSearch search{&finder, two ? &other : nullptr, op};
       std::string lines;
-      do_tool::ForEachHitLine(data, {&finder, two ? &other : nullptr, op},
-                              [&](std::uint32_t number, std::string_view line) {
-                                lines += std::to_string(number) + ":" + std::string(line) + "\n";
-                                return true;
-                              });
+      const do_tool::HitLine take = [&](std::uint32_t number, std::string_view line) {
+        lines += std::to_string(number) + ":" + std::string(line) + "\n";
+        return true;
+      };
+      std::uint32_t first = 1;
+      do_tool::ForEachHitLine(data, search, take, first);
       EXPECT_EQ(lines, expectedLines)
           << "step " << static_cast<int>(step) << " text '" << text << "' op " << op << " second '"
+          << (two ? second : "") << "' data '" << data << "'";
+      // The same read from a file a few bytes at a time: windows of whole lines, a CR LF
+      // split between two reads, a line longer than the buffer.
+      lines.clear();
+      const int fd = ::memfd_create("search", MFD_CLOEXEC);
+      ASSERT_EQ(::write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+      ::lseek(fd, 0, SEEK_SET);
+      std::string buffer, reason;
+      const std::size_t chunk = 1 + random() % 40;
+      EXPECT_TRUE(
+          do_tool::ForEachHitLineOfFile(fd, data.size(), buffer, search, take, reason, chunk));
+      ::close(fd);
+      EXPECT_EQ(lines, expectedLines)
+          << "chunk " << chunk << " text '" << text << "' op " << op << " second '"
           << (two ? second : "") << "' data '" << data << "'";
     }
     if (::testing::Test::HasFailure()) break;

@@ -80,7 +80,7 @@ struct DoRun {
   bool HasSecondText = false;
   int SearchOperator = kOperatorAnd;
   std::optional<CaseBlindFinder> Finder1, Finder2;  // for the two texts
-  std::string ReadBuffer;                           // the searched file, when it is small
+  std::string ReadBuffer;  // the window of the searched file, kept for the next file
   int NewHour = 0, NewMinute = 0;
   int NewDay = 0, NewMonth = 0, NewYear = 0;
   long double SizeTotal = 0;

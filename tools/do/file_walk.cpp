@@ -6,7 +6,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -252,62 +251,6 @@ std::string TreeName(const std::string& path) {
   return name.empty() ? "/" : name;
 }
 
-// The whole content of a file: small files are read into the run's buffer (cheaper than a
-// mapping), big ones mapped, so files of any size are searched without filling the memory.
-class FileContents {
- public:
-  // Reads the regular file open on fd, whose status is st, and closes it. False with the
-  // reason when it cannot be read; true with an empty view for an empty file.
-  bool Load(int fd, const struct stat& st, std::string& buffer, std::string& reason) {
-    bool ok = true;
-    if (S_ISREG(st.st_mode) && st.st_size > 0) {
-      std::size_t size = static_cast<std::size_t>(st.st_size);
-      if (size <= kReadLimit) {
-        buffer.resize(size);
-        std::size_t got = 0;
-        while (got < size) {
-          ssize_t n = ::read(fd, buffer.data() + got, size - got);
-          if (n < 0 && errno == EINTR) continue;
-          if (n <= 0) break;
-          got += static_cast<std::size_t>(n);
-        }
-        if (got < size && errno != 0 && got == 0) {
-          reason = std::strerror(errno);
-          ok = false;
-        }
-        data_ = buffer.data();
-        size_ = got;
-      } else {
-        void* view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (view == MAP_FAILED) {
-          reason = std::strerror(errno);
-          ok = false;
-        } else {
-          mapped_ = view;
-          data_ = static_cast<const char*>(view);
-          size_ = size;
-          ::madvise(view, size, MADV_SEQUENTIAL);
-        }
-      }
-    }
-    ::close(fd);
-    return ok;
-  }
-  FileContents() = default;
-  FileContents(const FileContents&) = delete;
-  FileContents& operator=(const FileContents&) = delete;
-  ~FileContents() {
-    if (mapped_) ::munmap(mapped_, size_);
-  }
-  std::string_view View() const { return {data_, size_}; }
-
- private:
-  static constexpr std::size_t kReadLimit = 4u << 20;
-  void* mapped_ = nullptr;
-  const char* data_ = nullptr;
-  std::size_t size_ = 0;
-};
-
 enum class Opened { kFile, kPassedBy, kFailed };
 
 // Opens a file for reading by the platform's rule (regular files only: a named pipe would block
@@ -496,7 +439,6 @@ void SearchFileText(DoRun& run, const std::string& name, bool listedRegular) {
   if (IsExcludedFile(name)) return;
   if (!run.Finder1) run.Finder1.emplace(run.SearchText1);
   if (run.HasSecondText && !run.Finder2) run.Finder2.emplace(run.SearchText2);
-  FileContents file;
   std::string reason;
   int fd = -1;
   struct stat st {};
@@ -506,26 +448,27 @@ void SearchFileText(DoRun& run, const std::string& name, bool listedRegular) {
   // list of hits.
   if (opened == Opened::kFailed)
     return run.Note(Shown(name) + " cannot be opened: " + reason + ": skipped");
-  if (!file.Load(fd, st, run.ReadBuffer, reason))
-    return Fail(run, "Could not read file " + Shown(name) + ": " + reason);
-  std::string_view data = file.View();
-  if (data.empty()) return;
   const LineSearch search{&*run.Finder1, run.HasSecondText ? &*run.Finder2 : nullptr,
                           run.SearchOperator, run.Mode == DoCommand::kSearch};
   bool firstHit = true;
-  ForEachHitLine(data, search, [&](std::uint32_t lineNumber, std::string_view line) {
-    if (firstHit) {
-      if (run.Mode == DoCommand::kSearch) run.WriteLine(std::string(64, '='));
-      run.WriteLine(Shown(name));
-      if (run.Mode == DoCommand::kSearch) run.WriteLine(std::string(64, '-'));
-      firstHit = false;
-      // SEARCHLIST names a file once and shows no lines: the rest need not be read.
-      if (run.Mode == DoCommand::kSearchList) return false;
-    }
-    run.WriteLine("(" + std::to_string(lineNumber) + ") " +
-                  std::string(line.substr(0, kMaxLineText)));
-    return true;
-  });
+  const bool read = ForEachHitLineOfFile(
+      fd, static_cast<std::uint64_t>(st.st_size), run.ReadBuffer, search,
+      [&](std::uint32_t lineNumber, std::string_view line) {
+        if (firstHit) {
+          if (run.Mode == DoCommand::kSearch) run.WriteLine(std::string(64, '='));
+          run.WriteLine(Shown(name));
+          if (run.Mode == DoCommand::kSearch) run.WriteLine(std::string(64, '-'));
+          firstHit = false;
+          // SEARCHLIST names a file once and shows no lines: the rest need not be read.
+          if (run.Mode == DoCommand::kSearchList) return false;
+        }
+        run.WriteLine("(" + std::to_string(lineNumber) + ") " +
+                      std::string(line.substr(0, kMaxLineText)));
+        return true;
+      },
+      reason);
+  ::close(fd);
+  if (!read) Fail(run, "Could not read file " + Shown(name) + ": " + reason);
 }
 
 void TypeFile(DoRun& run, const std::string& name, bool listedRegular) {

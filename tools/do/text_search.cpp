@@ -1,7 +1,11 @@
 #include "tools/do/text_search.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 #ifdef __x86_64__
@@ -159,42 +163,55 @@ namespace {
 std::uint32_t CountLineEnds(std::string_view data, std::size_t from, std::size_t to) {
   std::size_t count = 0;
   const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
-  for (std::size_t i = from; i < to; ++i) count += bytes[i] == '\n';
-  for (std::size_t i = from; i < to; ++i)
-    count += bytes[i] == '\r' && (i + 1 == data.size() || bytes[i + 1] != '\n');
+  const auto bareCr = [&](std::size_t i) {
+    return bytes[i] == '\r' && (i + 1 == data.size() || bytes[i + 1] != '\n');
+  };
+  std::size_t i = from;
+#ifdef __x86_64__
+  // Sixteen bytes a step: the LFs, and the CRs but those an LF follows in the same step (the
+  // last one's follower is looked at alone).
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  for (; to - i >= 16; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    const unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
+    count += static_cast<std::size_t>(__builtin_popcount(lfs));
+    const unsigned crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr)));
+    if (crs == 0) continue;
+    count += static_cast<std::size_t>(__builtin_popcount(crs & 0x7FFF & ~(lfs >> 1)));
+    count += (crs & 0x8000) != 0 && bareCr(i + 15);
+  }
+#endif
+  for (; i < to; ++i) count += (bytes[i] == '\n') + bareCr(i);
   return static_cast<std::uint32_t>(count);
 }
 
 }  // namespace
 
-void ForEachHitLine(std::string_view data, const LineSearch& search,
-                    const std::function<bool(std::uint32_t, std::string_view)>& onHit) {
+bool ForEachHitLine(std::string_view data, const LineSearch& search, const HitLine& onHit,
+                    std::uint32_t& lineNumber) {
   const CaseBlindFinder* first = search.First;
   const CaseBlindFinder* second = search.Second;
-  if (!first) return;
   // The text whose places are looked for: every hit line holds it (with OR, one of the two).
   // A text with a line end is in no line.
-  const CaseBlindFinder* driver = first->SpansLines() ? nullptr : first;
+  const CaseBlindFinder* driver = first && !first->SpansLines() ? first : nullptr;
   const CaseBlindFinder* otherDriver = nullptr;
-  if (second && search.Operator == LineSearch::kOr && !second->SpansLines()) {
+  if (first && second && search.Operator == LineSearch::kOr && !second->SpansLines()) {
     if (driver)
       otherDriver = second;
     else
       driver = second;
   }
-  if (!driver) return;
   const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
   constexpr std::size_t npos = std::string_view::npos;
-  std::size_t lineStart = 0;  // of the line lineNumber
-  std::uint32_t lineNumber = search.NumberLines ? 1 : 0;
+  std::size_t lineStart = 0;         // of the line lineNumber
   std::size_t next1 = 0, next2 = 0;  // the drivers' next places, found at or after lineStart
-  bool look1 = true, look2 = otherDriver != nullptr;
+  bool look1 = driver != nullptr, look2 = otherDriver != nullptr;
   while (lineStart < data.size()) {
     if (look1 && (next1 == npos || next1 < lineStart)) next1 = driver->Find(data, lineStart);
     if (look1 && next1 == npos) look1 = false;
     if (look2 && (next2 == npos || next2 < lineStart)) next2 = otherDriver->Find(data, lineStart);
     if (look2 && next2 == npos) look2 = false;
-    if (!look1 && !look2) return;
+    if (!look1 && !look2) break;
     const std::size_t place = !look2 ? next1 : !look1 ? next2 : std::min(next1, next2);
     // The line of that place: the text holds no line end, so the place is inside a line.
     std::size_t start = place;
@@ -209,10 +226,45 @@ void ForEachHitLine(std::string_view data, const LineSearch& search,
                          : search.Operator == LineSearch::kOr     ? hit1 || hit2
                          : search.Operator == LineSearch::kAndNot ? hit1 && !hit2
                                                                   : hit1 && hit2;
-    if (lineHit && !onHit(lineNumber, line)) return;
+    if (lineHit && !onHit(lineNumber, line)) return false;
     lineStart = end + (data.substr(end, 2) == "\r\n" ? 2 : 1);
-    if (search.NumberLines) ++lineNumber;
+    if (search.NumberLines && end < data.size()) ++lineNumber;
   }
+  if (search.NumberLines && lineStart < data.size())
+    lineNumber += CountLineEnds(data, lineStart, data.size());
+  return true;
+}
+
+bool ForEachHitLineOfFile(int fd, std::uint64_t size, std::string& buffer, const LineSearch& search,
+                          const HitLine& onHit, std::string& reason, std::size_t chunk) {
+  std::uint32_t lineNumber = 1;
+  std::size_t kept = 0;  // the start of a line the last window left to the next
+  for (std::uint64_t left = size; left > 0;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk));
+    if (buffer.size() < kept + want) buffer.resize(kept + want);
+    const ssize_t n = ::read(fd, buffer.data() + kept, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      reason = std::strerror(errno);
+      return false;
+    }
+    if (n == 0) break;  // the file has become shorter
+    left -= static_cast<std::size_t>(n);
+    const std::size_t filled = kept + static_cast<std::size_t>(n);
+    // The window ends after the last line end read; a CR read last may have its LF still to
+    // come. The whole file's end ends the last window.
+    std::size_t end = filled;
+    if (left > 0 && buffer[filled - 1] != '\n') {
+      end = filled - 1;
+      while (end > 0 && !IsLineEnd(static_cast<unsigned char>(buffer[end - 1]))) --end;
+    }
+    if (end > 0 && !ForEachHitLine(std::string_view(buffer.data(), end), search, onHit, lineNumber))
+      return true;
+    std::memmove(buffer.data(), buffer.data() + end, filled - end);
+    kept = filled - end;
+  }
+  if (kept > 0) ForEachHitLine(std::string_view(buffer.data(), kept), search, onHit, lineNumber);
+  return true;
 }
 
 }  // namespace do_tool

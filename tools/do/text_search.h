@@ -49,15 +49,26 @@ struct LineSearch {
   const CaseBlindFinder* First = nullptr;
   const CaseBlindFinder* Second = nullptr;  // none: one text
   int Operator = kAnd;
-  bool NumberLines = true;  // false: the lines are handed on with the number 0
+  bool NumberLines = true;  // false: the lines are not counted (SEARCHLIST shows no numbers)
 };
 
-// Hands each line of `data` that hits, in order, to `onHit` with its number (from 1) until
-// that returns false. Lines end at LF, CR LF or a lone CR, as grep -n counts them on Linux
-// text and as the suite reads every file; a final line end starts no line of its own. The text
-// is found first and only the lines around its places are looked at, so a file is read once
-// at the scan's speed, however long its lines are.
-void ForEachHitLine(std::string_view data, const LineSearch& search,
-                    const std::function<bool(std::uint32_t, std::string_view)>& onHit);
+using HitLine = std::function<bool(std::uint32_t lineNumber, std::string_view line)>;
+
+// Hands each line of `data` that hits, in order, to `onHit` with its number until that returns
+// false (then false). Lines end at LF, CR LF or a lone CR, as grep -n counts them on Linux text
+// and as the suite reads every file; a final line end starts no line of its own. The text is
+// found first and only the lines around its places are looked at. `lineNumber` is the number
+// of data's first line; it ends as the number of the line after data's last line end.
+bool ForEachHitLine(std::string_view data, const LineSearch& search, const HitLine& onHit,
+                    std::uint32_t& lineNumber);
+
+// The same for the `size` bytes of the regular file open on `fd`, read `chunk` bytes at a time
+// into `buffer` and searched a window of whole lines at a time, as grep reads: a file of any
+// size passes through a buffer that stays in the processor's cache (a line longer than a chunk
+// makes it grow), and a search that has what it wants reads no further. False with the
+// system's reason when the file cannot be read; the hits before it have been handed on.
+bool ForEachHitLineOfFile(int fd, std::uint64_t size, std::string& buffer, const LineSearch& search,
+                          const HitLine& onHit, std::string& reason,
+                          std::size_t chunk = 256u << 10);
 
 }  // namespace do_tool
