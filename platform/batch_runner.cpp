@@ -773,6 +773,9 @@ class Runner {
     SpawnOptions options;
     options.working_directory = directory_;
     options.exchange = true;
+    // A batch killed outright (SIGKILL, no handler runs) takes its client with it: left alone,
+    // the client would go on sending pages the mirror never records.
+    options.end_with_caller = true;
     // -g: names are files, never patterns. -v: the server's replies are shown, and read here.
     const SpawnResult started = start_program(client, {"-n", "-i", "-v", "-g"}, options, true);
     if (!started.ok()) throw LineError{started.error};
