@@ -20,6 +20,7 @@
 
 #include "platform/decimal.h"
 #include "platform/files.h"
+#include "platform/ftp_replies.h"
 #include "platform/process.h"
 #include "platform/shown_names.h"
 #include "platform/staged_files.h"
@@ -204,67 +205,6 @@ std::string_view ClientCommandOf(std::string_view word) {
       found = command;
     }
   return found;
-}
-
-// Whether a line is the client's own count of a transfer: "453 bytes sent in 00:00 (359.66
-// KiB/s)", "1 byte received in 00:01 (1.00 KiB/s)".
-bool ClientTransferCount(std::string_view line) {
-  const std::size_t digits = std::min(line.find_first_not_of("0123456789"), line.size());
-  if (digits == 0) return false;
-  std::string_view rest = line.substr(digits);
-  for (const std::string_view unit : {" bytes ", " byte "}) {
-    if (rest.substr(0, unit.size()) != unit) continue;
-    rest.remove_prefix(unit.size());
-    const bool counted = rest.substr(0, 8) == "sent in " || rest.substr(0, 12) == "received in ";
-    return counted && rest.size() >= 3 && rest.substr(rest.size() - 3) == "/s)";
-  }
-  return false;
-}
-
-// A line that starts a server's reply: three digits, the first 1 to 5, then a blank or "-".
-bool ReplyStart(std::string_view line) {
-  return line.size() >= 4 && line[0] >= '1' && line[0] <= '5' &&
-         std::isdigit(static_cast<unsigned char>(line[1])) &&
-         std::isdigit(static_cast<unsigned char>(line[2])) && (line[3] == ' ' || line[3] == '-');
-}
-
-// What the client said, parted into the server's replies and the client's own lines. The
-// client passes each reply on as the server sent it, among lines of its own ("local: a.htm
-// remote: a.htm", hash marks, a listing, its count of a transfer), and none of them is marked:
-// a reply is read by its form alone. It is a line "NNN text", or the lines from "NNN-text" to
-// the next that starts "NNN " (whatever the lines between hold). The one line of the client's
-// that has that form too is its count of bytes, which a transfer of 100 to 599 bytes starts
-// with a number a reply could have ("453 bytes sent in ..."): it is told by its own wording,
-// and never taken for a reply. -v makes the client show the replies; it has no way to mark them.
-struct ClientSaid {
-  std::string last_reply;  // the last line of the server's last reply; empty: none
-  std::string complaint;   // the client's first complaint ("?Invalid command.", "Not connected.")
-};
-ClientSaid PartClientSaid(const std::vector<std::string>& lines, std::string_view client) {
-  ClientSaid said;
-  const std::string own = std::string(client) + ": ";
-  std::string open;  // "NNN " of a reply of several lines not ended yet
-  for (const std::string& l : lines) {
-    if (!open.empty()) {
-      if (l.rfind(open, 0) == 0) {
-        said.last_reply = l;
-        open.clear();
-      }
-      continue;
-    }
-    if (ReplyStart(l) && !ClientTransferCount(l)) {
-      if (l[3] == '-')
-        open = l.substr(0, 3) + " ";
-      else
-        said.last_reply = l;
-    } else if (said.complaint.empty() &&
-               (l.rfind('?', 0) == 0 || l.rfind("usage:", 0) == 0 ||
-                l.rfind("Not connected", 0) == 0 || l.rfind("Login failed", 0) == 0 ||
-                l.rfind(own, 0) == 0 || l.rfind("ftp: ", 0) == 0)) {
-      said.complaint = l;
-    }
-  }
-  return said;
 }
 
 struct Program {
@@ -696,7 +636,7 @@ class Runner {
   // the line failed, empty when it succeeded.
   static std::string FailureOf(const ClientLine& line, const std::string& said,
                                std::string_view client) {
-    const ClientSaid parted = PartClientSaid(Lines(said), client);
+    const FtpClientSaid parted = part_ftp_client_output(said, client);
     const std::string& lastReply = parted.last_reply;
     const std::string& complaint = parted.complaint;
     if (line.answer == FtpAnswer::folder) return {};
@@ -833,6 +773,9 @@ class Runner {
     SpawnOptions options;
     options.working_directory = directory_;
     options.exchange = true;
+    // A batch killed outright (SIGKILL, no handler runs) takes its client with it: left alone,
+    // the client would go on sending pages the mirror never records.
+    options.end_with_caller = true;
     // -g: names are files, never patterns. -v: the server's replies are shown, and read here.
     const SpawnResult started = start_program(client, {"-n", "-i", "-v", "-g"}, options, true);
     if (!started.ok()) throw LineError{started.error};

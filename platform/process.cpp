@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -95,6 +97,113 @@ std::string find_on_path(std::string_view name) {
   return {};
 }
 
+namespace {
+
+// What the new process does with its standard streams and folder before the program starts,
+// in order: posix_spawn's file actions, or the steps a forked child takes.
+struct ChildStep {
+  enum Kind { kDup, kOpen, kChdir } kind;
+  int fd = -1;         // kDup: the descriptor given as `target`
+  int target = -1;     // the stream set
+  const char* path{};  // kOpen, kChdir
+  int flags = 0;       // kOpen
+  mode_t mode = 0;     // kOpen
+};
+
+void add_spawn_steps(posix_spawn_file_actions_t& actions, const std::vector<ChildStep>& steps) {
+  for (const ChildStep& step : steps) {
+    if (step.kind == ChildStep::kDup)
+      posix_spawn_file_actions_adddup2(&actions, step.fd, step.target);
+    else if (step.kind == ChildStep::kOpen)
+      posix_spawn_file_actions_addopen(&actions, step.target, step.path, step.flags, step.mode);
+    else
+      posix_spawn_file_actions_addchdir_np(&actions, step.path);
+  }
+}
+
+// Tells the caller (through `report`) the errno of the step that failed, and ends the child.
+[[noreturn]] void report_and_end(int report) {
+  const int error = errno;
+  [[maybe_unused]] const ssize_t n = ::write(report, &error, sizeof error);
+  ::_exit(127);
+}
+
+// The forked child's way to the program, with calls a child of a threaded process may make:
+// the errno of the step that failed, the child then ends.
+[[noreturn]] void run_child(const std::vector<ChildStep>& steps, bool own_group, pid_t parent,
+                            const char* path, char* const* argv, char* const* env,
+                            const sigset_t& caller_mask, int report) {
+  const auto fail = [report] { report_and_end(report); };
+  // The caller's handlers would run in this copy of it: the program gets the defaults.
+  for (int signal = 1; signal < NSIG; ++signal) {
+    struct sigaction action {};
+    if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler != SIG_IGN &&
+        action.sa_handler != SIG_DFL) {
+      action.sa_handler = SIG_DFL;
+      action.sa_flags = 0;
+      ::sigaction(signal, &action, nullptr);
+    }
+  }
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail();
+  // The caller may have ended before the death signal was asked for: it would never come.
+  if (::getppid() != parent) ::_exit(127);
+  if (own_group && ::setpgid(0, 0) != 0) fail();
+  for (const ChildStep& step : steps) {
+    if (step.kind == ChildStep::kChdir) {
+      if (::chdir(step.path) != 0) fail();
+      continue;
+    }
+    int fd = step.fd;
+    if (step.kind == ChildStep::kOpen) {
+      fd = ::open(step.path, step.flags, step.mode);
+      if (fd < 0) fail();
+    }
+    // A descriptor that already is the stream keeps it past exec as posix_spawn keeps it.
+    if (fd == step.target ? ::fcntl(fd, F_SETFD, 0) != 0 : ::dup2(fd, step.target) < 0) fail();
+    if (step.kind == ChildStep::kOpen && fd != step.target) ::close(fd);
+  }
+  ::pthread_sigmask(SIG_SETMASK, &caller_mask, nullptr);
+  ::execve(path, argv, env);
+  report_and_end(report);
+}
+
+// Starts the program in a forked child that ends with the caller (SpawnOptions::end_with_caller);
+// posix_spawn has no way to ask for the parent-death signal. 0 or the errno of the failure.
+int fork_program(pid_t& pid, const std::string& path, const std::vector<ChildStep>& steps,
+                 bool own_group, char* const* argv, char* const* env) {
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return errno;
+  // No signal reaches the child before its handlers are the defaults.
+  sigset_t all, caller_mask;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &caller_mask);
+  const pid_t parent = ::getpid();
+  pid = ::fork();
+  if (pid == 0)
+    run_child(steps, own_group, parent, path.c_str(), argv, env, caller_mask, report[1]);
+  const int fork_error = errno;
+  ::pthread_sigmask(SIG_SETMASK, &caller_mask, nullptr);
+  ::close(report[1]);
+  if (pid < 0) {
+    ::close(report[0]);
+    return fork_error;
+  }
+  // The exec closes the reporting end: nothing read is a program started.
+  int error = 0;
+  ssize_t n;
+  do {
+    n = ::read(report[0], &error, sizeof error);
+  } while (n < 0 && errno == EINTR);
+  ::close(report[0]);
+  if (n == static_cast<ssize_t>(sizeof error)) {
+    ::waitpid(pid, nullptr, 0);
+    return error != 0 ? error : ECHILD;
+  }
+  return 0;
+}
+
+}  // namespace
+
 SpawnResult start_program(const std::string& program, const std::vector<std::string>& arguments,
                           const SpawnOptions& options, bool keep_handle) {
   SpawnResult result;
@@ -114,16 +223,14 @@ SpawnResult start_program(const std::string& program, const std::vector<std::str
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
+  std::vector<ChildStep> steps;
   int pair[2] = {-1, -1};
   if (options.exchange) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-      posix_spawn_file_actions_destroy(&actions);
       result.error = program + ": " + std::strerror(errno);
       return result;
     }
-    for (const int stream : {0, 1, 2}) posix_spawn_file_actions_adddup2(&actions, pair[1], stream);
+    for (const int stream : {0, 1, 2}) steps.push_back({ChildStep::kDup, pair[1], stream});
   }
   // Close-on-exec, so that a program another thread starts meanwhile never holds a writing end
   // open and keeps the reader waiting.
@@ -132,28 +239,21 @@ SpawnResult start_program(const std::string& program, const std::vector<std::str
   if (options.capture) {
     if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) {
       result.error = program + ": " + std::strerror(errno);
-      posix_spawn_file_actions_destroy(&actions);
       close_open({pair[0], pair[1], out_pipe[0], out_pipe[1]});
       return result;
     }
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
-  }
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  if (options.own_process_group) {
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
+    steps.push_back({ChildStep::kOpen, -1, 0, "/dev/null", O_RDONLY, 0});
+    steps.push_back({ChildStep::kDup, out_pipe[1], 1});
+    steps.push_back({ChildStep::kDup, err_pipe[1], 2});
   }
   const std::string out =
       options.output_file.empty() ? std::string() : resolve_path(options.output_file);
   const std::string dir =
       options.working_directory.empty() ? std::string() : resolve_path(options.working_directory);
-  if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  if (!dir.empty()) steps.push_back({ChildStep::kChdir, -1, -1, dir.c_str()});
   if (!out.empty()) {
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    steps.push_back({ChildStep::kOpen, -1, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600});
+    steps.push_back({ChildStep::kDup, 1, 2});
   }
   // A relative program with a working directory is found from the caller's directory.
   const std::string spawned = has_path && !dir.empty() && !path.empty() && path[0] != '/'
@@ -176,12 +276,29 @@ SpawnResult start_program(const std::string& program, const std::vector<std::str
   }
   char* const* env = envp.empty() ? environ : envp.data();
   pid_t pid = 0;
-  // glibc reports a failed exec (missing or not executable program) as the return value.
-  const int rc = has_path
-                     ? posix_spawn(&pid, spawned.c_str(), &actions, &attributes, argv.data(), env)
-                     : posix_spawnp(&pid, path.c_str(), &actions, &attributes, argv.data(), env);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  int rc = 0;
+  if (options.end_with_caller) {
+    // The child must not search PATH: it is found here.
+    const std::string found = has_path ? spawned : find_on_path(path);
+    rc = found.empty()
+             ? ENOENT
+             : fork_program(pid, found, steps, options.own_process_group, argv.data(), env);
+  } else {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    add_spawn_steps(actions, steps);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (options.own_process_group) {
+      posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+      posix_spawnattr_setpgroup(&attributes, 0);
+    }
+    // glibc reports a failed exec (missing or not executable program) as the return value.
+    rc = has_path ? posix_spawn(&pid, spawned.c_str(), &actions, &attributes, argv.data(), env)
+                  : posix_spawnp(&pid, path.c_str(), &actions, &attributes, argv.data(), env);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+  }
   close_open({pair[1], out_pipe[1], err_pipe[1]});
   if (rc != 0) {
     close_open({pair[0], out_pipe[0], err_pipe[0]});

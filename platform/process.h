@@ -1,6 +1,7 @@
 // Starting other programs, in place of the shell's "open" verb and CreateProcess: always
-// posix_spawn with an argument vector, never through a shell, so that no blank, quote or
-// semicolon in a name or parameter is ever interpreted.
+// posix_spawn (or fork and exec, where the program must end with the caller) with an argument
+// vector, never through a shell, so that no blank, quote or semicolon in a name or parameter
+// is ever interpreted.
 #pragma once
 
 #include <cstddef>
@@ -44,6 +45,10 @@ struct SpawnOptions {
   bool capture = false;
   // The program leads a process group of its own, so that it can be stopped with its children.
   bool own_process_group = false;
+  // The program is killed when the caller ends, however it ends (a SIGKILL included), so that
+  // it never runs on alone: the kernel's parent-death signal. It reaches the program when the
+  // thread that started it ends, so that thread must wait for the program.
+  bool end_with_caller = false;
   // "NAME=value" entries the program gets over the caller's environment.
   std::vector<std::string> environment;
 };

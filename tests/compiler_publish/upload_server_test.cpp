@@ -1076,4 +1076,63 @@ TEST_F(UploadServerTest, BreakingOffWhileTheClientRunsEndsTheClient) {
   }
 }
 
+// The processes whose parent is `parent`, from /proc.
+std::vector<int> ChildrenOf(int parent) {
+  std::vector<int> children;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = corvina_test::ReadFile(e.path().string() + "/stat");
+    const std::size_t end = stat.rfind(')');
+    if (end == std::string::npos) continue;
+    std::istringstream fields(stat.substr(end + 2));
+    std::string state;
+    int ppid = 0;
+    fields >> state >> ppid;
+    if (ppid == parent) children.push_back(std::stoi(name));
+  }
+  return children;
+}
+
+// runbatch killed outright (SIGKILL: no handler of its own runs) while the real client sends a
+// page to a slow server: the client ends with it, instead of going on alone with the upload.
+TEST_F(UploadServerTest, AKilledBatchTakesItsRunningClientWithIt) {
+  RestartServer("slow-STOR");
+  fs::create_directories(run.Path("config"));
+  fs::create_directories(run.Path("tmp"));
+  // At 1 KB a second the page takes minutes to go up.
+  run.WriteFile("site/a.htm", "<html>" + std::string(200000, 'a') + "</html>");
+  Prepare();
+  const pid_t batch = ::fork();
+  if (batch == 0) {
+    ::setenv("XDG_CONFIG_HOME", run.Path("config").c_str(), 1);
+    ::setenv("TMPDIR", run.Path("tmp").c_str(), 1);
+    const int null = ::open("/dev/null", O_RDWR);
+    const int log = ::open(run.Path("runbatch.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (null < 0 || log < 0 || ::chdir(run.Folder().c_str()) != 0) ::_exit(127);
+    ::dup2(null, 0);
+    ::dup2(log, 1);
+    ::dup2(log, 2);
+    ::execl(RUNBATCH_PROGRAM, RUNBATCH_PROGRAM, "site_ftpUpload.cmd", nullptr);
+    ::_exit(127);
+  }
+  ASSERT_GT(batch, 0);
+  // Readiness, not timing: the server has the STOR, so the client is sending the page.
+  for (int i = 0; i < 600 && ReceivedText().find("STOR ") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::vector<int> clients = ChildrenOf(batch);
+  ::kill(batch, SIGKILL);
+  int status = 0;
+  ::waitpid(batch, &status, 0);
+  ASSERT_EQ(clients.size(), 1u) << ReceivedText() << "\n"
+                                << corvina_test::ReadFile(run.Path("runbatch.log"));
+  const int client = clients[0];
+  // Gone at once; the bound only keeps a failing test from waiting for the whole page.
+  for (int i = 0; i < 500 && Running(client); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(Running(client)) << "the client runs on alone";
+  if (Running(client)) ::kill(client, SIGKILL);
+  EXPECT_FALSE(fs::exists(run.Path("site_uploaded/a.htm"))) << "no page recorded as sent";
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ftp_replies.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -370,6 +371,50 @@ class TemporaryFolder {
  private:
   std::optional<std::string> old_;
 };
+
+// What tnftp writes for one command of an upload (as it wrote it against pyftpdlib), parted
+// into the server's last reply and the client's first complaint: its count of a transfer is
+// never a reply, whatever number it starts with; a reply of several lines ends at the line
+// that starts with its number and a blank, whatever the lines between look like.
+TEST(BatchRunnerTest, TheClientsOutputIsPartedIntoTheServersRepliesAndItsOwnLines) {
+  const struct {
+    const char* name;
+    const char* said;
+    const char* reply;
+    const char* complaint;
+  } cases[] = {
+      {"put, a count that looks like a reply",
+       "local: p01.htm remote: p01.htm\n229 Entering extended passive mode (|||40001|).\n"
+       "150 File status okay. About to open data connection.\n226 Transfer complete.\n"
+       "453 bytes sent in 00:00 (359.66 KiB/s)\n",
+       "226 Transfer complete.", ""},
+      {"a byte received", "226 Transfer complete.\n1 byte received in 00:01 (1.00 KiB/s)\n",
+       "226 Transfer complete.", ""},
+      {"hash marks", "125 Data connection already open. Transfer starting.\n###\n226 Done.\n",
+       "226 Done.", ""},
+      {"several lines", "211-Features supported:\n EPRT\n MDTM\n211 End FEAT.\n", "211 End FEAT.",
+       ""},
+      {"a reply's form inside one of several lines",
+       "214-The following commands are recognized:\n550 inside\n214-still inside\n214 Help.\n",
+       "214 Help.", ""},
+      {"several lines never ended", "211-Features supported:\n EPRT\n", "", ""},
+      {"CR LF, refused", "150 File status okay.\r\n552 Requested file action aborted.\r\n",
+       "552 Requested file action aborted.", ""},
+      {"no line end at the end", "250 \"/www\" is the current directory.",
+       "250 \"/www\" is the current directory.", ""},
+      {"the client complains", "?Invalid command.\n", "", "?Invalid command."},
+      {"the first complaint", "Not connected.\ntnftp: Can't connect: Connection refused\n", "",
+       "Not connected."},
+      {"the client's own name", "tnftp: ./a.htm: No such file or directory\n", "",
+       "tnftp: ./a.htm: No such file or directory"},
+      {"a number that is no reply", "600 no reply\n0123 none\n12 short\n226-\n", "", ""},
+  };
+  for (const auto& c : cases) {
+    const platform::FtpClientSaid parted = platform::part_ftp_client_output(c.said, "tnftp");
+    EXPECT_EQ(parted.last_reply, c.reply) << c.name;
+    EXPECT_EQ(parted.complaint, c.complaint) << c.name;
+  }
+}
 
 }  // namespace
 

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -1065,6 +1067,215 @@ TEST(DoTextTest, CaseBlindSearchAgreesWithThePlainDefinition) {
     EXPECT_EQ(do_tool::CaseBlindFinder(text).FoundIn(data), expected)
         << "data '" << data << "' text '" << text << "'";
     if (::testing::Test::HasFailure()) break;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The places of a text by the plain definition, and the hit lines by the plain line-by-line
+// reading (lines end at LF, CR LF or a lone CR; each line looked at whole).
+std::size_t PlainPlace(std::string_view text, std::string_view data, std::size_t from) {
+  const std::string upper = do_tool::UpperCaseText(text);
+  for (std::size_t p = from; !upper.empty() && p + upper.size() <= data.size(); ++p)
+    if (do_tool::UpperCaseText(data.substr(p, upper.size())) == upper) return p;
+  return std::string_view::npos;
+}
+std::string PlainHitLines(std::string_view data, std::string_view text1, const std::string* text2,
+                          int op) {
+  std::string out;
+  std::uint32_t number = 0;
+  for (std::size_t start = 0; start < data.size();) {
+    ++number;
+    std::size_t end = data.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = data.size();
+    const std::string_view line = data.substr(start, end - start);
+    start = end + (data.substr(end, 2) == "\r\n" ? 2 : 1);
+    const bool hit1 = PlainPlace(text1, line, 0) != std::string_view::npos;
+    const bool hit2 = text2 && PlainPlace(*text2, line, 0) != std::string_view::npos;
+    const bool hit = !text2    ? hit1
+                     : op == 1 ? hit1 || hit2
+                     : op == 2 ? hit1 && !hit2
+                               : hit1 && hit2;
+    if (hit) out += std::to_string(number) + ":" + std::string(line) + "\n";
+  }
+  return out;
+}
+
+// The finder looks at 16 or 32 places a step where the processor allows it: at every step
+// width it finds the first place the plain definition finds, from any start, with the text's
+// rare bytes on either side of a step's edge and near the end of the data; and the lines it
+// hands on are those a plain reading of every line gives, numbered alike.
+TEST(DoTextTest, FinderAndHitLinesAgreeWithThePlainReadingAtEveryStep) {
+  using Step = do_tool::CaseBlindFinder::Step;
+  std::mt19937 random(23);
+  const std::string alphabet("aAbBqQzZxX. \r\n\t\xC3\xA4\x84\x1A\x00\xFF", 21);
+  const auto pick = [&](std::size_t length) {
+    std::string s;
+    for (std::size_t i = 0; i < length; ++i) s += alphabet[random() % alphabet.size()];
+    return s;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    // Data up to a few steps of 32 long, with copies of the text put at chosen places.
+    std::string text = pick(1 + random() % 9);
+    if (round % 4 != 0)
+      text.erase(
+          std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }),
+          text.end());
+    if (text.empty()) text = "q";
+    std::string data = pick(random() % 200);
+    for (unsigned copies = random() % 3; copies > 0 && data.size() >= text.size(); --copies) {
+      std::string copy = text;
+      for (char& c : copy)
+        if (random() % 2 && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+      const std::size_t edge = 32 * (random() % 7) + 30 + random() % 4 - text.size() / 2;
+      const std::size_t at = std::min(edge, data.size() - text.size());
+      data.replace(at, text.size(), copy);
+    }
+    const std::size_t from = random() % (data.size() + 2);
+    const std::string second = pick(1 + random() % 3);
+    const int op = static_cast<int>(random() % 3);
+    const bool two = random() % 2;
+    const std::string expectedLines = PlainHitLines(data, text, two ? &second : nullptr, op);
+    for (const Step step : {Step::kOne, Step::kSixteen, Step::kThirtyTwo}) {
+      const do_tool::CaseBlindFinder finder =
+          do_tool::CaseBlindFinder(do_tool::UpperCaseText(text)).WithStep(step);
+      const do_tool::CaseBlindFinder other =
+          do_tool::CaseBlindFinder(do_tool::UpperCaseText(second)).WithStep(step);
+      EXPECT_EQ(finder.Find(data, from), PlainPlace(text, data, from))
+          << "step " << static_cast<int>(step) << " from " << from << " text '" << text
+          << "' data '" << data << "'";
+      const do_tool::LineSearch search{&finder, two ? &other : nullptr, op};
+      std::string lines;
+      const do_tool::HitLine take = [&](std::uint32_t number, std::string_view line) {
+        lines += std::to_string(number) + ":" + std::string(line) + "\n";
+        return true;
+      };
+      std::uint32_t first = 1;
+      do_tool::ForEachHitLine(data, search, take, first);
+      EXPECT_EQ(lines, expectedLines)
+          << "step " << static_cast<int>(step) << " text '" << text << "' op " << op << " second '"
+          << (two ? second : "") << "' data '" << data << "'";
+      // The same read from a file a few bytes at a time: windows of whole lines, a CR LF
+      // split between two reads, a line longer than the buffer.
+      lines.clear();
+      const int fd = ::memfd_create("search", MFD_CLOEXEC);
+      ASSERT_EQ(::write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+      ::lseek(fd, 0, SEEK_SET);
+      std::string buffer, reason;
+      const std::size_t chunk = 1 + random() % 40;
+      EXPECT_TRUE(
+          do_tool::ForEachHitLineOfFile(fd, data.size(), buffer, search, take, reason, chunk));
+      ::close(fd);
+      EXPECT_EQ(lines, expectedLines)
+          << "chunk " << chunk << " text '" << text << "' op " << op << " second '"
+          << (two ? second : "") << "' data '" << data << "'";
+    }
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+// Random bytes of a large file (no NUL, so grep reads it as text) with lines of LF and CR LF
+// (and lone CRs too where only the lists of files are compared), and copies of the texts, in any
+// letter case, near misses of them, at the file's start and end, across the edges of the steps, of
+// the pages and of the size up to which a file is read rather than mapped.
+std::string LargeFileBytes(std::mt19937& random, std::size_t size,
+                           const std::vector<std::string>& texts, bool loneCr) {
+  std::string data(size, 'x');
+  for (std::size_t i = 0; i < size; ++i) {
+    const unsigned r = random() % 1000;
+    data[i] = r < 15    ? '\n'
+              : r < 20  ? '\r'
+              : r < 600 ? static_cast<char>(0x20 + random() % 0x5F)
+                        : static_cast<char>(1 + random() % 255);
+    if (data[i] == '\r' && i + 1 < size && (!loneCr || random() % 2)) data[++i] = '\n';
+  }
+  const std::size_t edges[] = {0, 4096, 65536, 4u << 20, size};
+  for (const std::string& text : texts) {
+    if (size < text.size()) break;
+    for (unsigned copies = random() % 12; copies > 0; --copies) {
+      std::string copy = text;
+      for (char& c : copy)
+        if (random() % 2 && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+      if (random() % 3 == 0) copy[random() % copy.size()] ^= 0x01;  // a near miss
+      std::size_t at = random() % 2 ? random() % size : edges[random() % 5] + random() % 64 - 32;
+      at = at / 32 * 32 + (random() % 2 ? 31 : 0) - copy.size() / 2;
+      if (at > size || size - at < copy.size()) at = size - copy.size();
+      data.replace(at, copy.size(), copy);
+    }
+  }
+  if (!loneCr)
+    for (std::size_t i = 0; i < size; ++i)
+      if (data[i] == '\r' && (i + 1 == size || data[i + 1] != '\n')) data[i] = ' ';
+  return data;
+}
+
+// SEARCHLIST lists the files grep -l -i -F lists, and SEARCH the lines grep -n -i -F gives, on
+// generated trees of large files (up to and past the size up to which a file is read whole
+// rather than mapped) with words of letters, digits and bytes above 127 in any case.
+TEST_F(DoTest, SearchAgreesWithGrepOnLargeFiles) {
+  std::mt19937 random(29);
+  const std::vector<std::size_t> sizes = {
+      0, 1, 31, 32, 33, 4095, 65537, (4u << 20) - 1, 4u << 20, (4u << 20) + 1, 6u << 20, 300000};
+  const std::string letters = "abcqzxQZXE09\xC3\xA4\x84";
+  for (int round = 0; round < 8; ++round) {
+    const std::string folder = Path("large/" + std::to_string(round));
+    fs::create_directories(folder);
+    std::string text1, text2;
+    for (std::size_t i = 4 + random() % 6; i > 0; --i) text1 += letters[random() % letters.size()];
+    for (std::size_t i = 3 + random() % 4; i > 0; --i) text2 += letters[random() % letters.size()];
+    text1 = do_tool::UpperCaseText(text1);
+    text2 = do_tool::UpperCaseText(text2);
+    const bool loneCr = round % 2 == 1;  // then only the lists of files are compared
+    std::vector<std::string> names;
+    for (int f = 0; f < 5; ++f) {
+      names.push_back("f" + std::to_string(f) + ".txt");
+      WriteFile(folder + "/" + names.back(),
+                LargeFileBytes(random, sizes[random() % sizes.size()], {text1, text2}, loneCr));
+    }
+    const std::string files = " f0.txt f1.txt f2.txt f3.txt f4.txt";
+    const auto quoted = [](const std::string& text) { return "'" + text + "'"; };
+    const std::string grep = "LC_ALL=C grep -i -F ";
+    context_.CurrentDirectory = folder;
+    // The files holding the first text, and either.
+    for (const bool either : {false, true}) {
+      std::string listed;
+      const std::string pattern =
+          either ? "-e " + quoted(text1) + " -e " + quoted(text2) : "-e " + quoted(text1);
+      std::istringstream in(GrepLines(folder, grep + "-l " + pattern + files));
+      for (std::string file; std::getline(in, file);)
+        listed += "T/large/" + std::to_string(round) + "/" + file + "\n";
+      std::vector<std::string> query = {"searchlist", text1};
+      if (either) query.insert(query.end(), {"OR", text2});
+      EXPECT_EQ(Run(query).Out, listed) << round << " " << pattern;
+    }
+    if (loneCr) continue;
+    // The lines, numbered, with the first text alone and with AND.
+    for (const bool both : {false, true}) {
+      const std::string pipeline = grep + "-H -n -e " + quoted(text1) + files;
+      std::string expected, lastFile;
+      std::istringstream in(GrepLines(folder, pipeline));
+      for (std::string line; std::getline(in, line);) {
+        const std::size_t a = line.find(':'), b = line.find(':', a + 1);
+        const std::string file = line.substr(0, a);
+        std::string text = line.substr(b + 1);
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        // AND: grep's lines of the first text that hold the second too.
+        if (both && PlainPlace(text2, text, 0) == std::string::npos) continue;
+        if (file != lastFile)
+          expected += std::string(64, '=') + "\nT/large/" + std::to_string(round) + "/" + file +
+                      "\n" + std::string(64, '-') + "\n";
+        lastFile = file;
+        expected += "(" + line.substr(a + 1, b - a - 1) + ") " + text.substr(0, 254) + "\n";
+      }
+      std::vector<std::string> query = {"search", text1};
+      if (both) query.insert(query.end(), {"AND", text2});
+      const Result r = Run(query);
+      EXPECT_EQ(r.Out, expected) << round << " " << pipeline;
+    }
+    fs::remove_all(folder);
+    if (HasFailure()) break;
   }
 }
 

@@ -38,7 +38,11 @@ enum class DoCommand : std::int32_t {
   kType = 16,
 };
 
-enum SearchOperator : int { kOperatorAnd = 0, kOperatorOr = 1, kOperatorAndNot = 2 };
+enum SearchOperator : int {
+  kOperatorAnd = LineSearch::kAnd,
+  kOperatorOr = LineSearch::kOr,
+  kOperatorAndNot = LineSearch::kAndNot
+};
 
 // Exit codes: 0 done (also after a usage line), 1 only from ISDRIVEREADY for a drive that is
 // not ready, 2 when the command was refused or something it had to read or change failed.
@@ -76,7 +80,7 @@ struct DoRun {
   bool HasSecondText = false;
   int SearchOperator = kOperatorAnd;
   std::optional<CaseBlindFinder> Finder1, Finder2;  // for the two texts
-  std::string ReadBuffer;                           // the searched file, when it is small
+  std::string ReadBuffer;  // the window of the searched file, kept for the next file
   int NewHour = 0, NewMinute = 0;
   int NewDay = 0, NewMonth = 0, NewYear = 0;
   long double SizeTotal = 0;

@@ -6,7 +6,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -289,62 +288,6 @@ std::string TreeName(const std::string& path) {
   return name.empty() ? "/" : name;
 }
 
-// The whole content of a file: small files are read into the run's buffer (cheaper than a
-// mapping), big ones mapped, so files of any size are searched without filling the memory.
-class FileContents {
- public:
-  // Reads the regular file open on fd, whose status is st, and closes it. False with the
-  // reason when it cannot be read; true with an empty view for an empty file.
-  bool Load(int fd, const struct stat& st, std::string& buffer, std::string& reason) {
-    bool ok = true;
-    if (S_ISREG(st.st_mode) && st.st_size > 0) {
-      std::size_t size = static_cast<std::size_t>(st.st_size);
-      if (size <= kReadLimit) {
-        buffer.resize(size);
-        std::size_t got = 0;
-        while (got < size) {
-          ssize_t n = ::read(fd, buffer.data() + got, size - got);
-          if (n < 0 && errno == EINTR) continue;
-          if (n <= 0) break;
-          got += static_cast<std::size_t>(n);
-        }
-        if (got < size && errno != 0 && got == 0) {
-          reason = std::strerror(errno);
-          ok = false;
-        }
-        data_ = buffer.data();
-        size_ = got;
-      } else {
-        void* view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (view == MAP_FAILED) {
-          reason = std::strerror(errno);
-          ok = false;
-        } else {
-          mapped_ = view;
-          data_ = static_cast<const char*>(view);
-          size_ = size;
-          ::madvise(view, size, MADV_SEQUENTIAL);
-        }
-      }
-    }
-    ::close(fd);
-    return ok;
-  }
-  FileContents() = default;
-  FileContents(const FileContents&) = delete;
-  FileContents& operator=(const FileContents&) = delete;
-  ~FileContents() {
-    if (mapped_) ::munmap(mapped_, size_);
-  }
-  std::string_view View() const { return {data_, size_}; }
-
- private:
-  static constexpr std::size_t kReadLimit = 4u << 20;
-  void* mapped_ = nullptr;
-  const char* data_ = nullptr;
-  std::size_t size_ = 0;
-};
-
 enum class Opened { kFile, kPassedBy, kFailed };
 
 // Opens a file for reading by the platform's rule (regular files only: a named pipe would block
@@ -547,7 +490,6 @@ void SearchFileText(DoRun& run, const std::string& name, bool listedRegular) {
   if (IsExcludedFile(name)) return;
   if (!run.Finder1) run.Finder1.emplace(run.SearchText1);
   if (run.HasSecondText && !run.Finder2) run.Finder2.emplace(run.SearchText2);
-  FileContents file;
   std::string reason;
   int fd = -1;
   struct stat st {};
@@ -557,43 +499,27 @@ void SearchFileText(DoRun& run, const std::string& name, bool listedRegular) {
   // stays a list of hits, and the run fails.
   if (opened == Opened::kFailed)
     return PassByUnread(run, name, "cannot be opened: " + reason + ": skipped");
-  if (!file.Load(fd, st, run.ReadBuffer, reason))
-    return Fail(run, "Could not read file " + Shown(name) + ": " + reason);
-  std::string_view data = file.View();
-  if (data.empty()) return;
-  // Every kind of hit needs the first text in the file, or one of the two for OR: most files
-  // are passed by after one quick look.
-  bool orSearch = run.HasSecondText && run.SearchOperator == kOperatorOr;
-  if (!run.Finder1->FoundIn(data) && !(orSearch && run.Finder2->FoundIn(data))) return;
-
-  // Lines end at LF, CR LF or a lone CR, as grep -n counts them on Linux text and as the
-  // suite reads every file; a final line end starts no line of its own.
-  std::uint32_t lineNumber = 0;
+  const LineSearch search{&*run.Finder1, run.HasSecondText ? &*run.Finder2 : nullptr,
+                          run.SearchOperator, run.Mode == DoCommand::kSearch};
   bool firstHit = true;
-  for (std::size_t lineStart = 0; lineStart < data.size();) {
-    ++lineNumber;
-    std::size_t end = lineStart;
-    while (end < data.size() && data[end] != '\n' && data[end] != '\r') ++end;
-    std::string_view line = data.substr(lineStart, end - lineStart);
-    lineStart = end + (data.substr(end, 2) == "\r\n" ? 2 : 1);
-    bool hit1 = run.Finder1->FoundIn(line);
-    bool hit2 = run.HasSecondText && run.Finder2->FoundIn(line);
-    bool lineHit = !run.HasSecondText                      ? hit1
-                   : run.SearchOperator == kOperatorOr     ? hit1 || hit2
-                   : run.SearchOperator == kOperatorAndNot ? hit1 && !hit2
-                                                           : hit1 && hit2;
-    if (!lineHit) continue;
-    if (firstHit) {
-      if (run.Mode == DoCommand::kSearch) run.WriteLine(std::string(64, '='));
-      run.WriteLine(Shown(name));
-      if (run.Mode == DoCommand::kSearch) run.WriteLine(std::string(64, '-'));
-      firstHit = false;
-      // SEARCHLIST names a file once and shows no lines: the rest need not be read.
-      if (run.Mode == DoCommand::kSearchList) return;
-    }
-    run.WriteLine("(" + std::to_string(lineNumber) + ") " +
-                  std::string(line.substr(0, kMaxLineText)));
-  }
+  const bool read = ForEachHitLineOfFile(
+      fd, static_cast<std::uint64_t>(st.st_size), run.ReadBuffer, search,
+      [&](std::uint32_t lineNumber, std::string_view line) {
+        if (firstHit) {
+          if (run.Mode == DoCommand::kSearch) run.WriteLine(std::string(64, '='));
+          run.WriteLine(Shown(name));
+          if (run.Mode == DoCommand::kSearch) run.WriteLine(std::string(64, '-'));
+          firstHit = false;
+          // SEARCHLIST names a file once and shows no lines: the rest need not be read.
+          if (run.Mode == DoCommand::kSearchList) return false;
+        }
+        run.WriteLine("(" + std::to_string(lineNumber) + ") " +
+                      std::string(line.substr(0, kMaxLineText)));
+        return true;
+      },
+      reason);
+  ::close(fd);
+  if (!read) Fail(run, "Could not read file " + Shown(name) + ": " + reason);
 }
 
 void TypeFile(DoRun& run, const std::string& name, bool listedRegular) {

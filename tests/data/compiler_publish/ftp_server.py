@@ -6,15 +6,16 @@ receives ("<- STOR a.htm", the password masked) and every reply ("-> 226 ...") g
 standard error, one a line, for the tests to read. FAULT makes it a server in trouble:
 "refuse-STOR" answers every STOR with 552 (a full server), "drop-STOR" closes the connection
 when a STOR comes, "refuse-MDTM" answers MDTM with 502 (though FEAT lists it), "no-MDTM" knows
-no MDTM at all, "refuse-DELE" answers every DELE with 550 and keeps the file. Several faults
-are given with commas between them ("no-MDTM,refuse-DELE").
+no MDTM at all, "refuse-DELE" answers every DELE with 550 and keeps the file, "slow-STOR" takes
+a page's bytes at 1 KB a second. Several faults are given with commas between them
+("no-MDTM,refuse-DELE").
 """
 import logging
 import os
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -42,12 +43,21 @@ class DeleRefusingHandler(FTPHandler):
         self.respond("550 Permission denied.")
 
 
+class SlowDataHandler(ThrottledDTPHandler):
+    read_limit = 1024  # bytes a second taken of a page
+
+
+class SlowStoringHandler(FTPHandler):
+    dtp_handler = SlowDataHandler
+
+
 FAULTS = {
     "refuse-STOR": RefusingHandler,
     "drop-STOR": DroppingHandler,
     "refuse-MDTM": MdtmRefusingHandler,
     "no-MDTM": MdtmLessHandler,
     "refuse-DELE": DeleRefusingHandler,
+    "slow-STOR": SlowStoringHandler,
 }
 
 
