@@ -150,9 +150,8 @@ def html(c, iso):
             return b'' if c == 0x1A else bytes([c])
         if c in iso_entity:
             return iso_entity[c].encode()
-        # By the character's own code point (our mend of the written rule, whose "&#128;" to
-        # "&#159;" name control codes); the five codes Windows-1252 leaves undefined as the
-        # replacement character.
+        # By the character's own code point ("&#128;" to "&#159;" would name control codes);
+        # the five codes Windows-1252 leaves undefined as the replacement character.
         try:
             return ('&#%d;' % ord(bytes([c]).decode('cp1252'))).encode()
         except UnicodeDecodeError:
