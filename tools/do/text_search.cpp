@@ -21,8 +21,9 @@ unsigned char Upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c;
 unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 
 // The bytes of text files from the most frequent down (a letter counts in both its cases):
-// the blank, English letters by their frequency, line ends, punctuation and digits, the bytes
-// most UTF-8 letters start with, the rare letters. Bytes not named are rarer still.
+// the blank, English letters by their frequency, line ends, punctuation and digits, the first
+// bytes of the commonest UTF-8 characters beyond ASCII, the rare letters. Bytes not named are
+// rarer still.
 constexpr std::string_view kFrequentBytes =
     " ETAOINSHRDLCUMWFGYPBVK\n\r.,\t-\"'0123456789()/:=;_<>\xC3\xC2\xE2*#JXQZ[]{}!?&%+@\\|$`~^";
 
