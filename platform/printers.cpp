@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -213,7 +214,8 @@ bool Printer::begin_document(std::string* error) {
         buf.push_back('\0');
         const int fd = mkstemp(buf.data());
         if (fd < 0) {
-          set_error(error, "temporary file for printer " + name_ + " cannot be created");
+          set_error(error, "temporary file for printer " + name_ +
+                               " cannot be created: " + std::strerror(errno));
           return false;
         }
         close(fd);

@@ -689,6 +689,8 @@ void PreviewForm::showEvent(QShowEvent* event) {
       settings_->PreviewWidth >= 1 && settings_->PreviewHeight >= 1)
     setGeometry(settings_->PreviewLeft, settings_->PreviewTop, settings_->PreviewWidth,
                 settings_->PreviewHeight);
+  // A preview closed past an edge of the screen, or on a larger one, reopens whole on this one.
+  KeepFormOnScreen(this);
   autoPaging_ = false;
   Timer1->start();
   RequestFormTranslation(&notifier_, this);

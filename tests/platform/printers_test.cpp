@@ -177,6 +177,17 @@ TEST(Printer, AnOutputThatCannotBeMadeNamesItsCause) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(locked),
                           std::filesystem::directory_iterator()),
             0);
+
+  // The file a queue is given is made in the temporary folder: one that is not there is named.
+  const char* kept = std::getenv("TMPDIR");
+  const std::string before = kept ? kept : "";
+  ::setenv("TMPDIR", (dir / "gone").c_str(), 1);
+  Printer queue("queue", PrinterKind::cups, 300);
+  std::string error;
+  const bool begun = queue.begin_document(&error);
+  kept ? ::setenv("TMPDIR", before.c_str(), 1) : ::unsetenv("TMPDIR");
+  EXPECT_FALSE(begun);
+  EXPECT_EQ(error, "temporary file for printer queue cannot be created: No such file or directory");
 }
 
 TEST(Printer, PageSizeFollowsPaperAndOrientation) {
