@@ -43,9 +43,7 @@ std::string join_disk(const std::string& base, std::string_view c) {
   return base + "/" + std::string(c);
 }
 
-// The directory part resolved, the last component kept as written: for names that are
-// about to be created or renamed to.
-std::string resolve_parent(std::string_view name, const DriveTable& drives) {
+std::string output_path(std::string_view name, const DriveTable& drives) {
   std::string p = native_path(name, drives);
   if (name.substr(0, disk_name_prefix.size()) == disk_name_prefix) return p;
   std::size_t slash = p.find_last_of('/');

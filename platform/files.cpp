@@ -678,7 +678,7 @@ bool rename_file(std::string_view from, std::string_view to, const DriveTable& d
   std::string f = resolve_path(from, drives);
   if (!lstat_ok(f)) return false;
   // The new name keeps its spelling, so a rename that only changes case works.
-  std::string t = resolve_parent(to, drives);
+  std::string t = output_path(to, drives);
   return ::rename(f.c_str(), t.c_str()) == 0;
 }
 

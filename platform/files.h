@@ -3,7 +3,9 @@
 // Names. Every function that takes a file name accepts "\" and "/" as separators and an
 // optional drive prefix "X:" (see DriveTable). When the name does not exist exactly as
 // written, each path component is looked up case-insensitively in its directory (an exact
-// match wins; among several case-insensitive matches the first in byte order wins). A name
+// match wins; among several case-insensitive matches the first in byte order wins). That holds
+// for writing too, as on Windows; a program whose outputs must never land in another file
+// whose name differs only in case names them by output_path (below). A name
 // given as valid UTF-8 is used as it is; any other byte string is taken as Windows-1252 (the
 // "ANSI" character set of the suite's file names) and converted to UTF-8 for the disk.
 // Names returned from the disk (find) come back in Windows-1252, characters that 1252 lacks
@@ -75,6 +77,13 @@ std::string resolve_path(std::string_view name, const DriveTable& drives = no_dr
 // there), for a writer that needs both: the walk has most of it at hand.
 std::string resolve_path_lstat(std::string_view name, struct stat* st, bool* exists,
                                const DriveTable& drives = no_drives());
+// The path on disk of exactly the file named: the folders resolved as resolve_path does, the
+// file's own name as given, never one in another case. For a program's outputs, which must not
+// land in another file whose name differs only in case ("Brief.fmt" beside "brief.fmt" are two
+// files here): exact_disk_name(output_path(name)) reaches that file through every call of this
+// API, and a path handed to another writer (a printer, a converter) is taken from here. The
+// target of rename_file is named so.
+std::string output_path(std::string_view name, const DriveTable& drives = no_drives());
 // resolve_path keeps the listings of at most this many folders (see folder_cache.cpp); the
 // count of those kept now, for tests.
 inline constexpr std::size_t max_cached_folders = 64;

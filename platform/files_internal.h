@@ -16,7 +16,6 @@ namespace platform {
 
 // file_names.cpp: base + "/" + c on disk, no separator doubled.
 std::string join_disk(const std::string& base, std::string_view c);
-std::string resolve_parent(std::string_view name, const DriveTable& drives);
 
 // folder_cache.cpp: the entry of folder dir whose name equals c case-insensitively (empty when
 // none), and the entries whose names begin with prefix (nullopt where no listing can be kept).

@@ -29,6 +29,61 @@ int to_pixels(double units, double unitsPerInch) {
 
 MetafileResult metafile_error(std::string text) { return {{}, std::move(text)}; }
 
+// Whether the piece of `length` bytes at `offset` lies inside the first `room` bytes.
+bool lies_within(std::uint64_t offset, std::uint64_t length, std::uint64_t room) {
+  return offset <= room && length <= room - offset;
+}
+
+// The drawing library takes the offsets and lengths of an enhanced metafile as they stand: the
+// header's description and pixel format, the palette of the end record, the text of a text
+// record and each record's size are read wherever they point. Every one is held to its record and
+// every record to the file, so that a damaged or hostile file is refused before the library reads
+// past it.
+std::string emf_damage(std::string_view bytes, std::uint32_t headerSize) {
+  const std::uint32_t descriptionChars = read_u32(bytes, 60);
+  const std::uint32_t descriptionAt = read_u32(bytes, 64);
+  if (!lies_within(descriptionAt, 2ull * descriptionChars, headerSize))
+    return "damaged enhanced metafile header (description)";
+  constexpr std::size_t kPixelFormatFields = 100;  // the header's extension that names one
+  if (headerSize >= kPixelFormatFields) {
+    const std::uint32_t formatSize = read_u32(bytes, 88), formatAt = read_u32(bytes, 92);
+    if (!lies_within(formatAt, formatSize, headerSize))
+      return "damaged enhanced metafile header (pixel format)";
+  }
+  constexpr std::uint32_t kEndRecord = 14, kExtTextOutA = 83, kExtTextOutW = 84;
+  constexpr std::uint32_t kTextOutFields = 56, kNoRectangle = 0x100;
+  for (std::size_t at = headerSize; at < bytes.size();) {
+    if (bytes.size() - at < 8) return "damaged enhanced metafile record";
+    const std::uint32_t type = read_u32(bytes, at), size = read_u32(bytes, at + 4);
+    if (size < 8 || size % 4 != 0 || size > bytes.size() - at)
+      return "damaged enhanced metafile record";
+    if (type == kExtTextOutA || type == kExtTextOutW) {
+      // The text and its spacing, which the library converts and steps through by count.
+      if (size < kTextOutFields) return "damaged enhanced metafile record (text)";
+      const std::uint32_t chars = read_u32(bytes, at + 44), textAt = read_u32(bytes, at + 48);
+      const std::uint32_t options = read_u32(bytes, at + 52);
+      if (!lies_within(textAt, std::uint64_t{chars} * (type == kExtTextOutW ? 2 : 1), size))
+        return "damaged enhanced metafile record (text)";
+      // Without its rectangle (an option) the spacing's offset follows the options at once.
+      const std::size_t spacingField = options & kNoRectangle ? 56 : 72;
+      const std::uint32_t spacingAt =
+          spacingField + 4 <= size ? read_u32(bytes, at + spacingField) : 0;
+      if (spacingAt != 0 && !lies_within(spacingAt, 4ull * chars, size))
+        return "damaged enhanced metafile record (text)";
+    }
+    if (type == kEndRecord) {
+      // The palette: entries of 4 bytes, before the record's last field (its size again).
+      const std::uint32_t entries = size >= 16 ? read_u32(bytes, at + 8) : 0;
+      const std::uint32_t entriesAt = size >= 16 ? read_u32(bytes, at + 12) : 0;
+      if (size < 16 || (entries != 0 && !lies_within(entriesAt, 4ull * entries, size - 4)))
+        return "damaged enhanced metafile record (palette)";
+      break;
+    }
+    at += size;
+  }
+  return {};
+}
+
 MetafileResult read_emf(std::string bytes) {
   if (bytes.size() < kEmfHeaderSize || read_u32(bytes, 0) != 1 ||
       read_u32(bytes, 40) != kEmfSignature)
@@ -36,6 +91,8 @@ MetafileResult read_emf(std::string bytes) {
   const std::uint32_t headerSize = read_u32(bytes, 4), total = read_u32(bytes, 48);
   if (headerSize < kEmfHeaderSize || headerSize > bytes.size() || total > bytes.size())
     return metafile_error("enhanced metafile is cut short");
+  if (std::string damage = emf_damage(bytes, headerSize); !damage.empty())
+    return metafile_error(std::move(damage));
   // The frame (hundredths of a millimetre) is the size the drawing was made for.
   const auto left = static_cast<std::int32_t>(read_u32(bytes, 24));
   const auto top = static_cast<std::int32_t>(read_u32(bytes, 28));
@@ -113,7 +170,11 @@ MetafileResult read_wmf(std::string bytes) {
     return metafile_error("damaged Windows metafile header");
   for (std::size_t at = kPlaceableSize + kWmfHeaderSize; at + 6 <= bytes.size();) {
     const std::uint64_t size = 2ull * read_u32(bytes, at);
-    if (size < 6 || size > bytes.size() - at) break;  // the end record, or a cut one
+    if (read_u16(bytes, at + 4) == 0) break;  // the end record
+    // A record shorter than its own size and function, or running past the file, is read by the
+    // library as far as it claims.
+    if (size < 6 || size > bytes.size() - at)
+      return metafile_error("damaged record in a Windows metafile");
     const std::size_t dib = dib_offset(read_u16(bytes, at + 4));
     if (dib && 6 + dib < size &&
         !dib_fits(std::string_view(bytes).substr(at + 6 + dib, size - 6 - dib)))

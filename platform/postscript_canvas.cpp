@@ -965,9 +965,10 @@ bool PostScriptCanvas::finish() {
   spill();
   finished_ = true;
   if (!ok()) return false;
-  // The printout is made again from the formatted file on the next run: no flush to disk.
+  // The printout is made again from the formatted file on the next run: no flush to disk. The
+  // path is the disk's, taken as it is: never a file beside it whose name differs in case.
   const FileError e = replace_file_atomic(
-      path_, [this](std::FILE* f) { return write_file(f); }, no_drives(),
+      exact_disk_name(path_), [this](std::FILE* f) { return write_file(f); }, no_drives(),
       ReplaceOptions{.flush = false});
   if (e != FileError::none && ok()) {
     write_error_ = e;

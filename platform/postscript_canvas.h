@@ -25,8 +25,8 @@ namespace platform {
 
 class PostScriptCanvas final : public CanvasBase {
  public:
-  // A file of pages, width x height dots each at dpi. The file is complete after finish();
-  // PDF marks can then be appended to it.
+  // A file of pages, width x height dots each at dpi, at `path` on disk exactly. The file is
+  // complete after finish(); PDF marks can then be appended to it.
   PostScriptCanvas(const std::string& path, int dpi, int width, int height,
                    const std::string& title = {});
   ~PostScriptCanvas() override;

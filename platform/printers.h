@@ -58,7 +58,8 @@ class Printer {
   int offset_top() const { return 0; }
 
   // Where the output goes: the PostScript file, the PNG folder, or for a CUPS queue a
-  // file that receives the PostScript instead of the queue (Windows' "print to file").
+  // file that receives the PostScript instead of the queue (Windows' "print to file"). A path
+  // on disk, written as it is (see output_path): no file of a name in another case is taken.
   void set_output(const std::string& path) { output_ = path; }
   const std::string& output() const { return output_; }
   // The job's title (the document name in the queue and the PostScript header).

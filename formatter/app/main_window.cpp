@@ -987,12 +987,12 @@ void MainWindow::SelectDocumentFile(bool tutorial) {
                          "Rich Text Format (*.RTF *.rtf)"});
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const std::string chosen = ArgumentText(dialog.selectedFiles().front().toStdString());
-  if (!FileExistsByOpen(chosen)) {
+  // The file chosen, exactly: one whose name differs only in case is another document.
+  if (!OutputExists(chosen)) {
     const int answer = boxes_.AskMessageBox(Say(ShellText::kCreateFileQuestion, {NameOf(chosen)}),
                                             kBoxConfirmation, BoxButtons::YesNo);
     if (answer != kAnswerYes) return;
-    if (const platform::FileError made =
-            platform::replace_file_atomic(platform::resolve_path(chosen), "");
+    if (const platform::FileError made = platform::replace_file_atomic(ExactOutputName(chosen), "");
         made != platform::FileError::none) {
       ShowCannotBeWritten(chosen, made);
       return;

@@ -100,6 +100,27 @@ bool FileExistsByOpen(const std::string& name) {
   return !name.empty() && platform::file_exists(name);
 }
 
+std::string NameAsOnDisk(const std::string& name) {
+  const std::size_t sep = LastSeparator(name);
+  const std::string given = sep == std::string::npos ? name : name.substr(sep + 1);
+  const std::string disk = platform::resolve_path(name);
+  const std::size_t diskSep = disk.find_last_of('/');
+  std::string found = diskSep == std::string::npos ? disk : disk.substr(diskSep + 1);
+  if (found.empty() || given.empty() || !platform::file_exists(name)) return name;
+  // The disk's name comes in UTF-8; the suite's own set is kept where the name was given in it.
+  if (!KeptInUtf8(name)) found = NameFromSystem(found);
+  if (found == given) return name;
+  return name.substr(0, name.size() - given.size()) + found;
+}
+
+std::string ExactOutputName(const std::string& name) {
+  return name.empty() ? name : platform::exact_disk_name(platform::output_path(name));
+}
+
+bool OutputExists(const std::string& name) {
+  return !name.empty() && platform::file_exists(ExactOutputName(name));
+}
+
 bool GraphicsFileExists(const std::string& name) {
   for (const char* ext : kGraphicsExtensions)
     if (FileExistsByOpen(ChangeFileExtension(name, ext))) return true;
@@ -206,8 +227,9 @@ std::string ChooseFileExtension(const std::string& name, const std::string& kind
   const bool autoCorrect = !ctx.Settings || ctx.Settings->AutoCorrectExtension != 0;
   if (autoCorrect) {
     if (kind == "taf,fmt") {
+      // The document's own outputs: another document's of a name in another case are not it.
       result = ChangeFileExtension(name, "taf");
-      if (!FileExistsByOpen(result)) result = ChangeFileExtension(name, "fmt");
+      if (!OutputExists(result)) result = ChangeFileExtension(name, "fmt");
     } else if (kind == "ws") {
       result = ChangeFileExtension(name, "skt");
       if (!FileExistsByOpen(result)) {
@@ -219,7 +241,7 @@ std::string ChooseFileExtension(const std::string& name, const std::string& kind
     }
   }
   if (ctx.Settings && ctx.Settings->PrintUnformattedFiles != 0 &&
-      kind.find("fmt") != std::string::npos && !FileExistsByOpen(result))
+      kind.find("fmt") != std::string::npos && !OutputExists(result))
     result = ChangeFileExtension(name, "ws");
   return result;
 }

@@ -43,6 +43,20 @@ bool IsGraphicsFileName(const std::string& name);
 bool GraphicsFileExists(const std::string& name);
 // A file exists when it can be opened for reading.
 bool FileExistsByOpen(const std::string& name);
+
+// Outputs. A document found under a name in another case (the file layer looks names up so) is
+// named as the disk names it, and every file a run derives from it takes that spelling; such a
+// file is then the one of exactly that name, never one whose name differs only in case: two
+// documents "Brief.ws" and "brief.ws" each have their own ".fmt".
+// The name with its file-name part as the disk spells the file it names (unchanged when no
+// file is there).
+std::string NameAsOnDisk(const std::string& name);
+// The name for the file layer that reaches exactly that file, whatever other files of a name in
+// another case stand beside it: for writing, reading, renaming and erasing a run's own outputs.
+// Not for messages, which name the file as the run does.
+std::string ExactOutputName(const std::string& name);
+// An output of a run exists under exactly that name.
+bool OutputExists(const std::string& name);
 // The document's directory, SearchDirectories and the program directory, in the order searched.
 std::vector<std::string> SearchFolders(const FileContext& ctx);
 // Searches the document's directory, SearchDirectories and the program directory; name holds

@@ -327,7 +327,9 @@ bool JobControl::OpenDocument(const std::string& given) {
     Inform(ShellMessage(Language(), ShellText::kTerminateJobsFirst));
     return false;
   }
-  const std::string name = AbsoluteName(given);
+  // Found in any case, the document is named as the disk names it: every output takes its name
+  // from that, so that it is this document's and no other's.
+  const std::string name = NameAsOnDisk(AbsoluteName(given));
   if (!FileExistsByOpen(name)) {
     Fail(Text(MessageId::kFileNotFound, {given}));
     return false;
@@ -341,7 +343,7 @@ bool JobControl::OpenDocument(const std::string& given) {
   }
   FileContext files;
   files.Settings = &store_.Settings;
-  currentDocument_ = ChooseFileExtension(name, "ws", files);
+  currentDocument_ = NameAsOnDisk(ChooseFileExtension(name, "ws", files));
   result_.Document = currentDocument_;
   outlets_.Window->SetMainCaption("Tavrel - " + ExtractFileNamePart(currentDocument_));
   outlets_.Notifier->Send(MN_REFRESH_BUTTONS, 0);
@@ -435,8 +437,7 @@ bool JobControl::StartPreview() {
   start.Files.CurrentDocument = currentDocument_;
   start.Files.ProgramDirectory = env_.ProgramDirectory;
   start.Files.Settings = &store_.Settings;
-  start.File =
-      platform::resolve_path(ChooseFileExtension(currentDocument_, "taf,fmt", start.Files));
+  start.File = platform::output_path(ChooseFileExtension(currentDocument_, "taf,fmt", start.Files));
   start.StartPage = PreviewStartPage;
   start.List = outlets_.List;
   start.Boxes = outlets_.Boxes;
@@ -600,7 +601,7 @@ void JobControl::RunJobS(const JobInput& job) {
                  formatSetup_.PrinterData.get(), &formatSetup_.Fonts.AutoVariant};
   setup.Files = files;
   const std::vector<PrintedLinePage> pages =
-      PrintedLinePages(setup, platform::resolve_path(printed));
+      PrintedLinePages(setup, platform::output_path(printed));
   bool ok = RunFormatting(job, printed, false, true, &pages);
   if (ok) ok = RunIndexBuilder(job);
   FormatExitCode = ok ? kExitOk : kExitJobFailed;
@@ -812,7 +813,7 @@ void JobControl::RunPdfPrintJob(PrintJob& job) {
   PdfJob pdf;
   pdf.Engine = &ctx;
   pdf.Printer = job.Printer;
-  pdf.FileName = platform::resolve_path(job.File);
+  pdf.FileName = platform::output_path(job.File);
   const PdfJobResult made = RunPdfJob(pdf);
   const bool fatal = !ctx.ThreadErrorText.empty();
   BindPrintContext(nullptr);
@@ -882,8 +883,9 @@ void JobControl::RunPrintJob(PrintJob& job) {
     if (copy == 1 || !oneDocument) {
       std::string output = CopyOutput(printer.kind(), job.File, copy, job.Files);
       // The printer opens files by their names on disk (UTF-8); messages show the suite's name.
+      // The document's own output, never a file whose name differs from it only in case.
       shownOutput = output;
-      if (!output.empty()) output = platform::resolve_path(output);
+      if (!output.empty()) output = platform::output_path(output);
       if (copy == 1) result_.PrintOutput = output;
       printer.set_output(output);
       printer.set_title(job.Title);
@@ -897,7 +899,7 @@ void JobControl::RunPrintJob(PrintJob& job) {
     ctx.Selection = selection;
     BindPrintContext(&ctx);
     // The engine sends MN_PRINT_DONE with value 2 itself when it stops on a fatal error.
-    RenderFormattedPages(ctx, platform::resolve_path(job.File), false, job.PostScript);
+    RenderFormattedPages(ctx, platform::output_path(job.File), false, job.PostScript);
     // The last printed page may have been held back: the window shows it while the document
     // goes to the printer, which may take a while.
     outlets_.Notifier->Flush();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formatter/common/bilingual_texts.h"
+#include "formatter/common/file_services.h"
 #include "formatter/common/messages.h"
 #include "formatter/common/notifications.h"
 #include "formatter/common/settings_record.h"
@@ -107,20 +108,21 @@ PdfMarkResult AppendPdfMarks(const std::string& documentFileName, const PdfDocum
   };
   const std::string outlineName = ChangeFileExtension(documentFileName, "ps_cnt");
   const bool withOutline =
-      files.Settings && files.Settings->PsWithContents != 0 && platform::file_exists(outlineName);
+      files.Settings && files.Settings->PsWithContents != 0 && OutputExists(outlineName);
   if (values.Empty() && !withOutline) return result;
   if (notifier) notifier->Post(MN_APPENDING_PDFMARKS, 0);
 
   const std::string psName =
       MakePostScriptFileName(ChangeFileExtension(documentFileName, "ps"), files);
   // Only an existing PostScript file gets marks: "a" would create one from nothing.
-  if (!platform::file_exists(psName)) return fail(1);
+  if (!OutputExists(psName)) return fail(1);
   const std::string text = PdfMarksText(values, withOutline, when);
   platform::FilePtr outline;
-  if (withOutline && !(outline = platform::open_file(outlineName, "rb"))) return fail(2);
+  if (withOutline && !(outline = platform::open_file(ExactOutputName(outlineName), "rb")))
+    return fail(2);
   // The marked file replaces the old one whole: a full disk or a kill leaves the PostScript as
   // it was, never with half a pdfmark that would make the converter fail on the whole file.
-  const platform::FilePtr old = platform::open_file(psName, "rb");
+  const platform::FilePtr old = platform::open_file(ExactOutputName(psName), "rb");
   if (!old) return fail(1);
   int unread = 0;  // the step of a file that could not be read to its end
   const auto write = [&](std::FILE* f) {
@@ -135,8 +137,9 @@ PdfMarkResult AppendPdfMarks(const std::string& documentFileName, const PdfDocum
     }
     return true;
   };
-  const platform::FileError replaced = platform::replace_file_atomic(
-      psName, write, platform::no_drives(), platform::ReplaceOptions{false, false});
+  const platform::FileError replaced =
+      platform::replace_file_atomic(ExactOutputName(psName), write, platform::no_drives(),
+                                    platform::ReplaceOptions{false, false});
   // A file the user may not write is one that cannot be opened to append to.
   if (replaced == platform::FileError::unwritable) return fail(1);
   if (const auto full = FullDiskText(language, replaced, psName)) {
@@ -190,11 +193,10 @@ PdfConversion RunPdfConverter(const TSettingsRecord& settings, const std::string
   const std::uint8_t language = settings.Language;
   result.PdfFile = ChangeFileExtension(documentFileName, "pdf");
   const std::string program = ConverterProgram(settings.PdfProgram.Str());
-  // The converter gets the names as they are on disk.
-  const std::vector<std::string> args =
-      PdfConverterArguments(settings.PdfParameters.Str(), platform::resolve_path(psFileName),
-                            platform::resolve_path(result.PdfFile),
-                            platform::resolve_path(PdfBaseName(documentFileName)));
+  // The converter gets the names as they are on disk, each the document's own file exactly.
+  const std::vector<std::string> args = PdfConverterArguments(
+      settings.PdfParameters.Str(), platform::output_path(psFileName),
+      platform::output_path(result.PdfFile), platform::output_path(PdfBaseName(documentFileName)));
   const platform::SpawnResult started = platform::start_program(program, args, wait);
   if (!started.ok()) {
     result.Error = InLanguage(language, "PDF-Konverter " + program + " nicht gestartet: ",
@@ -248,7 +250,7 @@ PdfJobResult RunPdfJob(const PdfJob& job) {
   result.PsFile = MakePostScriptFileName(ChangeFileExtension(job.FileName, "ps"), engine.Files);
   const std::string keptOutput = printer.output();
   // The printer opens files by their names on disk.
-  printer.set_output(platform::resolve_path(result.PsFile));
+  printer.set_output(platform::output_path(result.PsFile));
   printer.set_title(ExtractFileNamePart(job.FileName));
   PrinterPrintSurface surface(printer);
   engine.Printer = &surface;

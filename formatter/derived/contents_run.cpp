@@ -307,7 +307,8 @@ DerivedJobResult ContentsRun(const DerivedJobInput& input, RunMessages& messages
   FileContext files;
   result.Input = ChooseFileExtension(input.FileName, "taf,fmt", files);
   result.Output = ChangeFileExtension(result.Input, "toc");
-  const platform::ReadTextResult source = platform::read_text_file(result.Input);
+  // The document's own formatted file, never that of a name in another case.
+  const platform::ReadTextResult source = platform::read_text_file(ExactOutputName(result.Input));
   if (!messages.CheckOutputOpened(7, result.Input, !source.ok(), static_cast<int>(source.error))) {
     result.Failed = true;
     return result;
@@ -355,7 +356,8 @@ DerivedJobResult ContentsRun(const DerivedJobInput& input, RunMessages& messages
     input.Context.LastContentsPageCount = s.Page.PageNumber;
     WriteTrailer(c);
   }
-  const platform::FileError written = platform::replace_file_atomic(result.Output, s.Output);
+  const platform::FileError written =
+      platform::replace_file_atomic(ExactOutputName(result.Output), s.Output);
   if (!messages.CheckOutputWritten(8, result.Output, written)) {
     result.Failed = true;
     return result;
@@ -364,7 +366,7 @@ DerivedJobResult ContentsRun(const DerivedJobInput& input, RunMessages& messages
     CountOutlineChildren(s.Outline);
     result.Outline = ChangeFileExtension(result.Output, "ps_cnt");
     const platform::FileError e =
-        platform::replace_file_atomic(result.Outline, OutlineFileText(s.Outline));
+        platform::replace_file_atomic(ExactOutputName(result.Outline), OutlineFileText(s.Outline));
     if (!messages.CheckOutputWritten(8, result.Outline, e)) {
       result.Failed = true;
       result.Outline.clear();

@@ -529,12 +529,13 @@ DerivedJobResult FootnoteArrangementRun(const DerivedJobInput& input, RunMessage
   result.Input = ChangeFileExtension(input.FileName, "fmt");
   result.Output = ChangeFileExtension(input.FileName, "taf");
   const std::string notesName = ChangeFileExtension(input.FileName, "fun");
-  const platform::ReadTextResult text = platform::read_text_file(result.Input);
+  // The document's own formatted file and notes, never those of a name in another case.
+  const platform::ReadTextResult text = platform::read_text_file(ExactOutputName(result.Input));
   if (!messages.CheckOutputOpened(9, result.Input, !text.ok(), static_cast<int>(text.error))) {
     result.Failed = true;
     return result;
   }
-  const platform::ReadTextResult notes = platform::read_text_file(notesName);
+  const platform::ReadTextResult notes = platform::read_text_file(ExactOutputName(notesName));
   if (!messages.CheckOutputOpened(10, notesName, !notes.ok(), static_cast<int>(notes.error))) {
     result.Failed = true;
     return result;
@@ -542,7 +543,7 @@ DerivedJobResult FootnoteArrangementRun(const DerivedJobInput& input, RunMessage
   Arrangement arrangement(input, messages, text.text, notes.text);
   if (!arrangement.Run(result)) result.Failed = true;
   const platform::FileError written =
-      platform::replace_file_atomic(result.Output, arrangement.Output());
+      platform::replace_file_atomic(ExactOutputName(result.Output), arrangement.Output());
   if (!messages.CheckOutputWritten(11, result.Output, written)) result.Failed = true;
   return result;
 }

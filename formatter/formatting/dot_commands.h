@@ -47,6 +47,10 @@ std::string FeedRomanNumber(int n);
 void SetFontSlot(FormatRun& run, int slot, uint8_t font);
 void SelectFontSlot(FormatRun& run);
 void ToggleSlotStyle(FormatRun& run, uint8_t control);
+// At a paragraph's end the formatted-file writer closes a bold or italic toggle left open, so
+// that the rest prints plain: the font the widths are measured in returns to the normal one
+// there too, or every later line would break as if it were bold or italic.
+void EndOpenStyleToggles(FormatRun& run);
 void ApplyFontControl(FormatRun& run);
 // The rules of the box-drawing set: a big bold font or a contents page picks their weight.
 inline constexpr uint8_t kSingleRuleChar = 0xC4;

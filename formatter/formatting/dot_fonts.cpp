@@ -78,6 +78,14 @@ void ToggleSlotStyle(FormatRun& run, uint8_t control) {
   SelectFontSlot(run);
 }
 
+void EndOpenStyleToggles(FormatRun& run) {
+  DotState& d = run.Dot;
+  // Margin notes hold the line back, and the writer then carries the toggles on past it.
+  if ((d.CurrentSlot & 3) == 0 || d.CurrentSlot > 3 || run.Writer.LineBuffer.Active) return;
+  d.CurrentSlot = 0;
+  SelectFontSlot(run);
+}
+
 namespace {
 
 void ToggleStyleControl(FormatRun& run) { ToggleSlotStyle(run, run.Reader.Current); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "formatter/common/file_services.h"
 #include "formatter/common/messages.h"
 #include "formatter/common/run_messages.h"
 #include "formatter/formatting/number_argument.h"
@@ -100,8 +101,10 @@ bool OutputFile::Create(const std::string& path) {
   inMemory_ = false;
   memory_.clear();
   errno = 0;
-  const platform::FileError error =
-      file_.open(path, platform::no_drives(), platform::ReplaceOptions{false, false});
+  // A run's output is exactly the file named, never another document's of a name in another
+  // case.
+  const platform::FileError error = file_.open(ExactOutputName(path), platform::no_drives(),
+                                               platform::ReplaceOptions{false, false});
   createError_ = error;
   if (error != platform::FileError::none) {
     createCause_ = CreateCauseText(error, errno);

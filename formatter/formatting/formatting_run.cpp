@@ -123,10 +123,12 @@ void DeriveOutputNames(FormatRun& run) {
     rs.SameName = rs.ContentsMode || Upper(rs.InputName) == Upper(rs.OutputName);
   if (!rs.SameName) return;
 
+  // The document's own backup and output, never another document's of a name in another case.
   const std::string backup = ChangeFileExtension(rs.InputName, "$$$");
-  if (platform::erase_file(backup) && !rs.ContentsMode)
+  if (platform::erase_file(ExactOutputName(backup)) && !rs.ContentsMode)
     ReportInfo(run, MessageId::kDeletingFile, {backup});
-  if (platform::file_exists(rs.OutputName) && platform::rename_file(rs.OutputName, backup)) {
+  if (OutputExists(rs.OutputName) &&
+      platform::rename_file(ExactOutputName(rs.OutputName), backup)) {
     run.Messages.BackupKept = 1;
     if (!rs.ContentsMode) ReportInfo(run, MessageId::kRenamingFile, {rs.OutputName, backup});
   }
@@ -300,13 +302,13 @@ void FormatOneFile(FormatRun& run) {
     } else if (!writeFailed) {  // a failed run leaves the older volumes as they were
       // A work file of the run, made anew by the next one: a volume that will not go (or that
       // this run did not make) takes nothing from the document.
-      (void)platform::erase_file(volume);
+      (void)platform::erase_file(ExactOutputName(volume));
     }
   }
   // The backup is the only copy of the old file until a run has completed: any stop (errors,
   // the user, a write error) keeps it.
   if (rs.SameName && rs.InputName.find('$') != std::string::npos && !Stopped(run)) {
-    if (platform::erase_file(rs.InputName) && !rs.ContentsMode)
+    if (platform::erase_file(ExactOutputName(rs.InputName)) && !rs.ContentsMode)
       ReportInfo(run, MessageId::kDeletingFile, {rs.InputName});
   }
 }

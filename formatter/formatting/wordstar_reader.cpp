@@ -478,6 +478,7 @@ void DispatchCharacter(FormatRun& run) {
       } else if (run.CurrentStream == kTextStream || !r.NoteLineEnded) {
         if (run.CurrentStream == kNotesStream) r.NoteLineEnded = true;
         HardLineEnd(run);
+        if (run.CurrentStream == kTextStream && d.ConditionalOutput) EndOpenStyleToggles(run);
       } else {
         // A line end typed inside a note runs on: the note is broken by word breaking.
         const uint8_t next = NextSourceChar(run);

@@ -18,6 +18,7 @@
 #include <filesystem>
 
 #include "formatter/common/bilingual_texts.h"
+#include "formatter/common/file_services.h"
 #include "formatter/common/messages.h"
 #include "formatter/common/notifications.h"
 #include "formatter/common/picture_files.h"
@@ -616,7 +617,8 @@ void GraphicsFileDialog::Button2OnClick() {
   }
   std::string failure = encoded.error;
   if (encoded.ok()) {
-    const platform::FileError written = platform::replace_file_atomic(*target, encoded.bytes);
+    const platform::FileError written =
+        platform::replace_file_atomic(ExactOutputName(*target), encoded.bytes);
     if (const auto full = FullDiskText(Language(), written, *target)) {
       if (Boxes) Boxes->ShowMessageBox(*full, kBoxError);
       return;

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <deque>
 #include <filesystem>
@@ -670,6 +671,66 @@ TEST_F(TavrelCommandLineTest, ADocumentNameInTheWindowsCharacterSetIsFormattedAn
                                                   .string()),
             std::string::npos)
       << output_;
+}
+
+// Two documents whose names differ only in case stand side by side: each run writes its own
+// formatted file, PostScript file and page images, named as its document is named on disk, and
+// says the name it wrote; neither replaces the other's. A name given in another case than the
+// disk's gives outputs of the disk's spelling.
+TEST_F(TavrelCommandLineTest, DocumentsWhoseNamesDifferOnlyInCaseKeepTheirOwnOutputs) {
+  struct Document {
+    std::string name, stem, word;
+  };
+  const Document documents[] = {{"Brief.ws", "Brief", "Uppercase"},
+                                {"brief.ws", "brief", "Lowercase"}};
+  for (const Document& d : documents) WriteFile(docs_ / d.name, d.word + " letter.\r\n");
+  const auto holds = [](const fs::path& file, const std::string& word) {
+    return ReadFile(file).find(word) != std::string::npos;
+  };
+  for (const Document& d : documents) {
+    SCOPED_TRACE(d.name);
+    const fs::path fmt = docs_ / (d.stem + ".fmt");
+    const TavrelRunResult formatted = Run({d.name, "/F"});
+    ASSERT_EQ(formatted.ExitCode, kExitOk) << output_;
+    EXPECT_EQ(formatted.FormattedFile, fmt.string());
+    EXPECT_NE(output_.find("formatted file " + fmt.string() + ":"), std::string::npos) << output_;
+
+    const TavrelRunResult printed = Run({d.name, "/P"});
+    ASSERT_EQ(printed.ExitCode, kExitOk) << output_;
+    EXPECT_EQ(printed.PrintedFile, fmt.string());
+    EXPECT_EQ(printed.PrintOutput, (docs_ / (d.stem + ".ps")).string());
+    EXPECT_NE(output_.find("PostScript file " + (docs_ / (d.stem + ".ps")).string() + ":"),
+              std::string::npos)
+        << output_;
+
+    const TavrelRunResult pages = Run({d.name, "/P"}, platform::kPngPrinterName);
+    ASSERT_EQ(pages.ExitCode, kExitOk) << output_;
+    EXPECT_EQ(pages.PrintOutput, (docs_ / (d.stem + "_pages")).string());
+    ASSERT_EQ(pages.PrintedFiles.size(), 1u);
+    EXPECT_EQ(fs::path(pages.PrintedFiles[0]).parent_path(), docs_ / (d.stem + "_pages"));
+  }
+  for (const Document& d : documents) {
+    SCOPED_TRACE(d.name);
+    const std::string other = (&d == &documents[0] ? documents[1] : documents[0]).word;
+    for (const char* ext : {".fmt", ".ps"}) {
+      EXPECT_TRUE(holds(docs_ / (d.stem + ext), d.word)) << ext;
+      EXPECT_FALSE(holds(docs_ / (d.stem + ext), other)) << ext;
+    }
+    EXPECT_TRUE(fs::is_directory(docs_ / (d.stem + "_pages")));
+  }
+
+  WriteFile(docs_ / "Letter.ws", "Spelled letter.\r\n");
+  const TavrelRunResult formatted = Run({"LETTER.WS", "/F"});
+  ASSERT_EQ(formatted.ExitCode, kExitOk) << output_;
+  EXPECT_EQ(formatted.FormattedFile, (docs_ / "Letter.fmt").string());
+  ASSERT_EQ(Run({"letter.ws", "/P"}).ExitCode, kExitOk) << output_;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(docs_))
+    if (entry.path().stem().string() == "Letter" || entry.path().stem().string() == "LETTER" ||
+        entry.path().stem().string() == "letter")
+      names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Letter.fmt", "Letter.ps", "Letter.ws"}));
 }
 
 // The process's current folder has a non-ASCII name too: a relative name is found there, and

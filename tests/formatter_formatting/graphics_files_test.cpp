@@ -195,5 +195,25 @@ TEST_F(GraphicsCharRunTest, MissingPictureIsReportedAndTheLineCopied) {
       << MessageLines()[0];
 }
 
+// An enhanced metafile whose header's description runs past its record and the file (the input
+// the fuzz target kept) is refused before the drawing library reads it: as a picture of ".BM"
+// and as a graphics character of ".GR", the run names it and goes on.
+TEST_F(GraphicsCharRunTest, AHostileMetafileIsRefusedAndNamed) {
+  WriteFileBytes(dir_ / "pic.emf", ReadFileBytes(fs::path(CORVINA_SOURCE_DIR) / "fuzz" / "corpus" /
+                                                 "metafile_fuzz" / "description-past-header.emf"));
+  const std::string fmt = Body(Format("doc.ws", ".FG ON\r\n.BM pic.emf\r\nText after.\r\n"));
+  EXPECT_NE(fmt.find("Text after."), std::string::npos) << Readable(fmt);
+  ASSERT_EQ(MessageLines().size(), 1u);
+  EXPECT_NE(MessageLines()[0].find("Graphics file pic.emf coudn't be interpreted correctly."),
+            std::string::npos)
+      << MessageLines()[0];
+
+  list_.Clear();
+  Format("doc.ws", ".GR@ pic.emf\r\nx @ y\r\n");
+  ASSERT_EQ(MessageLines().size(), 1u);
+  EXPECT_NE(MessageLines()[0].find("damaged enhanced metafile header"), std::string::npos)
+      << MessageLines()[0];
+}
+
 }  // namespace
 }  // namespace tavrel::testing

@@ -257,5 +257,94 @@ TEST_F(HeldTextPropertyTest, HardLineEndsStayBetweenTheSameCharacters) {
   }
 }
 
+// A print toggle left open ends with its paragraph, in the printed text and in the measuring:
+// over random documents (paragraphs, headings between them, bold words) where one paragraph
+// leaves bold, italic or underline open at a random word, every line after that paragraph is
+// the line of the same document with the toggle closed at the paragraph's end, toggle bytes
+// aside. Bold and italic are wider than the normal font here, so a line measured in the wrong
+// one breaks elsewhere.
+TEST_F(HeldTextPropertyTest, AToggleLeftOpenIsNotMeasuredPastItsParagraph) {
+  const std::array<uint8_t, 256> normal = ProportionalWidths();
+  std::vector<FixedWidthFont> fonts;
+  for (char prefix : {'\0', '"', '\'', '&'}) {
+    for (char letter : {'C', 'H'}) {
+      FixedWidthFont f;
+      f.FontNumber = FontCharToNumberForTest(letter, prefix);
+      f.FaceName = letter == 'C' ? "Courier New" : "Times New Roman";
+      f.Size = 12;
+      f.Width = 12;
+      // Bold adds 3 dots to a letter, italic 2, both 5.
+      const int wider =
+          (prefix == '"' ? 3 : 0) + (prefix == '\'' ? 2 : 0) + (prefix == '&' ? 5 : 0);
+      for (int c = 0; c < 256; ++c) f.Overrides[c] = normal[c] + (c > ' ' && c < 127 ? wider : 0);
+      fonts.push_back(f);
+    }
+  }
+  printer_ = BuildFixedWidthPrinterData(120, "Test printer", fonts.data(), fonts.size());
+  const std::string levels = "1. Level\r\n1. HEADING\r\n2. Level\r\n1.1 HEADING\r\n";
+  WriteFileBytes(dir_ / "Headings.ws", levels);
+  WriteFileBytes(dir_ / "Gliform.ws", levels);
+
+  // The formatted text cut at its hard line ends, print toggles left out.
+  const auto hardLines = [this](const std::string& document) {
+    const std::string body = Body(Format("t.ws", document));
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; at < body.size(); at = end + 2) {
+      end = body.find("\r\n", at);
+      if (end == std::string::npos) end = body.size();
+      std::string line;
+      for (char c : body.substr(at, end - at))
+        if (c != kBoldToggle && c != kItalicToggle && c != kUnderlineToggle) line += c;
+      lines.push_back(line);
+    }
+    return lines;
+  };
+
+  std::mt19937 rng(20261215);
+  const auto pick = [&rng](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(rng);
+  };
+  const char toggles[] = {static_cast<char>(kBoldToggle), static_cast<char>(kItalicToggle),
+                          static_cast<char>(kUnderlineToggle)};
+  for (int round = 0; round < 60; ++round) {
+    const char toggle = toggles[round % 3];
+    const int margin = pick(25, 75);
+    // Paragraphs, each followed by an empty line, with a heading before some of them.
+    const auto heading = [&] {
+      std::vector<Word> words = RandomParagraph(rng);
+      words.resize(std::min<std::size_t>(words.size(), 4));
+      for (Word& w : words) w.bold = false;
+      return pick(0, 2) == 0
+                 ? "." + std::to_string(pick(1, 2)) + "\r\n" + PlainLine(words, rng) + "\r\n"
+                 : std::string();
+    };
+    const int paragraphs = pick(3, 6);
+    const int open = pick(0, paragraphs - 2);
+    std::string before, after;
+    for (int p = 0; p < open; ++p)
+      before += heading() + PlainLine(RandomParagraph(rng), rng) + "\r\n\r\n";
+    std::vector<Word> words = RandomParagraph(rng);
+    for (Word& w : words) w.bold = false;
+    words[static_cast<std::size_t>(pick(0, int(words.size()) - 1))].text.insert(0, 1, toggle);
+    const std::string openParagraph = heading() + PlainLine(words, rng);
+    for (int p = open + 1; p < paragraphs; ++p)
+      after += heading() + PlainLine(RandomParagraph(rng), rng) + "\r\n\r\n";
+    const std::string start = ".RM " + std::to_string(margin) + "\r\n" + before + openParagraph;
+    const std::string leftOpen = start + "\r\n\r\n" + after;
+    const std::string closed = start + toggle + "\r\n\r\n" + after;
+    // The hard lines up to the open paragraph's end, as the document without the rest has them.
+    const std::size_t upTo = hardLines(start + toggle + "\r\n").size();
+    const std::vector<std::string> got = hardLines(leftOpen);
+    const std::vector<std::string> expected = hardLines(closed);
+    ASSERT_EQ(got.size(), expected.size()) << Readable(leftOpen);
+    ASSERT_GE(got.size(), upTo);
+    for (std::size_t line = upTo; line < got.size(); ++line)
+      ASSERT_EQ(Readable(got[line]), Readable(expected[line]))
+          << "round " << round << ", toggle " << int(toggle) << ", margin " << margin
+          << ", hard line " << line << "\n--- document\n"
+          << Readable(leftOpen);
+  }
+}
+
 }  // namespace
 }  // namespace tavrel::testing

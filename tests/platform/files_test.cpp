@@ -87,6 +87,62 @@ TEST_F(FilesTest, ExactNameWinsOverCaseVariants) {
   EXPECT_EQ(as_string(platform::read_file(at("a.TXT")).bytes), "upper");
 }
 
+// An output is exactly the file named: "Brief.fmt" and "brief.fmt" are two files, and writing
+// the one that is missing through its output path never replaces the other, whichever call
+// writes (its folder is still found in any case), while a plain name still finds the file in
+// another case, as on Windows.
+TEST_F(FilesTest, AnOutputPathNeverTakesAFileWhoseNameDiffersOnlyInCase) {
+  struct Writer {
+    const char* how;
+    std::function<bool(const std::string&)> write;  // writes "new" under the name
+  };
+  const Writer writers[] = {
+      {"open_file",
+       [](const std::string& name) {
+         platform::FilePtr f = platform::open_file(name, "wb");
+         return f && std::fputs("new", f.get()) >= 0;
+       }},
+      {"write_file",
+       [](const std::string& name) {
+         return platform::write_file(name, "new") == platform::FileError::none;
+       }},
+      {"replace_file_atomic",
+       [](const std::string& name) {
+         return platform::replace_file_atomic(name, "new") == platform::FileError::none;
+       }},
+      {"ReplacingFile",
+       [](const std::string& name) {
+         platform::ReplacingFile file;
+         return file.open(name) == platform::FileError::none &&
+                std::fputs("new", file.stream()) >= 0 && file.commit() == platform::FileError::none;
+       }},
+      {"rename_file",
+       [this](const std::string& name) {
+         WriteFile(root_ / "source", "new");
+         return platform::rename_file(at("source"), name);
+       }},
+  };
+  const std::string named = win("DOCS\\brief.fmt");
+  for (const Writer& w : writers) {
+    SCOPED_TRACE(w.how);
+    for (const bool output : {true, false}) {
+      fs::remove_all(root_ / "Docs");
+      WriteFile(root_ / "Docs" / "Brief.fmt", "old");
+      EXPECT_EQ(platform::output_path(named), at("Docs/brief.fmt"));
+      ASSERT_TRUE(
+          w.write(output ? platform::exact_disk_name(platform::output_path(named)) : named));
+      if (output || std::string(w.how) == "rename_file") {
+        EXPECT_EQ(ReadFile(root_ / "Docs" / "Brief.fmt"), "old");
+        EXPECT_EQ(ReadFile(root_ / "Docs" / "brief.fmt"), "new");
+      } else {
+        EXPECT_EQ(ReadFile(root_ / "Docs" / "Brief.fmt"), "new");
+        EXPECT_FALSE(fs::exists(root_ / "Docs" / "brief.fmt"));
+      }
+      EXPECT_FALSE(fs::exists(root_ / "DOCS"));
+    }
+  }
+}
+
 // The lookup that also gives the lstat of what it found: the same name as resolve_path gives,
 // and the entry standing under it (a link as the link), in every case of the walk.
 TEST_F(FilesTest, ResolvingWithTheEntryFound) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "platform/metafile_loader.h"
 #include "platform/picture_encoders.h"
@@ -207,6 +208,113 @@ TEST(MetafilesOnDisk, DamagedOrSizelessHeaders) {
   EXPECT_EQ(platform::read_metafile(wmf).metafile.width, 0);
   EXPECT_FALSE(platform::read_metafile("BM not a metafile").ok());
   EXPECT_FALSE(platform::load_metafile("/nonexistent/p.emf").ok());
+}
+
+void Set32(std::string& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+std::uint32_t Get32(const std::string& b, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+  return v;
+}
+
+// Where the record of `type` starts in an enhanced metafile, npos when there is none.
+std::size_t EmfRecord(const std::string& emf, std::uint32_t type) {
+  for (std::size_t at = Get32(emf, 4); at + 8 <= emf.size(); at += Get32(emf, at + 4)) {
+    if (Get32(emf, at) == type) return at;
+    if (Get32(emf, at + 4) == 0) break;
+  }
+  return std::string::npos;
+}
+
+// The metafile with a text record (ExtTextOutW) of `chars` characters whose text stands at
+// `textAt` in a record of `size` bytes, put in before its end record.
+std::string WithTextRecord(std::string emf, std::uint32_t chars, std::uint32_t textAt,
+                           std::uint32_t size) {
+  std::string record(size, '\0');
+  Set32(record, 0, 84);
+  Set32(record, 4, size);
+  Set32(record, 24, 1);  // the graphics mode
+  Set32(record, 44, chars);
+  Set32(record, 48, textAt);
+  for (std::size_t at = 76; at + 2 <= size; at += 2) record[at] = 'A';
+  const std::size_t end = EmfRecord(emf, 14);
+  emf.insert(end, record);
+  Set32(emf, 48, static_cast<std::uint32_t>(emf.size()));
+  Set32(emf, 52, Get32(emf, 52) + 1);
+  return emf;
+}
+
+// Every offset and length the drawing library follows is held to its record, and every record to
+// the file: a header whose description runs past it (the input kept in the fuzz corpus, which
+// the library read past its buffer), a pixel format or palette outside its record, records of
+// no size or running past the file, the text of a text record outside it. Each is refused as
+// damaged before it is drawn; the same file with the values in range is read.
+TEST(MetafilesOnDisk, OffsetsAndLengthsOutsideTheirRecordAreRefused) {
+  const std::string kept = corvina_test::ReadFile(
+      std::string(CORVINA_SOURCE_DIR) + "/fuzz/corpus/metafile_fuzz/description-past-header.emf");
+  ASSERT_EQ(kept.size(), 122u);
+  const platform::MetafileResult hostile = platform::read_metafile(kept);
+  EXPECT_FALSE(hostile.ok());
+  EXPECT_NE(hostile.error.find("damaged enhanced metafile header"), std::string::npos)
+      << hostile.error;
+
+  const std::string emf = platform::metafile_from_bitmap(Halves(10, 10), PictureFormat::emf).bytes;
+  ASSERT_TRUE(platform::read_metafile(emf).ok());
+  const std::uint32_t header = Get32(emf, 4);
+  const std::size_t end = EmfRecord(emf, 14);
+  ASSERT_NE(end, std::string::npos);
+  struct Field {
+    std::size_t at;
+    std::uint32_t value;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Field> fields;
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"description inside the header", {{60, 4}, {64, 80}}, false},
+      {"no description", {{60, 0}, {64, 0}}, false},
+      {"no description, at an offset past the file", {{60, 0}, {64, 0xFFFFFFF0u}}, true},
+      {"description past the header", {{60, 4}, {64, header - 4}}, true},
+      {"description past the file", {{60, 0x40000000u}, {64, 88}}, true},
+      {"description offset wrapping round", {{60, 8}, {64, 0xFFFFFFF8u}}, true},
+      {"pixel format past the header", {{88, 16}, {92, header - 8}}, header >= 100},
+      {"first record of no size", {{header + 4, 0}}, true},
+      {"first record of a size not in words", {{header + 4, 10}}, true},
+      {"first record past the file", {{header + 4, 0x7FFFFFF0u}}, true},
+      {"palette inside the end record", {{end + 8, 0}, {end + 12, 16}}, false},
+      {"palette past the end record", {{end + 8, 64}, {end + 12, 16}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string damaged = emf;
+    for (const Field& f : c.fields) Set32(damaged, f.at, f.value);
+    const platform::MetafileResult read = platform::read_metafile(damaged);
+    EXPECT_EQ(read.ok(), !c.refused) << read.error;
+    if (read.ok()) {
+      EXPECT_TRUE(platform::render_metafile(read.metafile, 20, 20).ok());
+    } else {
+      EXPECT_NE(read.error.find("damaged enhanced metafile"), std::string::npos) << read.error;
+    }
+  }
+  const platform::MetafileResult text = platform::read_metafile(WithTextRecord(emf, 2, 76, 80));
+  ASSERT_TRUE(text.ok()) << text.error;
+  EXPECT_TRUE(platform::render_metafile(text.metafile, 20, 20).ok());
+  EXPECT_FALSE(platform::read_metafile(WithTextRecord(emf, 50, 76, 80)).ok());
+  EXPECT_FALSE(platform::read_metafile(WithTextRecord(emf, 2, 0xFFFFFFFEu, 80)).ok());
+
+  // A Windows metafile's records are held to the file the same way.
+  const std::string wmf = platform::metafile_from_bitmap(Halves(10, 10), PictureFormat::wmf).bytes;
+  ASSERT_TRUE(platform::read_metafile(wmf).ok());
+  const std::size_t first = 22 + 18;
+  for (const std::uint32_t words : {0u, 2u, 0x10000000u}) {
+    std::string damaged = wmf;
+    Set32(damaged, first, words);
+    EXPECT_FALSE(platform::read_metafile(damaged).ok()) << words << " words";
+  }
 }
 
 // Four quadrants of four colours: red, blue above; green, black below.
