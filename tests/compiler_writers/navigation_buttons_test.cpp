@@ -214,7 +214,8 @@ TEST(NavigationButtonsTest, BarFontIsClosedAfterTheButtons) {
   ASSERT_EQ(b.t->IniValues.FontDefs[FontLetterIndex('B')].HtmlTag, "PRE");
   b.OnPage(1);
   const std::string bar = b.Bar(0);
-  EXPECT_EQ(bar.substr(bar.size() - 15), "</pre></font>\r\n") << bar;
+  // Closed in the reverse order of their opening.
+  EXPECT_EQ(bar.substr(bar.size() - 15), "</font></pre>\r\n") << bar;
 }
 
 std::size_t Count(const std::string& text, const std::string& part) {

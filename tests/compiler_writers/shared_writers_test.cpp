@@ -315,7 +315,8 @@ TEST(Templates, HeadingTitleStartsWithTogglesOffAndLeavesThemAsFound) {
 
 // A title of characters that go out as they stand is appended at once; every title must come
 // out as the reading road makes it (counting lines keeps a run on that road), with the same
-// marks and the reader left where it stood, in every target.
+// marks and the reader left where it stood, in every target. With soft line ends the blank of
+// the line end before the empty line that ends a title is no part of it.
 TEST(Templates, PlainHeadingTitleAsTheReadingRoadCopiesIt) {
   struct Case {
     std::string After;  // the source after ".1\r\n"
@@ -329,17 +330,17 @@ TEST(Templates, PlainHeadingTitleAsTheReadingRoadCopiesIt) {
   const std::string fifty(50, 'x');
   const Case cases[] = {
       {"Chapter 5 one two\r\n\r\nText\r\n", false, false, 'a', "Chapter 5 one two"},
-      {"Chapter 5 one two\r\n\r\nText\r\n", true, false, 'a', "Chapter 5 one two "},
-      {"Chapter 5 one two\r\n\r\nText\r\n", true, true, 0x0D, "Chapter 5 one two "},
+      {"Chapter 5 one two\r\n\r\nText\r\n", true, false, 'a', "Chapter 5 one two"},
+      {"Chapter 5 one two\r\n\r\nText\r\n", true, true, 0x0D, "Chapter 5 one two"},
       {"Chapter 5 one two\r\n\r\nText\r\n", false, false, 0x0D, "Chapter 5 one two"},
       // The soft line end joins the next line: no empty line ends the title there.
-      {"Chapter\r\ngoes on\r\n\r\n", true, false, 'a', "Chapter goes on "},
+      {"Chapter\r\ngoes on\r\n\r\n", true, false, 'a', "Chapter goes on"},
       {"Ends here.\r\nText\r\n", true, false, 'a', "Ends here."},
       // A dot line right after the heading is no part of its title.
-      {"Alpha\r\n.IN alpha\r\n\r\nText\r\n", true, false, 'a', "Alpha "},
+      {"Alpha\r\n.IN alpha\r\n\r\nText\r\n", true, false, 'a', "Alpha"},
       {"Alpha\r\n.IN alpha\r\n\r\nText\r\n", false, false, 'a', "Alpha"},
-      {fifty + "\r\n\r\n", true, true, 'a', fifty + " "},
-      {fifty.substr(1) + "\r\n\r\n", true, true, 'a', fifty.substr(1) + " "},
+      {fifty + "\r\n\r\n", true, true, 'a', fifty},
+      {fifty.substr(1) + "\r\n\r\n", true, true, 'a', fifty.substr(1)},
       {fifty + "y\r\n\r\n", false, true, 'a', fifty + "y"},
       {fifty + "yz\r\n\r\n", false, true, 'a', fifty + "y"},
       {"a\xF1"
@@ -348,20 +349,20 @@ TEST(Templates, PlainHeadingTitleAsTheReadingRoadCopiesIt) {
       {"Tom & Jerry\r\n\r\n", false, false, 'a', "Tom &amp; Jerry"},
       {"Last line", false, false, 'a', "Last line"},
       // Punctuation; a line that ends in a sentence end ends the title with soft line ends.
-      {"Manual(1) - one, two\r\n\r\nText\r\n", true, false, 'a', "Manual(1) - one, two "},
+      {"Manual(1) - one, two\r\n\r\nText\r\n", true, false, 'a', "Manual(1) - one, two"},
       {"X64: pinsrd 1:\r\n\r\nText\r\n", true, false, 0x0D, "X64: pinsrd 1:"},
       {"Run it!\r\nText\r\n", true, true, 'a', "Run it!"},
-      {"Half; done\r\ngoes on\r\n\r\n", true, false, 'a', "Half; done goes on "},
+      {"Half; done\r\ngoes on\r\n\r\n", true, false, 'a', "Half; done goes on"},
       {"a/b=c*d+e#f[g]\r\n\r\n", false, false, 'a', "a/b=c*d+e#f[g]"},
-      {"It's 'quoted'\r\n\r\n", true, false, 'a', "It's 'quoted' "},
-      {"It's 'quoted'\r\n\r\n", true, false, 'a', "Its quoted ", true},
+      {"It's 'quoted'\r\n\r\n", true, false, 'a', "It's 'quoted'"},
+      {"It's 'quoted'\r\n\r\n", true, false, 'a', "Its quoted", true},
       {"Say \"hi\" <now>\r\n\r\n", false, false, 'a', "Say \"hi\" &lt;now&gt;"},
       {"Say \"hi\" <now>\r\n\r\n", false, false, 'a', "Say hi &lt;now&gt;", true},
       // A title that starts with a dot, read at a line start, marks a dot line.
-      {".NET ways\r\n\r\n", true, false, 0x0D, ".NET ways "},
+      {".NET ways\r\n\r\n", true, false, 0x0D, ".NET ways"},
       {".NET ways\r\n\r\n", false, false, 0x0D, ".NET ways"},
       {"Manual(1): one\r\n\r\n", false, false, 'a', "Manual(1)&colon. one", false, "ipf"},
-      {"Manual(1): one\r\n\r\n", true, false, 'a', "Manual(1): one ", false, "rtftext"},
+      {"Manual(1): one\r\n\r\n", true, false, 'a', "Manual(1): one", false, "rtftext"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.After + (c.Soft ? " soft" : " hard") + (c.Limit ? " limit" : "") +
