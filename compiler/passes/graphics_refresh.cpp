@@ -43,7 +43,12 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
     if (g.Name == name) return;
   if (sp.UsedGraphicFileCount < 0xFFFF) ++sp.UsedGraphicFileCount;
   const TTargetWriter& target = Target(run);
-  const std::string destination = target.PictureCopyName(run, name);
+  // The name as messages show it, and the file on disk: in a site the copy stands under exactly
+  // the page's name, and a copy under another case of it (which the folder's lookup would take)
+  // is not the one the page names.
+  const std::string shown = target.PictureCopyName(run, name);
+  const std::string destination =
+      Traits(run).PictureCopyNameExact ? platform::exact_file_name_in_folder(shown) : shown;
   TGraphicFileInfo info;
   info.Name = name;
   info.Found = platform::file_exists(destination);
@@ -81,8 +86,7 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
         continue;
       }
       if (copy.kind == platform::CopyResult::unwritable) {
-        WriteMessage(run,
-                     {TargetFullOr(copy.written, MessageId::GraphicsFileNotCreated), destination},
+        WriteMessage(run, {TargetFullOr(copy.written, MessageId::GraphicsFileNotCreated), shown},
                      true);
         run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::OutputFileFailed));
       }
