@@ -1026,16 +1026,19 @@ bool JobControl::FontSampleEntry(std::uint8_t number, bool alternate, std::strin
   return !face.empty();
 }
 
-std::string CompilerSettingsName(const std::string& document) {
+std::string CompilerSettingsName(const std::string& document, std::uint8_t language) {
   // By the reading Tavrel starts the document with: WordStar's, whose eighth bit Skeldon
-  // clears too, or plain text in code page 850 or Windows characters.
-  static const char* const kSettingsByInputMode[] = {"tavrel.ini", "tavrel-cp850.ini",
-                                                     "tavrel-windows.ini"};
+  // clears too, or plain text in code page 850 or Windows characters; Skeldon has no switch
+  // for its language, which its settings file names, so each language has its own.
+  static const char* const kSettingsByInputMode[2][3] = {
+      {"tavrel.ini", "tavrel-cp850.ini", "tavrel-windows.ini"},
+      {"tavrel-g.ini", "tavrel-cp850-g.ini", "tavrel-windows-g.ini"}};
   const platform::ReadResult read = platform::read_file(document);
   const std::string_view start(reinterpret_cast<const char*>(read.bytes.data()),
                                read.ok() ? read.bytes.size() : 0);
   const int mode = DocumentInputMode(document, start);
-  return kSettingsByInputMode[mode >= 0 && mode < 3 ? mode : 0];
+  return kSettingsByInputMode[language == kLanguageGerman ? 1 : 0]
+                             [mode >= 0 && mode < 3 ? mode : 0];
 }
 
 void JobControl::StartCompiler(bool html) {
@@ -1047,8 +1050,8 @@ void JobControl::StartCompiler(bool html) {
   }
   // Each parameter is its own argument, so blanks in the folders do not split them; the names
   // as the disk has them (ours are in Windows characters), which Skeldon also names back.
-  std::vector<std::string> args{platform::resolve_path(
-      JoinPath(ExtractDirectoryPart(compiler), CompilerSettingsName(currentDocument_)))};
+  std::vector<std::string> args{platform::resolve_path(JoinPath(
+      ExtractDirectoryPart(compiler), CompilerSettingsName(currentDocument_, Language())))};
   if (html) args.push_back("/html");
   args.insert(args.end(), {"/q", "/hold", platform::resolve_path(currentDocument_)});
   // In the desktop's terminal the user watches the run and ends it with a key (/hold); without

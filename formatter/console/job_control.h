@@ -81,8 +81,9 @@ struct JobOutlets {
   std::function<void(const std::string&)> IndexProgress;
 };
 
-// The settings file beside Skeldon that reads a document in the characters Tavrel reads it in.
-std::string CompilerSettingsName(const std::string& document);
+// The settings file beside Skeldon that reads a document in the characters Tavrel reads it in,
+// and writes the site's texts and the run's messages in Tavrel's program language.
+std::string CompilerSettingsName(const std::string& document, std::uint8_t language);
 
 class JobControl {
  public:

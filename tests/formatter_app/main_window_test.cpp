@@ -901,6 +901,43 @@ TEST_F(MainWindowTest, TheHtmlJobWritesEveryWordAndShowsWhatSkeldonSaid) {
   EXPECT_NE(box.find("Skeldon ended with code 2"), std::string::npos) << box;
 }
 
+// Make > HTML files writes the site in Tavrel's program language: German navigation texts and
+// notes' title while Tavrel speaks German, English ones while it speaks English.
+TEST_F(MainWindowTest, TheHtmlJobWritesTheSiteInTheProgramLanguage) {
+  const struct {
+    std::uint8_t language;
+    const char* folder;
+    std::vector<std::string> words;
+    std::vector<std::string> otherWords;
+  } cases[] = {
+      {0, "en", {"Back", "Forward", "Contents", "Notes"}, {"Zur&uuml;ck", "Weiter", "Anmerkungen"}},
+      {kLanguageGerman,
+       "de",
+       {"Zur&uuml;ck", "Weiter", "Inhalt", "Anmerkungen"},
+       {"Forward", "Contents", "Notes"}},
+  };
+  MainWindow& w = Open({});
+  w.Jobs().Settings().CompilerFileName.Assign(BuiltSkeldon().string());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const fs::path folder = docs_ / c.folder;
+    fs::create_directories(folder);
+    WriteFile(folder / "orchard.ws",
+              ".FU[]\r\n.1\r\nOrchard\r\nSeven apple trees[Planted by Ilse.] stand here.\r\n"
+              ".2\r\nHarvest\r\nPickers arrive in autumn.\r\n.1\r\nCider\r\nThe press.\r\n");
+    w.Jobs().Settings().Language = c.language;
+    ASSERT_TRUE(w.Jobs().OpenDocument((folder / "orchard.ws").string()));
+    const std::string box =
+        ShownBoxText([&] { w.findChild<QAction*>("Menuitem35")->trigger(); },
+                     std::string("snapshots/tavrel-skeldon-html-") + c.folder + ".png");
+    const std::string pages = HtmlText(folder);
+    for (const std::string& word : c.words)
+      EXPECT_NE(pages.find(word), std::string::npos) << word << "\n" << box << pages;
+    for (const std::string& word : c.otherWords)
+      EXPECT_EQ(pages.find(word), std::string::npos) << word << "\n" << pages;
+  }
+}
+
 // The box shows Skeldon's run as a terminal would, in the user's letters: a document whose name
 // has an umlaut is named with it (Skeldon was given the name in Windows characters, and its
 // UTF-8 was read as Windows text), and the progress counts the run overwrites are gone.
