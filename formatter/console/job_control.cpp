@@ -266,6 +266,15 @@ void JobControl::PrepareContexts() {
   prepare_.MainWindow = outlets_.Notifier;
   prepare_.Dialog = [this](platform::PrinterList& printers) {
     if (!printers.any()) return false;
+    if (PrinterSetupDialog) {
+      // The dialog's own event loop may serve a request that prepares the fonts again: that
+      // one does not ask a second time while the first question is open.
+      if (choosingPrinter_) return false;
+      choosingPrinter_ = true;
+      const bool chosen = PrinterSetupDialog(printers);
+      choosingPrinter_ = false;
+      return chosen;
+    }
     Say(Text(MessageId::kFormattingRefersToPrinter, {printers.selected().name()}));
     return true;
   };
@@ -304,7 +313,10 @@ void JobControl::PrepareFormatFonts() {
 
 bool JobControl::Prepare(bool useCurrentPrinter, PrinterSetup& setup) {
   fontsMissing_ = false;
+  const std::string formattingPrinter = store_.Settings.FormattingPrinterName.Str();
   const bool prepared = PrepareFontsAndPrinter(useCurrentPrinter, setup, store_.Settings, prepare_);
+  if (store_.Settings.FormattingPrinterName.Str() != formattingPrinter && ShowFormattingPrinter)
+    ShowFormattingPrinter();
   // Formatting with empty font tables would measure every character as 0 dots wide.
   return prepared && !fontsMissing_;
 }

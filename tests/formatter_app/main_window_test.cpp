@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -778,6 +779,64 @@ TEST_F(MainWindowTest, AQuickReleaseByTheEditorIsNotLost) {
   ASSERT_TRUE(JobIdle(w));
   EXPECT_EQ(asked, std::vector<std::string>{"doc.fmt"});
   EXPECT_EQ(w.Jobs().LastReleaseWait.load(), JobControl::ReleaseWait::kReleased);
+}
+
+// The question which printer formatting refers to is followed by the printer set-up dialog of
+// File > Print setup, answered on the dialog itself: a cancel says that formatting cannot go on
+// and formats nothing; the printer chosen is the one formatting refers to, also in the open
+// settings notebook, and the question does not come again (not at the next format, not on the
+// notebook's format page, not after a new start).
+TEST_F(MainWindowTest, ThePrinterQuestionIsFollowedByTheSetUpDialogAndAskedOnce) {
+  printers_.add(std::make_unique<platform::Printer>("Office", platform::PrinterKind::cups));
+  printers_.add(std::make_unique<platform::Printer>("Studio", platform::PrinterKind::cups));
+  WriteFile(docs_ / "doc.ws", Pages(1));
+  const auto questions = [&] {
+    return std::count_if(boxes_.Shown.begin(), boxes_.Shown.end(), [](const gui::BoxRequest& r) {
+      return r.text.find("Please select the printer to which formatting refers to") !=
+             std::string::npos;
+    });
+  };
+  {
+    MainWindow& w = Open({"doc.ws"});
+    w.findChild<QAction*>("MenuItem20")->trigger();
+    SettingsNotebook& book = *w.Form2;
+    book.TabbedNotebook1->setCurrentIndex(kPageLayout);
+    // The format page prepares the fonts: the question, and a cancel.
+    printerSetup_.Answers = {std::nullopt};
+    book.TabbedNotebook1->setCurrentIndex(kPageFormat);
+    Serve();
+    EXPECT_EQ(questions(), 1) << boxes_.All();
+    ASSERT_EQ(printerSetup_.Shown(), 1);
+    EXPECT_EQ(printerSetup_.Offered[0], printers_.names());
+    EXPECT_TRUE(boxes_.Contains("Cannot format without this selection")) << boxes_.All();
+    EXPECT_EQ(w.Jobs().Settings().FormattingPrinterName.Str(), "");
+    // Asked again at the format, as the name still names no printer; cancelled, nothing is
+    // formatted.
+    printerSetup_.Answers = {std::nullopt};
+    EXPECT_FALSE(w.Jobs().StartFormatJob('F', ""));
+    EXPECT_EQ(printerSetup_.Shown(), 2);
+    EXPECT_FALSE(fs::exists(docs_ / "doc.fmt"));
+    // Chosen: the format goes on for that printer, which the notebook shows too.
+    printerSetup_.Answers = {std::string("Studio")};
+    Format(w);
+    EXPECT_EQ(printerSetup_.Shown(), 3);
+    EXPECT_TRUE(fs::exists(docs_ / "doc.fmt"));
+    EXPECT_EQ(w.Jobs().Settings().FormattingPrinterName.Str(), "Studio");
+    EXPECT_EQ(book.ComboBox1->currentText().toStdString(), "Studio");
+    // Not again: the next format reads the open notebook, the format page prepares the fonts.
+    Format(w);
+    book.TabbedNotebook1->setCurrentIndex(kPageLayout);
+    book.TabbedNotebook1->setCurrentIndex(kPageFormat);
+    Serve();
+    EXPECT_EQ(w.Jobs().Settings().FormattingPrinterName.Str(), "Studio");
+    book.close();
+    w.close();
+  }
+  MainWindow& w = Open({"doc.ws"});
+  Format(w);
+  EXPECT_EQ(w.Jobs().Settings().FormattingPrinterName.Str(), "Studio");
+  EXPECT_EQ(printerSetup_.Shown(), 3);
+  EXPECT_EQ(questions(), 3) << boxes_.All();
 }
 
 TEST_F(MainWindowTest, TheCompilerGetsEachParameterWholeAlsoWithBlanksInThePaths) {
