@@ -1,5 +1,8 @@
 #include "compiler/foundation/switches.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "compiler/foundation/char_conversion.h"
 #include "compiler/foundation/command_line.h"
 #include "compiler/foundation/file_names.h"
@@ -103,8 +106,13 @@ std::string GetProgramDirectory(std::string_view programPath) {
 }
 
 std::string GetProgramDirectory(const FoundationRun& run) {
-  if (run.Switches.ProgramPath.empty()) return platform::program_directory();
-  return GetProgramDirectory(run.Switches.ProgramPath);
+  const std::string& path = run.Switches.ProgramPath;
+  // A program found on the PATH is started by its bare name, and the launcher in bin/ is a
+  // link to the program in its folder: the folder is where the program file really is.
+  if (path.find_first_of("\\/") == std::string::npos) return platform::program_directory();
+  std::error_code error;
+  const std::filesystem::path real = std::filesystem::canonical(platform::native_path(path), error);
+  return error ? GetProgramDirectory(path) : GetProgramDirectory(real.string());
 }
 
 void SetDefaultCommandLines(TProgramCommands& commands, std::string_view windowsDirectory) {

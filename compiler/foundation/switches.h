@@ -130,8 +130,10 @@ std::string BannerText();
 // Appends a directory (a trailing backslash removed).
 void AddGraphicDirectory(TGraphicDirectories& dirs, std::string_view directory);
 
-// The program file's name up to, not including, its last "\" or "/".
+// The folder of the program file: of the file itself when the program was started through a
+// link or by its bare name on the PATH.
 std::string GetProgramDirectory(const FoundationRun& run);
+// The program file's name up to, not including, its last "\" or "/".
 std::string GetProgramDirectory(std::string_view programPath);
 
 // Puts the default into every empty command line; lines holding text stay.

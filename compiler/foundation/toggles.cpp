@@ -68,7 +68,7 @@ bool ChooseInternalToggleChars(ToggleTables& tables, std::string& buffer,
   for (int c = 255; c >= 128 && taken < kToggleCount; --c) {
     const auto b = static_cast<std::uint8_t>(c);
     if (used[b] || Holds(input.ToggleChars, b) || Holds(input.ListChars, b) ||
-        Holds(input.PrintedListChars, b) || b == input.IndexChar)
+        Holds(input.PrintedListChars, b) || b == input.IndexChar || Holds(input.Texts, b))
       continue;
     internal[taken++] = static_cast<char>(b);
   }
@@ -115,6 +115,15 @@ void ChooseInternalToggleChars(FoundationRun& run) {
   input.ListChars = run.Ini.ListChars;
   input.PrintedListChars = run.Ini.PrintedListChars;
   input.IndexChar = run.Ini.IndexChar;
+  const TIniSettings& ini = run.Ini;
+  std::string texts = ini.SubchapterLinkText + ini.NextChapterLinkText + ini.TextsFirstLine +
+                      ini.TextsLastLine + ini.MainChapterLinkText + ini.NotesText +
+                      ini.ContentsGeneralText + ini.ContentsTreeAltText + ini.ContentsTreeOpenText +
+                      ini.ContentsTreeCloseText + ini.FileTitle.Text + ini.MetaContent.Text +
+                      ini.StatusbarMouseover.Text + ini.StatusbarDefault.Text;
+  for (const auto& group : run.IniValues.ButtonTable)
+    for (const TButtonEntry& entry : group) texts += entry.Text;
+  input.Texts = texts;
   if (!ChooseInternalToggleChars(run.Toggles, run.Source.Data, input)) {
     WriteMessage(run, MessageId::NoFreeInternalChars, true);
     run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::SourceNotCompilable));

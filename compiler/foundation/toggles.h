@@ -47,6 +47,10 @@ struct ToggleChoiceInput {
   std::string_view ListChars;         // "list chars"
   std::string_view PrintedListChars;  // "printed listchars"
   std::uint8_t IndexChar = 0;         // "index char"
+  // The settings' texts that the pages carry (navigation, notes' title, contents): a letter of
+  // theirs, such as the umlaut of a German "Zurück", is written as that letter, not taken for a
+  // toggle.
+  std::string_view Texts;
 };
 
 // Picks twelve free characters from 255 downwards, fills ToggleCharMap and rewrites the buffer

@@ -47,7 +47,12 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
   for (const TGraphicFileInfo& g : sp.GraphicFiles)
     if (g.Name == name) return;
   if (sp.UsedGraphicFileCount < 0xFFFF) ++sp.UsedGraphicFileCount;
-  const std::string destination = target.PictureCopyName(run, name);
+  // The name as messages show it, and the file on disk: in a site the copy stands under exactly
+  // the page's name, and a copy under another case of it (which the folder's lookup would take)
+  // is not the one the page names.
+  const std::string shown = target.PictureCopyName(run, name);
+  const std::string destination =
+      Traits(run).PictureCopyNameExact ? platform::exact_file_name_in_folder(shown) : shown;
   // The copy and the picture it is made from are the project's, copied this run or not.
   run.Reporter.RefuseLogOver(destination);
   TGraphicFileInfo info;
@@ -88,8 +93,7 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
         continue;
       }
       if (copy.kind == platform::CopyResult::unwritable) {
-        WriteMessage(run,
-                     {TargetFullOr(copy.written, MessageId::GraphicsFileNotCreated), destination},
+        WriteMessage(run, {TargetFullOr(copy.written, MessageId::GraphicsFileNotCreated), shown},
                      true);
         run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::OutputFileFailed));
       }

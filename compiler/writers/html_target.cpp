@@ -806,6 +806,7 @@ constexpr TTargetTraits HtmlTraits(bool help) {
   t.LineBreakColumn = kShippedLineBreakColumn;
   t.ListItemRepeatsLinks = true;
   t.DefaultPictureExtension = ".GIF";
+  t.PictureCopyNameExact = true;
   t.TakesLastToggleDefinition = true;
   t.HasHorizontalRule = true;
   t.IncludesMarkupFiles = true;

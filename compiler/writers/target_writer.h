@@ -104,6 +104,9 @@ struct TTargetTraits {
   bool ListItemRepeatsLinks = false;
   // The extension a picture name without one gets.
   const char* DefaultPictureExtension = ".BMP";
+  // Whether a picture's copy must stand under exactly the name the output writes: a browser on
+  // a server that tells case apart does not take a file whose name differs in case for it.
+  bool PictureCopyNameExact = false;
   // Whether layout line ends are left out inside a centred block.
   bool DropsLineEndsInCentredBlock = false;
   // Whether a toggle character defined twice takes its last definition.

@@ -235,6 +235,10 @@ MainWindow::MainWindow(std::vector<std::string> args, const TavrelEnvironment& e
   auto preview = std::make_unique<PreviewSession>(notifier_, jobs_->Settings());
   preview->ShowHelp = [this](int topic) { jobs_->ShowHelpTopic(topic); };
   jobs_->AttachPreview(std::move(preview));
+  // Without a screen nobody would see the dialog: the console's user gets the printer the list
+  // has selected, and is told which.
+  if (!env_.Console)
+    jobs_->PrinterSetupDialog = [this](platform::PrinterList&) { return PrinterSetupDialog(); };
 
   BuildControls();
   BuildMenus();
@@ -1005,12 +1009,16 @@ void MainWindow::MenuSelect() { SelectDocumentFile(false); }
 
 void MainWindow::MenuPreview() { jobs_->StartPreview(); }
 
-// There is no system set-up dialog to call: a list of the printers to choose from.
 void MainWindow::MenuPrintSetup() {
   if (jobs_->PrintBusy.load()) {
     boxes_.ShowMessageBox(Say(ShellText::kWaitUntilPrintingIdle), kBoxError);
     return;
   }
+  PrinterSetupDialog();
+}
+
+// There is no system set-up dialog to call: a list of the printers to choose from.
+bool MainWindow::PrinterSetupDialog() {
   QDialog dialog(this);
   dialog.setObjectName("PrinterSetup");
   dialog.setWindowTitle(CaptionText(Say(ShellText::kPrintSetupCaption)));
@@ -1023,9 +1031,10 @@ void MainWindow::MenuPrintSetup() {
   auto* layout = new QVBoxLayout(&dialog);
   layout->addWidget(list);
   layout->addWidget(buttons);
-  if (dialog.exec() != QDialog::Accepted) return;
+  if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0) return false;
   jobs_->ChoosePrinter(list->currentRow());
   ComboBox1->setCurrentIndex(jobs_->Printers().selected_index());
+  return true;
 }
 
 void MainWindow::MenuTextAndFootnotes() { jobs_->StartFormatJob('Z', ConditionText); }

@@ -194,6 +194,9 @@ class MainWindow : public QMainWindow, private JobWindow {
   void MenuCloseEditors() { jobs_->CloseDocumentEditors(); }
   void MenuPreview();
   void MenuPrintSetup();
+  // The printers to choose from, the selected one marked; OK selects the one chosen. False when
+  // cancelled. Also the dialog that follows the question which printer formatting refers to.
+  bool PrinterSetupDialog();
   void MenuExit() { close(); }
   void MenuTextAndFootnotes();
   void MenuContents();

@@ -33,6 +33,9 @@ void ConnectNotebook(SettingsNotebook& book, JobControl& jobs, MessageBoxes& box
   jobs.ReadOpenNotebook = [&book] {
     if (book.NotebookOpen()) book.EinstellungsbuchLesen();
   };
+  jobs.ShowFormattingPrinter = [&book] {
+    if (book.NotebookOpen()) book.ShowFormattingPrinter();
+  };
 }
 
 }  // namespace tavrel

@@ -266,6 +266,15 @@ void JobControl::PrepareContexts() {
   prepare_.MainWindow = outlets_.Notifier;
   prepare_.Dialog = [this](platform::PrinterList& printers) {
     if (!printers.any()) return false;
+    if (PrinterSetupDialog) {
+      // The dialog's own event loop may serve a request that prepares the fonts again: that
+      // one does not ask a second time while the first question is open.
+      if (choosingPrinter_) return false;
+      choosingPrinter_ = true;
+      const bool chosen = PrinterSetupDialog(printers);
+      choosingPrinter_ = false;
+      return chosen;
+    }
     Say(Text(MessageId::kFormattingRefersToPrinter, {printers.selected().name()}));
     return true;
   };
@@ -304,7 +313,10 @@ void JobControl::PrepareFormatFonts() {
 
 bool JobControl::Prepare(bool useCurrentPrinter, PrinterSetup& setup) {
   fontsMissing_ = false;
+  const std::string formattingPrinter = store_.Settings.FormattingPrinterName.Str();
   const bool prepared = PrepareFontsAndPrinter(useCurrentPrinter, setup, store_.Settings, prepare_);
+  if (store_.Settings.FormattingPrinterName.Str() != formattingPrinter && ShowFormattingPrinter)
+    ShowFormattingPrinter();
   // Formatting with empty font tables would measure every character as 0 dots wide.
   return prepared && !fontsMissing_;
 }
@@ -1028,16 +1040,19 @@ bool JobControl::FontSampleEntry(std::uint8_t number, bool alternate, std::strin
   return !face.empty();
 }
 
-std::string CompilerSettingsName(const std::string& document) {
+std::string CompilerSettingsName(const std::string& document, std::uint8_t language) {
   // By the reading Tavrel starts the document with: WordStar's, whose eighth bit Skeldon
-  // clears too, or plain text in code page 850 or Windows characters.
-  static const char* const kSettingsByInputMode[] = {"tavrel.ini", "tavrel-cp850.ini",
-                                                     "tavrel-windows.ini"};
+  // clears too, or plain text in code page 850 or Windows characters; Skeldon has no switch
+  // for its language, which its settings file names, so each language has its own.
+  static const char* const kSettingsByInputMode[2][3] = {
+      {"tavrel.ini", "tavrel-cp850.ini", "tavrel-windows.ini"},
+      {"tavrel-g.ini", "tavrel-cp850-g.ini", "tavrel-windows-g.ini"}};
   const platform::ReadResult read = platform::read_file(document);
   const std::string_view start(reinterpret_cast<const char*>(read.bytes.data()),
                                read.ok() ? read.bytes.size() : 0);
   const int mode = DocumentInputMode(document, start);
-  return kSettingsByInputMode[mode >= 0 && mode < 3 ? mode : 0];
+  return kSettingsByInputMode[language == kLanguageGerman ? 1 : 0]
+                             [mode >= 0 && mode < 3 ? mode : 0];
 }
 
 void JobControl::StartCompiler(bool html) {
@@ -1049,8 +1064,8 @@ void JobControl::StartCompiler(bool html) {
   }
   // Each parameter is its own argument, so blanks in the folders do not split them; the names
   // as the disk has them (ours are in Windows characters), which Skeldon also names back.
-  std::vector<std::string> args{platform::resolve_path(
-      JoinPath(ExtractDirectoryPart(compiler), CompilerSettingsName(currentDocument_)))};
+  std::vector<std::string> args{platform::resolve_path(JoinPath(
+      ExtractDirectoryPart(compiler), CompilerSettingsName(currentDocument_, Language())))};
   if (html) args.push_back("/html");
   args.insert(args.end(), {"/q", "/hold", platform::resolve_path(currentDocument_)});
   // In the desktop's terminal the user watches the run and ends it with a key (/hold); without

@@ -81,8 +81,9 @@ struct JobOutlets {
   std::function<void(const std::string&)> IndexProgress;
 };
 
-// The settings file beside Skeldon that reads a document in the characters Tavrel reads it in.
-std::string CompilerSettingsName(const std::string& document);
+// The settings file beside Skeldon that reads a document in the characters Tavrel reads it in,
+// and writes the site's texts and the run's messages in Tavrel's program language.
+std::string CompilerSettingsName(const std::string& document, std::uint8_t language);
 
 class JobControl {
  public:
@@ -124,6 +125,13 @@ class JobControl {
   // Reads the settings notebook into the settings when it is open, so that a job starts
   // with what is on screen.
   std::function<void()> ReadOpenNotebook;
+  // Shows the printer formatting refers to in the settings notebook when it is open, once the
+  // user has chosen it: what the notebook showed before would be read back over the choice.
+  std::function<void()> ShowFormattingPrinter;
+  // The printer set-up dialog (File > Print setup) that follows the question which printer
+  // formatting refers to: the user selects one of the list; false when cancelled. The window
+  // sets it; without a window there is none, and the printer the list has selected is taken.
+  std::function<bool(platform::PrinterList& printers)> PrinterSetupDialog;
   bool StartPrintJob(bool postScript);
   bool StartPrintThread(const std::string& pageList, bool postScript);
 
@@ -290,6 +298,8 @@ class JobControl {
   // print to that stand-in is refused until the user chooses a printer.
   std::string namedPrinterMissing_;
   const platform::Printer* standInPrinter_ = nullptr;
+  // The printer set-up dialog of the question is open.
+  bool choosingPrinter_ = false;
   // Each thread has its own fonts and printer data, prepared before it starts, so preparing
   // one job never changes what a running one reads.
   // Each setup holds three records of 70 kB: the ones a run may never need are made when

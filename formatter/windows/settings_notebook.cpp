@@ -798,6 +798,10 @@ void SettingsNotebook::FillPrinters(QComboBox* box, const std::string& field) {
   box->setCurrentText(CaptionText(field));
 }
 
+void SettingsNotebook::ShowFormattingPrinter() {
+  FillPrinters(ComboBox1, settings_->FormattingPrinterName.Str());
+}
+
 void SettingsNotebook::EnableHyphenationGroups() {
   GroupBox1->setEnabled(RadioButton3->isChecked());
   GroupBox2->setEnabled(RadioButton4->isChecked());

@@ -88,6 +88,8 @@ class SettingsNotebook : public SecondaryForm {
   void EinstellungsbuchLesen();
   void Timer1OnTimer();
   bool NotebookOpen() const { return notebookOpen_; }
+  // The printer formatting refers to, chosen elsewhere while the notebook is open, in its list.
+  void ShowFormattingPrinter();
 
   static constexpr int kMetafileDpis[5] = {150, 300, 600, 720, 1500};
   struct TexLanguage {

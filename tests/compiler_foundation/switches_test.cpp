@@ -2,10 +2,15 @@
 // the graphics directory helpers, the default command lines and the end-of-run sound.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "compiler/foundation/foundation_run.h"
 #include "compiler/foundation/switches.h"
+#include "platform/files.h"
 #include "platform/system.h"
 #include "tests/support/compiler_test_run.h"
+#include "tests/support/test_support.h"
 
 using namespace skeldon;
 
@@ -170,6 +175,29 @@ TEST(GraphicDirectories, AddAndProgramDirectory) {
   FoundationTestRun r(ProgramStartRun());
   r->Switches.ProgramPath = "/opt/corvina/skeldon";
   EXPECT_EQ(GetProgramDirectory(*r), "/opt/corvina");
+}
+
+// [SKELDONDIR] is the folder the program file is in: started through the launcher in bin/, a
+// link to it, or by its bare name from the PATH, as the installed suite starts it.
+TEST(GraphicDirectories, TheProgramDirectoryIsWhereTheProgramFileIs) {
+  corvina_test::TempDir dir("program-directory");
+  const std::filesystem::path program = dir.Path() / "suite" / "Tavrel" / "skeldon";
+  std::filesystem::create_directories(program.parent_path());
+  std::filesystem::create_directories(dir.Path() / "bin");
+  corvina_test::WriteFile(program, "");
+  std::filesystem::create_symlink("../suite/Tavrel/skeldon", dir.Path() / "bin" / "skeldon");
+  const std::string real = std::filesystem::canonical(program.parent_path()).string();
+  const struct {
+    std::string path;
+    std::string directory;
+  } cases[] = {{program.string(), real},
+               {(dir.Path() / "bin" / "skeldon").string(), real},
+               {"skeldon", platform::program_directory()}};
+  for (const auto& c : cases) {
+    FoundationTestRun r(ProgramStartRun());
+    r->Switches.ProgramPath = c.path;
+    EXPECT_EQ(GetProgramDirectory(*r), c.directory) << c.path;
+  }
 }
 
 struct SoundCase {

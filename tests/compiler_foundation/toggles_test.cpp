@@ -161,6 +161,56 @@ TEST_F(ToggleRunTest, RunMapsSourceAndButtonTexts) {
   EXPECT_FALSE(run->Toggles.IsInternalToggleChar['*']);
 }
 
+// The letters of the settings' texts that the pages carry (a German ini's "Zurück", "Nächstes
+// Kapitel", "Anmerkungen" in Windows characters or in code page 850) are written as letters:
+// none of them is taken for an internal toggle, whichever setting holds it.
+TEST_F(ToggleRunTest, TheSettingsTextsKeepTheirLetters) {
+  const struct {
+    const char* setting;
+    std::string TIniSettings::*text;
+  } texts[] = {
+      {"text for first line", &TIniSettings::TextsFirstLine},
+      {"text for last line", &TIniSettings::TextsLastLine},
+      {"text for link to subchapters", &TIniSettings::SubchapterLinkText},
+      {"text for link to next chapter", &TIniSettings::NextChapterLinkText},
+      {"text for link to main chapter", &TIniSettings::MainChapterLinkText},
+      {"notes text", &TIniSettings::NotesText},
+      {"contents general text", &TIniSettings::ContentsGeneralText},
+      {"contents tree", &TIniSettings::ContentsTreeOpenText},
+  };
+  for (const auto& t : texts) {
+    for (const char* letters : {"Zur\xFC"
+                                "ck N\xE4"
+                                "chstes",
+                                "Zur\x81"
+                                "ck N\x84"
+                                "chstes"}) {
+      SCOPED_TRACE(t.setting);
+      FoundationTestRun r{ConstructedRun(RunFolder::kPrivate)};
+      r->Source.Data = "plain text";
+      r->Ini.ToggleChars = kUserToggles;
+      r->Ini.*t.text = letters;
+      ChooseInternalToggleChars(*r);
+      BuildToggleCharTable(r->Toggles);
+      for (const char* c = letters; *c != 0; ++c)
+        EXPECT_FALSE(r->Toggles.IsInternalToggleChar[static_cast<unsigned char>(*c)])
+            << static_cast<int>(static_cast<unsigned char>(*c));
+    }
+  }
+  // A button's text too, which the run maps itself.
+  run->Source.Data = "plain text";
+  run->Ini.ToggleChars = kUserToggles;
+  run->IniValues.ButtonTable[0][0].Text =
+      "Zur\xFC"
+      "ck";
+  ChooseInternalToggleChars(*run);
+  BuildToggleCharTable(run->Toggles);
+  EXPECT_FALSE(run->Toggles.IsInternalToggleChar[0xFC]);
+  EXPECT_EQ(run->IniValues.ButtonTable[0][0].Text,
+            "Zur\xFC"
+            "ck");
+}
+
 TEST(ToggleHelpersTest, MapUpperCaseAndBuckets) {
   ToggleTables tables;
   tables.ToggleCharMap['*'] = 0xF0;

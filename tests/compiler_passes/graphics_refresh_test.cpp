@@ -8,6 +8,7 @@
 #include "compiler/passes/graphics_refresh.h"
 #include "compiler/writers/summary_page.h"
 #include "tests/support/compiler_test_support.h"
+#include "tests/support/test_support.h"
 
 using namespace skeldon;
 
@@ -42,6 +43,43 @@ TEST_F(GraphicsRefresh, PictureIsCopiedAndItsSizeShown) {
       << page;
   EXPECT_EQ(GetGraphicSizeKb(*m, "LOGO.GIF"), 2);
   EXPECT_EQ(GetGraphicSizeKb(*m, "OTHER.GIF"), 0xFFFF);
+}
+
+// The page names a picture in the case the settings give names; the picture on disk may be
+// written in any case, and a copy already in the output directory under another case of the
+// name is not the one the page names: the copy stands under exactly the page's name.
+TEST_F(GraphicsRefresh, TheCopyHasTheNameThePageUsesWhateverTheCaseOnDisk) {
+  const struct {
+    const char* named;     // in the .BM line
+    const char* onDisk;    // in the graphic path
+    const char* oldCopy;   // already in the output directory ("" none)
+    const char* pageName;  // in the page and in the output directory
+  } cases[] = {
+      {"Foto.bmp", "foto.BMP", "", "FOTO.BMP"},
+      {"skizze.gif", "Skizze.Gif", "skizze.gif", "SKIZZE.GIF"},
+      {"PLAN.GIF", "plan.gif", "Plan.gif", "PLAN.GIF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    fs::remove_all(dir_.Path() / "DOC");
+    fs::create_directories(dir_.Path() / "DOC");
+    std::ofstream(dir_.Path() / "pics" / c.onDisk, std::ios::binary) << "new " << c.named;
+    if (*c.oldCopy != 0) std::ofstream(dir_.Path() / "DOC" / c.oldCopy, std::ios::binary) << "old";
+    TestRun m(WholeRun("html"));
+    Prepare(m);
+    const auto r = CompileText(m, Crlf(std::string(".1\nT\n\n.BM ") + c.named + "\nText\n"));
+    ASSERT_EQ(r.ExitCode, -1) << r.Console;
+    const std::string& page = FileOf(r, m->Switches.OutputDirectory + "\\N000.HTML");
+    EXPECT_NE(page.find(std::string("src=\"") + c.pageName + "\""), std::string::npos) << page;
+    bool there = false;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir_.Path() / "DOC"))
+      if (e.path().filename() == c.pageName) there = true;
+    ASSERT_TRUE(there) << c.pageName;
+    EXPECT_EQ(corvina_test::ReadFile(dir_.Path() / "DOC" / c.pageName),
+              std::string("new ") + c.named);
+    EXPECT_EQ(r.Console.find("missing"), std::string::npos) << r.Console;
+    fs::remove(dir_.Path() / "pics" / c.onDisk);
+  }
 }
 
 TEST_F(GraphicsRefresh, MissingPictureIsRecordedAndBlocksTheHelpCompiler) {

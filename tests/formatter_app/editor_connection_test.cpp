@@ -27,6 +27,7 @@
 #include "platform/window_registry.h"
 #include "tests/formatter_app/tavrel_run_fixture.h"
 #include "tests/formatter_app/window_fixture.h"
+#include "tests/support/printer_setup_responder.h"
 #include "tests/support/stand_in_editor_process.h"
 #include "tests/support/test_support.h"
 
@@ -143,6 +144,7 @@ class EditorLinkWindow : public ::testing::Test {
   fs::path program_, docs_, document_;
   platform::PrinterList printers_ = platform::PrinterList::virtual_only();
   std::vector<std::string> boxes_;
+  corvina_test::PrinterSetupResponder printerSetup_;  // OK on the printer shown
   std::unique_ptr<MainWindow> window_;
   std::vector<std::unique_ptr<StandInEditor>> editors_;
   fs::path argumentsLog_ = dir_.Path() / "arguments.txt";

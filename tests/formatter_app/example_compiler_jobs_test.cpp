@@ -4,9 +4,12 @@
 // what a reader of the output sees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formatter/console/job_control.h"
@@ -75,11 +78,14 @@ std::string ReaderText(const fs::path& folder, bool html) {
   return text;
 }
 
-// Runs the job as the window does (the settings it picks for the document, /q /hold) in the
-// document's folder; the exit code is checked, Skeldon's messages returned.
-std::string RunJob(const fs::path& folder, const std::string& document, bool html) {
+// Runs the job as the window does (the settings it picks for the document and the program
+// language, /q /hold) in the document's folder; the exit code is checked, Skeldon's messages
+// returned.
+std::string RunJob(const fs::path& folder, const std::string& document, bool html,
+                   std::uint8_t language = 0) {
   const fs::path skeldon = SKELDON_PROGRAM;
-  const fs::path ini = skeldon.parent_path() / tavrel::CompilerSettingsName(folder / document);
+  const fs::path ini =
+      skeldon.parent_path() / tavrel::CompilerSettingsName(folder / document, language);
   EXPECT_TRUE(fs::exists(ini)) << ini;
   std::vector<std::string> argv = {skeldon.string(), ini.string()};
   if (html) argv.push_back("/html");
@@ -210,6 +216,204 @@ TEST(ExampleCompilerJobs, BothJobsKeepTheLettersOfAWindowsOrCodePage850Document)
         EXPECT_NE(pages.find(c.pageMarkup), std::string::npos) << pages;
       }
     }
+  }
+}
+
+// The "src" of every image, frame and contents-tree picture on the pages of a site, also inside
+// the tree's script, where the quotes are escaped: page name and the name it uses.
+std::vector<std::pair<std::string, std::string>> Sources(const fs::path& site) {
+  static const std::regex kSource(R"re(src=\\?"([^"\\]*))re", std::regex::icase);
+  std::vector<std::pair<std::string, std::string>> sources;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(site)) {
+    if (!e.is_regular_file() || e.path().extension() != ".html") continue;
+    const std::string page = ReadFile(e.path());
+    for (std::sregex_iterator m(page.begin(), page.end(), kSource), end; m != end; ++m)
+      sources.emplace_back(fs::relative(e.path(), site).string(), (*m)[1].str());
+  }
+  return sources;
+}
+
+// Whether the name, relative to the folder, is there under exactly that name: a browser on a
+// server that tells case apart does not find "Foto.bmp" under "foto.bmp".
+bool ThereExactly(const fs::path& folder, const std::string& name) {
+  fs::path at = folder;
+  for (const fs::path& part : fs::path(name)) {
+    if (part == ".") continue;
+    bool found = false;
+    if (fs::is_directory(at))
+      for (const fs::directory_entry& e : fs::directory_iterator(at))
+        if (e.path().filename() == part) found = true;
+    if (!found) return false;
+    at /= part;
+  }
+  return fs::is_regular_file(at);
+}
+
+// Each "src" of the site's pages that is not there as a file, one a line.
+std::string MissingSources(const fs::path& site) {
+  std::string missing;
+  for (const auto& [page, name] : Sources(site))
+    if (!ThereExactly((site / page).parent_path(), name)) missing += page + ": " + name + "\n";
+  return missing;
+}
+
+bool Uses(const std::vector<std::pair<std::string, std::string>>& sources,
+          const std::string& name) {
+  return std::any_of(sources.begin(), sources.end(),
+                     [&](const auto& s) { return s.second == name; });
+}
+
+// The document's first lines as Tavrel reads it: WordStar's, Windows characters (.txt) or code
+// page 850 (.IB first).
+struct DocumentKind {
+  const char* name;
+  const char* start;
+};
+constexpr DocumentKind kDocumentKinds[] = {
+    {"bilder.ws", ""}, {"bilder.txt", ""}, {"cp850.ws", ".IB\r\n"}};
+
+// Make > HTML files on a document with pictures beside it whose names on disk differ in case
+// from what the document writes (and one that agrees), in both program languages and for each
+// reading of the document: every picture, every picture of the contents tree, is in the site
+// under the name its page uses, the same file as the one beside the document, and the run says
+// nothing is missing.
+TEST(ExampleCompilerJobs, TheHtmlJobsSiteHoldsEveryPictureItsPagesName) {
+  // Name in the document, name on disk, contents.
+  const struct {
+    const char* named;
+    const char* onDisk;
+    const char* bytes;
+  } pictures[] = {{"Foto.bmp", "Foto.bmp", "BM photo"},
+                  {"skizze.gif", "SKIZZE.GIF", "GIF89a sketch"},
+                  {"Plan.GIF", "plan.gif", "GIF89a plan"}};
+  corvina_test::TempDir dir("compiler-job-pictures");
+  for (const DocumentKind& kind : kDocumentKinds) {
+    for (const std::uint8_t language : {0, 1}) {
+      SCOPED_TRACE(std::string(kind.name) + " language " + std::to_string(language));
+      const fs::path folder = dir.Path() / (std::to_string(language) + "-" + kind.name);
+      fs::create_directories(folder);
+      std::string text = std::string(kind.start) + ".1\r\nPictures\r\nThe photo follows.\r\n.BM " +
+                         pictures[0].named + "\r\n.2\r\nSketch\r\nThe sketch:\r\n.BM " +
+                         pictures[1].named + "\r\n.2\r\nPlan\r\n.BM " + pictures[2].named +
+                         "\r\n.1\r\nMore\r\nThe end.\r\n";
+      corvina_test::WriteFile(folder / kind.name, text);
+      for (const auto& p : pictures) corvina_test::WriteFile(folder / p.onDisk, p.bytes);
+      const std::string log = RunJob(folder, kind.name, true, language);
+      const fs::path site = folder / fs::path(kind.name).stem();
+      const auto sources = Sources(site);
+      EXPECT_EQ(MissingSources(site), "") << log;
+      for (const char* tree : {"treeno.gif", "treeopen.gif", "treeclos.gif", "treempty.gif"})
+        EXPECT_TRUE(Uses(sources, tree)) << tree;
+      for (const auto& p : pictures) {
+        // The pages name the picture in small letters, as the settings' "filename appearance"
+        // asks; the copy is the picture beside the document.
+        std::string name = p.named;
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_TRUE(Uses(sources, name)) << name;
+        if (ThereExactly(site, name)) {
+          EXPECT_EQ(ReadFile(site / name), p.bytes) << name;
+        }
+      }
+      EXPECT_EQ(log.find("missing"), std::string::npos) << log;
+      EXPECT_EQ(log.find("nicht vorhanden"), std::string::npos) << log;
+    }
+  }
+}
+
+// A picture found nowhere is said, in the program language, with the run's missing-graphics
+// message; so is a picture whose copy in the site differs from the page's name only in case,
+// which is made anew under the page's name.
+TEST(ExampleCompilerJobs, TheHtmlJobSaysWhichPictureIsMissing) {
+  corvina_test::TempDir dir("compiler-job-missing-picture");
+  const struct {
+    std::uint8_t language;
+    const char* said;
+  } cases[] = {{0, "graphics file gone.gif missing."},
+               {1, "Grafik-Datei gone.gif ist noch nicht vorhanden."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.language));
+    const fs::path folder = dir.Path() / std::to_string(c.language);
+    fs::create_directories(folder / "doc");
+    corvina_test::WriteFile(folder / "doc.ws",
+                            ".1\r\nPictures\r\n.BM Gone.gif\r\n.BM Kept.gif\r\nText.\r\n");
+    corvina_test::WriteFile(folder / "Kept.gif", "GIF89a kept");
+    // An earlier copy under another case of the name, which a browser would not find.
+    corvina_test::WriteFile(folder / "doc" / "KEPT.GIF", "GIF89a old");
+    const std::string log = RunJob(folder, "doc.ws", true, c.language);
+    EXPECT_NE(log.find(c.said), std::string::npos) << log;
+    EXPECT_TRUE(ThereExactly(folder / "doc", "kept.gif"));
+    EXPECT_EQ(MissingSources(folder / "doc"), "n000.html: gone.gif\n") << log;
+  }
+}
+
+// Make > HTML files and Make > RTF file speak Tavrel's program language, for every reading of
+// the document: the navigation texts, the contents and the notes' title of the site, and the
+// run's messages. The other language's words are not there.
+TEST(ExampleCompilerJobs, BothJobsSpeakTheProgramLanguage) {
+  const struct {
+    std::uint8_t language;
+    std::vector<std::string> pageWords, otherWords;
+    const char* said;
+  } languages[] = {
+      {0,
+       {"Back", "Forward", "Contents", "Notes"},
+       {"Zur\xC3\xBC"
+        "ck",
+        "Weiter", "Anmerkungen"},
+       "Reading ini file"},
+      {1,
+       {"Zur\xC3\xBC"
+        "ck",
+        "Weiter", "Inhalt", "Anmerkungen"},
+       {"Forward", "Contents", "Notes"},
+       "Lesen der Ini-Datei"},
+  };
+  corvina_test::TempDir dir("compiler-job-language");
+  for (const DocumentKind& kind : kDocumentKinds) {
+    for (const auto& l : languages) {
+      for (const bool html : {true, false}) {
+        SCOPED_TRACE(std::string(kind.name) + " language " + std::to_string(l.language) +
+                     (html ? " /html" : " RTF"));
+        const fs::path folder =
+            dir.Path() / (std::to_string(l.language) + (html ? "-html-" : "-rtf-") + kind.name);
+        fs::create_directories(folder);
+        corvina_test::WriteFile(
+            folder / kind.name,
+            std::string(kind.start) +
+                ".FU[]\r\n.1\r\nOrchard\r\nSeven apple trees[Planted by Ilse.] stand here.\r\n"
+                ".2\r\nHarvest\r\nPickers arrive in autumn.\r\n.1\r\nCider\r\nThe press.\r\n");
+        const std::string log = RunJob(folder, kind.name, html, l.language);
+        EXPECT_NE(log.find(l.said), std::string::npos) << log;
+        if (!html) continue;
+        const std::string shown = ReaderText(folder, true);
+        for (const std::string& word : l.pageWords)
+          EXPECT_NE(shown.find(word), std::string::npos) << word << "\n" << shown;
+        for (const std::string& word : l.otherWords)
+          EXPECT_EQ(shown.find(word), std::string::npos) << word << "\n" << shown;
+      }
+    }
+  }
+}
+
+// The example projects (a manual in English, a handbook in German) compiled as their project
+// files say, each in a folder of its own: every "src" of their sites is a file there.
+TEST(ExampleCompilerJobs, TheExampleProjectsSitesHoldEveryPictureTheirPagesName) {
+  corvina_test::TempDir dir("example-project-pictures");
+  for (const char* project : {"manual", "handbuch"}) {
+    SCOPED_TRACE(project);
+    const fs::path folder = dir.Path() / project;
+    fs::copy(fs::path(CORVINA_SOURCE_DIR) / "examples" / project, folder,
+             fs::copy_options::recursive);
+    const fs::path log = dir.Path() / (std::string(project) + ".log");
+    ASSERT_EQ(corvina_test::RunProgramIn(
+                  folder.string(), {SKELDON_PROGRAM, std::string(project) + ".skj"}, log.string()),
+              0)
+        << ReadFile(log);
+    const fs::path site = folder / project;
+    const auto sources = Sources(site);
+    EXPECT_TRUE(Uses(sources, "treeno.gif")) << ReadFile(log);
+    EXPECT_TRUE(Uses(sources, "back.gif")) << "the buttons";
+    EXPECT_EQ(MissingSources(site), "") << ReadFile(log);
   }
 }
 

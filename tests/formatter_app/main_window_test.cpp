@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -796,6 +797,64 @@ TEST_F(MainWindowTest, AQuickReleaseByTheEditorIsNotLost) {
   EXPECT_EQ(w.Jobs().LastReleaseWait.load(), JobControl::ReleaseWait::kReleased);
 }
 
+// The question which printer formatting refers to is followed by the printer set-up dialog of
+// File > Print setup, answered on the dialog itself: a cancel says that formatting cannot go on
+// and formats nothing; the printer chosen is the one formatting refers to, also in the open
+// settings notebook, and the question does not come again (not at the next format, not on the
+// notebook's format page, not after a new start).
+TEST_F(MainWindowTest, ThePrinterQuestionIsFollowedByTheSetUpDialogAndAskedOnce) {
+  printers_.add(std::make_unique<platform::Printer>("Office", platform::PrinterKind::cups));
+  printers_.add(std::make_unique<platform::Printer>("Studio", platform::PrinterKind::cups));
+  WriteFile(docs_ / "doc.ws", Pages(1));
+  const auto questions = [&] {
+    return std::count_if(boxes_.Shown.begin(), boxes_.Shown.end(), [](const gui::BoxRequest& r) {
+      return r.text.find("Please select the printer to which formatting refers to") !=
+             std::string::npos;
+    });
+  };
+  {
+    MainWindow& w = Open({"doc.ws"});
+    w.findChild<QAction*>("MenuItem20")->trigger();
+    SettingsNotebook& book = *w.Form2;
+    book.TabbedNotebook1->setCurrentIndex(kPageLayout);
+    // The format page prepares the fonts: the question, and a cancel.
+    printerSetup_.Answers = {std::nullopt};
+    book.TabbedNotebook1->setCurrentIndex(kPageFormat);
+    Serve();
+    EXPECT_EQ(questions(), 1) << boxes_.All();
+    ASSERT_EQ(printerSetup_.Shown(), 1);
+    EXPECT_EQ(printerSetup_.Offered[0], printers_.names());
+    EXPECT_TRUE(boxes_.Contains("Cannot format without this selection")) << boxes_.All();
+    EXPECT_EQ(w.Jobs().Settings().FormattingPrinterName.Str(), "");
+    // Asked again at the format, as the name still names no printer; cancelled, nothing is
+    // formatted.
+    printerSetup_.Answers = {std::nullopt};
+    EXPECT_FALSE(w.Jobs().StartFormatJob('F', ""));
+    EXPECT_EQ(printerSetup_.Shown(), 2);
+    EXPECT_FALSE(fs::exists(docs_ / "doc.fmt"));
+    // Chosen: the format goes on for that printer, which the notebook shows too.
+    printerSetup_.Answers = {std::string("Studio")};
+    Format(w);
+    EXPECT_EQ(printerSetup_.Shown(), 3);
+    EXPECT_TRUE(fs::exists(docs_ / "doc.fmt"));
+    EXPECT_EQ(w.Jobs().Settings().FormattingPrinterName.Str(), "Studio");
+    EXPECT_EQ(book.ComboBox1->currentText().toStdString(), "Studio");
+    // Not again: the next format reads the open notebook, the format page prepares the fonts.
+    Format(w);
+    book.TabbedNotebook1->setCurrentIndex(kPageLayout);
+    book.TabbedNotebook1->setCurrentIndex(kPageFormat);
+    Serve();
+    EXPECT_EQ(w.Jobs().Settings().FormattingPrinterName.Str(), "Studio");
+    book.close();
+    w.close();
+  }
+  MainWindow& w = Open({"doc.ws"});
+  Format(w);
+  EXPECT_EQ(w.Jobs().Settings().FormattingPrinterName.Str(), "Studio");
+  EXPECT_EQ(printerSetup_.Shown(), 3);
+  EXPECT_EQ(questions(), 3) << boxes_.All();
+}
+
 TEST_F(MainWindowTest, TheCompilerGetsEachParameterWholeAlsoWithBlanksInThePaths) {
   const fs::path tools = dir_.Path() / "my tools";
   fs::create_directories(tools);
@@ -915,6 +974,43 @@ TEST_F(MainWindowTest, TheHtmlJobWritesEveryWordAndShowsWhatSkeldonSaid) {
                                        "snapshots/tavrel-skeldon-no-ini.png");
   EXPECT_NE(box.find("ini file not found"), std::string::npos) << box;
   EXPECT_NE(box.find("Skeldon ended with code 2"), std::string::npos) << box;
+}
+
+// Make > HTML files writes the site in Tavrel's program language: German navigation texts and
+// notes' title while Tavrel speaks German, English ones while it speaks English.
+TEST_F(MainWindowTest, TheHtmlJobWritesTheSiteInTheProgramLanguage) {
+  const struct {
+    std::uint8_t language;
+    const char* folder;
+    std::vector<std::string> words;
+    std::vector<std::string> otherWords;
+  } cases[] = {
+      {0, "en", {"Back", "Forward", "Contents", "Notes"}, {"Zur&uuml;ck", "Weiter", "Anmerkungen"}},
+      {kLanguageGerman,
+       "de",
+       {"Zur&uuml;ck", "Weiter", "Inhalt", "Anmerkungen"},
+       {"Forward", "Contents", "Notes"}},
+  };
+  MainWindow& w = Open({});
+  w.Jobs().Settings().CompilerFileName.Assign(BuiltSkeldon().string());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const fs::path folder = docs_ / c.folder;
+    fs::create_directories(folder);
+    WriteFile(folder / "orchard.ws",
+              ".FU[]\r\n.1\r\nOrchard\r\nSeven apple trees[Planted by Ilse.] stand here.\r\n"
+              ".2\r\nHarvest\r\nPickers arrive in autumn.\r\n.1\r\nCider\r\nThe press.\r\n");
+    w.Jobs().Settings().Language = c.language;
+    ASSERT_TRUE(w.Jobs().OpenDocument((folder / "orchard.ws").string()));
+    const std::string box =
+        ShownBoxText([&] { w.findChild<QAction*>("Menuitem35")->trigger(); },
+                     std::string("snapshots/tavrel-skeldon-html-") + c.folder + ".png");
+    const std::string pages = HtmlText(folder);
+    for (const std::string& word : c.words)
+      EXPECT_NE(pages.find(word), std::string::npos) << word << "\n" << box << pages;
+    for (const std::string& word : c.otherWords)
+      EXPECT_EQ(pages.find(word), std::string::npos) << word << "\n" << pages;
+  }
 }
 
 // The box shows Skeldon's run as a terminal would, in the user's letters: a document whose name

@@ -20,6 +20,7 @@
 #include "platform/gui/window_messages.h"
 #include "platform/printers.h"
 #include "tests/formatter_app/tavrel_run_fixture.h"
+#include "tests/support/printer_setup_responder.h"
 #include "tests/support/test_support.h"
 
 namespace tavrel::window_test {
@@ -127,6 +128,9 @@ class WindowFixture : public ::testing::Test {
   platform::PrinterList printers_ = platform::PrinterList::virtual_only();
   std::vector<std::string> shown_;
   std::deque<int> answers_;
+  // The printer set-up dialog after the question which printer formatting refers to: OK on the
+  // printer shown unless a test scripts its answers.
+  corvina_test::PrinterSetupResponder printerSetup_;
   std::unique_ptr<MainWindow> window_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "formatter/common/file_services.h"
 #include "formatter/common/help_lookup.h"
@@ -99,6 +100,32 @@ TEST(HelpLookupTest, InstalledHeadingHelpPutsTheTextOnTheNextLine) {
     help.ProgramDirectory = std::string(CORVINA_SOURCE_DIR) + "/data/help";
     help.Language = c.language;
     for (const char* line : {".1", ".2", ".6"}) {
+      std::int16_t panel = -1;
+      std::string text;
+      LookUpDotCommandHelp(help, line, panel, text);
+      EXPECT_NE(text.find(c.words), std::string::npos) << line << ": " << text;
+    }
+  }
+}
+
+// A picture prints over the text after it unless .FG makes room (off at the start): the help for
+// every form of the picture line, as installed, says what makes the room.
+TEST(HelpLookupTest, InstalledPictureHelpSaysWhatMakesRoomForThePicture) {
+  struct Case {
+    std::uint8_t language;
+    std::vector<const char*> lines;
+    const char* words;
+  };
+  const Case cases[] = {
+      {0, {".BM Foto.bmp", ".BM CENTER Foto.bmp", ".BM LEFT a.gif", ".BM RIGHT a.gif"}, ".FG ON"},
+      {1,
+       {".BM Foto.bmp", ".BM ZENTRIERT Foto.bmp", ".BM LINKS a.gif", ".BM RECHTS a.gif"},
+       ".FG EIN"}};
+  for (const Case& c : cases) {
+    HelpFiles help;
+    help.ProgramDirectory = std::string(CORVINA_SOURCE_DIR) + "/data/help";
+    help.Language = c.language;
+    for (const char* line : c.lines) {
       std::int16_t panel = -1;
       std::string text;
       LookUpDotCommandHelp(help, line, panel, text);

@@ -15,6 +15,7 @@ import importlib.util
 import json
 import os
 import pwd
+import re
 import shutil
 import stat
 import struct
@@ -153,7 +154,9 @@ def first_use(build, work):
     # The build folder is a program folder too.
     for name in ["tavrel", "tavrel-window", "skeldon", "do", "runbatch", "corvina_metafiles.so",
                  "Headings.ws", "Gliform.ws", "SILBAUSN.WS", "tavrel.ini", "tavrel-cp850.ini",
-                 "tavrel-windows.ini", "hyphenation/dehyph.tex", "hyphenation/ushyph.tex",
+                 "tavrel-windows.ini", "tavrel-g.ini", "tavrel-cp850-g.ini", "tavrel-windows-g.ini",
+                 "treeno.gif", "treeopen.gif", "treeclos.gif", "treempty.gif",
+                 "hyphenation/dehyph.tex", "hyphenation/ushyph.tex",
                  "DotHelpE.txt", "DotHelpG.txt", "tavdoc-e.pan", "help/tavhelp-e/topic11.html",
                  "help/tavhelp-g/topic11.html"]:
         check(os.path.isfile(os.path.join(program, name)), "program folder holds " + name)
@@ -214,6 +217,28 @@ def first_use(build, work):
                 pages += open(os.path.join(base, name), encoding="latin-1").read()
     for word in ["First chapter", "Words of a new project.", "More words here."]:
         check(word in pages, "skeldon's pages hold %r" % word)
+
+    # Make > HTML files as the window starts it, on the installed program folder's settings: the
+    # site holds every picture its pages name, the document's (named in another case than on
+    # disk) and the contents tree's.
+    pictures = os.path.join(home, "pictures")
+    os.makedirs(pictures)
+    with open(os.path.join(pictures, "Foto.bmp"), "wb") as f:
+        f.write(b"BM photo")
+    with open(os.path.join(pictures, "album.ws"), "wb") as f:
+        f.write(b".1\r\nAlbum\r\n.BM foto.BMP\r\n.2\r\nMore\r\nText.\r\n")
+    code, said = run([os.path.join(program, "skeldon"), os.path.join(program, "tavrel.ini"),
+                      "/html", "/q", "/hold", os.path.join(pictures, "album.ws")], pictures, env)
+    check(code == 0, "skeldon album.ws /html: exit code %d" % code, said)
+    site = os.path.join(pictures, "album")
+    sources = []
+    for name in os.listdir(site) if os.path.isdir(site) else []:
+        if name.endswith(".html"):
+            page = open(os.path.join(site, name), encoding="latin-1").read()
+            sources += re.findall(r'(?i)src=\\?"([^"\\]*)', page)
+    check("foto.bmp" in sources and "treeno.gif" in sources, "the pages name the pictures", said)
+    missing = [s for s in sources if s not in os.listdir(site)]
+    check(not missing, "the site holds every picture its pages name (missing: %s)" % missing, said)
 
     # The installer from the suite folder: without a display it opens no dialog and changes
     # nothing; its removal asks on the console (no terminal: No) and leaves the home as it was.

@@ -15,6 +15,7 @@
 #include "formatter/console/job_control.h"
 #include "platform/files.h"
 #include "platform/gui/message_boxes.h"
+#include "tests/support/printer_setup_responder.h"
 
 namespace {
 
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
     boxes.push_back(r.text);
     return r.choice == platform::gui::BoxChoice::ok ? platform::gui::kBoxOk : platform::gui::kBoxNo;
   });
+  // The printer formatting refers to, when asked for: the one the set-up dialog shows.
+  corvina_test::PrinterSetupResponder printerSetup;
   tavrel::TavrelEnvironment env;
   env.ProgramDirectory = argv[1];
   env.CurrentDirectory = platform::extract_file_dir(argv[2]);
