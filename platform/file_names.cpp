@@ -56,10 +56,6 @@ std::string exact_disk_name(std::string_view disk_path) {
   return std::string(disk_name_prefix) + std::string(disk_path);
 }
 
-std::string exact_file_name_in_folder(std::string_view name, const DriveTable& drives) {
-  return exact_disk_name(resolve_parent(name, drives));
-}
-
 std::string native_path(std::string_view name, const DriveTable& drives) {
   if (name.substr(0, disk_name_prefix.size()) == disk_name_prefix)
     return std::string(name.substr(disk_name_prefix.size()));

@@ -64,11 +64,6 @@ inline bool is_path_separator(char c) { return c == '/' || c == '\\'; }
 inline constexpr std::string_view disk_name_prefix = "\\\\?\\";
 // disk_name_prefix + a path on the disk.
 std::string exact_disk_name(std::string_view disk_path);
-// The folders of name resolved as resolve_path (below) does, its last component exactly as
-// written, as an exact_disk_name: a file that must stand under that very name, which a file
-// whose name differs in case does not stand in for.
-std::string exact_file_name_in_folder(std::string_view name,
-                                      const DriveTable& drives = no_drives());
 
 // The name with "\" turned into "/", the drive prefix applied and the encoding rule above;
 // no disk access.

@@ -51,8 +51,9 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
   // the page's name, and a copy under another case of it (which the folder's lookup would take)
   // is not the one the page names.
   const std::string shown = target.PictureCopyName(run, name);
-  const std::string destination =
-      Traits(run).PictureCopyNameExact ? platform::exact_file_name_in_folder(shown) : shown;
+  const std::string destination = Traits(run).PictureCopyNameExact
+                                      ? platform::exact_disk_name(platform::output_path(shown))
+                                      : shown;
   // The copy and the picture it is made from are the project's, copied this run or not.
   run.Reporter.RefuseLogOver(destination);
   TGraphicFileInfo info;
