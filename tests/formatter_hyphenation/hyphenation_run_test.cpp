@@ -245,7 +245,9 @@ TEST_F(HyphenationRunTest, HyNamesAMissingFileInADocumentThatNeverHyphenates) {
     for (const std::string& line : said)
       EXPECT_EQ(line.rfind("ERROR: Hyphenation file nosuch.tex not found (looked in: ", 0), 0u)
           << line;
-    if (*text == 'S') EXPECT_NE(fmt.find("Short."), std::string::npos) << Readable(fmt);
+    if (*text == 'S') {
+      EXPECT_NE(fmt.find("Short."), std::string::npos) << Readable(fmt);
+    }
   }
 }
 
