@@ -16,15 +16,42 @@ namespace platform {
 
 namespace {
 
-// Names that are not UTF-8 are the suite's own Windows-1252 bytes.
-std::string to_disk_encoding(std::string_view name) {
-  if (is_valid_utf8(name)) return std::string(name);
-  return code_page_to_utf8(name, CodePage::cp1252);
+bool entry_exists(const std::string& path) {
+  struct stat st;
+  return !path.empty() && ::lstat(path.c_str(), &st) == 0;
 }
 
-bool has_drive_prefix(std::string_view s) {
+// "/" for "\", and each part that is not UTF-8 read as the suite's own Windows-1252 bytes,
+// unless the disk holds that part in exactly these bytes: a name the system gave (a folder
+// listing, the current folder) reaches the same entry, never a namesake in UTF-8.
+std::string to_disk_encoding(std::string_view name) {
+  std::string s(name);
+  std::replace(s.begin(), s.end(), '\\', '/');
+  if (is_valid_utf8(s)) return s;
+  std::string out;
+  for (std::size_t pos = 0;;) {
+    const std::size_t end = s.find('/', pos);
+    const std::string_view part = std::string_view(s).substr(pos, end - pos);
+    if (is_valid_utf8(part) || entry_exists(out + std::string(part)))
+      out += part;
+    else
+      out += code_page_to_utf8(part, CodePage::cp1252);
+    if (end == std::string::npos) return out;
+    out += '/';
+    pos = end + 1;
+  }
+}
+
+bool has_drive_letter(std::string_view s) {
   return s.size() >= 2 && s[1] == ':' &&
          ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'));
+}
+
+// "x:" starts a drive only when the first part of the name is no entry of the current folder:
+// on this disk "x:g.txt" may well be a file's own name.
+bool has_drive_prefix(std::string_view s) {
+  if (!has_drive_letter(s)) return false;
+  return !entry_exists(to_disk_encoding(s.substr(0, s.find_first_of("/\\"))));
 }
 
 // Last separator, or the colon of a leading drive prefix; npos when neither.
@@ -59,7 +86,7 @@ std::string exact_disk_name(std::string_view disk_path) {
 std::string native_path(std::string_view name, const DriveTable& drives) {
   if (name.substr(0, disk_name_prefix.size()) == disk_name_prefix)
     return std::string(name.substr(disk_name_prefix.size()));
-  std::string s = to_disk_encoding(name);
+  std::string s(name);
   if (has_drive_prefix(s)) {
     std::string rest = s.substr(2);
     if (const std::string* root = drives.root(s[0])) {
@@ -75,8 +102,7 @@ std::string native_path(std::string_view name, const DriveTable& drives) {
       s = rest.empty() ? "." : rest;
     }
   }
-  std::replace(s.begin(), s.end(), '\\', '/');
-  return s;
+  return to_disk_encoding(s);
 }
 
 std::string resolve_path(std::string_view name, const DriveTable& drives) {
@@ -178,9 +204,7 @@ std::string join_path(std::string_view a, std::string_view b) {
 }
 
 bool same_file_name(std::string_view a, std::string_view b) {
-  std::string x = to_disk_encoding(a), y = to_disk_encoding(b);
-  std::replace(x.begin(), x.end(), '\\', '/');
-  std::replace(y.begin(), y.end(), '\\', '/');
+  const std::string x = to_disk_encoding(a), y = to_disk_encoding(b);
   return utf8_equal_ignore_case(x, y);
 }
 

@@ -204,6 +204,13 @@ std::string LowerCaseCp850(std::string_view text) {
   return platform::to_lower(platform::CodePage::cp850, text);
 }
 
+std::string LowerCaseFileName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
 bool ContainsText(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }

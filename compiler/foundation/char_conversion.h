@@ -72,6 +72,9 @@ void BuildCodePageTables(TCodePageTables& tables);
 
 // Code-page-850 text in lower case, as names and keys are compared.
 std::string LowerCaseCp850(std::string_view text);
+// A file name in lower case: only the ASCII letters change. A name comes in the disk's own bytes
+// (UTF-8 as a rule), which the code page's table would turn into other characters.
+std::string LowerCaseFileName(std::string_view name);
 bool ContainsText(std::string_view text, std::string_view part);
 
 // Whether the table writes ch as it stands.

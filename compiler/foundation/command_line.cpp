@@ -155,11 +155,12 @@ bool TrySwitches(WordContext& w) {
 }
 
 // The named files: ini, project, IPF input, RTF input, else a source file. A name that exists
-// on disk keeps its case (the file system is case-sensitive); others are lower-cased as written.
+// on disk keeps its case (the file system is case-sensitive); others have their ASCII letters
+// lower-cased.
 // Only the file-name part tells the kind: "/home/u/notes.ini.d/book.txt" is a source file.
-void HandleName(WordContext& w, bool exists) {
+void HandleName(WordContext& w) {
   TSwitches& sw = w.run.Switches;
-  const std::string name(exists ? w.original : w.lower);
+  const std::string name = GivenFileName(w.original);
   const std::size_t sep = LastSeparator(w.lower);
   const std::string_view filePart =
       sep == std::string_view::npos ? w.lower : w.lower.substr(sep + 1);
@@ -194,7 +195,7 @@ void HandleWord(FoundationRun& run, std::string_view word, bool mayNameEntry) {
   const bool exists = mayNameEntry && word.find_first_of("/\\") != std::string_view::npos &&
                       NamesExistingEntry(word);
   if (!exists && TrySwitches(w)) return;
-  HandleName(w, exists);
+  HandleName(w);
 }
 
 }  // namespace
@@ -263,6 +264,10 @@ void AddSourceFile(FoundationRun& run, std::string_view name) {
 
 bool NamesExistingEntry(std::string_view name) {
   return platform::file_exists(name) || platform::directory_exists(name);
+}
+
+std::string GivenFileName(std::string_view name) {
+  return NamesExistingEntry(name) ? std::string(name) : LowerCaseFileName(name);
 }
 
 }  // namespace skeldon

@@ -47,4 +47,8 @@ void AddSourceFile(FoundationRun& run, std::string_view name);
 // absolute Linux paths work beside the "/" switches.
 bool NamesExistingEntry(std::string_view name);
 
+// A name as a command line or project file gives it: as written when the disk holds it so,
+// else lower-cased (the disk is searched in any case when it is opened).
+std::string GivenFileName(std::string_view name);
+
 }  // namespace skeldon

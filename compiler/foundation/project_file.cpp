@@ -72,8 +72,8 @@ struct KeyRow {
 const KeyRow kKeyRows[] = {
     {"source file", false,
      [](LineContext& c) {
-       for (const std::string& name : SplitWords(SemicolonsToBlanks(c.lowerValue)))
-         AddSourceFile(c.run, name);
+       for (const std::string& name : SplitWords(SemicolonsToBlanks(c.value)))
+         AddSourceFile(c.run, GivenFileName(name));
      }},
     {"ini file", false,
      [](LineContext& c) { StoreText(c, c.run.Switches.IniFileName, kIniFileNameMax); }},

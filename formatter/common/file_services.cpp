@@ -40,12 +40,19 @@ bool KeptInUtf8(const std::string& name) {
   return HasHighBytes(name) && platform::is_valid_utf8(name);
 }
 
+// Whether both names reach the same entry: a name in the suite's set stands for one in UTF-8
+// only where the disk holds no other entry under the set's own bytes.
+bool SameOnDisk(const std::string& a, const std::string& b) {
+  return platform::native_path(a) == platform::native_path(b);
+}
+
 }  // namespace
 
 std::string NameFromSystem(const std::string& name) {
   if (!KeptInUtf8(name)) return name;
   const std::string converted = platform::utf8_to_code_page(name, platform::CodePage::cp1252, '\0');
-  return converted.find('\0') == std::string::npos ? converted : name;
+  return converted.find('\0') == std::string::npos && SameOnDisk(converted, name) ? converted
+                                                                                  : name;
 }
 
 std::string JoinPath(const std::string& directory, const std::string& name) {
@@ -54,9 +61,11 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
   // into UTF-8, so that the name is found and shown as named, never a mix of the two.
   std::string d = NameFromSystem(directory), n = NameFromSystem(name);
   if (KeptInUtf8(d) || KeptInUtf8(n)) {
+    // A part the system gave in other bytes than UTF-8 stays as it is: only so is it found.
     const auto toUtf8 = [](std::string& part) {
-      if (HasHighBytes(part) && !platform::is_valid_utf8(part))
-        part = platform::code_page_to_utf8(part, platform::CodePage::cp1252);
+      if (!HasHighBytes(part) || platform::is_valid_utf8(part)) return;
+      std::string converted = platform::code_page_to_utf8(part, platform::CodePage::cp1252);
+      if (SameOnDisk(converted, part)) part = std::move(converted);
     };
     toUtf8(d);
     toUtf8(n);

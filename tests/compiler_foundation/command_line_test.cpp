@@ -200,6 +200,44 @@ TEST_F(CommandLineTest, ExistingPathsAreNamesNeverSwitches) {
   EXPECT_EQ(run.console->Text, "");
 }
 
+// A bare name (no "/") of a file that is there is that file's name as the disk has it, in UTF-8
+// or in other bytes; one that is not there is lower-cased in its ASCII letters only, so that no
+// character of it becomes another.
+TEST(CommandLineNames, BareNamesReachTheirFileWhateverTheirBytes) {
+  corvina_test::TempDir dir("skeldon-names", true);
+  struct Case {
+    std::string word;
+    bool exists;
+    std::string TSwitches::*field;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"h\xC3\xB6he.ini", true, &TSwitches::IniFileName, "h\xC3\xB6he.ini"},
+      {"H\xC3\xB6he.INI", true, &TSwitches::IniFileName, "H\xC3\xB6he.INI"},
+      {"h\xE9lp.ini", true, &TSwitches::IniFileName, "h\xE9lp.ini"},
+      {"\xC3\x9C"
+       "ber.skj",
+       true, &TSwitches::ProjectFileName,
+       "\xC3\x9C"
+       "ber.skj"},
+      {"B\xC3\xA4nde.IPF", true, &TSwitches::IpfFileName, "B\xC3\xA4nde.IPF"},
+      {"\xC3\x84rger.rtf", true, &TSwitches::RtfFileName, "\xC3\x84rger.rtf"},
+      {"Guide.ini", true, &TSwitches::IniFileName, "Guide.ini"},
+      {"NEU-H\xC3\x96HE.INI", false, &TSwitches::IniFileName, "neu-h\xC3\x96he.ini"},
+      {"NEU-\xC9.SKJ", false, &TSwitches::ProjectFileName, "neu-\xC9.skj"},
+  };
+  for (const Case& c : cases) {
+    if (c.exists) corvina_test::WriteFile(dir / c.word, "x\r\n");
+    FoundationTestRun r(ProgramStartRun());
+    HandleCommandLineWord(*r, c.word);
+    EXPECT_EQ(r->Switches.*c.field, c.expected) << c.word;
+    if (c.exists) {
+      EXPECT_TRUE(platform::file_exists(r->Switches.*c.field)) << c.word;
+    }
+    std::filesystem::remove(dir / c.word);
+  }
+}
+
 TEST_F(CommandLineTest, NineteenConditionsFitTheTwentiethStops) {
   for (int i = 1; i <= 19; ++i) HandleCommandLineWord(*run, "#c" + std::to_string(i));
   EXPECT_EQ(run->Switches.ConditionCount, 19);

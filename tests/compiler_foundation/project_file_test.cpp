@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/foundation/command_line.h"
 #include "compiler/foundation/foundation_run.h"
 #include "compiler/foundation/project_file.h"
 #include "platform/files.h"
@@ -236,6 +237,42 @@ TEST_F(ProjectFileTest, AHugeLineIsShownByItsStart) {
   EXPECT_TRUE(run.ConsoleHas("line too long (at most 255 characters)!"));
   EXPECT_LT(run.Text().size(), 1000u);
   EXPECT_LT(ErrorFileText().size(), 1000u);
+}
+
+// A source file that is there is named as the disk has it, and its output folder follows that
+// name as it does from the command line; one that is not there is lower-cased in its ASCII
+// letters only, and keeps its other characters.
+TEST_F(ProjectFileTest, SourceFilesKeepTheNameTheDiskHasThem) {
+  corvina_test::TempDir dir("skeldon-project", true);
+  corvina_test::WriteFile(dir / "H\xC3\xB6he.txt", ".title x\r\n");
+  corvina_test::WriteFile(dir / "Guide.txt", ".title x\r\n");
+  corvina_test::WriteFile(dir / "caf\xE9.txt", ".title x\r\n");
+  struct Case {
+    const char* value;
+    std::vector<std::string> sources;
+    const char* outputName;
+  };
+  const Case cases[] = {
+      {"H\xC3\xB6he.txt", {"H\xC3\xB6he.txt"}, "H\xC3\xB6he"},
+      {"Guide.txt; caf\xE9.txt", {"Guide.txt", "caf\xE9.txt"}, "Guide"},
+      {"NEU.TXT; \xC3\x84RGER.TXT", {"neu.txt", "\xC3\x84rger.txt"}, "neu"},
+  };
+  for (const Case& c : cases) {
+    run.Renew();
+    ReadProjectFileText(*run, std::string("source file = ") + c.value + "\r\n");
+    EXPECT_EQ(run->Switches.SourceFiles, c.sources) << c.value;
+    EXPECT_EQ(run->Switches.OutputDirectoryName, c.outputName) << c.value;
+    EXPECT_EQ(run->Project.LineErrors, 0) << c.value;
+  }
+  // The same name from the command line gives the same output folder.
+  run.Renew();
+  HandleCommandLineWord(*run, "Guide.txt");
+  EXPECT_EQ(run->Switches.OutputDirectoryName, "Guide");
+  for (const char* name : {"H\xC3\xB6he.txt", "Guide.txt", "caf\xE9.txt"}) {
+    run.Renew();
+    ReadProjectFileText(*run, std::string("source file = ") + name + "\r\n");
+    EXPECT_TRUE(platform::file_exists(run->Switches.SourceFileName)) << name;
+  }
 }
 
 TEST_F(ProjectFileTest, KeyMatchingByContainmentInTableOrder) {

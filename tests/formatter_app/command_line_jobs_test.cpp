@@ -320,6 +320,29 @@ TEST_F(TavrelCommandLineTest, SmallDocumentsPrintWhatTheyHold) {
   }
 }
 
+// The current folder as the system names it is the folder worked in, also where its name is not
+// UTF-8 and a folder beside it has the UTF-8 name that reads the same in the Windows set: each
+// document is formatted from and into its own folder.
+TEST_F(TavrelCommandLineTest, ADocumentIsFormattedInItsOwnFolderWhateverTheFolderNamesBytes) {
+  const fs::path base = docs_;
+  const std::string latin1 = "caf\xE9", utf8 = "caf\xC3\xA9";
+  WriteFile(base / latin1 / "letter.ws", "Written in the Latin-1 folder.\r\n");
+  WriteFile(base / utf8 / "letter.ws", "Written in the UTF-8 folder.\r\n");
+  const struct {
+    std::string folder, other;
+    const char* text;
+  } cases[] = {{latin1, utf8, "Latin-1 folder"}, {utf8, latin1, "UTF-8 folder"}};
+  for (const auto& c : cases) {
+    docs_ = base / c.folder;
+    ASSERT_EQ(Run({"letter.ws", "/F"}).ExitCode, kExitOk) << output_;
+    ASSERT_TRUE(fs::exists(base / c.folder / "letter.fmt")) << c.text << "\n" << output_;
+    EXPECT_FALSE(fs::exists(base / c.other / "letter.fmt")) << c.text;
+    EXPECT_NE(ReadFile(base / c.folder / "letter.fmt").find(c.text), std::string::npos) << c.text;
+    fs::remove(base / c.folder / "letter.fmt");
+  }
+  docs_ = base;
+}
+
 TEST_F(TavrelCommandLineTest, ThePageSummaryCountsPagesNotTheLastPageNumber) {
   // Pages numbered from 10: three pages end on number 12, and the summary must still say 3.
   WriteFile(docs_ / "numbered.ws", ".PN 10\r\nFirst.\r\n.PA\r\nSecond.\r\n.PA\r\nThird.\r\n");

@@ -357,9 +357,10 @@ TEST_F(FilesTest, Windows1252NamesMeetUtf8OnDisk) {
 TEST_F(FilesTest, AnExactDiskNameReachesThatFileAlone) {
   for (const std::string& name : {std::string("a\\b.htm"), std::string("\xC4"
                                                                        "ber.htm")}) {
-    WriteFile(root_ / name, "exact");
-    // What the rules make of the name: another file, which must stay untouched.
+    // What the rules make of the name while no entry has it as written: another file, which
+    // must stay untouched.
     WriteFile(platform::native_path(at(name)), "other");
+    WriteFile(root_ / name, "exact");
     const std::string exact = platform::exact_disk_name(at(name));
     EXPECT_TRUE(platform::file_exists(exact)) << name;
     EXPECT_EQ(as_string(platform::read_file(exact).bytes), "exact") << name;
@@ -993,6 +994,46 @@ TEST(DriveTable, DrivePrefixes) {
   EXPECT_EQ(*parsed.root('d'), "/mnt/d");
   EXPECT_EQ(parsed.root('E'), nullptr);
   EXPECT_EQ(parsed.root('F'), nullptr);
+}
+
+// On this disk "x:g.txt" may be a file's own name and a folder's name may come in other bytes
+// than UTF-8: a name the disk holds as written is that entry. Only where none is there is "x:"
+// a drive and a part in other bytes the Windows set's, which reaches the UTF-8 name.
+TEST(DriveTable, AnEntryNamedAsWrittenIsThatEntry) {
+  corvina_test::TempDir dir("names", true);
+  WriteFile(dir / "x:g.txt", "colon");
+  WriteFile(dir / "g.txt", "plain");
+  WriteFile(dir / "x:dir/f1.txt", "in folder");
+  WriteFile(dir / "caf\xE9/letter.ws", "latin-1 folder");
+  WriteFile(dir / "caf\xC3\xA9/letter.ws", "utf-8 folder");
+  WriteFile(dir / "h\xC3\xB6he.txt", "utf-8 file");
+  WriteFile(dir / "mapped/g.txt", "drive x");
+  platform::DriveTable mapped;
+  ASSERT_TRUE(mapped.map('x', dir / "mapped"));
+  struct Case {
+    std::string name;
+    const char* unmapped;  // the file read without drives
+    const char* withX;     // and with x: mapped
+  };
+  const Case cases[] = {
+      {"x:g.txt", "colon", "colon"},
+      {"x:dir\\f1.txt", "in folder", "in folder"},
+      {"x:dir/f1.txt", "in folder", "in folder"},
+      {"X:g.txt", "plain", "drive x"},  // no entry of that name: the drive
+      {"caf\xE9\\letter.ws", "latin-1 folder", "latin-1 folder"},
+      {dir / "caf\xE9/letter.ws", "latin-1 folder", "latin-1 folder"},
+      {"caf\xC3\xA9/letter.ws", "utf-8 folder", "utf-8 folder"},
+      {"h\xF6he.txt", "utf-8 file", "utf-8 file"},  // typed in the Windows set
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadFile(platform::native_path(c.name)), c.unmapped) << c.name;
+    EXPECT_EQ(ReadFile(platform::native_path(c.name, mapped)), c.withX) << c.name;
+    EXPECT_TRUE(platform::file_exists(c.name)) << c.name;
+  }
+  // What is written beside such an entry lands in it, not in its namesake.
+  EXPECT_EQ(platform::output_path("x:dir\\new.txt"), "x:dir/new.txt");
+  EXPECT_EQ(platform::output_path(dir / "caf\xE9/letter.fmt"), dir / "caf\xE9/letter.fmt");
+  EXPECT_EQ(platform::output_path("x:new.txt", mapped), (dir.Path() / "mapped/new.txt").string());
 }
 
 TEST(FileNames, HelpersAcceptBothSeparators) {

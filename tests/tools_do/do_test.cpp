@@ -281,6 +281,9 @@ TEST_F(DoTest, APathThatNamesAFolderIsThatFolder) {
       {".", "a.b/", "a.b", "a.b"},
       {"sub", "../a.b", "../a.b", "a.b"},
       {"sub", "..\\a.b\\", "../a.b", "a.b"},
+      // A folder of this disk named like a drive; no drive X: is mapped.
+      {".", "x:dir", "x:dir", "x:dir"},
+      {".", "x:dir\\", "x:dir", "x:dir"},
   };
   for (const auto& f : forms) {
     const std::string at = f.Shown;
@@ -554,6 +557,7 @@ TEST_F(DoTest, DiskSpaceOfOneDriveAndOfAll) {
   space_['D'] = {1024, 4096};
   space_['E'] = {0, 1024};   // full: no line in the all-drives form
   ready_ = {'C', 'D', 'E'};  // F is not ready
+  Put("f:dir/in.txt", "a folder of drive C: named like a path on drive F:");
   struct Case {
     std::vector<std::string> Words;
     std::string Out;
@@ -565,6 +569,7 @@ TEST_F(DoTest, DiskSpaceOfOneDriveAndOfAll) {
       {{"free", "/media/d/x"}, "Free disk space 1.00 kB", 0},
       {{"diskfree", "F:"}, "Drive F: is not available.", 2},
       {{"diskfree", "f"}, "Drive F: is not available.", 2},  // the letter alone names the drive
+      {{"diskfree", "f:dir"}, "Free disk space 12.3 GB", 0},
       {{"diskinfo", "D"}, "1.00 kB free (25%) of total 4.00 kB disk space", 0},
       {{"diskinfo", "?:"},
        "Drive C: 12.3 GB free (42%) of total 29.3 GB disk space\n"

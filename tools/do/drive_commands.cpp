@@ -92,7 +92,10 @@ void ShowDriveReport(DoRun& run) {
   }
   // A drive word is its letter, with or without the colon; anything longer is a folder path.
   const std::string word = run.ParamCount() >= 2 ? run.Word(2) : std::string();
-  if ((path.size() >= 2 && path[1] == ':') || (word.size() == 1 && DriveNumberOfWord(word) > 0)) {
+  const bool driveForm = path.size() >= 2 && path[1] == ':';
+  // A folder of this disk may be named like a drive ("x:dir"): then it is that folder.
+  if ((driveForm && (DriveNumberOfWord(path) == 0 || IsDrivePath(run, path))) ||
+      (word.size() == 1 && DriveNumberOfWord(word) > 0)) {
     run.DriveNumber = DriveNumberOfWord(path);
   } else {
     // A folder path: the drive whose folder holds it.

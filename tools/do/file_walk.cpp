@@ -329,11 +329,6 @@ Opened OpenRegularFile(const DoRun& run, const std::string& name, bool listedReg
   return Opened::kPassedBy;
 }
 
-bool IsDrivePath(const std::string& path) {
-  return path.size() >= 2 && path[1] == ':' &&
-         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-}
-
 // The folder part of a path below a drive's folder with "." and ".." taken out; ".." at the
 // top stays at the top, so that no path leaves the drive. The last part (the mask) stays.
 std::string WithinDrive(const std::string& rest) {
@@ -356,9 +351,18 @@ std::string WithinDrive(const std::string& rest) {
 
 }  // namespace
 
+bool IsDrivePath(const DoRun& run, const std::string& path) {
+  if (path.size() < 2 || path[1] != ':' ||
+      !((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
+    return false;
+  // On this disk "x:dir" may be a folder's own name: only a name that is none starts a drive.
+  struct stat st;
+  return ::lstat(DiskPath(run, path.substr(0, path.find('/'))).c_str(), &st) != 0;
+}
+
 bool NamesFolder(const DoRun& run, const std::string& path) {
   std::string disk = path;
-  if (IsDrivePath(path)) {
+  if (IsDrivePath(run, path)) {
     const platform::Drive* d = platform::find_drive(run.Context.Drives, path[0]);
     if (!d) return false;
     disk = (d->root == "/" ? "" : d->root) + WithinDrive(path.substr(2));
@@ -369,7 +373,7 @@ bool NamesFolder(const DoRun& run, const std::string& path) {
 
 void WalkStartPath(DoRun& run) {
   std::string& path = run.StartPath;
-  if (IsDrivePath(path)) {
+  if (IsDrivePath(run, path)) {
     const platform::Drive* d = platform::find_drive(run.Context.Drives, path[0]);
     if (!d)
       return Fail(run, std::string("Drive ") + UpperCaseText(path.substr(0, 1)) +

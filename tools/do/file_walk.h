@@ -9,6 +9,10 @@
 
 namespace do_tool {
 
+// Whether the path starts with a drive letter and colon ("x:", "c:/docs") that names no entry of
+// the current folder.
+bool IsDrivePath(const DoRun& run, const std::string& path);
+
 // Whether the path ("./proj", "D:\\a.b") names a folder that is there; a leading drive "X:"
 // stands for that drive's folder.
 bool NamesFolder(const DoRun& run, const std::string& path);
