@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -531,6 +533,43 @@ TEST(InfoFileName, NamesTheFileAsItWasCreated) {
   const std::string shown = line.substr(10, line.size() - 10 - std::string(" created.").size());
   EXPECT_TRUE(std::filesystem::is_regular_file(r.Path(shown))) << line;
   EXPECT_EQ(shown.rfind("my.docs/", 0), 0u) << line;
+}
+
+// The summary page takes its name from the page names' casing ("Sample.htm": "Guide.htm"). A
+// file of the user's whose name differs only in case from the summary page or from a page is
+// another file, which the run leaves as it was; the console names the page the run wrote.
+TEST(InfoFileName, PagesLeaveFilesOfAnotherCaseAlone) {
+  TestRun r(ProgramStartRun(RunFolder::kCurrent));
+  std::string ini = corvina_test::ReadFile(Ini("complete.ini"));
+  const std::size_t target = ini.find("target = htmlhelp");
+  ASSERT_NE(target, std::string::npos);
+  ini.replace(target, 17, "target = html");
+  r.WriteFile("html.ini", ini);
+  r.WriteFile("guide.txt", ".1\r\nHeading\r\n\r\ntext\r\n.1\r\nMore\r\n\r\ntext\r\n");
+  RunSkeldon(r, {"guide.txt", "html.ini"});
+  std::vector<std::string> pages;
+  for (const auto& entry : std::filesystem::directory_iterator(r.Path("guide")))
+    if (entry.path().filename().string()[0] != '.') pages.push_back(entry.path().filename());
+  ASSERT_FALSE(pages.empty());
+  // Each name with the case of its letters turned.
+  const auto turned = [](std::string name) {
+    for (char& c : name)
+      c = std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c);
+    return name;
+  };
+  std::vector<std::string> users = {"GUIDE.HTM", "guide.htm"};
+  for (const std::string& page : pages)
+    if (turned(page) != page) users.push_back("guide/" + turned(page));
+  for (const std::string& user : users) r.WriteFile(user, "the user's own");
+  std::filesystem::remove(r.Path("Guide.htm"));
+  RunSkeldon(r, {"guide.txt", "html.ini"});
+  EXPECT_TRUE(r.ConsoleHas("Info file Guide.htm created.")) << r.Text();
+  for (const std::string& user : users)
+    EXPECT_EQ(corvina_test::ReadFile(r.Path(user)), "the user's own") << user;
+  ASSERT_TRUE(std::filesystem::is_regular_file(r.Path("Guide.htm"))) << r.Text();
+  EXPECT_NE(corvina_test::ReadFile(r.Path("Guide.htm")).find("HTML Project"), std::string::npos);
+  for (const std::string& page : pages)
+    EXPECT_NE(corvina_test::ReadFile(r.Path("guide/" + page)), "the user's own") << page;
 }
 
 }  // namespace
