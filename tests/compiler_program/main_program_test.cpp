@@ -363,23 +363,29 @@ TEST(RunInputFaults, MissingEmptyBinaryAndFolderFilesEndWithTheirMessageAndCodeT
   }
 }
 
-// A source named as its target's output file (any letter case) would be written over by the
-// text made from it: the run stops, says so and leaves the source as it was.
+// A source named exactly as its target's output file ("book.HPJ") would be written over by the
+// text made from it: the run stops, says so and leaves the source as it was. A source whose name
+// differs from it only in case is another file, which the run leaves as it was too.
 TEST(RunInputFaults, AnOutputFileThatIsTheSourceIsNotWrittenOver) {
   const std::string text = ".1 Heading\r\ntext\r\n";
   struct Case {
     const char* source;
     const char* target;
-  } cases[] = {{"book.hpj", "/winhelp4"}, {"book.HPJ", "/winhelp3"}};
+    bool stops;
+  } cases[] = {{"book.hpj", "/winhelp4", false}, {"book.HPJ", "/winhelp3", true}};
   for (const Case& c : cases) {
     TestRun r(ProgramStartRun(RunFolder::kCurrent));
     r.WriteFile(c.source, text);
     r->Switches.TestIfHere = true;
     const int code = RunSkeldon(r, {c.source, c.target, Ini("complete.ini")});
-    EXPECT_EQ(code, 2) << c.source << " " << c.target << "\n" << r.Text();
-    EXPECT_TRUE(r.ConsoleHas(" is the source file and is not written over. Program stopped."))
+    EXPECT_EQ(code, c.stops ? 2 : 0) << c.source << " " << c.target << "\n" << r.Text();
+    EXPECT_EQ(r.ConsoleHas(" is the source file and is not written over. Program stopped."),
+              c.stops)
         << c.source << " " << c.target << "\n"
         << r.Text();
+    if (!c.stops) {
+      EXPECT_TRUE(std::filesystem::is_regular_file(r.Path("book.HPJ")));
+    }
     std::ifstream in(r.Path(c.source), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text) << c.source;
   }
