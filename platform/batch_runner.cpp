@@ -327,8 +327,27 @@ class Runner {
     if (const std::optional<std::string_view> exact = ExactPart(name))
       return exact_disk_name((*exact)[0] == '/' ? std::string(*exact)
                                                 : directory_ + "/" + std::string(*exact));
+    return resolve_path(InFolder(name));
+  }
+  // The file a line writes, deletes or makes: the folders found as Local finds them, the last
+  // part exactly as written, so that a file whose name differs only in case stays untouched.
+  std::string LocalOutput(const std::string& name) const {
+    if (name.empty() || ExactPart(name)) return Local(name);
+    return output_path(InFolder(name));
+  }
+  // What LocalOutput gave, for a look-up that must not find another case either.
+  static std::string Exact(const std::string& local) {
+    return ExactPart(local) ? local : exact_disk_name(local);
+  }
+  // A name of a batch line counted from the batch's folder.
+  std::string InFolder(const std::string& name) const {
     const bool absolute = is_path_separator(name[0]) || (name.size() >= 2 && name[1] == ':');
-    return absolute ? resolve_path(name) : resolve_path(directory_ + "/" + name);
+    return absolute ? name : directory_ + "/" + name;
+  }
+  // The path on the disk of what Local gave: without the mark of a disk name.
+  static std::string OnDisk(const std::string& local) {
+    const std::optional<std::string_view> exact = ExactPart(local);
+    return exact ? std::string(*exact) : local;
   }
   // The path on the disk after disk_name_prefix; nothing when the name has none.
   static std::optional<std::string_view> ExactPart(std::string_view name) {
@@ -338,11 +357,7 @@ class Runner {
     return name.substr(disk_name_prefix.size());
   }
   // A folder as a program or the batch's own folder takes it: the path on the disk.
-  std::string LocalFolder(const std::string& name) const {
-    const std::string local = Local(name);
-    const std::optional<std::string_view> exact = ExactPart(local);
-    return exact ? std::string(*exact) : local;
-  }
+  std::string LocalFolder(const std::string& name) const { return OnDisk(Local(name)); }
 
   // What the console shows holds no control character of a name (of the folder the batch runs
   // in, of a page as the server lists it): each is shown escaped.
@@ -361,11 +376,12 @@ class Runner {
     const EchoLine echo = ParseEcho(rest);
     if (echo.text.empty() && echo.file.empty()) throw LineError{"echo without text"};
     if (echo.file.empty()) return Say(echo.text);
-    const std::string target = Local(echo.file);
+    const std::string output = LocalOutput(echo.file);
+    const std::string target = OnDisk(output);
     if (const auto script = ftpScripts_.find(echo.file); script != ftpScripts_.end()) {
       // The script holds the password: it stays in memory. A copy an older run left on the
       // disk goes.
-      RemoveLeftover(target);
+      RemoveLeftover(output);
       script->second = (echo.append ? script->second : std::string()) + echo.text + "\r\n";
       return;
     }
@@ -421,26 +437,27 @@ class Runner {
     // A page's exact name on the disk may hold "*" or "?": it names that one file.
     if (words.front().find_first_of("*?") != std::string::npos && !ExactPart(words.front()))
       throw LineError{"del takes no wildcards"};
-    const std::string file = Local(words.front());
+    const std::string file = LocalOutput(words.front());
     if (const auto script = ftpScripts_.find(words.front()); script != ftpScripts_.end()) {
       script->second.clear();
       return RemoveLeftover(file);
     }
-    if (!file_exists(file)) return Say("Could Not Find " + file);
+    if (!file_exists(Exact(file))) return Say("Could Not Find " + file);
     if (!erase_file(file)) Fail("cannot delete " + file);
   }
 
+  // `file` as LocalOutput gives it.
   void RemoveLeftover(const std::string& file) {
     struct stat st;
-    if (::lstat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && !erase_file(file))
+    if (::lstat(OnDisk(file).c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && !erase_file(file))
       throw LineError{"cannot delete " + file};
   }
 
   void MakeDirectory(const std::string& rest) {
     const std::vector<std::string> words = Words(rest);
     if (words.size() != 1) throw LineError{"md wants one folder"};
-    const std::string folder = Local(words.front());
-    if (directory_exists(folder))
+    const std::string folder = LocalOutput(words.front());
+    if (directory_exists(Exact(folder)))
       return Say("A subdirectory or file " + words.front() + " already exists.");
     if (!create_directory(folder)) Fail("cannot create the folder " + folder);
   }
@@ -448,7 +465,7 @@ class Runner {
   void Copy(const std::string& rest) {
     const std::vector<std::string> words = Words(rest);
     if (words.size() != 2) throw LineError{"copy wants a source and a destination"};
-    const CopyResult copy = copy_file_keeping_time(Local(words[0]), Local(words[1]));
+    const CopyResult copy = copy_file_keeping_time(Local(words[0]), LocalOutput(words[1]));
     if (!copy.ok()) Fail(copy.reason);
   }
 

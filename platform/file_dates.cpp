@@ -55,7 +55,8 @@ bool set_file_time(std::string_view name, const LocalDateTime& t, const DriveTab
   const auto at = file_time_from_local(t);
   if (!at) return false;
   const timespec times[2] = {*at, *at};
-  return ::utimensat(AT_FDCWD, resolve_path(name, drives).c_str(), times, 0) == 0;
+  // A change to the file of exactly that name, as a write is.
+  return ::utimensat(AT_FDCWD, output_path(name, drives).c_str(), times, 0) == 0;
 }
 
 }  // namespace platform

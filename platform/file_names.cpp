@@ -73,7 +73,9 @@ std::string join_disk(const std::string& base, std::string_view c) {
 std::string output_path(std::string_view name, const DriveTable& drives) {
   std::string p = native_path(name, drives);
   if (name.substr(0, disk_name_prefix.size()) == disk_name_prefix) return p;
-  std::size_t slash = p.find_last_of('/');
+  // A folder named with a trailing "/" is the last part too.
+  const std::size_t end = p.find_last_not_of('/');
+  std::size_t slash = end == std::string::npos ? std::string::npos : p.find_last_of('/', end);
   if (slash == std::string::npos) return p;
   std::string dir = slash == 0 ? "/" : resolve_path(p.substr(0, slash));
   return join_disk(dir, std::string_view(p).substr(slash + 1));

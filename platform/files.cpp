@@ -257,7 +257,8 @@ int open_input_descriptor(const std::string& disk_path, FileError& error) {
 FilePtr open_file(std::string_view name, const char* mode, FileError* error,
                   const DriveTable& drives) {
   bool writing = std::strpbrk(mode, "wa+") != nullptr;
-  std::string p = resolve_path(name, drives);
+  // A file written is the one of exactly that name, never one beside it in another case.
+  std::string p = writing ? output_path(name, drives) : resolve_path(name, drives);
   if (!writing) {
     FileError e = FileError::none;
     const int fd = open_input_descriptor(p, e);
@@ -457,7 +458,7 @@ FileError ReplacingFile::write_error() const {
 FileError ReplacingFile::open(std::string_view name, const DriveTable& drives,
                               ReplaceOptions options) {
   abandon();
-  std::string p = resolve_path(name, drives);
+  std::string p = output_path(name, drives);
   struct stat st;
   bool exists = ::lstat(p.c_str(), &st) == 0;
   if (exists && S_ISLNK(st.st_mode) && options.replace_link) {
@@ -640,11 +641,12 @@ CopyResult copy_file_keeping_time(std::string_view from, std::string_view to,
   if (read != FileError::none)
     return fail(CopyResult::unreadable,
                 "cannot read " + std::string(from) + ": " + file_error_text(read));
-  // Resolved once: the same name is checked, replaced and given the time.
-  const Named named = resolve_named(to, no_drives());
-  const std::string& target = named.path;
-  struct stat ds = named.st;
-  bool there = named.exists;
+  // Named once, exactly (a copy never lands on a file whose name differs only in case): the same
+  // name is checked, replaced and given the time.
+  const std::string target = output_path(to);
+  struct stat ds {};
+  const bool exists = ::lstat(target.c_str(), &ds) == 0;
+  bool there = exists;
   // A link is followed: the file it points to is the one replaced.
   if (there && S_ISLNK(ds.st_mode)) there = ::stat(target.c_str(), &ds) == 0;
   if (there && ds.st_dev == ss.st_dev && ds.st_ino == ss.st_ino)
@@ -658,7 +660,7 @@ CopyResult copy_file_keeping_time(std::string_view from, std::string_view to,
   CopyResult done;
   done.size = bytes.size();
   FileError made = FileError::none;
-  if (!named.exists && !options.flush && !options.private_file &&
+  if (!exists && !options.flush && !options.private_file &&
       make_new_file_whole(target, bytes, times, made))
     return made == FileError::none ? done : unwritable(made);
   ReplacingFile file;
@@ -677,25 +679,28 @@ CopyResult copy_file_keeping_time(std::string_view from, std::string_view to,
 bool rename_file(std::string_view from, std::string_view to, const DriveTable& drives) {
   std::string f = resolve_path(from, drives);
   if (!lstat_ok(f)) return false;
-  // The new name keeps its spelling, so a rename that only changes case works.
+  // The new name keeps its spelling, so a rename that only changes case works, and never
+  // replaces a file whose name differs only in case.
   std::string t = output_path(to, drives);
   return ::rename(f.c_str(), t.c_str()) == 0;
 }
 
+// Erasing and making take exactly the name given: a file or folder whose name differs only in
+// case is another one.
 bool erase_file(std::string_view name, const DriveTable& drives) {
-  std::string p = resolve_path(name, drives);
+  std::string p = output_path(name, drives);
   struct stat st;
   if (::lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
   return ::unlink(p.c_str()) == 0;
 }
 
 bool create_directory(std::string_view name, const DriveTable& drives) {
-  std::string p = resolve_path(name, drives);
+  std::string p = output_path(name, drives);
   return ::mkdir(p.c_str(), 0777) == 0;
 }
 
 bool remove_directory(std::string_view name, const DriveTable& drives) {
-  std::string p = resolve_path(name, drives);
+  std::string p = output_path(name, drives);
   return ::rmdir(p.c_str()) == 0;
 }
 

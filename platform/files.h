@@ -4,8 +4,9 @@
 // optional drive prefix "X:" (see DriveTable). When the name does not exist exactly as
 // written, each path component is looked up case-insensitively in its directory (an exact
 // match wins; among several case-insensitive matches the first in byte order wins). That holds
-// for writing too, as on Windows; a program whose outputs must never land in another file
-// whose name differs only in case names them by output_path (below). A name
+// for what is read and for the folders on the way; a file written, replaced, copied onto,
+// erased, made or renamed onto is the one of exactly its name (output_path, below), never another
+// whose name differs only in case. A name
 // given as valid UTF-8 is used as it is; any other byte string is taken as Windows-1252 (the
 // "ANSI" character set of the suite's file names) and converted to UTF-8 for the disk.
 // Names returned from the disk (find) come back in Windows-1252, characters that 1252 lacks
@@ -81,8 +82,8 @@ std::string resolve_path_lstat(std::string_view name, struct stat* st, bool* exi
 // file's own name as given, never one in another case. For a program's outputs, which must not
 // land in another file whose name differs only in case ("Brief.fmt" beside "brief.fmt" are two
 // files here): exact_disk_name(output_path(name)) reaches that file through every call of this
-// API, and a path handed to another writer (a printer, a converter) is taken from here. The
-// target of rename_file is named so.
+// API, and a path handed to another writer (a printer, a converter) is taken from here. Every
+// writing call of this API names its file so.
 std::string output_path(std::string_view name, const DriveTable& drives = no_drives());
 // resolve_path keeps the listings of at most this many folders (see folder_cache.cpp); the
 // count of those kept now, for tests.
@@ -283,11 +284,14 @@ std::string disk_folder_of(const std::string& disk_path);
 // write or the close that failed.
 FileError write_all_and_close(int fd, std::string_view bytes);
 
-// rename: false when from is missing or the rename fails. Replaces an existing file `to`
-// (POSIX rename); callers wanting Windows' "fails when target exists" check file_exists.
+// rename: false when from is missing or the rename fails. Replaces an existing file of exactly
+// the name `to` (POSIX rename); callers wanting Windows' "fails when target exists" check
+// file_exists. `from` is found as a name read is; a program renaming its own output names it by
+// exact_disk_name(output_path(...)), so that another file of that name in another case stays.
 [[nodiscard]] bool rename_file(std::string_view from, std::string_view to,
                                const DriveTable& drives = no_drives());
-// DeleteFile: false when missing, a folder, or the removal fails.
+// DeleteFile: false when missing, a folder, or the removal fails. These three take exactly the
+// last part of the name given.
 [[nodiscard]] bool erase_file(std::string_view name, const DriveTable& drives = no_drives());
 [[nodiscard]] bool create_directory(std::string_view name, const DriveTable& drives = no_drives());
 [[nodiscard]] bool remove_directory(std::string_view name, const DriveTable& drives = no_drives());

@@ -1,13 +1,14 @@
 #include "platform/printers.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -153,6 +154,21 @@ Canvas& Printer::canvas() {
   return *canvas_;
 }
 
+namespace {
+
+// A name png_page_name gives: "page", four digits or more, ".png", in exactly that case.
+bool is_png_page_name(std::string_view name) {
+  constexpr std::string_view head = "page";
+  constexpr std::string_view tail = ".png";
+  if (name.size() < head.size() + 4 + tail.size() || name.substr(0, head.size()) != head ||
+      name.substr(name.size() - tail.size()) != tail)
+    return false;
+  const std::string_view digits = name.substr(head.size(), name.size() - head.size() - tail.size());
+  return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
 std::string Printer::png_page_name(int page) const {
   char buf[32];
   std::snprintf(buf, sizeof buf, "page%04d.png", page);
@@ -274,9 +290,16 @@ bool Printer::end_png_document(std::string* error) {
   pages_.reset();
   // The pages of a longer older document that this one has not replaced. One that stays would
   // show as a page of this document: the document is not delivered as it should be.
+  // Only files named as this printer names its pages go: the mask finds names of any case and
+  // any tail, and the user's "Page-cover.PNG" beside them is no page. The written pages are
+  // known by their names, as the folder may be found under a name of another case.
   for (const DirEntry& e : find_files(join_path(output_, "page*.png"), 0)) {
-    if (std::find(written_.begin(), written_.end(), e.path) != written_.end()) continue;
-    if (!erase_file(e.path)) {
+    if (!is_png_page_name(e.disk_name)) continue;
+    if (std::any_of(written_.begin(), written_.end(), [&](const std::string& page) {
+          return extract_file_name(page) == e.disk_name;
+        }))
+      continue;
+    if (!erase_file(exact_disk_name(e.path))) {
       set_error(error, "the older page " + e.path + " cannot be removed");
       return false;
     }

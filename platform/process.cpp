@@ -247,7 +247,7 @@ SpawnResult start_program(const std::string& program, const std::vector<std::str
     steps.push_back({ChildStep::kDup, err_pipe[1], 2});
   }
   const std::string out =
-      options.output_file.empty() ? std::string() : resolve_path(options.output_file);
+      options.output_file.empty() ? std::string() : output_path(options.output_file);
   const std::string dir =
       options.working_directory.empty() ? std::string() : resolve_path(options.working_directory);
   if (!dir.empty()) steps.push_back({ChildStep::kChdir, -1, -1, dir.c_str()});

@@ -52,15 +52,6 @@ bool may_write(const std::string& p, const struct stat& st, uid_t me) {
   return ::faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
-// The key under which two names of one file meet, whatever their case.
-std::string case_key(const std::string& p) {
-  const std::u32string key = utf8_case_key(name_of(p));
-  std::string k = disk_folder_of(p);
-  k.push_back('\0');
-  k.append(reinterpret_cast<const char*>(key.data()), key.size() * sizeof(char32_t));
-  return k;
-}
-
 // A journal: a record of the run at its start, then, from kMadeListAt on, the names of the files
 // the run made where none stood, a line each, written before each file is made.
 constexpr std::size_t kMadeListAt = 4096;
@@ -318,9 +309,10 @@ bool StagedFiles::enter_folder(const std::string& folder) {
 
 FileError StagedFiles::write(std::string_view name, std::string_view bytes) {
   struct stat st;
-  bool exists = false;
-  std::string p = resolve_path_lstat(name, &st, &exists);
+  // The page of exactly that name: another whose name differs only in case is not it.
+  std::string p = output_path(name);
   if (p.empty()) return FileError::missing;
+  bool exists = ::lstat(p.c_str(), &st) == 0;
   // Absolute, so that the journal names the folders whatever folder the next run starts in.
   if (p[0] != '/') {
     if (base_.empty()) base_ = current_directory();
@@ -343,8 +335,8 @@ FileError StagedFiles::write(std::string_view name, std::string_view bytes) {
   if (exists && S_ISDIR(st.st_mode)) return FileError::is_directory;
   if (exists && !S_ISREG(st.st_mode)) return FileError::not_a_file;
 
-  // A name written twice in the run, in whatever case, is the one file it was the first time.
-  const std::string key = case_key(p);
+  // A name written twice in the run is the one file it was the first time.
+  const std::string key = p;
   const auto known = by_key_.find(key);
   if (known != by_key_.end()) {
     p = staged_[known->second].target;

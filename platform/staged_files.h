@@ -90,7 +90,7 @@ class StagedFiles {
   unsigned euid_ = 0;              // whose files may be written without asking
   std::vector<Folder> folders_;
   std::vector<Staged> staged_;
-  std::unordered_map<std::string, std::size_t> by_key_;  // case-free target -> staged_ index
+  std::unordered_map<std::string, std::size_t> by_key_;  // target -> staged_ index
   std::vector<std::string> repaired_;
   std::string compare_;  // the bytes of a file in place, read to compare
 };

@@ -170,11 +170,12 @@ class THtmlTarget final : public TTargetWriter {
   void ReportCreatedFiles(WriterRun& run, std::int64_t pageCount) const override {
     TTargetWriter::ReportCreatedFiles(run, pageCount);
     // The name as the file system has it: the page name's casing may differ from the folder
-    // the file really went into.
+    // the file really went into. The page itself has exactly its own name, whatever file of
+    // another case stands beside it.
     const std::string summary = SummaryPageName(run);
     WriteMessage(run,
                  {MessageId::InfoFileCreated,
-                  run.Passes.StoreFile ? summary : platform::resolve_path(summary)},
+                  run.Passes.StoreFile ? summary : platform::output_path(summary)},
                  false);
   }
 

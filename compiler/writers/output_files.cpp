@@ -25,7 +25,8 @@ namespace {
 // folder on every page, and the folder's cached listing would then be read again each time.
 // The probe's answer: 0 when the file can be made, else the errno that says why.
 int CreateProbeError(const std::string& path) {
-  const std::string resolved = platform::resolve_path(path);
+  // The file of exactly that name, as the page is written: one in another case is not it.
+  const std::string resolved = platform::output_path(path);
   struct stat st;
   if (::stat(resolved.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return EISDIR;
@@ -86,7 +87,10 @@ void StopIfSource(WriterRun& run, const std::string& path) {
     return separator == std::string_view::npos ? name : name.substr(separator + 1);
   };
   if (!platform::same_file_name(baseName(path), baseName(run.Switches.SourceFileName))) return;
-  if (!platform::same_file_on_disk(path, run.Switches.SourceFileName)) return;
+  // The output is exactly its name, the source is found as it was read.
+  if (!platform::same_file_on_disk(platform::exact_disk_name(platform::output_path(path)),
+                                   run.Switches.SourceFileName))
+    return;
   WriteMessage(run, {MessageId::OutputIsSource, path}, true);
   run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::OutputFileFailed));
 }

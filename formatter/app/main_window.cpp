@@ -996,7 +996,7 @@ void MainWindow::SelectDocumentFile(bool tutorial) {
     const int answer = boxes_.AskMessageBox(Say(ShellText::kCreateFileQuestion, {NameOf(chosen)}),
                                             kBoxConfirmation, BoxButtons::YesNo);
     if (answer != kAnswerYes) return;
-    if (const platform::FileError made = platform::replace_file_atomic(ExactOutputName(chosen), "");
+    if (const platform::FileError made = platform::replace_file_atomic(chosen, "");
         made != platform::FileError::none) {
       ShowCannotBeWritten(chosen, made);
       return;

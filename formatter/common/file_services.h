@@ -52,8 +52,9 @@ bool FileExistsByOpen(const std::string& name);
 // file is there).
 std::string NameAsOnDisk(const std::string& name);
 // The name for the file layer that reaches exactly that file, whatever other files of a name in
-// another case stand beside it: for writing, reading, renaming and erasing a run's own outputs.
-// Not for messages, which name the file as the run does.
+// another case stand beside it: for reading back a run's own outputs and for naming one that is
+// renamed (the writing, replacing and erasing calls of the file layer take exactly the name they
+// are given anyway). Not for messages, which name the file as the run does.
 std::string ExactOutputName(const std::string& name);
 // An output of a run exists under exactly that name.
 bool OutputExists(const std::string& name);

@@ -283,7 +283,7 @@ bool SaveSettings(SettingsStore& store, const SettingsEnvironment& env) {
   if (SettingsUnchanged(store.Settings, store.SavedSettings)) return true;
   const SettingsBytes bytes = SettingsToBytes(store.Settings);
   const platform::FileError error = platform::replace_file_atomic(
-      ExactOutputName(SettingsFilePath(env)),
+      SettingsFilePath(env),
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (error != platform::FileError::none) {
     ShowError(env, FullDiskText(store.Settings.Language, error, SettingsFilePath(env))

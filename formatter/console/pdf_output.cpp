@@ -137,9 +137,8 @@ PdfMarkResult AppendPdfMarks(const std::string& documentFileName, const PdfDocum
     }
     return true;
   };
-  const platform::FileError replaced =
-      platform::replace_file_atomic(ExactOutputName(psName), write, platform::no_drives(),
-                                    platform::ReplaceOptions{false, false});
+  const platform::FileError replaced = platform::replace_file_atomic(
+      psName, write, platform::no_drives(), platform::ReplaceOptions{false, false});
   // A file the user may not write is one that cannot be opened to append to.
   if (replaced == platform::FileError::unwritable) return fail(1);
   if (const auto full = FullDiskText(language, replaced, psName)) {

@@ -356,8 +356,7 @@ DerivedJobResult ContentsRun(const DerivedJobInput& input, RunMessages& messages
     input.Context.LastContentsPageCount = s.Page.PageNumber;
     WriteTrailer(c);
   }
-  const platform::FileError written =
-      platform::replace_file_atomic(ExactOutputName(result.Output), s.Output);
+  const platform::FileError written = platform::replace_file_atomic(result.Output, s.Output);
   if (!messages.CheckOutputWritten(8, result.Output, written)) {
     result.Failed = true;
     return result;
@@ -366,7 +365,7 @@ DerivedJobResult ContentsRun(const DerivedJobInput& input, RunMessages& messages
     CountOutlineChildren(s.Outline);
     result.Outline = ChangeFileExtension(result.Output, "ps_cnt");
     const platform::FileError e =
-        platform::replace_file_atomic(ExactOutputName(result.Outline), OutlineFileText(s.Outline));
+        platform::replace_file_atomic(result.Outline, OutlineFileText(s.Outline));
     if (!messages.CheckOutputWritten(8, result.Outline, e)) {
       result.Failed = true;
       result.Outline.clear();

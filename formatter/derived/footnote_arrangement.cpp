@@ -543,7 +543,7 @@ DerivedJobResult FootnoteArrangementRun(const DerivedJobInput& input, RunMessage
   Arrangement arrangement(input, messages, text.text, notes.text);
   if (!arrangement.Run(result)) result.Failed = true;
   const platform::FileError written =
-      platform::replace_file_atomic(ExactOutputName(result.Output), arrangement.Output());
+      platform::replace_file_atomic(result.Output, arrangement.Output());
   if (!messages.CheckOutputWritten(11, result.Output, written)) result.Failed = true;
   return result;
 }

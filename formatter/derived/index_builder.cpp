@@ -394,8 +394,8 @@ IndexJobResult BuildIndex(const IndexJobInput& input, RunMessages& messages) {
     const std::string document = JoinPath(input.Directory, "INDEX_" + std::to_string(n) + ".WS");
     if (input.Progress)
       input.Progress(DerivedMessage(language, DerivedText::kIndexFileName, {document}));
-    const platform::FileError error = platform::replace_file_atomic(
-        ExactOutputName(document), IndexDocumentText(state, n, input.Settings));
+    const platform::FileError error =
+        platform::replace_file_atomic(document, IndexDocumentText(state, n, input.Settings));
     if (error != platform::FileError::none) {
       ShowBox(messages,
               FullDiskText(language, error, document)

@@ -111,11 +111,9 @@ void AddStyleSuffix(TFontEntry& entry, std::string_view suffix, std::string_view
   entry.FaceName.Assign(entry.FaceName.Str() + std::string(suffix));
 }
 
-// Renames the file to its old copy's name, in place of an older one; false when it stays.
+// Renames the file to its old copy's name, in place of an older one of exactly that name (the
+// rename replaces it); false when it stays.
 bool KeepAsOldCopy(const std::string& file, const std::string& old) {
-  // Usually there is no older copy. The erase finds one of any case of letters, which the
-  // rename (keeping its spelling) would leave beside the new one; the rename's result decides.
-  (void)platform::erase_file(old);
   return platform::rename_file(file, old);
 }
 
@@ -315,8 +313,11 @@ FontDefinitionRead ReadFontDefinitionFile(FontDefinitionTables& tables,
 
     // Recreated silently only when the user's file is kept as the old copy; else the user is
     // asked below, as for a file of the current version.
+    // The old copy is named after the file as the disk names it: "Fonts.ini" read as
+    // "fonts.ini" is kept as "Fonts.OLD", in place of the older copy of exactly that name.
+    const std::string own = file.path.empty() ? path : platform::exact_disk_name(file.path);
     if (!recreated && ctx.VersionStamp < 991 && ctx.EnsureFontDefinitionFile &&
-        KeepAsOldCopy(file.path.empty() ? path : file.path, ChangeFileExtension(path, "OLD"))) {
+        KeepAsOldCopy(own, ChangeFileExtension(own, "OLD"))) {
       if (ctx.Boxes)
         ctx.Boxes->ShowMessageBox(
             MessageText(ctx.Language, MessageId::kFontDefinitionFileRecreatedAfterBug),

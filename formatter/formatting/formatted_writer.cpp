@@ -103,8 +103,8 @@ bool OutputFile::Create(const std::string& path) {
   errno = 0;
   // A run's output is exactly the file named, never another document's of a name in another
   // case.
-  const platform::FileError error = file_.open(ExactOutputName(path), platform::no_drives(),
-                                               platform::ReplaceOptions{false, false});
+  const platform::FileError error =
+      file_.open(path, platform::no_drives(), platform::ReplaceOptions{false, false});
   createError_ = error;
   if (error != platform::FileError::none) {
     createCause_ = CreateCauseText(error, errno);

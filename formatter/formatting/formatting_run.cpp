@@ -48,7 +48,8 @@ bool OpenInputFile(const std::string& name, InputSource& input, platform::FileEr
 // the input is then read whole first.
 bool OutputIsInput(const std::string& input, const std::string& output) {
   std::error_code ec;
-  return std::filesystem::equivalent(platform::resolve_path(input), platform::resolve_path(output),
+  // The output is the file of exactly its name: one beside it in another case is another file.
+  return std::filesystem::equivalent(platform::resolve_path(input), platform::output_path(output),
                                      ec) &&
          !ec;
 }
@@ -120,12 +121,14 @@ void DeriveOutputNames(FormatRun& run) {
   rs.NotesName = ChangeFileExtension(rs.InputName, "fun");
   rs.IndexName = ChangeFileExtension(rs.InputName, "IX");
   if (!rs.IndexScan && !rs.InputFromMemory)
-    rs.SameName = rs.ContentsMode || Upper(rs.InputName) == Upper(rs.OutputName);
+    // The names as the disk has them: "Book.FMT" formatted gives "Book.fmt", another file.
+    rs.SameName = rs.ContentsMode ||
+                  platform::resolve_path(rs.InputName) == platform::output_path(rs.OutputName);
   if (!rs.SameName) return;
 
   // The document's own backup and output, never another document's of a name in another case.
   const std::string backup = ChangeFileExtension(rs.InputName, "$$$");
-  if (platform::erase_file(ExactOutputName(backup)) && !rs.ContentsMode)
+  if (platform::erase_file(backup) && !rs.ContentsMode)
     ReportInfo(run, MessageId::kDeletingFile, {backup});
   if (OutputExists(rs.OutputName) &&
       platform::rename_file(ExactOutputName(rs.OutputName), backup)) {
@@ -302,13 +305,13 @@ void FormatOneFile(FormatRun& run) {
     } else if (!writeFailed) {  // a failed run leaves the older volumes as they were
       // A work file of the run, made anew by the next one: a volume that will not go (or that
       // this run did not make) takes nothing from the document.
-      (void)platform::erase_file(ExactOutputName(volume));
+      (void)platform::erase_file(volume);
     }
   }
   // The backup is the only copy of the old file until a run has completed: any stop (errors,
   // the user, a write error) keeps it.
   if (rs.SameName && rs.InputName.find('$') != std::string::npos && !Stopped(run)) {
-    if (platform::erase_file(ExactOutputName(rs.InputName)) && !rs.ContentsMode)
+    if (platform::erase_file(rs.InputName) && !rs.ContentsMode)
       ReportInfo(run, MessageId::kDeletingFile, {rs.InputName});
   }
 }

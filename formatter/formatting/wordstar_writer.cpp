@@ -160,8 +160,7 @@ std::string ConvertToWordStar(std::string_view text, bool wideLines, std::uint8_
 bool WriteWordStarDocument(const std::string& fileName, std::string_view text, bool wideLines,
                            std::uint8_t indentChar, std::uint8_t language, MessageBoxes& boxes) {
   const std::string bytes = ConvertToWordStar(text, wideLines, indentChar);
-  if (const platform::FileError written =
-          platform::replace_file_atomic(ExactOutputName(fileName), bytes);
+  if (const platform::FileError written = platform::replace_file_atomic(fileName, bytes);
       written != platform::FileError::none) {
     // The file name is kept as it is; only the surrounding words are converted for display.
     boxes.ShowMessageBox(

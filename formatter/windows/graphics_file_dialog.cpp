@@ -617,8 +617,7 @@ void GraphicsFileDialog::Button2OnClick() {
   }
   std::string failure = encoded.error;
   if (encoded.ok()) {
-    const platform::FileError written =
-        platform::replace_file_atomic(ExactOutputName(*target), encoded.bytes);
+    const platform::FileError written = platform::replace_file_atomic(*target, encoded.bytes);
     if (const auto full = FullDiskText(Language(), written, *target)) {
       if (Boxes) Boxes->ShowMessageBox(*full, kBoxError);
       return;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -361,23 +363,29 @@ TEST(RunInputFaults, MissingEmptyBinaryAndFolderFilesEndWithTheirMessageAndCodeT
   }
 }
 
-// A source named as its target's output file (any letter case) would be written over by the
-// text made from it: the run stops, says so and leaves the source as it was.
+// A source named exactly as its target's output file ("book.HPJ") would be written over by the
+// text made from it: the run stops, says so and leaves the source as it was. A source whose name
+// differs from it only in case is another file, which the run leaves as it was too.
 TEST(RunInputFaults, AnOutputFileThatIsTheSourceIsNotWrittenOver) {
   const std::string text = ".1 Heading\r\ntext\r\n";
   struct Case {
     const char* source;
     const char* target;
-  } cases[] = {{"book.hpj", "/winhelp4"}, {"book.HPJ", "/winhelp3"}};
+    bool stops;
+  } cases[] = {{"book.hpj", "/winhelp4", false}, {"book.HPJ", "/winhelp3", true}};
   for (const Case& c : cases) {
     TestRun r(ProgramStartRun(RunFolder::kCurrent));
     r.WriteFile(c.source, text);
     r->Switches.TestIfHere = true;
     const int code = RunSkeldon(r, {c.source, c.target, Ini("complete.ini")});
-    EXPECT_EQ(code, 2) << c.source << " " << c.target << "\n" << r.Text();
-    EXPECT_TRUE(r.ConsoleHas(" is the source file and is not written over. Program stopped."))
+    EXPECT_EQ(code, c.stops ? 2 : 0) << c.source << " " << c.target << "\n" << r.Text();
+    EXPECT_EQ(r.ConsoleHas(" is the source file and is not written over. Program stopped."),
+              c.stops)
         << c.source << " " << c.target << "\n"
         << r.Text();
+    if (!c.stops) {
+      EXPECT_TRUE(std::filesystem::is_regular_file(r.Path("book.HPJ")));
+    }
     std::ifstream in(r.Path(c.source), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text) << c.source;
   }
@@ -531,6 +539,43 @@ TEST(InfoFileName, NamesTheFileAsItWasCreated) {
   const std::string shown = line.substr(10, line.size() - 10 - std::string(" created.").size());
   EXPECT_TRUE(std::filesystem::is_regular_file(r.Path(shown))) << line;
   EXPECT_EQ(shown.rfind("my.docs/", 0), 0u) << line;
+}
+
+// The summary page takes its name from the page names' casing ("Sample.htm": "Guide.htm"). A
+// file of the user's whose name differs only in case from the summary page or from a page is
+// another file, which the run leaves as it was; the console names the page the run wrote.
+TEST(InfoFileName, PagesLeaveFilesOfAnotherCaseAlone) {
+  TestRun r(ProgramStartRun(RunFolder::kCurrent));
+  std::string ini = corvina_test::ReadFile(Ini("complete.ini"));
+  const std::size_t target = ini.find("target = htmlhelp");
+  ASSERT_NE(target, std::string::npos);
+  ini.replace(target, 17, "target = html");
+  r.WriteFile("html.ini", ini);
+  r.WriteFile("guide.txt", ".1\r\nHeading\r\n\r\ntext\r\n.1\r\nMore\r\n\r\ntext\r\n");
+  RunSkeldon(r, {"guide.txt", "html.ini"});
+  std::vector<std::string> pages;
+  for (const auto& entry : std::filesystem::directory_iterator(r.Path("guide")))
+    if (entry.path().filename().string()[0] != '.') pages.push_back(entry.path().filename());
+  ASSERT_FALSE(pages.empty());
+  // Each name with the case of its letters turned.
+  const auto turned = [](std::string name) {
+    for (char& c : name)
+      c = std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c);
+    return name;
+  };
+  std::vector<std::string> users = {"GUIDE.HTM", "guide.htm"};
+  for (const std::string& page : pages)
+    if (turned(page) != page) users.push_back("guide/" + turned(page));
+  for (const std::string& user : users) r.WriteFile(user, "the user's own");
+  std::filesystem::remove(r.Path("Guide.htm"));
+  RunSkeldon(r, {"guide.txt", "html.ini"});
+  EXPECT_TRUE(r.ConsoleHas("Info file Guide.htm created.")) << r.Text();
+  for (const std::string& user : users)
+    EXPECT_EQ(corvina_test::ReadFile(r.Path(user)), "the user's own") << user;
+  ASSERT_TRUE(std::filesystem::is_regular_file(r.Path("Guide.htm"))) << r.Text();
+  EXPECT_NE(corvina_test::ReadFile(r.Path("Guide.htm")).find("HTML Project"), std::string::npos);
+  for (const std::string& page : pages)
+    EXPECT_NE(corvina_test::ReadFile(r.Path("guide/" + page)), "the user's own") << page;
 }
 
 }  // namespace

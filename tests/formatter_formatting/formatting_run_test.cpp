@@ -106,6 +106,20 @@ TEST_F(FormattingRunTest, SameInputAndOutputUsesABackup) {
   EXPECT_EQ(MessageLines(), expected);
 }
 
+// Formatting "Y.FMT" writes "Y.fmt", another file: the document itself is read and stays, no
+// backup is made, and an older "Y.fmt" standing beside it is replaced by the new one.
+TEST_F(FormattingRunTest, AnInputNamedLikeItsOutputInAnotherCaseIsAnotherFile) {
+  for (const bool older : {false, true}) {
+    SCOPED_TRACE(older);
+    std::filesystem::remove(dir_ / "Y.fmt");
+    if (older) WriteFileBytes(dir_ / "Y.fmt", "Older formatted text.\r\n");
+    EXPECT_EQ(Format("Y.FMT", "Source text.\r\n"), ".RM60\r\nSource text.\r\n\x1A");
+    EXPECT_EQ(ReadFileBytes(dir_ / "Y.FMT"), "Source text.\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "Y.$$$"));
+    EXPECT_EQ(MessageLines(), std::vector<std::string>{});
+  }
+}
+
 // A printer that meets the formatted file under its name with another date than the
 // document's takes it for one still being written: the date must be on before the rename.
 TEST_F(FormattingRunTest, TheFormattedFileHasTheDocumentsDateWhenItTakesItsName) {

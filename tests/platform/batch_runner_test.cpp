@@ -153,6 +153,34 @@ TEST(BatchRunnerTest, CopyKeepsTheTimeAndDelAndMdWorkRelativeToCd) {
   EXPECT_NE(console.text.find("Could Not Find"), std::string::npos);
 }
 
+// The files a line writes, deletes or makes are those of exactly the names written: the user's
+// files and folders whose names differ only in case stay as they were, while the folders on the
+// way and the source of a copy are still found in any case.
+TEST(BatchRunnerTest, CopyDelMdAndEchoTakeExactlyTheNamesWritten) {
+  TempDir dir("batch-exact");
+  WriteFile(dir / "Site/Page.htm", "new page");
+  WriteFile(dir / "Site_uploaded/PAGE.HTM", "the user's page");
+  WriteFile(dir / "Site_uploaded/Gone.htm", "the user's other");
+  WriteFile(dir / "Site_uploaded/Script.txt", "the user's script");
+  std::filesystem::create_directories(dir / "Site_uploaded/Pictures");
+  Console console;
+  const std::string batch = "cd \"" + dir.Path().string() +
+                            "\"\r\ncopy site\\page.htm site_uploaded\\page.htm\r\n"
+                            "del SITE_UPLOADED\\gone.htm\r\nmd site_uploaded\\pictures\r\n"
+                            "echo open host>site_uploaded\\script.txt\r\n";
+  const platform::BatchResult r = RunBatch(dir, batch, console);
+  EXPECT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(ReadFile(dir / "Site_uploaded/page.htm"), "new page");
+  EXPECT_EQ(ReadFile(dir / "Site_uploaded/PAGE.HTM"), "the user's page");
+  EXPECT_EQ(ReadFile(dir / "Site_uploaded/Gone.htm"), "the user's other");
+  EXPECT_NE(console.text.find("Could Not Find"), std::string::npos) << console.text;
+  EXPECT_EQ(console.text.find("already exists"), std::string::npos) << console.text;
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "Site_uploaded/pictures"));
+  EXPECT_EQ(ReadFile(dir / "Site_uploaded/script.txt"), "open host\r\n");
+  EXPECT_EQ(ReadFile(dir / "Site_uploaded/Script.txt"), "the user's script");
+  EXPECT_FALSE(std::filesystem::exists(dir / "site_uploaded"));
+}
+
 TEST(BatchRunnerTest, AFailedCopyLeavesTheOldFileAndFailsTheBatch) {
   TempDir dir("batch-copyfail");
   WriteFile(dir / "keep.htm", "old");

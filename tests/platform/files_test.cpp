@@ -88,9 +88,8 @@ TEST_F(FilesTest, ExactNameWinsOverCaseVariants) {
 }
 
 // An output is exactly the file named: "Brief.fmt" and "brief.fmt" are two files, and writing
-// the one that is missing through its output path never replaces the other, whichever call
-// writes (its folder is still found in any case), while a plain name still finds the file in
-// another case, as on Windows.
+// the one that is missing, by its plain name or its output path, never replaces the other,
+// whichever call writes (its folder is still found in any case).
 TEST_F(FilesTest, AnOutputPathNeverTakesAFileWhoseNameDiffersOnlyInCase) {
   struct Writer {
     const char* how;
@@ -121,6 +120,21 @@ TEST_F(FilesTest, AnOutputPathNeverTakesAFileWhoseNameDiffersOnlyInCase) {
          WriteFile(root_ / "source", "new");
          return platform::rename_file(at("source"), name);
        }},
+      {"copy_file_keeping_time",
+       [this](const std::string& name) {
+         WriteFile(root_ / "source", "new");
+         return platform::copy_file_keeping_time(at("source"), name).ok();
+       }},
+      {"copy_file_keeping_time flushed",
+       [this](const std::string& name) {
+         WriteFile(root_ / "source", "new");
+         return platform::copy_file_keeping_time(at("source"), name, {.flush = true}).ok();
+       }},
+      {"open_file to append",
+       [](const std::string& name) {
+         platform::FilePtr f = platform::open_file(name, "ab");
+         return f && std::fputs("new", f.get()) >= 0;
+       }},
   };
   const std::string named = win("DOCS\\brief.fmt");
   for (const Writer& w : writers) {
@@ -131,16 +145,34 @@ TEST_F(FilesTest, AnOutputPathNeverTakesAFileWhoseNameDiffersOnlyInCase) {
       EXPECT_EQ(platform::output_path(named), at("Docs/brief.fmt"));
       ASSERT_TRUE(
           w.write(output ? platform::exact_disk_name(platform::output_path(named)) : named));
-      if (output || std::string(w.how) == "rename_file") {
-        EXPECT_EQ(ReadFile(root_ / "Docs" / "Brief.fmt"), "old");
-        EXPECT_EQ(ReadFile(root_ / "Docs" / "brief.fmt"), "new");
-      } else {
-        EXPECT_EQ(ReadFile(root_ / "Docs" / "Brief.fmt"), "new");
-        EXPECT_FALSE(fs::exists(root_ / "Docs" / "brief.fmt"));
-      }
+      EXPECT_EQ(ReadFile(root_ / "Docs" / "Brief.fmt"), "old") << output;
+      EXPECT_EQ(ReadFile(root_ / "Docs" / "brief.fmt"), "new") << output;
       EXPECT_FALSE(fs::exists(root_ / "DOCS"));
     }
   }
+}
+
+// Erasing, making and removing take exactly the name given, as writing does: a file or folder
+// whose name differs only in case is another one and stays; the folders on the way are still
+// found in any case.
+TEST_F(FilesTest, EraseAndMakeTakeExactlyTheNameGiven) {
+  fs::remove_all(root_ / "Docs");
+  WriteFile(root_ / "Docs" / "Brief.fmt", "old");
+  fs::create_directories(root_ / "Docs" / "Pages");
+  EXPECT_FALSE(platform::erase_file(win("DOCS\\brief.fmt")));
+  EXPECT_EQ(ReadFile(root_ / "Docs" / "Brief.fmt"), "old");
+  EXPECT_FALSE(platform::remove_directory(win("DOCS\\pages")));
+  EXPECT_TRUE(fs::is_directory(root_ / "Docs" / "Pages"));
+  // A trailing separator still names the folder's own last part exactly.
+  EXPECT_TRUE(platform::create_directory(win("DOCS\\pages")));
+  EXPECT_TRUE(platform::create_directory(win("DOCS\\PAGES\\")));
+  for (const char* folder : {"Pages", "pages", "PAGES"})
+    EXPECT_TRUE(fs::is_directory(root_ / "Docs" / folder)) << folder;
+  EXPECT_TRUE(platform::remove_directory(win("DOCS\\PAGES")));
+  EXPECT_TRUE(platform::remove_directory(win("DOCS\\pages")));
+  EXPECT_TRUE(platform::erase_file(win("DOCS\\Brief.fmt")));
+  EXPECT_FALSE(fs::exists(root_ / "Docs" / "Brief.fmt"));
+  EXPECT_FALSE(fs::exists(root_ / "DOCS"));
 }
 
 // The lookup that also gives the lstat of what it found: the same name as resolve_path gives,
@@ -217,7 +249,7 @@ TEST_F(FilesTest, FolderListingFollowsEveryChange) {
   };
   const std::vector<Case> cases = {
       {"erased by us",
-       [](const std::string& d) { EXPECT_TRUE(platform::erase_file(d + "/OLD.txt")); },
+       [](const std::string& d) { EXPECT_TRUE(platform::erase_file(d + "/Old.txt")); },
        {{"old.TXT", "old.TXT"}}},
       {"removed by another program",
        [](const std::string& d) { fs::remove(d + "/Old.txt"); },
@@ -483,7 +515,7 @@ TEST_F(FilesTest, FileTimeRoundTrips) {
       {2099, 1, 1, 0, 0, 0, 0},
   };
   for (const auto& t : times) {
-    ASSERT_TRUE(platform::set_file_time(win("DATED.TXT"), t));
+    ASSERT_TRUE(platform::set_file_time(win("dated.txt"), t));
     auto got = platform::get_file_time(at("dated.txt"));
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(*got, t) << t.year;
@@ -634,9 +666,17 @@ TEST_F(FilesTest, AtomicReplaceKeepsOldFileWhenWritingFails) {
     EXPECT_EQ(ReadFile(dir / "keep.dat"), "old");
     EXPECT_EQ(entries(), 1) << "temp file left";
 
+    // A name in another case is another file: the old one stays as it was.
+    std::string other = in + "KEEP.DAT";
+    std::replace(other.begin(), other.end(), '/', '\\');
+    EXPECT_EQ(replace(other, "other"), platform::FileError::none);
+    EXPECT_EQ(ReadFile(dir / "keep.dat"), "old");
+    EXPECT_EQ(ReadFile(dir / "KEEP.DAT"), "other");
+    fs::remove(dir / "KEEP.DAT");
+
     // A link made to the old file keeps it: the new one took the name by a rename.
     fs::create_hard_link(dir / "keep.dat", dir / "old.lnk");
-    std::string windows = in + "KEEP.DAT";
+    std::string windows = in + "keep.dat";
     std::replace(windows.begin(), windows.end(), '/', '\\');
     EXPECT_EQ(replace(windows, "new\r\n\x1A"), platform::FileError::none);
     EXPECT_EQ(ReadFile(dir / "keep.dat"), "new\r\n\x1A");
@@ -769,15 +809,17 @@ TEST_F(FilesTest, ACopyKilledAtAnyMomentIsWholeOrMissingAndLeavesNothingBeside) 
     fs::remove_all(root_ / "to");
     fs::create_directories(root_ / "to");
   }
-  // Over an older copy (another name's case): that file is replaced, and keeps its name.
+  // Beside a file whose name differs only in case: that is another file, which stays.
   WriteFile(root_ / "to" / "Big.GIF", "older");
   const platform::CopyResult copy =
       platform::copy_file_keeping_time(at("from/big.gif"), at("to/big.gif"), {.flush = false});
   EXPECT_TRUE(copy.ok()) << copy.reason;
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(root_ / "to")) left.push_back(e.path().filename());
-  EXPECT_EQ(left, std::vector<std::string>{"Big.GIF"});
-  EXPECT_TRUE(ReadFile(root_ / "to" / "Big.GIF") == picture);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"Big.GIF", "big.gif"}));
+  EXPECT_EQ(ReadFile(root_ / "to" / "Big.GIF"), "older");
+  EXPECT_TRUE(ReadFile(root_ / "to" / "big.gif") == picture);
 }
 
 // A copy over a file, killed at any call that dates or names a file, leaves the older file as it
@@ -960,13 +1002,15 @@ TEST_F(FilesTest, RenameEraseAndFolders) {
   EXPECT_FALSE(platform::rename_file(at("gone.txt"), at("x.txt")));
 
   EXPECT_TRUE(platform::create_directory(win("NewDir")));
-  EXPECT_FALSE(platform::create_directory(at("newdir")));  // exists in another case
+  EXPECT_FALSE(platform::create_directory(at("NewDir")));  // exists
   EXPECT_FALSE(platform::erase_file(at("NewDir")));
-  EXPECT_TRUE(platform::remove_directory(at("NEWDIR")));
+  EXPECT_FALSE(platform::remove_directory(at("NEWDIR")));  // another folder: none there
+  EXPECT_TRUE(platform::remove_directory(at("NewDir")));
 
-  EXPECT_TRUE(platform::erase_file(at("lower.txt")));
+  EXPECT_FALSE(platform::erase_file(at("lower.txt")));  // another file: none there
+  EXPECT_TRUE(platform::erase_file(at("LOWER.TXT")));
   EXPECT_FALSE(platform::file_exists(at("LOWER.TXT")));
-  EXPECT_FALSE(platform::erase_file(at("lower.txt")));
+  EXPECT_FALSE(platform::erase_file(at("LOWER.TXT")));
   EXPECT_TRUE(platform::disk_free(root_.string()).has_value());
 }
 

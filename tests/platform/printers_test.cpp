@@ -298,6 +298,34 @@ TEST(Printer, AnAbortedDocumentLeavesTheOutputAsItWas) {
 // The PNG printer keeps the older set of pages until the new one is whole: a document given
 // up, or a process killed before the end, leaves every older page as it was; a whole new
 // document replaces the set, and older pages past its end go.
+// The older pages a shorter document leaves go; what the user keeps in the folder under a name
+// that the page mask also finds (another case, another tail) stays.
+TEST(Printer, PngCleanUpTakesOnlyThePrintersOwnPages) {
+  TempDir dir("printers_test");
+  const std::filesystem::path folder = dir / "pages";
+  std::filesystem::create_directories(folder);
+  const std::vector<std::string> users = {"Page-cover.PNG", "page-cover.png", "PAGE0003.PNG",
+                                          "page0003.PNG",   "page12.png",     "page0003x.png"};
+  for (const std::string& name : users) corvina_test::WriteFile(folder / name, "the user's");
+  corvina_test::WriteFile(folder / "page0003.png", "an older page");
+  corvina_test::WriteFile(folder / "page10000.png", "an older page");
+  Printer p(kPngPrinterName, PrinterKind::png_folder, 300);
+  p.set_output(folder);
+  std::string error;
+  ASSERT_TRUE(p.begin_document(&error)) << error;
+  draw_something(p.canvas(), "one");
+  ASSERT_TRUE(p.end_document(&error)) << error;
+  std::vector<std::string> shown;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    if (e.path().filename().string()[0] != '.') shown.push_back(e.path().filename());
+  std::sort(shown.begin(), shown.end());
+  std::vector<std::string> expected = users;
+  expected.push_back("page0001.png");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(shown, expected);
+  for (const std::string& name : users) EXPECT_EQ(ReadFile(folder / name), "the user's") << name;
+}
+
 TEST(Printer, PngPagesReplaceTheOlderSetOnlyWhenTheNewOneIsWhole) {
   enum class End { whole, abort, killed };
   for (const End end : {End::whole, End::abort, End::killed}) {

@@ -45,8 +45,8 @@ class StagedFilesTest : public ::testing::Test {
 
 // Until the commit every older file is as it was; abandoned, nothing of the set stays;
 // committed, the new files are in place, a file given its own bytes is left untouched and a
-// replaced file keeps its mode. A name in another case is the same file, and the last bytes given
-// for a name are those that count.
+// replaced file keeps its mode. A name whose last part differs only in case is another file (its
+// folder is found in any case), and the last bytes given for a name are those that count.
 TEST_F(StagedFilesTest, CommitMovesTheSetInAndAbandonLeavesTheOlderOne) {
   fs::create_directories(dir_.Path() / "sub");
   const Files older = {{"page.htm", "older page"},
@@ -63,10 +63,12 @@ TEST_F(StagedFilesTest, CommitMovesTheSetInAndAbandonLeavesTheOlderOne) {
       const std::pair<const char*, const char*> writes[] = {
           {"page.htm", "new page, longer than before"},
           {"same.htm", "same bytes"},
-          {"private.htm", "new private"},
+          {"PRIVATE.htm", "new private"},
+          {"private.htm", "a page of its own"},
           {"sub/deep.htm", "first"},
           {"new.htm", "a new page"},
-          {"SUB/DEEP.HTM", "new deep"}};
+          {"SUB/deep.htm", "new deep"},
+          {"sub/DEEP.HTM", "another page of its own"}};
       for (const auto& [name, text] : writes)
         ASSERT_EQ(set.write(At(name), text), platform::FileError::none) << name;
       // The file made where none stood is there at once; abandoned, it goes again.
@@ -81,7 +83,9 @@ TEST_F(StagedFilesTest, CommitMovesTheSetInAndAbandonLeavesTheOlderOne) {
     const Files expected = commit ? Files{{"page.htm", "new page, longer than before"},
                                           {"same.htm", "same bytes"},
                                           {"PRIVATE.htm", "new private"},
+                                          {"private.htm", "a page of its own"},
                                           {"sub/deep.htm", "new deep"},
+                                          {"sub/DEEP.HTM", "another page of its own"},
                                           {"new.htm", "a new page"}}
                                   : older;
     EXPECT_EQ(Listed(), expected) << (commit ? "committed" : "abandoned");
@@ -90,7 +94,8 @@ TEST_F(StagedFilesTest, CommitMovesTheSetInAndAbandonLeavesTheOlderOne) {
     EXPECT_EQ(after.st_ino, same.st_ino) << "an unchanged file was written again";
     EXPECT_EQ(fs::status(dir_.Path() / "PRIVATE.htm").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
-    fs::remove(dir_.Path() / "new.htm");
+    for (const char* made : {"new.htm", "private.htm", "sub/DEEP.HTM"})
+      fs::remove(dir_.Path() / made);
   }
 }
 
