@@ -522,15 +522,20 @@ TEST(PrepareUploadFront, WithoutASourceOrServerDataNoBatchIsWritten) {
   }
 }
 
-// The page names give the path a capital first letter; the summary page still goes into the
-// folder that exists ("my.docs"), and the console must name the file where it really is.
-TEST(InfoFileName, NamesTheFileAsItWasCreated) {
-  TestRun r(ProgramStartRun(RunFolder::kCurrent));
+// html.ini: the complete settings with the HTML target.
+void WriteHtmlIni(TestRun& r) {
   std::string ini = corvina_test::ReadFile(Ini("complete.ini"));
   const std::size_t target = ini.find("target = htmlhelp");
   ASSERT_NE(target, std::string::npos);
   ini.replace(target, 17, "target = html");
   r.WriteFile("html.ini", ini);
+}
+
+// The page names give the path a capital first letter; the summary page still goes into the
+// folder that exists ("my.docs"), and the console must name the file where it really is.
+TEST(InfoFileName, NamesTheFileAsItWasCreated) {
+  TestRun r(ProgramStartRun(RunFolder::kCurrent));
+  WriteHtmlIni(r);
   r.WriteFile("my.docs/manual.txt", ".1\r\nHeading\r\n\r\ntext\r\n");
   RunSkeldon(r, {"my.docs/manual.txt", "html.ini"});
   const std::size_t at = r.Text().find("Info file ");
@@ -546,11 +551,7 @@ TEST(InfoFileName, NamesTheFileAsItWasCreated) {
 // another file, which the run leaves as it was; the console names the page the run wrote.
 TEST(InfoFileName, PagesLeaveFilesOfAnotherCaseAlone) {
   TestRun r(ProgramStartRun(RunFolder::kCurrent));
-  std::string ini = corvina_test::ReadFile(Ini("complete.ini"));
-  const std::size_t target = ini.find("target = htmlhelp");
-  ASSERT_NE(target, std::string::npos);
-  ini.replace(target, 17, "target = html");
-  r.WriteFile("html.ini", ini);
+  WriteHtmlIni(r);
   r.WriteFile("guide.txt", ".1\r\nHeading\r\n\r\ntext\r\n.1\r\nMore\r\n\r\ntext\r\n");
   RunSkeldon(r, {"guide.txt", "html.ini"});
   std::vector<std::string> pages;

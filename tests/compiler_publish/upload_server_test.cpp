@@ -95,6 +95,24 @@ class UploadServerTest : public ::testing::Test {
                       (ftpCommand.empty() ? "" : "\r\nftp command = " + ftpCommand) + "\r\n");
   }
   // "/prepareupload" as a user runs it: a batch written is a run completed.
+  // The site's upload batch run by runbatch as a process of its own, in the run's folder with its
+  // own config and temporary folders, its output in runbatch.log: a test can kill it anywhere.
+  pid_t StartRunbatch() {
+    const pid_t batch = ::fork();
+    if (batch == 0) {
+      ::setenv("XDG_CONFIG_HOME", run.Path("config").c_str(), 1);
+      ::setenv("TMPDIR", run.Path("tmp").c_str(), 1);
+      const int null = ::open("/dev/null", O_RDWR);
+      const int log = ::open(run.Path("runbatch.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (null < 0 || log < 0 || ::chdir(run.Folder().c_str()) != 0) ::_exit(127);
+      ::dup2(null, 0);
+      ::dup2(log, 1);
+      ::dup2(log, 2);
+      ::execl(RUNBATCH_PROGRAM, RUNBATCH_PROGRAM, "site_ftpUpload.cmd", nullptr);
+      ::_exit(127);
+    }
+    return batch;
+  }
   void Prepare(const std::string& site = "site") {
     run.Renew();
     EXPECT_EQ(RunCompiler({"skeldon", "p.skj", "/prepareupload"}, *run), 0) << run.Text();
@@ -704,19 +722,7 @@ TEST_F(UploadServerTest, AnUploadKilledAnywhereIsMendedByTheNext) {
     Prepare();
     const int sessions =
         Occurrences(corvina_test::ReadFile(run.Path("server.log")), "session closed");
-    const pid_t batch = ::fork();
-    if (batch == 0) {
-      ::setenv("XDG_CONFIG_HOME", run.Path("config").c_str(), 1);
-      ::setenv("TMPDIR", run.Path("tmp").c_str(), 1);
-      const int null = ::open("/dev/null", O_RDWR);
-      const int log = ::open(run.Path("runbatch.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (null < 0 || log < 0 || ::chdir(run.Folder().c_str()) != 0) ::_exit(127);
-      ::dup2(null, 0);
-      ::dup2(log, 1);
-      ::dup2(log, 2);
-      ::execl(RUNBATCH_PROGRAM, RUNBATCH_PROGRAM, "site_ftpUpload.cmd", nullptr);
-      ::_exit(127);
-    }
+    const pid_t batch = StartRunbatch();
     ASSERT_GT(batch, 0);
     // Whatever the point, the kill comes at once when it is reached (or when the batch ends
     // first: then the next upload has nothing left to mend).
@@ -1103,19 +1109,7 @@ TEST_F(UploadServerTest, AKilledBatchTakesItsRunningClientWithIt) {
   // At 1 KB a second the page takes minutes to go up.
   run.WriteFile("site/a.htm", "<html>" + std::string(200000, 'a') + "</html>");
   Prepare();
-  const pid_t batch = ::fork();
-  if (batch == 0) {
-    ::setenv("XDG_CONFIG_HOME", run.Path("config").c_str(), 1);
-    ::setenv("TMPDIR", run.Path("tmp").c_str(), 1);
-    const int null = ::open("/dev/null", O_RDWR);
-    const int log = ::open(run.Path("runbatch.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (null < 0 || log < 0 || ::chdir(run.Folder().c_str()) != 0) ::_exit(127);
-    ::dup2(null, 0);
-    ::dup2(log, 1);
-    ::dup2(log, 2);
-    ::execl(RUNBATCH_PROGRAM, RUNBATCH_PROGRAM, "site_ftpUpload.cmd", nullptr);
-    ::_exit(127);
-  }
+  const pid_t batch = StartRunbatch();
   ASSERT_GT(batch, 0);
   // Readiness, not timing: the server has the STOR, so the client is sending the page.
   for (int i = 0; i < 600 && ReceivedText().find("STOR ") == std::string::npos; ++i)
