@@ -143,6 +143,13 @@ class HeldTextPropertyTest : public RunFixture {
   void UseFont(bool proportional) {
     widths_.fill(12);
     if (proportional) widths_ = ProportionalWidths();
+    UseWidths(widths_, [](char) { return 0; });
+  }
+
+  // The printer's fonts (normal, bold, italic, both; Courier and Times) measured with widths,
+  // a printable letter of a style made wider by widerBy(its font prefix).
+  template <typename WiderBy>
+  void UseWidths(const std::array<uint8_t, 256>& widths, WiderBy widerBy) {
     std::vector<FixedWidthFont> fonts;
     for (char prefix : {'\0', '"', '\'', '&'}) {
       for (char letter : {'C', 'H'}) {
@@ -151,7 +158,8 @@ class HeldTextPropertyTest : public RunFixture {
         f.FaceName = letter == 'C' ? "Courier New" : "Times New Roman";
         f.Size = 12;
         f.Width = 12;
-        for (int c = 0; c < 256; ++c) f.Overrides[c] = widths_[c];
+        const int wider = widerBy(prefix);
+        for (int c = 0; c < 256; ++c) f.Overrides[c] = widths[c] + (c > ' ' && c < 127 ? wider : 0);
         fonts.push_back(f);
       }
     }
@@ -264,23 +272,10 @@ TEST_F(HeldTextPropertyTest, HardLineEndsStayBetweenTheSameCharacters) {
 // aside. Bold and italic are wider than the normal font here, so a line measured in the wrong
 // one breaks elsewhere.
 TEST_F(HeldTextPropertyTest, AToggleLeftOpenIsNotMeasuredPastItsParagraph) {
-  const std::array<uint8_t, 256> normal = ProportionalWidths();
-  std::vector<FixedWidthFont> fonts;
-  for (char prefix : {'\0', '"', '\'', '&'}) {
-    for (char letter : {'C', 'H'}) {
-      FixedWidthFont f;
-      f.FontNumber = FontCharToNumberForTest(letter, prefix);
-      f.FaceName = letter == 'C' ? "Courier New" : "Times New Roman";
-      f.Size = 12;
-      f.Width = 12;
-      // Bold adds 3 dots to a letter, italic 2, both 5.
-      const int wider =
-          (prefix == '"' ? 3 : 0) + (prefix == '\'' ? 2 : 0) + (prefix == '&' ? 5 : 0);
-      for (int c = 0; c < 256; ++c) f.Overrides[c] = normal[c] + (c > ' ' && c < 127 ? wider : 0);
-      fonts.push_back(f);
-    }
-  }
-  printer_ = BuildFixedWidthPrinterData(120, "Test printer", fonts.data(), fonts.size());
+  // Bold adds 3 dots to a letter, italic 2, both 5.
+  UseWidths(ProportionalWidths(), [](char prefix) {
+    return (prefix == '"' ? 3 : 0) + (prefix == '\'' ? 2 : 0) + (prefix == '&' ? 5 : 0);
+  });
   const std::string levels = "1. Level\r\n1. HEADING\r\n2. Level\r\n1.1 HEADING\r\n";
   WriteFileBytes(dir_ / "Headings.ws", levels);
   WriteFileBytes(dir_ / "Gliform.ws", levels);
