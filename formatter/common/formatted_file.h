@@ -15,7 +15,9 @@
 //   hyphen of a broken word.
 // - A plain byte loses bit 7 on reading (WordStar sets it on soft characters: 0x8D is a soft
 //   CR, 0xA0 a soft blank). A character from 128 up is therefore written as ESC c FS, which
-//   stands for c as it is; c = 0x15 is the section sign.
+//   stands for c as it is; c = 0x15 is the section sign. ESC c 0x15 stands for c as a
+//   character of code page 437 in a file of code page 850 text (the Greek heading numbers,
+//   which code page 850 lacks); readers that know only FS take c as it is.
 // - 0x1D type subtype ... type subtype 0x1D is a tagged block. Readers skip it, except that a
 //   block of type 0x12 reads as the alternate-font control.
 // The formatting run carries some characters under internal codes of its own, which its
@@ -54,6 +56,7 @@ struct PrintedLinePage {
 inline constexpr std::uint8_t kEscape = 0x1B;            // ESC c FS: the byte c, bit 7 kept
 inline constexpr std::uint8_t kEscapeEnd = 0x1C;         // the FS that closes an ESC pair
 inline constexpr std::uint8_t kSectionSign437 = 0x15;    // ESC 0x15 FS: the section sign
+inline constexpr std::uint8_t kEscapeEnd437 = 0x15;      // ESC c 0x15: c in code page 437
 inline constexpr std::uint8_t kTagMark = 0x1D;           // opens and closes a tagged block
 inline constexpr std::uint8_t kAlternateFontTag = 0x12;  // block type read as kAlternateFont
 
@@ -97,5 +100,10 @@ inline constexpr std::uint8_t kPageNoteMark = 0xA8;  // the place of a page note
 // The column mark is kColumnMark there too.
 inline constexpr std::uint8_t kEngineSoftLineEnd = 0x1D;  // kSoftLineEndByte as it is read
 inline constexpr std::uint8_t kSectionSign850 = 0xF5;     // ESC kSectionSign437 FS
+// In front of a byte of the code page the text is not in: 437 for the byte of an ESC c
+// kEscapeEnd437 pair in code page 850 text, 850 for the section sign in code page 437 text,
+// which has none. A plain ESC never reaches the text (it opens a pair), nor does the writer
+// escape one.
+inline constexpr std::uint8_t kEngineOtherCodePageNext = 0x1B;
 
 }  // namespace tavrel

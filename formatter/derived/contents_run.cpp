@@ -11,6 +11,7 @@
 #include "formatter/common/run_messages.h"
 #include "formatter/common/settings_record.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace tavrel {
 namespace {
@@ -29,6 +30,13 @@ constexpr std::array<bool, 256> MakeDropTable() {
 constexpr std::array<bool, 256> kDropTable = MakeDropTable();
 
 bool Dropped(char c) { return kDropTable[static_cast<std::uint8_t>(c)]; }
+
+// The outline's text is read in code page 850: a code page 437 letter (alpha of a Greek
+// heading number) becomes that page's letter or its plain look-alike.
+char Cp850StandIn(std::uint8_t byte437) {
+  return static_cast<char>(
+      platform::convert_byte(byte437, platform::CodePage::cp437, platform::CodePage::cp850));
+}
 
 bool MeansOn(const std::string& a) { return a == "AN" || a == "EIN" || a == "ON" || a == "1"; }
 bool MeansOff(const std::string& a) { return a == "AUS" || a == "OFF" || a == "0"; }
@@ -116,11 +124,16 @@ void WriteContentsEntry(ContentsRunContext& c, const std::string& line, bool fro
     out += static_cast<char>(b);
     ++column;
     const bool blankAfterSoftHyphen = b == ' ' && i > 0 && line[i - 1] == '\x1F';
+    // The closer of an ESC pair of a code page 437 character (a Greek heading number).
+    const bool end437 = b == kEscapeEnd437 && i >= 2 && line[i - 2] == static_cast<char>(kEscape);
     if (b >= 0x20 && b != kSoftEnd && !blankAfterSoftHyphen) {
       std::string& text = inNumber ? entry.Number : entry.Title;
-      text += b == 196 ? '-' : static_cast<char>(b);
+      const bool byte437 = b >= 0x80 && i + 1 < line.size() && i > 0 &&
+                           line[i - 1] == static_cast<char>(kEscape) &&
+                           line[i + 1] == static_cast<char>(kEscapeEnd437);
+      text += byte437 ? Cp850StandIn(b) : b == 196 ? '-' : static_cast<char>(b);
     }
-    if (b == kColumnMarkEnd) column -= 2;
+    if (b == kColumnMarkEnd || end437) column -= 2;
     if (b == '\n') column = 0;
   }
   // Without a hard space the whole line is the title: it has no number of its own.

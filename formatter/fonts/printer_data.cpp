@@ -1,13 +1,16 @@
 #include "formatter/fonts/printer_data.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <type_traits>
 
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/text.h"
 
 namespace tavrel {
 
@@ -103,6 +106,23 @@ std::uint8_t StandInFont(const TPrinterDataRecord& printer, std::uint8_t normalF
   for (int font = 1; font <= kFontCount; ++font)
     if (Measured(printer, font)) return static_cast<std::uint8_t>(font);
   return 0;
+}
+
+std::uint8_t OtherCodePageWidthByte(std::uint8_t byte, bool textIn437) {
+  using platform::CodePage;
+  static const auto table = [](CodePage from, CodePage to) {
+    std::array<std::uint8_t, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+      const char32_t u = platform::to_unicode(from, static_cast<std::uint8_t>(b));
+      std::optional<std::uint8_t> own = platform::from_unicode(to, u);
+      if (!own) own = platform::best_fit(to, u);
+      t[static_cast<std::size_t>(b)] = own.value_or(static_cast<std::uint8_t>(b));
+    }
+    return t;
+  };
+  static const std::array<std::uint8_t, 256> from437 = table(CodePage::cp437, CodePage::cp850);
+  static const std::array<std::uint8_t, 256> from850 = table(CodePage::cp850, CodePage::cp437);
+  return (textIn437 ? from850 : from437)[byte];
 }
 
 bool LoadFontWidths(std::int32_t& columnWidth, std::int32_t tabStep, std::uint8_t fontNumber,

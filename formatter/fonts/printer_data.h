@@ -83,6 +83,12 @@ std::unique_ptr<TPrinterDataRecord> BuildFixedWidthPrinterData(int printerDpi,
                                                                const FixedWidthFont* fonts,
                                                                std::size_t count);
 
+// The widths are measured in the settings' code page alone: a byte of the other code page (a
+// Greek heading number of code page 437 in code page 850 text) takes the width of the measured
+// page's byte of the same character, else of its look-alike, else of itself. textIn437: the
+// widths are code page 437's.
+std::uint8_t OtherCodePageWidthByte(std::uint8_t byte, bool textIn437);
+
 bool IsProportionalFont(const CharWidths& widths);
 // Column width from "W" (proportional, by tabStep percent) or "X"; box characters 176..223 get it.
 void SetColumnWidth(std::int32_t& columnWidth, std::int32_t tabStep, CharWidths& widths);

@@ -72,6 +72,21 @@ void FeedTemplateText(FormatRun& run, const std::string& text) {
   }
 }
 
+// The Greek letters are code page 437 bytes: a run of code page 850 text marks them as such,
+// or they would print as the 850 letters of the same bytes.
+void FeedHeadingNumber(FormatRun& run, int level) {
+  const bool greek_in_850 =
+      run.Headings.LevelNumbering[level].NumberingStyle == 6 && run.Settings.CodePage == 1;
+  for (char ch : NumberInStyle(run, level)) {
+    if (run.Run.Stop) return;
+    const auto c = static_cast<uint8_t>(ch);
+    if (greek_in_850 && c >= 0x80)
+      FeedCodePage437Character(run, c);
+    else
+      FeedCharacter(run, c);
+  }
+}
+
 }  // namespace
 
 std::string FeedRomanNumber(int n) {
@@ -128,7 +143,7 @@ void FormatHeading(FormatRun& run, const std::string& line, bool from_style) {
   d.HeadingInProgress = true;
   d.TemplateOutput = true;
   FeedTemplateText(run, TemplatePartText(run.Headings, level, 0));
-  FeedTemplateText(run, NumberInStyle(run, level));
+  FeedHeadingNumber(run, level);
   FeedTemplateText(run, TemplatePartText(run.Headings, level, 1));
   d.TemplateOutput = false;
   d.HeadingInProgress = was_in_heading;

@@ -161,6 +161,9 @@ struct ReaderState {
   bool EofRead = false;    // the last read went beyond the end
   bool PendingLf = false;  // a bare LF was given as CR; the LF follows
   uint8_t LastDecoded = 0;
+  // The character of the last ESC c kEscapeEnd437 pair read, until it is dispatched: a code
+  // page 437 character (0: none).
+  uint8_t CodePage437Char = 0;
   // The run's own notes file: its soft spaces are the columns it wrote, not WordStar's fill.
   bool SoftSpacesAreColumns = false;
   bool HavePushedByte = false;  // modes 1 and 2: byte read ahead after the prefix

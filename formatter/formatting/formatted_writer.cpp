@@ -480,6 +480,30 @@ void FormattedWriter::WriteRawChar(std::uint8_t c) {
   }
 }
 
+void FormattedWriter::PutCodePage437Char(std::uint8_t c) {
+  if (Messages && Messages->IndexScanRun) return;
+  WriterStream& s = Current();
+  const bool textStream = CurrentStream == kTextStream;
+  if (Frame.On && textStream && Classes.WidthTable[c] == 1) ++Frame.Column;
+  s.Column += Classes.WidthTable[c];
+  if (textStream && LineBuffer.Active) {
+    // No other character puts kEscape into the buffered line: it marks the byte after it.
+    LineBuffer.Chars.push_back(static_cast<char>(kEscape));
+    LineBuffer.Chars.push_back(static_cast<char>(c));
+  } else {
+    WriteCodePage437Pair(c);
+  }
+  if (textStream) LastChar = c;
+}
+
+void FormattedWriter::WriteCodePage437Pair(std::uint8_t c) {
+  WriterStream& s = Current();
+  s.AtLineStart = false;
+  s.File.Put(kEscape);
+  s.File.Put(c);
+  s.File.Put(kEscapeEnd437);
+}
+
 void FormattedWriter::WriteLineStart() {
   std::int32_t written = 0;
   if (LineBuffer.LeadChar != 0) {
@@ -507,7 +531,12 @@ void FormattedWriter::FlushBufferedLine() {
       WriteRawChar(kTextLineMark);
     }
   }
-  for (char c : chars) WriteRawChar(static_cast<std::uint8_t>(c));
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    if (chars[i] == static_cast<char>(kEscape) && i + 1 < chars.size())
+      WriteCodePage437Pair(static_cast<std::uint8_t>(chars[++i]));
+    else
+      WriteRawChar(static_cast<std::uint8_t>(chars[i]));
+  }
   LineBuffer.Clear();
 }
 

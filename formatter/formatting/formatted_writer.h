@@ -181,6 +181,9 @@ class FormattedWriter {
   void WriteOutputLine(std::string_view text);
   void WriteOutputChar(std::uint8_t c, bool text = false);
   void WriteRawChar(std::uint8_t c);
+  // A character of code page 437 (c from 128 up) in the text: ESC c kEscapeEnd437.
+  void PutCodePage437Char(std::uint8_t c);
+  void WriteCodePage437Pair(std::uint8_t c);
   void WriteLineStart();
   void FlushBufferedLine();
   // Attributes off, columns 0, buffers empty, frame off (per file).

@@ -193,6 +193,20 @@ void EmitTextChar(FormatRun& run, uint8_t c) {
   run.Cur().NoteWritten(&c, 1);
 }
 
+void EmitCodePage437Char(FormatRun& run, uint8_t c) {
+  LineStream& s = run.Cur();
+  // The held text keeps bytes alone, which would lose the code page: what it holds goes out
+  // first (broken where the line runs over), and the character follows it.
+  if (s.HeldLen > 0) {
+    ForceLineBreak(run, run.CurrentStream, false);
+    if (s.HeldLen > 0) WriteHeldAsIs(run);
+  }
+  run.Writer.CurrentStream = static_cast<uint8_t>(run.CurrentStream);
+  run.Writer.PutCodePage437Char(c);
+  run.Run.LastWritten = c;
+  s.NoteWritten(&c, 1);
+}
+
 void EmitKeptSoftLineEnd(FormatRun& run) {
   run.Writer.SoftLineEndKept = true;
   EmitChar(run, kCarriageReturn);

@@ -30,6 +30,9 @@ void WriteHeldAsIs(FormatRun& run);
 void EmitChar(FormatRun& run, uint8_t c);
 // As EmitChar, for a character of the document's text (never the start of a dot line).
 void EmitTextChar(FormatRun& run, uint8_t c);
+// A character of code page 437 in the text (a Greek heading number): written at once as such,
+// after the held text; its width is already counted.
+void EmitCodePage437Char(FormatRun& run, uint8_t c);
 // CR LF for a soft line end of the document that the run keeps: print attributes that are on
 // carry on to the next line, as they do at the run's own line breaks.
 void EmitKeptSoftLineEnd(FormatRun& run);

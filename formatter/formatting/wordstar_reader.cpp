@@ -117,9 +117,10 @@ uint8_t DecodeModeZero(FormatRun& run) {
   if ((b & 0x7F) == kEscape) {
     uint8_t c = ReadByte(run);
     if (r.EofRead) return kEndOfInput;
-    ReadByte(run);  // the closing byte of the pair
+    const uint8_t end = ReadByte(run);  // the closing byte of the pair
     r.EofRead = false;
     if (c == kSectionSign437) c = kSectionChar;
+    r.CodePage437Char = end == kEscapeEnd437 && c >= 0x80 ? c : 0;
     return c;
   }
   return DecodedByte(run, b);
@@ -447,6 +448,10 @@ void DispatchCharacter(FormatRun& run) {
   ReaderState& r = run.Reader;
   DotState& d = run.Dot;
   uint8_t c = r.Current;
+  // Only the character of the pair itself: a character read ahead and pushed back in between
+  // leaves the pair's character a character of the text's code page.
+  const bool code_page_437 = r.CodePage437Char != 0 && r.CodePage437Char == c;
+  r.CodePage437Char = 0;
   LineStream& s = run.Cur();
   const bool at_start = AtLineStart(run);
   if (c == kDotLineMark && !r.CollectingDot && at_start && TextLineMarkTaken(run)) {
@@ -457,7 +462,9 @@ void DispatchCharacter(FormatRun& run) {
   }
 
   if (d.ConditionalOutput && !r.CollectingDot) {
-    if (ApplyIndexMarks(run) == IndexMarkResult::kNormal) AdvanceCharPosition(run, c);
+    if (ApplyIndexMarks(run) == IndexMarkResult::kNormal)
+      AdvanceCharPosition(
+          run, code_page_437 && run.Settings.CodePage == 1 ? OtherCodePageWidthByte(c, false) : c);
     if (ControlsFont(r.Current)) ApplyFontControl(run);
     c = r.Current;
   }
@@ -555,7 +562,9 @@ void DispatchCharacter(FormatRun& run) {
         break;
       }
       if (d.ConditionalOutput && c != kTagMark) {
-        if (s.FormattingOn)
+        if (code_page_437)
+          EmitCodePage437Char(run, c);
+        else if (s.FormattingOn)
           AssembleWordChar(run);
         else
           EmitTextChar(run, c);
@@ -642,6 +651,11 @@ void ProcessCharacter(FormatRun& run) {
 void FeedCharacter(FormatRun& run, uint8_t c) {
   run.Reader.Current = c;
   ProcessCharacter(run);
+}
+
+void FeedCodePage437Character(FormatRun& run, uint8_t c) {
+  run.Reader.CodePage437Char = c;
+  FeedCharacter(run, c);
 }
 
 void FeedText(FormatRun& run, const std::string& text) {

@@ -51,6 +51,8 @@ void ProcessCharacter(FormatRun& run);
 bool TakePlainText(FormatRun& run);
 // Injects a character (macro bodies, heading numbers, template text).
 void FeedCharacter(FormatRun& run, uint8_t c);
+// A character of code page 437 (a Greek heading number), which the formatted file marks so.
+void FeedCodePage437Character(FormatRun& run, uint8_t c);
 void FeedText(FormatRun& run, const std::string& text);
 
 // Stream switches; each loads the character widths of the stream's font.

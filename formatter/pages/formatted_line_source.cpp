@@ -106,14 +106,14 @@ bool FormattedLineSource::Load(std::size_t from) {
 
 bool FormattedLineSource::ReadLine(std::size_t& cursor,
                                    const std::array<std::uint8_t, 256>& translation,
-                                   FormattedLine& line) {
-  if (fd_ < 0) return ReadFormattedLine(data_, end_, cursor, translation, line);
+                                   FormattedLine& line, bool textIn437) {
+  if (fd_ < 0) return ReadFormattedLine(data_, end_, cursor, translation, line, textIn437);
   for (;;) {
     if ((cursor < base_ || cursor > base_ + held_) && !Load(cursor)) break;
     // A line that stops short of the window's end never looked at its end, so it reads as
     // it would from the whole file; one that reached it is read again in a longer window.
     std::size_t at = cursor - base_;
-    const bool read = ReadFormattedLine(data_, held_, at, translation, line);
+    const bool read = ReadFormattedLine(data_, held_, at, translation, line, textIn437);
     if (at < held_ || base_ + held_ >= end_) {
       cursor = base_ + at;
       return read;

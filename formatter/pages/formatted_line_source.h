@@ -37,7 +37,7 @@ class FormattedLineSource {
   // end, or when the file could not be read on (see Failed). Any cursor is allowed; one before
   // the window reads that part of the file again.
   bool ReadLine(std::size_t& cursor, const std::array<std::uint8_t, 256>& translation,
-                FormattedLine& line);
+                FormattedLine& line, bool textIn437 = false);
   // A read of the file failed part-way, or the file changed since it was opened: what follows
   // was lost, not absent.
   bool Failed() const { return failed_; }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "formatter/common/formatted_file.h"
+#include "formatter/fonts/printer_data.h"
 #include "formatter/pages/output_pictures.h"
 #include "formatter/pages/preview_window.h"
 #include "platform/fonts.h"
@@ -18,6 +19,11 @@ constexpr std::uint8_t kAlignMark = kSectionSignDel;
 constexpr int kMaxUnderlineBlanks = 21;
 
 std::uint8_t U(char c) { return static_cast<std::uint8_t>(c); }
+
+// The code page the fonts read the text in.
+bool TextIn437(const PageRun& run) {
+  return run.CurrentFont.code_page == platform::CodePage::cp437;
+}
 
 bool IsPrintControl(std::uint8_t c) {
   switch (c) {
@@ -88,7 +94,7 @@ class LineDrawer {
   // Draws line[from, to); false when the line ended early.
   void Draw(const std::string& line, std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to && !lineEnded && !run_.Stopped; ++i) {
-      if (eachChar || !Glyph(U(line[i]))) {
+      if (eachChar || nextOther_ || !Glyph(U(line[i]))) {
         Char(line, i);
         continue;
       }
@@ -127,6 +133,19 @@ class LineDrawer {
     run_.Canvas->text_out(DeviceX(run_, at), y, bytes);
   }
 
+  // A byte of the code page the text is not in: drawn alone, in a copy of the font that reads
+  // its bytes in that code page.
+  void TextInOtherCodePage(std::int32_t at, std::string_view bytes) {
+    platform::CanvasFont& font = run_.CurrentFont;
+    const platform::CodePage own = font.code_page;
+    font.code_page =
+        own == platform::CodePage::cp437 ? platform::CodePage::cp850 : platform::CodePage::cp437;
+    run_.FontDirty = true;
+    Text(at, bytes);
+    font.code_page = own;
+    run_.FontDirty = true;
+  }
+
   // Text too small to read: a grey line as high as the font, as long as the text.
   void Greek(std::int32_t at, std::string_view bytes) {
     std::int32_t width = 0;
@@ -156,6 +175,12 @@ class LineDrawer {
 
   void Char(const std::string& line, std::size_t i) {
     const std::uint8_t c = U(line[i]);
+    if (c == kEngineOtherCodePageNext) {
+      nextOther_ = true;
+      return;
+    }
+    const bool other = nextOther_;
+    nextOther_ = false;
     if (IsPrintControl(c)) {
       Flush();
       switch (c) {
@@ -230,6 +255,12 @@ class LineDrawer {
       return;
     }
     const std::uint8_t m = run_.CharMap[c];
+    if (other) {
+      Flush();
+      if (paint_ && Visible(pos)) TextInOtherCodePage(pos, std::string(1, static_cast<char>(m)));
+      pos += st_.Widths[OtherCodePageWidthByte(m, TextIn437(run_))];
+      return;
+    }
     if (eachChar) {
       if (paint_ && Visible(pos)) Text(pos, std::string(1, static_cast<char>(m)));
       pos += st_.Widths[m];
@@ -258,6 +289,7 @@ class LineDrawer {
   bool paint_;
   std::string runBytes_;
   std::int32_t runStart_ = 0;
+  bool nextOther_ = false;  // the next byte is one of the code page the text is not in
 };
 
 std::string RemoveMarkers(TDruckVar& st, const std::string& line) {
@@ -435,8 +467,13 @@ std::int32_t MeasureLineWidth(PageRun& run, std::string_view bytes, bool without
   std::uint8_t special = st.SpecialMode;
   std::uint8_t font = st.CurrentFont;
   std::int32_t width = 0;
+  bool other = false;  // the byte is one of the code page the text is not in
   for (char ch : bytes) {
     const std::uint8_t c = U(ch);
+    if (c == kEngineOtherCodePageNext) {
+      other = true;
+      continue;
+    }
     switch (c) {
       case kBoldToggle:
       case kItalicToggle:
@@ -463,7 +500,9 @@ std::int32_t MeasureLineWidth(PageRun& run, std::string_view bytes, bool without
       if (blanks) ++*blanks;
       continue;
     }
-    width += CharAdvance(run, WidthsOf(run, font), c);
+    const std::uint8_t measured = other ? OtherCodePageWidthByte(c, TextIn437(run)) : c;
+    other = false;
+    width += CharAdvance(run, WidthsOf(run, font), measured);
   }
   return width;
 }

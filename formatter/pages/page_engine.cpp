@@ -33,6 +33,9 @@ std::uint8_t Language(const PageRun& run) {
   return run.Ctx->Settings ? run.Ctx->Settings->Language : 0;
 }
 
+// The code page the fonts read the text in (line drawing's SelectFontNumber).
+bool TextIn437(const PageRun& run) { return run.Ctx->Settings && run.Ctx->Settings->CodePage != 1; }
+
 void ReportNumberedFatal(PageRun& run, int number, const MessageTexts& texts) {
   ReportOutputFatal(run, MessageText(Language(run), MessageId::kNumberedOutputError,
                                      {std::to_string(number), ShowMessage(Language(run), texts)}));
@@ -154,7 +157,7 @@ void InitialiseState(PageRun& run) {
 bool ScanForLandscape(const PageRun& run) {
   std::size_t cursor = 0;
   FormattedLine line;
-  while (run.Lines->ReadLine(cursor, run.Translation, line)) {
+  while (run.Lines->ReadLine(cursor, run.Translation, line, TextIn437(run))) {
     if (line.Text.empty() || line.Text[0] != kDotLineMark) break;
     const std::string cmd = CommandWord(line.Text);
     // "LR" (two-sided) is left out on purpose: it is no orientation.
@@ -171,7 +174,7 @@ bool ScanForTwoSided(const PageRun& run) {
   std::size_t cursor = 0;
   FormattedLine line;
   int textLines = 0;
-  while (run.Lines->ReadLine(cursor, run.Translation, line)) {
+  while (run.Lines->ReadLine(cursor, run.Translation, line, TextIn437(run))) {
     const std::string& t = line.Text;
     if (t.empty() || t[0] != kDotLineMark) {
       if (++textLines > kTwoSidedScanLines) break;
@@ -334,8 +337,10 @@ void EndPage(PageRun& run) {
   if (run.PreviewMode && run.FirstPass) run.PageStarts.push_back(st);
 }
 
-void TakePdfCapture(PageRun& run, const std::string& text) {
+void TakePdfCapture(PageRun& run, std::string text) {
   PageEngineContext& ctx = *run.Ctx;
+  // The document's values are text of one code page: the mark of a byte of the other is none.
+  std::erase(text, static_cast<char>(kEngineOtherCodePageNext));
   if (run.PdfCapture == "AU") ctx.PdfAuthor = text;
   if (run.PdfCapture == "TI") ctx.PdfTitle = text;
   if (run.PdfCapture == "KY") ctx.PdfKeywords = text;
@@ -402,7 +407,7 @@ LoopEnd RunLines(PageRun& run, bool stopAtPageEnd) {
       return LoopEnd::Stopped;
     }
     run.LineStart = run.State.Cursor;
-    if (!run.Lines->ReadLine(run.State.Cursor, run.Translation, line)) {
+    if (!run.Lines->ReadLine(run.State.Cursor, run.Translation, line, TextIn437(run))) {
       if (run.Lines->Failed()) {
         ReportNumberedFatal(run, 3, ComposeMessage(MessageId::kErrorReadingFile, {run.FileName}));
         return LoopEnd::Stopped;
@@ -707,7 +712,9 @@ FormattedByte ReadFormattedByte(const std::uint8_t* data, std::size_t size, std:
       if (cursor >= size) return out;  // an ESC with nothing after it ends the input
       std::uint8_t code = data[cursor++];
       if (cursor < size) out.Parameter = data[cursor++];
-      if (code == kSectionSign437) code = kSectionSign850;
+      out.SectionSign = code == kSectionSign437;
+      if (out.SectionSign) code = kSectionSign850;
+      out.CodePage437 = code >= 0x80 && out.Parameter == kEscapeEnd437;
       out.Byte = code;
       out.Escaped = true;
       return out;
@@ -729,7 +736,8 @@ constexpr std::array<bool, 256> kTagOrEscape = [] {
 }  // namespace
 
 bool ReadFormattedLine(const std::uint8_t* data, std::size_t size, std::size_t& cursor,
-                       const std::array<std::uint8_t, 256>& translation, FormattedLine& line) {
+                       const std::array<std::uint8_t, 256>& translation, FormattedLine& line,
+                       bool textIn437) {
   // The text is gathered here and handed over once; the line's string keeps its room for the
   // next line.
   line.HardReturn = line.SoftReturn = line.EndOfInput = false;
@@ -770,6 +778,10 @@ bool ReadFormattedLine(const std::uint8_t* data, std::size_t size, std::size_t& 
       lineEnd = true;
       break;
     }
+    // The mark needs room beside its byte; without it the byte stays in the text's code page.
+    const bool other = textIn437 ? b.SectionSign : b.CodePage437;
+    if (other && n + 1 < static_cast<std::size_t>(kPageLineRoom))
+      text[n++] = static_cast<char>(kEngineOtherCodePageNext);
     text[n++] = static_cast<char>(b.Byte);
     lastEscaped = b.Escaped;
   }

@@ -33,6 +33,8 @@ struct FormattedByte {
   int Byte = -1;               // -1: the end of the input
   bool Escaped = false;        // came from an ESC sequence (not a line end, not translated)
   std::uint8_t Parameter = 0;  // the byte after an ESC code
+  bool CodePage437 = false;    // ESC c kEscapeEnd437: c from 128 up is a code page 437 byte
+  bool SectionSign = false;    // ESC kSectionSign437 FS, given as kSectionSign850
 };
 
 // The translation of plain bytes: bit 7 cleared, kSoftLineEndByte -> kEngineSoftLineEnd,
@@ -45,14 +47,18 @@ FormattedByte ReadFormattedByte(const std::uint8_t* data, std::size_t size, std:
 
 // One line of a formatted file.
 struct FormattedLine {
-  std::string Text;         // without its line end and up to two trailing blanks
+  // Without its line end and up to two trailing blanks; kEngineOtherCodePageNext stands in
+  // front of a byte of the code page the text is not in.
+  std::string Text;
   bool HardReturn = false;  // ended by CR LF (or a bare LF)
   bool SoftReturn = false;  // ended by 0x8D LF
   bool EndOfInput = false;  // the input ended in or before this line
 };
-// Reads a line of at most 254 bytes; false when the input was already at its end.
+// Reads a line of at most 254 bytes; false when the input was already at its end. The text is
+// in code page 850, or 437 when textIn437.
 bool ReadFormattedLine(const std::uint8_t* data, std::size_t size, std::size_t& cursor,
-                       const std::array<std::uint8_t, 256>& translation, FormattedLine& line);
+                       const std::array<std::uint8_t, 256>& translation, FormattedLine& line,
+                       bool textIn437 = false);
 
 // For the other units of the engine.
 std::int32_t UsableTextHeight(const TDruckVar& state);  // 1/48 inch

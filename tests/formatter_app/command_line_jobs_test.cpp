@@ -441,6 +441,60 @@ TEST_F(TavrelCommandLineTest, ARunOnTheConsoleLeavesTheMainWindowsPlaceInTheSett
   }
 }
 
+// Headings numbered in the Greek style (level 8 of the shipped template, the byte 0xE0 of
+// code page 437) print alpha, beta, y, delta, epsilon, z: in code page 850 settings, where
+// those bytes are other letters, and in code page 437 settings; an A umlaut of the document
+// beside them stays one.
+TEST_F(TavrelCommandLineTest, GreekHeadingNumbersPrintAsGreekLetters) {
+  std::string doc =
+      ".8\r\n\x1B\x8E\x1C"
+      "pfel\r\n";
+  for (const char* title : {"Two", "Three", "Four", "Five", "Six"})
+    doc += std::string(".8\r\n") + title + "\r\n";
+  WriteFile(docs_ / "greek.ws", doc);
+  const auto settingsFile = [this] {
+    const std::string record = ReadFile(program_ / "Tavrel.dta");
+    return SettingsFromBytes(
+        std::span(reinterpret_cast<const std::uint8_t*>(record.data()), record.size()));
+  };
+  for (const std::uint8_t codePage : {1, 0}) {
+    SCOPED_TRACE(int{codePage});
+    ASSERT_EQ(Run({"greek.ws", "/F"}).ExitCode, kExitOk) << output_;
+    TSettingsRecord settings = settingsFile();
+    if (settings.CodePage != codePage) {
+      settings.CodePage = codePage;
+      const SettingsBytes bytes = SettingsToBytes(settings);
+      WriteFile(program_ / "Tavrel.dta",
+                std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+      ASSERT_EQ(Run({"greek.ws", "/F"}).ExitCode, kExitOk) << output_;
+    }
+    const TavrelRunResult printed = Run({"greek.ws", "/P"});
+    ASSERT_EQ(printed.ExitCode, kExitOk) << output_;
+    std::string skip;
+    std::vector<PdfWord> words =
+        PdfWordBoxes(printed.PrintOutput, (dir_ / "greek.pdf").string(), &skip);
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    // Line by line (the tops of a line's words within 3 points, as fonts differ), each from the
+    // left: the titles stand in a column of their own, which pdftotext reads apart.
+    std::stable_sort(words.begin(), words.end(), [](const PdfWord& a, const PdfWord& b) {
+      return a.page != b.page ? a.page < b.page : a.top < b.top;
+    });
+    for (std::size_t line = 0, end = 0; line < words.size(); line = end) {
+      while (end < words.size() && words[end].page == words[line].page &&
+             words[end].top - words[line].top < 3)
+        ++end;
+      std::stable_sort(words.begin() + static_cast<std::ptrdiff_t>(line),
+                       words.begin() + static_cast<std::ptrdiff_t>(end),
+                       [](const PdfWord& a, const PdfWord& b) { return a.left < b.left; });
+    }
+    std::vector<std::string> texts;
+    for (const PdfWord& w : words) texts.push_back(w.text);
+    EXPECT_EQ(Joined(texts),
+              "\xCE\xB1. \xC3\x84pfel \xC3\x9F. Two y. Three \xCE\xB4. Four \xCE\xB5. Five z. "
+              "Six 1");
+  }
+}
+
 TEST_F(TavrelCommandLineTest, GermanSettingsGiveGermanMessages) {
   CopyExample("held.ws");
   answers_.push_back(kAnswerYes);  // "user language german?"

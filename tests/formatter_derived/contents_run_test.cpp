@@ -128,6 +128,30 @@ TEST_F(ContentsRunTest, MarkedLinesAndSwitches) {
   }
 }
 
+// A Greek heading number, a code page 437 letter in its ESC pair (closed by 0x15), takes one
+// column as a figure does, so its title stands in the title column too; the outline, text of
+// code page 850, names it by that code page's look-alike.
+TEST_F(ContentsRunTest, AGreekNumberTakesOneColumnAndItsLookAlikeInTheOutline) {
+  settings_.PsWithContents = 1;
+  const DerivedJobResult r = RunOn(
+      ".CT\r\n\x1B\xE0\x15.\xA0"
+      "Alpha\r\n.CT\r\n\x1B\xEB\x15)\xA0"
+      "Delta\r\n");
+  ASSERT_FALSE(r.Failed);
+  const std::string toc = Toc();
+  EXPECT_NE(toc.find("\x1B\xE0\x15.\xA0\xA0\xA0\xA0\xA0\xA0"
+                     "Alpha"),
+            std::string::npos)
+      << Readable(toc);
+  EXPECT_NE(toc.find("\x1B\xEB\x15)\xA0\xA0\xA0\xA0\xA0\xA0"
+                     "Delta"),
+            std::string::npos)
+      << Readable(toc);
+  const std::string outline = ReadFileBytes(dir_ / "t.ps_cnt");
+  EXPECT_NE(outline.find("/Title (a. Alpha)"), std::string::npos) << outline;
+  EXPECT_NE(outline.find("/Title (d\\) Delta)"), std::string::npos) << outline;
+}
+
 TEST_F(ContentsRunTest, SettingsShapeTheDocument) {
   settings_.ContentsCtOnly = 1;
   RunOn("1.\xA0One\r\n.CT Two\r\n");

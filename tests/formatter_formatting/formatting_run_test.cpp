@@ -351,3 +351,83 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace tavrel::testing
+
+namespace tavrel::testing {
+namespace {
+
+// The heading template's Greek numbering (the byte 0xE0, alpha in code page 437) on level 1.
+const std::string kGreekTemplate = "1. Level\r\n\x1B\xE0\x1C. HEADING\r\n";
+
+class GreekHeadingTest : public RunFixture {
+ protected:
+  void SetUp() override {
+    RunFixture::SetUp();
+    WriteFileBytes(dir_ / "Headings.ws", kGreekTemplate);
+  }
+  // Seven headings, the first with an A umlaut of code page 850 (ESC 0x8E FS) beside its number.
+  std::string FormatHeadings(std::uint8_t codePage) {
+    settings_.CodePage = codePage;
+    std::string doc =
+        ".1\r\n\x1B\x8E\x1C"
+        "ra\r\n";
+    for (int i = 2; i <= 7; ++i) doc += ".1\r\nH" + std::to_string(i) + "\r\n";
+    return Format("g.ws", doc + "end\r\n");
+  }
+};
+
+// In code page 850 text the numbers alpha, beta, delta and epsilon are written as code page 437
+// characters (ESC c 0x15), y and z as they are, and a blank above 6; in code page 437 text the
+// letters are ordinary characters of the text.
+TEST_F(GreekHeadingTest, TheNumbersAreWrittenAsCodePage437Letters) {
+  struct Case {
+    std::uint8_t codePage;
+    std::vector<std::string> numbers;  // each followed by ".", the hard space and the title
+    std::string ohne;                  // a character that must not be in the file
+  };
+  const Case cases[] = {
+      {1,
+       {"\x1B\xE0\x15", "\x1B\xE1\x15", "y", "\x1B\xEB\x15", "\x1B\xEE\x15", "z", " "},
+       "\x1B\xE0\x1C"},
+      {0, {"\x1B\xE0\x1C", "\x1B\xE1\x1C", "y", "\x1B\xEB\x1C", "\x1B\xEE\x1C", "z", " "}, "\x15"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.codePage));
+    const std::string fmt = FormatHeadings(c.codePage);
+    EXPECT_TRUE(MessageLines().empty());
+    const std::string titles[] = {"\x1B\x8E\x1Cra", "H2", "H3", "H4", "H5", "H6", "H7"};
+    std::size_t at = 0;
+    for (int i = 0; i < 7; ++i) {
+      at = fmt.find(c.numbers[i] + ".\xA0" + titles[i] + "\r\n", at);
+      ASSERT_NE(at, std::string::npos) << i << ": " << Readable(fmt);
+    }
+    EXPECT_EQ(fmt.find(c.ohne), std::string::npos) << Readable(fmt);
+  }
+}
+
+// A code page 437 character read from a document (the contents file, a formatted file
+// formatted again) stays one: in running text that is broken into lines, and in a line that
+// waits for its page note.
+TEST_F(GreekHeadingTest, ACodePage437CharacterReadFromADocumentStaysOne) {
+  settings_.CodePage = 1;
+  std::string words;
+  for (int i = 0; i < 40; ++i) words += "w\x1B\xE0\x15rd \x1B\x8E\x1C ";
+  const std::string cases[] = {words + "\r\n", ".MN<>3\r\nText <Note> \x1B\xEB\x15 margin\r\n"};
+  for (const std::string& doc : cases) {
+    const std::string fmt = Format("r.ws", doc);
+    const std::string kept = doc.find(".MN") == 0 ? "\x1B\xEB\x15" : "\x1B\xE0\x15";
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = fmt.find(kept, at)) != std::string::npos; ++at) ++count;
+    EXPECT_EQ(count, doc.find(".MN") == 0 ? 1u : 40u) << Readable(fmt);
+    // Every closer 0x15 is one of those pairs: nothing else of the text became one.
+    EXPECT_EQ(std::count(fmt.begin(), fmt.end(), '\x15'), static_cast<long>(count))
+        << Readable(fmt);
+    if (doc.find(".MN") != 0) {
+      // The text is still broken into lines, and the 850 letters stay 850 letters.
+      EXPECT_GT(std::count(fmt.begin(), fmt.end(), '\x8D'), 1) << Readable(fmt);
+      EXPECT_NE(fmt.find("\x1B\x8E\x1C"), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavrel::testing

@@ -724,5 +724,48 @@ TEST(PageEngineRun, AFileRewrittenInPlaceWhileItPrintsStopsThePrint) {
   }
 }
 
+// Each drawn string with the code page of the font it was drawn in: "cp437 \xE0".
+std::vector<std::string> TextsWithCodePages(const PrinterWorld& w) {
+  std::vector<std::string> out;
+  std::string codePage;
+  for (const std::string& l : w.Lines()) {
+    if (l.rfind("font ", 0) == 0) codePage = l.substr(l.rfind(' ') + 1);
+    if (l.rfind("text ", 0) == 0) out.push_back(codePage + " " + l.substr(l.find('"')));
+  }
+  return out;
+}
+
+struct CodePageCase {
+  const char* name;
+  std::uint8_t settingsCodePage;  // 1: 850, 0: 437
+  std::vector<std::string> drawn;
+};
+
+class CodePageDrawingTest : public ::testing::TestWithParam<CodePageCase> {};
+
+// A Greek heading number is a code page 437 byte in its ESC pair (closed by 0x15): a text of
+// code page 850 draws it alone in a font of code page 437, and the 850 letter beside it
+// (ESC 0x8E FS, A umlaut) as before; in a text of code page 437 it is a byte like the others.
+// The section sign (ESC 0x15 FS) is drawn from code page 850, which a 437 font has not.
+TEST_P(CodePageDrawingTest, EachByteIsDrawnInTheCodePageItIsOf) {
+  PrinterWorld w;
+  w.settings.CodePage = GetParam().settingsCodePage;
+  w.Print("\x1B\xE0\x15.\x1B\x8E\x1C\x1B\xEB\x15x \x1B\x15\x1Cy\r\n");
+  std::vector<std::string> drawn = TextsWithCodePages(w);
+  drawn.pop_back();  // the footer
+  EXPECT_EQ(drawn, GetParam().drawn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CodePageDrawingTest,
+    ::testing::Values(
+        CodePageCase{"cp850",
+                     1,
+                     {"cp437 \"\\xE0\"", "cp850 \".\\x8E\"", "cp437 \"\\xEB\"", "cp850 \"x\"",
+                      "cp850 \"\\xF5y\""}},
+        CodePageCase{
+            "cp437", 0, {"cp437 \"\\xE0.\\x8E\\xEBx\"", "cp850 \"\\xF5\"", "cp437 \"y\""}}),
+    [](const ::testing::TestParamInfo<CodePageCase>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace tavrel::page_test

@@ -139,6 +139,23 @@ TEST(PagePreview, APageIsDrawnFromItsSavedStateAlone) {
       << log;
 }
 
+// The preview, which places each character, draws a Greek heading number (a code page 437
+// letter in its ESC pair) in a font of code page 437 and the code page 850 text around it in
+// the settings' font.
+TEST(PagePreview, AGreekNumberIsDrawnInAFontOfCodePage437) {
+  PreviewWorld w;
+  w.Run("\x1B\xEE\x15.\x1B\x8E\x1C\r\n", {});
+  std::vector<std::string> drawn;
+  std::string codePage;
+  for (const std::string& l : w.recording->lines()) {
+    if (l.rfind("font ", 0) == 0) codePage = l.substr(l.rfind(' ') + 1);
+    if (l.rfind("text ", 0) == 0 && l.find("\"1\"") == std::string::npos)
+      drawn.push_back(codePage + " " + l.substr(l.find('"')));
+  }
+  EXPECT_THAT(drawn, ElementsAre("cp437 \"\\xEE\"", "cp850 \".\"", "cp850 \"\\x8E\""))
+      << w.recording->text();
+}
+
 TEST(PagePreview, TextTooSmallForAMatrixOfPagesIsAGreyLine) {
   PreviewWorld w(4, 2);
   w.settings.PreviewPlacesEachChar = 0;
