@@ -178,7 +178,7 @@ void PrintTo(const ReadLine& l, std::ostream* os) {
 }
 
 // Every line of the whole file in memory, as the preview reads it.
-std::vector<ReadLine> LinesInMemory(const std::string& file) {
+std::vector<ReadLine> LinesInMemory(const std::string& file, bool textIn437 = false) {
   std::array<std::uint8_t, 256> table{};
   BuildTranslationTable(table);
   std::vector<std::uint8_t> data(file.begin(), file.end());
@@ -187,14 +187,16 @@ std::vector<ReadLine> LinesInMemory(const std::string& file) {
   std::vector<ReadLine> lines;
   std::size_t cursor = 0;
   FormattedLine line;
-  while (source.ReadLine(cursor, table, line))
+  while (source.ReadLine(cursor, table, line, textIn437))
     lines.push_back({line.Text, line.HardReturn, line.SoftReturn, line.EndOfInput, cursor});
   return lines;
 }
 
 // Every line of the whole file read a byte at a time with ReadFormattedByte alone: the plain
-// reader that ReadFormattedLine's stretches of ordinary bytes shortcut.
-std::vector<ReadLine> LinesByteByByte(const std::string& file) {
+// reader that ReadFormattedLine's stretches of ordinary bytes shortcut. A byte of the code page
+// the text is not in (a code page 437 pair in 850 text, the section sign in 437 text) has the
+// mark in front where the line has room for both.
+std::vector<ReadLine> LinesByteByByte(const std::string& file, bool textIn437 = false) {
   std::array<std::uint8_t, 256> table{};
   BuildTranslationTable(table);
   const auto* data = reinterpret_cast<const std::uint8_t*>(file.data());
@@ -215,6 +217,9 @@ std::vector<ReadLine> LinesByteByByte(const std::string& file) {
         lineEnd = true;
         break;
       }
+      const bool other = textIn437 ? b.SectionSign : b.CodePage437;
+      if (other && line.Text.size() + 1 < static_cast<std::size_t>(kPageLineRoom))
+        line.Text += static_cast<char>(kEngineOtherCodePageNext);
       line.Text += static_cast<char>(b.Byte);
       lastEscaped = b.Escaped;
     }
@@ -245,8 +250,10 @@ TEST(ReadFormattedLine, ReadsAsTheByteReaderOnRandomFiles) {
     std::string file(rng() % 700, 'a');
     for (char& c : file)
       c = rng() % 3 ? special[rng() % special.size()] : static_cast<char>(rng() % 256);
-    const std::vector<ReadLine> plain = LinesByteByByte(file);
-    ASSERT_EQ(LinesInMemory(file), plain) << "seed " << seed;
+    for (const bool textIn437 : {false, true}) {
+      const std::vector<ReadLine> plain = LinesByteByByte(file, textIn437);
+      ASSERT_EQ(LinesInMemory(file, textIn437), plain) << "seed " << seed << " " << textIn437;
+    }
   }
 }
 
