@@ -89,10 +89,39 @@ TEST_P(UnknownCommands, AreReportedWithTheirLetters) {
 INSTANTIATE_TEST_SUITE_P(Lines, UnknownCommands,
                          ::testing::Values(TUnknownCase{".XY", "XY"}, TUnknownCase{".OC  ON", "OC"},
                                            TUnknownCase{".OCxx", "OC"},
-                                           TUnknownCase{".7 Title", "7 "}, TUnknownCase{".0", "0"}),
+                                           TUnknownCase{".7 Title", "7 "}, TUnknownCase{".0", "0"},
+                                           // Neither ON nor OFF: no case of the row takes it.
+                                           TUnknownCase{".FM", "FM"},
+                                           // The link pass's spelling of .IC only.
+                                           TUnknownCase{".iz@", "IZ"}),
                          [](const ::testing::TestParamInfo<TUnknownCase>& info) {
                            return LineName(info.param.Line);
                          });
+
+// The earlier passes pass a command by without a word: only the output pass reports it.
+TEST(DotDispatcher, AnUnknownCommandIsReportedOnce) {
+  TestRun m(WholeRun("html"));
+  const auto r = Html(".1\nT\n\nText\n.XY\n.IZ@\nMore\n", m);
+  EXPECT_EQ(Count(r.Console, "unknown dot command .XY"), 1u) << r.Console;
+  EXPECT_EQ(Count(r.Console, "unknown dot command .IZ"), 1u) << r.Console;
+}
+
+// Every pass takes a command only in text a condition lets through, and obeys the condition
+// commands themselves everywhere.
+TEST(DotDispatcher, CommandsInTextAConditionLeavesOutReachNoPass) {
+  TestRun m(WholeRun("ipf"));
+  const auto r = CompileText(m, Crlf(".TI Shown\n.1\nT\n\nText\n.IF nothing\n.TI Hidden\n"
+                                     ".SW hiddenword\n.ID hiddenid\n.XY\n.EL\n.SW keptword\n"
+                                     ".EN\nMore\n"));
+  ASSERT_EQ(r.ExitCode, -1) << r.Console;
+  const std::string& ipf = FileOf(r, "DOC.IPF");
+  EXPECT_NE(ipf.find(":title.Shown"), std::string::npos) << ipf;
+  EXPECT_FALSE(AnyFileHas(r, "Hidden")) << ipf;
+  EXPECT_FALSE(AnyFileHas(r, "hiddenword")) << ipf;
+  EXPECT_FALSE(AnyFileHas(r, "hiddenid")) << ipf;
+  EXPECT_TRUE(AnyFileHas(r, "keptword")) << ipf;
+  EXPECT_FALSE(Contains(r.Console, "unknown dot command")) << r.Console;
+}
 
 TEST(DotDispatcher, UnknownCommandsAreQuietWithSwitchQ) {
   TestRun m(WholeRun("html"));
