@@ -277,239 +277,239 @@ bool OnOrOff(const CompilerRun&, const TDotArgs& a) { return On(a) || Off(a); }
 // The dot commands, a row each. A command is found by its two letters, else by its first
 // character; a pass runs the command's column of the row.
 constexpr TDotCommandRow kDotCommands[] = {
-      {.Letters = "OC",
-       .Output = {{{[](const CompilerRun&, const TDotArgs& a) { return On(a); }, CentreOn},
-                   {[](const CompilerRun&, const TDotArgs& a) { return Off(a); }, CentreOff}}}},
-      {.Letters = "AM",
-       .Output = {{{OnOrOff,
-                    [](CompilerRun& run, const TDotArgs& a) { run.Compile.AutoMargins = On(a); }}}}},
-      {.Letters = "HC",
-       .Output = {{{OnOrOff,
-                    [](CompilerRun& run, const TDotArgs& a) {
-                      run.SourceText.HtmlCodeOn = On(a);
-                    }}}}},
-      {.Letters = "HR",
-       .Output = {{{[](const CompilerRun& run, const TDotArgs&) {
-                      return Traits(run).HasHorizontalRule;
-                    },
-                    [](CompilerRun& run, const TDotArgs&) {
-                      Target(run).WriteHorizontalRule(run);
-                    }}}}},
-      {.Letters = "DP",
-       .LinkPass =
-           [](CompilerRun& run, std::string_view) {
-             ReadDotCommandLine(run);
-             run.Reader.DotLine = "DP" + run.Reader.DotLine;
-             HandleDpCommand(run);
-           },
-       .Output = {{{nullptr, [](CompilerRun& run, const TDotArgs&) { HandleDpCommand(run); }}}}},
-      {.Letters = "LM",
-       .Output = {{{[](const CompilerRun& run, const TDotArgs&) {
-                      return !run.Switches.WordStarInput;
-                    },
-                    LeftMargin}}}},
-      {.Letters = "LI",
-       .Output = {{{nullptr, [](CompilerRun& run, const TDotArgs&) { HandleLiCommand(run); }}}}},
-      {.Letters = "TA",
-       .Output = {{{nullptr, [](CompilerRun& run, const TDotArgs&) { HandleTaCommand(run); }}}}},
-      {.Letters = "TE",
-       .Output = {{{nullptr,
-                    [](CompilerRun& run, const TDotArgs&) {
-                      run.Tables.TableNoContinuationSpan = true;
-                    }}}}},
-      {.Letters = "TW",
-       .Output = {{{nullptr,
-                    [](CompilerRun& run, const TDotArgs&) {
-                      run.Tables.TableJoinWithBlank = true;
-                    }}}}},
-      {.Letters = "TP", .Output = {{{nullptr, TablePosition}}}},
-      {.Letters = "TT",
-       .Output = {{{nullptr,
-                    [](CompilerRun& run, const TDotArgs& a) {
-                      run.Tables.TableAttributes = a.Argument;
-                    }}}}},
-      {.Letters = "FU",
-       .HeadingPass = HeadingPassFootnoteChars,
-       .Output = {{{nullptr, FootnoteChars}}}},
-      {.Letters = "FT",
-       .Output = {{{nullptr,
-                    [](CompilerRun& run, const TDotArgs& a) {
-                      run.Compile.FootnoteAnchorText = a.Argument;
-                    }}}}},
-      {.Letters = "SC",
-       .Output = {{{nullptr,
-                    [](CompilerRun& run, const TDotArgs& a) {
-                      run.Compile.SubheadingListMode = a.Argument;
-                    }}}}},
-      {.Letters = "FS", .Output = {{{nullptr, FootnoteFrame}}}},
-      {.Letters = "TI",
-       .LinkPass = [](CompilerRun& run, std::string_view) { TitleCommand(run); },
-       .Output = {{{nullptr, Title}}}},
-      {.Letters = "<>|><",
-       .HeadingPass =
-           [](CompilerRun& run, THeadingPassLocal&, std::string_view) {
-             run.HelpProject.BrowseButtonsWanted = true;
-           },
-       .Output = {{{nullptr,
-                    [](CompilerRun& run, const TDotArgs&) {
-                      Target(run).WriteBrowseButtons(run);
-                    }}}}},
-      {.Letters = "ST|IC",
-       .LinkPass = [](CompilerRun& run, std::string_view) { IndexCharCommand(run); },
-       .Output = {{{nullptr,
-                    [](CompilerRun& run, const TDotArgs&) {
-                      run.LinkPass.IndexChar = GetDotLineChar(run, 3);
-                    }}}}},
-      // The output pass does not know this spelling of the index character.
-      {.Letters = "IZ",
-       .LinkPass = [](CompilerRun& run, std::string_view) { IndexCharCommand(run); }},
-      {.Letters = "IU",
-       .LinkPass = [](CompilerRun& run, std::string_view) { run.Document.CaseFreeIndex = true; },
-       .Output = {{{nullptr,
-                    [](CompilerRun& run, const TDotArgs&) {
-                      run.Document.CaseFreeIndex = true;
-                    }}}}},
-      {.Letters = "AC", .Output = {{{nullptr, [](CompilerRun&, const TDotArgs&) {}}}}},
-      {.Letters = "SW|IN",
-       .LinkPass = [](CompilerRun& run, std::string_view) { IndexLineCommand(run, false); },
-       .Output = {{{nullptr,
-                    [](CompilerRun& run, const TDotArgs& a) { IndexLine(run, a, false); }}}}},
-      {.Letters = "SV|IT|IV",
-       .LinkPass = [](CompilerRun& run, std::string_view) { IndexLineCommand(run, true); },
-       .Output = {{{nullptr,
-                    [](CompilerRun& run, const TDotArgs& a) { IndexLine(run, a, true); }}}}},
-      {.Letters = "RC",
-       .Output = {{{nullptr,
-                    [](CompilerRun& run, const TDotArgs& a) {
-                      HandleRcCommand(run, a.Argument);
-                    }}}}},
-      {.Letters = "ID",
-       .HeadingPass = HeadingPassId,
-       .LinkPass = [](CompilerRun& run, std::string_view) { IdCommand(run); },
-       .Output = {{{nullptr,
-                    [](CompilerRun& run, const TDotArgs& a) {
-                      Target(run).TakeTopicId(run, a.Argument);
-                    }}}}},
-      {.Letters = "BE",
-       .Output = {{{nullptr, [](CompilerRun& run, const TDotArgs&) { EndLineBlock(run); }}}}},
-      {.Letters = "BA",
-       .Output = {{{nullptr, [](CompilerRun& run, const TDotArgs&) { BeginLineBlock(run); }}}}},
-      // ".FM ON" ends a line block as .BE does, ".FM OFF" begins one as .BA does.
-      {.Letters = "FM",
-       .Output = {{{[](const CompilerRun&, const TDotArgs& a) { return On(a); },
-                    [](CompilerRun& run, const TDotArgs&) { EndLineBlock(run); }},
-                   {[](const CompilerRun&, const TDotArgs& a) { return Off(a); },
-                    [](CompilerRun& run, const TDotArgs&) { BeginLineBlock(run); }}}}},
-      {.Letters = "UL",
-       .Output = {{{nullptr,
-                    [](CompilerRun& run, const TDotArgs&) {
-                      run.Compile.ListType = TListKind::Bulleted;
-                    }}}}},
-      {.Letters = "OL|SL",
-       .Output = {{{nullptr,
-                    [](CompilerRun& run, const TDotArgs&) {
-                      run.Compile.ListType = TListKind::Numbered;
-                    }}}}},
-      {.Letters = "TC",
-       .Output = {{{nullptr,
-                    [](CompilerRun& run, const TDotArgs& a) {
-                      run.Tables.TableContinuationChar = a.Empty ? '+' : GetDotLineChar(run, 3);
-                    }}}}},
-      {.Letters = "SP",
-       .Output = {{{OnOrOff,
-                    [](CompilerRun& run, const TDotArgs& a) {
-                      run.Reader.SoftSpacesAsBlanks = On(a);
-                    }}}}},
-      {.Letters = "SN|SF", .Output = {{{nullptr, RunningFont}}}},
-      {.Letters = "SA|AF", .Output = {{{nullptr, AlternateFont}}}},
-      {.Letters = "HF",
-       .Output = {{{nullptr,
-                    [](CompilerRun& run, const TDotArgs& a) {
-                      std::string upper = a.Line;
-                      for (char& c : upper)
-                        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-                      if (Traits(run).IncludesMarkupFiles && upper.find(".WS") == std::string::npos)
-                        IncludeMarkupFile(run, a.Argument);
-                    }}}}},
-      {.Letters = "BD",
-       .LinkPass = [](CompilerRun& run, std::string_view) { run.LinkPass.GraphicsDirGiven = true; },
-       .Output = {{{nullptr,
-                    [](CompilerRun& run, const TDotArgs& a) {
-                      HandlePictureDirectory(run, a.Argument, true);
-                    }}}}},
-      {.Letters = "GD",
-       .Output = {{{nullptr,
-                    [](CompilerRun& run, const TDotArgs& a) {
-                      HandlePictureDirectory(run, a.Argument, false);
-                    }}}}},
-      {.Letters = "BM",
-       .Output = {{{nullptr,
-                    [](CompilerRun& run, const TDotArgs& a) {
-                      HandlePictureCommand(run, a.Argument);
-                    }}}}},
-      {.Letters = "BT",
-       .Output = {{{nullptr,
-                    [](CompilerRun& run, const TDotArgs& a) {
-                      HandleGraphicCharCommand(run, a.Argument);
-                    }}}}},
-      {.Letters = "HS", .Output = {{{nullptr, HeadingTags}}}},
-      // A line of target markup after ".:" or ".<" (not ".<>", the browse buttons).
-      {.Letters = ":",
-       .Output = {{{[](const CompilerRun&, const TDotArgs& a) { return FirstIs(a, ':'); },
-                    ColonLine}}}},
-      {.Letters = "<",
-       .Output = {{{[](const CompilerRun&, const TDotArgs& a) {
-                      return FirstIs(a, '<') && (a.Line.size() < 2 || a.Line[1] != '>');
-                    },
-                    AngleLine}}}},
-      {.Letters = "WA|FA",
-       .HeadingPass = [](CompilerRun& run, THeadingPassLocal&,
-                         std::string_view) { NoteFrameCommand(run); },
-       .LinkPass = [](CompilerRun& run, std::string_view) { NoteFrameCommand(run); },
-       .Output = {{{nullptr, FrameLayout}}}},
-      {.Letters = "EX",
-       .HeadingPass = HeadingPassExternal,
-       .LinkPass = [](CompilerRun& run, std::string_view) { ExternalBlockCommand(run); },
-       .Output = {{{nullptr, External}}}},
-      {.Letters = "LO",
-       .HeadingPass =
-           [](CompilerRun&, THeadingPassLocal& local, std::string_view) {
-             local.UrBlock = false;
-             local.ExBlockOpen = false;
-           },
-       .LinkPass =
-           [](CompilerRun& run, std::string_view) {
-             run.LinkPass.ExternalBlock = false;
-             run.Document.LocalLinks = true;
-             run.LinkPass.UrlBlock = false;
-           },
-       .Output = {{{nullptr, Local}}}},
-      {.Letters = "UR",
-       .HeadingPass =
-           [](CompilerRun&, THeadingPassLocal& local, std::string_view) { local.UrBlock = true; },
-       .LinkPass = [](CompilerRun& run, std::string_view) { UrlBlockCommand(run); },
-       .Output = {{{nullptr, UrlBlock}}}},
-      // A comment line "..".
-      {.Letters = ".",
-       .Output = {{{[](const CompilerRun&, const TDotArgs& a) { return FirstIs(a, '.'); },
-                    [](CompilerRun&, const TDotArgs&) {}}}}},
-      // A heading line: the digit gives its level.
-      {.Letters = "1|2|3|4|5|6",
-       .HeadingPass = HeadingPassHeading,
-       .LinkPass =
-           [](CompilerRun& run, std::string_view letters) {
-             HeadingStep(run, static_cast<std::uint8_t>(letters[0] - '0'));
-           },
-       .Output = {{{[](const CompilerRun&, const TDotArgs& a) {
-                      return !a.Line.empty() && a.Line[0] >= '1' && a.Line[0] <= '6';
-                    },
-                    Heading}}}},
-      {.Letters = "TB", .Output = {{{nullptr, [](CompilerRun&, const TDotArgs&) {}}}}},
-      {.Letters = "HT", .Output = {{{nullptr, RawBlock}}}},
-      {.Letters = "IF", .Condition = IfCommand},
-      {.Letters = "EN", .Condition = EndIfCommand},
-      {.Letters = "EL", .Condition = ElseCommand},
-      {.Letters = "NR", .Condition = FileNumberCommand},
+    {.Letters = "OC",
+     .Output = {{{[](const CompilerRun&, const TDotArgs& a) { return On(a); }, CentreOn},
+                 {[](const CompilerRun&, const TDotArgs& a) { return Off(a); }, CentreOff}}}},
+    {.Letters = "AM",
+     .Output = {{{OnOrOff,
+                  [](CompilerRun& run, const TDotArgs& a) { run.Compile.AutoMargins = On(a); }}}}},
+    {.Letters = "HC",
+     .Output = {{{OnOrOff,
+                  [](CompilerRun& run, const TDotArgs& a) {
+                    run.SourceText.HtmlCodeOn = On(a);
+                  }}}}},
+    {.Letters = "HR",
+     .Output = {{{[](const CompilerRun& run, const TDotArgs&) {
+                    return Traits(run).HasHorizontalRule;
+                  },
+                  [](CompilerRun& run, const TDotArgs&) {
+                    Target(run).WriteHorizontalRule(run);
+                  }}}}},
+    {.Letters = "DP",
+     .LinkPass =
+         [](CompilerRun& run, std::string_view) {
+           ReadDotCommandLine(run);
+           run.Reader.DotLine = "DP" + run.Reader.DotLine;
+           HandleDpCommand(run);
+         },
+     .Output = {{{nullptr, [](CompilerRun& run, const TDotArgs&) { HandleDpCommand(run); }}}}},
+    {.Letters = "LM",
+     .Output = {{{[](const CompilerRun& run, const TDotArgs&) {
+                    return !run.Switches.WordStarInput;
+                  },
+                  LeftMargin}}}},
+    {.Letters = "LI",
+     .Output = {{{nullptr, [](CompilerRun& run, const TDotArgs&) { HandleLiCommand(run); }}}}},
+    {.Letters = "TA",
+     .Output = {{{nullptr, [](CompilerRun& run, const TDotArgs&) { HandleTaCommand(run); }}}}},
+    {.Letters = "TE",
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs&) {
+                    run.Tables.TableNoContinuationSpan = true;
+                  }}}}},
+    {.Letters = "TW",
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs&) {
+                    run.Tables.TableJoinWithBlank = true;
+                  }}}}},
+    {.Letters = "TP", .Output = {{{nullptr, TablePosition}}}},
+    {.Letters = "TT",
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs& a) {
+                    run.Tables.TableAttributes = a.Argument;
+                  }}}}},
+    {.Letters = "FU",
+     .HeadingPass = HeadingPassFootnoteChars,
+     .Output = {{{nullptr, FootnoteChars}}}},
+    {.Letters = "FT",
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs& a) {
+                    run.Compile.FootnoteAnchorText = a.Argument;
+                  }}}}},
+    {.Letters = "SC",
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs& a) {
+                    run.Compile.SubheadingListMode = a.Argument;
+                  }}}}},
+    {.Letters = "FS", .Output = {{{nullptr, FootnoteFrame}}}},
+    {.Letters = "TI",
+     .LinkPass = [](CompilerRun& run, std::string_view) { TitleCommand(run); },
+     .Output = {{{nullptr, Title}}}},
+    {.Letters = "<>|><",
+     .HeadingPass =
+         [](CompilerRun& run, THeadingPassLocal&, std::string_view) {
+           run.HelpProject.BrowseButtonsWanted = true;
+         },
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs&) {
+                    Target(run).WriteBrowseButtons(run);
+                  }}}}},
+    {.Letters = "ST|IC",
+     .LinkPass = [](CompilerRun& run, std::string_view) { IndexCharCommand(run); },
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs&) {
+                    run.LinkPass.IndexChar = GetDotLineChar(run, 3);
+                  }}}}},
+    // The output pass does not know this spelling of the index character.
+    {.Letters = "IZ",
+     .LinkPass = [](CompilerRun& run, std::string_view) { IndexCharCommand(run); }},
+    {.Letters = "IU",
+     .LinkPass = [](CompilerRun& run, std::string_view) { run.Document.CaseFreeIndex = true; },
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs&) {
+                    run.Document.CaseFreeIndex = true;
+                  }}}}},
+    {.Letters = "AC", .Output = {{{nullptr, [](CompilerRun&, const TDotArgs&) {}}}}},
+    {.Letters = "SW|IN",
+     .LinkPass = [](CompilerRun& run, std::string_view) { IndexLineCommand(run, false); },
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs& a) { IndexLine(run, a, false); }}}}},
+    {.Letters = "SV|IT|IV",
+     .LinkPass = [](CompilerRun& run, std::string_view) { IndexLineCommand(run, true); },
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs& a) { IndexLine(run, a, true); }}}}},
+    {.Letters = "RC",
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs& a) {
+                    HandleRcCommand(run, a.Argument);
+                  }}}}},
+    {.Letters = "ID",
+     .HeadingPass = HeadingPassId,
+     .LinkPass = [](CompilerRun& run, std::string_view) { IdCommand(run); },
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs& a) {
+                    Target(run).TakeTopicId(run, a.Argument);
+                  }}}}},
+    {.Letters = "BE",
+     .Output = {{{nullptr, [](CompilerRun& run, const TDotArgs&) { EndLineBlock(run); }}}}},
+    {.Letters = "BA",
+     .Output = {{{nullptr, [](CompilerRun& run, const TDotArgs&) { BeginLineBlock(run); }}}}},
+    // ".FM ON" ends a line block as .BE does, ".FM OFF" begins one as .BA does.
+    {.Letters = "FM",
+     .Output = {{{[](const CompilerRun&, const TDotArgs& a) { return On(a); },
+                  [](CompilerRun& run, const TDotArgs&) { EndLineBlock(run); }},
+                 {[](const CompilerRun&, const TDotArgs& a) { return Off(a); },
+                  [](CompilerRun& run, const TDotArgs&) { BeginLineBlock(run); }}}}},
+    {.Letters = "UL",
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs&) {
+                    run.Compile.ListType = TListKind::Bulleted;
+                  }}}}},
+    {.Letters = "OL|SL",
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs&) {
+                    run.Compile.ListType = TListKind::Numbered;
+                  }}}}},
+    {.Letters = "TC",
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs& a) {
+                    run.Tables.TableContinuationChar = a.Empty ? '+' : GetDotLineChar(run, 3);
+                  }}}}},
+    {.Letters = "SP",
+     .Output = {{{OnOrOff,
+                  [](CompilerRun& run, const TDotArgs& a) {
+                    run.Reader.SoftSpacesAsBlanks = On(a);
+                  }}}}},
+    {.Letters = "SN|SF", .Output = {{{nullptr, RunningFont}}}},
+    {.Letters = "SA|AF", .Output = {{{nullptr, AlternateFont}}}},
+    {.Letters = "HF",
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs& a) {
+                    std::string upper = a.Line;
+                    for (char& c : upper)
+                      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+                    if (Traits(run).IncludesMarkupFiles && upper.find(".WS") == std::string::npos)
+                      IncludeMarkupFile(run, a.Argument);
+                  }}}}},
+    {.Letters = "BD",
+     .LinkPass = [](CompilerRun& run, std::string_view) { run.LinkPass.GraphicsDirGiven = true; },
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs& a) {
+                    HandlePictureDirectory(run, a.Argument, true);
+                  }}}}},
+    {.Letters = "GD",
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs& a) {
+                    HandlePictureDirectory(run, a.Argument, false);
+                  }}}}},
+    {.Letters = "BM",
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs& a) {
+                    HandlePictureCommand(run, a.Argument);
+                  }}}}},
+    {.Letters = "BT",
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs& a) {
+                    HandleGraphicCharCommand(run, a.Argument);
+                  }}}}},
+    {.Letters = "HS", .Output = {{{nullptr, HeadingTags}}}},
+    // A line of target markup after ".:" or ".<" (not ".<>", the browse buttons).
+    {.Letters = ":",
+     .Output = {{{[](const CompilerRun&, const TDotArgs& a) { return FirstIs(a, ':'); },
+                  ColonLine}}}},
+    {.Letters = "<",
+     .Output = {{{[](const CompilerRun&, const TDotArgs& a) {
+                    return FirstIs(a, '<') && (a.Line.size() < 2 || a.Line[1] != '>');
+                  },
+                  AngleLine}}}},
+    {.Letters = "WA|FA",
+     .HeadingPass = [](CompilerRun& run, THeadingPassLocal&,
+                       std::string_view) { NoteFrameCommand(run); },
+     .LinkPass = [](CompilerRun& run, std::string_view) { NoteFrameCommand(run); },
+     .Output = {{{nullptr, FrameLayout}}}},
+    {.Letters = "EX",
+     .HeadingPass = HeadingPassExternal,
+     .LinkPass = [](CompilerRun& run, std::string_view) { ExternalBlockCommand(run); },
+     .Output = {{{nullptr, External}}}},
+    {.Letters = "LO",
+     .HeadingPass =
+         [](CompilerRun&, THeadingPassLocal& local, std::string_view) {
+           local.UrBlock = false;
+           local.ExBlockOpen = false;
+         },
+     .LinkPass =
+         [](CompilerRun& run, std::string_view) {
+           run.LinkPass.ExternalBlock = false;
+           run.Document.LocalLinks = true;
+           run.LinkPass.UrlBlock = false;
+         },
+     .Output = {{{nullptr, Local}}}},
+    {.Letters = "UR",
+     .HeadingPass =
+         [](CompilerRun&, THeadingPassLocal& local, std::string_view) { local.UrBlock = true; },
+     .LinkPass = [](CompilerRun& run, std::string_view) { UrlBlockCommand(run); },
+     .Output = {{{nullptr, UrlBlock}}}},
+    // A comment line "..".
+    {.Letters = ".",
+     .Output = {{{[](const CompilerRun&, const TDotArgs& a) { return FirstIs(a, '.'); },
+                  [](CompilerRun&, const TDotArgs&) {}}}}},
+    // A heading line: the digit gives its level.
+    {.Letters = "1|2|3|4|5|6",
+     .HeadingPass = HeadingPassHeading,
+     .LinkPass =
+         [](CompilerRun& run, std::string_view letters) {
+           HeadingStep(run, static_cast<std::uint8_t>(letters[0] - '0'));
+         },
+     .Output = {{{[](const CompilerRun&, const TDotArgs& a) {
+                    return !a.Line.empty() && a.Line[0] >= '1' && a.Line[0] <= '6';
+                  },
+                  Heading}}}},
+    {.Letters = "TB", .Output = {{{nullptr, [](CompilerRun&, const TDotArgs&) {}}}}},
+    {.Letters = "HT", .Output = {{{nullptr, RawBlock}}}},
+    {.Letters = "IF", .Condition = IfCommand},
+    {.Letters = "EN", .Condition = EndIfCommand},
+    {.Letters = "EL", .Condition = ElseCommand},
+    {.Letters = "NR", .Condition = FileNumberCommand},
     {.Letters = "HD", .Condition = HeadingNumberCommand},
 };
 
