@@ -506,6 +506,9 @@ constexpr TDotCommandRow kDotCommands[] = {
                   Heading}}}},
     {.Letters = "TB", .Output = {{{nullptr, [](CompilerRun&, const TDotArgs&) {}}}}},
     {.Letters = "HT", .Output = {{{nullptr, RawBlock}}}},
+    // Ends an .HT block: the block's copy (RawBlockStep in output_pass.cpp) looks for it at each
+    // line start, before any dot command is taken. Elsewhere no pass takes it.
+    {.Letters = "HY"},
     {.Letters = "IF", .Condition = IfCommand},
     {.Letters = "EN", .Condition = EndIfCommand},
     {.Letters = "EL", .Condition = ElseCommand},

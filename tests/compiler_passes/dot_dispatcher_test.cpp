@@ -93,7 +93,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, UnknownCommands,
                                            // Neither ON nor OFF: no case of the row takes it.
                                            TUnknownCase{".FM", "FM"},
                                            // The link pass's spelling of .IC only.
-                                           TUnknownCase{".iz@", "IZ"}),
+                                           TUnknownCase{".iz@", "IZ"},
+                                           // The end of an .HT block, outside one.
+                                           TUnknownCase{".HY", "HY"}),
                          [](const ::testing::TestParamInfo<TUnknownCase>& info) {
                            return LineName(info.param.Line);
                          });
