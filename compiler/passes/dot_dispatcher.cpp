@@ -12,6 +12,7 @@
 #include "compiler/passes/compiler_run.h"
 #include "compiler/passes/graphics_chars.h"
 #include "compiler/passes/heading_lines.h"
+#include "compiler/passes/heading_pass.h"
 #include "compiler/passes/index_entries.h"
 #include "compiler/passes/line_blocks.h"
 #include "compiler/passes/link_pass.h"
@@ -44,11 +45,28 @@ bool Off(const TDotArgs& a) { return a.OnOff == 'F' || a.OnOff == 'U'; }
 
 using TMatch = bool (*)(const CompilerRun&, const TDotArgs&);
 using TAction = void (*)(CompilerRun&, const TDotArgs&);
+using TConditionStep = void (*)(CompilerRun&, bool readRest);
+using THeadingPassStep = void (*)(CompilerRun&, THeadingPassLocal&, std::string_view letters);
+using TLinkPassStep = void (*)(CompilerRun&, std::string_view letters);
 
-struct TDotRow {
-  const char* Letters;  // up to three two-letter codes separated by "|", or "" for a special test
-  TMatch Match;         // extra condition; nullptr = none
-  TAction Action;
+// One way the output pass takes a command: its action runs when its match holds (no match:
+// always).
+struct TOutputCase {
+  TMatch Match = nullptr;
+  TAction Action = nullptr;
+};
+
+// A dot command and what each pass does with it; an empty column: the pass passes the line by.
+struct TDotCommandRow {
+  // Its codes separated by "|": two letters, or one character that names the lines beginning
+  // with it that no two-letter code names.
+  const char* Letters;
+  // Every pass, also in text that a condition leaves out (readRest: see IfCommand).
+  TConditionStep Condition = nullptr;
+  THeadingPassStep HeadingPass = nullptr;
+  TLinkPassStep LinkPass = nullptr;
+  // Tried in turn; when none is taken (or the row has none) the command is reported unknown.
+  std::array<TOutputCase, 2> Output{};
 };
 
 // Calls `onCode` with each code of a row's letters list.
@@ -62,9 +80,9 @@ void ForEachCode(std::string_view list, F&& onCode) {
   }
 }
 
-bool Names(const char* codes, std::string_view letters) {
+bool Names(const char* codes, std::string_view code) {
   bool named = false;
-  ForEachCode(codes, [&](std::string_view code) { named = named || code == letters; });
+  ForEachCode(codes, [&](std::string_view c) { named = named || c == code; });
   return named;
 }
 
@@ -254,183 +272,328 @@ void RawBlock(CompilerRun& run, const TDotArgs&) {
 
 bool FirstIs(const TDotArgs& a, char c) { return !a.Line.empty() && a.Line[0] == c; }
 
-// The tests in their order; the first row whose letters and condition match runs.
-constexpr std::size_t kDotRowCount = 50;
-static_assert(kDotRowCount <= 256, "a row list holds places as bytes");
+bool OnOrOff(const CompilerRun&, const TDotArgs& a) { return On(a) || Off(a); }
 
-const std::array<TDotRow, kDotRowCount>& DotRows() {
-  static const std::array<TDotRow, kDotRowCount> rows{{
-      {"OC", [](const CompilerRun&, const TDotArgs& a) { return On(a); }, CentreOn},
-      {"OC", [](const CompilerRun&, const TDotArgs& a) { return Off(a); }, CentreOff},
-      {"AM", [](const CompilerRun&, const TDotArgs& a) { return On(a) || Off(a); },
-       [](CompilerRun& run, const TDotArgs& a) { run.Compile.AutoMargins = On(a); }},
-      {"HC", [](const CompilerRun&, const TDotArgs& a) { return On(a) || Off(a); },
-       [](CompilerRun& run, const TDotArgs& a) { run.SourceText.HtmlCodeOn = On(a); }},
-      {"HR", [](const CompilerRun& run, const TDotArgs&) { return Traits(run).HasHorizontalRule; },
-       [](CompilerRun& run, const TDotArgs&) { Target(run).WriteHorizontalRule(run); }},
-      {"DP", nullptr, [](CompilerRun& run, const TDotArgs&) { HandleDpCommand(run); }},
-      {"LM", [](const CompilerRun& run, const TDotArgs&) { return !run.Switches.WordStarInput; },
-       LeftMargin},
-      {"LI", nullptr, [](CompilerRun& run, const TDotArgs&) { HandleLiCommand(run); }},
-      {"TA", nullptr, [](CompilerRun& run, const TDotArgs&) { HandleTaCommand(run); }},
-      {"TE", nullptr,
-       [](CompilerRun& run, const TDotArgs&) { run.Tables.TableNoContinuationSpan = true; }},
-      {"TW", nullptr,
-       [](CompilerRun& run, const TDotArgs&) { run.Tables.TableJoinWithBlank = true; }},
-      {"TP", nullptr, TablePosition},
-      {"TT", nullptr,
-       [](CompilerRun& run, const TDotArgs& a) { run.Tables.TableAttributes = a.Argument; }},
-      {"FU", nullptr, FootnoteChars},
-      {"FT", nullptr,
-       [](CompilerRun& run, const TDotArgs& a) { run.Compile.FootnoteAnchorText = a.Argument; }},
-      {"SC", nullptr,
-       [](CompilerRun& run, const TDotArgs& a) { run.Compile.SubheadingListMode = a.Argument; }},
-      {"FS", nullptr, FootnoteFrame},
-      {"TI", nullptr, Title},
-      {"<>|><", nullptr,
-       [](CompilerRun& run, const TDotArgs&) { Target(run).WriteBrowseButtons(run); }},
-      {"ST|IC", nullptr,
-       [](CompilerRun& run, const TDotArgs&) { run.LinkPass.IndexChar = GetDotLineChar(run, 3); }},
-      {"IU", nullptr, [](CompilerRun& run, const TDotArgs&) { run.Document.CaseFreeIndex = true; }},
-      {"AC", nullptr, [](CompilerRun&, const TDotArgs&) {}},
-      {"SW|IN", nullptr, [](CompilerRun& run, const TDotArgs& a) { IndexLine(run, a, false); }},
-      {"SV|IT|IV", nullptr, [](CompilerRun& run, const TDotArgs& a) { IndexLine(run, a, true); }},
-      {"RC", nullptr,
-       [](CompilerRun& run, const TDotArgs& a) { HandleRcCommand(run, a.Argument); }},
-      {"ID", nullptr,
-       [](CompilerRun& run, const TDotArgs& a) { Target(run).TakeTopicId(run, a.Argument); }},
-      {"BE|FM", [](const CompilerRun&, const TDotArgs& a) { return a.Letters == "BE" || On(a); },
-       [](CompilerRun& run, const TDotArgs&) { EndLineBlock(run); }},
-      {"BA|FM", [](const CompilerRun&, const TDotArgs& a) { return a.Letters == "BA" || Off(a); },
-       [](CompilerRun& run, const TDotArgs&) { BeginLineBlock(run); }},
-      {"UL", nullptr,
-       [](CompilerRun& run, const TDotArgs&) { run.Compile.ListType = TListKind::Bulleted; }},
-      {"OL|SL", nullptr,
-       [](CompilerRun& run, const TDotArgs&) { run.Compile.ListType = TListKind::Numbered; }},
-      {"TC", nullptr,
-       [](CompilerRun& run, const TDotArgs& a) {
-         run.Tables.TableContinuationChar = a.Empty ? '+' : GetDotLineChar(run, 3);
-       }},
-      {"SP", [](const CompilerRun&, const TDotArgs& a) { return On(a) || Off(a); },
-       [](CompilerRun& run, const TDotArgs& a) { run.Reader.SoftSpacesAsBlanks = On(a); }},
-      {"SN|SF", nullptr, RunningFont},
-      {"SA|AF", nullptr, AlternateFont},
-      {"HF", nullptr,
-       [](CompilerRun& run, const TDotArgs& a) {
-         std::string upper = a.Line;
-         for (char& c : upper)
-           if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-         if (Traits(run).IncludesMarkupFiles && upper.find(".WS") == std::string::npos)
-           IncludeMarkupFile(run, a.Argument);
-       }},
-      {"BD|GD", nullptr,
-       [](CompilerRun& run, const TDotArgs& a) {
-         HandlePictureDirectory(run, a.Argument, a.Letters == "BD");
-       }},
-      {"BM", nullptr,
-       [](CompilerRun& run, const TDotArgs& a) { HandlePictureCommand(run, a.Argument); }},
-      {"BT", nullptr,
-       [](CompilerRun& run, const TDotArgs& a) { HandleGraphicCharCommand(run, a.Argument); }},
-      {"HS", nullptr, HeadingTags},
-      {"", [](const CompilerRun&, const TDotArgs& a) { return FirstIs(a, ':'); }, ColonLine},
-      {"",
-       [](const CompilerRun&, const TDotArgs& a) {
-         return FirstIs(a, '<') && (a.Line.size() < 2 || a.Line[1] != '>');
-       },
-       AngleLine},
-      {"WA|FA", nullptr, FrameLayout},
-      {"EX", nullptr, External},
-      {"LO", nullptr, Local},
-      {"UR", nullptr, UrlBlock},
-      {"", [](const CompilerRun&, const TDotArgs& a) { return FirstIs(a, '.'); },
-       [](CompilerRun&, const TDotArgs&) {}},
-      {"",
-       [](const CompilerRun&, const TDotArgs& a) {
-         return !a.Line.empty() && a.Line[0] >= '1' && a.Line[0] <= '6';
-       },
-       Heading},
-      {"TB", nullptr, [](CompilerRun&, const TDotArgs&) {}},
-      {"HT", nullptr, RawBlock},
-      {"", [](const CompilerRun&, const TDotArgs&) { return false; },
-       [](CompilerRun&, const TDotArgs&) {}},
-  }};
-  return rows;
-}
+// The dot commands, a row each. A command is found by its two letters, else by its first
+// character; a pass runs the command's column of the row.
+constexpr TDotCommandRow kDotCommands[] = {
+    {.Letters = "OC",
+     .Output = {{{[](const CompilerRun&, const TDotArgs& a) { return On(a); }, CentreOn},
+                 {[](const CompilerRun&, const TDotArgs& a) { return Off(a); }, CentreOff}}}},
+    {.Letters = "AM",
+     .Output = {{{OnOrOff,
+                  [](CompilerRun& run, const TDotArgs& a) { run.Compile.AutoMargins = On(a); }}}}},
+    {.Letters = "HC",
+     .Output = {{{OnOrOff,
+                  [](CompilerRun& run, const TDotArgs& a) {
+                    run.SourceText.HtmlCodeOn = On(a);
+                  }}}}},
+    {.Letters = "HR",
+     .Output = {{{[](const CompilerRun& run, const TDotArgs&) {
+                    return Traits(run).HasHorizontalRule;
+                  },
+                  [](CompilerRun& run, const TDotArgs&) {
+                    Target(run).WriteHorizontalRule(run);
+                  }}}}},
+    {.Letters = "DP",
+     .LinkPass =
+         [](CompilerRun& run, std::string_view) {
+           ReadDotCommandLine(run);
+           run.Reader.DotLine = "DP" + run.Reader.DotLine;
+           HandleDpCommand(run);
+         },
+     .Output = {{{nullptr, [](CompilerRun& run, const TDotArgs&) { HandleDpCommand(run); }}}}},
+    {.Letters = "LM",
+     .Output = {{{[](const CompilerRun& run, const TDotArgs&) {
+                    return !run.Switches.WordStarInput;
+                  },
+                  LeftMargin}}}},
+    {.Letters = "LI",
+     .Output = {{{nullptr, [](CompilerRun& run, const TDotArgs&) { HandleLiCommand(run); }}}}},
+    {.Letters = "TA",
+     .Output = {{{nullptr, [](CompilerRun& run, const TDotArgs&) { HandleTaCommand(run); }}}}},
+    {.Letters = "TE",
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs&) {
+                    run.Tables.TableNoContinuationSpan = true;
+                  }}}}},
+    {.Letters = "TW",
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs&) {
+                    run.Tables.TableJoinWithBlank = true;
+                  }}}}},
+    {.Letters = "TP", .Output = {{{nullptr, TablePosition}}}},
+    {.Letters = "TT",
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs& a) {
+                    run.Tables.TableAttributes = a.Argument;
+                  }}}}},
+    {.Letters = "FU",
+     .HeadingPass = HeadingPassFootnoteChars,
+     .Output = {{{nullptr, FootnoteChars}}}},
+    {.Letters = "FT",
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs& a) {
+                    run.Compile.FootnoteAnchorText = a.Argument;
+                  }}}}},
+    {.Letters = "SC",
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs& a) {
+                    run.Compile.SubheadingListMode = a.Argument;
+                  }}}}},
+    {.Letters = "FS", .Output = {{{nullptr, FootnoteFrame}}}},
+    {.Letters = "TI",
+     .LinkPass = [](CompilerRun& run, std::string_view) { TitleCommand(run); },
+     .Output = {{{nullptr, Title}}}},
+    {.Letters = "<>|><",
+     .HeadingPass =
+         [](CompilerRun& run, THeadingPassLocal&, std::string_view) {
+           run.HelpProject.BrowseButtonsWanted = true;
+         },
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs&) {
+                    Target(run).WriteBrowseButtons(run);
+                  }}}}},
+    {.Letters = "ST|IC",
+     .LinkPass = [](CompilerRun& run, std::string_view) { IndexCharCommand(run); },
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs&) {
+                    run.LinkPass.IndexChar = GetDotLineChar(run, 3);
+                  }}}}},
+    // The output pass does not know this spelling of the index character.
+    {.Letters = "IZ",
+     .LinkPass = [](CompilerRun& run, std::string_view) { IndexCharCommand(run); }},
+    {.Letters = "IU",
+     .LinkPass = [](CompilerRun& run, std::string_view) { run.Document.CaseFreeIndex = true; },
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs&) {
+                    run.Document.CaseFreeIndex = true;
+                  }}}}},
+    {.Letters = "AC", .Output = {{{nullptr, [](CompilerRun&, const TDotArgs&) {}}}}},
+    {.Letters = "SW|IN",
+     .LinkPass = [](CompilerRun& run, std::string_view) { IndexLineCommand(run, false); },
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs& a) { IndexLine(run, a, false); }}}}},
+    {.Letters = "SV|IT|IV",
+     .LinkPass = [](CompilerRun& run, std::string_view) { IndexLineCommand(run, true); },
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs& a) { IndexLine(run, a, true); }}}}},
+    {.Letters = "RC",
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs& a) {
+                    HandleRcCommand(run, a.Argument);
+                  }}}}},
+    {.Letters = "ID",
+     .HeadingPass = HeadingPassId,
+     .LinkPass = [](CompilerRun& run, std::string_view) { IdCommand(run); },
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs& a) {
+                    Target(run).TakeTopicId(run, a.Argument);
+                  }}}}},
+    {.Letters = "BE",
+     .Output = {{{nullptr, [](CompilerRun& run, const TDotArgs&) { EndLineBlock(run); }}}}},
+    {.Letters = "BA",
+     .Output = {{{nullptr, [](CompilerRun& run, const TDotArgs&) { BeginLineBlock(run); }}}}},
+    // ".FM ON" ends a line block as .BE does, ".FM OFF" begins one as .BA does.
+    {.Letters = "FM",
+     .Output = {{{[](const CompilerRun&, const TDotArgs& a) { return On(a); },
+                  [](CompilerRun& run, const TDotArgs&) { EndLineBlock(run); }},
+                 {[](const CompilerRun&, const TDotArgs& a) { return Off(a); },
+                  [](CompilerRun& run, const TDotArgs&) { BeginLineBlock(run); }}}}},
+    {.Letters = "UL",
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs&) {
+                    run.Compile.ListType = TListKind::Bulleted;
+                  }}}}},
+    {.Letters = "OL|SL",
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs&) {
+                    run.Compile.ListType = TListKind::Numbered;
+                  }}}}},
+    {.Letters = "TC",
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs& a) {
+                    run.Tables.TableContinuationChar = a.Empty ? '+' : GetDotLineChar(run, 3);
+                  }}}}},
+    {.Letters = "SP",
+     .Output = {{{OnOrOff,
+                  [](CompilerRun& run, const TDotArgs& a) {
+                    run.Reader.SoftSpacesAsBlanks = On(a);
+                  }}}}},
+    {.Letters = "SN|SF", .Output = {{{nullptr, RunningFont}}}},
+    {.Letters = "SA|AF", .Output = {{{nullptr, AlternateFont}}}},
+    {.Letters = "HF",
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs& a) {
+                    std::string upper = a.Line;
+                    for (char& c : upper)
+                      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+                    if (Traits(run).IncludesMarkupFiles && upper.find(".WS") == std::string::npos)
+                      IncludeMarkupFile(run, a.Argument);
+                  }}}}},
+    {.Letters = "BD",
+     .LinkPass = [](CompilerRun& run, std::string_view) { run.LinkPass.GraphicsDirGiven = true; },
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs& a) {
+                    HandlePictureDirectory(run, a.Argument, true);
+                  }}}}},
+    {.Letters = "GD",
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs& a) {
+                    HandlePictureDirectory(run, a.Argument, false);
+                  }}}}},
+    {.Letters = "BM",
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs& a) {
+                    HandlePictureCommand(run, a.Argument);
+                  }}}}},
+    {.Letters = "BT",
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs& a) {
+                    HandleGraphicCharCommand(run, a.Argument);
+                  }}}}},
+    {.Letters = "HS", .Output = {{{nullptr, HeadingTags}}}},
+    // A line of target markup after ".:" or ".<" (not ".<>", the browse buttons).
+    {.Letters = ":",
+     .Output = {{{[](const CompilerRun&, const TDotArgs& a) { return FirstIs(a, ':'); },
+                  ColonLine}}}},
+    {.Letters = "<",
+     .Output = {{{[](const CompilerRun&, const TDotArgs& a) {
+                    return FirstIs(a, '<') && (a.Line.size() < 2 || a.Line[1] != '>');
+                  },
+                  AngleLine}}}},
+    {.Letters = "WA|FA",
+     .HeadingPass = [](CompilerRun& run, THeadingPassLocal&,
+                       std::string_view) { NoteFrameCommand(run); },
+     .LinkPass = [](CompilerRun& run, std::string_view) { NoteFrameCommand(run); },
+     .Output = {{{nullptr, FrameLayout}}}},
+    {.Letters = "EX",
+     .HeadingPass = HeadingPassExternal,
+     .LinkPass = [](CompilerRun& run, std::string_view) { ExternalBlockCommand(run); },
+     .Output = {{{nullptr, External}}}},
+    {.Letters = "LO",
+     .HeadingPass =
+         [](CompilerRun&, THeadingPassLocal& local, std::string_view) {
+           local.UrBlock = false;
+           local.ExBlockOpen = false;
+         },
+     .LinkPass =
+         [](CompilerRun& run, std::string_view) {
+           run.LinkPass.ExternalBlock = false;
+           run.Document.LocalLinks = true;
+           run.LinkPass.UrlBlock = false;
+         },
+     .Output = {{{nullptr, Local}}}},
+    {.Letters = "UR",
+     .HeadingPass =
+         [](CompilerRun&, THeadingPassLocal& local, std::string_view) { local.UrBlock = true; },
+     .LinkPass = [](CompilerRun& run, std::string_view) { UrlBlockCommand(run); },
+     .Output = {{{nullptr, UrlBlock}}}},
+    // A comment line "..".
+    {.Letters = ".",
+     .Output = {{{[](const CompilerRun&, const TDotArgs& a) { return FirstIs(a, '.'); },
+                  [](CompilerRun&, const TDotArgs&) {}}}}},
+    // A heading line: the digit gives its level.
+    {.Letters = "1|2|3|4|5|6",
+     .HeadingPass = HeadingPassHeading,
+     .LinkPass =
+         [](CompilerRun& run, std::string_view letters) {
+           HeadingStep(run, static_cast<std::uint8_t>(letters[0] - '0'));
+         },
+     .Output = {{{[](const CompilerRun&, const TDotArgs& a) {
+                    return !a.Line.empty() && a.Line[0] >= '1' && a.Line[0] <= '6';
+                  },
+                  Heading}}}},
+    {.Letters = "TB", .Output = {{{nullptr, [](CompilerRun&, const TDotArgs&) {}}}}},
+    {.Letters = "HT", .Output = {{{nullptr, RawBlock}}}},
+    // Ends an .HT block: the block's copy (RawBlockStep in output_pass.cpp) looks for it at each
+    // line start, before any dot command is taken. Elsewhere no pass takes it.
+    {.Letters = "HY"},
+    {.Letters = "IF", .Condition = IfCommand},
+    {.Letters = "EN", .Condition = EndIfCommand},
+    {.Letters = "EL", .Condition = ElseCommand},
+    {.Letters = "NR", .Condition = FileNumberCommand},
+    {.Letters = "HD", .Condition = HeadingNumberCommand},
+};
 
-// The rows a command's letters can match, each code's list made once: a command then tries a
-// handful of rows instead of comparing its letters with every code of the table.
+// The row of each code, looked up: a command then needs no comparison with every code of the
+// table.
 class TRowIndex {
  public:
   TRowIndex() {
-    for (const TDotRow& row : DotRows())
-      ForEachCode(row.Letters, [&](std::string_view code) {
-        if (code.size() == 2) Lists.emplace_back(Key(code), TDotRowList());
+    Single.fill(kNone);
+    for (std::size_t r = 0; r < std::size(kDotCommands); ++r)
+      ForEachCode(kDotCommands[r].Letters, [&](std::string_view code) {
+        if (code.size() == 2) Pairs.emplace_back(Key(code), static_cast<int>(r));
+        if (code.size() == 1) Single[static_cast<std::uint8_t>(code[0])] = static_cast<int>(r);
       });
-    std::sort(Lists.begin(), Lists.end(),
-              [](const auto& x, const auto& y) { return x.first < y.first; });
-    Lists.erase(std::unique(Lists.begin(), Lists.end(),
-                            [](const auto& x, const auto& y) { return x.first == y.first; }),
-                Lists.end());
-    // One walk over the rows, in their order: each row joins the lists of the codes it names,
-    // a special row every list (as DotRowsNaming gives them, without asking every row per code).
-    const auto& rows = DotRows();
-    auto add = [](TDotRowList& list, std::uint8_t i) {
-      if (list.empty() || list.back() != i) list.push_back(i);
-    };
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-      const auto i = static_cast<std::uint8_t>(r);
-      if (rows[r].Letters[0] == 0) {
-        for (auto& entry : Lists) add(entry.second, i);
-        add(Special, i);
-        continue;
-      }
-      ForEachCode(rows[r].Letters, [&](std::string_view code) {
-        if (code.empty()) add(Special, i);
-        if (code.size() == 2) add(ListOf(Key(code)), i);
-      });
-    }
+    std::sort(Pairs.begin(), Pairs.end());
   }
 
-  const TDotRowList& For(std::string_view letters) const {
-    if (letters.size() != 2) return Special;
-    const std::uint16_t key = Key(letters);
-    const auto it =
-        std::lower_bound(Lists.begin(), Lists.end(), key,
-                         [](const auto& entry, std::uint16_t k) { return entry.first < k; });
-    return it != Lists.end() && it->first == key ? it->second : Special;
+  int For(std::string_view letters) const {
+    if (letters.size() == 2) {
+      const std::uint16_t key = Key(letters);
+      const auto it =
+          std::lower_bound(Pairs.begin(), Pairs.end(), key,
+                           [](const auto& entry, std::uint16_t k) { return entry.first < k; });
+      if (it != Pairs.end() && it->first == key) return it->second;
+    }
+    return letters.empty() ? kNone : Single[static_cast<std::uint8_t>(letters[0])];
   }
 
  private:
-  TDotRowList& ListOf(std::uint16_t key) {
-    return std::lower_bound(Lists.begin(), Lists.end(), key,
-                            [](const auto& entry, std::uint16_t k) { return entry.first < k; })
-        ->second;
-  }
+  static constexpr int kNone = -1;
 
-  // The codes of the table all have two letters: a code is one number.
+  // Two letters are one number.
   static std::uint16_t Key(std::string_view code) {
     return static_cast<std::uint16_t>(static_cast<std::uint8_t>(code[0]) << 8 |
                                       static_cast<std::uint8_t>(code[1]));
   }
 
-  std::vector<std::pair<std::uint16_t, TDotRowList>> Lists;  // sorted by code
-  TDotRowList Special;                                       // letters named by no row
+  std::vector<std::pair<std::uint16_t, int>> Pairs;  // sorted by code
+  std::array<int, 256> Single{};                     // the row of a first character
 };
+
+const TDotCommandRow* RowFor(std::string_view letters) {
+  static const TRowIndex index;
+  const int row = index.For(letters);
+  return row < 0 ? nullptr : &kDotCommands[row];
+}
+
+// The earlier passes read the rest of a command's line themselves. A condition command is
+// obeyed in any text, the others only in text that is taken.
+template <typename TStep, typename... TState>
+void RunEarlierPassColumn(CompilerRun& run, std::string_view letters, TStep TDotCommandRow::*column,
+                          TState&... state) {
+  const TDotCommandRow* row = RowFor(letters);
+  if (!row) return;
+  if (row->Condition)
+    row->Condition(run, true);
+  else if (run.Reader.ConditionOn && row->*column)
+    (row->*column)(run, state..., letters);
+}
 
 }  // namespace
 
-TDotRowList DotRowsNaming(std::string_view letters) {
-  TDotRowList list;
-  const auto& rows = DotRows();
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    if (rows[i].Letters[0] == 0 || Names(rows[i].Letters, letters))
-      list.push_back(static_cast<std::uint8_t>(i));
-  return list;
+int DotCommandRowFor(std::string_view letters) {
+  const TDotCommandRow* row = RowFor(letters);
+  return row ? static_cast<int>(row - kDotCommands) : -1;
 }
 
-const TDotRowList& DotRowsFor(std::string_view letters) {
-  static const TRowIndex index;
-  return index.For(letters);
+int DotCommandRowNaming(std::string_view letters) {
+  const std::size_t count = std::size(kDotCommands);
+  for (std::size_t r = 0; letters.size() == 2 && r < count; ++r)
+    if (Names(kDotCommands[r].Letters, letters)) return static_cast<int>(r);
+  for (std::size_t r = 0; !letters.empty() && r < count; ++r)
+    if (Names(kDotCommands[r].Letters, letters.substr(0, 1))) return static_cast<int>(r);
+  return -1;
+}
+
+std::vector<std::string> DotCommandCodes() {
+  std::vector<std::string> codes;
+  for (const TDotCommandRow& row : kDotCommands)
+    ForEachCode(row.Letters, [&](std::string_view code) { codes.emplace_back(code); });
+  return codes;
 }
 
 std::string DotArgumentText(std::string_view dotLine) {
@@ -478,17 +641,37 @@ void DispatchDotCommand(CompilerRun& run, std::string_view letters) {
       cx.CenterPending = false;
   }
   bool handled = false;
-  for (const std::uint8_t i : DotRowsFor(a.Letters)) {
-    const TDotRow& row = DotRows()[i];
-    if (row.Match && !row.Match(run, a)) continue;
-    row.Action(run, a);
-    handled = true;
-    break;
+  if (const TDotCommandRow* row = RowFor(a.Letters)) {
+    for (const TOutputCase& c : row->Output) {
+      if (!c.Action || (c.Match && !c.Match(run, a))) continue;
+      c.Action(run, a);
+      handled = true;
+      break;
+    }
+    if (!handled && row->Condition) {
+      row->Condition(run, false);
+      handled = true;
+    }
   }
-  if (!handled && !HandleConditionCommand(run, a.Letters, false))
+  if (!handled)
     run.Reporter.ReportSourceError({MessageId::UnknownDotCommand, a.Letters},
                                    TSourceErrorKind::Quietable);
   run.Lines.ErrorLineOffset = 0;
+}
+
+void HeadingPassDotCommand(CompilerRun& run, THeadingPassLocal& local, std::string_view letters) {
+  RunEarlierPassColumn(run, letters, &TDotCommandRow::HeadingPass, local);
+}
+
+void LinkPassDotCommand(CompilerRun& run, std::string_view letters) {
+  RunEarlierPassColumn(run, letters, &TDotCommandRow::LinkPass);
+}
+
+bool HandleConditionCommand(CompilerRun& run, std::string_view command, bool readRest) {
+  const TDotCommandRow* row = RowFor(command.substr(0, 2));
+  if (!row || !row->Condition) return false;
+  row->Condition(run, readRest);
+  return true;
 }
 
 }  // namespace skeldon

@@ -1,9 +1,10 @@
-// The output pass's interpreter of dot commands: a table of commands tested in a fixed order;
-// the first that matches changes the run's settings, writes its markup or hands the line to
-// the unit that owns the command.
+// The dot commands: one table with a row per command, naming what each pass does with it (the
+// heading pass, the link pass, the output pass, and for the condition commands what every pass
+// does even in text a condition leaves out). Each pass hands a command's letters here and the
+// command's row runs the pass's column. In the output pass a command that no column takes is
+// reported as unknown; the earlier passes pass it by.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,17 +12,31 @@
 namespace skeldon {
 
 struct CompilerRun;
+struct THeadingPassLocal;
 
-// DotLine (run.reader.DotLine) holds the line after its dot with the two letters upper-cased.
+// The output pass: DotLine (run.reader.DotLine) holds the line after its dot with the two
+// letters upper-cased; it changes the run's settings, writes its markup or hands the line to the
+// unit that owns the command.
 void DispatchDotCommand(CompilerRun& run, std::string_view letters);
+// The heading pass and the link pass: the command whose letters (upper-cased) they have read;
+// the rest of its line is still in the source.
+void HeadingPassDotCommand(CompilerRun& run, THeadingPassLocal& local, std::string_view letters);
+void LinkPassDotCommand(CompilerRun& run, std::string_view letters);
+// The condition commands (.IF .EN .EL .NR .HD) alone, as a pass runs them in text a condition
+// leaves out. command: two upper-cased command letters. readRest: the rest of the line is still
+// in the source (heading and link pass); otherwise DotLine holds the whole line, letters
+// included. True for a condition command.
+bool HandleConditionCommand(CompilerRun& run, std::string_view command, bool readRest);
+
 // The argument text: after the letters and at most one blank, at most 199 characters.
 std::string DotArgumentText(std::string_view dotLine);
 
-// Places in the command table, in table order.
-using TDotRowList = std::vector<std::uint8_t>;
-// The rows a command with these letters can match: those naming the letters and those with a
-// test of their own. DotRowsNaming tests every row; DotRowsFor looks the list up.
-TDotRowList DotRowsNaming(std::string_view letters);
-const TDotRowList& DotRowsFor(std::string_view letters);
+// The place of a command's row in the table, or -1 for none: the row naming the two letters,
+// else the row naming their first character. DotCommandRowFor looks it up in an index;
+// DotCommandRowNaming tests every row.
+int DotCommandRowFor(std::string_view letters);
+int DotCommandRowNaming(std::string_view letters);
+// Every code the table names, in table order.
+std::vector<std::string> DotCommandCodes();
 
 }  // namespace skeldon

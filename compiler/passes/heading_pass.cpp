@@ -6,6 +6,7 @@
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/passes/compiler_run.h"
+#include "compiler/passes/dot_dispatcher.h"
 #include "compiler/passes/link_pass.h"
 #include "compiler/passes/output_pass.h"
 #include "compiler/passes/reservations.h"
@@ -22,16 +23,11 @@ std::uint8_t Upper(std::uint8_t c) {
   return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 32) : c;
 }
 
-struct THeadingPassLocal {
-  bool UrBlock = false;
-  bool ExBlockOpen = false;
-  std::uint8_t PreviousLevel = 0;
-  THeadingNode* Current = nullptr;  // node of the most recent heading
-};
-
 std::string FirstWord(const std::string& text) { return text.substr(0, text.find(' ')); }
 
-void IdLine(CompilerRun& run, THeadingPassLocal& local) {
+}  // namespace
+
+void HeadingPassId(CompilerRun& run, THeadingPassLocal& local, std::string_view) {
   if (Traits(run).IdWordNamesPage) {
     ReadDotCommandLine(run);
     const std::string word = FirstWord(run.Reader.DotLine);
@@ -60,7 +56,7 @@ void IdLine(CompilerRun& run, THeadingPassLocal& local) {
   }
 }
 
-void FuLine(CompilerRun& run) {
+void HeadingPassFootnoteChars(CompilerRun& run, THeadingPassLocal&, std::string_view) {
   TSourceBuffer& sb = run.Source;
   TCompileContext& cx = run.Compile;
   ReadSourceChar(run);
@@ -76,33 +72,13 @@ void FuLine(CompilerRun& run) {
   run.Document.TextHasFootnotes = true;
 }
 
-void DotCommand(CompilerRun& run, THeadingPassLocal& local, const std::string& cmd) {
-  const bool included = run.Reader.ConditionOn;
-  if (!included) {
-    HandleConditionCommand(run, cmd, true);
-    return;
-  }
-  if (cmd == "UR") {
-    local.UrBlock = true;
-  } else if (cmd == "LO") {
-    local.UrBlock = false;
-    local.ExBlockOpen = false;
-  } else if (cmd == "FA" || cmd == "WA") {
-    NoteFrameCommand(run);
-  } else if (cmd == "<>" || cmd == "><") {
-    run.HelpProject.BrowseButtonsWanted = true;
-  } else if (cmd == "EX") {
-    ReadDotCommandLine(run);
-    local.ExBlockOpen = !run.Reader.DotLine.empty();
-    local.UrBlock = false;
-  } else if (cmd == "ID") {
-    IdLine(run, local);
-  } else if (cmd == "FU") {
-    FuLine(run);
-  } else {
-    HandleConditionCommand(run, cmd, true);
-  }
+void HeadingPassExternal(CompilerRun& run, THeadingPassLocal& local, std::string_view) {
+  ReadDotCommandLine(run);
+  local.ExBlockOpen = !run.Reader.DotLine.empty();
+  local.UrBlock = false;
 }
+
+namespace {
 
 // Links a new node of level L into the tree. A level whose cursor is empty (".1 .3 .2") hangs
 // the node below the nearest shallower heading, so the tree stays well formed.
@@ -140,7 +116,10 @@ void LinkNode(CompilerRun& run, THeadingPassLocal& local, THeadingNode* node, st
   for (int l = level + 1; l <= 6; ++l) cursor[l] = nullptr;
 }
 
-void HeadingLine(CompilerRun& run, THeadingPassLocal& local, std::uint8_t level) {
+}  // namespace
+
+void HeadingPassHeading(CompilerRun& run, THeadingPassLocal& local, std::string_view letters) {
+  const auto level = static_cast<std::uint8_t>(letters[0] - '0');
   CheckUserBreak(run);  // every pass offers the break at each heading
   TSourceBuffer& sb = run.Source;
   TCompileContext& cx = run.Compile;
@@ -165,8 +144,6 @@ void HeadingLine(CompilerRun& run, THeadingPassLocal& local, std::uint8_t level)
   local.PreviousLevel = level;
   run.Document.FramePending = false;
 }
-
-}  // namespace
 
 void IndexHeadings(CompilerRun& run) {
   TSourceBuffer& sb = run.Source;
@@ -193,10 +170,9 @@ void IndexHeadings(CompilerRun& run) {
     // A dot at a line start: the two characters behind it are the command letters.
     if (remembered == kCr && sb.PrevChar == '.' &&
         !(sb.CurChar >= '1' && sb.CurChar <= '6' && run.Reader.ConditionOn)) {
-      std::string cmd;
-      cmd.push_back(static_cast<char>(Upper(sb.CurChar)));
-      cmd.push_back(static_cast<char>(Upper(sb.NextChar)));
-      DotCommand(run, local, cmd);
+      const char letters[] = {static_cast<char>(Upper(sb.CurChar)),
+                              static_cast<char>(Upper(sb.NextChar))};
+      HeadingPassDotCommand(run, local, {letters, 2});
       run.Lines.ErrorLineOffset = 0;
     }
     if (cx.FootnoteMarkersSet && run.Reader.ConditionOn && local.Current &&
@@ -204,9 +180,12 @@ void IndexHeadings(CompilerRun& run) {
       const std::int32_t file = run.Numbering.FileCounter;
       if (file >= 0 && file < kFootnoteFileFlags) run.Passes.FileHasFootnotes[file] = true;
     }
+    // A heading line is taken as soon as its digit is read: the heading reads its line itself.
     if (sb.PrevChar == kCr && sb.CurChar == '.' && sb.NextChar >= '1' && sb.NextChar <= '6' &&
-        run.Reader.ConditionOn)
-      HeadingLine(run, local, static_cast<std::uint8_t>(sb.NextChar - '0'));
+        run.Reader.ConditionOn) {
+      const char digit = static_cast<char>(sb.NextChar);
+      HeadingPassDotCommand(run, local, {&digit, 1});
+    }
   }
   if (run.Numbering.HeadingCounter < 1) {
     WriteMessage(run, MessageId::NoHeading, true);

@@ -150,6 +150,8 @@ void ParseIndexExpression(CompilerRun& run, bool lineMode, bool inverted, bool c
   PromoteLongerIndexEntry(run);
 }
 
+}  // namespace
+
 void HeadingStep(CompilerRun& run, std::uint8_t level) {
   CheckUserBreak(run);
   TLinkPassState& lp = run.LinkPass;
@@ -286,7 +288,7 @@ void IndexCharCommand(CompilerRun& run) {
   if (c != kCr) lp.IndexChar = c;
 }
 
-void IndexLine(CompilerRun& run, bool inverted) {
+void IndexLineCommand(CompilerRun& run, bool inverted) {
   TLinkPassState& lp = run.LinkPass;
   if (!run.Document.LocalLinks && !lp.ExternalBlock) return;
   if (!inverted && run.Document.LocalLinks && run.Numbering.HeadingCounter == 0) {
@@ -315,49 +317,6 @@ void TitleCommand(CompilerRun& run) {
   run.Document.DocumentTitle =
       CutText(std::string(1, static_cast<char>(first)) + run.Reader.DotLine, 255);
 }
-
-void HandleLinkPassCommand(CompilerRun& run, const std::string& cmd) {
-  TLinkPassState& lp = run.LinkPass;
-  if (!run.Reader.ConditionOn) {
-    HandleConditionCommand(run, cmd, true);
-    return;
-  }
-  if (cmd[0] >= '1' && cmd[0] <= '6') {
-    HeadingStep(run, static_cast<std::uint8_t>(cmd[0] - '0'));
-  } else if (cmd == "WA" || cmd == "FA") {
-    NoteFrameCommand(run);
-  } else if (cmd == "DP") {
-    ReadDotCommandLine(run);
-    run.Reader.DotLine = "DP" + run.Reader.DotLine;
-    HandleDpCommand(run);
-  } else if (cmd == "TI") {
-    TitleCommand(run);
-  } else if (cmd == "UR") {
-    UrlBlockCommand(run);
-  } else if (cmd == "LO") {
-    lp.ExternalBlock = false;
-    run.Document.LocalLinks = true;
-    lp.UrlBlock = false;
-  } else if (cmd == "EX") {
-    ExternalBlockCommand(run);
-  } else if (cmd == "ID") {
-    IdCommand(run);
-  } else if (cmd == "ST" || cmd == "IC" || cmd == "IZ") {
-    IndexCharCommand(run);
-  } else if (cmd == "IU") {
-    run.Document.CaseFreeIndex = true;
-  } else if (cmd == "BD") {
-    lp.GraphicsDirGiven = true;
-  } else if (cmd == "SW" || cmd == "IN") {
-    IndexLine(run, false);
-  } else if (cmd == "SV" || cmd == "IT" || cmd == "IV") {
-    IndexLine(run, true);
-  } else {
-    HandleConditionCommand(run, cmd, true);
-  }
-}
-
-}  // namespace
 
 void ResetFrameGroupState(CompilerRun& run) {
   run.Document.FramePending = false;
@@ -484,7 +443,7 @@ void CollectIndexAndLinks(CompilerRun& run) {
       std::string cmd;
       cmd.push_back(static_cast<char>(UpperAscii(sb.CurChar)));
       cmd.push_back(static_cast<char>(UpperAscii(sb.NextChar)));
-      if (!SourceEof(run)) HandleLinkPassCommand(run, cmd);
+      if (!SourceEof(run)) LinkPassDotCommand(run, cmd);
       ReadToLineEnd(run);
       run.Lines.ErrorLineOffset = 0;
     } else if (sb.NextChar == lp.IndexChar && run.Reader.ConditionOn) {

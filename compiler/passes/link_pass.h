@@ -54,6 +54,23 @@ struct TLinkPassState {
 // The whole pass (the driver writes "Indexing links" and clears GraphicsDirGiven before it).
 void CollectIndexAndLinks(CompilerRun& run);
 
+// What the pass does with a dot command whose letters it has read: the link pass's column of
+// the dot-command table (dot_dispatcher.cpp), which calls them.
+// A heading line: the cursors, numbers and frame group move on; a marked heading's index entry.
+void HeadingStep(CompilerRun& run, std::uint8_t level);
+// .URL: a block of links to the address given.
+void UrlBlockCommand(CompilerRun& run);
+// .EX: a block of links into the help file or program named, or with no name the end of one.
+void ExternalBlockCommand(CompilerRun& run);
+// .ID: a button's address in a .URL block, the topic of an external block, or the panel file.
+void IdCommand(CompilerRun& run);
+// .ST/.IC/.IZ: the index character.
+void IndexCharCommand(CompilerRun& run);
+// .SW/.IN and (inverted) .SV/.IT/.IV: an index line.
+void IndexLineCommand(CompilerRun& run, bool inverted);
+// .TI: the document title, on its line or on the next.
+void TitleCommand(CompilerRun& run);
+
 // Shared with the heading pass and the output pass.
 void HandleDpCommand(CompilerRun& run);
 void AdvanceHeadingNumber(CompilerRun& run, std::uint8_t level);

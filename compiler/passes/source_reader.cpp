@@ -474,37 +474,32 @@ void ReadPendingNumber(CompilerRun& run, bool readRest, std::uint16_t& pending,
 
 }  // namespace
 
-bool HandleConditionCommand(CompilerRun& run, std::string_view command, bool readRest) {
+void IfCommand(CompilerRun& run, bool readRest) {
   TSourceReaderState& rd = run.Reader;
-  const std::string_view cmd = command.substr(0, 2);
-  if (cmd == "IF") {
-    if (rd.IfOpen) run.Reporter.ReportSourceError(MessageId::IfNotClosed);
-    if (readRest) ReadDotCommandLine(run);
-    rd.DotLine = LowerCaseText(run.FileNames.LowerCaseTable, rd.DotLine);
-    rd.ConditionOn = EvaluateCondition(run, ArgumentText(rd.DotLine, readRest));
-    rd.IfOpen = true;
-    return true;
-  }
-  if (cmd == "EN") {
-    rd.ConditionOn = true;
-    if (!rd.IfOpen) run.Reporter.ReportSourceError(MessageId::EndWithoutIf);
-    rd.IfOpen = false;
-    return true;
-  }
-  if (cmd == "EL") {
-    rd.ConditionOn = !rd.ConditionOn;
-    return true;
-  }
-  if (cmd == "NR") {
-    ReadPendingNumber(run, readRest, rd.PendingFileNumber, MessageId::NumberMissingAfterNr, "NR");
-    return true;
-  }
-  if (cmd == "HD") {
-    ReadPendingNumber(run, readRest, rd.PendingHeadingNumber, MessageId::NumberMissingAfterHd,
-                      "HD");
-    return true;
-  }
-  return false;
+  if (rd.IfOpen) run.Reporter.ReportSourceError(MessageId::IfNotClosed);
+  if (readRest) ReadDotCommandLine(run);
+  rd.DotLine = LowerCaseText(run.FileNames.LowerCaseTable, rd.DotLine);
+  rd.ConditionOn = EvaluateCondition(run, ArgumentText(rd.DotLine, readRest));
+  rd.IfOpen = true;
+}
+
+void EndIfCommand(CompilerRun& run, bool) {
+  TSourceReaderState& rd = run.Reader;
+  rd.ConditionOn = true;
+  if (!rd.IfOpen) run.Reporter.ReportSourceError(MessageId::EndWithoutIf);
+  rd.IfOpen = false;
+}
+
+void ElseCommand(CompilerRun& run, bool) { run.Reader.ConditionOn = !run.Reader.ConditionOn; }
+
+void FileNumberCommand(CompilerRun& run, bool readRest) {
+  ReadPendingNumber(run, readRest, run.Reader.PendingFileNumber, MessageId::NumberMissingAfterNr,
+                    "NR");
+}
+
+void HeadingNumberCommand(CompilerRun& run, bool readRest) {
+  ReadPendingNumber(run, readRest, run.Reader.PendingHeadingNumber, MessageId::NumberMissingAfterHd,
+                    "HD");
 }
 
 }  // namespace skeldon

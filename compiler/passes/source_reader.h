@@ -88,9 +88,14 @@ void PrimeReaderWindow(CompilerRun& run);
 
 bool IsConditionDefined(const CompilerRun& run, std::string_view name);
 bool EvaluateCondition(CompilerRun& run, std::string_view condition);
-// command: two upper-cased command letters. readRest: the rest of the line is still in the
-// source (heading and link pass); otherwise DotLine holds the whole line, letters included.
-// True for IF, EN, EL, NR and HD.
-bool HandleConditionCommand(CompilerRun& run, std::string_view command, bool readRest);
+// The condition commands .IF, .EN, .EL and the number reservations .NR, .HD, which every pass
+// obeys, also in text a condition leaves out (the dot-command table names them). readRest: the
+// rest of the line is still in the source (heading and link pass); otherwise DotLine holds the
+// whole line, letters included.
+void IfCommand(CompilerRun& run, bool readRest);
+void EndIfCommand(CompilerRun& run, bool readRest);
+void ElseCommand(CompilerRun& run, bool readRest);
+void FileNumberCommand(CompilerRun& run, bool readRest);
+void HeadingNumberCommand(CompilerRun& run, bool readRest);
 
 }  // namespace skeldon

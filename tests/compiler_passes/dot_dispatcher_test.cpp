@@ -5,6 +5,7 @@
 #include <cctype>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "compiler/passes/dot_dispatcher.h"
 #include "compiler/passes/source_char_output.h"
@@ -88,10 +89,41 @@ TEST_P(UnknownCommands, AreReportedWithTheirLetters) {
 INSTANTIATE_TEST_SUITE_P(Lines, UnknownCommands,
                          ::testing::Values(TUnknownCase{".XY", "XY"}, TUnknownCase{".OC  ON", "OC"},
                                            TUnknownCase{".OCxx", "OC"},
-                                           TUnknownCase{".7 Title", "7 "}, TUnknownCase{".0", "0"}),
+                                           TUnknownCase{".7 Title", "7 "}, TUnknownCase{".0", "0"},
+                                           // Neither ON nor OFF: no case of the row takes it.
+                                           TUnknownCase{".FM", "FM"},
+                                           // The link pass's spelling of .IC only.
+                                           TUnknownCase{".iz@", "IZ"},
+                                           // The end of an .HT block, outside one.
+                                           TUnknownCase{".HY", "HY"}),
                          [](const ::testing::TestParamInfo<TUnknownCase>& info) {
                            return LineName(info.param.Line);
                          });
+
+// The earlier passes pass a command by without a word: only the output pass reports it.
+TEST(DotDispatcher, AnUnknownCommandIsReportedOnce) {
+  TestRun m(WholeRun("html"));
+  const auto r = Html(".1\nT\n\nText\n.XY\n.IZ@\nMore\n", m);
+  EXPECT_EQ(Count(r.Console, "unknown dot command .XY"), 1u) << r.Console;
+  EXPECT_EQ(Count(r.Console, "unknown dot command .IZ"), 1u) << r.Console;
+}
+
+// Every pass takes a command only in text a condition lets through, and obeys the condition
+// commands themselves everywhere.
+TEST(DotDispatcher, CommandsInTextAConditionLeavesOutReachNoPass) {
+  TestRun m(WholeRun("ipf"));
+  const auto r = CompileText(m, Crlf(".TI Shown\n.1\nT\n\nText\n.IF nothing\n.TI Hidden\n"
+                                     ".SW hiddenword\n.ID hiddenid\n.XY\n.EL\n.SW keptword\n"
+                                     ".EN\nMore\n"));
+  ASSERT_EQ(r.ExitCode, -1) << r.Console;
+  const std::string& ipf = FileOf(r, "DOC.IPF");
+  EXPECT_NE(ipf.find(":title.Shown"), std::string::npos) << ipf;
+  EXPECT_FALSE(AnyFileHas(r, "Hidden")) << ipf;
+  EXPECT_FALSE(AnyFileHas(r, "hiddenword")) << ipf;
+  EXPECT_FALSE(AnyFileHas(r, "hiddenid")) << ipf;
+  EXPECT_TRUE(AnyFileHas(r, "keptword")) << ipf;
+  EXPECT_FALSE(Contains(r.Console, "unknown dot command")) << r.Console;
+}
 
 TEST(DotDispatcher, UnknownCommandsAreQuietWithSwitchQ) {
   TestRun m(WholeRun("html"));
@@ -277,28 +309,33 @@ std::string RandomLetters(std::mt19937& rng) {
 
 }  // namespace
 
-TEST(DotDispatcher, RowListsLookedUpEqualThoseFoundByTestingEveryRow) {
-  // Every code of the table, including those of rows sharing their letters with others.
-  for (const char* letters :
-       {"OC", "AM", "FM", "BE", "BA", "SW", "IN", "SV", "IT", "IV", "<>", "><",
-        "ST", "IC", "HT", "TB", "UR", "HS", "WA", "FA", "",   "1",  "7 "})
-    EXPECT_EQ(DotRowsFor(letters), DotRowsNaming(letters)) << letters;
+TEST(DotDispatcher, RowsLookedUpEqualThoseFoundByTestingEveryRow) {
+  // Every code of the table, and letters found by their first character only.
+  for (const std::string& letters : DotCommandCodes()) {
+    EXPECT_EQ(DotCommandRowFor(letters), DotCommandRowNaming(letters)) << letters;
+    EXPECT_GE(DotCommandRowFor(letters), 0) << letters;
+  }
+  for (const char* letters : {"", "1", "7 ", "1x", ":a", "<", "<x", "..", "XY", "O"})
+    EXPECT_EQ(DotCommandRowFor(letters), DotCommandRowNaming(letters)) << letters;
   std::mt19937 rng(20261211);
   for (int i = 0; i < 20000; ++i) {
     const std::string letters = RandomLetters(rng);
-    ASSERT_EQ(DotRowsFor(letters), DotRowsNaming(letters)) << '"' << letters << '"';
+    ASSERT_EQ(DotCommandRowFor(letters), DotCommandRowNaming(letters)) << '"' << letters << '"';
   }
 }
 
-TEST(DotDispatcher, RowListsHoldTheSpecialTestsAndTheRowsNamingTheLetters) {
-  const TDotRowList special = DotRowsNaming("XY");
-  ASSERT_FALSE(special.empty());
-  const TDotRowList centre = DotRowsNaming("OC");
-  // Both .OC rows (on and off) come before the special tests, in table order.
-  ASSERT_EQ(centre.size(), special.size() + 2);
-  EXPECT_TRUE(std::is_sorted(centre.begin(), centre.end()));
-  EXPECT_TRUE(std::includes(centre.begin(), centre.end(), special.begin(), special.end()));
-  // ".FM" is tested by the rows of ".BE" and ".BA" in turn.
-  EXPECT_EQ(DotRowsNaming("FM").size(), special.size() + 2);
-  EXPECT_EQ(DotRowsNaming("BE").size(), special.size() + 1);
+// One row per command: a code named twice would leave its second row unreachable.
+TEST(DotDispatcher, EveryCodeNamesOneRow) {
+  std::vector<std::string> codes = DotCommandCodes();
+  std::sort(codes.begin(), codes.end());
+  EXPECT_EQ(std::adjacent_find(codes.begin(), codes.end()), codes.end());
+  // The spellings of one command share its row; a line of another first character finds none.
+  EXPECT_EQ(DotCommandRowFor("SW"), DotCommandRowFor("IN"));
+  EXPECT_EQ(DotCommandRowFor("<>"), DotCommandRowFor("><"));
+  EXPECT_NE(DotCommandRowFor("<>"), DotCommandRowFor("<a"));
+  EXPECT_EQ(DotCommandRowFor("1"), DotCommandRowFor("6x"));
+  EXPECT_NE(DotCommandRowFor("FM"), DotCommandRowFor("BE"));
+  EXPECT_EQ(DotCommandRowFor("XY"), -1);
+  EXPECT_EQ(DotCommandRowFor("7 "), -1);
+  EXPECT_EQ(DotCommandRowFor(""), -1);
 }

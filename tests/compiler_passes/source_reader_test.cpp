@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 
+#include "compiler/passes/dot_dispatcher.h"
 #include "tests/support/compiler_test_support.h"
 
 namespace skeldon {

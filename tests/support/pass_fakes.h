@@ -14,6 +14,7 @@
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/passes/compiler_run.h"
+#include "compiler/passes/dot_dispatcher.h"
 #include "compiler/passes/index_entries.h"
 #include "compiler/passes/link_pass.h"
 #include "compiler/passes/link_writer.h"
