@@ -164,7 +164,8 @@ class TTargetWriter : public TFamilyEvents {
   // What the run announces it writes.
   virtual std::string OutputFilesText(const WriterRun& run) const;
   // Once the target is known, before the source is read: the family's own state of the run
-  // (its member of WriterRun) starts afresh, with what it reads from disk for every page.
+  // starts afresh in the run's family slot (WriterRun::FamilyState), with what it reads from
+  // disk for every page.
   virtual void PrepareRun(WriterRun& run) const;
   // Before the output pass: opens the output and writes what stands before the first heading.
   virtual void WriteRunStart(WriterRun& run) const;
