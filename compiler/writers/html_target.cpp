@@ -641,13 +641,14 @@ class THtmlTarget final : public TTargetWriter {
       WriteTableRowClose(run.Passes.OutputFile, tw);
     else
       run.Passes.OutputFile += "\r\n";
+    tw.RowOpen = true;
     tw.RowPending = true;
   }
 
   void WriteTableCellStart(WriterRun& run, TTableWriting& tw,
                            const TTableCellFacts& cell) const override {
     std::string& out = run.Passes.OutputFile;
-    for (; tw.Column < cell.Column; ++tw.Column) {
+    for (int k = 0; k < cell.Skipped; ++k) {
       WriteTableRowOpening(out, tw);
       out += "<TD></TD>";
     }

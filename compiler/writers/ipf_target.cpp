@@ -446,6 +446,8 @@ class TIpfTarget final : public TTargetWriter {
                           const std::vector<TMergeMark>&) const override {
     if (!tw.RowOpen) run.Passes.OutputFile += "\r\n";
     run.Passes.OutputFile += ":row.";
+    tw.RowOpen = true;
+    tw.CellsInRow = 0;
   }
 
   void WriteTableCellStart(WriterRun& run, TTableWriting& tw,
@@ -454,7 +456,6 @@ class TIpfTarget final : public TTargetWriter {
     // A row's cells fill it from the left, so a row is filled by the cells written in it; after
     // a continuation line the column count alone would put the next cell one column left.
     for (; tw.CellsInRow < cell.Column - 1; ++tw.CellsInRow) out += ":c.";
-    tw.Column = std::max(tw.Column, cell.Column);
     out += ":c.";
     ++tw.CellsInRow;
   }

@@ -502,13 +502,14 @@ class TRtfTarget final : public TTargetWriter {
       out += "\r\n";
     }
     tw.MergedRow = merged;
+    tw.RowOpen = true;
     out += "\\intbl\r\n";
   }
 
-  void WriteTableCellStart(WriterRun& run, TTableWriting& tw,
+  void WriteTableCellStart(WriterRun& run, TTableWriting&,
                            const TTableCellFacts& cell) const override {
     std::string& out = run.Passes.OutputFile;
-    for (; tw.Column < cell.Column; ++tw.Column) out += "\\cell\r\n";
+    for (int k = 0; k < cell.Skipped; ++k) out += "\\cell\r\n";
     if (cell.SameRow) out += "\\cell\r\n";
   }
 

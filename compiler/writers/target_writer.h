@@ -342,11 +342,11 @@ class TTargetWriter : public TFamilyEvents {
   virtual void WriteLineDrawingEnd(WriterRun& run) const;
   virtual void WriteLineDrawingLineEnd(WriterRun& run) const;
 
-  // Tables. TTableWriting is the state of one table being written, kept by the table writer
-  // for the target between the calls.
+  // Tables. TTableWriting is the target's own state of one table being written (the pass keeps
+  // it between the calls and reads only the column edges a target defines): a row's opening
+  // sets RowOpen and starts its count of cells.
   struct TTableWriting {
     std::vector<long> ColumnEdges;  // right edge of each defined column, in twips
-    int Column = 0;                 // the last column a cell of the row filled
     bool RowOpen = false;
     bool RowPending = false;  // a row is started but its opening not yet written
     int CellsInRow = 0;       // cells written in the row, spans counted
@@ -365,7 +365,11 @@ class TTargetWriter : public TFamilyEvents {
   virtual void WriteTableRowStart(WriterRun& run, TTableWriting& tw,
                                   const std::vector<TMergeMark>& marks) const;
   struct TTableCellFacts {
-    int Column = 0;
+    int Column = 0;  // the column the cell opens (1 .. n)
+    // The columns before it that nothing of the row fills since the cell before it (or the
+    // row's start): a markup of whole rows writes an empty cell for each. A cell that spans
+    // rows from above fills its column.
+    int Skipped = 0;
     int ColSpan = 1;
     int RowSpan = 1;
     bool SameRow = false;  // the cell stands in the row of the cell before it
