@@ -806,6 +806,8 @@ constexpr TTargetTraits HtmlTraits(bool help) {
   t.HasSubchapterLists = true;
   t.NestsListMarkup = true;
   t.LineBreakColumn = kShippedLineBreakColumn;
+  // The blank after a note's end character is dropped, as HTML pages always had it.
+  t.KeepsBlankAfterFootnote = false;
   t.ListItemRepeatsLinks = true;
   t.DefaultPictureExtension = ".GIF";
   t.PictureCopyNameExact = true;

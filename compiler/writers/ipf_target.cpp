@@ -627,6 +627,8 @@ constinit const TTargetTraits kIpfTraits = [] {
   t.WritesChapterLinks = true;
   t.HasSubchapterLists = true;
   t.LineBreakColumn = kShippedLineBreakColumn;
+  // A note's ":efn." stands between line ends, which part it from the word after it.
+  t.KeepsBlankAfterFootnote = false;
   t.NestsListMarkup = true;
   t.ListItemRepeatsLinks = true;
   t.DropsLineEndsInCentredBlock = true;

@@ -673,8 +673,6 @@ constexpr TTargetTraits RtfTraits(TRtfFlavour flavour) {
   t.IndentsInGroups = true;
   t.WritesChapterLinks = winHelp;
   t.LineBreakColumn = kShippedLineBreakColumn;
-  // Neither the RTF footnote's "}}" nor WinHelp's hidden jump ends in a blank: the source's stays.
-  t.KeepsBlankAfterFootnote = true;
   t.ListItemRepeatsLinks = winHelp;
   t.CentringBreaksLine = true;
   t.FontCommandEndsList = true;

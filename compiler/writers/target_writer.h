@@ -95,8 +95,10 @@ struct TTargetTraits {
   // with a line end of the output's own, to keep its lines short; kNoLineBreaks: the output's
   // lines end only where the text or the target's markup ends them.
   std::int32_t LineBreakColumn = kNoLineBreaks;
-  // Whether the blank after a footnote end character stays in the text.
-  bool KeepsBlankAfterFootnote = false;
+  // Whether the blank after a footnote end character stays in the text: it does, so that the
+  // word after a note stands apart from it, unless the target's note markup sets the words
+  // apart itself.
+  bool KeepsBlankAfterFootnote = true;
   // Whether lists open and close with markup of their own; otherwise an item is a paragraph
   // with a hanging indent, and the pass writes its list character.
   bool NestsListMarkup = false;
