@@ -43,12 +43,11 @@ void WriteSourceLineEnd(CompilerRun& run) {
   if (form.PopupText) {
     out += form.PopupText;
   } else if (count == 1) {
-    out += "\r\n";
-    if (form.Breaks) {
-      if (margin)
-        out += margin;
-      else if (!m.PreBlockActive)
-        WriteLineBreak(run);
+    if (form.Breaks && !margin && !m.PreBlockActive) {
+      Target(run).WriteBreakingLineEnd(run);
+    } else {
+      out += "\r\n";
+      if (form.Breaks && margin) out += margin;
     }
   } else if (count >= 2 && count <= 252) {
     if (form.Breaks) {

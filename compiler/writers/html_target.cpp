@@ -727,6 +727,8 @@ class THtmlTarget final : public TTargetWriter {
 
   void WriteLineBreak(WriterRun& run) const override { run.Passes.OutputFile += "<br>\r\n"; }
 
+  void WriteBreakingLineEnd(WriterRun& run) const override { WriteLineEndThenBreak(run); }
+
   void WriteParagraphBreak(WriterRun& run) const override { run.Passes.OutputFile += "<p>\r\n"; }
 
   void WriteInlineGraphic(WriterRun& run, std::string_view name) const override {

@@ -550,6 +550,8 @@ class TRtfTarget final : public TTargetWriter {
     WriteRtfBreak(run, "\\par\r\n", "\\line\r\n");
   }
 
+  void WriteBreakingLineEnd(WriterRun& run) const override { WriteLineEndThenBreak(run); }
+
   void WriteParagraphBreak(WriterRun& run) const override {
     WriteRtfBreak(run, "\\par\\par\r\n", "\\line\\line\r\n");
   }

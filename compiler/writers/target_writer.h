@@ -320,6 +320,10 @@ class TTargetWriter : public TFamilyEvents {
   // kToggleDefs.
   virtual void WriteToggleSwitch(WriterRun& run, std::string& f, int toggle, bool on) const;
   virtual void WriteLineBreak(WriterRun& run) const;
+  // A line end of the text that breaks the line (and the end of a chapter links' label line):
+  // the output's line end and the break are this one event, so that a hard break stands on the
+  // line it ends. The base writes WriteLineBreak alone, whose line end ends the line.
+  virtual void WriteBreakingLineEnd(WriterRun& run) const;
   virtual void WriteParagraphBreak(WriterRun& run) const;
 
   // ---- Links ----
@@ -400,6 +404,9 @@ class TTargetWriter : public TFamilyEvents {
   void WriteHeadingCopyOnNewLine(WriterRun& run, std::string_view text, char letter) const;
   // A graphics character's picture (WriteGraphicCharPicture) between layout line ends.
   void WritePictureBetweenLineEnds(WriterRun& run, std::string_view name) const;
+  // A breaking line end (WriteBreakingLineEnd) as the shipped families write it: the line end,
+  // then the break's markup at the start of the next line, where their readers take it alike.
+  void WriteLineEndThenBreak(WriterRun& run) const;
 };
 
 // The writer of each family, one constant object in the family's own file that its rows point
