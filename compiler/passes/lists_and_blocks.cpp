@@ -91,17 +91,18 @@ void FindFontDefinition(CompilerRun& run, char letter) {
 
 void BeginLineBlock(CompilerRun& run) {
   if (run.Compile.HeadingTextPending) return;
+  bool& open = run.CharConversion.Context.InLineBlock;
   // With soft line ends the line end before the block was taken as a blank; the block's
   // first line starts a line of its own all the same (the dot line's end takes one back).
-  if (!run.Markup.LineBlockOpen && run.Switches.SoftLineEnds && !run.Switches.WordStarInput &&
+  if (!open && run.Switches.SoftLineEnds && !run.Switches.WordStarInput &&
       run.Source.LineEndCount < 2)
     run.Source.LineEndCount = 2;
-  run.Markup.LineBlockOpen = true;
+  open = true;
   Target(run).WriteLineBlockStart(run);
 }
 
 void EndLineBlock(CompilerRun& run) {
-  run.Markup.LineBlockOpen = false;
+  run.CharConversion.Context.InLineBlock = false;
   Target(run).WriteLineBlockEnd(run);
 }
 
