@@ -21,9 +21,15 @@ struct TCodePageTables {
 };
 
 // Where the writers stand while they write; the conversion reads these flags.
+// The blocks of lines (".BA", ".FM OFF") and of line drawing (".LI") hold literal text: a table
+// whose output quotes such text otherwise (a code block, where its escapes would show) writes
+// its characters as they stand there.
 struct TTextContext {
   bool AfterFontChange = false;     // right after a font change or a graphics character
   bool InLineDrawingBlock = false;  // inside a ".LI" block
+  // Inside a block of lines (".BA" or ".FM OFF") that is in force, in every target: each
+  // source line end stays a line end, even with soft line ends.
+  bool InLineBlock = false;
 };
 
 // How one output escapes the characters of running text: per byte, whether it is written as it

@@ -71,8 +71,8 @@ struct TTargetRow {
   const TTargetTraits* Traits = nullptr;
 };
 
-// The rows a user can choose, in the order in which their words are tried: the first one given
-// decides.
+// The rows a user can choose, in the order in which their words are tried: where several target
+// words are given, the one whose row stands first wins, whatever order they were given in.
 using TTargetTable = std::span<const TTargetRow* const>;
 
 // The target of a run: none until the ini file or a switch names one.

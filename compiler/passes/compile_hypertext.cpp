@@ -77,7 +77,7 @@ void ResetPassState(CompilerRun& run, const TTargetWriter& target) {
   run.Markup.CollectingHeading = false;
   run.Document.TextBeforeFirstHeading.clear();
   run.Markup.FormatMode = true;
-  run.Markup.LineBlockOpen = false;
+  run.CharConversion.Context.InLineBlock = false;
   run.Markup.PreFontBlock = false;
   cx.FootnoteAnchorText = Traits(run).FootnoteAnchorText;
   run.Document.InternalLinkCount = 0;

@@ -137,8 +137,10 @@ std::uint8_t DecideNoItemLine(CompilerRun& run) {
     return 0;
   }
   if (!run.Switches.WordStarInput) {
-    run.Passes.OutputFile += "\r\n";
-    if (!run.Switches.SoftLineEnds || SourceLineEndsKept(run)) WriteLineBreak(run);
+    if (!run.Switches.SoftLineEnds || SourceLineEndsKept(run))
+      Target(run).WriteBreakingLineEnd(run);
+    else
+      run.Passes.OutputFile += "\r\n";
     m.PendingLineEnds = 0;
     // The line continues the item; a list character that no blank follows ("-5 degrees") is
     // its first character of text, not indentation.

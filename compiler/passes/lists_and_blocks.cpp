@@ -43,12 +43,11 @@ void WriteSourceLineEnd(CompilerRun& run) {
   if (form.PopupText) {
     out += form.PopupText;
   } else if (count == 1) {
-    out += "\r\n";
-    if (form.Breaks) {
-      if (margin)
-        out += margin;
-      else if (!m.PreBlockActive)
-        WriteLineBreak(run);
+    if (form.Breaks && !margin && !m.PreBlockActive) {
+      Target(run).WriteBreakingLineEnd(run);
+    } else {
+      out += "\r\n";
+      if (form.Breaks && margin) out += margin;
     }
   } else if (count >= 2 && count <= 252) {
     if (form.Breaks) {
@@ -92,17 +91,18 @@ void FindFontDefinition(CompilerRun& run, char letter) {
 
 void BeginLineBlock(CompilerRun& run) {
   if (run.Compile.HeadingTextPending) return;
+  bool& open = run.CharConversion.Context.InLineBlock;
   // With soft line ends the line end before the block was taken as a blank; the block's
   // first line starts a line of its own all the same (the dot line's end takes one back).
-  if (!run.Markup.LineBlockOpen && run.Switches.SoftLineEnds && !run.Switches.WordStarInput &&
+  if (!open && run.Switches.SoftLineEnds && !run.Switches.WordStarInput &&
       run.Source.LineEndCount < 2)
     run.Source.LineEndCount = 2;
-  run.Markup.LineBlockOpen = true;
+  open = true;
   Target(run).WriteLineBlockStart(run);
 }
 
 void EndLineBlock(CompilerRun& run) {
-  run.Markup.LineBlockOpen = false;
+  run.CharConversion.Context.InLineBlock = false;
   Target(run).WriteLineBlockEnd(run);
 }
 

@@ -299,6 +299,7 @@ void WriteRows(CompilerRun& run, const TTargetWriter& target, const TTableWork& 
                TTableWriting& tw) {
   TTableState& st = run.Tables;
   std::int32_t p = 0;
+  int filled = 0;  // the last column of the row that a piece of it filled
   for (int i = 0; i < static_cast<int>(st.Cells.size()); ++i) {
     const TTableCell c = st.Cells[i];
     if (c.Row > p) {
@@ -307,11 +308,8 @@ void WriteRows(CompilerRun& run, const TTargetWriter& target, const TTableWork& 
           tw.ColumnEdges.empty() ? std::vector<TMergeMark>()
                                  : CellMerges(run, w, tw, static_cast<std::size_t>(i));
       target.WriteTableRowStart(run, tw, marks);
-      tw.RowOpen = true;
-      tw.Column = 0;
-      tw.CellsInRow = 0;
+      filled = 0;
     }
-    ++tw.Column;
     if (WrittenAsCell(run, w, c)) {
       int numeric = 0, other = 0;
       // A continuation piece written as a cell of its own is an empty cell: its text belongs
@@ -321,6 +319,7 @@ void WriteRows(CompilerRun& run, const TTargetWriter& target, const TTableWork& 
       const TTableCell& cell = st.Cells[i];
       TTargetWriter::TTableCellFacts facts;
       facts.Column = ColumnOf(w, c.FirstColumn);
+      facts.Skipped = std::max(0, facts.Column - filled - 1);
       facts.ColSpan = cell.ColSpan;
       facts.RowSpan = cell.RowSpan;
       facts.SameRow = cell.Row == p;
@@ -331,7 +330,7 @@ void WriteRows(CompilerRun& run, const TTargetWriter& target, const TTableWork& 
       target.WriteTableCellEnd(run, tw, cell.ColSpan);
     }
     p = c.Row;
-    tw.Column = ColumnOf(w, c.LastColumn);
+    filled = ColumnOf(w, c.LastColumn);
   }
   target.WriteTableEnd(run, tw);
 }

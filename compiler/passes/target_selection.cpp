@@ -10,7 +10,8 @@ namespace skeldon {
 void ApplyTargetOverride(CompilerRun& run) {
   TSwitches& sw = run.Switches;
   if (!sw.TargetOverride) return;
-  // The rows stand in the order the words are tried: the first one given decides.
+  // The rows stand in the order the words are tried: of the words given, the one whose row
+  // stands first decides, not the one given first.
   for (const TTargetRow* row : run.Targets) {
     if (std::find(sw.TargetRequests.begin(), sw.TargetRequests.end(), row) ==
         sw.TargetRequests.end())

@@ -6,8 +6,9 @@ namespace skeldon {
 
 struct CompilerRun;
 
-// Sets the run's target flags from the first requested target word (html, htmlhelp, ipf,
-// winhelp3, winhelp4, rtftext/rtftextcc); nothing happens without a target word.
+// Makes the run's target the row of a requested target word (html, htmlhelp, ipf, winhelp3,
+// winhelp4, rtftext/rtftextcc): of several, the one whose row stands first in the table of
+// targets; nothing happens without a target word.
 void ApplyTargetOverride(CompilerRun& run);
 
 }  // namespace skeldon

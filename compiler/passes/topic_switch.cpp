@@ -56,8 +56,7 @@ void WriteTextInFont(CompilerRun& run, const std::string& text, char font, bool 
   }
   EmitLabelText(run, text);
   if (font != '@') WriteFontChange(run, run.Passes.OutputFile, remembered, false);
-  run.Passes.OutputFile += kCrLf;
-  WriteLineBreak(run);
+  Target(run).WriteBreakingLineEnd(run);
 }
 
 void WriteSubchapterLinks(CompilerRun& run, std::uint8_t level, std::uint8_t previous) {

@@ -641,13 +641,14 @@ class THtmlTarget final : public TTargetWriter {
       WriteTableRowClose(run.Passes.OutputFile, tw);
     else
       run.Passes.OutputFile += "\r\n";
+    tw.RowOpen = true;
     tw.RowPending = true;
   }
 
   void WriteTableCellStart(WriterRun& run, TTableWriting& tw,
                            const TTableCellFacts& cell) const override {
     std::string& out = run.Passes.OutputFile;
-    for (; tw.Column < cell.Column; ++tw.Column) {
+    for (int k = 0; k < cell.Skipped; ++k) {
       WriteTableRowOpening(out, tw);
       out += "<TD></TD>";
     }
@@ -725,6 +726,8 @@ class THtmlTarget final : public TTargetWriter {
   }
 
   void WriteLineBreak(WriterRun& run) const override { run.Passes.OutputFile += "<br>\r\n"; }
+
+  void WriteBreakingLineEnd(WriterRun& run) const override { WriteLineEndThenBreak(run); }
 
   void WriteParagraphBreak(WriterRun& run) const override { run.Passes.OutputFile += "<p>\r\n"; }
 
@@ -805,6 +808,8 @@ constexpr TTargetTraits HtmlTraits(bool help) {
   t.HasSubchapterLists = true;
   t.NestsListMarkup = true;
   t.LineBreakColumn = kShippedLineBreakColumn;
+  // The blank after a note's end character is dropped, as HTML pages always had it.
+  t.KeepsBlankAfterFootnote = false;
   t.ListItemRepeatsLinks = true;
   t.DefaultPictureExtension = ".GIF";
   t.PictureCopyNameExact = true;

@@ -446,6 +446,8 @@ class TIpfTarget final : public TTargetWriter {
                           const std::vector<TMergeMark>&) const override {
     if (!tw.RowOpen) run.Passes.OutputFile += "\r\n";
     run.Passes.OutputFile += ":row.";
+    tw.RowOpen = true;
+    tw.CellsInRow = 0;
   }
 
   void WriteTableCellStart(WriterRun& run, TTableWriting& tw,
@@ -454,7 +456,6 @@ class TIpfTarget final : public TTargetWriter {
     // A row's cells fill it from the left, so a row is filled by the cells written in it; after
     // a continuation line the column count alone would put the next cell one column left.
     for (; tw.CellsInRow < cell.Column - 1; ++tw.CellsInRow) out += ":c.";
-    tw.Column = std::max(tw.Column, cell.Column);
     out += ":c.";
     ++tw.CellsInRow;
   }
@@ -518,6 +519,8 @@ class TIpfTarget final : public TTargetWriter {
   }
 
   void WriteLineBreak(WriterRun& run) const override { run.Passes.OutputFile += ".br\r\n"; }
+
+  void WriteBreakingLineEnd(WriterRun& run) const override { WriteLineEndThenBreak(run); }
 
   void WriteParagraphBreak(WriterRun& run) const override { run.Passes.OutputFile += ":p.\r\n"; }
 
@@ -626,6 +629,8 @@ constinit const TTargetTraits kIpfTraits = [] {
   t.WritesChapterLinks = true;
   t.HasSubchapterLists = true;
   t.LineBreakColumn = kShippedLineBreakColumn;
+  // A note's ":efn." stands between line ends, which part it from the word after it.
+  t.KeepsBlankAfterFootnote = false;
   t.NestsListMarkup = true;
   t.ListItemRepeatsLinks = true;
   t.DropsLineEndsInCentredBlock = true;

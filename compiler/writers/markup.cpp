@@ -41,7 +41,7 @@ void WriteFontChange(WriterRun& run, std::string& f, char letter, bool toggle) {
 
 bool SourceLineEndsKept(const WriterRun& run) {
   const TMarkupState& m = run.Markup;
-  return !m.FormatMode || m.LineBlockOpen || m.PreFontBlock;
+  return !m.FormatMode || run.CharConversion.Context.InLineBlock || m.PreFontBlock;
 }
 
 void WriteLineBreak(WriterRun& run) { Target(run).WriteLineBreak(run); }

@@ -20,9 +20,8 @@ struct TMarkupState {
   char RunningFontLetter = '@';
   char AlternateFontLetter = '@';
   bool FormatMode = true;  // false inside a line block or a PRE block
-  // A line block (.BA, .FM OFF) or a PRE font reached by a block change is in force, in every
-  // target: each source line end stays a line end, even with soft line ends.
-  bool LineBlockOpen = false;
+  // A PRE font reached by a block change is in force, in every target: each source line end
+  // stays a line end, even with soft line ends (as in a line block, TTextContext::InLineBlock).
   bool PreFontBlock = false;
   bool PlainFontActive = true;  // HTML: no font element is open
   bool PreBlockActive = false;

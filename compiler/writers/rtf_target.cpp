@@ -502,13 +502,14 @@ class TRtfTarget final : public TTargetWriter {
       out += "\r\n";
     }
     tw.MergedRow = merged;
+    tw.RowOpen = true;
     out += "\\intbl\r\n";
   }
 
-  void WriteTableCellStart(WriterRun& run, TTableWriting& tw,
+  void WriteTableCellStart(WriterRun& run, TTableWriting&,
                            const TTableCellFacts& cell) const override {
     std::string& out = run.Passes.OutputFile;
-    for (; tw.Column < cell.Column; ++tw.Column) out += "\\cell\r\n";
+    for (int k = 0; k < cell.Skipped; ++k) out += "\\cell\r\n";
     if (cell.SameRow) out += "\\cell\r\n";
   }
 
@@ -548,6 +549,8 @@ class TRtfTarget final : public TTargetWriter {
   void WriteLineBreak(WriterRun& run) const override {
     WriteRtfBreak(run, "\\par\r\n", "\\line\r\n");
   }
+
+  void WriteBreakingLineEnd(WriterRun& run) const override { WriteLineEndThenBreak(run); }
 
   void WriteParagraphBreak(WriterRun& run) const override {
     WriteRtfBreak(run, "\\par\\par\r\n", "\\line\\line\r\n");
@@ -672,8 +675,6 @@ constexpr TTargetTraits RtfTraits(TRtfFlavour flavour) {
   t.IndentsInGroups = true;
   t.WritesChapterLinks = winHelp;
   t.LineBreakColumn = kShippedLineBreakColumn;
-  // Neither the RTF footnote's "}}" nor WinHelp's hidden jump ends in a blank: the source's stays.
-  t.KeepsBlankAfterFootnote = true;
   t.ListItemRepeatsLinks = winHelp;
   t.CentringBreaksLine = true;
   t.FontCommandEndsList = true;

@@ -7,8 +7,9 @@
 
 namespace skeldon {
 
-// In the order in which target words are tried: the first one given decides. The first row is
-// also the one a run without a target reads.
+// In the order in which target words are tried: of the words given, the one whose row stands
+// first decides, whatever order they were given in. The first row is also the one a run without
+// a target reads.
 extern const TTargetTable kTargetTable;
 
 }  // namespace skeldon

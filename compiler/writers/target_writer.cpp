@@ -20,6 +20,11 @@ void TTargetWriter::WriteHeadingCopyOnNewLine(WriterRun& run, std::string_view t
   WriteSourceText(run, RemoveIndexFilterChars(run, text), run.Passes.OutputFile);
 }
 
+void TTargetWriter::WriteLineEndThenBreak(WriterRun& run) const {
+  run.Passes.OutputFile += "\r\n";
+  WriteLineBreak(run);
+}
+
 void TTargetWriter::WritePictureBetweenLineEnds(WriterRun& run, std::string_view name) const {
   WriteReflowLineEnd(run, run.Passes.OutputFile);
   WriteInlineGraphic(run, name);
@@ -152,6 +157,7 @@ void TTargetWriter::WriteCentreEnd(WriterRun&) const {}
 void TTargetWriter::SetLeftMargin(WriterRun&, int) const {}
 void TTargetWriter::WriteFontMarkup(WriterRun&, std::string&, char, bool) const {}
 void TTargetWriter::WriteLineBreak(WriterRun& run) const { run.Passes.OutputFile += "\r\n"; }
+void TTargetWriter::WriteBreakingLineEnd(WriterRun& run) const { WriteLineBreak(run); }
 void TTargetWriter::WriteParagraphBreak(WriterRun& run) const {
   run.Passes.OutputFile += "\r\n\r\n";
 }

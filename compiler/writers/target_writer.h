@@ -95,8 +95,10 @@ struct TTargetTraits {
   // with a line end of the output's own, to keep its lines short; kNoLineBreaks: the output's
   // lines end only where the text or the target's markup ends them.
   std::int32_t LineBreakColumn = kNoLineBreaks;
-  // Whether the blank after a footnote end character stays in the text.
-  bool KeepsBlankAfterFootnote = false;
+  // Whether the blank after a footnote end character stays in the text: it does, so that the
+  // word after a note stands apart from it, unless the target's note markup sets the words
+  // apart itself.
+  bool KeepsBlankAfterFootnote = true;
   // Whether lists open and close with markup of their own; otherwise an item is a paragraph
   // with a hanging indent, and the pass writes its list character.
   bool NestsListMarkup = false;
@@ -164,7 +166,8 @@ class TTargetWriter : public TFamilyEvents {
   // What the run announces it writes.
   virtual std::string OutputFilesText(const WriterRun& run) const;
   // Once the target is known, before the source is read: the family's own state of the run
-  // (its member of WriterRun) starts afresh, with what it reads from disk for every page.
+  // starts afresh in the run's family slot (WriterRun::FamilyState), with what it reads from
+  // disk for every page.
   virtual void PrepareRun(WriterRun& run) const;
   // Before the output pass: opens the output and writes what stands before the first heading.
   virtual void WriteRunStart(WriterRun& run) const;
@@ -317,6 +320,10 @@ class TTargetWriter : public TFamilyEvents {
   // kToggleDefs.
   virtual void WriteToggleSwitch(WriterRun& run, std::string& f, int toggle, bool on) const;
   virtual void WriteLineBreak(WriterRun& run) const;
+  // A line end of the text that breaks the line (and the end of a chapter links' label line):
+  // the output's line end and the break are this one event, so that a hard break stands on the
+  // line it ends. The base writes WriteLineBreak alone, whose line end ends the line.
+  virtual void WriteBreakingLineEnd(WriterRun& run) const;
   virtual void WriteParagraphBreak(WriterRun& run) const;
 
   // ---- Links ----
@@ -341,11 +348,11 @@ class TTargetWriter : public TFamilyEvents {
   virtual void WriteLineDrawingEnd(WriterRun& run) const;
   virtual void WriteLineDrawingLineEnd(WriterRun& run) const;
 
-  // Tables. TTableWriting is the state of one table being written, kept by the table writer
-  // for the target between the calls.
+  // Tables. TTableWriting is the target's own state of one table being written (the pass keeps
+  // it between the calls and reads only the column edges a target defines): a row's opening
+  // sets RowOpen and starts its count of cells.
   struct TTableWriting {
     std::vector<long> ColumnEdges;  // right edge of each defined column, in twips
-    int Column = 0;                 // the last column a cell of the row filled
     bool RowOpen = false;
     bool RowPending = false;  // a row is started but its opening not yet written
     int CellsInRow = 0;       // cells written in the row, spans counted
@@ -364,7 +371,11 @@ class TTargetWriter : public TFamilyEvents {
   virtual void WriteTableRowStart(WriterRun& run, TTableWriting& tw,
                                   const std::vector<TMergeMark>& marks) const;
   struct TTableCellFacts {
-    int Column = 0;
+    int Column = 0;  // the column the cell opens (1 .. n)
+    // The columns before it that nothing of the row fills since the cell before it (or the
+    // row's start): a markup of whole rows writes an empty cell for each. A cell that spans
+    // rows from above fills its column.
+    int Skipped = 0;
     int ColSpan = 1;
     int RowSpan = 1;
     bool SameRow = false;  // the cell stands in the row of the cell before it
@@ -393,6 +404,9 @@ class TTargetWriter : public TFamilyEvents {
   void WriteHeadingCopyOnNewLine(WriterRun& run, std::string_view text, char letter) const;
   // A graphics character's picture (WriteGraphicCharPicture) between layout line ends.
   void WritePictureBetweenLineEnds(WriterRun& run, std::string_view name) const;
+  // A breaking line end (WriteBreakingLineEnd) as the shipped families write it: the line end,
+  // then the break's markup at the start of the next line, where their readers take it alike.
+  void WriteLineEndThenBreak(WriterRun& run) const;
 };
 
 // The writer of each family, one constant object in the family's own file that its rows point

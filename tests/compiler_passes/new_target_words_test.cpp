@@ -316,13 +316,45 @@ class TPageTarget : public TTestTextTarget {
     RewriteOutputFile(run, "DOC" + std::to_string(run.Numbering.FileCounter) + ".TXT");
   }
 };
+// The test target as a markup of its own would write it: a table row as "| a1 |  | c1 |",
+// an empty cell standing for each column no cell fills, a note in the sentence as "^[note]"
+// and a hard line break as " +" at the end of the line it breaks.
+class TMarkupTarget : public TTestTextTarget {
+ public:
+  void WriteFootnoteBegin(WriterRun& run, std::int32_t, const std::string&,
+                          std::string) const override {
+    run.Passes.OutputFile += "^[";
+  }
+  void WriteFootnoteEnd(WriterRun& run, const std::string&, const std::string&) const override {
+    run.Passes.OutputFile += "]";
+  }
+  void WriteLineBreak(WriterRun& run) const override { run.Passes.OutputFile += " +\r\n"; }
+  void WriteTableRowStart(WriterRun& run, TTableWriting& tw,
+                          const std::vector<TMergeMark>&) const override {
+    if (tw.RowOpen) run.Passes.OutputFile += "|\r\n";
+    tw.RowOpen = true;
+  }
+  void WriteTableCellStart(WriterRun& run, TTableWriting&,
+                           const TTableCellFacts& cell) const override {
+    for (int k = 0; k < cell.Skipped; ++k) run.Passes.OutputFile += "|  ";
+    run.Passes.OutputFile += "| ";
+  }
+  void WriteTableCellEnd(WriterRun& run, TTableWriting&, int) const override {
+    run.Passes.OutputFile += " ";
+  }
+  void WriteTableEnd(WriterRun& run, TTableWriting& tw) const override {
+    if (tw.RowOpen) run.Passes.OutputFile += "|\r\n";
+  }
+};
 constinit const TNotesPageTarget kNotesPage;
 constinit const TNotesAtTopicEndTarget kNotesAtTopicEnd;
 constinit const TPageTarget kPages;
+constinit const TMarkupTarget kMarkup;
 // Their rows: the test target's, each with its writer.
 constinit const TTargetRow kNotesPageRow = TestTextRow(kNotesPage);
 constinit const TTargetRow kNotesAtTopicEndRow = TestTextRow(kNotesAtTopicEnd);
 constinit const TTargetRow kPagesRow = TestTextRow(kPages);
+constinit const TTargetRow kMarkupRow = TestTextRow(kMarkup);
 
 struct TCompiled {
   TRunResult Result;
@@ -458,6 +490,45 @@ TEST(NewTarget, ALongLineStaysOneLineOfItsOutput) {
     ASSERT_EQ(out.Result.ExitCode, -1) << c.Name << out.Result.Console;
     EXPECT_NE(out.Text.find(c.Line + "\r\n"), std::string::npos) << c.Name << ": not one line\n"
                                                                  << out.Text;
+  }
+}
+
+// A markup of its own finds each piece in place in its output, written by the events alone,
+// each on whole lines of its own: a cell after a column no cell fills, in its own column after
+// an empty cell; the word after a note in the sentence apart from it; a hard break at the end
+// of the line it breaks; and the text of a block of lines as it stands, the target's escapes
+// left out, where the running text has them.
+TEST(NewTarget, AMarkupWritesEachPieceInPlace) {
+  const struct {
+    const char* Name;
+    std::string Source;
+    std::vector<std::string> Lines;  // consecutive whole lines of the output
+  } cases[] = {
+      {"a row with a skipped cell",
+       ".TA NO\nx1          x2          x3\na1                      c1\n.TA\n",
+       {"| x1 | x2 | x3 |", "| a1 |  | c1 |"}},
+      {"a skipped first cell and a skipped last one",
+       ".TA NO\na1          b1          c1\n            b2\na3\n.TA\n",
+       {"| a1 | b1 | c1 |", "|  | b2 |", "| a3 |"}},
+      {"two skipped cells",
+       ".TA NO\na1     b1     c1     d1\na2                   d2\n.TA\n",
+       {"| a1 | b1 | c1 | d1 |", "| a2 |  |  | d2 |"}},
+      {"a note inside a sentence",
+       "A word{with a note} follows it.\n",
+       {"A word^[with a note] follows it."}},
+      {"a hard line break", "First line\nsecond line\n", {"First line +", "second line"}},
+      {"literal text in a block", ".BA\nx*y 2*3\n.BE\n\nx*y\n", {"x*y 2*3"}},
+      {"escaped text after a block", ".BA\nx*y 2*3\n.BE\n\nx*y\n", {"x\\*y"}},
+      {"literal text in a line drawing", ".LI +|\nx*y 2*3\n.LI\n", {"x*y 2*3"}},
+  };
+  for (const auto& c : cases) {
+    const TCompiled out = CompileWithTestTarget(".FU {}\n.1\nPieces\n\n" + c.Source, kMarkupRow);
+    ASSERT_EQ(out.Result.ExitCode, -1) << c.Name << out.Result.Console;
+    std::string lines;
+    for (const std::string& line : c.Lines) lines += line + "\r\n";
+    EXPECT_NE(("\r\n" + out.Text).find("\r\n" + lines), std::string::npos) << c.Name << ":\n"
+                                                                           << lines << "----\n"
+                                                                           << out.Text;
   }
 }
 }  // namespace

@@ -13,9 +13,11 @@ namespace skeldon {
 
 namespace {
 
-int AppendTestText(std::string& out, std::uint8_t ch, bool, const TTextContext&,
+int AppendTestText(std::string& out, std::uint8_t ch, bool, const TTextContext& context,
                    const TCodePageTables&) {
-  if (ch == '*' || ch == '_' || ch == '[' || ch == ']' || ch == '\\') out += '\\';
+  // The text of a block of lines is literal, as a marked-up text's code block: no escapes.
+  const bool literal = context.InLineBlock || context.InLineDrawingBlock;
+  if (!literal && (ch == '*' || ch == '_' || ch == '[' || ch == ']' || ch == '\\')) out += '\\';
   if (ch != 0x1A) out += static_cast<char>(ch);
   return -1;
 }

@@ -36,7 +36,8 @@ constexpr TTargetRow TestTextRow(const TTargetWriter& writer) {
 }
 
 // Its character table: plain text, with the characters a marked-up text reader would take for
-// markup (* _ [ ] and the backslash) behind a backslash.
+// markup (* _ [ ] and the backslash) behind a backslash, but in the literal text of blocks of
+// lines.
 extern const TCharTable kTestTextChars;
 
 // Makes the test target (or one written by a writer derived from its own) the run's target.
