@@ -90,7 +90,7 @@ void DotCommand(CompilerRun& run, THeadingPassLocal& local, const std::string& c
   } else if (cmd == "FA" || cmd == "WA") {
     NoteFrameCommand(run);
   } else if (cmd == "<>" || cmd == "><") {
-    run.HelpProject.BrowseButtonsWanted = true;
+    Target(run).WantBrowseButtons(run);
   } else if (cmd == "EX") {
     ReadDotCommandLine(run);
     local.ExBlockOpen = !run.Reader.DotLine.empty();
