@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "compiler/document/index_store.h"
 #include "compiler/document/numbering.h"
@@ -47,11 +48,31 @@ struct TDocumentFacts {
   bool SubchapterListBarMark = false;
 };
 
+// One picture the text names, as the graphics refresh found it.
+struct TGraphicFileInfo {
+  bool Found = false;
+  std::int32_t Size = -1;  // bytes of the copy in the output directory, -1 when not found
+  bool Printed = false;    // listed by the summary page
+  std::string Name;        // without directory
+};
+
+// The pictures of the run: what the graphics refresh found of each, for the picture sizes, the
+// summary page, the missing-graphics report and the help compiler's start. Started afresh at
+// the start of a run.
+struct TPictureFacts {
+  std::vector<TGraphicFileInfo> GraphicFiles;  // in order of first reference
+  std::uint16_t UsedGraphicFileCount = 0;
+  bool BitmapDirectoryUsed = false;   // a ".BD" line occurred (link pass)
+  bool PictureDirectoryMade = false;  // the pictures' folder was made, or found, for a copy
+  bool GraphicsMissing = false;       // blocks the help compiler start
+};
+
 struct DocumentRun : FoundationRun {
   TPassServices Passes;         // heading tree, output file and output-pass position
   TReservationState Numbering;  // heading and file counters, reservation list
   TIndexStore IndexStore;       // index entries in 256 buckets
   TDocumentFacts Document;      // what the passes found that the writers read
+  TPictureFacts Pictures;       // the pictures the text names and what became of them
 };
 
 // Whether a heading of this level starts an output file (every pass asks it alike, so the file

@@ -28,7 +28,6 @@
 #include "compiler/writers/index_markers.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/output_files.h"
-#include "compiler/writers/summary_page.h"
 #include "compiler/writers/target_writer.h"
 
 namespace skeldon {
@@ -86,7 +85,6 @@ void ResetPassState(CompilerRun& run, const TTargetWriter& target) {
   run.Markup.HeadingCounters = {};
   run.Markup.MarginLevel = 0;
   run.Passes.InFootnote = false;
-  run.HelpProject.BrowseButtonsWanted = false;
   run.IndexStore.FrameGroupsUsed = false;
   run.OutputFiles.CreatedFiles.clear();
   ResetIndexChar(run);
@@ -199,7 +197,7 @@ void StartRun(CompilerRun& run) {
   PrepareCompileRun(run);
   ResetLinkLists(run);
   run.Reporter.NotifyRunStart();
-  ForgetSummaryFacts(run);
+  run.Pictures = TPictureFacts{};
   run.OutputFiles.FirstOutputFilePending = true;
   run.Reader.PrePassRunning = true;
   SetFileOpenReadOnly(run, true);
@@ -247,7 +245,7 @@ void RunLinkPass(CompilerRun& run, bool footnotesUsed) {
   run.LinkPass.GraphicsDirGiven = false;
   ResetIndexChar(run);
   CollectIndexAndLinks(run);
-  run.SummaryPage.BitmapDirectoryUsed = run.LinkPass.GraphicsDirGiven;
+  run.Pictures.BitmapDirectoryUsed = run.LinkPass.GraphicsDirGiven;
   run.Document.TextHasFootnotes = footnotesUsed;
   if (!run.Document.DocumentTitle.empty()) run.Document.PageTitle = run.Document.DocumentTitle;
   run.Reporter.EndProgressLine();

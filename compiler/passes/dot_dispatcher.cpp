@@ -348,7 +348,7 @@ constexpr TDotCommandRow kDotCommands[] = {
     {.Letters = "<>|><",
      .HeadingPass =
          [](CompilerRun& run, THeadingPassLocal&, std::string_view) {
-           run.HelpProject.BrowseButtonsWanted = true;
+           Target(run).WantBrowseButtons(run);
          },
      .Output = {{{nullptr,
                   [](CompilerRun& run, const TDotArgs&) {

@@ -32,7 +32,7 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
     RecordExternalReference(run, name);
     return;
   }
-  TSummaryPageState& sp = run.SummaryPage;
+  TPictureFacts& sp = run.Pictures;
   const TTargetWriter& target = Target(run);
   if (!run.Graphics.SearchGraphicFiles || sp.BitmapDirectoryUsed) {
     // The picture the pages show, where the output puts it: no log replaces it.
@@ -112,7 +112,7 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
   }
   info.Size = info.Found ? size : -1;
   sp.GraphicFiles.push_back(info);
-  if (!info.Found) run.HelpProject.GraphicsMissing = true;
+  if (!info.Found) sp.GraphicsMissing = true;
 }
 
 void InstallGraphicsRefresh(CompilerRun& run) {
@@ -124,10 +124,10 @@ void InstallGraphicsRefresh(CompilerRun& run) {
 }
 
 void ReportMissingGraphics(CompilerRun& run) {
-  THelpProjectState& st = run.HelpProject;
+  TPictureFacts& st = run.Pictures;
   st.GraphicsMissing = false;
   if (!run.Graphics.SearchGraphicFiles) return;
-  for (const TGraphicFileInfo& g : run.SummaryPage.GraphicFiles) {
+  for (const TGraphicFileInfo& g : st.GraphicFiles) {
     if (g.Found) continue;
     if (!st.GraphicsMissing) WriteMessage(run, MessageId::Warning, true);
     st.GraphicsMissing = true;

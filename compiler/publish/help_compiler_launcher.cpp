@@ -19,7 +19,7 @@ void Line(std::string& to, std::string_view text) {
 // Whether the run asks for its help compiler: asked in the project file, and a run without a
 // source error or a missing picture.
 bool HelpCompilerWanted(const CompilerRun& run) {
-  return run.RunSuccess && run.Project.CompileAfterRun && !run.HelpProject.GraphicsMissing;
+  return run.RunSuccess && run.Project.CompileAfterRun && !run.Pictures.GraphicsMissing;
 }
 
 // The target's help compiler and the file it reads, when the target has one; the compiler's

@@ -20,6 +20,7 @@ void TFamilyEvents::MakePictureDirectory(const WriterRun&) const {}
 std::string TFamilyEvents::ExternalFileName(const WriterRun&, std::string name) const {
   return name;
 }
+void TFamilyEvents::ForgetRenderedFonts(WriterRun&) const {}
 
 // ---- Frame groups: none ----
 bool TFamilyEvents::TakesFrameCommand(const WriterRun&, std::string_view) const { return false; }
@@ -64,6 +65,7 @@ void TFamilyEvents::WriteListParagraphsEnd(WriterRun&) const {}
 // ---- Dot commands of a family: nothing ----
 void TFamilyEvents::WriteTitle(WriterRun&) const {}
 void TFamilyEvents::WriteBrowseButtons(WriterRun&) const {}
+void TFamilyEvents::WantBrowseButtons(WriterRun&) const {}
 void TFamilyEvents::TakeTopicId(WriterRun&, std::string_view) const {}
 void TFamilyEvents::WriteColonLine(WriterRun&, std::string_view) const {}
 void TFamilyEvents::WriteAngleLine(WriterRun&, std::string_view) const {}

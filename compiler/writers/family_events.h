@@ -33,6 +33,9 @@ class TFamilyEvents {
   virtual void MakePictureDirectory(const WriterRun& run) const;
   // A help file or program name as the output names it.
   virtual std::string ExternalFileName(const WriterRun& run, std::string name) const;
+  // The font definitions were parsed anew (the target settings are applied): a family that
+  // rendered markup from them drops it.
+  virtual void ForgetRenderedFonts(WriterRun& run) const;
 
   // ---- Frame groups (.FA/.WA) ----
   // Whether a frame command with these words opens a frame group.
@@ -103,6 +106,9 @@ class TFamilyEvents {
   virtual void WriteTitle(WriterRun& run) const;
   // .<> and .><: the browse buttons.
   virtual void WriteBrowseButtons(WriterRun& run) const;
+  // .<> and .>< met by the heading pass, before any topic is written: the source wants browse
+  // buttons (WinHelp puts every topic into the browse sequence).
+  virtual void WantBrowseButtons(WriterRun& run) const;
   // .ID in the output pass: the topic's id.
   virtual void TakeTopicId(WriterRun& run, std::string_view text) const;
   // A dot line of the target's own markup, starting with ":" or "<" (line: without the dot).

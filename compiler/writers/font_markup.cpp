@@ -85,12 +85,11 @@ std::string IpfFontColor(const TFontDef& font) {
   return colour;
 }
 
-void ForgetRenderedFonts(WriterRun& run) { run.RenderedFonts = TRenderedFonts{}; }
-
-const TRenderedFont& RenderedFontOfLetter(WriterRun& run, char letter) {
+const TRenderedFont& RenderedFontOfLetter(const WriterRun& run, TRenderedFonts& fonts,
+                                          char letter) {
   const int found = FontLetterIndex(letter);
   const std::size_t i = static_cast<std::size_t>(found >= 0 ? found : 0);
-  TRenderedFont& rendered = run.RenderedFonts.Letters[i];
+  TRenderedFont& rendered = fonts.Letters[i];
   if (!rendered.Ready) {
     const TFontDef& font = run.IniValues.FontDefs[i];
     rendered.Html = HtmlFontMarkup(font);
@@ -101,13 +100,13 @@ const TRenderedFont& RenderedFontOfLetter(WriterRun& run, char letter) {
   return rendered;
 }
 
-bool OpensHtmlFontElement(WriterRun& run, char letter) {
-  return RenderedFontOfLetter(run, letter).Html.find("<font") != std::string::npos;
+bool OpensHtmlFontElement(const WriterRun& run, TRenderedFonts& fonts, char letter) {
+  return RenderedFontOfLetter(run, fonts, letter).Html.find("<font") != std::string::npos;
 }
 
-void CloseHtmlFontLine(WriterRun& run, std::string& out, char letter) {
+void CloseHtmlFontLine(WriterRun& run, TRenderedFonts& fonts, std::string& out, char letter) {
   TMarkupState& m = run.Markup;
-  if (OpensHtmlFontElement(run, letter)) out += "</font>";
+  if (OpensHtmlFontElement(run, fonts, letter)) out += "</font>";
   if (m.PreBlockActive) out += "</pre>";
   m.PreBlockActive = false;
   m.PlainFontActive = true;

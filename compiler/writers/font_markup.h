@@ -24,21 +24,21 @@ struct TRenderedFont {
   std::string IpfFace;
   std::string IpfColor;
 };
+// What a family rendered of the run's font definitions, kept in the family's state; a family
+// drops it when the definitions are parsed anew (TFamilyEvents::ForgetRenderedFonts).
 struct TRenderedFonts {
   std::array<TRenderedFont, kFontLetterCount> Letters{};
 };
 
-// Drops what was rendered, for definitions parsed anew (the target settings call it).
-void ForgetRenderedFonts(WriterRun& run);
-// The letter's markup (outside "@".."z" that of "@"), rendered on first use.
-const TRenderedFont& RenderedFontOfLetter(WriterRun& run, char letter);
+// The letter's markup (outside "@".."z" that of "@"), rendered into `fonts` on first use.
+const TRenderedFont& RenderedFontOfLetter(const WriterRun& run, TRenderedFonts& fonts, char letter);
 // Whether a change to the letter opens an HTML font element: one without a "font" line opens
 // none, and so none is to be closed.
-bool OpensHtmlFontElement(WriterRun& run, char letter);
+bool OpensHtmlFontElement(const WriterRun& run, TRenderedFonts& fonts, char letter);
 // Closes what a font change to the letter opened for a line of the page's own (the title in
 // every file, a button bar): the font element, then the preformatted block it stands in, in
 // the reverse order of their opening. Nothing is open after it: the next font change closes
 // nothing.
-void CloseHtmlFontLine(WriterRun& run, std::string& out, char letter);
+void CloseHtmlFontLine(WriterRun& run, TRenderedFonts& fonts, std::string& out, char letter);
 
 }  // namespace skeldon

@@ -99,7 +99,7 @@ std::string WriteHpjFile(WriterRun& run) {
   }
   Line(f, "");
   Line(f, "[CONFIG]");
-  if (run.HelpProject.BrowseButtonsWanted) Line(f, "BrowseButtons()");
+  if (RtfState(run).BrowseButtonsWanted) Line(f, "BrowseButtons()");
   if (t.Is(kWinHelp4Row))
     Line(f, std::string("CreateButton(\"BTN_HISTORY\", \"") +
                 GermanOrEnglishText(run.Language, MessageId::HistoryButton) + "\", \"History()\")");

@@ -9,11 +9,6 @@ namespace skeldon {
 
 struct WriterRun;
 
-struct THelpProjectState {
-  bool GraphicsMissing = false;      // blocks the help compiler start
-  bool BrowseButtonsWanted = false;  // heading pass: a ".<>" or ".><" line
-};
-
 void SetChmFileName(WriterRun& run);
 // The HHP file's name inside the output directory; the summary page links to it before the
 // file is written.

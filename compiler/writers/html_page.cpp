@@ -38,7 +38,7 @@ bool CanOpen(WriterRun& run, const std::string& name) {
 }
 
 void WriteHeadInclude(WriterRun& run, std::string& file) {
-  const THtmlPageState& st = run.HtmlPage;
+  const THtmlPageState& st = HtmlState(run).Page;
   const std::string& pre = run.Switches.PageNamePrefix;
   const std::string& ext = st.HeadIncludeExtension;
   const std::string& pageId = run.FileNames.LastPageIdName;
@@ -140,14 +140,14 @@ void FinishHtmlPage(WriterRun& run, std::string& file, bool withHeadEnd, bool wi
   }
   if (withBodyEnd) file += "</BODY>";
   file += "</HTML>";
-  THtmlPageState& st = run.HtmlPage;
+  THtmlPageState& st = HtmlState(run).Page;
   st.HtmlPageBytes += static_cast<std::int64_t>(file.size());
   ++st.HtmlPageCount;
 }
 
 void CloseNotesPage(WriterRun& run) {
-  THtmlPageState& st = run.HtmlPage;
-  if (st.NotesFileFont != '@' && OpensHtmlFontElement(run, st.NotesFileFont))
+  THtmlPageState& st = HtmlState(run).Page;
+  if (st.NotesFileFont != '@' && OpensHtmlFontElement(run, HtmlState(run).Fonts, st.NotesFileFont))
     st.NotesFile.Text += "</font>";
   FinishHtmlPage(run, st.NotesFile.Text, false, true);
   CloseTextFile(run, st.NotesFile);
@@ -155,7 +155,7 @@ void CloseNotesPage(WriterRun& run) {
 }
 
 void WritePageEnd(WriterRun& run, bool final) {
-  THtmlPageState& st = run.HtmlPage;
+  THtmlPageState& st = HtmlState(run).Page;
   std::string& out = run.Passes.OutputFile;
   if (st.EmptyPageOpen) {
     // No contents, index or help project names the placeholder page: text written before the
@@ -190,7 +190,7 @@ void WritePageEnd(WriterRun& run, bool final) {
 }
 
 void SetHtmlIndentDepth(WriterRun& run, std::uint8_t listIndent, std::uint8_t leftMargin) {
-  THtmlPageState& st = run.HtmlPage;
+  THtmlPageState& st = HtmlState(run).Page;
   const int target = (listIndent + leftMargin + 3) / 5;
   std::string& out = run.Passes.OutputFile;
   for (int d = st.HtmlIndentDepth; d < target; ++d) out += "<dl>";
@@ -199,23 +199,23 @@ void SetHtmlIndentDepth(WriterRun& run, std::uint8_t listIndent, std::uint8_t le
 }
 
 void ResetPageFrame(WriterRun& run) {
-  run.HtmlPage.EmptyPageOpen = false;
-  run.HtmlPage.HtmlIndentDepth = 0;
+  HtmlState(run).Page.EmptyPageOpen = false;
+  HtmlState(run).Page.HtmlIndentDepth = 0;
 }
 
-bool PlaceholderPageOpen(const WriterRun& run) { return run.HtmlPage.EmptyPageOpen; }
+bool PlaceholderPageOpen(const WriterRun& run) { return HtmlState(run).Page.EmptyPageOpen; }
 
 void ChooseHeadIncludeExtension(WriterRun& run) {
   const std::string& page = run.FileNames.PageExtension;
   const bool capitals = page[1] == 'H';
   const bool shortExt = page.size() == 4;
-  run.HtmlPage.HeadIncludeExtension =
+  HtmlState(run).Page.HeadIncludeExtension =
       shortExt ? (capitals ? ".HEA" : ".hea") : (capitals ? ".HEAD" : ".head");
 }
 
 void FindEveryHeadFile(WriterRun& run, const std::string& pageNamePrefix) {
-  run.HtmlPage.EveryHeadFileExists =
-      FileExistsWithSize(run, pageNamePrefix + "EVERY" + run.HtmlPage.HeadIncludeExtension);
+  HtmlState(run).Page.EveryHeadFileExists =
+      FileExistsWithSize(run, pageNamePrefix + "EVERY" + HtmlState(run).Page.HeadIncludeExtension);
 }
 
 }  // namespace skeldon

@@ -20,6 +20,7 @@ inline constexpr const char* kSkeldonVersion = "4.22";
 // index pages, the notes page and the start page of the frames.
 enum class TPageKind : std::uint8_t { Topic, Contents, Index, Notes, FramesetStart };
 
+// The pages of a run, kept in the HTML family's state (THtmlFamilyState::Page).
 struct THtmlPageState {
   std::uint16_t HtmlPageCount = 0;
   std::int64_t HtmlPageBytes = 0;    // 64-bit: a large run does not wrap

@@ -58,7 +58,7 @@ void StartHtmlOutput(WriterRun& run) {
     FinishHtmlPage(run, out, true, true);
     CloseOutputFile(run);
   }
-  THtmlPageState& hp = run.HtmlPage;
+  THtmlPageState& hp = HtmlState(run).Page;
   if (run.Document.TextHasFootnotes && sw.NoFrames) {
     CreateTextFile(run, hp.NotesFile, dir, NormalizeFileName(run, pre + "NOTES" + ext), true);
     WritePageHead(run, hp.NotesFile.Text, false, nullptr, TPageKind::Notes, true);

@@ -137,7 +137,11 @@ class THtmlTarget final : public TTargetWriter {
     FindEveryHeadFile(run, run.Switches.PageNamePrefix);
     ResetPageFrame(run);
     run.IndexPages.IndexSorted = false;
-    run.SummaryPage.RunStartTime = ReadClock(run).Time;
+    HtmlState(run).RunStartTime = ReadClock(run).Time;
+  }
+
+  void ForgetRenderedFonts(WriterRun& run) const override {
+    if (THtmlFamilyState* st = run.FamilyState.Find<THtmlFamilyState>()) st->Fonts = {};
   }
 
   void NameRunFiles(WriterRun& run) const override {
@@ -152,7 +156,7 @@ class THtmlTarget final : public TTargetWriter {
 
   void WriteRunEnd(WriterRun& run) const override {
     WritePageEnd(run, true);
-    if (run.HtmlPage.NotesFile.Open) CloseNotesPage(run);
+    if (HtmlState(run).Page.NotesFile.Open) CloseNotesPage(run);
     CreateOutputFile(run, "", SummaryPageName(run), false);
     WriteProjectSummary(run, HtmlState(run).HhpFileName);
     CloseOutputFile(run);
@@ -225,7 +229,7 @@ class THtmlTarget final : public TTargetWriter {
   // topic switch and the output pass
 
   bool EndNestedIndentation(WriterRun& run) const override {
-    if (run.HtmlPage.HtmlIndentDepth == 0) return false;
+    if (HtmlState(run).Page.HtmlIndentDepth == 0) return false;
     run.Markup.IndentLevel = 0;
     run.Markup.MarginLevel = 1;
     SetHtmlIndentDepth(run, 0, 1);
@@ -254,7 +258,7 @@ class THtmlTarget final : public TTargetWriter {
   void WriteGroupFrameset(WriterRun& run, THeadingNode* node, std::int32_t group) const override {
     std::string& out = run.Passes.OutputFile;
     const std::int32_t file = run.Numbering.FileCounter;
-    run.HtmlPage.FramesetBarMark = true;
+    HtmlState(run).Page.FramesetBarMark = true;
     CreateOutputFile(run, OutputDir(run), PageName(run, file), true);
     WritePageHead(run, out, true, node, TPageKind::Topic, true);
     const TGroupWindow& first = run.Passes.GroupWindowTable[1];
@@ -299,7 +303,7 @@ class THtmlTarget final : public TTargetWriter {
       out += "</FRAMESET>";
       FinishHtmlPage(run, out, true, true);
       CloseOutputFile(run);
-      THtmlPageState& hp = run.HtmlPage;
+      THtmlPageState& hp = HtmlState(run).Page;
       CreateTextFile(run, hp.NotesFile, OutputDir(run), PageName(run, file, TTopicPage::Notes),
                      true);
       WritePageHead(run, hp.NotesFile.Text, false, nullptr, TPageKind::Notes, true);
@@ -312,7 +316,7 @@ class THtmlTarget final : public TTargetWriter {
     } else {
       CreateOutputFile(run, OutputDir(run), PageName(run, file, GroupOrTopicPage(groupPage)), true);
     }
-    if (footnotes) run.HtmlPage.FootnotePageOpen = true;
+    if (footnotes) HtmlState(run).Page.FootnotePageOpen = true;
     // The page head names the page's own .ID page for its head include.
     PageName(run, file, GroupOrTopicPage(groupPage));
     WritePageHead(run, run.Passes.OutputFile, false, node, TPageKind::Topic, true);
@@ -323,7 +327,7 @@ class THtmlTarget final : public TTargetWriter {
       const char font = static_cast<char>(run.Ini.TitleFont);
       if (font != '@') WriteFontChange(run, run.Passes.OutputFile, font, false);
       WriteSourceText(run, run.Document.DocumentTitle, run.Passes.OutputFile);
-      if (font != '@') CloseHtmlFontLine(run, run.Passes.OutputFile, font);
+      if (font != '@') CloseHtmlFontLine(run, HtmlState(run).Fonts, run.Passes.OutputFile, font);
       run.Passes.OutputFile += "<br>";
     }
     WriteNavBar(run, true, groupPage, 0);
@@ -404,7 +408,7 @@ class THtmlTarget final : public TTargetWriter {
       run.FileNames.LastPageIdName = keep;
       WriteFootnoteMarkAnchor(run, anchor, picture);
     }
-    std::string& notes = run.HtmlPage.NotesFile.Text;
+    std::string& notes = HtmlState(run).Page.NotesFile.Text;
     notes += "<a name=\"ft" + num + "\">";
     if (run.Switches.NoFrames) notes += num + ") ";
   }
@@ -422,19 +426,19 @@ class THtmlTarget final : public TTargetWriter {
   void EndFootnoteAtTopicEnd(WriterRun& run) const override { SetHtmlTextPopup(run, false); }
 
   void WriteFootnoteNoteChar(WriterRun& run, std::uint8_t c) const override {
-    WriteSourceChar(run, c, run.HtmlPage.NotesFile.Text);
+    WriteSourceChar(run, c, HtmlState(run).Page.NotesFile.Text);
   }
 
   void WriteFootnoteNoteLineEnd(WriterRun& run, bool lineBreak) const override {
     // A line end inside a sentence still separates two words.
     if (lineBreak)
-      run.HtmlPage.NotesFile.Text += "<br>\r\n";
+      HtmlState(run).Page.NotesFile.Text += "<br>\r\n";
     else
-      run.HtmlPage.NotesFile.Text += ' ';
+      HtmlState(run).Page.NotesFile.Text += ' ';
   }
 
   void WriteFootnoteNoteEnd(WriterRun& run) const override {
-    run.HtmlPage.NotesFile.Text += "</a><p>\r\n";
+    HtmlState(run).Page.NotesFile.Text += "</a><p>\r\n";
   }
 
   void WriteIndentMargin(WriterRun& run) const override {
@@ -602,7 +606,7 @@ class THtmlTarget final : public TTargetWriter {
     // A popup's text is a script string inside an unquoted link address: a line end or a
     // break's markup there would end the address and break the link. It reads as a blank.
     if (HtmlState(run).InTextPopup) m.PopupText = "&#32;";
-    if (run.HtmlPage.HtmlIndentDepth > 0) m.MarginLineStart = "<dd>";
+    if (HtmlState(run).Page.HtmlIndentDepth > 0) m.MarginLineStart = "<dd>";
     return m;
   }
 
@@ -705,8 +709,9 @@ class THtmlTarget final : public TTargetWriter {
     }
     if (toggle && (previous.Centre != 0) != (font.Centre != 0))
       f += font.Centre ? "<center>" : "</center>";
-    const std::string& markup = RenderedFontOfLetter(run, letter).Html;
-    m.PlainFontActive = !OpensHtmlFontElement(run, letter);
+    TRenderedFonts& fonts = HtmlState(run).Fonts;
+    const std::string& markup = RenderedFontOfLetter(run, fonts, letter).Html;
+    m.PlainFontActive = !OpensHtmlFontElement(run, fonts, letter);
     if (font.HtmlTag == "PRE" && toggle)
       f += "<TT>";
     else if (!font.HtmlTag.empty())

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "compiler/foundation/targets.h"
+#include "compiler/writers/font_markup.h"
+#include "compiler/writers/html_page.h"
+#include "compiler/writers/summary_page.h"
 
 namespace skeldon {
 
@@ -16,6 +19,13 @@ extern const TTargetRow kHtmlHelpRow;
 struct WriterRun;
 
 struct THtmlFamilyState {
+  // The run's pages: their totals, the notes page, the indentation of body text.
+  THtmlPageState Page;
+  // The font markup of each letter, rendered from its definition on first use.
+  TRenderedFonts Fonts;
+  // Taken when the run is prepared, before the sources are read; the summary page shows the
+  // time the run took.
+  TTimeOfDay RunStartTime;
   // The HTML Help project file, named when it is written; the summary page and the help
   // compiler read it.
   std::string HhpFileName;

@@ -38,8 +38,6 @@ std::string IpfAttributeText(std::string_view value) {
   return ReplaceChars(value, {{'\'', "&apos."}, {'"', "&quot."}});
 }
 
-TIpfFamilyState& IpfState(WriterRun& run) { return run.FamilyState.Get<TIpfFamilyState>(); }
-
 void WriteIndexPart(WriterRun& run, std::string_view text, std::string& out) {
   WriteSourceText(run, RemoveIndexFilterChars(run, text), out);
 }
@@ -94,7 +92,8 @@ void WriteIpfIndexMarker(WriterRun& run, TIndexEntry& e, bool several, bool inve
 
 void WriteFontColor(WriterRun& run, char letter) {
   if (FontOfLetter(run, letter).Defined)
-    run.Passes.OutputFile += ":color" + RenderedFontOfLetter(run, letter).IpfColor + ".";
+    run.Passes.OutputFile +=
+        ":color" + RenderedFontOfLetter(run, IpfState(run).Fonts, letter).IpfColor + ".";
 }
 
 // The target writer for IPF source for the IPF compiler.
@@ -107,6 +106,10 @@ class TIpfTarget final : public TTargetWriter {
   }
 
   void PrepareRun(WriterRun& run) const override { run.FamilyState.Start<TIpfFamilyState>(); }
+
+  void ForgetRenderedFonts(WriterRun& run) const override {
+    if (TIpfFamilyState* st = run.FamilyState.Find<TIpfFamilyState>()) st->Fonts = {};
+  }
 
   // Index tags still held at the end of an earlier output pass wait no more.
   void StartOutputPass(WriterRun& run) const override { IpfState(run).HeldIndexTags.clear(); }
@@ -476,7 +479,7 @@ class TIpfTarget final : public TTargetWriter {
   void WriteFontMarkup(WriterRun& run, std::string& f, char letter, bool toggle) const override {
     TMarkupState& m = run.Markup;
     const TFontDef& font = FontOfLetter(run, letter);
-    const TRenderedFont& rendered = RenderedFontOfLetter(run, letter);
+    const TRenderedFont& rendered = RenderedFontOfLetter(run, IpfState(run).Fonts, letter);
     f += ":font" + rendered.IpfFace + ".:color" + rendered.IpfColor + ".";
     if (!toggle) {
       const bool formatted = font.HtmlTag != "PRE";
@@ -661,6 +664,8 @@ constinit const TTargetRow kIpfRow = [] {
 }();
 
 constinit const TTargetWriter& kIpfTargetWriter = kIpf;
+
+TIpfFamilyState& IpfState(WriterRun& run) { return run.FamilyState.Get<TIpfFamilyState>(); }
 
 // Called for each character of the output pass: a run of another family finds no IPF state.
 void PlaceHeldIndexTags(WriterRun& run, bool atEnd) {

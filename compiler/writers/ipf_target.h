@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "compiler/foundation/targets.h"
+#include "compiler/writers/font_markup.h"
 
 namespace skeldon {
 
@@ -14,8 +15,11 @@ namespace skeldon {
 extern const TTargetRow kIpfRow;
 
 struct TIndexEntry;
+struct WriterRun;
 
 struct TIpfFamilyState {
+  // The font markup of each letter, rendered from its definition on first use.
+  TRenderedFonts Fonts;
   // Index tags that wait for the next line end of the output: an ":i1" tag starts a line and
   // its text runs to the line end, so written after a word it would put a blank between the
   // word and what follows (see PlaceHeldIndexTags). Searched from HeldIndexFrom on.
@@ -24,5 +28,8 @@ struct TIpfFamilyState {
   // The entries whose ":i1" tag carries its id, which later ":i2" tags refer to.
   std::unordered_set<const TIndexEntry*> EntriesWithId;
 };
+
+// The family's state of the run.
+TIpfFamilyState& IpfState(WriterRun& run);
 
 }  // namespace skeldon

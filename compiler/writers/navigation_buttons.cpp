@@ -91,7 +91,8 @@ void OpenButtonBar(WriterRun& run) {
 
 void CloseButtonBar(WriterRun& run) {
   std::string& out = run.Passes.OutputFile;
-  if (run.Ini.ButtonFont != '@') CloseHtmlFontLine(run, out, static_cast<char>(run.Ini.ButtonFont));
+  if (run.Ini.ButtonFont != '@')
+    CloseHtmlFontLine(run, HtmlState(run).Fonts, out, static_cast<char>(run.Ini.ButtonFont));
   if (run.Ini.ButtonsJavaScript) out += "</form>\r\n";
 }
 

@@ -362,6 +362,11 @@ class TRtfTarget final : public TTargetWriter {
 
   // ---- Dot commands ----
 
+  // Every topic joins the browse sequence, and the project file switches the buttons on.
+  void WantBrowseButtons(WriterRun& run) const override {
+    RtfState(run).BrowseButtonsWanted = true;
+  }
+
   void WriteCentreStart(WriterRun& run) const override { run.Passes.OutputFile += "\\qc "; }
 
   void WriteCentreEnd(WriterRun& run) const override { run.Passes.OutputFile += "\\ql "; }

@@ -23,6 +23,9 @@ struct TRtfFamilyState {
   std::string HpjFileName;
   // A "\li" group opened after a break is still open.
   bool IndentGroupOpen = false;
+  // The source asks for browse buttons (a ".<>" or ".><" line): each topic joins the browse
+  // sequence and the project file switches the buttons on.
+  bool BrowseButtonsWanted = false;
   // WinHelp's footnotes of the topic being written, in order: where the text of each starts in
   // the source and its number. Each becomes a topic of its own when the topic ends.
   struct TFootnoteTopic {

@@ -147,7 +147,7 @@ void WriteEntryLinks(WriterRun& run, std::string_view hhpFileName) {
 }
 
 void WriteTechnicalReview(WriterRun& run) {
-  const TSummaryPageState& st = run.SummaryPage;
+  const THtmlFamilyState& st = HtmlState(run);
   const TClockReading now = ReadClock(run);
   const std::string& ext = run.FileNames.PageExtension;
   WriteLanguageText(run, MessageId::SummaryHtmlFiles);
@@ -196,11 +196,11 @@ void WriteTechnicalReview(WriterRun& run) {
   WriteBreakLine(run);
 
   WriteLanguageText(run, MessageId::SummaryHtmlFileCount);
-  WriteGreen(run, std::to_string(run.HtmlPage.HtmlPageCount));
+  WriteGreen(run, std::to_string(st.Page.HtmlPageCount));
   WriteBreakLine(run);
 
   WriteLanguageText(run, MessageId::SummaryHtmlFileSize);
-  WriteGreen(run, KiloBytes(run.HtmlPage.HtmlPageBytes) + " kB");
+  WriteGreen(run, KiloBytes(st.Page.HtmlPageBytes) + " kB");
   WriteBreakLine(run);
 
   // A run across midnight counts on into the next day instead of going negative.
@@ -254,7 +254,7 @@ void WriteReservations(WriterRun& run) {
 }  // namespace
 
 TClockReading ReadClock(const WriterRun& run) {
-  if (run.SummaryPage.Clock) return run.SummaryPage.Clock();
+  if (run.Clock) return run.Clock();
   TClockReading r;
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -269,7 +269,7 @@ TClockReading ReadClock(const WriterRun& run) {
 }
 
 void WriteGraphicsCheck(WriterRun& run) {
-  TSummaryPageState& st = run.SummaryPage;
+  TPictureFacts& st = run.Pictures;
   const bool search = run.Graphics.SearchGraphicFiles;
   if (search && st.BitmapDirectoryUsed) {
     WriteRedFont(run);
@@ -351,14 +351,6 @@ void WriteGraphicsCheck(WriterRun& run) {
   WriteBreakLine(run);
 }
 
-void ForgetSummaryFacts(WriterRun& run) {
-  TSummaryPageState& sp = run.SummaryPage;
-  sp.GraphicFiles.clear();
-  sp.UsedGraphicFileCount = 0;
-  sp.BitmapDirectoryUsed = false;
-  sp.PictureDirectoryMade = false;
-}
-
 void WriteProjectSummary(WriterRun& run, std::string_view hhpFileName) {
   const TIniSettings& ini = run.Ini;
   const std::string& project = run.Switches.OutputDirectoryName;
@@ -413,7 +405,7 @@ void WriteProjectSummary(WriterRun& run, std::string_view hhpFileName) {
 std::uint16_t GetGraphicSizeKb(WriterRun& run, std::string_view name) {
   if (!run.Graphics.SearchGraphicFiles) return 0xFFFF;
   const std::string n = NormalizeFileName(run, name);
-  for (const TGraphicFileInfo& g : run.SummaryPage.GraphicFiles) {
+  for (const TGraphicFileInfo& g : run.Pictures.GraphicFiles) {
     if (g.Name != n) continue;
     if (g.Size < 0) return 0;
     const std::int64_t kb = (static_cast<std::int64_t>(g.Size) + 500) / 1000;

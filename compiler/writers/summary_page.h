@@ -7,7 +7,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace skeldon {
 
@@ -23,27 +22,10 @@ struct TClockReading {
   TTimeOfDay Time;
 };
 
-// One graphics file of the run, as the graphics refresh records it.
-struct TGraphicFileInfo {
-  bool Found = false;
-  std::int32_t Size = -1;  // bytes of the copy in the output directory, -1 when not found
-  bool Printed = false;
-  std::string Name;  // without directory
-};
-
-struct TSummaryPageState {
-  TTimeOfDay RunStartTime;                     // taken before the sources are read
-  std::vector<TGraphicFileInfo> GraphicFiles;  // in order of first reference
-  std::uint16_t UsedGraphicFileCount = 0;
-  bool BitmapDirectoryUsed = false;   // a ".BD" line occurred (link pass)
-  bool PictureDirectoryMade = false;  // the pictures' folder was made, or found, for a copy
-  // The date and time of day now; unset, the system clock. Tests fix it.
-  std::function<TClockReading()> Clock;
-};
+// The date and time of day now; unset, the system clock. Tests fix it.
+using TClock = std::function<TClockReading()>;
 
 TClockReading ReadClock(const WriterRun& run);
-// At the start of a run: no graphics file recorded, no picture folder used or made.
-void ForgetSummaryFacts(WriterRun& run);
 // Writes the whole page into the output file and closes it; hhpFileName: the HTML Help project
 // file where it is already written (else the page names the one to be written).
 void WriteProjectSummary(WriterRun& run, std::string_view hhpFileName = {});

@@ -39,7 +39,7 @@ void ApplyTargetSettings(WriterRun& run) {
   run.FileNames.HelpContentsExtension = t.HelpContentsExtension;
   run.FileNames.HelpIndexExtension = t.HelpIndexExtension;
   run.Numbering.FirstHeadingStartsFile = t.FirstHeadingStartsFile;
-  ForgetRenderedFonts(run);
+  Target(run).ForgetRenderedFonts(run);
 }
 
 // Plain text: one topic in one file, no nested indentation, and a line of a line-drawing block

@@ -1,5 +1,6 @@
 #include "compiler/writers/winhelp_topic.h"
 
+#include "compiler/writers/rtf_target.h"
 #include "compiler/writers/writer_run.h"
 
 namespace skeldon {
@@ -16,7 +17,7 @@ void WriteWinHelpTopicStart(WriterRun& run, std::string_view prefix, std::uint16
     out += "#{\\footnote # " + RtfEscaped(*ownId);
   }
   out += "}\r\n";
-  if (run.HelpProject.BrowseButtonsWanted) {
+  if (RtfState(run).BrowseButtonsWanted) {
     std::string digits = std::to_string(number);
     while (digits.size() < 4) digits.insert(digits.begin(), '0');
     out += "+{\\footnote " + std::string(prefix == "fn" ? "FOOT:" : "NORM:") + digits + "}\r\n";

@@ -8,10 +8,7 @@
 
 #include "compiler/document/document_run.h"
 #include "compiler/writers/external_links.h"
-#include "compiler/writers/font_markup.h"
-#include "compiler/writers/help_project.h"
 #include "compiler/writers/help_tables.h"
-#include "compiler/writers/html_page.h"
 #include "compiler/writers/index_pages.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/navigation_buttons.h"
@@ -66,18 +63,15 @@ class TFamilySlot {
 };
 
 struct WriterRun : DocumentRun {
-  TMarkupState Markup;            // font, break and highlight output state
-  TSourceTextState SourceText;    // .HC raw HTML and toggle-changed flag
-  TIndexPageState IndexPages;     // sorted index groups
-  THelpTableState HelpTables;     // .RC help table items and the panel ID file
-  TOutputFileState OutputFiles;   // open output file, first-file probe, created-files list
-  TNavigationState Navigation;    // navigation bar targets and button bindings
-  THtmlPageState HtmlPage;        // page totals, notes page, indentation depth
-  TSummaryPageState SummaryPage;  // run start time, graphics list, clock
-  THelpProjectState HelpProject;  // missing graphics, browse buttons wanted
-  TSourceCopyState SourceCopy;    // the passes' copies of titles and notes from the source
-  TRenderedFonts RenderedFonts;   // HTML and IPF font markup per letter
-  TFamilySlot FamilyState;        // the run's target family's own, made by its writer
+  TMarkupState Markup;           // font, break and highlight output state
+  TSourceTextState SourceText;   // .HC raw HTML and toggle-changed flag
+  TIndexPageState IndexPages;    // sorted index groups
+  THelpTableState HelpTables;    // .RC help table items and the panel ID file
+  TOutputFileState OutputFiles;  // open output file, first-file probe, created-files list
+  TNavigationState Navigation;   // navigation bar targets and button bindings
+  TSourceCopyState SourceCopy;   // the passes' copies of titles and notes from the source
+  TClock Clock;                  // the date and time of day the pages show; tests fix it
+  TFamilySlot FamilyState;       // the run's target family's own, made by its writer
 
   // The rows a user can choose are the writers' table.
   WriterRun() { Targets = kTargetTable; }

@@ -76,7 +76,7 @@ TEST_F(PictureCopies, OnlyMissingAndOlderCopiesAreReplacedFromTheFirstFolderThat
                {"ONLYOUT.GIF", 3},
                {"NEVER.GIF", 0xFFFF}};
   for (const Size& s : sizes) EXPECT_EQ(GetGraphicSizeKb(*run, s.name), s.kb) << s.name;
-  EXPECT_FALSE(run->HelpProject.GraphicsMissing);
+  EXPECT_FALSE(run->Pictures.GraphicsMissing);
 
   // Handled once per run: a second reference copies and reports nothing.
   Picture("first/NEWER.GIF", 7, 0);
@@ -114,14 +114,14 @@ TEST_F(PictureCopies, NamesWithAFolderNeverReachOutsideTheOutputDirectory) {
   EXPECT_TRUE(fs::exists(dir_ / "out/DOC/X.GIF"));
   EXPECT_FALSE(fs::exists(dir_ / "out/X.GIF"));
   EXPECT_FALSE(fs::exists(dir_ / "X.GIF"));
-  ASSERT_EQ(run->SummaryPage.GraphicFiles.size(), 1u) << "\"..\" is no picture";
-  EXPECT_EQ(run->SummaryPage.GraphicFiles[0].Name, "X.GIF");
+  ASSERT_EQ(run->Pictures.GraphicFiles.size(), 1u) << "\"..\" is no picture";
+  EXPECT_EQ(run->Pictures.GraphicFiles[0].Name, "X.GIF");
 }
 
 TEST_F(PictureCopies, WebNamesAreExternalReferences) {
   for (const char* name : {"http://x.org/a.gif", "https://x.org/b.gif", "ftp://x.org/c.gif"})
     EXPECT_EQ(Refresh(name), name);
-  EXPECT_TRUE(run->SummaryPage.GraphicFiles.empty());
+  EXPECT_TRUE(run->Pictures.GraphicFiles.empty());
   EXPECT_FALSE(fs::exists(dir_ / "out/DOC/b.gif"));
 }
 
@@ -134,7 +134,7 @@ TEST_F(PictureCopies, AnUnreadableSourceIsReportedAndKeepsTheOldCopy) {
   EXPECT_TRUE(run.ConsoleHas("graphics file BAD.GIF was not copied: cannot read")) << run.Text();
   EXPECT_EQ(corvina_test::ReadFile(dir_ / "out/DOC/BAD.GIF"), "oooo");
   EXPECT_EQ(GetGraphicSizeKb(*run, "BAD.GIF"), 0) << "found, with the old copy's 4 bytes";
-  EXPECT_FALSE(run->HelpProject.GraphicsMissing);
+  EXPECT_FALSE(run->Pictures.GraphicsMissing);
 }
 
 // A copy that the disk has no room for stops the run (not yet completed), which says that the disk

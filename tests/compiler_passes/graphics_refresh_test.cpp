@@ -88,7 +88,7 @@ TEST_F(GraphicsRefresh, MissingPictureIsRecordedAndBlocksTheHelpCompiler) {
   const auto r = CompileText(m, Crlf(".1\nT\n\n.BM nowhere\nText\n"));
   ASSERT_EQ(r.ExitCode, -1) << r.Console;
   EXPECT_NE(r.Console.find("NOWHERE.GIF"), std::string::npos) << r.Console;
-  EXPECT_TRUE(m->HelpProject.GraphicsMissing);
+  EXPECT_TRUE(m->Pictures.GraphicsMissing);
   EXPECT_EQ(GetGraphicSizeKb(*m, "NOWHERE.GIF"), 0);
   // HTML Help never shows the size.
   const std::string& page = FileOf(r, m->Switches.OutputDirectory + "\\N000.HTML");
@@ -98,17 +98,17 @@ TEST_F(GraphicsRefresh, MissingPictureIsRecordedAndBlocksTheHelpCompiler) {
 TEST(MissingGraphics, ReportNamesEachPictureNotFound) {
   TestRun off(WholeRun("html"));
   off->Graphics.SearchGraphicFiles = false;
-  off->SummaryPage.GraphicFiles = {{false, -1, false, "a.gif"}};
+  off->Pictures.GraphicFiles = {{false, -1, false, "a.gif"}};
   ReportMissingGraphics(*off);
-  EXPECT_FALSE(off->HelpProject.GraphicsMissing);
+  EXPECT_FALSE(off->Pictures.GraphicsMissing);
   EXPECT_EQ(off.Text(), "");
 
   TestRun on(WholeRun("html"));
   on->Graphics.SearchGraphicFiles = true;
-  on->SummaryPage.GraphicFiles = {
+  on->Pictures.GraphicFiles = {
       {false, -1, false, "a.gif"}, {true, 10, false, "b.gif"}, {false, -1, false, "c.gif"}};
   ReportMissingGraphics(*on);
-  EXPECT_TRUE(on->HelpProject.GraphicsMissing);
+  EXPECT_TRUE(on->Pictures.GraphicsMissing);
   EXPECT_EQ(on.Text(), "Warning:\ngraphics file a.gif missing.\ngraphics file c.gif missing.\n");
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler/writers/target_writer.h"
+#include "tests/compiler_passes/test_text_target.h"
 #include "tests/support/compiler_test_support.h"
 
 using namespace skeldon;
@@ -172,3 +173,68 @@ TEST(FrameGroups, OpenedOnlyWhereTheOutputPassOpensThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The test target, counting in its family slot each time the source asks for browse buttons:
+// the heading pass tells the family through its event and keeps no flag of its own.
+struct TBrowseRequests {
+  int Count = 0;
+};
+class TBrowseCountingTarget : public TTestTextTarget {
+ public:
+  void PrepareRun(WriterRun& run) const override { run.FamilyState.Start<TBrowseRequests>(); }
+  void WantBrowseButtons(WriterRun& run) const override {
+    ++run.FamilyState.Get<TBrowseRequests>().Count;
+  }
+};
+constinit const TBrowseCountingTarget kBrowseCounting;
+constinit const TTargetRow kBrowseCountingRow = TestTextRow(kBrowseCounting);
+
+}  // namespace
+
+// ".<>" and ".><" reach the run's family as an event, once per line the heading pass obeys; a
+// line inside a false .IF asks for nothing.
+TEST(BrowseButtons, EachBrowseLineReachesTheFamily) {
+  const struct {
+    const char* Name;
+    const char* Source;
+    int Requests;
+  } cases[] = {
+      {"none", ".1\nA\n\nText\n", 0},
+      {"forward", ".<>\n.1\nA\n\nText\n", 1},
+      {"backward", ".1\nA\n\nText\n.><\n", 1},
+      {"both", ".<>\n.1\nA\n\nText\n.><\n.2\nB\n\nMore\n", 2},
+      {"in false .IF", ".IF nothing\n.<>\n.EN\n.1\nA\n\nText\n", 0},
+  };
+  for (const auto& c : cases) {
+    TestRun m(WholeRun(""));
+    UseTestTextTarget(*m, kBrowseCountingRow);
+    const TRunResult r = CompileText(m, Crlf(c.Source));
+    ASSERT_EQ(r.ExitCode, -1) << c.Name << "\n" << r.Console;
+    const TBrowseRequests* requests = m->FamilyState.Find<TBrowseRequests>();
+    ASSERT_NE(requests, nullptr) << c.Name;
+    EXPECT_EQ(requests->Count, c.Requests) << c.Name;
+  }
+}
+
+// The whole road of WinHelp's browse buttons: where the source asks for them every topic joins
+// the browse sequence and the project file switches the buttons on; where it does not, neither.
+TEST(BrowseButtons, WinHelpTopicsJoinTheBrowseSequenceOnlyWhereAsked) {
+  for (const char* target : {"winhelp3", "winhelp4"}) {
+    for (const bool asked : {false, true}) {
+      TestRun m(WholeRun(target));
+      const std::string source =
+          std::string(asked ? ".<>\n" : "") + ".1\nFirst\n\nText one.\n.1\nSecond\n\nText two.\n";
+      const TRunResult r = CompileText(m, Crlf(source));
+      ASSERT_EQ(r.ExitCode, -1) << target << "\n" << r.Console;
+      const std::string& rtf = FileOf(r, "DOC.RTF");
+      const std::string& hpj = FileOf(r, "DOC.HPJ");
+      ASSERT_FALSE(rtf.empty()) << target;
+      ASSERT_FALSE(hpj.empty()) << target;
+      for (const char* topic : {"+{\\footnote NORM:0001}", "+{\\footnote NORM:0002}"})
+        EXPECT_EQ(Contains(rtf, topic), asked) << target << " " << topic << "\n" << rtf;
+      EXPECT_EQ(Contains(hpj, "BrowseButtons()"), asked) << target << "\n" << hpj;
+    }
+  }
+}

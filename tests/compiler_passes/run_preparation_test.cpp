@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler/passes/run_preparation.h"
+#include "compiler/writers/html_target.h"
 #include "tests/compiler_passes/test_text_target.h"
 #include "tests/support/compiler_test_support.h"
 
@@ -69,13 +70,13 @@ TEST(RunPreparation, FatGivesShortExtensions) {
   PrepareCompileRun(*m);
   Target(*m).PrepareRun(*m);
   EXPECT_EQ(m->FileNames.PageExtension, ".HTM");
-  EXPECT_EQ(m->HtmlPage.HeadIncludeExtension, ".HEA");
+  EXPECT_EQ(HtmlState(*m).Page.HeadIncludeExtension, ".HEA");
   m->Switches.FatFileNames = false;
   m->Ini.CapitalOtherLetters = false;
   PrepareCompileRun(*m);
   Target(*m).PrepareRun(*m);
   EXPECT_EQ(m->FileNames.PageExtension, ".html");
-  EXPECT_EQ(m->HtmlPage.HeadIncludeExtension, ".head");
+  EXPECT_EQ(HtmlState(*m).Page.HeadIncludeExtension, ".head");
 }
 
 // The page extension is the target's row's: a target of text pages gets its own, shortened and

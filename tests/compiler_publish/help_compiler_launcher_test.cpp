@@ -144,7 +144,7 @@ TEST(SecondCompilerBatch, LinesForEachTargetAndSetting) {
     run->Project.ViewAfterRun = c.view;
     run->Project.ConsoleLines = c.consoleLines;
     run->RunSuccess = c.success;
-    run->HelpProject.GraphicsMissing = c.graphicsMissing;
+    run->Pictures.GraphicsMissing = c.graphicsMissing;
     EXPECT_EQ(SecondCompilerBatch(*run, "/w").value_or(""), c.batch) << c.what;
   }
 }

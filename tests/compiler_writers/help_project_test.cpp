@@ -4,6 +4,7 @@
 
 #include "compiler/writers/help_project.h"
 #include "compiler/writers/output_files.h"
+#include "compiler/writers/rtf_target.h"
 #include "tests/support/compiler_test_support.h"
 #include "tests/support/golden_file.h"
 
@@ -66,7 +67,7 @@ TEST(HelpProjectTest, WinHelp4HpjMatchesGolden) {
   CompilerRun& run = *p.t;
   run.Ini.ContentsInternal = true;
   run.IndexStore.FrameGroupsUsed = true;
-  run.HelpProject.BrowseButtonsWanted = true;
+  RtfState(run).BrowseButtonsWanted = true;
   run.HelpTables.PanelIdFileOpen = true;
   run.HelpTables.PanelIdFileName = "MANUAL.PAN";
   EXPECT_EQ(WriteHpjFile(run), "MANUAL.HPJ");

@@ -12,6 +12,7 @@
 
 #include "compiler/foundation/ini_values.h"
 #include "compiler/writers/html_page.h"
+#include "compiler/writers/html_target.h"
 #include "tests/support/compiler_test_support.h"
 #include "tests/support/golden_file.h"
 
@@ -50,8 +51,8 @@ TEST(HtmlPageTest, TopicPageMatchesGolden) {
   WritePageEnd(run, false);
   corvina_test::ExpectGolden("compiler_generate/html_page/topic_page.html",
                              p.t.File("GUIDE\\N003.HTML"));
-  EXPECT_EQ(run.HtmlPage.HtmlPageCount, 1);
-  EXPECT_EQ(run.HtmlPage.HtmlPageBytes,
+  EXPECT_EQ(HtmlState(run).Page.HtmlPageCount, 1);
+  EXPECT_EQ(HtmlState(run).Page.HtmlPageBytes,
             static_cast<std::int64_t>(p.t.File("GUIDE\\N003.HTML").size()));
 }
 
@@ -135,7 +136,7 @@ TEST(HtmlPageTest, HeadIncludeFileChoice) {
     run.Switches.SourceFileName = (dir / "GUIDE.TXT").string();
     run.FileNames.LastPageIdName = c.pageId;
     run.Numbering.FileCounter = c.fileNumber;
-    run.HtmlPage.EveryHeadFileExists = c.everyExists;
+    HtmlState(run).Page.EveryHeadFileExists = c.everyExists;
     WritePageHead(run, run.Passes.OutputFile, false, nullptr, TPageKind::Topic, c.withMeta);
     const std::string& f = run.Passes.OutputFile;
     const std::size_t from = c.withMeta ? f.find("4.22\">\r\n") + 8 : f.find("<HEAD>\r\n") + 8;
@@ -149,23 +150,23 @@ TEST(HtmlPageTest, PlaceholderPageEndsWithHtmlEndOnly) {
   CompilerRun& run = *p.t;
   CreateOutputFile(run, "GUIDE", "\\EMPTY.HTML", true);
   run.Passes.OutputFile = "<html>";
-  run.HtmlPage.EmptyPageOpen = true;
+  HtmlState(run).Page.EmptyPageOpen = true;
   WritePageEnd(run, false);
   EXPECT_EQ(p.t.File("GUIDE\\EMPTY.HTML"), "<html></html>\r\n");
-  EXPECT_FALSE(run.HtmlPage.EmptyPageOpen);
-  EXPECT_EQ(run.HtmlPage.HtmlPageCount, 0);
+  EXPECT_FALSE(HtmlState(run).Page.EmptyPageOpen);
+  EXPECT_EQ(HtmlState(run).Page.HtmlPageCount, 0);
 }
 
 TEST(HtmlPageTest, BarMarksSuppressTheBottomBarOnce) {
   PageRun p;
   CompilerRun& run = *p.t;
   run.Ini.ButtonsOn = true;
-  run.HtmlPage.FramesetBarMark = true;
+  HtmlState(run).Page.FramesetBarMark = true;
   run.Document.ClosingHeadingLevel = 1;
   CreateOutputFile(run, "GUIDE", "\\N003.HTML", false);
   WritePageEnd(run, false);
   EXPECT_EQ(p.t.File("GUIDE\\N003.HTML"), "</BODY></HTML>");
-  EXPECT_FALSE(run.HtmlPage.FramesetBarMark);
+  EXPECT_FALSE(HtmlState(run).Page.FramesetBarMark);
   CreateOutputFile(run, "GUIDE", "\\N004.HTML", false);
   WritePageEnd(run, true);
   EXPECT_EQ(p.t.File("GUIDE\\N004.HTML"), "<p>\r\n\r\n</BODY></HTML>");
@@ -191,19 +192,19 @@ TEST(HtmlPageTest, NotesPageIsClosedPerFramesMode) {
     run.Switches.NoFrames = c.noFrames;
     run.Document.TextHasFootnotes = c.textHasFootnotes;
     run.Document.ClosingHeadingLevel = 2;
-    CreateTextFile(run, run.HtmlPage.NotesFile, "GUIDE", "\\NOTES.HTML", true);
-    run.HtmlPage.NotesFile.Text = "<p>note";
+    CreateTextFile(run, HtmlState(run).Page.NotesFile, "GUIDE", "\\NOTES.HTML", true);
+    HtmlState(run).Page.NotesFile.Text = "<p>note";
     run.Ini.FontSpecs[static_cast<std::size_t>(FontLetterIndex('B'))] = "Arial 12";
     ParseFontDefinition(run, 'B');
-    run.HtmlPage.NotesFileFont = 'B';
-    run.HtmlPage.FootnotePageOpen = true;
+    HtmlState(run).Page.NotesFileFont = 'B';
+    HtmlState(run).Page.FootnotePageOpen = true;
     CreateOutputFile(run, "GUIDE", "\\N003.HTML", true);
     WritePageEnd(run, c.final);
     EXPECT_EQ(p.t.Files().count("GUIDE\\NOTES.HTML") == 1, c.closed) << c.noFrames << c.final;
     if (c.closed) {
       EXPECT_EQ(p.t.File("GUIDE\\NOTES.HTML"), "<p>note</font></BODY></HTML>");
-      EXPECT_FALSE(run.HtmlPage.FootnotePageOpen);
-      EXPECT_EQ(run.HtmlPage.HtmlPageCount, 2);
+      EXPECT_FALSE(HtmlState(run).Page.FootnotePageOpen);
+      EXPECT_EQ(HtmlState(run).Page.HtmlPageCount, 2);
     }
     // The notes page never changes which page is "current" for links.
     EXPECT_EQ(run.Passes.CurrentOutputFileName, "\\N003.HTML");
@@ -217,10 +218,10 @@ TEST(HtmlPageTest, NotesPageClosesOnlyTheFontElementItOpened) {
     CompilerRun& run = *p.t;
     run.Ini.FontSpecs[static_cast<std::size_t>(FontLetterIndex('B'))] = "Arial 12";
     ParseFontDefinition(run, 'B');
-    CreateTextFile(run, run.HtmlPage.NotesFile, "GUIDE", "\\NOTES.HTML", true);
-    run.HtmlPage.NotesFile.Text = "<p>note";
-    run.HtmlPage.NotesFileFont = letter;
-    run.HtmlPage.FootnotePageOpen = true;
+    CreateTextFile(run, HtmlState(run).Page.NotesFile, "GUIDE", "\\NOTES.HTML", true);
+    HtmlState(run).Page.NotesFile.Text = "<p>note";
+    HtmlState(run).Page.NotesFileFont = letter;
+    HtmlState(run).Page.FootnotePageOpen = true;
     CloseNotesPage(run);
     EXPECT_EQ(p.t.File("GUIDE\\NOTES.HTML"), std::string("<p>note") + end + "</BODY></HTML>")
         << letter;
@@ -241,10 +242,10 @@ TEST(HtmlPageTest, IndentDepthFollowsMarginAndListLevel) {
   };
   for (const DepthCase& c : cases) {
     TestRun t("html");
-    t->HtmlPage.HtmlIndentDepth = static_cast<std::uint8_t>(c.from);
+    HtmlState(*t).Page.HtmlIndentDepth = static_cast<std::uint8_t>(c.from);
     SetHtmlIndentDepth(*t, c.list, c.margin);
     EXPECT_EQ(t->Passes.OutputFile, c.written) << int(c.list) << " " << int(c.margin);
-    EXPECT_EQ(t->HtmlPage.HtmlIndentDepth, c.depth);
+    EXPECT_EQ(HtmlState(*t).Page.HtmlIndentDepth, c.depth);
   }
 }
 

@@ -60,7 +60,7 @@ TEST(HtmlStart, ExampleManualPagesAndLinks) {
        {"EMPTY.HTML", "INDEX.HTML", "INDXA.HTML", "INDXI.HTML", "IDX_W.HTML", "N000.HTML"})
     EXPECT_EQ(pages.count(fixed), 1u) << fixed;
   std::set<std::string> pictures;
-  for (const auto& g : m->SummaryPage.GraphicFiles) pictures.insert(Upper(g.Name));
+  for (const auto& g : m->Pictures.GraphicFiles) pictures.insert(Upper(g.Name));
   for (const char* p : {"BACK.GIF", "FORWARD.GIF", "CONTENT.GIF", "INDEX.GIF", "LOGO.GIF"})
     pictures.insert(p);
   std::string names;
@@ -233,7 +233,7 @@ TEST(HtmlStart, ExampleManualAtEveryNewFileLevelHasNoLinkThatLeadsNowhere) {
       ASSERT_EQ(r.ExitCode, -1) << where << "\n" << r.Console;
       std::set<std::string> pictures = NavigationPictures();
       pictures.insert("LOGO.GIF");
-      for (const auto& g : m->SummaryPage.GraphicFiles) pictures.insert(Upper(g.Name));
+      for (const auto& g : m->Pictures.GraphicFiles) pictures.insert(Upper(g.Name));
       EXPECT_EQ(UnresolvedLinks(r, "manual", pictures), "") << where;
     }
   }

@@ -4,6 +4,8 @@
 #include <functional>
 
 #include "compiler/writers/html_chars.h"
+#include "compiler/writers/html_target.h"
+#include "compiler/writers/ipf_target.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/rtf_target.h"
 #include "compiler/writers/writer_run.h"
@@ -18,13 +20,18 @@ TFontDef& Font(CompilerRun& run, char letter) {
   return run.IniValues.FontDefs[FontLetterIndex(letter)];
 }
 
-// A parsed letter whose markup the writers have rendered as given.
+// A parsed letter whose markup the writers have rendered as given (in the family's state, for
+// the families that render font markup).
 TFontDef& Define(CompilerRun& run, char letter, const char* ipfFace, const char* ipfColor,
                  const char* html) {
   TFontDef& f = Font(run, letter);
   f.Defined = f.Parsed = true;
-  run.RenderedFonts.Letters[static_cast<std::size_t>(FontLetterIndex(letter))] = {
-      .Ready = true, .Html = html, .IpfFace = ipfFace, .IpfColor = ipfColor};
+  TRenderedFonts* fonts = nullptr;
+  if (run.Ini.Target.Is(kIpfRow)) fonts = &IpfState(run).Fonts;
+  if (run.Ini.Target.Is(kHtmlRow) || run.Ini.Target.Is(kHtmlHelpRow)) fonts = &HtmlState(run).Fonts;
+  if (fonts != nullptr)
+    fonts->Letters[static_cast<std::size_t>(FontLetterIndex(letter))] = {
+        .Ready = true, .Html = html, .IpfFace = ipfFace, .IpfColor = ipfColor};
   return f;
 }
 
@@ -197,6 +204,12 @@ TEST(FontChange, ParsedDefinitionsReachTheMarkup) {
   ParseFontDefinition(*html, 'A');
   Change(*html, 'A', true);
   EXPECT_EQ(html->Passes.OutputFile, "\r\n<font face=Arial,Helv color=Red size=3>");
+  html->Ini.FontSpecs[FontLetterIndex('A')] = "Blue 12";
+  ParseFontDefinition(*html, 'A');
+  ApplyTargetSettings(*html);
+  html->Passes.OutputFile.clear();
+  Change(*html, 'A', true);
+  EXPECT_EQ(html->Passes.OutputFile, "\r\n</font><font color=Blue size=3>");
 }
 
 TEST(FontChange, OmitLinksFollowsTheLetter) {

@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "compiler/writers/html_page.h"
+#include "compiler/writers/html_target.h"
 #include "compiler/writers/output_files.h"
 #include "compiler/writers/summary_page.h"
 #include "tests/support/compiler_test_support.h"
@@ -25,21 +26,21 @@ struct SummaryRun {
     run.Switches.SourceFiles = {"MANUAL.TXT", "APPENDIX.TXT"};
     run.Switches.IniFileName = "SKELDON.INI";
     run.Source.Data.assign(51200, 'x');
-    run.HtmlPage.HtmlPageCount = 12;
-    run.HtmlPage.HtmlPageBytes = 100000;
-    run.SummaryPage.RunStartTime = {8, 5, 3, 20};
-    run.SummaryPage.Clock = [] { return TClockReading{2026, 12, 9, {8, 5, 15, 70}}; };
+    HtmlState(run).Page.HtmlPageCount = 12;
+    HtmlState(run).Page.HtmlPageBytes = 100000;
+    HtmlState(run).RunStartTime = {8, 5, 3, 20};
+    run.Clock = [] { return TClockReading{2026, 12, 9, {8, 5, 15, 70}}; };
     run.Document.InternalLinkCount = 34;
     run.Document.ExternalLinkCount = 2;
     run.IniValues.HomeButtonInFrame = true;
     run.IndexStore.IndexPageWanted = true;
     run.Graphics.SearchGraphicFiles = true;
     run.Graphics.GraphicDirectoryList = {"C:\\PICS"};
-    run.SummaryPage.GraphicFiles = {{true, 20480, false, "logo.gif"},
-                                    {true, 20480, false, "photo.jpg"},
-                                    {false, -1, false, "missing.gif"},
-                                    {true, 102400, false, "big.gif"}};
-    run.SummaryPage.UsedGraphicFileCount = 4;
+    run.Pictures.GraphicFiles = {{true, 20480, false, "logo.gif"},
+                                 {true, 20480, false, "photo.jpg"},
+                                 {false, -1, false, "missing.gif"},
+                                 {true, 102400, false, "big.gif"}};
+    run.Pictures.UsedGraphicFileCount = 4;
     run.Numbering.ReservationList = {{15, 20, 20, 812, TReservationKind::Heading},
                                      {9, 9, 7, 40, TReservationKind::File},
                                      {5, 5, 5, 50, TReservationKind::File}};
@@ -55,7 +56,7 @@ struct SummaryRun {
 TEST(SummaryPageTest, EnglishPageMatchesGolden) {
   SummaryRun s;
   corvina_test::ExpectGolden("compiler_generate/summary_page/english.html", s.Write());
-  for (const TGraphicFileInfo& g : s.t->SummaryPage.GraphicFiles) EXPECT_TRUE(g.Printed) << g.Name;
+  for (const TGraphicFileInfo& g : s.t->Pictures.GraphicFiles) EXPECT_TRUE(g.Printed) << g.Name;
   EXPECT_FALSE(s.t->OutputFiles.OutputFileOpen);
 }
 
@@ -118,10 +119,10 @@ TEST(SummaryPageTest, GraphicsCheckVariants) {
   for (const GraphicsCase& c : cases) {
     SummaryRun s;
     s.t->Graphics.SearchGraphicFiles = c.search;
-    s.t->SummaryPage.BitmapDirectoryUsed = c.bitmapDirectory;
+    s.t->Pictures.BitmapDirectoryUsed = c.bitmapDirectory;
     if (c.noFiles) {
-      s.t->SummaryPage.GraphicFiles.clear();
-      s.t->SummaryPage.UsedGraphicFileCount = 0;
+      s.t->Pictures.GraphicFiles.clear();
+      s.t->Pictures.UsedGraphicFileCount = 0;
     }
     if (c.noDirectories) s.t->Graphics.GraphicDirectoryList.clear();
     const std::string page = s.Write();
@@ -144,8 +145,8 @@ TEST(SummaryPageTest, NoReservationsAndNoExternalLinksLeaveTheirSectionsOut) {
 
 TEST(SummaryPageTest, CompileTimeAcrossMidnightStaysPositive) {
   SummaryRun s;
-  s.t->SummaryPage.RunStartTime = {23, 59, 58, 0};
-  s.t->SummaryPage.Clock = [] { return TClockReading{2026, 12, 10, {0, 0, 1, 50}}; };
+  HtmlState(*s.t).RunStartTime = {23, 59, 58, 0};
+  s.t->Clock = [] { return TClockReading{2026, 12, 10, {0, 0, 1, 50}}; };
   EXPECT_NE(s.Write().find("Compile time: <font color=green>3.5 sec </font>"), std::string::npos);
 }
 

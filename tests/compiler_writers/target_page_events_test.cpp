@@ -6,6 +6,7 @@
 #include <string>
 
 #include "compiler/foundation/ini_values.h"
+#include "compiler/writers/html_target.h"
 #include "compiler/writers/output_files.h"
 #include "compiler/writers/target_writer.h"
 #include "tests/support/compiler_test_support.h"
@@ -49,7 +50,7 @@ TopicEnd EndTopic(const TTargetWriter& target, bool placeholderOpen) {
   run.Navigation.PageBackTarget = before;
   run.Numbering.FileCounter = 3;
   run.Document.ClosingHeadingLevel = 1;
-  run.HtmlPage.EmptyPageOpen = placeholderOpen;
+  HtmlState(run).Page.EmptyPageOpen = placeholderOpen;
   CreateOutputFile(run, "GUIDE", "\\N003.HTML", false);
   run.Passes.OutputFile += "Some text.\r\n";
   target.WriteGap(run, TTargetWriter::TGapKind::TopicTextEnd);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler/passes/compiler_run.h"
+#include "compiler/writers/rtf_target.h"
 #include "compiler/writers/winhelp_topic.h"
 #include "tests/support/compiler_test_support.h"
 #include "tests/support/rtf_checker.h"
@@ -29,7 +30,7 @@ TEST_P(WinHelpTopicStart, WritesMarkerAndFootnotes) {
   const TTopicCase& c = GetParam();
   CompilerRun run;
   run.Document.TopicCounter = 4;
-  run.HelpProject.BrowseButtonsWanted = c.Browse;
+  RtfState(run).BrowseButtonsWanted = c.Browse;
   const std::string own = c.OwnId ? c.OwnId : "";
   WriteWinHelpTopicStart(run, c.Prefix, c.Number, c.OwnId ? &own : nullptr);
   EXPECT_EQ(run.Passes.OutputFile, c.Expected);

@@ -304,8 +304,8 @@ class BasicTestRun {
     r.RunSuccess = true;
     r.ReporterState.ProgressStep = 1 << 30;
     // A fixed clock: the summary page shows the run's date and time.
-    using Reading = typename decltype(r.SummaryPage.Clock)::result_type;
-    r.SummaryPage.Clock = [] {
+    using Reading = typename decltype(r.Clock)::result_type;
+    r.Clock = [] {
       Reading c;
       c.Year = 2026;
       c.Month = 1;
