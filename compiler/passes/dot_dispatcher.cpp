@@ -68,8 +68,6 @@ bool Names(const char* codes, std::string_view letters) {
   return named;
 }
 
-std::string& Out(CompilerRun& run) { return run.Passes.OutputFile; }
-
 // Ends the line as one source line end would.
 void BreakLine(CompilerRun& run) {
   if (run.Markup.PendingLineEnds < 1) run.Markup.PendingLineEnds = 1;
@@ -96,9 +94,9 @@ void CentreOff(CompilerRun& run, const TDotArgs&) {
     cx.Centred = false;
     return;
   }
-  WriteReflowLineEnd(run, Out(run));
-  cx.Centred = false;
   const TTargetWriter& target = Target(run);
+  target.WriteLayoutLineEnd(run);
+  cx.Centred = false;
   if (Traits(run).CentringBreaksLine) BreakLine(run);
   target.WriteCentreEnd(run);
 }
@@ -156,7 +154,7 @@ void RunningFont(CompilerRun& run, const TDotArgs& a) {
   if (Traits(run).FontCommandEndsList) CloseListFormatting(run);
   if (a.Empty) {
     run.Markup.RunningFontLetter = '@';
-    WriteFontChange(run, Out(run), '@', false);
+    Target(run).WriteTextFont(run, '@');
     return;
   }
   const char c = a.Argument[0];
@@ -166,7 +164,7 @@ void RunningFont(CompilerRun& run, const TDotArgs& a) {
   }
   run.Markup.RunningFontLetter = c;
   FindFontDefinition(run, c);
-  WriteFontChange(run, Out(run), c, false);
+  Target(run).WriteTextFont(run, c);
 }
 
 void AlternateFont(CompilerRun& run, const TDotArgs& a) {

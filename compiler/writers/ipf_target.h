@@ -14,6 +14,7 @@ namespace skeldon {
 extern const TTargetRow kIpfRow;
 
 struct TIndexEntry;
+struct WriterRun;
 
 struct TIpfFamilyState {
   // Index tags that wait for the next line end of the output: an ":i1" tag starts a line and
@@ -24,5 +25,12 @@ struct TIpfFamilyState {
   // The entries whose ":i1" tag carries its id, which later ":i2" tags refer to.
   std::unordered_set<const TIndexEntry*> EntriesWithId;
 };
+
+// Puts the index tags held back by the family's WriteIndexMarkerTags behind the first line end
+// the output got since; at the end of the text (atEnd) behind a line end of their own when none
+// came. Nothing where no tags wait (every other target). The family's events call it before
+// anything reads or closes what they would stand in; where the tags stand depends only on the
+// text written, not on when they are placed.
+void PlaceHeldIndexTags(WriterRun& run, bool atEnd);
 
 }  // namespace skeldon
