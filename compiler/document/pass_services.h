@@ -47,7 +47,8 @@ struct TPassServices {
   std::vector<std::unique_ptr<THeadingNode>> NodeStore;
   std::vector<std::unique_ptr<std::string>> OwnStrings;
 
-  // The one output text that every writer appends to, and the name it is created under.
+  // The output text the run's writer writes its events into (the passes write through those
+  // events only), and the name it is created under.
   std::string OutputFile;
   std::string CurrentOutputFileName;
   std::string ChmFileName;  // compiled HTML Help file name without directory

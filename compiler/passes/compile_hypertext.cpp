@@ -162,10 +162,10 @@ void FinishText(CompilerRun& run, const TTargetWriter& target) {
     run.CharConversion.Context.InLineDrawingBlock = false;
   }
   if (Traits(run).ClosesListsWithEndMarkup) {
-    if (run.Markup.ListLevel > 0) run.Passes.OutputFile += "\r\n";
+    if (run.Markup.ListLevel > 0) Target(run).WriteLineEnd(run);
     while (run.Markup.ListLevel > 0) CloseLists(run);
   }
-  run.Passes.OutputFile += "\r\n";
+  Target(run).WriteLineEnd(run);
   // The last topic ends with its list paragraph and indent group, then what the family held
   // back for the end of its topic (written where the text has no end of topic of its own too:
   // none of a held note's text is lost).

@@ -86,8 +86,6 @@ bool Names(const char* codes, std::string_view code) {
   return named;
 }
 
-std::string& Out(CompilerRun& run) { return run.Passes.OutputFile; }
-
 // Ends the line as one source line end would.
 void BreakLine(CompilerRun& run) {
   if (run.Markup.PendingLineEnds < 1) run.Markup.PendingLineEnds = 1;
@@ -114,9 +112,9 @@ void CentreOff(CompilerRun& run, const TDotArgs&) {
     cx.Centred = false;
     return;
   }
-  WriteReflowLineEnd(run, Out(run));
-  cx.Centred = false;
   const TTargetWriter& target = Target(run);
+  target.WriteLayoutLineEnd(run);
+  cx.Centred = false;
   if (Traits(run).CentringBreaksLine) BreakLine(run);
   target.WriteCentreEnd(run);
 }
@@ -174,7 +172,7 @@ void RunningFont(CompilerRun& run, const TDotArgs& a) {
   if (Traits(run).FontCommandEndsList) CloseListFormatting(run);
   if (a.Empty) {
     run.Markup.RunningFontLetter = '@';
-    WriteFontChange(run, Out(run), '@', false);
+    Target(run).WriteTextFont(run, '@');
     return;
   }
   const char c = a.Argument[0];
@@ -184,7 +182,7 @@ void RunningFont(CompilerRun& run, const TDotArgs& a) {
   }
   run.Markup.RunningFontLetter = c;
   FindFontDefinition(run, c);
-  WriteFontChange(run, Out(run), c, false);
+  Target(run).WriteTextFont(run, c);
 }
 
 void AlternateFont(CompilerRun& run, const TDotArgs& a) {

@@ -59,8 +59,9 @@ void HandlePictureCommand(CompilerRun& run, std::string_view argument) {
     return;
   }
   std::string name = PictureName(run, argument);
-  run.Passes.OutputFile += "\r\n";
-  Target(run).WritePicture(run, name, cx.PictureAlignment);
+  const TTargetWriter& target = Target(run);
+  target.WriteLineEnd(run);
+  target.WritePicture(run, name, cx.PictureAlignment);
 }
 
 void HandleGraphicCharCommand(CompilerRun& run, std::string_view argument) {

@@ -34,7 +34,7 @@ void WriteMainChapterLink(CompilerRun& run) {
   const char font = static_cast<char>(run.Ini.MainChapterLinkFont);
   const char remembered = run.Markup.RunningFontLetter;
   const bool change = font != '@' || Traits(run).MainChapterLinkSetsFont;
-  if (change) WriteFontChange(run, run.Passes.OutputFile, font, false);
+  if (change) target.WriteTextFont(run, font);
   EmitLabelText(run, text);
   EmitSourceChar(run, ' ');
   const int parentLevel = run.Navigation.SwitchLevel - 1;
@@ -42,7 +42,7 @@ void WriteMainChapterLink(CompilerRun& run) {
     target.WriteContentsLink(run, *run.Navigation.HeadingCursor[parentLevel], false, 0);
   FlushCharOutput(run);
   target.WriteMainChapterLinkEnd(run);
-  if (change) WriteFontChange(run, run.Passes.OutputFile, remembered, false);
+  if (change) target.WriteTextFont(run, remembered);
 }
 
 void WriteHeadingText(CompilerRun& run, bool cutLast) {
@@ -65,12 +65,12 @@ void WriteHeadingText(CompilerRun& run, bool cutLast) {
   if (Traits(run).LinksGroupToMainChapter && run.Document.FrameGroupActive &&
       !cx.PreviousGroupStart) {
     WriteMainChapterLink(run);
-    run.Passes.OutputFile += "\r\n";
+    target.WriteLineEnd(run);
   }
   cx.PreviousGroupStart = false;
   target.WriteHeadingCopyText(run, text, level, letter);
-  run.Passes.OutputFile += "\r\n";
-  WriteFontChange(run, run.Passes.OutputFile, run.Markup.RunningFontLetter, false);
+  target.WriteLineEnd(run);
+  target.WriteTextFont(run, run.Markup.RunningFontLetter);
   target.WriteHeadingCopyEnd(run);
 }
 

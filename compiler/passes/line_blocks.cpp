@@ -56,7 +56,6 @@ std::int32_t FindLastRightEdgeColumn(const CompilerRun& run) {
 
 void HandleLiCommand(CompilerRun& run) {
   TLineDrawingState& st = run.LineDrawing;
-  std::string& out = run.Passes.OutputFile;
   std::string params = run.Reader.DotLine.size() > 2 ? run.Reader.DotLine.substr(2) : "";
   if (!params.empty() && params[0] == ' ') params.erase(0, 1);
   if (!params.empty()) {
@@ -80,7 +79,7 @@ void HandleLiCommand(CompilerRun& run) {
   // Closing without an opened block keeps the text mode as it is.
   if (st.BlockOpenedInRun) run.Markup.FormatMode = st.SavedFormattedText;
   Target(run).WriteLineDrawingEnd(run);
-  WriteFontChange(run, out, run.Markup.RunningFontLetter, false);
+  Target(run).WriteTextFont(run, run.Markup.RunningFontLetter);
 }
 
 void DrawLineChar(CompilerRun& run, std::uint8_t& c) {

@@ -63,14 +63,13 @@ void WriteListItem(CompilerRun& run) {
   TCompileContext& cx = run.Compile;
   TMarkupState& m = run.Markup;
   const TTargetWriter& target = Target(run);
-  std::string& out = run.Passes.OutputFile;
   const int level = ListLevelOf(run);
   if (run.Ini.LinksPerParagraph && Traits(run).ListItemRepeatsLinks) ClearLinkedInTopic(run);
   if (level == m.ListLevel) {
     FlushBreaks(run);
   } else {
     FlushCharOutput(run);
-    out += "\r\n";
+    target.WriteLineEnd(run);
   }
   // A .OL or .UL that changes the kind ends the list open at the item's level: the list of the
   // new kind starts afresh, numbered from 1.
@@ -140,7 +139,7 @@ std::uint8_t DecideNoItemLine(CompilerRun& run) {
     if (!run.Switches.SoftLineEnds || SourceLineEndsKept(run))
       Target(run).WriteBreakingLineEnd(run);
     else
-      run.Passes.OutputFile += "\r\n";
+      Target(run).WriteLineEnd(run);
     m.PendingLineEnds = 0;
     // The line continues the item; a list character that no blank follows ("-5 degrees") is
     // its first character of text, not indentation.

@@ -1,6 +1,8 @@
 #include "compiler/passes/link_writer.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "compiler/document/index_store.h"
@@ -29,7 +31,7 @@ constexpr std::uint8_t kCr = 0x0D;
 constexpr int kLinkColumnWidth = 25;
 
 void Write(CompilerRun& run, std::uint8_t ch) {
-  if (ch != 0) WriteSourceChar(run, ch, run.Passes.OutputFile);
+  if (ch != 0) Target(run).WriteTextChar(run, ch);
 }
 
 void WriteCollected(CompilerRun& run, const std::string& text) {
@@ -41,11 +43,11 @@ void WriteCollected(CompilerRun& run, const std::string& text) {
   std::size_t n = 0;
   while (plain[static_cast<std::uint8_t>(bytes[n])]) ++n;
   if (n == text.size()) {
-    if (n != 0) WriteUnchangedText(run, text, run.Passes.OutputFile);
+    if (n != 0) Target(run).WriteTextAsItStands(run, text);
     return;
   }
   if (text.find('\0', n) == std::string::npos) {
-    WriteSourceText(run, text, run.Passes.OutputFile);
+    Target(run).WriteText(run, text);
     return;
   }
   for (char c : text) Write(run, static_cast<std::uint8_t>(c));
@@ -87,7 +89,6 @@ void WriteAnchorRest(CompilerRun& run, const TTargetWriter& target, const TIndex
 
 // A link to a heading on a page of the document.
 void WritePageAnchor(CompilerRun& run, const TTargetWriter& target, const TIndexEntry& e) {
-  std::string& out = run.Passes.OutputFile;
   TLinkWriterState& lw = run.LinkWriter;
   const bool otherPage = e.FileNumber != run.Numbering.FileCounter;
   std::string file;
@@ -110,23 +111,25 @@ void WritePageAnchor(CompilerRun& run, const TTargetWriter& target, const TIndex
       rest->OpensFrameGroup == (e.OpensFrameGroup != 0) &&
       rest->FootnoteFrameset == footnoteFrameset && rest->BlankAsItStands == blankAsItStands &&
       rest->SoftTitles == softTitles) {
-    out += rest->Text;
+    target.WriteAgain(run, rest->Text);
     RepeatExpansionEffects(run, rest->Effects);
+  } else if (!rest) {
+    WriteAnchorRest(run, target, e, otherPage, file, statusTexts, nullptr);
   } else {
-    const std::size_t start = out.size();
     TExpansionRecord record;
-    WriteAnchorRest(run, target, e, otherPage, file, statusTexts, rest ? &record : nullptr);
+    std::string text = target.WriteRecorded(
+        run, [&] { WriteAnchorRest(run, target, e, otherPage, file, statusTexts, &record); });
     // Kept only when every expansion went out as it stands: then nothing else shaped the text.
-    if (rest)
-      *rest = {record.AsItStands,
-               file,
-               e.HeadingNode,
-               e.OpensFrameGroup != 0,
-               footnoteFrameset,
-               blankAsItStands,
-               softTitles,
-               record.AsItStands ? out.substr(start) : std::string(),
-               record};
+    if (!record.AsItStands) text.clear();
+    *rest = {record.AsItStands,
+             file,
+             e.HeadingNode,
+             e.OpensFrameGroup != 0,
+             footnoteFrameset,
+             blankAsItStands,
+             softTitles,
+             std::move(text),
+             record};
   }
   // The status-bar text on leaving the link: the page's own, and cheap to make.
   if (statusTexts)
@@ -203,7 +206,7 @@ void WriteWordLink(CompilerRun& run) {
   if (!run.CharConversion.Context.InLineDrawingBlock && !run.Passes.TableMode)
     run.Passes.OutputColumn += kLinkColumnWidth;
   lw.LinkCloseText = target.LinkCloseText(run, *entry);
-  if (!several) run.Passes.OutputFile += lw.LinkCloseText;
+  if (!several) target.WriteLinkClose(run, lw.LinkCloseText);
 }
 
 }  // namespace
@@ -252,7 +255,7 @@ bool MatchFollowingWords(CompilerRun& run, const TIndexEntry& entry) {
 void CloseOpenLink(CompilerRun& run) {
   TLinkWriterState& lw = run.LinkWriter;
   if (lw.OpenLinkEnd == 0 || run.Source.Position > lw.OpenLinkEnd) return;
-  run.Passes.OutputFile += lw.LinkCloseText;
+  Target(run).WriteLinkClose(run, lw.LinkCloseText);
   lw.OpenLinkEnd = 0;
 }
 

@@ -36,34 +36,34 @@ void WriteSourceLineEnd(CompilerRun& run) {
     run.Passes.OutputColumn = 0;
     return;
   }
-  std::string& out = run.Passes.OutputFile;
-  const TTargetWriter::TLineEndMarkup form = Target(run).LineEndMarkup(run, run.Compile.Centred);
+  const TTargetWriter& target = Target(run);
+  const TTargetWriter::TLineEndMarkup form = target.LineEndMarkup(run, run.Compile.Centred);
   const std::uint8_t count = m.PendingLineEnds;
   const char* const margin = form.MarginLineStart;
   if (form.PopupText) {
-    out += form.PopupText;
+    target.WriteLineEndMarkup(run, form.PopupText);
   } else if (count == 1) {
     if (form.Breaks && !margin && !m.PreBlockActive) {
-      Target(run).WriteBreakingLineEnd(run);
+      target.WriteBreakingLineEnd(run);
     } else {
-      out += "\r\n";
-      if (form.Breaks && margin) out += margin;
+      target.WriteLineEnd(run);
+      if (form.Breaks && margin) target.WriteLineEndMarkup(run, margin);
     }
   } else if (count >= 2 && count <= 252) {
     if (form.Breaks) {
       if (margin)
-        out += margin;
+        target.WriteLineEndMarkup(run, margin);
       else
-        out += "\r\n";
+        target.WriteLineEnd(run);
       WriteParagraphBreak(run);
     } else {
-      out += "\r\n\r\n";
+      target.WriteLineEnd(run);
+      target.WriteLineEnd(run);
     }
     if (run.Ini.LinksPerParagraph && form.ParagraphClearsLinks) ClearLinkedInTopic(run);
   } else if (!m.PreBlockActive) {
-    if (form.BlankBeforeLineEnd && !out.empty() && out.back() != ' ' && out.back() != '\n')
-      out += ' ';
-    out += "\r\n";
+    if (form.BlankBeforeLineEnd) target.WriteBlankBeforeLineEnd(run);
+    target.WriteLineEnd(run);
   }
   run.Passes.OutputColumn = 0;
 }
@@ -78,9 +78,12 @@ void IncludeMarkupFile(CompilerRun& run, std::string_view name) {
   run.Reporter.RefuseLogOver(file);
   EmitLinkedChar(run, 0);
   Target(run).WriteIncludedFileStart(run);
-  std::string& out = run.Passes.OutputFile;
+  // Its end-of-file marks are no part of its text.
+  std::string text;
+  text.reserve(read.bytes.size());
   for (std::uint8_t c : read.bytes)
-    if (c != 26) out.push_back(static_cast<char>(c));
+    if (c != 26) text.push_back(static_cast<char>(c));
+  Target(run).WriteIncludedFileText(run, text);
 }
 
 void FindFontDefinition(CompilerRun& run, char letter) {

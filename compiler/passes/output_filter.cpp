@@ -109,7 +109,7 @@ namespace {
   }
   if (c == ' ' && column > Traits(run).LineBreakColumn && run.Markup.FormatMode) {
     EmitSourceChar(run, ' ');
-    WriteReflowLineEnd(run, run.Passes.OutputFile);
+    Target(run).WriteLayoutLineEnd(run);
     column %= 8;
     return;
   }

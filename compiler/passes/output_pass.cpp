@@ -17,7 +17,6 @@
 #include "compiler/passes/source_char_output.h"
 #include "compiler/passes/source_reader.h"
 #include "compiler/passes/table_scanner.h"
-#include "compiler/writers/index_markers.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/source_text_output.h"
 #include "compiler/writers/target_writer.h"
@@ -90,8 +89,7 @@ void EndHeadingText(CompilerRun& run) {
   EmitLinkedChar(run, 0);
   cx.HeadingLineEndPending = false;
   if (target.WriteTextStartAfterHeading(run, cx.CenterPending)) cx.CenterPending = false;
-  if (run.Markup.RunningFontLetter != '@')
-    WriteFontChange(run, run.Passes.OutputFile, run.Markup.RunningFontLetter, false);
+  if (run.Markup.RunningFontLetter != '@') target.WriteTextFont(run, run.Markup.RunningFontLetter);
 }
 
 void NewLine(CompilerRun& run) {
@@ -305,7 +303,7 @@ struct TPlainOutput {
 
 void FlushPlainOutput(CompilerRun& run, TPlainOutput& pending) {
   if (pending.Size == 0) return;
-  WriteUnchangedText(run, {pending.From, pending.Size}, run.Passes.OutputFile);
+  Target(run).WriteTextAsItStands(run, {pending.From, pending.Size});
   pending.Size = 0;
 }
 
@@ -357,7 +355,7 @@ bool TakeWordsAsTheyStand(CompilerRun& run, const TPlainWordTable& table, TPlain
     if (b == ' ' && column > breakColumn && formatMode) {
       AddPlainOutput(run, pending, bytes + unsent, bytes + at);
       FlushPlainOutput(run, pending);
-      WriteReflowLineEnd(run, run.Passes.OutputFile);
+      Target(run).WriteLayoutLineEnd(run);
       column %= 8;
       unsent = at;
     }
@@ -383,7 +381,7 @@ bool TakePlainSeparator(CompilerRun& run, const TPlainWordTable& table, const TP
       AddPlainOutput(run, pending, word.Bytes.data(), word.Bytes.data() + word.Bytes.size());
     } else {
       FlushPlainOutput(run, pending);
-      WriteSourceText(run, word.Bytes, run.Passes.OutputFile);
+      Target(run).WriteText(run, word.Bytes);
     }
     return false;
   }
@@ -402,7 +400,7 @@ bool TakePlainSeparator(CompilerRun& run, const TPlainWordTable& table, const TP
   // judged before a link that the blank ends adds its width.
   const bool lineBreak = b == ' ' && column > Traits(run).LineBreakColumn && run.Markup.FormatMode;
   TLinkWriterState& lw = run.LinkWriter;
-  std::string& out = run.Passes.OutputFile;
+  const TTargetWriter& target = Target(run);
   if (NothingCollected(lw)) {
     // What the link writer does with the word and the separator when it has collected nothing.
     lw.LastEmittedChar = b;
@@ -414,11 +412,11 @@ bool TakePlainSeparator(CompilerRun& run, const TPlainWordTable& table, const TP
       FlushPlainOutput(run, pending);
       if (word.Uncollected) {
         if (word.AsItStands)
-          WriteUnchangedText(run, word.Bytes, out);
+          target.WriteTextAsItStands(run, word.Bytes);
         else
-          WriteSourceText(run, word.Bytes, out);
+          target.WriteText(run, word.Bytes);
       }
-      WriteSourceChar(run, b, out);
+      target.WriteTextChar(run, b);
     }
   } else {
     FlushPlainOutput(run, pending);
@@ -427,7 +425,7 @@ bool TakePlainSeparator(CompilerRun& run, const TPlainWordTable& table, const TP
   }
   if (lineBreak) {
     FlushPlainOutput(run, pending);
-    WriteReflowLineEnd(run, out);
+    target.WriteLayoutLineEnd(run);
     column %= 8;
   }
   return true;
@@ -484,7 +482,7 @@ bool TakeTitleText(CompilerRun& run) {
   // The block's closing NUL is no plain byte: it ends the scan at the end of the source.
   const char* const bytes = data.c_str();
   const std::size_t start = sb.Position;
-  std::string& out = run.Passes.OutputFile;
+  const TTargetWriter& target = Target(run);
   std::int32_t column = run.Passes.OutputColumn;
   std::size_t at = start;
   std::size_t unsent = start;  // taken bytes from here on are not yet written
@@ -493,14 +491,14 @@ bool TakeTitleText(CompilerRun& run) {
     if (b == ' ' ? !blankAsIs : table.Word[b] != kAsIs && !table.SeparatorAsIs[b]) break;
     ++column;
     if (b == ' ' && column > breakColumn && formatMode) {
-      WriteUnchangedText(run, {bytes + unsent, at + 1 - unsent}, out);
-      WriteReflowLineEnd(run, out);
+      target.WriteTextAsItStands(run, {bytes + unsent, at + 1 - unsent});
+      target.WriteLayoutLineEnd(run);
       column %= 8;
       unsent = at + 1;
     }
   }
   if (at == start) return false;
-  if (at > unsent) WriteUnchangedText(run, {bytes + unsent, at - unsent}, out);
+  if (at > unsent) target.WriteTextAsItStands(run, {bytes + unsent, at - unsent});
   const std::size_t n = at - start;
   if (cx.HeadingText.size() < kHeadingTextMax)
     cx.HeadingText.append(bytes + start, std::min(n, kHeadingTextMax - cx.HeadingText.size()));
@@ -572,7 +570,6 @@ bool TakeLineEnd(CompilerRun& run, bool lineEndIsSpace) {
   run.Passes.OutputColumn = 0;
   // A link the word began, or anything else the end of the word started, is the road's.
   if (handedOn && !PlainRoadOpen(run)) return true;
-  PlaceHeldIndexTags(run, false);
   // The empty lines: only counted, as nothing is written for them until the next line starts.
   for (std::size_t k = 1; k < pairs; ++k) ReadLineEndPair(run);
   // The next line's start; reading its first byte would only clear the dot-line mark.
@@ -627,7 +624,6 @@ void RunOutputPass(CompilerRun& run) {
   const bool wordStar = run.Switches.WordStarInput;
   const bool lineEndIsSpace = Traits(run).LineEndIsWordSpace;
   while (!SourceEof(run)) {
-    PlaceHeldIndexTags(run, false);
     if (cx.RawHtmlBlock) {
       RawBlockStep(run);
       continue;

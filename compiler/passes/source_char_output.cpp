@@ -120,13 +120,13 @@ void CopySourceNote(WriterRun& writerRun, std::size_t position) {
       if (count > 0)
         WriteLineBreak(run);
       else
-        WriteSourceChar(run, ' ', run.Passes.OutputFile);
+        Target(run).WriteTextChar(run, ' ');
       c = sb.NextChar;
       // An end character at the start of a line still ends the footnote.
       if (ends(c)) break;
       if (c == kCr) continue;
     }
-    WriteSourceChar(run, c, run.Passes.OutputFile);
+    Target(run).WriteTextChar(run, c);
   }
   RestoreSourceState(run, saved);
 }

@@ -25,8 +25,6 @@ namespace skeldon {
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
-
 // The separator between two sub-chapter links of the .SC mode.
 void WriteSeparator(CompilerRun& run, const std::string& mode) {
   if (mode == "RETURN" || mode == "BREAK")
@@ -39,30 +37,30 @@ void WriteSeparator(CompilerRun& run, const std::string& mode) {
       if (run.Passes.GraphicCharIndex[c] != 0)
         WriteGraphicChar(run, c);
       else
-        WriteSourceChar(run, c, run.Passes.OutputFile);
+        Target(run).WriteTextChar(run, c);
     }
 }
 
 void WriteTextInFont(CompilerRun& run, const std::string& text, char font, bool breakFirst,
                      bool lineBreakFirst) {
+  const TTargetWriter& target = Target(run);
   const char remembered = run.Markup.RunningFontLetter;
-  if (font != '@') WriteFontChange(run, run.Passes.OutputFile, font, false);
+  if (font != '@') target.WriteTextFont(run, font);
   if (breakFirst) {
     if (lineBreakFirst) {
-      Target(run).WriteGap(run, TTargetWriter::TGapKind::BeforeChapterLinks);
+      target.WriteGap(run, TTargetWriter::TGapKind::BeforeChapterLinks);
     } else {
       WriteParagraphBreak(run);
     }
   }
   EmitLabelText(run, text);
-  if (font != '@') WriteFontChange(run, run.Passes.OutputFile, remembered, false);
-  Target(run).WriteBreakingLineEnd(run);
+  if (font != '@') target.WriteTextFont(run, remembered);
+  target.WriteBreakingLineEnd(run);
 }
 
 void WriteSubchapterLinks(CompilerRun& run, std::uint8_t level, std::uint8_t previous) {
   TCompileContext& cx = run.Compile;
   const TTargetWriter& target = Target(run);
-  std::string& out = run.Passes.OutputFile;
   auto& cursor = run.Navigation.HeadingCursor;
   const THeadingNode* parent = cursor[previous];
   const bool chapterLinks = Traits(run).WritesChapterLinks;
@@ -88,7 +86,7 @@ void WriteSubchapterLinks(CompilerRun& run, std::uint8_t level, std::uint8_t pre
         WriteSeparator(run, cx.SubheadingListMode);
     }
     if (list) target.WriteSubchapterListEnd(run);
-    run.Passes.OutputFile += kCrLf;
+    target.WriteLineEnd(run);
   }
   if (chapterLinks && run.Ini.NextChapterLinkText != "NO") {
     for (int l = previous; l >= 1; --l) {
@@ -101,7 +99,7 @@ void WriteSubchapterLinks(CompilerRun& run, std::uint8_t level, std::uint8_t pre
       break;
     }
   }
-  out += kCrLf;
+  target.WriteLineEnd(run);
 }
 
 // A new file for the topic that starts, after the group page where a frame group begins.
@@ -129,11 +127,6 @@ void StartTopicFile(CompilerRun& run, THeadingNode* node) {
     target.WriteTopicFileTitle(run, pending);
   }
   target.WriteTopicFileRule(run);
-  std::string& before = run.Document.TextBeforeFirstHeading;
-  if (!before.empty()) {
-    run.Passes.OutputFile += before;
-    before.clear();
-  }
 }
 
 void WriteHeadingStart(CompilerRun& run, std::uint8_t level, THeadingNode* node,
@@ -166,7 +159,7 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
   // Lists of the topic that ends are closed.
   if (Traits(run).ListsHaveEndTags) {
     if (run.Markup.ListLevel > 0) {
-      WriteReflowLineEnd(run, run.Passes.OutputFile);
+      target.WriteLayoutLineEnd(run);
       while (run.Markup.ListLevel > 0) CloseLists(run);
     }
   } else {
@@ -252,7 +245,7 @@ void SwitchTopic(CompilerRun& run, std::uint8_t level) {
     StartTopicFile(run, node);
   } else {
     // What was written so far stays readable after a break.
-    if (UserBreakRequested(run)) CloseOutputFile(run);
+    if (UserBreakRequested(run)) target.CloseOutputAtBreak(run);
     CheckUserBreak(run);
     if (target.WriteHeadingRule(run, level)) cx.InGroupPage = false;
   }

@@ -72,6 +72,9 @@ void TFamilyEvents::WriteAngleLine(WriterRun&, std::string_view) const {}
 void TFamilyEvents::WriteRawBlockStart(WriterRun&) const {}
 void TFamilyEvents::WriteRawBlockChar(WriterRun&, std::uint8_t) const {}
 void TFamilyEvents::WriteIncludedFileStart(WriterRun&) const {}
+void TFamilyEvents::WriteIncludedFileText(WriterRun& run, std::string_view text) const {
+  run.Passes.OutputFile += text;
+}
 void TFamilyEvents::WriteToggleHighlight(WriterRun&) const {}
 
 // ---- Page anchors: none ----

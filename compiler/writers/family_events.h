@@ -119,6 +119,8 @@ class TFamilyEvents {
   virtual void WriteRawBlockChar(WriterRun& run, std::uint8_t c) const;
   // .HF: the start of an included file of the target's own markup.
   virtual void WriteIncludedFileStart(WriterRun& run) const;
+  // Its text, without the end-of-file marks: written as it stands by default.
+  virtual void WriteIncludedFileText(WriterRun& run, std::string_view text) const;
   // The highlight of the toggles now on, for a target that writes it apart from each switch.
   virtual void WriteToggleHighlight(WriterRun& run) const;
 

@@ -333,8 +333,16 @@ class THtmlTarget final : public TTargetWriter {
     WriteNavBar(run, true, groupPage, 0);
   }
 
+  // Then the text written before the first heading, where the placeholder page that held it
+  // has gone (WritePageEnd): it stands on the first topic page.
   void WriteTopicFileRule(WriterRun& run) const override {
-    if (!run.Ini.ButtonsOn && !run.Ini.ButtonsJavaScript) run.Passes.OutputFile += "<hr>\r\n";
+    std::string& out = run.Passes.OutputFile;
+    if (!run.Ini.ButtonsOn && !run.Ini.ButtonsJavaScript) out += "<hr>\r\n";
+    std::string& before = run.Document.TextBeforeFirstHeading;
+    if (!before.empty()) {
+      out += before;
+      before.clear();
+    }
   }
 
   bool WriteHeadingRule(WriterRun& run, std::uint8_t level) const override {

@@ -12,11 +12,6 @@ namespace skeldon {
 struct TIndexEntry;
 struct WriterRun;
 
-// Puts the IPF index tags held back by the IPF writer's WriteIndexMarkerTags after the first line
-// end the output got since; at the end of the text (atEnd) after a line end of their own when
-// none came. Nothing where no tags wait (every other target). Defined in the IPF family's file,
-// whose state holds the tags.
-void PlaceHeldIndexTags(WriterRun& run, bool atEnd);
 bool HasTopicKeywords(const WriterRun& run, std::uint16_t headingNumber);
 void WriteTopicKeywords(WriterRun& run, std::uint16_t headingNumber);
 void WriteKeywordWord(WriterRun& run, std::uint8_t firstChar, std::string_view word);

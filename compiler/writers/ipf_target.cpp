@@ -76,7 +76,9 @@ void WriteIpfTags(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
 
 // An index tag starts a line and its text runs to the line end. Written right after the marked
 // word, that line end would stand between the word and the character after it, which a reader
-// of IPF takes for a blank ("word ,"): such tags wait for the next line end of the output.
+// of IPF takes for a blank ("word ,"): such tags wait for the next line end of the output. They
+// go in behind that line end at the family's next event that needs them placed: the next index
+// tags, the end of the text, or the output closed at a user's break.
 void WriteIpfIndexMarker(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
                          const std::string& first, const std::string& second) {
   std::string& out = run.Passes.OutputFile;
@@ -113,6 +115,12 @@ class TIpfTarget final : public TTargetWriter {
 
   // Index tags still held at the end of an earlier output pass wait no more.
   void StartOutputPass(WriterRun& run) const override { IpfState(run).HeldIndexTags.clear(); }
+
+  // The tags that a line end already followed stand in what is written so far.
+  void CloseOutputAtBreak(WriterRun& run) const override {
+    PlaceHeldIndexTags(run, false);
+    CloseOutputFile(run);
+  }
 
   std::string HelpCompilerInput(const WriterRun& run) const override {
     return run.Switches.IpfFileName;
@@ -667,7 +675,7 @@ constinit const TTargetWriter& kIpfTargetWriter = kIpf;
 
 TIpfFamilyState& IpfState(WriterRun& run) { return run.FamilyState.Get<TIpfFamilyState>(); }
 
-// Called for each character of the output pass: a run of another family finds no IPF state.
+// A run of another family finds no IPF state: nothing waits.
 void PlaceHeldIndexTags(WriterRun& run, bool atEnd) {
   TIpfFamilyState* st = run.FamilyState.Find<TIpfFamilyState>();
   if (st == nullptr || st->HeldIndexTags.empty()) return;

@@ -1,6 +1,8 @@
 #include "compiler/writers/target_writer.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,6 +122,42 @@ void TTargetWriter::WriteGap(WriterRun& run, TGapKind kind) const {
 }
 
 // ---- Running text ----
+void TTargetWriter::WriteTextChar(WriterRun& run, std::uint8_t c) const {
+  WriteSourceChar(run, c, run.Passes.OutputFile);
+}
+void TTargetWriter::WriteText(WriterRun& run, std::string_view text) const {
+  WriteSourceText(run, text, run.Passes.OutputFile);
+}
+void TTargetWriter::WriteTextAsItStands(WriterRun& run, std::string_view text) const {
+  WriteUnchangedText(run, text, run.Passes.OutputFile);
+}
+void TTargetWriter::WriteLineEnd(WriterRun& run) const { run.Passes.OutputFile += "\r\n"; }
+void TTargetWriter::WriteLayoutLineEnd(WriterRun& run) const {
+  WriteReflowLineEnd(run, run.Passes.OutputFile);
+}
+void TTargetWriter::WriteTextFont(WriterRun& run, char letter) const {
+  WriteFontChange(run, run.Passes.OutputFile, letter, false);
+}
+void TTargetWriter::WriteLineEndMarkup(WriterRun& run, const char* markup) const {
+  run.Passes.OutputFile += markup;
+}
+void TTargetWriter::WriteBlankBeforeLineEnd(WriterRun& run) const {
+  std::string& out = run.Passes.OutputFile;
+  if (!out.empty() && out.back() != ' ' && out.back() != '\n') out += ' ';
+}
+void TTargetWriter::WriteLinkClose(WriterRun& run, std::string_view closeText) const {
+  run.Passes.OutputFile += closeText;
+}
+void TTargetWriter::CloseOutputAtBreak(WriterRun& run) const { CloseOutputFile(run); }
+std::string TTargetWriter::WriteRecorded(WriterRun& run, const std::function<void()>& write) const {
+  const std::size_t start = run.Passes.OutputFile.size();
+  write();
+  return run.Passes.OutputFile.substr(start);
+}
+void TTargetWriter::WriteAgain(WriterRun& run, std::string_view recorded) const {
+  run.Passes.OutputFile += recorded;
+}
+
 TTargetWriter::TFootnotePlace TTargetWriter::FootnotePlace(const WriterRun&) const {
   return TFootnotePlace::RunningText;
 }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -245,6 +246,37 @@ class TTargetWriter : public TFamilyEvents {
 
   // ---- Running text ----
 
+  // The text the passes write, each piece through the event that says what it is; the writer
+  // alone puts the bytes into its output. The running text of the source, each character
+  // through the target's character table and toggles (WriteTextChar), a piece of it
+  // (WriteText), and a piece that the table writes as it stands, byte for byte
+  // (WriteTextAsItStands: only text that WrittenAsItStands takes).
+  virtual void WriteTextChar(WriterRun& run, std::uint8_t c) const;
+  virtual void WriteText(WriterRun& run, std::string_view text) const;
+  virtual void WriteTextAsItStands(WriterRun& run, std::string_view text) const;
+  // A line end of the output where the text or a piece of the output ends its line.
+  virtual void WriteLineEnd(WriterRun& run) const;
+  // A line end that only keeps the output's lines short, where WritesLayoutLineEnd allows one
+  // (and the text is formatted).
+  virtual void WriteLayoutLineEnd(WriterRun& run) const;
+  // The text goes on in the font of the letter (the markup state keeps which is on).
+  virtual void WriteTextFont(WriterRun& run, char letter) const;
+  // A source line end that LineEndMarkup makes markup of its own: its PopupText or its
+  // MarginLineStart.
+  virtual void WriteLineEndMarkup(WriterRun& run, const char* markup) const;
+  // The blank that stands for a source line end where the line end is no word space
+  // (LineEndMarkup's BlankBeforeLineEnd): none where the output already ends in a blank or a
+  // line end.
+  virtual void WriteBlankBeforeLineEnd(WriterRun& run) const;
+  // The end of the link opened last: the text LinkCloseText gave for it.
+  virtual void WriteLinkClose(WriterRun& run, std::string_view closeText) const;
+  // At a user's break: what is written so far goes to disk, so that it can be read.
+  virtual void CloseOutputAtBreak(WriterRun& run) const;
+  // Calls write and returns what the events it calls wrote, for the pass to keep and to have
+  // written again (WriteAgain) where the same events would write the same.
+  std::string WriteRecorded(WriterRun& run, const std::function<void()>& write) const;
+  void WriteAgain(WriterRun& run, std::string_view recorded) const;
+
   // Footnotes. Where the text behind a footnote's begin character goes: on in the running text,
   // to the notes page at once (the pass copies it there), or to the end of the topic (the pass
   // leaves it out of the running text; the family notes where it starts, run.Source.Position at
@@ -305,7 +337,7 @@ class TTargetWriter : public TFamilyEvents {
     bool BlankBeforeLineEnd = false;        // a line end is no word space
   };
   virtual TLineEndMarkup LineEndMarkup(const WriterRun& run, bool centred) const;
-  // Whether a line end that only keeps the output's lines short (WriteReflowLineEnd) may stand
+  // Whether a line end that only keeps the output's lines short (WriteLayoutLineEnd) may stand
   // here; beforeFontChange: the one before a font's markup. False where the text now written
   // stands inside a string of the target's markup that a line end would break.
   virtual bool WritesLayoutLineEnd(const WriterRun& run, bool beforeFontChange) const;

@@ -105,6 +105,23 @@ TEST(UserBreak, SingleFileTargetsCloseTheirFileFirst) {
   }
 }
 
+// IPF holds back an index tag of a word inside a line until the next line end: the file closed
+// at a break holds the tags of the lines it holds, each behind its line.
+TEST(UserBreak, IpfFileClosedAtABreakHoldsTheIndexTagsOfItsLines) {
+  TestRun m(WholeRun("ipf"));
+  std::atomic<bool> flag{false};
+  BreakInFirstTopic(m, flag);
+  const TRunResult r = CompileText(
+      m, Crlf(".1\nFirst\n\nA ^marked word then more\nNext line\n.QQ\n\n.1\nSecond\n\nText\n"));
+  EXPECT_EQ(r.ExitCode, 2);
+  const std::string& ipf = FileOf(r, "DOC.IPF");
+  const std::size_t tag = ipf.find(":i1");
+  ASSERT_NE(tag, std::string::npos) << Printable(ipf);
+  EXPECT_EQ(ipf.compare(tag - 2, 2, "\r\n"), 0) << Printable(ipf);
+  EXPECT_LT(ipf.find("marked word then more"), tag) << Printable(ipf);
+  EXPECT_EQ(ipf.compare(ipf.find('.', tag), 9, ".marked\r\n"), 0) << Printable(ipf);
+}
+
 // The output pass takes dot lines from the mark: a dot inside a line stays text, a dot at a
 // line start is a command, also on the very first line.
 TEST(DotLineMark, OutputPassTakesCommandsOnlyAtLineStarts) {

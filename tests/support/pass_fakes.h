@@ -22,6 +22,7 @@
 #include "compiler/passes/source_reader.h"
 #include "compiler/writers/external_links.h"
 #include "compiler/writers/index_markers.h"
+#include "compiler/writers/ipf_target.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/rtf_target.h"
 #include "compiler/writers/target_writer.h"
@@ -147,7 +148,6 @@ inline void FakeOutputPass(CompilerRun& run) {
   THeadingNode* node = nullptr;
   bool first = true;
   while (!SourceEof(run)) {
-    PlaceHeldIndexTags(run, false);
     ReadSourceChar(run);
     if (lw.OpenLinkEnd != 0 && sb.Position == lw.OpenLinkEnd) CloseOpenLink(run);
     if (sb.NextChar == '.' && sb.CurChar == 0x0D) {
