@@ -54,7 +54,7 @@ void BM_FormatRun(benchmark::State& state) {
     run.Run.InputBytes = doc;
     run.Run.OutputInMemory = true;
     FormatFile(run, "/tmp/bench.ws");
-    benchmark::DoNotOptimize(run.Writer.Streams[kTextStream].File.Memory().size());
+    benchmark::DoNotOptimize(run.Writer.Streams[OutputStream::kText].File.Memory().size());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(doc.size()));

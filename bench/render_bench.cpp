@@ -101,7 +101,7 @@ struct RenderWorld {
     env.CurrentDirectory = dir.string();
     env.Printers = &printers;
     env.Console = &console;
-    env.Answer = [](const std::string&, tavrel::BoxButtons) { return tavrel::kAnswerNo; };
+    env.Answer = [](const std::string&, tavrel::BoxButtons) { return tavrel::BoxAnswer::kNo; };
     return tavrel::RunTavrelCommandLine(args, env);
   }
 

@@ -26,7 +26,6 @@ struct Rgb {
     return Rgb{static_cast<std::uint8_t>((v >> 16) & 0xFF),
                static_cast<std::uint8_t>((v >> 8) & 0xFF), static_cast<std::uint8_t>(v & 0xFF)};
   }
-  constexpr std::int32_t to_int() const { return (r << 16) | (g << 8) | b; }
   auto operator<=>(const Rgb&) const = default;
 };
 

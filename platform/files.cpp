@@ -8,7 +8,6 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -702,13 +701,6 @@ bool create_directory(std::string_view name, const DriveTable& drives) {
 bool remove_directory(std::string_view name, const DriveTable& drives) {
   std::string p = output_path(name, drives);
   return ::rmdir(p.c_str()) == 0;
-}
-
-std::optional<std::uint64_t> disk_free(std::string_view path, const DriveTable& drives) {
-  std::string p = resolve_path(path, drives);
-  struct statvfs vfs;
-  if (::statvfs(p.empty() ? "." : p.c_str(), &vfs) != 0) return std::nullopt;
-  return static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
 }
 
 }  // namespace platform

@@ -312,10 +312,6 @@ struct [[nodiscard]] CopyResult {
 CopyResult copy_file_keeping_time(std::string_view from, std::string_view to,
                                   ReplaceOptions options = {});
 
-// Free bytes for a user on the file system holding path (statvfs).
-std::optional<std::uint64_t> disk_free(std::string_view path,
-                                       const DriveTable& drives = no_drives());
-
 // ---- Dates ----------------------------------------------------------------------------
 
 // The DOS packed form of a local date and time, as FileAge / find entries give it:

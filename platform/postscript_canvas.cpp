@@ -364,11 +364,6 @@ void PostScriptCanvas::put_nums(std::initializer_list<double> values) {
   }
 }
 
-void PostScriptCanvas::put_string(std::string_view bytes) {
-  char* p = begin_put(string_room(bytes.size()));
-  end_put(write_string(p, bytes));
-}
-
 // Room for at most `most` more bytes of page body at the end of out_, written through the
 // pointer; end_put keeps what was written up to `end`. A text's words go out in one piece.
 char* PostScriptCanvas::begin_put(std::size_t most) {

@@ -97,7 +97,6 @@ class PostScriptCanvas final : public CanvasBase {
   void put_int(long v);
   void put_num(double v);
   void put_nums(std::initializer_list<double> values);  // each followed by a blank
-  void put_string(std::string_view bytes);
   char* begin_put(std::size_t most);
   void end_put(const char* end);
   void spill();

@@ -45,16 +45,13 @@ class Printer {
 
   // Paper in inches, as portrait (A4 unless set). Takes effect at the next page.
   void set_paper(double width_inches, double height_inches);
-  double paper_width() const { return paper_width_; }
-  double paper_height() const { return paper_height_; }
   // Takes effect at the next page, so a document can change it between pages.
   void set_orientation(Orientation o) { orientation_ = o; }
   Orientation orientation() const { return orientation_; }
   // The printable page in dots, for the current orientation.
   int page_width() const;
   int page_height() const;
-  // Distance of the printable area from the paper's edge (virtual printers: none).
-  int offset_left() const { return 0; }
+  // Distance of the printable area from the paper's top edge (virtual printers: none).
   int offset_top() const { return 0; }
 
   // Where the output goes: the PostScript file, the PNG folder, or for a CUPS queue a

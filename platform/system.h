@@ -71,7 +71,6 @@ class FixedClock final : public Clock {
   LocalDateTime now() const override { return now_; }
   std::uint64_t tick_ms() const override { return tick_; }
   void set(LocalDateTime now) { now_ = now; }
-  void set_tick(std::uint64_t tick) { tick_ = tick; }
   void advance_ms(std::uint64_t ms) { tick_ += ms; }
 
  private:

@@ -88,14 +88,6 @@ const std::array<std::uint8_t, 256>& conversion_table(CodePage from, CodePage to
 std::uint8_t convert_byte(std::uint8_t byte, CodePage from, CodePage to);
 std::string convert_text(std::string_view bytes, CodePage from, CodePage to);
 
-// The Windows names: OEM (437 or 850) <-> ANSI (1252).
-inline std::string oem_to_char(std::string_view bytes, CodePage oem = CodePage::cp850) {
-  return convert_text(bytes, oem, CodePage::cp1252);
-}
-inline std::string char_to_oem(std::string_view bytes, CodePage oem = CodePage::cp850) {
-  return convert_text(bytes, CodePage::cp1252, oem);
-}
-
 // ---- Case mapping ---------------------------------------------------------------------
 
 // Upper / lower case of a letter within one code page: ASCII letters and every accented

@@ -364,18 +364,6 @@ std::uint8_t IndexProbe(DocumentRun& run, std::string_view word, std::string& pr
 
 }  // namespace
 
-TIndexEntry* FindIndexEntryByWalk(DocumentRun& run, std::string_view word, const TIndexEntry* start,
-                                  bool takeIndexOnly) {
-  TIndexStore& st = run.IndexStore;
-  const TIndexEntry* e = start ? start : st.IndexBuckets[IndexBucketOf(word)];
-  std::string probe = run.Document.CaseFreeIndex ? LowerCaseText(run.FileNames.LowerCaseTable, word)
-                                                 : std::string(word);
-  for (; e; e = e->NextInBucket)
-    if (IndexWordsMatch(run, e->Word, probe) && (!e->IndexOnly || takeIndexOnly))
-      return const_cast<TIndexEntry*>(e);
-  return nullptr;
-}
-
 TIndexEntry* FindIndexEntry(DocumentRun& run, std::string_view word, const TIndexEntry* start,
                             bool takeIndexOnly) {
   TIndexStore& st = run.IndexStore;

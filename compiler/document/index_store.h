@@ -266,11 +266,6 @@ bool IndexWordsMatch(const DocumentRun& run, std::string_view stored, std::strin
 // entries keep their contents, so the per-heading chains stay intact.
 void MoveIndexEntryBefore(DocumentRun& run, TIndexEntry& n, TIndexEntry& p);
 
-// The first entry at or after the given order in the bucket of the word that matches; the
-// reference walk along NextInBucket, kept for tests and for odd callers.
-TIndexEntry* FindIndexEntryByWalk(DocumentRun& run, std::string_view word, const TIndexEntry* start,
-                                  bool takeIndexOnly);
-
 // Called by AppendIndexWordLink: keeps the lookup table's count of continuation words.
 void NoteWordLinkAdded(DocumentRun& run, TIndexEntry& entry, TIndexWordLink* link);
 

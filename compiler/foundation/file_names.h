@@ -75,7 +75,6 @@ std::string LowerCaseText(const TByteMap& table, std::string_view text);
 
 inline std::uint8_t StripHighBit(std::uint8_t c) { return c & 0x7F; }
 inline bool IsDigitChar(std::uint8_t c) { return c >= '0' && c <= '9'; }
-inline std::uint8_t DigitValue(std::uint8_t c) { return static_cast<std::uint8_t>(c - '0'); }
 
 // Appends c unless it is the end-of-file character 0x1A.
 void WriteOutputChar(std::string& out, std::uint8_t c);

@@ -125,10 +125,6 @@ int AppendHtml(std::string& out, std::uint8_t ch, bool sourceIsIso, const TTextC
 
 }  // namespace
 
-const char* HtmlEntityOf(std::uint8_t code, bool sourceIsIso) {
-  return sourceIsIso ? kHtmlEntities.Iso[code] : kHtmlEntities.Oem[code];
-}
-
 constinit const TCharTable kHtmlChars = MakeCharTable("\"&<>", AppendHtml<THtmlPlace::Page>);
 constinit const TCharTable kHtmlScriptStringChars =
     MakeCharTable("\"&<>\\", AppendHtml<THtmlPlace::ScriptString>);

@@ -22,7 +22,4 @@ extern const TCharTable kHtmlTextPopupChars;
 void SetHtmlScriptString(WriterRun& run, bool on);
 void SetHtmlTextPopup(WriterRun& run, bool on);
 
-// The entity written for a code of the source code page, or nullptr (no entry).
-const char* HtmlEntityOf(std::uint8_t code, bool sourceIsIso);
-
 }  // namespace skeldon

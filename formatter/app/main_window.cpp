@@ -993,9 +993,9 @@ void MainWindow::SelectDocumentFile(bool tutorial) {
   const std::string chosen = ArgumentText(dialog.selectedFiles().front().toStdString());
   // The file chosen, exactly: one whose name differs only in case is another document.
   if (!OutputExists(chosen)) {
-    const int answer = boxes_.AskMessageBox(Say(ShellText::kCreateFileQuestion, {NameOf(chosen)}),
-                                            kBoxConfirmation, BoxButtons::YesNo);
-    if (answer != kAnswerYes) return;
+    const BoxAnswer answer = boxes_.AskMessageBox(
+        Say(ShellText::kCreateFileQuestion, {NameOf(chosen)}), kBoxConfirmation, BoxButtons::YesNo);
+    if (answer != BoxAnswer::kYes) return;
     if (const platform::FileError made = platform::replace_file_atomic(chosen, "");
         made != platform::FileError::none) {
       ShowCannotBeWritten(chosen, made);
@@ -1164,9 +1164,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   closing_ = true;
   const bool busy = jobs_->FormatJobBusy.load() || jobs_->PrintBusy.load();
   if (busy) {
-    const int answer =
+    const BoxAnswer answer =
         boxes_.AskMessageBox(Say(ShellText::kCloseQuestion), kBoxConfirmation, BoxButtons::YesNo);
-    if (answer != kAnswerYes) {
+    if (answer != BoxAnswer::kYes) {
       closing_ = false;
       return event->ignore();
     }

@@ -48,6 +48,20 @@ gui::BoxRequest RequestOf(const std::string& text, int kind, BoxButtons buttons)
   return r;
 }
 
+BoxAnswer AnswerOf(gui::BoxAnswer answer) {
+  switch (answer) {
+    case gui::BoxAnswer::ok:
+      return BoxAnswer::kOk;
+    case gui::BoxAnswer::cancel:
+      return BoxAnswer::kCancel;
+    case gui::BoxAnswer::yes:
+      return BoxAnswer::kYes;
+    case gui::BoxAnswer::no:
+      break;
+  }
+  return BoxAnswer::kNo;
+}
+
 }  // namespace
 
 // A run sends the window its page count as it starts each page, and the window only shows the
@@ -162,14 +176,13 @@ void WindowMessageBoxes::ShowMessageBox(const std::string& text, int kind) {
   gui::show_box(RequestOf(text, kind, BoxButtons::Ok), Parent);
 }
 
-int WindowMessageBoxes::AskMessageBox(const std::string& text, int kind, BoxButtons buttons) {
+BoxAnswer WindowMessageBoxes::AskMessageBox(const std::string& text, int kind, BoxButtons buttons) {
   if (console_) {
-    int answer = kAnswerNo;
+    BoxAnswer answer = BoxAnswer::kNo;
     gui::run_on_gui_thread([&] { answer = console_->AskMessageBox(text, kind, buttons); });
     return answer;
   }
-  // The platform numbers its answers as the engine does.
-  return gui::show_box(RequestOf(text, kind, buttons), Parent);
+  return AnswerOf(gui::show_box(RequestOf(text, kind, buttons), Parent));
 }
 
 void TeeMessageList::AddLine(const std::string& line, std::int32_t paragraph) {

@@ -74,7 +74,7 @@ class WindowMessageBoxes final : public MessageBoxes {
   // console: when set, the boxes are written there and answered by its answerer.
   explicit WindowMessageBoxes(ConsoleMessageBoxes* console = nullptr) : console_(console) {}
   void ShowMessageBox(const std::string& text, int kind) override;
-  int AskMessageBox(const std::string& text, int kind, BoxButtons buttons) override;
+  BoxAnswer AskMessageBox(const std::string& text, int kind, BoxButtons buttons) override;
   QWidget* Parent = nullptr;
 
  private:

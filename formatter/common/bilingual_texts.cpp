@@ -75,9 +75,4 @@ std::string MakeUpperCase(std::string_view text) {
   return out;
 }
 
-void TranslatePdfText(std::string& text) {
-  const ByteTable& t = PdfTextTable();
-  for (char& c : text) c = static_cast<char>(t[static_cast<std::uint8_t>(c)]);
-}
-
 }  // namespace tavrel

@@ -29,6 +29,4 @@ std::string ToDisplayText(std::string_view cp850);
 // a-z to A-Z; every other byte unchanged.
 std::string MakeUpperCase(std::string_view text);
 
-void TranslatePdfText(std::string& text);
-
 }  // namespace tavrel

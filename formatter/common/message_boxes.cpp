@@ -4,12 +4,13 @@ namespace tavrel {
 
 void RecordingMessageBoxes::ShowMessageBox(const std::string& text, int kind) {
   std::lock_guard<std::mutex> lock(mutex_);
-  boxes_.push_back({text, kind, false, BoxButtons::Ok, kAnswerOk});
+  boxes_.push_back({text, kind, false, BoxButtons::Ok, BoxAnswer::kOk});
 }
 
-int RecordingMessageBoxes::AskMessageBox(const std::string& text, int kind, BoxButtons buttons) {
+BoxAnswer RecordingMessageBoxes::AskMessageBox(const std::string& text, int kind,
+                                               BoxButtons buttons) {
   std::lock_guard<std::mutex> lock(mutex_);
-  int answer = DefaultAnswer;
+  BoxAnswer answer = DefaultAnswer;
   if (!answers_.empty()) {
     answer = answers_.front();
     answers_.pop_front();
@@ -18,7 +19,7 @@ int RecordingMessageBoxes::AskMessageBox(const std::string& text, int kind, BoxB
   return answer;
 }
 
-void RecordingMessageBoxes::ScriptAnswer(int answer) {
+void RecordingMessageBoxes::ScriptAnswer(BoxAnswer answer) {
   std::lock_guard<std::mutex> lock(mutex_);
   answers_.push_back(answer);
 }

@@ -15,18 +15,15 @@ enum BoxKind : int { kBoxWarning = 0, kBoxError = 1, kBoxInformation = 2, kBoxCo
 
 enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel };
 
-// Button results, numbered as the platform numbers them.
-inline constexpr int kAnswerOk = 1;
-inline constexpr int kAnswerCancel = 2;
-inline constexpr int kAnswerYes = 6;
-inline constexpr int kAnswerNo = 7;
+// The button a question was answered with, numbered as the platform numbers them.
+enum class BoxAnswer { kOk = 1, kCancel = 2, kYes = 6, kNo = 7 };
 
 class MessageBoxes {
  public:
   virtual ~MessageBoxes() = default;
   // Text is in the display code page (Windows-1252), as the message catalogue shows it.
   virtual void ShowMessageBox(const std::string& text, int kind) = 0;
-  virtual int AskMessageBox(const std::string& text, int kind, BoxButtons buttons) = 0;
+  virtual BoxAnswer AskMessageBox(const std::string& text, int kind, BoxButtons buttons) = 0;
 };
 
 // The message-list window (error and information lines of a run, each with its paragraph).
@@ -44,23 +41,23 @@ class RecordingMessageBoxes : public MessageBoxes {
     int Kind = 0;
     bool Question = false;
     BoxButtons Buttons = BoxButtons::Ok;
-    int Answer = kAnswerOk;
+    BoxAnswer Answer = BoxAnswer::kOk;
   };
 
   void ShowMessageBox(const std::string& text, int kind) override;
   // Takes the next scripted answer; without one, DefaultAnswer.
-  int AskMessageBox(const std::string& text, int kind, BoxButtons buttons) override;
+  BoxAnswer AskMessageBox(const std::string& text, int kind, BoxButtons buttons) override;
 
-  void ScriptAnswer(int answer);
+  void ScriptAnswer(BoxAnswer answer);
   std::vector<Box> Boxes() const;
   std::size_t UnusedAnswers() const;
 
-  int DefaultAnswer = kAnswerNo;
+  BoxAnswer DefaultAnswer = BoxAnswer::kNo;
 
  private:
   mutable std::mutex mutex_;
   std::vector<Box> boxes_;
-  std::deque<int> answers_;
+  std::deque<BoxAnswer> answers_;
 };
 
 class RecordingMessageList : public MessageList {

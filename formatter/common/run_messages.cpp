@@ -136,18 +136,14 @@ void ResetPageState(PageState& pages, const LayoutValues& layout) {
   pages.NextPageLimit.reset();
 }
 
-static StreamPages& StreamOf(PageState& pages, int stream) {
-  return pages.Streams[stream == kNotesStream ? kNotesStream : kTextStream];
-}
-
-bool IsPageFull(const PageState& pages, int stream, std::int32_t position) {
+bool IsPageFull(const PageState& pages, OutputStream stream, std::int32_t position) {
   (void)stream;
   return position >= pages.PageLimit;
 }
 
-void StartNewPage(PageState& pages, int stream) {
-  StreamPages& s = StreamOf(pages, stream);
-  if (stream != kNotesStream && pages.NextPageLimit) {
+void StartNewPage(PageState& pages, OutputStream stream) {
+  StreamPages& s = pages.Streams[stream];
+  if (stream != OutputStream::kNotes && pages.NextPageLimit) {
     pages.PageLimit = *pages.NextPageLimit;
     pages.NextPageLimit.reset();
   }
@@ -158,12 +154,12 @@ void StartNewPage(PageState& pages, int stream) {
   s.HasLine = false;  // told to the lamp with its first line
 }
 
-bool AdvanceLine(PageState& pages, int stream, int heightIndex, RunMessages& messages) {
-  StreamPages& s = StreamOf(pages, stream);
+bool AdvanceLine(PageState& pages, OutputStream stream, int heightIndex, RunMessages& messages) {
+  StreamPages& s = pages.Streams[stream];
   // The line before the advance stands on the current page.
   if (!s.HasLine) {
     s.HasLine = true;
-    if (stream != kNotesStream && messages.Notifier())
+    if (stream != OutputStream::kNotes && messages.Notifier())
       messages.Notifier()->Send(messages.IndexScanRun ? MN_INDEX_SCAN_PAGE : MN_FORMAT_PAGE,
                                 s.PageCount);
   }
@@ -177,13 +173,13 @@ bool AdvanceLine(PageState& pages, int stream, int heightIndex, RunMessages& mes
 }
 
 std::int32_t FormattedPageCount(const PageState& pages) {
-  const StreamPages& s = pages.Streams[kTextStream];
+  const StreamPages& s = pages.Streams[OutputStream::kText];
   const bool lastPageEmpty = s.LinesOnPage <= 1 && !s.LastLineOpen;
   return lastPageEmpty ? s.PagesStarted - 1 : s.PagesStarted;
 }
 
 std::int32_t LastPageNumber(const PageState& pages) {
-  const StreamPages& s = pages.Streams[kTextStream];
+  const StreamPages& s = pages.Streams[OutputStream::kText];
   return s.PageCount - (s.PagesStarted - FormattedPageCount(pages));
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "formatter/common/messages.h"
+#include "formatter/common/output_streams.h"
 #include "platform/files.h"
 
 namespace tavrel {
@@ -20,8 +21,6 @@ class MessageList;
 class MessageBoxes;
 class MainNotifier;
 
-inline constexpr int kNotesStream = 0;  // the ".fun" notes file
-inline constexpr int kTextStream = 1;   // the ".fmt" formatted file
 inline constexpr int kMaxErrorsBeforeStop = 50;
 
 // Default-constructed inside the run's state and bound to the run's settings and outlets before
@@ -123,7 +122,7 @@ struct StreamPages {
 };
 
 struct PageState {
-  StreamPages Streams[2];
+  PerStream<StreamPages> Streams;
   std::int32_t PageLimit = 0;
   // A top margin given inside a page: the limit of the text pages after it. The page in
   // progress keeps the top it began with, so its lines stay where they were placed.
@@ -132,11 +131,11 @@ struct PageState {
 
 // Both streams back to their first page; the limit from the layout.
 void ResetPageState(PageState& pages, const LayoutValues& layout);
-bool IsPageFull(const PageState& pages, int stream, std::int32_t position);
-// Stream 1 sends code 28 (index scan) or 29 with the new page count; stream 0 sends nothing.
-void StartNewPage(PageState& pages, int stream);
+bool IsPageFull(const PageState& pages, OutputStream stream, std::int32_t position);
+// The text stream sends code 28 (index scan) or 29 with the new page count; the notes nothing.
+void StartNewPage(PageState& pages, OutputStream stream);
 // New page when full, else advance by the slot's height; returns true when the run must stop.
-bool AdvanceLine(PageState& pages, int stream, int heightIndex, RunMessages& messages);
+bool AdvanceLine(PageState& pages, OutputStream stream, int heightIndex, RunMessages& messages);
 
 // The pages of the formatted text, whatever their numbers, as the printer prints them: a page
 // that no line reaches is none (a file without a line has none).

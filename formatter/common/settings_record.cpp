@@ -218,11 +218,11 @@ bool LoadSettings(SettingsStore& store, const SettingsEnvironment& env, std::uin
     } else if (platform::file_exists(Join(store.SuiteDirectory, "English.txt"))) {
       s.Language = 0;
     } else {
-      int answer = kAnswerNo;
+      BoxAnswer answer = BoxAnswer::kNo;
       if (env.Boxes)
         answer = env.Boxes->AskMessageBox(MessageSource(s.Language, MessageId::kAskGermanLanguage),
                                           kBoxConfirmation, BoxButtons::YesNo);
-      s.Language = answer == kAnswerYes ? 1 : 0;
+      s.Language = answer == BoxAnswer::kYes ? 1 : 0;
     }
     store.FirstStartLanguageChosen = 1;
     DefaultSettings(s);

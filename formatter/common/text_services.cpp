@@ -23,12 +23,6 @@ void SplitLineIntoWords(std::string_view line, WordList& words, std::uint8_t quo
   }
 }
 
-std::string JoinWordList(std::string_view line) {
-  WordList words;
-  SplitLineIntoWords(line, words, 0);
-  return words[0] + " " + words[1] + ", " + words[2];
-}
-
 bool AlignmentFromWord(std::string_view word, std::uint8_t& alignment) {
   const std::string w = MakeUpperCase(word);
   if (w == "LEFT" || w == "LINKS") {

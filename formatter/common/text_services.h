@@ -16,8 +16,6 @@ using WordList = std::array<std::string, kWordListSize>;
 // Splits at blanks; with quotesAsText 0 double quotes group blanks and are dropped. Words beyond
 // the 20th are dropped and each word is cut at 30 characters, as the fixed list holds no more.
 void SplitLineIntoWords(std::string_view line, WordList& words, std::uint8_t quotesAsText);
-// Word 1 + " " + word 2 + ", " + word 3.
-std::string JoinWordList(std::string_view line);
 // True when the word is not recognised (alignment then unchanged): 1 left, 2 right, 0 centred.
 bool AlignmentFromWord(std::string_view word, std::uint8_t& alignment);
 // The words of ".BM": its alignment word and its picture's file name, in either order (the

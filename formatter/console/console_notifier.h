@@ -38,7 +38,6 @@ class ConsoleNotifier final : public MainNotifier {
   void EndProgressLine();
   bool OutputFailed() const { return outputFailed_; }
   int PagesDone() const { return pagesDone_; }
-  void ResetPages() { pagesDone_ = 0; }
 
  private:
   void Handle(std::int32_t code, std::int32_t value);

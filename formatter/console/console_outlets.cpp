@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 #include "formatter/common/messages.h"
 
@@ -46,50 +47,51 @@ const char* ButtonHint(BoxButtons buttons) {
   return "";
 }
 
-int DefaultAnswer(BoxButtons buttons) {
+BoxAnswer DefaultAnswer(BoxButtons buttons) {
   switch (buttons) {
     case BoxButtons::Ok:
-      return kAnswerOk;
+      return BoxAnswer::kOk;
     case BoxButtons::OkCancel:
-      return kAnswerCancel;
+      return BoxAnswer::kCancel;
     case BoxButtons::YesNo:
     case BoxButtons::YesNoCancel:
-      return kAnswerNo;
+      return BoxAnswer::kNo;
   }
-  return kAnswerNo;
+  return BoxAnswer::kNo;
 }
 
-const char* AnswerWord(int answer) {
+const char* AnswerWord(BoxAnswer answer) {
   switch (answer) {
-    case kAnswerOk:
+    case BoxAnswer::kOk:
       return "ok";
-    case kAnswerYes:
+    case BoxAnswer::kYes:
       return "y";
-    case kAnswerNo:
+    case BoxAnswer::kNo:
       return "n";
-    default:
-      return "c";
+    case BoxAnswer::kCancel:
+      break;
   }
+  return "c";
 }
 
-// The answer a typed word gives with these buttons; 0 when it is none of them.
-int ParseAnswer(const std::string& word, BoxButtons buttons) {
+// The answer a typed word gives with these buttons; none when it is none of them.
+std::optional<BoxAnswer> ParseAnswer(const std::string& word, BoxButtons buttons) {
   const char c =
       word.empty() ? '\0' : static_cast<char>(std::tolower(static_cast<unsigned char>(word[0])));
   const bool yesNo = buttons == BoxButtons::YesNo || buttons == BoxButtons::YesNoCancel;
-  if (yesNo && (c == 'y' || c == 'j')) return kAnswerYes;
-  if (yesNo && c == 'n') return kAnswerNo;
-  if (!yesNo && c == 'o') return kAnswerOk;
+  if (yesNo && (c == 'y' || c == 'j')) return BoxAnswer::kYes;
+  if (yesNo && c == 'n') return BoxAnswer::kNo;
+  if (!yesNo && c == 'o') return BoxAnswer::kOk;
   if ((buttons == BoxButtons::OkCancel || buttons == BoxButtons::YesNoCancel) && c == 'c')
-    return kAnswerCancel;
-  return 0;
+    return BoxAnswer::kCancel;
+  return std::nullopt;
 }
 
 }  // namespace
 
 QuestionAnswerer TerminalAnswerer(platform::Console& console) {
   return [&console](const std::string&, BoxButtons buttons) {
-    const int fallback = DefaultAnswer(buttons);
+    const BoxAnswer fallback = DefaultAnswer(buttons);
     if (!::isatty(0)) {
       console.write_line(std::string(" -> ") + AnswerWord(fallback) + " (no terminal to answer)");
       return fallback;
@@ -98,7 +100,7 @@ QuestionAnswerer TerminalAnswerer(platform::Console& console) {
       console.flush();
       std::string word;
       if (!std::getline(std::cin, word)) break;
-      if (const int answer = ParseAnswer(word, buttons)) return answer;
+      if (const std::optional<BoxAnswer> answer = ParseAnswer(word, buttons)) return *answer;
       console.write(ButtonHint(buttons));
     }
     return fallback;
@@ -112,7 +114,8 @@ void ConsoleMessageBoxes::ShowMessageBox(const std::string& text, int kind) {
   console_.write_line(std::string("Tavrel: ") + style.prefix + text, style.stream);
 }
 
-int ConsoleMessageBoxes::AskMessageBox(const std::string& text, int kind, BoxButtons buttons) {
+BoxAnswer ConsoleMessageBoxes::AskMessageBox(const std::string& text, int kind,
+                                             BoxButtons buttons) {
   if (BeforeWrite) BeforeWrite();
   const BoxStyle& style = StyleOf(kind);
   console_.write(std::string("Tavrel: ") + style.prefix + text + ButtonHint(buttons),

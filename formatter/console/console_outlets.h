@@ -13,8 +13,8 @@
 
 namespace tavrel {
 
-// Answers a question: the text (display code page) and its buttons; returns kAnswerYes, ...
-using QuestionAnswerer = std::function<int(const std::string& text, BoxButtons buttons)>;
+// Answers a question: the text (display code page) and its buttons; returns the button taken.
+using QuestionAnswerer = std::function<BoxAnswer(const std::string& text, BoxButtons buttons)>;
 
 // Reads y/n from standard input when it is a terminal; otherwise the default answer (No, or
 // Cancel where there is no No), which the console is told about.
@@ -25,7 +25,7 @@ class ConsoleMessageBoxes final : public MessageBoxes {
   ConsoleMessageBoxes(platform::Console& console, QuestionAnswerer answer)
       : console_(console), answer_(std::move(answer)) {}
   void ShowMessageBox(const std::string& text, int kind) override;
-  int AskMessageBox(const std::string& text, int kind, BoxButtons buttons) override;
+  BoxAnswer AskMessageBox(const std::string& text, int kind, BoxButtons buttons) override;
 
   int Errors() const { return errors_; }
   // Called before each box is written (ends a progress line).

@@ -45,8 +45,9 @@ void ConsoleRoad::LoopBoxes::ShowMessageBox(const std::string& text, int kind) {
   loop_.call([&] { boxes_.ShowMessageBox(text, kind); });
 }
 
-int ConsoleRoad::LoopBoxes::AskMessageBox(const std::string& text, int kind, BoxButtons buttons) {
-  int answer = kAnswerNo;
+BoxAnswer ConsoleRoad::LoopBoxes::AskMessageBox(const std::string& text, int kind,
+                                                BoxButtons buttons) {
+  BoxAnswer answer = BoxAnswer::kNo;
   loop_.call([&] { answer = boxes_.AskMessageBox(text, kind, buttons); });
   return answer;
 }
@@ -250,10 +251,10 @@ void ConsoleRoad::Close() {
   if (closed_ || closing_) return;
   closing_ = true;
   if (jobs_->FormatJobBusy.load() || jobs_->PrintBusy.load()) {
-    const int answer =
+    const BoxAnswer answer =
         boxes_.AskMessageBox(ShellMessage(jobs_->Language(), ShellText::kCloseQuestion),
                              kBoxConfirmation, BoxButtons::YesNo);
-    if (answer != kAnswerYes) {
+    if (answer != BoxAnswer::kYes) {
       closing_ = false;
       return;
     }

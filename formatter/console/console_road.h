@@ -89,7 +89,7 @@ class ConsoleRoad final : private MainNotifier, private JobWindow, private MainT
    public:
     LoopBoxes(platform::EventLoop& loop, ConsoleMessageBoxes& boxes) : loop_(loop), boxes_(boxes) {}
     void ShowMessageBox(const std::string& text, int kind) override;
-    int AskMessageBox(const std::string& text, int kind, BoxButtons buttons) override;
+    BoxAnswer AskMessageBox(const std::string& text, int kind, BoxButtons buttons) override;
 
    private:
     platform::EventLoop& loop_;

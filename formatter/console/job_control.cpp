@@ -378,7 +378,7 @@ bool JobControl::StartFormatJob(char letter, const std::string& conditions) {
     const auto sourceDate = GetFileDate(source);
     if (fmtDate && sourceDate && *fmtDate > *sourceDate &&
         outlets_.Boxes->AskMessageBox(Text(MessageId::kFormattedFileChangedByHand),
-                                      kBoxConfirmation, BoxButtons::YesNo) != kAnswerYes) {
+                                      kBoxConfirmation, BoxButtons::YesNo) != BoxAnswer::kYes) {
       FormatExitCode = kExitNotStarted;
       return false;
     }
@@ -1044,15 +1044,23 @@ std::string CompilerSettingsName(const std::string& document, std::uint8_t langu
   // By the reading Tavrel starts the document with: WordStar's, whose eighth bit Skeldon
   // clears too, or plain text in code page 850 or Windows characters; Skeldon has no switch
   // for its language, which its settings file names, so each language has its own.
-  static const char* const kSettingsByInputMode[2][3] = {
-      {"tavrel.ini", "tavrel-cp850.ini", "tavrel-windows.ini"},
-      {"tavrel-g.ini", "tavrel-cp850-g.ini", "tavrel-windows-g.ini"}};
+  struct Names {
+    InputReading Mode;
+    const char* English;
+    const char* German;
+  };
+  static constexpr Names kSettingsByInputMode[] = {
+      {InputReading::kWordStar, "tavrel.ini", "tavrel-g.ini"},
+      {InputReading::kIbm, "tavrel-cp850.ini", "tavrel-cp850-g.ini"},
+      {InputReading::kWindows, "tavrel-windows.ini", "tavrel-windows-g.ini"}};
   const platform::ReadResult read = platform::read_file(document);
   const std::string_view start(reinterpret_cast<const char*>(read.bytes.data()),
                                read.ok() ? read.bytes.size() : 0);
-  const int mode = DocumentInputMode(document, start);
-  return kSettingsByInputMode[language == kLanguageGerman ? 1 : 0]
-                             [mode >= 0 && mode < 3 ? mode : 0];
+  const InputReading mode = DocumentInputMode(document, start);
+  const Names* names = &kSettingsByInputMode[0];
+  for (const Names& row : kSettingsByInputMode)
+    if (row.Mode == mode) names = &row;
+  return language == kLanguageGerman ? names->German : names->English;
 }
 
 void JobControl::StartCompiler(bool html) {

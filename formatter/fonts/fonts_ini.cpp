@@ -334,7 +334,7 @@ FontDefinitionRead ReadFontDefinitionFile(FontDefinitionTables& tables,
       if (!recreated && ctx.EnsureFontDefinitionFile &&
           ctx.Boxes->AskMessageBox(
               MessageText(ctx.Language, MessageId::kAskRecreateFontDefinitionFile),
-              kBoxConfirmation, BoxButtons::YesNo) == kAnswerYes) {
+              kBoxConfirmation, BoxButtons::YesNo) == BoxAnswer::kYes) {
         ctx.EnsureFontDefinitionFile(true);
         recreated = true;
         continue;

@@ -64,11 +64,11 @@ int32_t Apply(int sign_mode, int32_t old_value, int32_t n, int32_t absolute) {
 constexpr int32_t kMaxMarginColumns = 250;
 
 uint8_t& LineHeight(FormatRun& run, int slot) {
-  return run.Pages.Streams[kTextStream].LineHeights[slot];
+  return run.Pages.Streams[OutputStream::kText].LineHeights[slot];
 }
 
 void SetRightMarginColumns(FormatRun& run, int32_t columns) {
-  LineStream& s = run.Streams[kTextStream];
+  LineStream& s = run.Streams[OutputStream::kText];
   columns = std::clamp(columns, 0, 4 * kMaxMarginColumns);
   s.RightMargin = columns * ColumnUnit(run);
   const int32_t typed = columns - run.Dot.Gutter;
@@ -78,7 +78,7 @@ void SetRightMarginColumns(FormatRun& run, int32_t columns) {
 
 int32_t RightMarginColumns(const FormatRun& run) {
   const int cu = ColumnUnit(run);
-  return cu > 0 ? run.Streams[kTextStream].RightMargin / cu : 0;
+  return cu > 0 ? run.Streams[OutputStream::kText].RightMargin / cu : 0;
 }
 
 // A point size to scale by: only a defined font has one (an undefined font was reported when
@@ -116,20 +116,21 @@ struct DotCommandRow {
 };
 
 void CmdAW(Cmd& c) {
-  if (!c.d.FormattingOffTotal) c.run.Streams[kTextStream].FormattingOn = ReadSwitchArgument(c.line);
+  if (!c.d.FormattingOffTotal)
+    c.run.Streams[OutputStream::kText].FormattingOn = ReadSwitchArgument(c.line);
 }
 
 void CmdBA(Cmd& c) {
-  c.run.Streams[kTextStream].FormattingOn = false;
+  c.run.Streams[OutputStream::kText].FormattingOn = false;
   if (UpperAscii(ReadTextArgument(c.line)) == "TOTAL" &&
-      c.run.Writer.Streams[kTextStream].Column == 0 &&
-      c.run.Pages.Streams[kTextStream].LinesOnPage <= 1 &&
-      c.run.Pages.Streams[kTextStream].PageCount <= 1)
+      c.run.Writer.Streams[OutputStream::kText].Column == 0 &&
+      c.run.Pages.Streams[OutputStream::kText].LinesOnPage <= 1 &&
+      c.run.Pages.Streams[OutputStream::kText].PageCount <= 1)
     c.d.FormattingOffTotal = true;
 }
 
 void CmdBE(Cmd& c) {
-  if (!c.d.FormattingOffTotal) c.run.Streams[kTextStream].FormattingOn = true;
+  if (!c.d.FormattingOffTotal) c.run.Streams[OutputStream::kText].FormattingOn = true;
 }
 
 void CmdRightMargin(Cmd& c) {
@@ -182,8 +183,8 @@ void CmdCP(Cmd& c) {
   int32_t n = 0;
   if (!ReadNumber(c.run, c.line, n)) return;
   // The lines do not fit when the page would be full with them, as the page engine finds.
-  const StreamPages& p = c.run.Pages.Streams[kTextStream];
-  if (IsPageFull(c.run.Pages, kTextStream, p.PagePosition + (n - 1) * p.LineHeights[0]))
+  const StreamPages& p = c.run.Pages.Streams[OutputStream::kText];
+  if (IsPageFull(c.run.Pages, OutputStream::kText, p.PagePosition + (n - 1) * p.LineHeights[0]))
     c.d.NewPageRequest = true;
 }
 
@@ -245,7 +246,8 @@ void CmdTabStep(Cmd& c) {
 // when the line cannot be found in the input as the decoded one.
 std::string IncludeNameAsWritten(const FormatRun& run, const std::string& decoded) {
   const ReaderState& r = run.Reader;
-  if (r.InputMode != 0 || run.Dot.MacroExpanding || r.InputPos == 0 || r.InputPos > r.Input.size())
+  if (r.InputMode != InputReading::kWordStar || run.Dot.MacroExpanding || r.InputPos == 0 ||
+      r.InputPos > r.Input.size())
     return {};
   const InputSource& in = r.Input;
   std::size_t end = r.InputPos - 1;  // the CR (or bare LF) that ended the line
@@ -296,13 +298,13 @@ void CmdNotes(Cmd& c, int form) {
   run.Dotline.Start(c.line);
   run.Dotline.Position = 3;
   NotesControlInput in;
-  in.TextLineWidth = run.Streams[kTextStream].RightMargin;
-  in.HyphenationZone = run.Streams[kTextStream].ZoneWidth;
+  in.TextLineWidth = run.Streams[OutputStream::kText].RightMargin;
+  in.HyphenationZone = run.Streams[OutputStream::kText].ZoneWidth;
   in.CurrentSlotFont = c.d.FontSlots[c.d.CurrentSlot];
   in.NormalFont = run.Settings.NormalFont;
   in.NotesFileName = run.Run.NotesName;
   NotesControl(form, run.Dotline, run.Writer, run.Notes, run.Pages, in, run.Messages);
-  LineStream& n = run.Streams[kNotesStream];
+  LineStream& n = run.Streams[OutputStream::kNotes];
   n.RightMargin = run.Notes.LineWidth;
   n.ZoneWidth = std::max(0, run.Notes.LineWidth - run.Notes.ZoneStart);
   if (run.Messages.AbortRequested.load()) run.Run.Stop = true;
@@ -455,7 +457,7 @@ void WriteIndexEntry(Cmd& c, bool turned) {
   // Behind entries of the text that still wait for their pages, so that the order stays.
   PendingIndexMark entry;
   entry.Resolved = true;
-  entry.Page = run.Pages.Streams[kTextStream].PageCount;
+  entry.Page = run.Pages.Streams[OutputStream::kText].PageCount;
   entry.FromDotLine = true;
   NoteSourceOffset(run, entry);
   entry.Number = ++c.d.LastIndexMark;
@@ -515,7 +517,7 @@ void PageGeometry(Cmd& c, int32_t LayoutValues::*field) {
   const std::int32_t before = layout.PageLimit;
   layout.*field = n;
   ComputePageLimit(layout);
-  const StreamPages& text = pages.Streams[kTextStream];
+  const StreamPages& text = pages.Streams[OutputStream::kText];
   if (text.LinesOnPage <= 1) {  // nothing placed on this page yet: all of it counts at once
     pages.PageLimit = layout.PageLimit;
     pages.NextPageLimit.reset();
@@ -545,13 +547,13 @@ void CmdPA(Cmd& c) {
     c.d.CopyLine = false;
     return;
   }
-  if (c.run.Pages.Streams[kTextStream].PagePosition > 0) c.d.NewPageRequest = true;
+  if (c.run.Pages.Streams[OutputStream::kText].PagePosition > 0) c.d.NewPageRequest = true;
 }
 
 void CmdPN(Cmd& c) {
   int32_t n = 0;
   if (!ReadNumber(c.run, c.line, n)) return;
-  if (!c.run.Dotline.NumberOmitted) c.run.Pages.Streams[kTextStream].PageCount = n;
+  if (!c.run.Dotline.NumberOmitted) c.run.Pages.Streams[OutputStream::kText].PageCount = n;
 }
 
 void CmdSaveRestoreFonts(Cmd& c) {
@@ -612,11 +614,11 @@ void CmdEPSwitch(Cmd& c) {
 
 // The printed file an index scan reads holds every character above 127 in its ESC pair,
 // whatever the document's ".WI" or ".IB" said: read plain, the pair would be taken apart.
-void SetInputMode(Cmd& c, int mode) {
+void SetInputMode(Cmd& c, InputReading mode) {
   if (!c.run.Run.PrintedPages) c.run.Reader.InputMode = mode;
 }
-void CmdWI(Cmd& c) { SetInputMode(c, 2); }
-void CmdIB(Cmd& c) { SetInputMode(c, 1); }
+void CmdWI(Cmd& c) { SetInputMode(c, InputReading::kWindows); }
+void CmdIB(Cmd& c) { SetInputMode(c, InputReading::kIbm); }
 void CmdSC(Cmd& c) { ReadCharArgument(c.line, c.run.Reader.ColumnChar); }
 void CmdPC(Cmd& c) { ReadCharArgument(c.line, c.run.Reader.ControlPrefix); }
 
@@ -645,7 +647,7 @@ void CmdBM(Cmd& c) {
     return;
   }
   const double height_inches = picture->height * width_inches / picture->width;
-  StreamPages& page = run.Pages.Streams[kTextStream];
+  StreamPages& page = run.Pages.Streams[OutputStream::kText];
   const int slot1 = page.LineHeights[1] > 0 ? page.LineHeights[1] : 8;
   const double lines = height_inches * 48.0 / slot1;
   if (!(lines < 1000)) {  // a picture taller than a long page is no picture for a page
@@ -663,7 +665,7 @@ void CmdBM(Cmd& c) {
   const int below = std::max({0, k - above, static_cast<int>(std::ceil(lines - lift))});
   const int room = above + below;
   if (page.PagePosition + (room - 1) * page.LineHeights[0] > run.Pages.PageLimit)
-    StartNewPage(run.Pages, kTextStream);
+    StartNewPage(run.Pages, OutputStream::kText);
   auto write_line = [&run](const std::string& text) {
     for (char ch : text) EmitChar(run, static_cast<uint8_t>(ch));
     EmitChar(run, kCarriageReturn);
@@ -748,10 +750,10 @@ std::string DotCommandWord(const std::string& line) {
 }
 }  // namespace
 
-int InputModeOfDotLine(const std::string& line, int mode) {
+InputReading InputModeOfDotLine(const std::string& line, InputReading mode) {
   const DotCommandRow* row = FindCommand(DotCommandWord(line));
-  if (row && row->handler == CmdWI) return 2;
-  if (row && row->handler == CmdIB) return 1;
+  if (row && row->handler == CmdWI) return InputReading::kWindows;
+  if (row && row->handler == CmdIB) return InputReading::kIbm;
   return mode;
 }
 

@@ -20,7 +20,7 @@ void HandleDotLine(FormatRun& run);
 // The dispatch on the command word of the dot line in run.dotline.
 void InterpretDotCommand(FormatRun& run, const std::string& line);
 // The reading (InputMode) after the dot line: what its ".WI" or ".IB" sets, else mode.
-int InputModeOfDotLine(const std::string& line, int mode);
+InputReading InputModeOfDotLine(const std::string& line, InputReading mode);
 
 // Conditions of ".IF": one word, "not" w, w and w, w or w.
 bool EvaluateCondition(FormatRun& run, const std::string& text);

@@ -69,7 +69,7 @@ void SelectFontSlot(FormatRun& run) {
     ReportInfo(run, MessageId::kNamedFontNotDefined, {name, fontName});
     ReportStandIn(run);
   }
-  if (run.CurrentStream == kTextStream) LoadFontWidthsFor(run, font);
+  if (run.CurrentStream == OutputStream::kText) LoadFontWidthsFor(run, font);
 }
 
 void ToggleSlotStyle(FormatRun& run, uint8_t control) {

@@ -109,10 +109,11 @@ void IncludeFile(FormatRun& run, const std::string& typed, const std::string& as
 
   if (upper.find(".WS") != std::string::npos || upper.find(".TXT") != std::string::npos ||
       upper.find(".SKT") != std::string::npos) {
-    run.Reader.InputMode = upper.find(".WS") != std::string::npos ? 0 : 2;
+    run.Reader.InputMode =
+        upper.find(".WS") != std::string::npos ? InputReading::kWordStar : InputReading::kWindows;
     FormatLineLoop(run, false);
   } else {
-    run.Reader.InputMode = 0;
+    run.Reader.InputMode = InputReading::kWordStar;
     ReaderState& r = run.Reader;
     while (!run.Run.Stop) {
       // Only a Ctrl-Z at the very end closes a file of another kind: one inside it is

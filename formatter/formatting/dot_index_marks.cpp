@@ -89,7 +89,7 @@ void EndIndexMark(FormatRun& run, bool turned) {
     s.index_mark_end[s.HeldLen] = mark.Number;
   } else {
     mark.Resolved = true;
-    mark.Page = run.Pages.Streams[kTextStream].PageCount;
+    mark.Page = run.Pages.Streams[OutputStream::kText].PageCount;
   }
   d.PendingIndexMarks.push_back(std::move(mark));
   WriteResolvedIndexMarks(run);
@@ -105,7 +105,7 @@ void EndOpenIndexMarks(FormatRun& run) {
 }
 
 void ResolveIndexMarks(FormatRun& run, uint32_t number) {
-  const int32_t page = run.Pages.Streams[kTextStream].PageCount;
+  const int32_t page = run.Pages.Streams[OutputStream::kText].PageCount;
   for (PendingIndexMark& m : run.Dot.PendingIndexMarks) {
     if (m.Number > number) break;  // numbered in the order of the queue
     if (m.Stream == run.CurrentStream && !m.Resolved) {
@@ -117,7 +117,7 @@ void ResolveIndexMarks(FormatRun& run, uint32_t number) {
 }
 
 void FlushIndexMarks(FormatRun& run) {
-  const int32_t page = run.Pages.Streams[kTextStream].PageCount;
+  const int32_t page = run.Pages.Streams[OutputStream::kText].PageCount;
   for (PendingIndexMark& m : run.Dot.PendingIndexMarks) {
     if (m.Resolved) continue;
     m.Resolved = true;

@@ -124,7 +124,7 @@ void HandleDotLine(FormatRun& run) {
     LineStream& s = run.Cur();
     ResetLineCounters(run);
     s.Line.Position = 0;
-    if (run.CurrentStream == kTextStream) {
+    if (run.CurrentStream == OutputStream::kText) {
       StartLine(run);
       if (!d.TemplateOutput) WriteLineIndent(run, 0);
     }

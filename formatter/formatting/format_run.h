@@ -41,7 +41,7 @@ inline constexpr int kMaxFontNumber = 208;
 // yet go to the next line, and so to the next page.
 struct PendingIndexMark {
   uint32_t Number = 0;
-  int Stream = 0;
+  OutputStream Stream = OutputStream::kNotes;
   bool Resolved = false;
   int32_t Page = 0;
   // The input offset where the mark ended (or of its dot line) and whether it was in the
@@ -144,6 +144,11 @@ struct LineStream {
   }
 };
 
+// How the reader takes the input's bytes (InputMode): as a WordStar document (eighth bits,
+// blocks and ESC pairs decoded), as plain text in code page 850 (".IB") or as plain text in
+// Windows characters (".WI", text files).
+enum class InputReading : std::uint8_t { kWordStar, kIbm, kWindows };
+
 // The WordStar / plain-text reader.
 struct ReaderState {
   InputSource Input;  // the input file, read as it is needed
@@ -166,13 +171,13 @@ struct ReaderState {
   uint8_t CodePage437Char = 0;
   // The run's own notes file: its soft spaces are the columns it wrote, not WordStar's fill.
   bool SoftSpacesAreColumns = false;
-  bool HavePushedByte = false;  // modes 1 and 2: byte read ahead after the prefix
+  bool HavePushedByte = false;  // plain text: byte read ahead after the prefix
   uint8_t PushedByte = 0;
 
-  int InputMode = 0;                      // 0 WordStar, 1 IBM, 2 Windows
+  InputReading InputMode = InputReading::kWordStar;
   uint8_t ColumnChar = 0;                 // ".SC"
   uint8_t ControlPrefix = 0;              // ".PC"
-  std::array<uint8_t, 256> InputTable{};  // mode 0 translation
+  std::array<uint8_t, 256> InputTable{};  // the WordStar reading's translation
 
   bool ParagraphStyle = false;  // a 0x1D paragraph-style block was passed
   uint8_t StyleLevel = 0;
@@ -297,7 +302,7 @@ struct RunState {
   int SavedHeadingLevel = 1;
   std::string StatusName;  // output name cut to 20 characters, for the status line
   // For runs without files (fuzzing, benchmarks): the input bytes instead of the input file,
-  // and the formatted file kept in memory (run.writer.Streams[kTextStream].File.Memory()).
+  // and the formatted file kept in memory (run.writer.Streams[OutputStream::kText].File.Memory()).
   bool InputFromMemory = false;
   std::string InputBytes;
   bool OutputInMemory = false;
@@ -335,8 +340,8 @@ struct FormatRun {
   RunState Run;
   ReaderState Reader;
   DotState Dot;
-  std::array<LineStream, 2> Streams;
-  int CurrentStream = kTextStream;
+  PerStream<LineStream> Streams;
+  OutputStream CurrentStream = OutputStream::kText;
 
   LineStream& Cur() { return Streams[CurrentStream]; }
 

@@ -302,7 +302,7 @@ void FormattedWriter::PutOutputChar(std::uint8_t c) { PutChar(c, false); }
 // Most text is printable ASCII bound for the file as it is: written as WriteOutputChar and
 // WriteRawChar would write it, without going through their cases. A "." may need a mark.
 bool FormattedWriter::PlainTextRoad() const {
-  return !Frame.On && !(CurrentStream == kTextStream && LineBuffer.Active) &&
+  return !Frame.On && !(CurrentStream == OutputStream::kText && LineBuffer.Active) &&
          !(Messages && Messages->IndexScanRun);
 }
 
@@ -315,7 +315,7 @@ inline void FormattedWriter::PutPlainTextChar(std::uint8_t c) {
   s.Column += Classes.WidthTable[c];
   s.AtLineStart = false;
   s.File.Put(Classes.OutputTable[c]);
-  if (CurrentStream == kTextStream) LastChar = c;
+  if (CurrentStream == OutputStream::kText) LastChar = c;
 }
 
 void FormattedWriter::PutTextChar(std::uint8_t c) {
@@ -341,7 +341,7 @@ void FormattedWriter::PutTextChars(const std::uint8_t* text, int n) {
       WriterStream& s = Current();
       s.Column += width;
       s.AtLineStart = false;
-      if (CurrentStream == kTextStream) LastChar = text[i - 1];
+      if (CurrentStream == OutputStream::kText) LastChar = text[i - 1];
       s.File.Write(std::string_view(out, count));
       continue;
     }
@@ -351,7 +351,7 @@ void FormattedWriter::PutTextChars(const std::uint8_t* text, int n) {
 
 void FormattedWriter::PutChar(std::uint8_t c, bool text) {
   if (Messages && Messages->IndexScanRun) return;
-  if (!(Frame.On && CurrentStream == kTextStream)) {
+  if (!(Frame.On && CurrentStream == OutputStream::kText)) {
     WriteOutputChar(c, text);
     return;
   }
@@ -376,7 +376,7 @@ void FormattedWriter::WriteOutputLine(std::string_view text) {
 
 void FormattedWriter::WriteOutputChar(std::uint8_t c, bool text) {
   WriterStream& s = Current();
-  const bool textStream = CurrentStream == kTextStream;
+  const bool textStream = CurrentStream == OutputStream::kText;
   const bool buffering = textStream && LineBuffer.Active;
   if (c >= 32) {
     s.Column += Classes.WidthTable[c];
@@ -483,7 +483,7 @@ void FormattedWriter::WriteRawChar(std::uint8_t c) {
 void FormattedWriter::PutCodePage437Char(std::uint8_t c) {
   if (Messages && Messages->IndexScanRun) return;
   WriterStream& s = Current();
-  const bool textStream = CurrentStream == kTextStream;
+  const bool textStream = CurrentStream == OutputStream::kText;
   if (Frame.On && textStream && Classes.WidthTable[c] == 1) ++Frame.Column;
   s.Column += Classes.WidthTable[c];
   if (textStream && LineBuffer.Active) {
@@ -581,7 +581,7 @@ void NotesControl(int form, DotLineReader& dot, FormattedWriter& writer, NotesSt
 
   bool cwGiven = false;
   if (form == 1) {
-    StreamPages& notesPages = pages.Streams[kNotesStream];
+    StreamPages& notesPages = pages.Streams[OutputStream::kNotes];
     for (int pass = 0; pass < 4; ++pass) {
       const std::uint8_t first = Upper(dot.CurrentChar());
       if (In(first, {'C', 'E', 'H', 'L', 'S'})) {
@@ -619,7 +619,7 @@ void NotesControl(int form, DotLineReader& dot, FormattedWriter& writer, NotesSt
   notes.ZoneStart = notes.LineWidth - input.HyphenationZone;
 
   if (!messages.IndexScanRun) {
-    OutputFile& file = writer.Streams[kNotesStream].File;
+    OutputFile& file = writer.Streams[OutputStream::kNotes].File;
     // A second notes command in the same file keeps the notes written so far; only its
     // settings lines are added.
     if (!(notes.InUse && file.IsOpen())) {

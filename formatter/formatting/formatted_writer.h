@@ -13,6 +13,7 @@
 #include "formatter/common/bilingual_texts.h"
 #include "formatter/common/font_numbers.h"
 #include "formatter/common/formatted_file.h"
+#include "formatter/common/output_streams.h"
 #include "platform/files.h"
 
 namespace tavrel {
@@ -192,8 +193,8 @@ class FormattedWriter {
   WriterStream& Current() { return Streams[CurrentStream]; }
 
   CharacterClasses Classes;
-  WriterStream Streams[2];
-  std::uint8_t CurrentStream = 1;
+  PerStream<WriterStream> Streams;
+  OutputStream CurrentStream = OutputStream::kText;
   FrameState Frame;
   NoteLineBuffer LineBuffer;
   std::uint8_t ParagraphCounting = 1;

@@ -138,13 +138,15 @@ void DeriveOutputNames(FormatRun& run) {
   rs.InputName = backup;
 }
 
-int InputModeOfName(const std::string& name) {
+InputReading InputModeOfName(const std::string& name) {
   const std::string upper = Upper(name);
-  return upper.find(".TXT") != std::string::npos || upper.find(".SKT") != std::string::npos ? 2 : 0;
+  return upper.find(".TXT") != std::string::npos || upper.find(".SKT") != std::string::npos
+             ? InputReading::kWindows
+             : InputReading::kWordStar;
 }
 
-int DocumentInputMode(const std::string& name, std::string_view start) {
-  const int mode = InputModeOfName(name);
+InputReading DocumentInputMode(const std::string& name, std::string_view start) {
+  const InputReading mode = InputModeOfName(name);
   const std::string_view first = start.substr(0, start.find_first_of("\r\n"));
   return first.starts_with('.') ? InputModeOfDotLine(std::string(first), mode) : mode;
 }
@@ -160,7 +162,7 @@ void ResetFileState(FormatRun& run) {
   run.Notes = NotesState{};
 
   const std::array<uint8_t, 256> input_table = run.Writer.Classes.InputTable;
-  const int mode = run.Reader.InputMode;
+  const InputReading mode = run.Reader.InputMode;
   run.Reader = ReaderState{};
   run.Reader.InputTable = input_table;
   run.Reader.InputTable[kSoftLineEndByte] = kSoftLineEnd;
@@ -185,15 +187,15 @@ void ResetFileState(FormatRun& run) {
 
   for (LineStream& s : run.Streams) s = LineStream{};
   const TPageTemplate& t = st.PageTemplates[st.PageTemplateIndex < 10 ? st.PageTemplateIndex : 0];
-  LineStream& text = run.Streams[kTextStream];
+  LineStream& text = run.Streams[OutputStream::kText];
   text.RightMargin = (t.RM + d.Gutter) * cu;
   text.ZoneWidth = ZoneColumns(t.RM) * cu;
-  LineStream& notes = run.Streams[kNotesStream];
+  LineStream& notes = run.Streams[OutputStream::kNotes];
   notes.RightMargin = text.RightMargin;
   notes.ZoneWidth = text.ZoneWidth;
 
-  run.CurrentStream = kTextStream;
-  run.Writer.CurrentStream = kTextStream;
+  run.CurrentStream = OutputStream::kText;
+  run.Writer.CurrentStream = OutputStream::kText;
   run.Run.LastWritten = kLineFeed;
 }
 
@@ -214,7 +216,7 @@ void FormatOneFile(FormatRun& run) {
   run.Dot.AlternateFont = st.AlternateFont;
   run.Dot.Macros.clear();
 
-  run.Messages.Notifier()->Send(MN_FORMAT_PAGE, run.Pages.Streams[kTextStream].PageCount);
+  run.Messages.Notifier()->Send(MN_FORMAT_PAGE, run.Pages.Streams[OutputStream::kText].PageCount);
 
   platform::FileError error = platform::FileError::none;
   bool read_ok = true;
@@ -248,7 +250,7 @@ void FormatOneFile(FormatRun& run) {
     // Only a file formatted into its own name is replaced on purpose (its backup is the input).
     if (!rs.InputFromMemory && OutputIsInput(rs.InputName, rs.OutputName))
       run.Reader.Input.ReadAll();
-    WriterStream& out = run.Writer.Streams[kTextStream];
+    WriterStream& out = run.Writer.Streams[OutputStream::kText];
     out.File.Create(rs.OutputName);
     if (!run.Messages.CheckOutputMade(1, rs.OutputName, out.File.CreateError(),
                                       out.File.ErrorCode(), out.File.CreateCause())) {
@@ -260,7 +262,7 @@ void FormatOneFile(FormatRun& run) {
     if (!rs.InputFromMemory)
       if (const auto date = GetFileDate(rs.InputName)) out.File.SetDateOnClose(*date);
   } else {
-    run.Writer.Streams[kTextStream].File.OpenInMemory();
+    run.Writer.Streams[OutputStream::kText].File.OpenInMemory();
   }
 
   if (!rs.ContentsMode) WriteFormattedFileHeader(run);
@@ -280,8 +282,8 @@ void FormatOneFile(FormatRun& run) {
       ReportError(run, MessageId::kWriteError, {e.what()});
     rs.Stop = true;
     // Nothing of a failed run replaces the old files, and nothing here may throw again.
-    run.Writer.Streams[kTextStream].File.Abandon();
-    run.Writer.Streams[kNotesStream].File.Abandon();
+    run.Writer.Streams[OutputStream::kText].File.Abandon();
+    run.Writer.Streams[OutputStream::kNotes].File.Abandon();
     run.IndexVolumes.AbandonAll();
   }
 
@@ -322,16 +324,16 @@ void WriteFormattedFileHeader(FormatRun& run) {
   const TPageTemplate& t = st.PageTemplates[st.PageTemplateIndex < 10 ? st.PageTemplateIndex : 0];
   const int cu = run.Run.ColumnUnit;
   const std::string rm =
-      ".RM" + std::to_string(cu > 0 ? run.Streams[kTextStream].RightMargin / cu : 0);
+      ".RM" + std::to_string(cu > 0 ? run.Streams[OutputStream::kText].RightMargin / cu : 0);
   if (!st.SettingsIntoHeader) {
-    run.Writer.Streams[kTextStream].File.Write(rm + "\r\n");
+    run.Writer.Streams[OutputStream::kText].File.Write(rm + "\r\n");
     return;
   }
   WriteLine(run, LanguageText(run, MessageId::kHeaderSettingsStart));
   WriteLine(run, ".LH " + std::to_string(st.DefaultLH));
   WriteLine(run, LanguageText(run, MessageId::kHeaderPageLayout, {t.Name.Str()}));
   WriteLine(run, ".PO " + std::to_string(t.PO));
-  run.Writer.Streams[kTextStream].File.Write(rm + "\r\n");
+  run.Writer.Streams[OutputStream::kText].File.Write(rm + "\r\n");
   WriteLine(run, ".PL " + std::to_string(t.PL));
   WriteLine(run, ".MT " + std::to_string(t.MT));
   WriteLine(run, ".MB " + std::to_string(t.MB));
@@ -368,7 +370,7 @@ void WriteUsedFontList(FormatRun& run) {
 void FormatLineLoop(FormatRun& run, bool top_level) {
   ReaderState& r = run.Reader;
   if (run.Settings.DefaultLH != 8 && top_level) {
-    StreamPages& text = run.Pages.Streams[kTextStream];
+    StreamPages& text = run.Pages.Streams[OutputStream::kText];
     for (int slot = 0; slot < 3; ++slot) {
       text.LineHeights[slot] = run.Settings.DefaultLH ? run.Settings.DefaultLH : 8;
       run.Dot.TypedHeights[slot] = run.Settings.DefaultLH;
@@ -405,12 +407,12 @@ void FormatLineLoop(FormatRun& run, bool top_level) {
 
 void FinishNotesStream(FormatRun& run) {
   if (!run.Notes.InUse) return;
-  const int saved = run.CurrentStream;
+  const OutputStream saved = run.CurrentStream;
   SelectNotesStream(run);
-  if (run.Cur().HeldLen > 0) ForceLineBreak(run, kNotesStream, false);
+  if (run.Cur().HeldLen > 0) ForceLineBreak(run, OutputStream::kNotes, false);
   FlushPendingLine(run);
-  if (saved == kTextStream) SelectTextStream(run);
-  OutputFile& f = run.Writer.Streams[kNotesStream].File;
+  if (saved == OutputStream::kText) SelectTextStream(run);
+  OutputFile& f = run.Writer.Streams[OutputStream::kNotes].File;
   if (f.IsOpen()) {
     f.Put(kEndOfFileMark);
     f.Close();
@@ -423,14 +425,15 @@ void FinishFormattingRun(FormatRun& run) {
   if (run.Reader.CollectingDot) HandleDotLine(run);
   SelectTextStream(run);
   EndOpenIndexMarks(run);  // the document's last word, with no line end after it
-  if (run.Cur().HeldLen > 0) ForceLineBreak(run, kTextStream, false);
+  if (run.Cur().HeldLen > 0) ForceLineBreak(run, OutputStream::kText, false);
   FlushPendingLine(run);
-  run.Pages.Streams[kTextStream].LastLineOpen = !run.Writer.Streams[kTextStream].AtLineStart;
+  run.Pages.Streams[OutputStream::kText].LastLineOpen =
+      !run.Writer.Streams[OutputStream::kText].AtLineStart;
   FlushIndexMarks(run);
   run.IndexVolumes.CloseAll();
   WriteUsedFontList(run);
   run.Reader.InputOpen = false;
-  OutputFile& f = run.Writer.Streams[kTextStream].File;
+  OutputFile& f = run.Writer.Streams[OutputStream::kText].File;
   if (!run.Run.IndexScan && f.IsOpen()) f.Put(kEndOfFileMark);
   if (!run.Run.OutputInMemory) f.Close();
   run.Run.SavedHeadingNumbers = run.Dot.HeadingNumbers;

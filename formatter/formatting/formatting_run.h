@@ -2,12 +2,14 @@
 // commands) into the formatted file and its companions (".fun" notes, index volumes).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace tavrel {
 
 struct FormatRun;
+enum class InputReading : std::uint8_t;  // format_run.h
 
 // Formats one file (a one-node job list).
 void FormatFile(FormatRun& run, const std::string& file_name);
@@ -28,9 +30,9 @@ void FormatLineLoop(FormatRun& run, bool top_level);
 void FinishNotesStream(FormatRun& run);
 // The per-file reset of the run's state.
 void ResetFileState(FormatRun& run);
-// How a document is read from its start (InputMode: 0 WordStar, 1 IBM, 2 Windows): by its
-// name, then by a ".WI" or ".IB" on its first line (start: its first bytes, or all of it).
-int InputModeOfName(const std::string& name);
-int DocumentInputMode(const std::string& name, std::string_view start);
+// How a document is read from its start (its InputMode): by its name, then by a ".WI" or ".IB"
+// on its first line (start: its first bytes, or all of it).
+InputReading InputModeOfName(const std::string& name);
+InputReading DocumentInputMode(const std::string& name, std::string_view start);
 
 }  // namespace tavrel

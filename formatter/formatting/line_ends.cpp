@@ -15,7 +15,7 @@ void HardLineEnd(FormatRun& run) {
   EndOpenIndexMarks(run);
 
   if (!run.Dot.TemplateOutput && !run.Dot.MacroExpanding) {
-    if (run.CurrentStream == kTextStream) {
+    if (run.CurrentStream == OutputStream::kText) {
       // The LF of the CR LF pair; a file with CR-only line ends keeps its next character.
       const uint8_t next = NextSourceChar(run);
       if (next != kLineFeed && !run.Reader.EofRead) PushBack(run, next);
@@ -28,7 +28,7 @@ void HardLineEnd(FormatRun& run) {
   s.ZoneOn = true;
 
   // The heading's text is in the text stream: the line end of a note inside it is the note's.
-  if (run.Dot.HeadingPending && run.CurrentStream == kTextStream) {
+  if (run.Dot.HeadingPending && run.CurrentStream == OutputStream::kText) {
     run.Dot.HeadingPending = false;
     run.Dot.TemplateOutput = true;
     FeedHeadingTemplatePart(run, 2);
@@ -46,7 +46,7 @@ void HardLineEnd(FormatRun& run) {
     if (s.PendingCount == 0 || s.HeldLen == s.PendingPos) {
       // The line overflows, but not yet by enough to break it: word breaking writes this
       // line end later, after the character it follows.
-      if (run.CurrentStream == kTextStream) StartLine(run);
+      if (run.CurrentStream == OutputStream::kText) StartLine(run);
       s.PendingPos = s.HeldLen;
       ++s.PendingCount;
       return;
@@ -58,7 +58,7 @@ void HardLineEnd(FormatRun& run) {
   }
 
   if (s.HeldLen > 0) WriteHeldAsIs(run);
-  if (run.CurrentStream == kTextStream) StartLine(run);
+  if (run.CurrentStream == OutputStream::kText) StartLine(run);
   const bool empty_line = run.Run.LastWritten == kLineFeed;
   EmitChar(run, kCarriageReturn);
   EmitChar(run, kLineFeed);
@@ -74,7 +74,7 @@ void CloseLine(FormatRun& run) {
   s.NoBreak = false;
   ResetLineCounters(run);
   s.Line.Position = 0;  // also when no indentation is written (template text)
-  if (run.CurrentStream == kTextStream) {
+  if (run.CurrentStream == OutputStream::kText) {
     run.Dot.ParagraphStart = true;
     if (!run.Dot.TemplateOutput) WriteLineIndent(run, 0);
   } else if (run.Reader.IndentNextNoteLine) {
@@ -88,7 +88,7 @@ void WriteLineIndent(FormatRun& run, int slot) {
   ResetLineCounters(run);
   const int cw = slot == 0 ? s.ColWidth : s.PrevColWidth;
   int32_t indent = 0;
-  if (run.CurrentStream == kTextStream) {
+  if (run.CurrentStream == OutputStream::kText) {
     DotState& d = run.Dot;
     const uint8_t first = PeekNextChar(run);
     // A dot line takes no room: the paragraph start carries over to the line after it.
@@ -121,9 +121,9 @@ void WriteLineIndent(FormatRun& run, int slot) {
   }
 }
 
-void ForceLineBreak(FormatRun& run, int stream, bool table_error) {
+void ForceLineBreak(FormatRun& run, OutputStream stream, bool table_error) {
   if (!run.Dot.ConditionalOutput) return;
-  const int saved = run.CurrentStream;
+  const OutputStream saved = run.CurrentStream;
   run.CurrentStream = stream;
   LineStream& s = run.Cur();
   // A break holds the end of its text again on the new line; that is forced out in turn, so
@@ -158,7 +158,7 @@ void FlushPendingLine(FormatRun& run) {
       if (s.HeldLen > 0) WriteHeldAsIs(run);
     }
   }
-  if (run.CurrentStream == kTextStream) FlushBufferedOutputLine(run);
+  if (run.CurrentStream == OutputStream::kText) FlushBufferedOutputLine(run);
 }
 
 void WriteHeldAsIs(FormatRun& run) {
@@ -180,14 +180,14 @@ void WriteHeldAsIs(FormatRun& run) {
 // ---- line services ----
 
 void EmitChar(FormatRun& run, uint8_t c) {
-  run.Writer.CurrentStream = static_cast<uint8_t>(run.CurrentStream);
+  run.Writer.CurrentStream = run.CurrentStream;
   run.Writer.PutOutputChar(c);
   run.Run.LastWritten = c;
   if (c == ' ' || c == kCarriageReturn) run.Cur().WrittenTailLen = 0;
 }
 
 void EmitTextChar(FormatRun& run, uint8_t c) {
-  run.Writer.CurrentStream = static_cast<uint8_t>(run.CurrentStream);
+  run.Writer.CurrentStream = run.CurrentStream;
   run.Writer.PutTextChar(c);
   run.Run.LastWritten = c;
   run.Cur().NoteWritten(&c, 1);
@@ -201,7 +201,7 @@ void EmitCodePage437Char(FormatRun& run, uint8_t c) {
     ForceLineBreak(run, run.CurrentStream, false);
     if (s.HeldLen > 0) WriteHeldAsIs(run);
   }
-  run.Writer.CurrentStream = static_cast<uint8_t>(run.CurrentStream);
+  run.Writer.CurrentStream = run.CurrentStream;
   run.Writer.PutCodePage437Char(c);
   run.Run.LastWritten = c;
   s.NoteWritten(&c, 1);
@@ -215,7 +215,7 @@ void EmitKeptSoftLineEnd(FormatRun& run) {
 }
 
 void EmitHeldText(FormatRun& run, const uint8_t* text, int n) {
-  run.Writer.CurrentStream = static_cast<uint8_t>(run.CurrentStream);
+  run.Writer.CurrentStream = run.CurrentStream;
   run.Writer.PutTextChars(text, n);
   run.Run.LastWritten = text[n - 1];
   run.Cur().NoteWritten(text, n);
@@ -282,9 +282,9 @@ void FlushBufferedOutputLine(FormatRun& run) {
   // An empty buffer has no line to start: writing its fill would leave a stray line.
   const NoteLineBuffer& b = run.Writer.LineBuffer;
   if (b.Chars.empty() && b.Prefix.empty()) return;
-  run.Writer.CurrentStream = kTextStream;
+  run.Writer.CurrentStream = OutputStream::kText;
   run.Writer.FlushBufferedLine();
-  run.Writer.CurrentStream = static_cast<uint8_t>(run.CurrentStream);
+  run.Writer.CurrentStream = run.CurrentStream;
 }
 
 int NoteMarkColumns(const FormatRun& run) { return NoteMarkWidth(run.Settings); }

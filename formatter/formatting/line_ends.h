@@ -17,7 +17,7 @@ void CloseLine(FormatRun& run);
 // Writes the indentation of a new line; slot 1 after a break that carries held line ends.
 void WriteLineIndent(FormatRun& run, int slot);
 // Forces the held text of a stream out through word breaking.
-void ForceLineBreak(FormatRun& run, int stream, bool table_error);
+void ForceLineBreak(FormatRun& run, OutputStream stream, bool table_error);
 // Writes what the current stream still holds at its end.
 void FlushPendingLine(FormatRun& run);
 // Writes the held text of the current stream as it is (the line fits) and empties it.

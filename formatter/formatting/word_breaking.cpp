@@ -83,7 +83,7 @@ void WritePendingLineEnds(FormatRun& run, int count, uint32_t soft) {
       EmitChar(run, kLineFeed);
     }
     AdvanceLineBy(run, 0);
-    if (run.CurrentStream == kTextStream) {
+    if (run.CurrentStream == OutputStream::kText) {
       run.Dot.ParagraphStart = true;
       WriteLineIndent(run, 0);
     } else {
@@ -228,7 +228,7 @@ namespace {
   if (EndsHeldInFrontOfZone(s, c)) WriteHeldAsIs(run);
   if (c == ' ') {
     ++s.BlankRun;
-    if (run.CurrentStream == kTextStream && s.BlankRun >= 4) {
+    if (run.CurrentStream == OutputStream::kText && s.BlankRun >= 4) {
       s.BlankRun = 0;
       // Columns typed with blanks: the rest of this line is a table, not running text.
       if (s.Line.Position > s.RightMargin / 3) s.ZoneOn = false;
@@ -279,7 +279,7 @@ void BreakWord(FormatRun& run, bool table_error) {
     AdvanceLineBy(run, 0);
     ResetLineCounters(run);
     s.Line.Position = 0;
-    if (pending > 0 && run.CurrentStream == kTextStream) {
+    if (pending > 0 && run.CurrentStream == OutputStream::kText) {
       run.Dot.ParagraphStart = true;
       WriteLineIndent(run, 0);
     }

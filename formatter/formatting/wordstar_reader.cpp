@@ -90,7 +90,7 @@ inline uint8_t DecodedByte(FormatRun& run, uint8_t b) {
   return c;
 }
 
-uint8_t DecodeModeZero(FormatRun& run) {
+uint8_t DecodeWordStarInFull(FormatRun& run) {
   ReaderState& r = run.Reader;
   uint8_t b = 0;
   if (QueueEmpty(r)) {
@@ -134,7 +134,7 @@ bool SoftSpaceInText(uint8_t last) {
 }
 
 // Nearly every byte of a document is neither a block, an escape pair nor the end: those get
-// DecodeModeZero's answer here, without going through its cases.
+// DecodeWordStarInFull's answer here, without going through its cases.
 inline uint8_t DecodeWordStar(FormatRun& run) {
   ReaderState& r = run.Reader;
   const int b = QueueEmpty(r) ? r.Input.Peek(r.InputPos) : -1;
@@ -149,7 +149,7 @@ inline uint8_t DecodeWordStar(FormatRun& run) {
     return ' ';
   }
   if (b < 0 || b == kEndOfInput || b == kTagMark || (b & 0x7F) == kEscape)
-    return DecodeModeZero(run);
+    return DecodeWordStarInFull(run);
   r.QueueCount = 0;
   r.QueueRead = 1;
   r.EofRead = false;
@@ -223,7 +223,7 @@ uint8_t DecodePlain(FormatRun& run) {
       r.EofRead = false;
     }
   }
-  if (r.InputMode == 2) return FromWindowsText(r, b);
+  if (r.InputMode == InputReading::kWindows) return FromWindowsText(r, b);
   if (b == kSectionSign437) return kSectionChar;
   return b;
 }
@@ -258,9 +258,9 @@ void CollectMarginNote(FormatRun& run) {
   r.MarginCollectAllowed = true;
 }
 
-void SetCurrentStream(FormatRun& run, int stream) {
+void SetCurrentStream(FormatRun& run, OutputStream stream) {
   run.CurrentStream = stream;
-  run.Writer.CurrentStream = static_cast<uint8_t>(stream);
+  run.Writer.CurrentStream = stream;
 }
 
 bool AtLineStart(const FormatRun& run) {
@@ -328,7 +328,7 @@ uint8_t ReadInputChar(FormatRun& run) {
     r.EofRead = false;
     c = kLineFeed;
   } else {
-    c = r.InputMode == 0 ? DecodeWordStar(run) : DecodePlain(run);
+    c = r.InputMode == InputReading::kWordStar ? DecodeWordStar(run) : DecodePlain(run);
     if (r.EofRead) {
       r.Current = c;
       return c;
@@ -353,7 +353,7 @@ uint8_t NextSourceCharWithNotes(FormatRun& run) {
     uint8_t c = ReadInputChar(run);
     if (r.EofRead) return c;
     if (run.Notes.InUse && IsNoteMarker(run, c) && !run.Run.Stop) {
-      const bool in_notes = run.CurrentStream == kNotesStream;
+      const bool in_notes = run.CurrentStream == OutputStream::kNotes;
       if (c == run.Settings.NoteReturnChar && c != run.Notes.BeginMarker &&
           c != run.Notes.EndMarker) {
         // Only a note has lines of its own to end: in the text (the closing guillemet of
@@ -415,7 +415,7 @@ void StartLine(FormatRun& run) {
   // Template text and macro bodies are fed, not read: no source line starts inside them,
   // and a line whose first character waits already has been started.
   if (run.Dot.TemplateOutput || run.Dot.MacroExpanding || run.Reader.Pushed) return;
-  LineStream& s = run.Streams[kTextStream];
+  LineStream& s = run.Streams[OutputStream::kText];
   if (s.PendingCount == 0) {
     s.PrevStartPos = s.TypedIndentPos;
     s.PrevColWidth = s.ColWidth;
@@ -482,10 +482,11 @@ void DispatchCharacter(FormatRun& run) {
     case kCarriageReturn: {
       if (r.CollectingDot) {
         HandleDotLine(run);
-      } else if (run.CurrentStream == kTextStream || !r.NoteLineEnded) {
-        if (run.CurrentStream == kNotesStream) r.NoteLineEnded = true;
+      } else if (run.CurrentStream == OutputStream::kText || !r.NoteLineEnded) {
+        if (run.CurrentStream == OutputStream::kNotes) r.NoteLineEnded = true;
         HardLineEnd(run);
-        if (run.CurrentStream == kTextStream && d.ConditionalOutput) EndOpenStyleToggles(run);
+        if (run.CurrentStream == OutputStream::kText && d.ConditionalOutput)
+          EndOpenStyleToggles(run);
       } else {
         // A line end typed inside a note runs on: the note is broken by word breaking.
         const uint8_t next = NextSourceChar(run);
@@ -495,7 +496,7 @@ void DispatchCharacter(FormatRun& run) {
           DispatchCharacter(run);
         }
       }
-      if (run.CurrentStream == kTextStream && r.HyphenationCancelled) {
+      if (run.CurrentStream == OutputStream::kText && r.HyphenationCancelled) {
         r.HyphenationCancelled = false;
         AbortFormatting(run, 100);
       }
@@ -593,9 +594,9 @@ constexpr std::array<bool, 256> kPlainText = [] {
 // text character to word assembly with nothing else to do.
 inline bool PlainTextRoad(const FormatRun& run) {
   const ReaderState& r = run.Reader;
-  return !r.Pushed && !r.PendingLf && r.InputMode == 0 && QueueEmpty(r) && !r.CollectingDot &&
-         !r.ParagraphStyle && !r.MarginNotesOn && !run.Notes.InUse && run.Dot.ConditionalOutput &&
-         !(run.IndexVolumes.Open && run.IndexVolumes.Count != 0) &&
+  return !r.Pushed && !r.PendingLf && r.InputMode == InputReading::kWordStar && QueueEmpty(r) &&
+         !r.CollectingDot && !r.ParagraphStyle && !r.MarginNotesOn && !run.Notes.InUse &&
+         run.Dot.ConditionalOutput && !(run.IndexVolumes.Open && run.IndexVolumes.Count != 0) &&
          run.Streams[run.CurrentStream].FormattingOn;
 }
 
@@ -666,14 +667,14 @@ void FeedText(FormatRun& run, const std::string& text) {
 }
 
 void SelectNotesStream(FormatRun& run) {
-  SetCurrentStream(run, kNotesStream);
+  SetCurrentStream(run, OutputStream::kNotes);
   LoadFontWidthsFor(run, run.Notes.Font ? run.Notes.Font : run.Dot.FontSlots[0]);
-  LineStream& s = run.Streams[kNotesStream];
+  LineStream& s = run.Streams[OutputStream::kNotes];
   s.ColWidth = s.PrevColWidth = run.Dot.ColumnWidth;
 }
 
 void SelectTextStream(FormatRun& run) {
-  SetCurrentStream(run, kTextStream);
+  SetCurrentStream(run, OutputStream::kText);
   LoadFontWidthsFor(run, run.Dot.FontSlots[run.Dot.CurrentSlot]);
 }
 

@@ -241,10 +241,10 @@ void RuleHyphenator::AskThrough(FormatRun& run) {
   state_.ask = [r](const std::string& text) {
     MessageBoxes* boxes = r->Messages.Boxes();
     if (!boxes) return HyphenationAnswer::kNo;
-    const int answer =
+    const BoxAnswer answer =
         boxes->AskMessageBox(ToDisplayText(text), kBoxConfirmation, BoxButtons::YesNoCancel);
-    if (answer == kAnswerYes) return HyphenationAnswer::kYes;
-    if (answer == kAnswerCancel) return HyphenationAnswer::kCancel;
+    if (answer == BoxAnswer::kYes) return HyphenationAnswer::kYes;
+    if (answer == BoxAnswer::kCancel) return HyphenationAnswer::kCancel;
     return HyphenationAnswer::kNo;
   };
 }

@@ -32,7 +32,6 @@ class LearnedHyphenationList {
  public:
   explicit LearnedHyphenationList(std::string tag) : tag_(std::move(tag)) {}
 
-  const std::string& Tag() const { return tag_; }
   // "<directory>/<tag>LERN.DTA".
   std::string FileName(const std::string& directory) const;
 

@@ -922,10 +922,6 @@ std::vector<PrintedLinePage> PrintedLinePages(const PageEngineContext& setup,
   return pages;
 }
 
-void FreeFormattedFileBuffers(FormattedFileCache& cache) {
-  for (auto& slot : cache.Slots) slot = FormattedFileCache::Slot{};
-}
-
 bool FormattedFileDateChanged(const FormattedFileCache& cache, const std::string& fileName) {
   const std::optional<std::int64_t> date = GetFileDate(fileName);
   for (const auto& slot : cache.Slots)

@@ -24,7 +24,6 @@ void RenderFormattedData(PageEngineContext& ctx, const std::string& fileName,
 // settings and fonts of `setup`; nothing is drawn. Empty when the file cannot be read.
 std::vector<PrintedLinePage> PrintedLinePages(const PageEngineContext& setup,
                                               const std::string& fileName);
-void FreeFormattedFileBuffers(FormattedFileCache& cache);
 // True when the file's date differs from the date kept in either cache slot for it.
 bool FormattedFileDateChanged(const FormattedFileCache& cache, const std::string& fileName);
 

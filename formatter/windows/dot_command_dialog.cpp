@@ -620,7 +620,8 @@ void DotCommandDialog::AcceptChosenFile(const std::string& path) {
       Pick("Wollen Sie das Verzeichnis ", "Do you want to add the directory ") + directory +
       Pick(" in die Liste der Verzeichnisse aufnehmen, wo Dateien gesucht werden?",
            " to the list of directories where files are located in?");
-  if (!Boxes || Boxes->AskMessageBox(question, kBoxConfirmation, BoxButtons::YesNo) != kAnswerYes) {
+  if (!Boxes ||
+      Boxes->AskMessageBox(question, kBoxConfirmation, BoxButtons::YesNo) != BoxAnswer::kYes) {
     Edit1->setText(CaptionText(path));
     return;
   }

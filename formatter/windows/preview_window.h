@@ -124,7 +124,6 @@ class PreviewForm : public QMainWindow, public PreviewWindow {
   std::string HintText() const;
   // The caption: the hint, when there is one, set apart from the engine's page text.
   QString CaptionWithHint() const;
-  int TickCounter() const { return ticks_; }
   bool AutoPaging() const { return autoPaging_; }
   // Help topic 21.
   std::function<void(int topic)> ShowHelp;

@@ -33,13 +33,13 @@ QMessageBox::Icon icon_of(BoxIcon icon) {
 
 struct ButtonRow {
   QMessageBox::StandardButton button;
-  int answer;
+  BoxAnswer answer;
 };
 constexpr ButtonRow kButtons[] = {
-    {QMessageBox::Ok, kBoxOk},
-    {QMessageBox::Cancel, kBoxCancel},
-    {QMessageBox::Yes, kBoxYes},
-    {QMessageBox::No, kBoxNo},
+    {QMessageBox::Ok, BoxAnswer::ok},
+    {QMessageBox::Cancel, BoxAnswer::cancel},
+    {QMessageBox::Yes, BoxAnswer::yes},
+    {QMessageBox::No, BoxAnswer::no},
 };
 
 QMessageBox::StandardButtons buttons_of(BoxChoice choice) {
@@ -56,9 +56,9 @@ QMessageBox::StandardButtons buttons_of(BoxChoice choice) {
   return QMessageBox::Ok;
 }
 
-int closed_answer(BoxChoice choice) {
-  if (choice == BoxChoice::ok) return kBoxOk;
-  return choice == BoxChoice::yes_no ? kBoxNo : kBoxCancel;
+BoxAnswer closed_answer(BoxChoice choice) {
+  if (choice == BoxChoice::ok) return BoxAnswer::ok;
+  return choice == BoxChoice::yes_no ? BoxAnswer::no : BoxAnswer::cancel;
 }
 
 // A box as tall as the text would grow past the screen, its buttons out of reach: a text of
@@ -72,7 +72,7 @@ QString shown_text(const std::string& text) {
   return (lines.first(kEach) + QStringList{QStringLiteral("...")} + lines.last(kEach)).join('\n');
 }
 
-int show_on_gui_thread(const BoxRequest& request, QWidget* parent) {
+BoxAnswer show_on_gui_thread(const BoxRequest& request, QWidget* parent) {
   BoxResponder r;
   {
     std::lock_guard<std::mutex> lock(responder_mutex);
@@ -92,8 +92,8 @@ int show_on_gui_thread(const BoxRequest& request, QWidget* parent) {
 
 }  // namespace
 
-int show_box(const BoxRequest& request, QWidget* parent) {
-  int answer = closed_answer(request.choice);
+BoxAnswer show_box(const BoxRequest& request, QWidget* parent) {
+  BoxAnswer answer = closed_answer(request.choice);
   run_on_gui_thread([&] { answer = show_on_gui_thread(request, parent); });
   return answer;
 }

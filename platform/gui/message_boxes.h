@@ -13,11 +13,8 @@ namespace platform::gui {
 enum class BoxIcon { warning, error, information, question };
 enum class BoxChoice { ok, ok_cancel, yes_no, yes_no_cancel };
 
-// Answers, numbered as the system numbers them.
-inline constexpr int kBoxOk = 1;
-inline constexpr int kBoxCancel = 2;
-inline constexpr int kBoxYes = 6;
-inline constexpr int kBoxNo = 7;
+// The button pressed, numbered as the system numbers them.
+enum class BoxAnswer { ok = 1, cancel = 2, yes = 6, no = 7 };
 
 struct BoxRequest {
   std::string title;  // UTF-8
@@ -26,11 +23,11 @@ struct BoxRequest {
   BoxChoice choice = BoxChoice::ok;
 };
 
-using BoxResponder = std::function<int(const BoxRequest&)>;
+using BoxResponder = std::function<BoxAnswer(const BoxRequest&)>;
 
 // Shows the box modally (a nested event loop, so queued messages are still served) and gives
 // the button pressed; a box closed without a button gives Cancel, or No where there is none.
-int show_box(const BoxRequest& request, QWidget* parent = nullptr);
+BoxAnswer show_box(const BoxRequest& request, QWidget* parent = nullptr);
 
 // Replaces the boxes for the whole process; an empty responder brings them back. The
 // responder runs on the GUI thread.

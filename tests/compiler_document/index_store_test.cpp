@@ -14,6 +14,19 @@
 namespace skeldon {
 namespace {
 
+// The plain lookup the lookup table must agree with: the first entry at or after `start` along
+// the bucket's NextInBucket chain whose word matches.
+const TIndexEntry* FindIndexEntryByWalk(CompilerRun& run, std::string_view word,
+                                        const TIndexEntry* start, bool takeIndexOnly) {
+  const TIndexEntry* e = start ? start : run.IndexStore.IndexBuckets[IndexBucketOf(word)];
+  const std::string probe = run.Document.CaseFreeIndex
+                                ? LowerCaseText(run.FileNames.LowerCaseTable, word)
+                                : std::string(word);
+  for (; e; e = e->NextInBucket)
+    if (IndexWordsMatch(run, e->Word, probe) && (!e->IndexOnly || takeIndexOnly)) return e;
+  return nullptr;
+}
+
 TEST(IndexWordsMatch, FinalVowelsEndingsAndFirstLetterCase) {
   struct Case {
     const char* stored;

@@ -99,8 +99,6 @@ TEST(FileNames, CharacterHelpers) {
   EXPECT_TRUE(IsDigitChar('0'));
   EXPECT_TRUE(IsDigitChar('9'));
   EXPECT_FALSE(IsDigitChar('A'));
-  EXPECT_EQ(DigitValue('7'), 7);
-  EXPECT_EQ(DigitValue('A'), 17);  // unchecked
   std::string out;
   WriteOutputChar(out, 'a');
   WriteOutputChar(out, 0x1A);

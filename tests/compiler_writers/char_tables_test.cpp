@@ -62,11 +62,15 @@ INSTANTIATE_TEST_SUITE_P(Targets, ConversionTable,
                            return name.substr(0, name.find('.'));
                          });
 
+// A letter the HTML page writes by its entity name comes back to the same code page 850 byte
+// through the Windows code page.
 TEST(CodePageTables, EntityLettersSurviveTheRoundTrip) {
   const TCodePageTables tables = Tables();
+  const TTextContext plain;
   for (int code = 0x80; code < 256; ++code) {
-    const char* entity = HtmlEntityOf(static_cast<std::uint8_t>(code), false);
-    if (entity == nullptr || std::string(entity) == "&#167;") continue;
+    std::string entity;
+    AppendTargetChar(entity, static_cast<std::uint8_t>(code), kHtmlChars, false, plain, tables);
+    if (entity.size() < 2 || entity[0] != '&' || !std::isalpha(entity[1])) continue;
     EXPECT_EQ(tables.AnsiToOem[tables.OemToAnsi[code]], code) << entity;
   }
 }

@@ -497,7 +497,7 @@ TEST_F(TavrelCommandLineTest, GreekHeadingNumbersPrintAsGreekLetters) {
 
 TEST_F(TavrelCommandLineTest, GermanSettingsGiveGermanMessages) {
   CopyExample("held.ws");
-  answers_.push_back(kAnswerYes);  // "user language german?"
+  answers_.push_back(BoxAnswer::kYes);  // "user language german?"
   const TavrelRunResult r = Run({"held.ws", "/F"});
   ASSERT_EQ(r.ExitCode, kExitOk) << output_;
   EXPECT_NE(output_.find("Formatierte Datei "), std::string::npos) << output_;
@@ -537,7 +537,7 @@ TEST_F(TavrelCommandLineTest, AManuallyChangedFormattedFileIsKeptUnlessTheUserAg
   EXPECT_EQ(questions_[0].rfind("The formatted file was changed manually.", 0), 0u);
   EXPECT_EQ(ReadFile(fmt), "edited by hand\r\n");
 
-  answers_.push_back(kAnswerYes);
+  answers_.push_back(BoxAnswer::kYes);
   EXPECT_EQ(Run({"held.ws", "/F"}).ExitCode, kExitOk) << output_;
   EXPECT_NE(ReadFile(fmt).find("abcdefghij"), std::string::npos);
 }
@@ -699,7 +699,7 @@ TEST_F(TavrelCommandLineTest, APrintOntoAFullDiskSaysTheDiskIsFull) {
       std::string text;
       for (int i = 0; i < 120; ++i) text += "Line " + std::to_string(i) + " of the document.\r\n";
       WriteFile(docs_ / "doc.ws", text);
-      if (c.german) answers_.push_back(kAnswerYes);  // the first start asks for the language
+      if (c.german) answers_.push_back(BoxAnswer::kYes);  // the first start asks for the language
       if (Run({"doc.ws", "/F"}).ExitCode != kExitOk) return "not formatted: " + output_;
       corvina_test::FillDisk(docs_ / "filler");
       const TavrelRunResult printed = Run({"doc.ws", "/P"}, c.printer);

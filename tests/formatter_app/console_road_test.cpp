@@ -43,7 +43,7 @@ TEST(ConsoleRoadTest, FormattingOverAnOpenFormattedFileWaitsForTheEditorsAnswer)
   env.Printers = &printers;
   env.FontFamilies = {"Arial", "Courier New", "Helvetica", "Times New Roman"};
   env.Console = &console;
-  env.Answer = [](const std::string&, BoxButtons) { return kAnswerNo; };
+  env.Answer = [](const std::string&, BoxButtons) { return BoxAnswer::kNo; };
   ConsoleRoad road({"report.ws", "/F"}, env);
   ASSERT_GT(road.EditorWindow(), 0);
   // The editor lets go of the file only after a while: an answer the road did not serve would

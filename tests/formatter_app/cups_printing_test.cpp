@@ -191,7 +191,7 @@ TEST_F(MachinePrintersWindowTest, AWindowOnAScreenListsTheQueuesOneWithoutDoesNo
     env.Printers = nullptr;
     if (!c.screen) {
       env.Console = &console;
-      env.Answer = [](const std::string&, BoxButtons) { return kAnswerNo; };
+      env.Answer = [](const std::string&, BoxButtons) { return BoxAnswer::kNo; };
     }
     MainWindow window({}, env);
     window.show();

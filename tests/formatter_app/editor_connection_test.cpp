@@ -67,7 +67,7 @@ class EditorLinkWindow : public ::testing::Test {
     InstallTavrel(dir_.Path(), program_, docs_);
     gui::set_box_responder([this](const gui::BoxRequest& r) {
       boxes_.push_back(r.text);
-      return r.choice == gui::BoxChoice::ok ? gui::kBoxOk : gui::kBoxNo;
+      return r.choice == gui::BoxChoice::ok ? gui::BoxAnswer::ok : gui::BoxAnswer::no;
     });
     document_ = docs_ / "report.ws";
     WriteFile(document_, Text("Old words"));

@@ -74,7 +74,7 @@ using window_test::WaitFor;
 // What a box showed, and the answers the test gives.
 struct BoxLog {
   std::vector<gui::BoxRequest> Shown;
-  std::deque<int> Answers;
+  std::deque<gui::BoxAnswer> Answers;
   bool Contains(const std::string& part) const {
     for (const gui::BoxRequest& r : Shown)
       if (r.text.find(part) != std::string::npos) return true;
@@ -95,17 +95,17 @@ class MainWindowTest : public window_test::WindowFixture {
     gui::set_box_responder([this](const gui::BoxRequest& r) {
       boxes_.Shown.push_back(r);
       if (!boxes_.Answers.empty()) {
-        const int a = boxes_.Answers.front();
+        const gui::BoxAnswer a = boxes_.Answers.front();
         boxes_.Answers.pop_front();
         return a;
       }
-      return r.choice == gui::BoxChoice::ok ? gui::kBoxOk : gui::kBoxNo;
+      return r.choice == gui::BoxChoice::ok ? gui::BoxAnswer::ok : gui::BoxAnswer::no;
     });
   }
 
   // The window on its first show; German answers the first start's language question.
   MainWindow& Open(const std::vector<std::string>& args, bool german = false) {
-    if (german) boxes_.Answers.push_back(gui::kBoxYes);
+    if (german) boxes_.Answers.push_back(gui::BoxAnswer::yes);
     return WindowFixture::Open(args);
   }
   void BeforeShow(MainWindow& w) override {
@@ -423,7 +423,7 @@ TEST_F(MainWindowTest, FormatFromTheButtonAndTheMenuWithTheConditionWords) {
   w.Edit1->clear();
   QAction* make = w.findChild<QAction*>("MenuItem10");
   ASSERT_NE(make, nullptr);
-  boxes_.Answers.push_back(gui::kBoxYes);  // in case the formatted file looks newer
+  boxes_.Answers.push_back(gui::BoxAnswer::yes);  // in case the formatted file looks newer
   make->trigger();
   ASSERT_TRUE(JobIdle(w));
   Serve();
@@ -594,14 +594,14 @@ TEST_F(MainWindowTest, ClosingDuringAJobAsksAndYesStopsTheThreadsWithoutADeadloc
   std::string text;
   for (int i = 0; i < 40000; ++i) text += "Line " + std::to_string(i) + " of a long document.\r\n";
   WriteFile(docs_ / "long.ws", text);
-  for (int answer : {gui::kBoxNo, gui::kBoxYes}) {
+  for (gui::BoxAnswer answer : {gui::BoxAnswer::no, gui::BoxAnswer::yes}) {
     MainWindow& w = Open({"long.ws"});
     ASSERT_TRUE(w.Jobs().StartFormatJob('F', ""));
     boxes_.Shown.clear();
     boxes_.Answers.push_back(answer);
     w.close();
     ASSERT_TRUE(boxes_.Contains("Do you really want to interrupt the thread")) << boxes_.All();
-    if (answer == gui::kBoxNo) {
+    if (answer == gui::BoxAnswer::no) {
       EXPECT_TRUE(w.isVisible());
       EXPECT_FALSE(closed_);
       w.Jobs().StopFormatting();
@@ -938,7 +938,7 @@ std::string ShownBoxText(const std::function<void()>& start, const std::string& 
   poll.stop();
   // Later boxes (the next window's first-start question) are answered again.
   gui::set_box_responder([](const gui::BoxRequest& r) {
-    return r.choice == gui::BoxChoice::ok ? gui::kBoxOk : gui::kBoxNo;
+    return r.choice == gui::BoxChoice::ok ? gui::BoxAnswer::ok : gui::BoxAnswer::no;
   });
   return text;
 }
@@ -1276,7 +1276,7 @@ TEST_F(MainWindowJobsTest, ADroppedRtfFileBecomesTheWordStarDocument) {
   // A second drop asks before replacing it; No keeps the document and fails the job.
   WriteFile(docs_ / "Letter.ws", "kept");
   boxes_.Shown.clear();
-  boxes_.Answers = {gui::kBoxNo};
+  boxes_.Answers = {gui::BoxAnswer::no};
   w.Groupbox1Drop({rtf.string()});
   ASSERT_TRUE(JobIdle(w));
   Serve();
@@ -1642,16 +1642,17 @@ TEST_F(MainWindowTest, SelectCreatesANewDocumentAfterAskingInTheUsersLanguage) {
   struct Case {
     bool german;
     const char* name;
-    int answer;
+    gui::BoxAnswer answer;
     const char* question;
     const char* filter;
   } cases[] = {
-      {false, "new.ws", gui::kBoxYes, "The file new.ws does not exist. Do you want to create it?",
+      {false, "new.ws", gui::BoxAnswer::yes,
+       "The file new.ws does not exist. Do you want to create it?",
        "Wordstar unformatted file (*.WS *.ws)"},
-      {true, "neu.ws", gui::kBoxYes,
+      {true, "neu.ws", gui::BoxAnswer::yes,
        "Die Datei neu.ws gibt es noch nicht. Wollen Sie sie neu anlegen?",
        "unformatierte Wordstar-Datei (*.WS *.ws)"},
-      {false, "refused.ws", gui::kBoxNo, "The file refused.ws does not exist.",
+      {false, "refused.ws", gui::BoxAnswer::no, "The file refused.ws does not exist.",
        "ASCII file with dot commands (*.TXT *.txt)"},
   };
   for (const Case& c : cases) {
@@ -1678,7 +1679,7 @@ TEST_F(MainWindowTest, SelectCreatesANewDocumentAfterAskingInTheUsersLanguage) {
     EXPECT_TRUE(filters.contains(QString::fromUtf8(c.filter))) << filters.join("|").toStdString();
     EXPECT_TRUE(filters.contains("Rich Text Format (*.RTF *.rtf)"));
     EXPECT_TRUE(boxes_.Contains(c.question)) << boxes_.All();
-    const bool made = c.answer == gui::kBoxYes;
+    const bool made = c.answer == gui::BoxAnswer::yes;
     EXPECT_EQ(fs::exists(docs_ / c.name), made);
     EXPECT_EQ(w.Jobs().CurrentDocument() == (docs_ / c.name).string(), made)
         << w.Jobs().CurrentDocument();
@@ -1798,7 +1799,7 @@ TEST_F(MainWindowTest, DISABLED_MakesAFileInTheFolderItIsGiven) {
   w.Jobs().Settings().LastOpenDirectory.Assign(docs_.string() + "/");
   boxes_.Shown.clear();
   if (make == "select") {
-    boxes_.Answers.push_back(gui::kBoxYes);
+    boxes_.Answers.push_back(gui::BoxAnswer::yes);
     QTimer::singleShot(0, &w, [&w, name] {
       auto* dialog = w.findChild<QFileDialog*>("SelectDocumentFile");
       if (!dialog) {

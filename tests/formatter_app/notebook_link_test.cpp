@@ -63,8 +63,8 @@ TEST_F(NotebookLinkTest, AChangedControlReachesTheNextJob) {
 
   book.TabbedNotebook1->setCurrentIndex(kPageLayout);
   book.SpinEdit7->setValue(30);
-  EXPECT_NE(RightMargin(w), 30);     // nothing is read before a job starts
-  answers_.push_back(gui::kBoxYes);  // in case the formatted file looks newer
+  EXPECT_NE(RightMargin(w), 30);            // nothing is read before a job starts
+  answers_.push_back(gui::BoxAnswer::yes);  // in case the formatted file looks newer
   Format(w);
   EXPECT_EQ(RightMargin(w), 30);
   // The lines wrap earlier (proportional characters: a column holds more than one).

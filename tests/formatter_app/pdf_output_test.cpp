@@ -107,7 +107,7 @@ TEST(PdfMarkTextTest, EveryEscapedValueIsOneStringThatReadsBack) {
     }
     EXPECT_EQ(end, ps.size() - 1) << start;
     std::string converted = value;
-    TranslatePdfText(converted);
+    for (char& c : converted) c = static_cast<char>(PdfTextTable()[static_cast<std::uint8_t>(c)]);
     EXPECT_EQ(unescaped, converted) << start;
   }
 }

@@ -63,7 +63,7 @@ TEST_F(RtfJobFixture, WritesTheWordStarDocumentBesideTheRtfFile) {
 TEST_F(RtfJobFixture, AsksBeforeReplacingAnExistingDocument) {
   const std::string rtf = Rtf("\\pard\\ilvl0 New\\par");
   corvina_test::WriteFile(dir / "Letter.ws", "old document");
-  boxes.ScriptAnswer(kAnswerNo);
+  boxes.ScriptAnswer(BoxAnswer::kNo);
   EXPECT_FALSE(RunRtfConversionJob(rtf, messages, boxes));
   EXPECT_EQ(corvina_test::ReadFile(dir / "Letter.ws"), "old document");
   // A refused replacement ends as a failed conversion does.
@@ -71,7 +71,7 @@ TEST_F(RtfJobFixture, AsksBeforeReplacingAnExistingDocument) {
   EXPECT_EQ(Texts().back(), "INFO: RTF to WS conversion has not succeeded");
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_EQ(boxes.Boxes()[0].Text, "Overwrite file " + (dir / "Letter.ws") + " ?");
-  boxes.ScriptAnswer(kAnswerYes);
+  boxes.ScriptAnswer(BoxAnswer::kYes);
   EXPECT_TRUE(RunRtfConversionJob(rtf, messages, boxes));
   EXPECT_NE(corvina_test::ReadFile(dir / "Letter.ws").find("New"), std::string::npos);
 }
@@ -163,7 +163,7 @@ TEST_P(JobROtherWriters, WordStarDocumentHasTheTextAndFormats) {
   env.Printers = &printers;
   env.FontFamilies = {"Arial", "Courier New", "Helvetica", "Times New Roman"};
   env.Console = &out;
-  env.Answer = [](const std::string&, BoxButtons) { return kAnswerNo; };
+  env.Answer = [](const std::string&, BoxButtons) { return BoxAnswer::kNo; };
   const TavrelRunResult result = RunTavrelCommandLine({RtfConversionTargetName(rtf), "/F"}, env);
   EXPECT_EQ(result.ExitCode, kExitOk) << console << "\n" << text;
   EXPECT_GE(result.FormattedPages, 1) << console;

@@ -66,8 +66,8 @@ class TavrelRunFixture : public ::testing::Test {
     env.Console = &console;
     env.Answer = [this](const std::string& text, BoxButtons) {
       questions_.push_back(text);
-      if (answers_.empty()) return kAnswerNo;
-      const int answer = answers_.front();
+      if (answers_.empty()) return BoxAnswer::kNo;
+      const BoxAnswer answer = answers_.front();
       answers_.pop_front();
       return answer;
     };
@@ -80,7 +80,7 @@ class TavrelRunFixture : public ::testing::Test {
   bool machinePrinters_ = false;  // the printers the machine lists, as the program finds them
   int cupsAnswerMs_ = platform::kCupsAnswerMs;  // how long CUPS may take to answer for them
   std::string output_;
-  std::deque<int> answers_;
+  std::deque<BoxAnswer> answers_;
   std::vector<std::string> questions_;
 };
 

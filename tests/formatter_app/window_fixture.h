@@ -71,11 +71,11 @@ class WindowFixture : public ::testing::Test {
     gui::set_box_responder([this](const gui::BoxRequest& r) {
       shown_.push_back(r.text);
       if (!answers_.empty()) {
-        const int a = answers_.front();
+        const gui::BoxAnswer a = answers_.front();
         answers_.pop_front();
         return a;
       }
-      return r.choice == gui::BoxChoice::ok ? gui::kBoxOk : gui::kBoxNo;
+      return r.choice == gui::BoxChoice::ok ? gui::BoxAnswer::ok : gui::BoxAnswer::no;
     });
   }
   void TearDown() override {
@@ -127,7 +127,7 @@ class WindowFixture : public ::testing::Test {
   fs::path program_, docs_;
   platform::PrinterList printers_ = platform::PrinterList::virtual_only();
   std::vector<std::string> shown_;
-  std::deque<int> answers_;
+  std::deque<gui::BoxAnswer> answers_;
   // The printer set-up dialog after the question which printer formatting refers to: OK on the
   // printer shown unless a test scripts its answers.
   corvina_test::PrinterSetupResponder printerSetup_;

@@ -212,7 +212,6 @@ TEST(WordSplitTest, QuotesGroupWordsOrStayText) {
   SplitLineIntoWords("x  y", w, 0);
   EXPECT_EQ(w[1], "");
   EXPECT_EQ(w[2], "y");
-  EXPECT_EQ(JoinWordList("one two three four"), "one two, three");
 }
 
 TEST(WordSplitTest, MoreThanTwentyWordsOrLongWordsStayInTheList) {

@@ -128,21 +128,21 @@ TEST_F(RunMessagesFixture, NewPagesReportTheirNumberOnTheTextStreamOnly) {
   EXPECT_EQ(layout.PageLimit, 440);
   PageState pages;
   ResetPageState(pages, layout);
-  StartNewPage(pages, kTextStream);
+  StartNewPage(pages, OutputStream::kText);
   EXPECT_TRUE(notifier.Entries().empty());
-  AdvanceLine(pages, kTextStream, 0, messages);
-  StartNewPage(pages, kNotesStream);
-  AdvanceLine(pages, kNotesStream, 0, messages);
+  AdvanceLine(pages, OutputStream::kText, 0, messages);
+  StartNewPage(pages, OutputStream::kNotes);
+  AdvanceLine(pages, OutputStream::kNotes, 0, messages);
   messages.IndexScanRun = 1;
-  StartNewPage(pages, kTextStream);
-  AdvanceLine(pages, kTextStream, 0, messages);
-  StartNewPage(pages, kTextStream);  // no line follows
+  StartNewPage(pages, OutputStream::kText);
+  AdvanceLine(pages, OutputStream::kText, 0, messages);
+  StartNewPage(pages, OutputStream::kText);  // no line follows
   EXPECT_EQ(FormattedPageCount(pages), 3);
   const auto e = notifier.Entries();
   ASSERT_EQ(e.size(), 2u);
   EXPECT_EQ(e[0], (RecordingNotifier::Entry{true, MN_FORMAT_PAGE, 2}));
   EXPECT_EQ(e[1], (RecordingNotifier::Entry{true, MN_INDEX_SCAN_PAGE, 3}));
-  EXPECT_EQ(pages.Streams[kNotesStream].PageCount, 2);
+  EXPECT_EQ(pages.Streams[OutputStream::kNotes].PageCount, 2);
 }
 
 TEST_F(RunMessagesFixture, LineAdvanceFillsThePageAndSeesTheStop) {
@@ -151,17 +151,17 @@ TEST_F(RunMessagesFixture, LineAdvanceFillsThePageAndSeesTheStop) {
   ComputePageLimit(layout);
   PageState pages;
   ResetPageState(pages, layout);
-  pages.Streams[kTextStream].LineHeights[1] = 12;
-  EXPECT_FALSE(AdvanceLine(pages, kTextStream, 0, messages));  // 16
-  EXPECT_FALSE(AdvanceLine(pages, kTextStream, 1, messages));  // 28
-  EXPECT_FALSE(AdvanceLine(pages, kTextStream, 0, messages));  // 36
-  EXPECT_EQ(pages.Streams[kTextStream].LinesOnPage, 4);
-  EXPECT_FALSE(AdvanceLine(pages, kTextStream, 0, messages));  // full: new page
-  EXPECT_EQ(pages.Streams[kTextStream].PageCount, 2);
-  EXPECT_EQ(pages.Streams[kTextStream].PagePosition, 8);
-  EXPECT_EQ(pages.Streams[kTextStream].LinesOnPage, 1);
+  pages.Streams[OutputStream::kText].LineHeights[1] = 12;
+  EXPECT_FALSE(AdvanceLine(pages, OutputStream::kText, 0, messages));  // 16
+  EXPECT_FALSE(AdvanceLine(pages, OutputStream::kText, 1, messages));  // 28
+  EXPECT_FALSE(AdvanceLine(pages, OutputStream::kText, 0, messages));  // 36
+  EXPECT_EQ(pages.Streams[OutputStream::kText].LinesOnPage, 4);
+  EXPECT_FALSE(AdvanceLine(pages, OutputStream::kText, 0, messages));  // full: new page
+  EXPECT_EQ(pages.Streams[OutputStream::kText].PageCount, 2);
+  EXPECT_EQ(pages.Streams[OutputStream::kText].PagePosition, 8);
+  EXPECT_EQ(pages.Streams[OutputStream::kText].LinesOnPage, 1);
   messages.UserStop = 1;
-  EXPECT_TRUE(AdvanceLine(pages, kTextStream, 0, messages));
+  EXPECT_TRUE(AdvanceLine(pages, OutputStream::kText, 0, messages));
   EXPECT_EQ(messages.RunStop, 1);
 }
 

@@ -165,15 +165,15 @@ TEST_F(SettingsFixture, DefaultRecordBytesFollowTheFileLayout) {
 TEST_F(SettingsFixture, FirstStartLanguageFromMarkerOrQuestion) {
   struct Case {
     const char* marker;  // nullptr: none
-    int answer;
+    BoxAnswer answer;
     int language, hyphenationMode, hintUnit;
     bool asked;
   };
   const Case cases[] = {
-      {"Deutsch.txt", kAnswerNo, 1, 0, 1, false},
-      {"English.txt", kAnswerYes, 0, 3, 0, false},
-      {nullptr, kAnswerYes, 1, 0, 1, true},
-      {nullptr, kAnswerNo, 0, 3, 0, true},
+      {"Deutsch.txt", BoxAnswer::kNo, 1, 0, 1, false},
+      {"English.txt", BoxAnswer::kYes, 0, 3, 0, false},
+      {nullptr, BoxAnswer::kYes, 1, 0, 1, true},
+      {nullptr, BoxAnswer::kNo, 0, 3, 0, true},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(suite + "/Deutsch.txt");

@@ -279,7 +279,7 @@ TEST(ReadFontDefinitionFile, AFileThatMayNotBeReadIsSaidSo) {
 }
 
 TEST(ReadFontDefinitionFile, DuplicatesAskWhetherToRecreate) {
-  for (int answer : {kAnswerYes, kAnswerNo}) {
+  for (BoxAnswer answer : {BoxAnswer::kYes, BoxAnswer::kNo}) {
     ReadFixture f;
     WriteAll(f.dir / "Fonts.ini", "Font A = Arial 10\nFont A = Arial 11\n");
     f.boxes.ScriptAnswer(answer);
@@ -292,7 +292,7 @@ TEST(ReadFontDefinitionFile, DuplicatesAskWhetherToRecreate) {
               "Please edit (Settings - Font Definition) or delete it.");
     EXPECT_EQ(boxes[0].Kind, kBoxError);
     EXPECT_EQ(boxes[1].Text, "Do you want to recreate the font definition (fonts.ini file) ?");
-    if (answer == kAnswerYes) {
+    if (answer == BoxAnswer::kYes) {
       EXPECT_EQ(r, FontDefinitionRead::Ok);
       EXPECT_EQ(f.ensures, 1);
       EXPECT_EQ(Printer(t, 1).Size, 10);
@@ -342,7 +342,7 @@ TEST(ReadFontDefinitionFile, RecreatesAtMostOnce) {
   ReadFixture f;
   f.fresh = "Font A = Arial 10\nFont A = Arial 11\n";
   WriteAll(f.dir / "Fonts.ini", f.fresh);
-  f.boxes.DefaultAnswer = kAnswerYes;
+  f.boxes.DefaultAnswer = BoxAnswer::kYes;
   FontDefinitionTables t;
   EXPECT_EQ(ReadFontDefinitionFile(t, f.ctx), FontDefinitionRead::Duplicates);
   EXPECT_EQ(f.ensures, 1);

@@ -198,13 +198,13 @@ TEST_F(UndefinedFontTest, LineHeightsAreNotScaledByAnUndefinedFont) {
   // not make it a font).
   printer_->Fonts[26 - 1].Size = 24;
   Format("f.ws", ".SFZ\r\n.LH 10\r\ntext\r\n");
-  EXPECT_EQ(run_->Pages.Streams[kTextStream].LineHeights[0], 10);
+  EXPECT_EQ(run_->Pages.Streams[OutputStream::kText].LineHeights[0], 10);
   EXPECT_EQ(MessageLines().at(0), "INFO: Font Z not defined or not registered.");
 
   // The normal font of the settings is undefined: nothing to scale by either.
   settings_.NormalFont = 26;
   Format("g.ws", ".SFC\r\n.LH 12\r\ntext\r\n");
-  EXPECT_EQ(run_->Pages.Streams[kTextStream].LineHeights[0], 12);
+  EXPECT_EQ(run_->Pages.Streams[OutputStream::kText].LineHeights[0], 12);
 }
 
 TEST_F(UndefinedFontTest, DamagedFontSizesDoNotScaleLineHeights) {
@@ -215,13 +215,13 @@ TEST_F(UndefinedFontTest, DamagedFontSizesDoNotScaleLineHeights) {
     SCOPED_TRACE(size);
     printer_->Fonts[8 - 1].Size = size;  // H, the font put into slot 0 below
     Format("f.ws", ".SFH\r\n.LH 10\r\ntext\r\n");
-    EXPECT_EQ(run_->Pages.Streams[kTextStream].LineHeights[0], 10);
+    EXPECT_EQ(run_->Pages.Streams[OutputStream::kText].LineHeights[0], 10);
     EXPECT_NE(Body(ReadFileBytes(dir_ / "f.fmt")).find("text\r\n"), std::string::npos);
   }
   // A sound size still scales: 24 points against the normal font's 12.
   printer_->Fonts[8 - 1].Size = 24;
   Format("f.ws", ".SFH\r\n.LH 10\r\ntext\r\n");
-  EXPECT_EQ(run_->Pages.Streams[kTextStream].LineHeights[0], 20);
+  EXPECT_EQ(run_->Pages.Streams[OutputStream::kText].LineHeights[0], 20);
 }
 
 // Values that a rule divides by or subtracts down to nothing.
@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BadInputRunTest, PageLengthBelowTheMarginsGivesAPagePerLine) {
   Format("p.ws", ".PL 10\r\none\r\ntwo\r\nthree\r\n");
   // Each line end finds its page full and begins the next.
-  EXPECT_EQ(run_->Pages.Streams[kTextStream].PageCount, 4);
+  EXPECT_EQ(run_->Pages.Streams[OutputStream::kText].PageCount, 4);
   EXPECT_EQ(run_->Messages.ErrorCount, 1);  // told once
 }
 

@@ -66,11 +66,11 @@ TEST_F(DotCommandTest, LeftMarginRelativeAndAbsolute) {
 TEST_F(DotCommandTest, RightMarginAndGutter) {
   const int cu = 12;
   Format("r.ws", ".RM +5\r\n");
-  EXPECT_EQ(run_->Streams[kTextStream].RightMargin, 65 * cu);
+  EXPECT_EQ(run_->Streams[OutputStream::kText].RightMargin, 65 * cu);
   Format("r.ws", ".GU 2\r\n.RM 70\r\n");
-  EXPECT_EQ(run_->Streams[kTextStream].RightMargin, 72 * cu);  // 70 columns plus the gutter
+  EXPECT_EQ(run_->Streams[OutputStream::kText].RightMargin, 72 * cu);  // 70 columns plus the gutter
   Format("r.ws", ".RM 20\r\n");
-  EXPECT_EQ(run_->Streams[kTextStream].ZoneWidth, 15 * cu);
+  EXPECT_EQ(run_->Streams[OutputStream::kText].ZoneWidth, 15 * cu);
 }
 
 TEST_F(DotCommandTest, IndentationScale) {
@@ -84,12 +84,12 @@ TEST_F(DotCommandTest, LineHeights) {
   // A typed value that normalising changes is written as a pending line instead.
   EXPECT_EQ(Body(Format("h.ws", ".LH 0\r\n")), ".LH8\r\n");
   EXPECT_EQ(Body(Format("h.ws", ".LH 12\r\n")), ".LH 12\r\n");
-  EXPECT_EQ(run_->Pages.Streams[kTextStream].LineHeights[2], 12);
+  EXPECT_EQ(run_->Pages.Streams[OutputStream::kText].LineHeights[2], 12);
   Format("h.ws", ".HH 10\r\n.EH 20\r\n.SH 30\r\n");
-  const auto& h = run_->Pages.Streams[kTextStream].LineHeights;
+  const auto& h = run_->Pages.Streams[OutputStream::kText].LineHeights;
   EXPECT_EQ((std::vector<int>{h[0], h[1], h[2]}), (std::vector<int>{10, 20, 30}));
   Format("h.ws", ".SHOW 30\r\n");  // a letter after SH: not a line height
-  EXPECT_EQ(run_->Pages.Streams[kTextStream].LineHeights[2], 10);
+  EXPECT_EQ(run_->Pages.Streams[OutputStream::kText].LineHeights[2], 10);
 }
 
 TEST_F(DotCommandTest, LineHeightFollowsTheNormalFontSize) {
@@ -232,7 +232,7 @@ TEST_F(DotCommandTest, MacroCallGivesBothCommandsInOrder) {
   EXPECT_EQ(Body(Format("x.ws", ".x:=.LM 5 .RM 50\r\n.X\r\n")),
             ".x:=.LM 5 .RM 50\r\n.LM 5\r\n.RM 50\r\n");
   EXPECT_EQ(run_->Dot.LeftMargin, 4);
-  EXPECT_EQ(run_->Streams[kTextStream].RightMargin, 50 * 12);
+  EXPECT_EQ(run_->Streams[OutputStream::kText].RightMargin, 50 * 12);
   EXPECT_TRUE(list_.Lines().empty());
 }
 
@@ -543,7 +543,7 @@ TEST_F(IndexCharacterTest, EveryMarkNamesThePageOfItsWord) {
     // The run's own page accounting, line by line: a new page starts at a line end when the
     // page is full, else the line end adds the height of its slot (0 CR LF, 1 an empty line,
     // 2 a line broken by word breaking, 0x8D LF).
-    const StreamPages& heights = run_->Pages.Streams[kTextStream];
+    const StreamPages& heights = run_->Pages.Streams[OutputStream::kText];
     const int32_t limit = run_->Pages.PageLimit;
     ASSERT_GT(limit, 0);
     std::vector<int> expected;  // the page of each marked word in the formatted file

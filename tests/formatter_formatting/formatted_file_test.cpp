@@ -93,9 +93,9 @@ TEST_P(FormattedFileRoundTrip, TheEngineReadsWhatTheWriterMeant) {
   FormattedWriter writer;
   BuildCharacterClasses(writer.Classes);
   writer.ResetForFile();
-  writer.Streams[kTextStream].File.OpenInMemory();
+  writer.Streams[OutputStream::kText].File.OpenInMemory();
   for (char ch : c.Written) writer.PutOutputChar(static_cast<std::uint8_t>(ch));
-  const std::string& file = writer.Streams[kTextStream].File.Memory();
+  const std::string& file = writer.Streams[OutputStream::kText].File.Memory();
 
   std::array<std::uint8_t, 256> table{};
   BuildTranslationTable(table);

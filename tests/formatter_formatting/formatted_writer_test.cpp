@@ -38,13 +38,13 @@ struct WriterFixture : ::testing::Test {
     DefaultSettings(settings);
     BuildCharacterClasses(writer.Classes);
     writer.ResetForFile();
-    writer.Streams[kTextStream].File.OpenInMemory();
-    writer.Streams[kNotesStream].File.OpenInMemory();
+    writer.Streams[OutputStream::kText].File.OpenInMemory();
+    writer.Streams[OutputStream::kNotes].File.OpenInMemory();
   }
   void Put(const std::string& text) {
     for (char c : text) writer.PutOutputChar(static_cast<unsigned char>(c));
   }
-  const std::string& Out() const { return writer.Streams[kTextStream].File.Memory(); }
+  const std::string& Out() const { return writer.Streams[OutputStream::kText].File.Memory(); }
   std::vector<std::string> Texts() const {
     std::vector<std::string> out;
     for (const auto& l : list.Lines()) out.push_back(l.Text);
@@ -62,7 +62,7 @@ TEST_F(WriterFixture, CharactersAreEncodedAsTheFileCarriesThem) {
       {173, E(0x15)}, {27, ""},      {2, "\x02"},   {10, "\n"},   {176, E(176)},
   };
   for (const Case& c : cases) {
-    writer.Streams[kTextStream].File.OpenInMemory();
+    writer.Streams[OutputStream::kText].File.OpenInMemory();
     writer.PutOutputChar(c.internal);
     EXPECT_EQ(Out(), c.written) << int(c.internal);
   }
@@ -75,7 +75,7 @@ TEST_F(WriterFixture, OpenAttributesAreReportedAndClosedAtTheLineEnd) {
   EXPECT_EQ(Texts(), (std::vector<std::string>{"ERROR: end of underlined missing",
                                                "ERROR: end of bold print missing",
                                                "ERROR: end of italic print missing"}));
-  const WriterStream& s = writer.Streams[kTextStream];
+  const WriterStream& s = writer.Streams[OutputStream::kText];
   EXPECT_EQ(s.Bold + s.Underline + s.Italic, 0);
   // The file closes them too: the page engine reads its toggles alone.
   EXPECT_EQ(Out(),
@@ -111,18 +111,18 @@ TEST_F(WriterFixture, ParagraphsAreCountedAtTextLineEndsOnly) {
   EXPECT_EQ(messages.ParagraphNumber, 1);
   Put("more\r\n");
   EXPECT_EQ(messages.ParagraphNumber, 2);
-  writer.CurrentStream = kNotesStream;
+  writer.CurrentStream = OutputStream::kNotes;
   Put("note\r\n");
   EXPECT_EQ(messages.ParagraphNumber, 2);
 }
 
 TEST_F(WriterFixture, ColumnsCountWidthsOnly) {
   Put("ab\x1C");
-  EXPECT_EQ(writer.Streams[kTextStream].Column, 3);
+  EXPECT_EQ(writer.Streams[OutputStream::kText].Column, 3);
   Put("\x1B\x02\x13");
-  EXPECT_EQ(writer.Streams[kTextStream].Column, 3);
+  EXPECT_EQ(writer.Streams[OutputStream::kText].Column, 3);
   Put("\xE4\n");
-  EXPECT_EQ(writer.Streams[kTextStream].Column, 0);
+  EXPECT_EQ(writer.Streams[OutputStream::kText].Column, 0);
 }
 
 TEST_F(WriterFixture, IndexScanRunWritesNothing) {
@@ -186,7 +186,7 @@ TEST_F(WriterFixture, ATextLineThatBeginsWithADotIsMarkedAsText) {
   EXPECT_EQ(Out(), ".PA\r\n.:... end\r\na. b.\x8D\n\xA0.x\r\n") << Shown(Out());
   EXPECT_EQ(messages.ParagraphNumber, 2);  // the marked line is text, not a dot line
 
-  writer.Streams[kTextStream].File.OpenInMemory();
+  writer.Streams[OutputStream::kText].File.OpenInMemory();
   writer.LineBuffer.Active = true;
   text("..a");
   Put("\r\n");
@@ -209,7 +209,7 @@ TEST_F(WriterFixture, AttributesCarryOnAcrossAKeptSoftLineEnd) {
   writer.SoftLineEndKept = false;
   Put("\n");
   EXPECT_TRUE(Texts().empty());
-  const WriterStream& s = writer.Streams[kTextStream];
+  const WriterStream& s = writer.Streams[OutputStream::kText];
   EXPECT_EQ(s.Bold + s.Underline + s.Italic, 3);
   Put("more\r\n");
   EXPECT_EQ(Texts().size(), 3u);
@@ -291,7 +291,7 @@ struct NotesFixture : WriterFixture {
 
   void SetUp() override {
     WriterFixture::SetUp();
-    writer.Streams[kNotesStream].File.Close();
+    writer.Streams[OutputStream::kNotes].File.Close();
     input.TextLineWidth = 720;
     input.HyphenationZone = 360;
     input.CurrentSlotFont = 3;
@@ -304,7 +304,7 @@ struct NotesFixture : WriterFixture {
     NotesControl(form, dot, writer, notes, pages, input, messages);
   }
   std::string NotesFile() {
-    writer.Streams[kNotesStream].File.Close();
+    writer.Streams[OutputStream::kNotes].File.Close();
     return ReadAll(input.NotesFileName);
   }
 };
@@ -323,12 +323,12 @@ TEST_F(NotesFixture, MarkersAndColumnWidthGoToTheNotesFile) {
 
 TEST_F(NotesFixture, ABlankAfterAValueEndsTheSettings) {
   Control(".FU[] LH 12 SH10");
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(pages.Streams[kNotesStream].LineHeights[i], 12);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(pages.Streams[OutputStream::kNotes].LineHeights[i], 12);
   Control(".FU[] HH9EH7SH5");
-  EXPECT_EQ(pages.Streams[kNotesStream].LineHeights[0], 9);
-  EXPECT_EQ(pages.Streams[kNotesStream].LineHeights[1], 7);
-  EXPECT_EQ(pages.Streams[kNotesStream].LineHeights[2], 5);
-  EXPECT_EQ(pages.Streams[kTextStream].LineHeights[0], 8);
+  EXPECT_EQ(pages.Streams[OutputStream::kNotes].LineHeights[0], 9);
+  EXPECT_EQ(pages.Streams[OutputStream::kNotes].LineHeights[1], 7);
+  EXPECT_EQ(pages.Streams[OutputStream::kNotes].LineHeights[2], 5);
+  EXPECT_EQ(pages.Streams[OutputStream::kText].LineHeights[0], 8);
 }
 
 TEST_F(NotesFixture, NotesFontLineAndBareCommand) {
@@ -351,9 +351,9 @@ TEST_F(NotesFixture, ZeroColumnWidthDoesNotDivide) {
 
 TEST_F(NotesFixture, ASecondNotesCommandKeepsTheNotesWrittenBefore) {
   Control(".FU[]");
-  writer.CurrentStream = kNotesStream;
+  writer.CurrentStream = OutputStream::kNotes;
   writer.WriteOutputLine("1) first note");
-  writer.CurrentStream = kTextStream;
+  writer.CurrentStream = OutputStream::kText;
   Control(".FU<>");
   EXPECT_EQ(notes.BeginMarker, '<');
   EXPECT_EQ(NotesFile(), "1) first note\r\n");

@@ -77,10 +77,11 @@ TEST_F(FormattingRunTest, SettingsIntoHeaderWritesTheNotebookValuesAndUsedFonts)
 TEST_F(FormattingRunTest, InputCharacterModeFollowsTheName) {
   struct Case {
     const char* name;
-    int mode;
+    InputReading mode;
   };
   for (const Case& c :
-       {Case{"X.TXT", 2}, Case{"x.skt", 2}, Case{"x.ws", 0}, Case{"notes.doc", 0}}) {
+       {Case{"X.TXT", InputReading::kWindows}, Case{"x.skt", InputReading::kWindows},
+        Case{"x.ws", InputReading::kWordStar}, Case{"notes.doc", InputReading::kWordStar}}) {
     Format(c.name, "a\r\n");
     EXPECT_EQ(run_->Reader.InputMode, c.mode) << c.name;
   }

@@ -110,7 +110,7 @@ TEST_F(InputSourceTest, ALongDocumentFormatsAsTheSameDocumentFromMemory) {
   run_->Run.OutputInMemory = true;
   run_->Run.InputBytes = doc;
   FormatFile(*run_, (dir_ / "long.ws").string());
-  EXPECT_EQ(run_->Writer.Streams[kTextStream].File.Memory(), from_file);
+  EXPECT_EQ(run_->Writer.Streams[OutputStream::kText].File.Memory(), from_file);
   EXPECT_NE(from_file.find("included text"), std::string::npos);
 }
 

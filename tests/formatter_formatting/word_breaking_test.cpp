@@ -139,9 +139,9 @@ TEST_F(LineEndsTest, LineHeightSlotsByKindOfLineEnd) {
   // The page position is the foot of the line to come; a dot line takes no room, and the first
   // line is as high as its slot says, like every line after it.
   Format("h.ws", ".HH 10\r\n.EH 20\r\n.SH 30\r\nline\r\n\r\n");
-  EXPECT_EQ(run_->Pages.Streams[kTextStream].PagePosition, 10 + 10 + 20);
+  EXPECT_EQ(run_->Pages.Streams[OutputStream::kText].PagePosition, 10 + 10 + 20);
   Format("h.ws", ".RM 20\r\n.HH 10\r\n.EH 20\r\n.SH 30\r\naaaa bbbb cccc dddd eeee\r\n");
-  EXPECT_EQ(run_->Pages.Streams[kTextStream].PagePosition, 10 + 30 + 10);
+  EXPECT_EQ(run_->Pages.Streams[OutputStream::kText].PagePosition, 10 + 30 + 10);
 }
 
 TEST_F(LineEndsTest, TypedIndentationIsKeptWithoutMargins) {

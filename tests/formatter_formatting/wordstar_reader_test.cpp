@@ -16,7 +16,7 @@ namespace {
 class ReaderTest : public RunFixture {
  protected:
   // Every character the reader gives for the bytes in the mode.
-  std::string Decode(int mode, const std::string& bytes) {
+  std::string Decode(InputReading mode, const std::string& bytes) {
     run_ = MakeRun();
     BuildCharacterClasses(run_->Writer.Classes);
     ResetFileState(*run_);
@@ -34,62 +34,63 @@ class ReaderTest : public RunFixture {
 
 struct DecodeCase {
   const char* what;
-  int mode;
+  InputReading mode;
   std::string bytes;
   std::string chars;
 };
 
 TEST_F(ReaderTest, DecodesEachModeAsItsTableSays) {
   const DecodeCase cases[] = {
-      {"bit 7 on word ends is cleared", 0, "Wor\xE4 an\xE4", "Word and"},
-      {"extended character block, repeat 3", 0,
+      {"bit 7 on word ends is cleared", InputReading::kWordStar, "Wor\xE4 an\xE4", "Word and"},
+      {"extended character block, repeat 3", InputReading::kWordStar,
        std::string("a\x1D\x0A\x01\0\0\0\0\0\x84\x03\x0A\x01\x1D"
                    "b",
                    15),
        "a\x84\x84\x84"
        "b"},
-      {"extended character block, repeat 0", 0,
+      {"extended character block, repeat 0", InputReading::kWordStar,
        std::string("a\x1D\x0A\x01\0\0\0\0\0\x84\x00\x0A\x01\x1D"
                    "b",
                    15),
        "ab"},
-      {"a block holding 0x1D is read to its real end", 0,
+      {"a block holding 0x1D is read to its real end", InputReading::kWordStar,
        std::string("a\x1D\x05\x01x\x1Dy\x05\x01\x1D"
                    "b"),
        "ab"},
-      {"type 0x12 block gives the marker byte 1", 0,
+      {"type 0x12 block gives the marker byte 1", InputReading::kWordStar,
        std::string("a\x1D\x12\x01\x12\x01\x1D"
                    "b"),
        "a\x01"
        "b"},
-      {"ESC pair gives the character", 0,
+      {"ESC pair gives the character", InputReading::kWordStar,
        "a\x1B\x94\x1C"
        "b",
        "a\x94"
        "b"},
-      {"ESC 0x15 is the section sign 0xAD", 0, "\x1B\x15\x1C", "\xAD"},
-      {"soft return and soft space", 0,
+      {"ESC 0x15 is the section sign 0xAD", InputReading::kWordStar, "\x1B\x15\x1C", "\xAD"},
+      {"soft return and soft space", InputReading::kWordStar,
        "a\x8D\x8A\xA0"
        "b",
        "a\xA5\n\x1C"
        "b"},
-      {"a bare LF counts as CR LF", 0, "a\nb\r\nc", "a\r\nb\r\nc"},
-      {"Ctrl-Z ends the input", 0,
+      {"a bare LF counts as CR LF", InputReading::kWordStar, "a\nb\r\nc", "a\r\nb\r\nc"},
+      {"Ctrl-Z ends the input", InputReading::kWordStar,
        "ab\x1A"
        "cd",
        "ab"},
-      {"a block at the very end gives nothing more", 0, std::string("ab\x1D\x05\x01\x05\x01\x1D"),
-       "ab"},
-      {"a block cut off by the end of the file", 0, std::string("ab\x1D\x05\x01xyz"), "ab"},
-      {"TAB is one column mark", 2, "a\tb",
+      {"a block at the very end gives nothing more", InputReading::kWordStar,
+       std::string("ab\x1D\x05\x01\x05\x01\x1D"), "ab"},
+      {"a block cut off by the end of the file", InputReading::kWordStar,
+       std::string("ab\x1D\x05\x01xyz"), "ab"},
+      {"TAB is one column mark", InputReading::kWindows, "a\tb",
        "a\x1C"
        "b"},
-      {"Windows bytes become code page 850", 2,
+      {"Windows bytes become code page 850", InputReading::kWindows,
        "Gr\xFC\xDF"
        "e",
        "Gr\x81\xE1"
        "e"},
-      {"IBM bytes stay, 0x15 becomes 0xAD", 1, "\x84\x15", "\x84\xAD"},
+      {"IBM bytes stay, 0x15 becomes 0xAD", InputReading::kIbm, "\x84\x15", "\x84\xAD"},
   };
   for (const DecodeCase& c : cases) EXPECT_EQ(Decode(c.mode, c.bytes), c.chars) << c.what;
 }
@@ -99,14 +100,17 @@ TEST_F(ReaderTest, DecodesEachModeAsItsTableSays) {
 // the others as their code page 850 byte.
 TEST_F(ReaderTest, WindowsCharactersComeAsThemselvesOrAPlainStandIn) {
   const DecodeCase cases[] = {
-      {"quotes, euro, dash", 2, "Sie \x84Hallo\x93 5 \x80 \x96 \x91x\x92 \x97",
+      {"quotes, euro, dash", InputReading::kWindows, "Sie \x84Hallo\x93 5 \x80 \x96 \x91x\x92 \x97",
        "Sie \"Hallo\" 5 EUR - 'x' -"},
-      {"ellipsis, trade mark, per mille, ligatures", 2, "a\x85 \x99 \x89 \x8C\x9C",
-       "a... TM o/oo OEoe"},
-      {"letters with a caron, Y diaeresis", 2, "\x8A\x9A\x8E\x9E\x9F", "SsZzY"},
-      {"code page 850 characters the old table missed", 2, "\xA2\xA7\xA0\x83", "\xBD\xF5\xFF\x9F"},
-      {"N tilde and the inverted marks are no run codes", 2, "\xD1\xA1\xBF", "N!?"},
-      {"a stand-in before a line end", 2, "\x80\r\n", "EUR\r\n"},
+      {"ellipsis, trade mark, per mille, ligatures", InputReading::kWindows,
+       "a\x85 \x99 \x89 \x8C\x9C", "a... TM o/oo OEoe"},
+      {"letters with a caron, Y diaeresis", InputReading::kWindows, "\x8A\x9A\x8E\x9E\x9F",
+       "SsZzY"},
+      {"code page 850 characters the old table missed", InputReading::kWindows, "\xA2\xA7\xA0\x83",
+       "\xBD\xF5\xFF\x9F"},
+      {"N tilde and the inverted marks are no run codes", InputReading::kWindows, "\xD1\xA1\xBF",
+       "N!?"},
+      {"a stand-in before a line end", InputReading::kWindows, "\x80\r\n", "EUR\r\n"},
   };
   for (const DecodeCase& c : cases) EXPECT_EQ(Decode(c.mode, c.bytes), c.chars) << c.what;
 
@@ -115,7 +119,7 @@ TEST_F(ReaderTest, WindowsCharactersComeAsThemselvesOrAPlainStandIn) {
   for (int b = 0x80; b < 0x100; ++b) {
     const char32_t u = platform::to_unicode(platform::CodePage::cp1252, static_cast<uint8_t>(b));
     if (u < 0xA0) continue;  // undefined in Windows-1252
-    const std::string got = Decode(2, std::string(1, static_cast<char>(b)));
+    const std::string got = Decode(InputReading::kWindows, std::string(1, static_cast<char>(b)));
     ASSERT_FALSE(got.empty()) << std::hex << b;
     const auto own = platform::from_unicode(platform::CodePage::cp850, u);
     const bool itself = got.size() == 1 && own && static_cast<uint8_t>(got[0]) == *own;
@@ -134,7 +138,7 @@ TEST_F(ReaderTest, PrintControlPrefixAndColumnCharacter) {
   run_ = MakeRun();
   BuildCharacterClasses(run_->Writer.Classes);
   ResetFileState(*run_);
-  run_->Reader.InputMode = 2;
+  run_->Reader.InputMode = InputReading::kWindows;
   run_->Reader.ControlPrefix = '^';
   run_->Reader.ColumnChar = '|';
   SetInput(*run_, "^B^1|^");

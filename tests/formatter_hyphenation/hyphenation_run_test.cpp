@@ -144,7 +144,7 @@ class ManualModeTest : public HyphenationRunTest, public ::testing::WithParamInt
 
 TEST_P(ManualModeTest, FollowsTheAnswers) {
   const bool german = GetParam();
-  for (int i = 0; i < 40; ++i) boxes_.ScriptAnswer(i % 2 == 0 ? kAnswerNo : kAnswerYes);
+  for (int i = 0; i < 40; ++i) boxes_.ScriptAnswer(i % 2 == 0 ? BoxAnswer::kNo : BoxAnswer::kYes);
   const std::string fmt = FormatWithMode(german ? "de.ws" : "en.ws", german ? kGerman : kEnglish,
                                          kHyphenManual, nullptr);
   if (std::getenv("TAVREL_PRINT_GOLDEN")) std::cerr << Readable(fmt) << "\n";
@@ -158,7 +158,7 @@ TEST_P(ManualModeTest, FollowsTheAnswers) {
   }
   // Every break in the file was answered Yes.
   std::size_t yes = 0;
-  for (const auto& box : boxes) yes += box.Answer == kAnswerYes;
+  for (const auto& box : boxes) yes += box.Answer == BoxAnswer::kYes;
   EXPECT_EQ(HyphenatedLineEnds(fmt).size(), yes);
 }
 
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, ManualModeTest, ::testing::Values(true, fals
                          });
 
 TEST_F(HyphenationRunTest, CancelStopsTheRun) {
-  boxes_.ScriptAnswer(kAnswerCancel);
+  boxes_.ScriptAnswer(BoxAnswer::kCancel);
   FormatWithMode("de.ws", kGerman, kHyphenManual, nullptr);
   EXPECT_EQ(boxes_.Boxes().size(), 1u) << "nothing is asked after Cancel";
   EXPECT_EQ(notifier_.WithCode(MN_STOP_FORMATTING).size(), 1u);
@@ -404,11 +404,11 @@ class GreekBreakRunTest : public RunFixture {};
 // there; No moves the break back to the Greek position, and the line ends "Kap-".
 TEST_F(GreekBreakRunTest, BreaksWhereTheAnswerPutsIt) {
   struct Case {
-    int answer;
+    BoxAnswer answer;
     const char* body;
   } cases[] = {
-      {kAnswerYes, "Eine Kette aus Ka\x1F\x8D\npseln und noch mehr \x8D\nText dazu\r\n"},
-      {kAnswerNo, "Eine Kette aus Kap\x1F\x8D\nseln und noch mehr \x8D\nText dazu\r\n"},
+      {BoxAnswer::kYes, "Eine Kette aus Ka\x1F\x8D\npseln und noch mehr \x8D\nText dazu\r\n"},
+      {BoxAnswer::kNo, "Eine Kette aus Kap\x1F\x8D\nseln und noch mehr \x8D\nText dazu\r\n"},
   };
   for (const Case& c : cases) {
     settings_.HyphenationMode = kHyphenGerman;

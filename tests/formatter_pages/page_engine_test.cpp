@@ -548,8 +548,6 @@ TEST(PageEngineRun, TheCacheKeepsTheFileUntilItsDateChanges) {
   EXPECT_EQ(w.cache.Slots[0].FileName, name);
   SetFileDate(name, *GetFileDate(name) + 10);
   EXPECT_TRUE(FormattedFileDateChanged(w.cache, name));
-  FreeFormattedFileBuffers(w.cache);
-  EXPECT_TRUE(w.cache.Slots[0].Buffer.empty());
 }
 
 TEST(PageEngineRun, AStopPrintingRequestEndsAfterTheCurrentPage) {

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -346,7 +347,7 @@ struct DirectoryCase {
   const char* name;
   std::string chosen;  // relative to the work folder
   std::string list;
-  int answer;  // 0: no question expected
+  std::optional<BoxAnswer> answer;  // none: no question expected
   std::string askedFor;
   std::string edit;
   std::string listAfter;
@@ -357,27 +358,28 @@ TEST_F(DotCommandDialogTest, AddDirectoryQuestion) {
   const std::string w = work.Path().string();
   const std::string longList(250, 'x');
   const DirectoryCase cases[] = {
-      {"document's folder", w + "/pic.bmp", "", 0, "", "pic.bmp", "", false},
-      {"listed folder", w + "/art/pic.bmp", "/x;" + w + "/ART/", 0, "", "pic.bmp",
+      {"document's folder", w + "/pic.bmp", "", std::nullopt, "", "pic.bmp", "", false},
+      {"listed folder", w + "/art/pic.bmp", "/x;" + w + "/ART/", std::nullopt, "", "pic.bmp",
        "/x;" + w + "/ART/", false},
-      {"folder that only begins like a listed one", w + "/art2/pic.bmp", w + "/art", kAnswerNo,
+      {"folder that only begins like a listed one", w + "/art2/pic.bmp", w + "/art", BoxAnswer::kNo,
        w + "/art2", w + "/art2/pic.bmp", w + "/art", false},
-      {"added", w + "/art/pic.bmp", "/x", kAnswerYes, w + "/art", "pic.bmp", "/x;" + w + "/art",
-       false},
-      {"added to an empty list", w + "/art/pic.bmp", "", kAnswerYes, w + "/art", "pic.bmp",
-       w + "/art", false},
-      {"list ends with a separator", w + "/art/pic.bmp", "/x;", kAnswerYes, w + "/art", "pic.bmp",
+      {"added", w + "/art/pic.bmp", "/x", BoxAnswer::kYes, w + "/art", "pic.bmp",
        "/x;" + w + "/art", false},
-      {"refused", w + "/art/pic.bmp", "/x", kAnswerNo, w + "/art", w + "/art/pic.bmp", "/x", false},
-      {"list too long", w + "/art/pic.bmp", longList, kAnswerYes, w + "/art", w + "/art/pic.bmp",
-       longList, true},
+      {"added to an empty list", w + "/art/pic.bmp", "", BoxAnswer::kYes, w + "/art", "pic.bmp",
+       w + "/art", false},
+      {"list ends with a separator", w + "/art/pic.bmp", "/x;", BoxAnswer::kYes, w + "/art",
+       "pic.bmp", "/x;" + w + "/art", false},
+      {"refused", w + "/art/pic.bmp", "/x", BoxAnswer::kNo, w + "/art", w + "/art/pic.bmp", "/x",
+       false},
+      {"list too long", w + "/art/pic.bmp", longList, BoxAnswer::kYes, w + "/art",
+       w + "/art/pic.bmp", longList, true},
   };
   dialog.OpenFromMenu();
   for (const DirectoryCase& c : cases) {
     SCOPED_TRACE(c.name);
     RecordingMessageBoxes asked;
     dialog.Boxes = &asked;
-    if (c.answer) asked.ScriptAnswer(c.answer);
+    if (c.answer) asked.ScriptAnswer(*c.answer);
     settings.SearchDirectories.Assign(c.list);
     choose("BM");
     std::vector<DotFileRequest> requests;

@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> boxes;
   platform::gui::set_box_responder([&boxes](const platform::gui::BoxRequest& r) {
     boxes.push_back(r.text);
-    return r.choice == platform::gui::BoxChoice::ok ? platform::gui::kBoxOk : platform::gui::kBoxNo;
+    return r.choice == platform::gui::BoxChoice::ok ? platform::gui::BoxAnswer::ok
+                                                    : platform::gui::BoxAnswer::no;
   });
   // The printer formatting refers to, when asked for: the one the set-up dialog shows.
   corvina_test::PrinterSetupResponder printerSetup;

@@ -1011,7 +1011,6 @@ TEST_F(FilesTest, RenameEraseAndFolders) {
   EXPECT_TRUE(platform::erase_file(at("LOWER.TXT")));
   EXPECT_FALSE(platform::file_exists(at("LOWER.TXT")));
   EXPECT_FALSE(platform::erase_file(at("LOWER.TXT")));
-  EXPECT_TRUE(platform::disk_free(root_.string()).has_value());
 }
 
 TEST(DriveTable, DrivePrefixes) {

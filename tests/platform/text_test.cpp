@@ -124,8 +124,9 @@ TEST(ByteConversion, OemToCharAndBackWithBestFit) {
   for (const auto& c : cases) {
     EXPECT_EQ(platform::convert_byte(c.in, c.from, c.to), c.out) << std::hex << int(c.in);
   }
-  EXPECT_EQ(platform::oem_to_char("\x84rger \xC4\xC4"), "\xE4rger --");
-  EXPECT_EQ(platform::char_to_oem("\xC4rger\x85"), "\x8Erger.");
+  EXPECT_EQ(platform::convert_text("\x84rger \xC4\xC4", CodePage::cp850, CodePage::cp1252),
+            "\xE4rger --");
+  EXPECT_EQ(platform::convert_text("\xC4rger\x85", CodePage::cp1252, CodePage::cp850), "\x8Erger.");
 }
 
 // A code page value outside the enumeration reads as Windows-1252 in every table, the

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,10 +114,10 @@ TEST(Boxes, AQuestionFromAWorkerIsAnsweredOnTheGuiThread) {
   platform::gui::set_box_responder([&](const platform::gui::BoxRequest& r) {
     asked.push_back(r.text);
     onGui = platform::gui::on_gui_thread();
-    return r.choice == platform::gui::BoxChoice::yes_no ? platform::gui::kBoxYes
-                                                        : platform::gui::kBoxOk;
+    return r.choice == platform::gui::BoxChoice::yes_no ? platform::gui::BoxAnswer::yes
+                                                        : platform::gui::BoxAnswer::ok;
   });
-  std::atomic<int> answer{0};
+  std::atomic<std::optional<platform::gui::BoxAnswer>> answer;
   std::thread worker([&] {
     platform::gui::BoxRequest r;
     r.text = "Overwrite file a.ws ?";
@@ -124,11 +125,11 @@ TEST(Boxes, AQuestionFromAWorkerIsAnsweredOnTheGuiThread) {
     answer = platform::gui::show_box(r);
     platform::gui::wake_gui_thread();
   });
-  platform::gui::wait_serving_messages([&] { return answer.load() != 0; },
+  platform::gui::wait_serving_messages([&] { return answer.load().has_value(); },
                                        std::chrono::seconds(20));
   worker.join();
   platform::gui::set_box_responder({});
-  EXPECT_EQ(answer.load(), platform::gui::kBoxYes);
+  EXPECT_EQ(answer.load(), platform::gui::BoxAnswer::yes);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0], "Overwrite file a.ws ?");
   EXPECT_TRUE(onGui);
@@ -156,7 +157,7 @@ TEST(Boxes, ALongTextKeepsTheBoxOnTheScreen) {
   poll.start(20);
   platform::gui::BoxRequest r;
   r.text = text;
-  EXPECT_EQ(platform::gui::show_box(r), platform::gui::kBoxOk);
+  EXPECT_EQ(platform::gui::show_box(r), platform::gui::BoxAnswer::ok);
   poll.stop();
   ASSERT_GT(height, 0);
   EXPECT_LE(height, QGuiApplication::primaryScreen()->availableGeometry().height());
