@@ -14,7 +14,6 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,19 +116,22 @@ TEST(Boxes, AQuestionFromAWorkerIsAnsweredOnTheGuiThread) {
     return r.choice == platform::gui::BoxChoice::yes_no ? platform::gui::BoxAnswer::yes
                                                         : platform::gui::BoxAnswer::ok;
   });
-  std::atomic<std::optional<platform::gui::BoxAnswer>> answer;
+  // The answer is handed over by the flag: it is written before the flag is set.
+  platform::gui::BoxAnswer answer{};
+  std::atomic<bool> answered{false};
   std::thread worker([&] {
     platform::gui::BoxRequest r;
     r.text = "Overwrite file a.ws ?";
     r.choice = platform::gui::BoxChoice::yes_no;
     answer = platform::gui::show_box(r);
+    answered = true;
     platform::gui::wake_gui_thread();
   });
-  platform::gui::wait_serving_messages([&] { return answer.load().has_value(); },
-                                       std::chrono::seconds(20));
+  platform::gui::wait_serving_messages([&] { return answered.load(); }, std::chrono::seconds(20));
   worker.join();
   platform::gui::set_box_responder({});
-  EXPECT_EQ(answer.load(), platform::gui::BoxAnswer::yes);
+  ASSERT_TRUE(answered.load());
+  EXPECT_EQ(answer, platform::gui::BoxAnswer::yes);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0], "Overwrite file a.ws ?");
   EXPECT_TRUE(onGui);
