@@ -10,15 +10,46 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace skeldon {
 
 struct DocumentRun;
 
+// A heading's title as the heading pass read it from the source, in the two forms its line ends
+// can take: which one a copy writes depends on where the copy stands (a block that keeps the
+// source's line ends, or running text that joins lines). Each holds the characters the reader
+// gives; the zero byte that stands for the second of a doubled toggle character is left out.
+struct THeadingTitle {
+  // Up to the title's line end.
+  std::string LinesKept;
+  // With soft line ends joined: the lines up to one that ends a sentence or an empty line, a
+  // kJoinedLineEnd where a line end became a blank.
+  std::string LinesJoined;
+};
+// In a title's joined form: a line end that became a blank. A title holds no zero byte besides.
+inline constexpr char kJoinedLineEnd = '\0';
+
+// The text of a note that its target writes at the end of the topic, as the output pass read it
+// behind the note's begin character; in the two forms its line ends can take, as for a title.
+struct TNoteText {
+  struct TForm {
+    std::string Text;
+    // Where a line break stands: before the character at each offset (Text.size(): at its end).
+    std::vector<std::size_t> BreaksAt;
+    // The source line of the characters from an offset on, at each offset where it changes: a
+    // message about a character names the line it stands on.
+    std::vector<std::pair<std::size_t, std::int32_t>> LinesAt;
+  };
+  TForm LinesKept;
+  TForm LinesJoined;
+};
+
 // One heading, as the heading pass builds the tree.
 struct THeadingNode {
   std::int32_t SourcePosition = 0;  // read position at which the title text begins
+  THeadingTitle Title;
   std::uint16_t HeadingNumber = 0;  // "#hd" and IPF "res" number
   std::uint16_t RunningNumber = 0;  // free for the contents tree
   THeadingNode* FirstChild = nullptr;
@@ -76,6 +107,9 @@ struct TPassServices {
   std::shared_ptr<TOutputWriter> Writer;
   // The external-reference list of the summary page, in order of first appearance.
   std::vector<std::string> ExternalReferences;
+  // The texts of the notes written at the end of their topic, in the order the output pass met
+  // them (a writer keeps the index of each).
+  std::vector<TNoteText> NoteTexts;
 };
 
 // Creates a heading node owned by the run (the heading pass links it into the tree).

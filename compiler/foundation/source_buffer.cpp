@@ -156,7 +156,6 @@ void LoadSourceFiles(FoundationRun& run) {
                                       : JoinSourceTexts(pointers.data(), pointers.size());
   run.Source.Position = 0;
   run.Source.Loaded = true;
-  ForgetLineCopies(run.Source);
 }
 
 void FreeSourceBuffer(FoundationRun& run) {
@@ -164,78 +163,6 @@ void FreeSourceBuffer(FoundationRun& run) {
   run.Source.Data.shrink_to_fit();
   run.Source.Position = 0;
   run.Source.Loaded = false;
-  ForgetLineCopies(run.Source);
-}
-
-void ForgetLineCopies(TSourceBuffer& buffer) { buffer.LineCopies = TLineCopies{}; }
-
-namespace {
-
-// The slot that holds the key, or the free slot where it belongs.
-std::size_t LineCopySlot(const std::vector<TLineCopies::TSlot>& slots, std::size_t key) {
-  const std::size_t mask = slots.size() - 1;
-  std::size_t at = (key * 0x9E3779B97F4A7C15ull >> 32) & mask;
-  while (slots[at].Key != 0 && slots[at].Key != key) at = (at + 1) & mask;
-  return at;
-}
-
-// The copies' table made ready for the block: copies of another block are void.
-[[gnu::noinline]] void StartLineCopies(TSourceBuffer& source) {
-  TLineCopies& copies = source.LineCopies;
-  const std::string& data = source.Data;
-  if (copies.From != data.data() || copies.FromSize != data.size()) {
-    ForgetLineCopies(source);
-    copies.From = data.data();
-    copies.FromSize = data.size();
-  }
-  if (copies.Slots.empty()) copies.Slots.resize(1024);
-}
-
-// The line at the position, copied now unless it is long; `at` is the free slot for its key.
-[[gnu::noinline]] std::string_view CopySourceLine(TSourceBuffer& source, std::size_t position,
-                                                  std::size_t at) {
-  // Longer lines are rare and read from the block as they stand.
-  constexpr std::size_t kCopyMax = 256;
-  constexpr std::size_t kAfterLineEnd = 2;
-  TLineCopies& copies = source.LineCopies;
-  const std::size_t key = position + 1;
-  const std::string_view rest = std::string_view(source.Data).substr(position);
-  const std::size_t lineEnd = rest.substr(0, kCopyMax).find('\r');
-  if (lineEnd == std::string_view::npos ||
-      copies.Bytes.size() + kCopyMax > std::numeric_limits<std::uint32_t>::max())
-    return rest;
-  const std::string_view line = rest.substr(0, lineEnd + 1 + kAfterLineEnd);
-  if (2 * (copies.Used + 1) > copies.Slots.size()) {
-    // At most half full, so that a search ends soon.
-    std::vector<TLineCopies::TSlot> wider(copies.Slots.size() * 2);
-    for (const TLineCopies::TSlot& s : copies.Slots)
-      if (s.Key != 0) wider[LineCopySlot(wider, s.Key)] = s;
-    copies.Slots.swap(wider);
-    at = LineCopySlot(copies.Slots, key);
-  }
-  copies.Slots[at] = {key, static_cast<std::uint32_t>(copies.Bytes.size()),
-                      static_cast<std::uint32_t>(line.size())};
-  ++copies.Used;
-  copies.Bytes.append(line);
-  return line;
-}
-
-}  // namespace
-
-// The line found among the copies is the road taken for nearly every call: the rest is out
-// of line.
-std::string_view SourceLineFrom(FoundationRun& run, std::size_t position) {
-  TSourceBuffer& source = run.Source;
-  if (position >= source.Data.size()) return {};
-  const TLineCopies& copies = source.LineCopies;
-  if (copies.From != source.Data.data() || copies.FromSize != source.Data.size() ||
-      copies.Slots.empty())
-    StartLineCopies(source);
-  const std::size_t key = position + 1;
-  const std::size_t at = LineCopySlot(copies.Slots, key);
-  const TLineCopies::TSlot& slot = copies.Slots[at];
-  if (slot.Key == key) return std::string_view(copies.Bytes.data() + slot.Offset, slot.Length);
-  return CopySourceLine(source, position, at);
 }
 
 void SetSourcePos(FoundationRun& run, std::size_t position) { run.Source.Position = position; }

@@ -67,12 +67,11 @@ void ResetPassState(CompilerRun& run, const TTargetWriter& target) {
   facts.TopicCounter = 0;
   run.LineDrawing.LineDrawingActive = false;
   run.Source.LineEndCount = 0;
-  // The toggle characters were rewritten in the block since any line was copied.
-  ForgetLineCopies(run.Source);
   run.Markup.PendingLineEnds = 0;
   run.Passes.FileHasFootnotes.fill(false);
   run.Passes.GraphicCharIndex.fill(0);
   run.Passes.GraphicFileNames.clear();
+  run.Passes.NoteTexts.clear();
   run.Markup.CollectingHeading = false;
   run.Document.TextBeforeFirstHeading.clear();
   run.Markup.FormatMode = true;
@@ -184,7 +183,6 @@ void LoadGivenText(CompilerRun& run, const std::string& text) {
   run.Source.Data = text;
   run.Source.Position = 0;
   run.Source.Loaded = true;
-  ForgetLineCopies(run.Source);
 }
 
 // The run's settings and its target, announced before any source is read.

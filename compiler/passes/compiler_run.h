@@ -7,7 +7,6 @@
 #include "compiler/document/index_store.h"
 #include "compiler/document/pass_services.h"
 #include "compiler/foundation/foundation_run.h"
-#include "compiler/passes/heading_titles.h"
 #include "compiler/passes/line_blocks.h"
 #include "compiler/passes/link_pass.h"
 #include "compiler/passes/link_writer.h"
@@ -29,12 +28,6 @@ struct CompilerRun : WriterRun {
   TOutputFilterState OutputFilter;  // character output of running text
   TTableState Tables;               // .TA table being collected and its options
   TCompileContext Compile;          // compile run: driver, dispatcher, headings, lists, footnotes
-
-  // The writers copy heading titles and notes through the passes' source reader.
-  CompilerRun() {
-    SourceCopy.Title = &CopySourceHeadingTitle;
-    SourceCopy.Note = &CopySourceNote;
-  }
 };
 
 }  // namespace skeldon

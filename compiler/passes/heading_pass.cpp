@@ -7,6 +7,7 @@
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/passes/compiler_run.h"
 #include "compiler/passes/dot_dispatcher.h"
+#include "compiler/passes/heading_titles.h"
 #include "compiler/passes/link_pass.h"
 #include "compiler/passes/output_pass.h"
 #include "compiler/passes/reservations.h"
@@ -140,6 +141,7 @@ void HeadingPassHeading(CompilerRun& run, THeadingPassLocal& local, std::string_
   // The group's window is needed whether or not an index entry points into the group.
   if (group) run.IndexStore.FrameGroupsUsed = true;
   node->SourcePosition = static_cast<std::int32_t>(sb.Position);
+  ReadHeadingTitle(run, *node);
   local.Current = node;
   local.PreviousLevel = level;
   run.Document.FramePending = false;

@@ -1,24 +1,14 @@
-// The copy of a heading's title from the source, which the writers ask for through the run
-// (SourceCopy): it reads the source with the passes' reader and leaves the dot-line mark as a
-// read of the title does.
+// A heading's title, read once by the heading pass into its node of the document model: the
+// writers copy it from there into every link, contents entry and page title that names it.
 #pragma once
-
-#include <cstdint>
-#include <string>
-
-#include "compiler/writers/external_links.h"
 
 namespace skeldon {
 
 struct CompilerRun;
-struct TExpansionRecord;
-struct WriterRun;
+struct THeadingNode;
 
-// The heading's title from `position` to its line end (at most the title limit when asked),
-// without quotes when asked, raw (code-page converted only) or through the character output.
-void CopySourceHeadingTitle(WriterRun& run, std::string& f, std::int32_t position, TTitleCopy how,
-                            TExpansionRecord* record);
-// The effects of the expansions a record describes, for their text written again as it stands.
-void RepeatExpansionEffects(CompilerRun& run, const TExpansionRecord& record);
+// The title that starts at the node's source position, in both forms its line ends can take
+// (only the kept one when the run reads no soft line ends). The pass reads on where it was.
+void ReadHeadingTitle(CompilerRun& run, THeadingNode& node);
 
 }  // namespace skeldon

@@ -73,9 +73,62 @@ void CopyFootnoteToNotes(CompilerRun& run, const TTargetWriter& target) {
   target.WriteFootnoteNoteEnd(run);
 }
 
+// The text of a note from the read position (behind its begin character) up to its end
+// character, or up to a begin character or a heading line where the end was forgotten (the
+// running text reports it there), its line ends as `form` takes them: a line break where the
+// line end counts as one, else a blank.
+TNoteText::TForm ReadNoteForm(CompilerRun& run, TLineEndForm form) {
+  TNoteText::TForm note;
+  TCompileContext& cx = run.Compile;
+  TSourceBuffer& sb = run.Source;
+  const auto ends = [&](std::uint8_t c) {
+    if (c == cx.FootnoteEndChar || c == cx.FootnoteBeginChar) return true;
+    const std::uint8_t next = PeekBufferChar(run);
+    return c == '.' && sb.CurChar == kCr && next >= '1' && next <= '6';
+  };
+  const auto take = [&](std::uint8_t c) {
+    const std::int32_t line = run.Lines.CurrentSourceLine - run.Lines.ErrorLineOffset;
+    if (note.LinesAt.empty() || note.LinesAt.back().second != line)
+      note.LinesAt.emplace_back(note.Text.size(), line);
+    note.Text.push_back(static_cast<char>(c));
+  };
+  ReadAside(run, sb.Position, sb.NextChar, form, [&] {
+    while (!SourceEof(run)) {
+      ReadSourceChar(run);
+      std::uint8_t c = sb.NextChar;
+      if (ends(c)) break;
+      if (c == kCr) {
+        const std::uint8_t count = sb.LineEndCount;
+        while (!SourceEof(run)) {
+          ReadSourceChar(run);
+          if (sb.NextChar != run.Reader.SoftSpaceChar) break;
+        }
+        if (count > 0)
+          note.BreaksAt.push_back(note.Text.size());
+        else
+          take(' ');
+        c = sb.NextChar;
+        // An end character at the start of a line still ends the footnote.
+        if (ends(c)) break;
+        if (c == kCr) continue;
+      }
+      take(c);
+    }
+  });
+  return note;
+}
+
 void BeginFootnote(CompilerRun& run, const TTargetWriter& target, std::int32_t n) {
   TCompileContext& cx = run.Compile;
   const TTargetWriter::TFootnotePlace place = target.FootnotePlace(run);
+  // A note written at the end of its topic is read here, where the running text leaves it out,
+  // in the form of line ends the place it lands in takes.
+  if (place == TTargetWriter::TFootnotePlace::TopicEnd) {
+    TNoteText note;
+    note.LinesKept = ReadNoteForm(run, TLineEndForm::Kept);
+    if (run.Switches.SoftLineEnds) note.LinesJoined = ReadNoteForm(run, TLineEndForm::Joined);
+    run.Passes.NoteTexts.push_back(std::move(note));
+  }
   target.WriteFootnoteBegin(run, n, cx.FootnoteAnchorText, AnchorPicture(run));
   if (place == TTargetWriter::TFootnotePlace::NotesPage) {
     CopyFootnoteToNotes(run, target);
@@ -91,45 +144,6 @@ void EndFootnote(CompilerRun& run, const TTargetWriter& target) {
 }
 
 }  // namespace
-
-void CopySourceNote(WriterRun& writerRun, std::size_t position) {
-  // Installed by CompilerRun only, so the run is one.
-  CompilerRun& run = static_cast<CompilerRun&>(writerRun);
-  TCompileContext& cx = run.Compile;
-  TSourceBuffer& sb = run.Source;
-  TSourceState saved;
-  SaveSourceState(run, saved);
-  SetSourcePos(run, position);
-  // A begin character, and a heading line, end the footnote as its end character does: the
-  // running text reported the missing end there (and took a begin as the next footnote).
-  const auto ends = [&](std::uint8_t c) {
-    if (c == cx.FootnoteEndChar || c == cx.FootnoteBeginChar) return true;
-    const std::uint8_t next = PeekBufferChar(run);
-    return c == '.' && sb.CurChar == kCr && next >= '1' && next <= '6';
-  };
-  while (!SourceEof(run)) {
-    ReadSourceChar(run);
-    std::uint8_t c = sb.NextChar;
-    if (ends(c)) break;
-    if (c == kCr) {
-      const std::uint8_t count = sb.LineEndCount;
-      while (!SourceEof(run)) {
-        ReadSourceChar(run);
-        if (sb.NextChar != run.Reader.SoftSpaceChar) break;
-      }
-      if (count > 0)
-        WriteLineBreak(run);
-      else
-        Target(run).WriteTextChar(run, ' ');
-      c = sb.NextChar;
-      // An end character at the start of a line still ends the footnote.
-      if (ends(c)) break;
-      if (c == kCr) continue;
-    }
-    Target(run).WriteTextChar(run, c);
-  }
-  RestoreSourceState(run, saved);
-}
 
 void ReportMissingFootnoteBegin(CompilerRun& run) {
   run.Reporter.ReportSourceError(MessageId::FootnoteBeginMissing);

@@ -9,16 +9,10 @@
 namespace skeldon {
 
 struct CompilerRun;
-struct WriterRun;
 
 void EmitRunningChar(CompilerRun& run, std::uint8_t ch);
 // Installs EmitRunningChar as the output filter's character output.
 void InstallSourceCharOutput(CompilerRun& run);
-
-// The text of a note a family writes at the end of its topic (SourceCopy.Note, installed by
-// CompilerRun): from where it starts in the source up to its end character, or up to a begin
-// character or a heading line where the end was forgotten, written as running text.
-void CopySourceNote(WriterRun& run, std::size_t position);
 
 void ReportMissingFootnoteBegin(CompilerRun& run);
 void ReportMissingFootnoteEnd(CompilerRun& run);

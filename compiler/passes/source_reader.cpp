@@ -151,6 +151,14 @@ bool FilterWordStarChar(CompilerRun& run) {
 }
 
 bool SoftLineEndsNow(const CompilerRun& run) {
+  switch (run.Reader.LineEnds) {
+    case TLineEndForm::Kept:
+      return false;
+    case TLineEndForm::Joined:
+      return run.Switches.SoftLineEnds;
+    case TLineEndForm::AsTheOutputSays:
+      break;
+  }
   return run.Switches.SoftLineEnds && !SourceLineEndsKept(run);
 }
 
@@ -389,6 +397,28 @@ void ReadDotCommandLine(CompilerRun& run) {
   if (!line.empty() && static_cast<std::uint8_t>(line.back()) == kCr) line.pop_back();
   // The line end is counted now; messages about this line subtract it again.
   if (run.Source.NextChar == kCr) run.Lines.ErrorLineOffset = 1;
+}
+
+void ReadAside(CompilerRun& run, std::size_t position, std::uint8_t before, TLineEndForm form,
+               const std::function<void()>& read) {
+  TSourceBuffer& sb = run.Source;
+  TSourceState saved;
+  SaveSourceState(run, saved);
+  const bool echo = std::exchange(run.Switches.DebugEcho, false);
+  const bool countLines = std::exchange(run.Switches.CountLines, false);
+  const bool dotLine = run.Reader.DotLineMark;
+  const TLineEndForm lineEnds = std::exchange(run.Reader.LineEnds, form);
+  SetSourcePos(run, position);
+  sb.NextChar = before;
+  sb.CurChar = 0;
+  sb.PrevChar = 0;
+  sb.LineEndCount = 0;
+  read();
+  run.Reader.LineEnds = lineEnds;
+  run.Reader.DotLineMark = dotLine;
+  run.Switches.CountLines = countLines;
+  run.Switches.DebugEcho = echo;
+  RestoreSourceState(run, saved);
 }
 
 std::string PeekLineRest(CompilerRun& run) {

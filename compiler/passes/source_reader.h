@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,11 @@ struct CompilerRun;
 inline constexpr std::size_t kDotLineMax = 255;
 inline constexpr std::size_t kConditionTextMax = 199;
 
+// How line ends are read with soft line ends: as the output at the read says (a block that keeps
+// the source's line ends, or running text that joins lines), or in one of the two forms a text
+// read aside is kept in.
+enum class TLineEndForm : std::uint8_t { AsTheOutputSays, Kept, Joined };
+
 struct TSourceReaderState {
   std::string DotLine;                     // rest of the current dot line (at most kDotLineMax)
   bool ConditionOn = true;                 // the text is taken
@@ -27,6 +33,7 @@ struct TSourceReaderState {
   bool SoftSpacesAsBlanks = false;         // .SP ON
   bool PrePassRunning = false;             // heading pass or link pass
   bool DotLineMark = false;  // the line being read began with a dot: a dot-command line
+  TLineEndForm LineEnds = TLineEndForm::AsTheOutputSays;
   // The bytes SkipWithinLine and SkipPlainLines stop at (line ends and one more byte), kept
   // for that byte.
   TStopBytes LineStops;
@@ -50,6 +57,12 @@ std::size_t SkipWithinLine(CompilerRun& run, int stop);
 // byte of a line that begins with a dot or with the byte `stop`, before a bare LF and before
 // a line end that ends the source. With `stop` CR or LF it stays within the line.
 std::size_t SkipPlainLines(CompilerRun& run, int stop);
+// Reads from `position` aside from the pass: `read` moves through the source with the window as
+// after the byte `before`, no line end counted yet and the line ends taken in `form`; then the
+// pass reads on where it was. Nothing of the read aside shows: the echo shows each character
+// once and the line count counts each line once, and the pass's dot-line mark stays.
+void ReadAside(CompilerRun& run, std::size_t position, std::uint8_t before, TLineEndForm form,
+               const std::function<void()>& read);
 // Reads up to the line end (NextChar CR) or the end of the source.
 void ReadToLineEnd(CompilerRun& run);
 // ".!?:;", the byte 0xE3 and CR: a line ending in one of these ends a sentence, so that with

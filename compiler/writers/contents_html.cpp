@@ -10,6 +10,7 @@
 #include "compiler/writers/html_target.h"
 #include "compiler/writers/index_markers.h"
 #include "compiler/writers/inline_graphics.h"
+#include "compiler/writers/source_copies.h"
 #include "compiler/writers/source_text_output.h"
 #include "compiler/writers/target_writer.h"
 #include "compiler/writers/writer_run.h"
@@ -39,7 +40,7 @@ void WriteContentsList(WriterRun& run, const THeadingNode* list, int& depth) {
       out += " <OBJECT type=\"text/sitemap\">\r\n";
       indent();
       out += "        <param name=\"Name\" value=\"";
-      CopyHeadingTitle(run, out, h->SourcePosition, {.Raw = true, .DropQuotes = true});
+      WriteHeadingTitle(run, out, *h, {.Raw = true, .DropQuotes = true});
       out += "\">\r\n";
       indent();
       out += "        <param name=\"Local\" value=\"";

@@ -8,6 +8,7 @@
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/foundation/toggles.h"
 #include "compiler/writers/markup.h"
+#include "compiler/writers/source_copies.h"
 #include "compiler/writers/source_text_output.h"
 #include "compiler/writers/target_writer.h"
 #include "compiler/writers/writer_run.h"
@@ -123,7 +124,7 @@ void ExpandTemplate(WriterRun& run, std::string& f, const TTemplateText& templ,
       i += 8;
     } else if (i == templ.HeadingPos) {
       if (node)
-        CopyHeadingTitle(run, f, node->SourcePosition, how, record);
+        WriteHeadingTitle(run, f, *node, how, record);
       else if (pageKind == TPageKind::Contents)
         WriteTemplateText(run, f, FindButtonText(run, kContentsButton), dropQuotes, record);
       else if (pageKind == TPageKind::Index)
@@ -137,11 +138,6 @@ void ExpandTemplate(WriterRun& run, std::string& f, const TTemplateText& templ,
       ++i;
     }
   }
-}
-
-void CopyHeadingTitle(WriterRun& run, std::string& f, std::int32_t position, TTitleCopy how,
-                      TExpansionRecord* record) {
-  if (run.SourceCopy.Title) run.SourceCopy.Title(run, f, position, how, record);
 }
 
 void WriteExternalLinkList(WriterRun& run) { Target(run).WriteExternalLinkList(run); }

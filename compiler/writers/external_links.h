@@ -29,14 +29,11 @@ std::string GetWindowSuffix(const WriterRun& run, bool groupFlag);
 std::string FindButtonText(const WriterRun& run, std::uint8_t code);
 
 // What an expansion did besides adding its text, for a caller that keeps the text to write it
-// again: whether every piece went out as it stands (WrittenAsItStands, or a title copied by
-// the plain road), whether anything was written, and what the title copies need to repeat
-// their effect on the dot-line mark.
+// again: whether every piece went out as it stands (WrittenAsItStands, or a title of such
+// characters only), and whether anything was written.
 struct TExpansionRecord {
   bool AsItStands = true;
   bool Wrote = false;
-  bool TitleCopied = false;
-  bool EmptyLineRead = false;
 };
 
 // How a heading's title is copied; the default: whole, through the character output.
@@ -51,19 +48,6 @@ struct TTitleCopy {
 void ExpandTemplate(WriterRun& run, std::string& f, const TTemplateText& templ,
                     const THeadingNode* node, TPageKind pageKind, TTitleCopy how,
                     std::string_view fileName, TExpansionRecord* record = nullptr);
-// The copy of a heading's title from the source, through the passes' reader (SourceCopy); a run
-// without the passes copies nothing.
-void CopyHeadingTitle(WriterRun& run, std::string& f, std::int32_t position, TTitleCopy how = {},
-                      TExpansionRecord* record = nullptr);
 void WriteExternalLinkList(WriterRun& run);
-
-// The copies from the source, installed by the passes (CompilerRun) because they read the
-// source as they do: a heading's title, and the text of a note that a family writes at the end
-// of its topic (from where its text starts up to its end, written as running text).
-struct TSourceCopyState {
-  void (*Title)(WriterRun& run, std::string& f, std::int32_t position, TTitleCopy how,
-                TExpansionRecord* record) = nullptr;
-  void (*Note)(WriterRun& run, std::size_t position) = nullptr;
-};
 
 }  // namespace skeldon

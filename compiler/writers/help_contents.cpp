@@ -10,6 +10,7 @@
 #include "compiler/writers/external_links.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/rtf_target.h"
+#include "compiler/writers/source_copies.h"
 #include "compiler/writers/source_text_output.h"
 #include "compiler/writers/target_writer.h"
 #include "compiler/writers/writer_run.h"
@@ -39,7 +40,7 @@ void WriteRtfContentsLevel(WriterRun& run, TContentsWalk& w, const THeadingNode*
     if (t.Is(kRtfTextRow)) {
       for (int i = 1; i < w.Depth; ++i) out += std::to_string(w.Counters[i]) + ".";
       out += std::to_string(w.Counters[w.Depth]) + "\\tab ";
-      CopyHeadingTitle(run, out, node->SourcePosition);
+      WriteHeadingTitle(run, out, *node);
     } else {
       if (!w.First) out += "}";
       out += "{\\li" + std::to_string((w.Depth - 1) * run.Ini.ListIndention * kRtfIndentStep);
@@ -94,7 +95,7 @@ void WriteCntLevel(WriterRun& run, std::string& f, const THeadingNode* node, int
   for (; node; node = node->NextSibling) {
     f += std::to_string(level) + " ";
     const std::size_t title = f.size();
-    CopyHeadingTitle(run, f, node->SourcePosition, {.Raw = true});
+    WriteHeadingTitle(run, f, *node, {.Raw = true});
     // A book's line ends after its title; an entry's title is followed by its topic.
     const bool book = node->FirstChild || (level == 1 && !node->NextSibling);
     EscapeCntText(f, title, !book);

@@ -11,6 +11,7 @@
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/ini_keys.h"
 #include "compiler/writers/external_links.h"
+#include "compiler/writers/source_copies.h"
 #include "compiler/writers/target_writer.h"
 #include "compiler/writers/writer_run.h"
 
@@ -41,7 +42,7 @@ std::string SettingFileName(WriterRun& run, const std::string& setting, MessageI
 std::string PanelText(WriterRun& run, const THeadingNode* topic) {
   if (!topic) return "1  /* no explicit link in Skeldon source file */";
   std::string text = std::to_string(topic->HeadingNumber) + "  /* ";
-  CopyHeadingTitle(run, text, topic->SourcePosition, {.Limited = true});
+  WriteHeadingTitle(run, text, *topic, {.Limited = true});
   return text + "*/";
 }
 

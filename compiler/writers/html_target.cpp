@@ -30,6 +30,7 @@
 #include "compiler/writers/markup.h"
 #include "compiler/writers/navigation_buttons.h"
 #include "compiler/writers/output_files.h"
+#include "compiler/writers/source_copies.h"
 #include "compiler/writers/source_text_output.h"
 #include "compiler/writers/summary_page.h"
 #include "compiler/writers/writer_run.h"
@@ -792,7 +793,7 @@ class THtmlTarget final : public TTargetWriter {
       AppendDecimal(out, group);
     }
     out += script ? "\\\">" : "\">";
-    CopyHeadingTitle(run, out, node.SourcePosition);
+    WriteHeadingTitle(run, out, node);
     if (!script) out += "</a>\r\n";
   }
 };

@@ -24,6 +24,7 @@
 #include "compiler/writers/ipf_target.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/output_files.h"
+#include "compiler/writers/source_copies.h"
 #include "compiler/writers/source_text_output.h"
 #include "compiler/writers/writer_run.h"
 #include "platform/text.h"
@@ -568,7 +569,7 @@ class TIpfTarget final : public TTargetWriter {
     if (run.Document.FrameGroupActive && windowPosition && level == run.Passes.GroupWindowCount)
       out += WriteIpfWindowPosition(run, false, level, node);
     out += ".";
-    CopyHeadingTitle(run, out, node.SourcePosition);
+    WriteHeadingTitle(run, out, node);
     out += ":elink.\r\n";
   }
 };

@@ -23,6 +23,7 @@
 #include "compiler/writers/output_files.h"
 #include "compiler/writers/rtf_header.h"
 #include "compiler/writers/rtf_target.h"
+#include "compiler/writers/source_copies.h"
 #include "compiler/writers/source_text_output.h"
 #include "compiler/writers/winhelp_topic.h"
 #include "compiler/writers/writer_run.h"
@@ -254,7 +255,8 @@ class TRtfTarget final : public TTargetWriter {
       run.Passes.OutputFile += "\\plain\\pard\\page\r\n";
       WriteWinHelpTopicStart(run, "fn", static_cast<std::uint16_t>(topic.Number), nullptr);
       WriteFontChange(run, run.Passes.OutputFile, noteFont, false);
-      if (run.SourceCopy.Note) run.SourceCopy.Note(run, topic.Position);
+      if (topic.Note < run.Passes.NoteTexts.size())
+        WriteNoteText(run, run.Passes.NoteTexts[topic.Note]);
       // A break inside the footnote opened an indent group; it ends with the footnote's topic.
       CloseIndentGroup(run);
     }
@@ -282,8 +284,9 @@ class TRtfTarget final : public TTargetWriter {
       out += "{\\cf1\\ul " + anchor + "}";
     }
     out += "{\\v fn" + std::to_string(n) + "}";
-    // Its text is written as a topic of its own at the end of this one (WriteTopicEnd).
-    RtfState(run).FootnoteTopics.push_back({run.Source.Position, n});
+    // Its text, which the pass has just read, is written as a topic of its own at the end of
+    // this one (WriteTopicEnd).
+    RtfState(run).FootnoteTopics.push_back({run.Passes.NoteTexts.size() - 1, n});
   }
 
   void WriteFootnoteEnd(WriterRun& run, const std::string&, const std::string&) const override {
@@ -606,7 +609,7 @@ class TRtfTarget final : public TTargetWriter {
                          std::uint16_t) const override {
     std::string& out = run.Passes.OutputFile;
     out += "{\\cf1\\uldb ";
-    CopyHeadingTitle(run, out, node.SourcePosition);
+    WriteHeadingTitle(run, out, node);
     out += "}{\\v " + RtfEscaped(GetTopicId(node.OwnString, node.HeadingNumber)) +
            GetWindowSuffix(run, node.GroupFlag != 0) + "}";
   }

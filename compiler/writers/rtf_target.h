@@ -26,10 +26,10 @@ struct TRtfFamilyState {
   // The source asks for browse buttons (a ".<>" or ".><" line): each topic joins the browse
   // sequence and the project file switches the buttons on.
   bool BrowseButtonsWanted = false;
-  // WinHelp's footnotes of the topic being written, in order: where the text of each starts in
-  // the source and its number. Each becomes a topic of its own when the topic ends.
+  // WinHelp's footnotes of the topic being written, in order: the index of each one's text in
+  // the run's note texts and its number. Each becomes a topic of its own when the topic ends.
   struct TFootnoteTopic {
-    std::size_t Position = 0;
+    std::size_t Note = 0;
     std::int32_t Number = 0;
   };
   std::vector<TFootnoteTopic> FootnoteTopics;

@@ -227,7 +227,7 @@ class TTargetWriter : public TFamilyEvents {
   virtual bool EndNestedIndentation(WriterRun& run) const;
   // The end of a topic, once its text is written, and of the last at the end of the text:
   // what the family held back for it (the notes it writes at the topic's end, in noteFont,
-  // their text copied by run.SourceCopy.Note). The base holds nothing back.
+  // their text from run.Passes.NoteTexts). The base holds nothing back.
   virtual void WriteTopicEnd(WriterRun& run, char noteFont) const;
 
   // Files of their own for topics. The share of the page and the font of the frame that shows
@@ -279,8 +279,9 @@ class TTargetWriter : public TFamilyEvents {
 
   // Footnotes. Where the text behind a footnote's begin character goes: on in the running text,
   // to the notes page at once (the pass copies it there), or to the end of the topic (the pass
-  // leaves it out of the running text; the family notes where it starts, run.Source.Position at
-  // WriteFootnoteBegin, in its own state and writes it in WriteTopicEnd). The base keeps notes in
+  // leaves it out of the running text and, before WriteFootnoteBegin, puts its text last in
+  // run.Passes.NoteTexts; the family keeps its index in its own state and writes it in
+  // WriteTopicEnd with WriteNoteText). The base keeps notes in
   // the running text or on the notes page, written plainly on lines of their own, so that a
   // family which writes notes no way of its own loses none of it and runs none of it into the
   // sentence around it.

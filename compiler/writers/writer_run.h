@@ -69,7 +69,6 @@ struct WriterRun : DocumentRun {
   THelpTableState HelpTables;    // .RC help table items and the panel ID file
   TOutputFileState OutputFiles;  // open output file, first-file probe, created-files list
   TNavigationState Navigation;   // navigation bar targets and button bindings
-  TSourceCopyState SourceCopy;   // the passes' copies of titles and notes from the source
   TClock Clock;                  // the date and time of day the pages show; tests fix it
   TFamilySlot FamilyState;       // the run's target family's own, made by its writer
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "compiler/writers/output_files.h"
+#include "compiler/writers/source_copies.h"
 #include "tests/compiler_passes/test_text_target.h"
 #include "tests/support/compiler_test_support.h"
 
@@ -279,8 +280,8 @@ class TNotesPageTarget : public TTestTextTarget {
     return TFootnotePlace::NotesPage;
   }
 };
-// It keeps where each note of the topic starts, as WinHelp's family does, and writes the notes
-// on lines of their own when the topic ends.
+// It keeps which of the run's note texts belong to the topic, as WinHelp's family does, and
+// writes the notes on lines of their own when the topic ends.
 class TNotesAtTopicEndTarget : public TTestTextTarget {
  public:
   TFootnotePlace FootnotePlace(const WriterRun&) const override { return TFootnotePlace::TopicEnd; }
@@ -290,14 +291,14 @@ class TNotesAtTopicEndTarget : public TTestTextTarget {
   void WriteFootnoteBegin(WriterRun& run, std::int32_t n, const std::string& anchor,
                           std::string picture) const override {
     TTestTextTarget::WriteFootnoteBegin(run, n, anchor, std::move(picture));
-    Notes(run).push_back(run.Source.Position);
+    Notes(run).push_back(run.Passes.NoteTexts.size() - 1);
   }
   void WriteTopicEnd(WriterRun& run, char) const override {
     const std::vector<std::size_t> notes = std::move(Notes(run));
     Notes(run).clear();
-    for (const std::size_t position : notes) {
+    for (const std::size_t note : notes) {
       WriteLineBreak(run);
-      run.SourceCopy.Note(run, position);
+      WriteNoteText(run, run.Passes.NoteTexts.at(note));
       WriteLineBreak(run);
     }
   }

@@ -6,7 +6,7 @@
 
 #include "compiler/document/pass_services.h"
 #include "compiler/foundation/char_conversion.h"
-#include "compiler/writers/external_links.h"
+#include "compiler/writers/source_copies.h"
 #include "compiler/writers/writer_run.h"
 
 namespace skeldon {
@@ -44,7 +44,7 @@ void TTestTextTarget::WriteGap(WriterRun& run, TGapKind kind) const {
 // A contents entry is the heading's title on a line of its own.
 void TTestTextTarget::WriteContentsLink(WriterRun& run, const THeadingNode& node, bool,
                                         std::uint16_t) const {
-  CopyHeadingTitle(run, run.Passes.OutputFile, node.SourcePosition);
+  WriteHeadingTitle(run, run.Passes.OutputFile, node);
   run.Passes.OutputFile += "\r\n";
 }
 

@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A run whose source holds one heading title at position 0.
+// A run with one heading, whose title the heading pass would have read.
 struct PageRun {
   TestRun t;
   THeadingNode* node = nullptr;
@@ -34,7 +34,7 @@ struct PageRun {
     t->Ini.BodyTags = "BGCOLOR=white";
     t->Numbering.FileCounter = 3;
     node = NewHeadingNode(*t);
-    node->SourcePosition = 0;
+    node->Title.LinesKept = "Getting started";
     node->HeadingNumber = 1;
     node->FileNumber = 3;
   }

@@ -7,6 +7,7 @@
 #include "compiler/passes/index_entries.h"
 #include "compiler/writers/contents_html.h"
 #include "compiler/writers/html_chars.h"
+#include "compiler/writers/source_copies.h"
 #include "compiler/writers/target_writer.h"
 #include "tests/support/compiler_test_support.h"
 #include "tests/support/pass_fakes.h"
@@ -236,10 +237,10 @@ TEST(Templates, HeadingTitleStopsAfterFiftyOneCharacters) {
   const std::string title(60, 'x');
   Prepasses(t, ".1\r\n" + title + "\r\n");
   std::string out;
-  CopyHeadingTitle(*t, out, t->Passes.HeadingTreeRoot->SourcePosition, {.Limited = true});
+  WriteHeadingTitle(*t, out, *t->Passes.HeadingTreeRoot, {.Limited = true});
   EXPECT_EQ(out, std::string(51, 'x'));
   out.clear();
-  CopyHeadingTitle(*t, out, t->Passes.HeadingTreeRoot->SourcePosition);
+  WriteHeadingTitle(*t, out, *t->Passes.HeadingTreeRoot);
   EXPECT_EQ(out, title);
   // Raw copies are in the Windows code page.
   TestRun u("html");
@@ -247,7 +248,7 @@ TEST(Templates, HeadingTitleStopsAfterFiftyOneCharacters) {
             ".1\r\n\x84"
             "rger\r\n");
   out.clear();
-  CopyHeadingTitle(*u, out, u->Passes.HeadingTreeRoot->SourcePosition, {.Raw = true});
+  WriteHeadingTitle(*u, out, *u->Passes.HeadingTreeRoot, {.Raw = true});
   EXPECT_EQ(out, "\xE4rger");
 }
 
@@ -270,8 +271,8 @@ TEST(Templates, HeadingTitleLeavesOutQuotesButCountsThem) {
     TestRun t("html");
     Prepasses(t, ".1\r\n" + c.Title + "\r\n");
     std::string out;
-    CopyHeadingTitle(*t, out, t->Passes.HeadingTreeRoot->SourcePosition,
-                     {.Limited = c.Limit, .DropQuotes = true});
+    WriteHeadingTitle(*t, out, *t->Passes.HeadingTreeRoot,
+                      {.Limited = c.Limit, .DropQuotes = true});
     EXPECT_EQ(out, c.Expected);
   }
 }
@@ -299,13 +300,13 @@ TEST(Templates, HeadingTitleStartsWithTogglesOffAndLeavesThemAsFound) {
     // One after the other, as the contents and a page head copy them.
     for (const THeadingNode* node : {alpha, beta, alpha, beta}) {
       std::string out;
-      CopyHeadingTitle(*t, out, node->SourcePosition);
+      WriteHeadingTitle(*t, out, *node);
       EXPECT_EQ(out, node == alpha ? c.Alpha : c.Beta);
     }
     // Inside running text set in bold (a link's status-bar text): the text stays bold.
     t->Toggles.ToggleState[2] = true;
     std::string out;
-    CopyHeadingTitle(*t, out, alpha->SourcePosition);
+    WriteHeadingTitle(*t, out, *alpha);
     EXPECT_EQ(out, c.Alpha);
     std::array<bool, kToggleCount> expected{};
     expected[2] = true;
@@ -380,8 +381,8 @@ TEST(Templates, PlainHeadingTitleAsTheReadingRoadCopiesIt) {
       TSourceState before;
       SaveSourceState(*t, before);
       t->CharConversion.Context.AfterFontChange = true;
-      CopyHeadingTitle(*t, copies[road], t->Passes.HeadingTreeRoot->SourcePosition,
-                       {.Limited = c.Limit, .DropQuotes = c.DropQuotes});
+      WriteHeadingTitle(*t, copies[road], *t->Passes.HeadingTreeRoot,
+                        {.Limited = c.Limit, .DropQuotes = c.DropQuotes});
       marks[road] = t->Reader.DotLineMark;
       afterFontChange[road] = t->CharConversion.Context.AfterFontChange;
       EXPECT_EQ(t->Source.Position, before.Position);

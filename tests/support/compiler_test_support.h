@@ -22,6 +22,7 @@
 #include "compiler/passes/reservations.h"
 #include "compiler/writers/external_links.h"
 #include "compiler/writers/index_markers.h"
+#include "compiler/writers/source_copies.h"
 #include "compiler/writers/target_writer.h"
 #include "tests/support/compiler_test_run.h"
 #include "tests/support/test_support.h"
@@ -139,7 +140,7 @@ inline std::string DumpPasses(CompilerRun& run) {
     static void Go(CompilerRun& run, std::ostringstream& o, const THeadingNode* n, int depth) {
       for (; n; n = n->NextSibling) {
         std::string title;
-        CopyHeadingTitle(run, title, n->SourcePosition, {.Raw = true});
+        WriteHeadingTitle(run, title, *n, {.Raw = true});
         o << std::string(static_cast<std::size_t>(depth) * 2, ' ') << "level " << depth + 1 << " hd"
           << n->HeadingNumber << " file " << n->FileNumber << (n->GroupFlag ? " group" : "")
           << (n->OwnString ? " id=" + *n->OwnString : "") << " \"" << Printable(title) << "\"\n";

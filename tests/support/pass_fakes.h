@@ -15,6 +15,7 @@
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/passes/compiler_run.h"
 #include "compiler/passes/dot_dispatcher.h"
+#include "compiler/passes/heading_titles.h"
 #include "compiler/passes/index_entries.h"
 #include "compiler/passes/link_pass.h"
 #include "compiler/passes/link_writer.h"
@@ -65,6 +66,7 @@ inline void FakeHeadingPass(CompilerRun& run) {
       node->GroupFlag = group ? 1 : 0;
       while (!SourceEof(run) && sb.NextChar != 0x0D) ReadSourceChar(run);
       node->SourcePosition = static_cast<std::int32_t>(sb.Position);
+      ReadHeadingTitle(run, *node);
       THeadingNode* parent = level > 1 ? last[level - 1] : nullptr;
       THeadingNode** slot = parent ? &parent->FirstChild : &run.Passes.HeadingTreeRoot;
       while (*slot) slot = &(*slot)->NextSibling;
