@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/timerfd.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -36,12 +38,81 @@ namespace fs = std::filesystem;
 constexpr const char* kUser = "uploader";
 constexpr const char* kPassword = "p&ss w%rd";
 
+// Every wait of these tests ends by this time at the latest: no working upload comes near it on
+// a loaded machine, and a hang becomes a failure that says what it waited for instead of a test
+// that runs until the machine gives up. Never a measure of speed.
+constexpr std::chrono::seconds kPatience{300};
+// The most of a log these tests read at once: a working test's server log stays under a
+// megabyte, and one that grows without end must fail the test, not fill the memory of the
+// reader that polls it.
+constexpr std::size_t kLogLimit = std::size_t{16} << 20;
+
+// Whether `done` holds before `limit` has passed, asked every `pause`.
+bool Eventually(const std::function<bool()>& done, std::chrono::steady_clock::duration limit,
+                std::chrono::steady_clock::duration pause) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(pause);
+  }
+}
+
+// At most the first `limit` bytes of a file ("" when there is none); `whole` tells whether that
+// was all of it.
+std::string ReadAtMost(const std::string& path, std::size_t limit, bool* whole = nullptr) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const std::streamoff end = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+  const std::size_t size = end > 0 ? static_cast<std::size_t>(end) : 0;
+  std::string text(std::min(size, limit), '\0');
+  in.seekg(0);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (whole) *whole = size <= limit;
+  return text;
+}
+
+// How often `what` stands in `text`.
+int Occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The last lines of a file, from at most its last 8 KB, for a failure message.
+std::string Tail(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return "(no " + path + ")\n";
+  const std::streamoff size = in.tellg();
+  const std::streamoff from = std::max<std::streamoff>(0, size - 8192);
+  in.seekg(from);
+  std::string text(static_cast<std::size_t>(size - from), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (from > 0) text = "[" + std::to_string(size) + " bytes, the end:]\n" + text;
+  return text;
+}
+
+// Waits for the child to end: its wait status, or nothing when it still ran after `limit` (it is
+// then killed and reaped, so that no test leaves it behind).
+std::optional<int> WaitForExit(pid_t pid, std::chrono::steady_clock::duration limit = kPatience) {
+  int status = 0;
+  if (Eventually([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, limit,
+                 std::chrono::milliseconds(5)))
+    return status;
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  return std::nullopt;
+}
+
 // The server runs for one test and is stopped when the object goes.
 class FtpServer {
  public:
   // fault: "" for a healthy server, else the trouble ftp_server.py makes ("refuse-STOR", ...).
   FtpServer(const fs::path& root, const fs::path& work, const std::string& fault = "") {
     const std::string portFile = (work / "port").string();
+    // The port of a server before this one is no sign of this one's readiness.
+    fs::remove(portFile);
     platform::SpawnOptions options;
     options.output_file = (work / "server.log").string();
     const platform::SpawnResult started =
@@ -52,10 +123,8 @@ class FtpServer {
     pid_ = started.pid;
     if (!started.ok()) return;
     // Readiness, not timing: the server writes its port once it listens.
-    fs::remove(portFile);
-    for (int i = 0; i < 400 && !fs::exists(portFile); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    port_ = corvina_test::ReadFile(portFile);
+    if (Eventually([&] { return fs::exists(portFile); }, kPatience, std::chrono::milliseconds(20)))
+      port_ = corvina_test::ReadFile(portFile);
   }
   ~FtpServer() {
     if (pid_ > 0) {
@@ -76,13 +145,13 @@ class UploadServerTest : public ::testing::Test {
     if (platform::find_on_path("tnftp").empty()) GTEST_SKIP() << "tnftp is not installed";
     fs::create_directories(run.Path("server"));
     server_ = std::make_unique<FtpServer>(run.Path("server"), run.Folder());
-    ASSERT_FALSE(server_->Port().empty()) << corvina_test::ReadFile(run.Path("server.log"));
+    ASSERT_FALSE(server_->Port().empty()) << Tail(run.Path("server.log"));
   }
   // The server anew on the same folder, in trouble or healthy; the project names its port.
   void RestartServer(const std::string& fault = "") {
     server_.reset();
     server_ = std::make_unique<FtpServer>(run.Path("server"), run.Folder(), fault);
-    ASSERT_FALSE(server_->Port().empty()) << corvina_test::ReadFile(run.Path("server.log"));
+    ASSERT_FALSE(server_->Port().empty()) << Tail(run.Path("server.log"));
     WriteProject(kPassword);
   }
   void WriteProject(const std::string& password, const std::string& site = "site",
@@ -94,7 +163,6 @@ class UploadServerTest : public ::testing::Test {
                       "\r\nftp password = " + password + "\r\nftp server dir = " + serverDir +
                       (ftpCommand.empty() ? "" : "\r\nftp command = " + ftpCommand) + "\r\n");
   }
-  // "/prepareupload" as a user runs it: a batch written is a run completed.
   // The site's upload batch run by runbatch as a process of its own, in the run's folder with its
   // own config and temporary folders, its output in runbatch.log: a test can kill it anywhere.
   pid_t StartRunbatch() {
@@ -113,6 +181,7 @@ class UploadServerTest : public ::testing::Test {
     }
     return batch;
   }
+  // "/prepareupload" as a user runs it: a batch written is a run completed.
   void Prepare(const std::string& site = "site") {
     run.Renew();
     EXPECT_EQ(RunCompiler({"skeldon", "p.skj", "/prepareupload"}, *run), 0) << run.Text();
@@ -122,8 +191,103 @@ class UploadServerTest : public ::testing::Test {
   platform::BatchResult PrepareAndUpload(
       const std::string& site = "site", std::function<bool()> pause = [] { return true; }) {
     Prepare(site);
-    platform::BatchConsole console{[this](std::string_view t) { said += t; }, std::move(pause), {}};
-    return platform::run_batch(run.Path(site + "_ftpUpload.cmd"), platform::ToolMap(), console);
+    return RunBatch(run.Path(site + "_ftpUpload.cmd"), std::move(pause));
+  }
+  // A batch run in this process, its console text added to `said`. It is bound as every wait
+  // here is: when it has written nothing for kPatience (a client or server that no longer
+  // answers), or more than kLogLimit (one that answers without end), the timer behind its stop
+  // descriptor goes off, the runner breaks the batch off as at a signal, and the test fails,
+  // naming the batch, with the ends of the logs.
+  platform::BatchResult RunBatch(const std::string& batch, std::function<bool()> pause = {}) {
+    const int timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+    EXPECT_GE(timer, 0) << "no timer to bound " << batch;
+    std::size_t written = 0;
+    const auto arm = [&] {
+      itimerspec when{};
+      // A batch that wrote too much is broken off at once (1 ns: 0 would disarm the timer).
+      when.it_value.tv_sec = written > kLogLimit ? 0 : kPatience.count();
+      when.it_value.tv_nsec = written > kLogLimit ? 1 : 0;
+      ::timerfd_settime(timer, 0, &when, nullptr);
+    };
+    arm();
+    platform::BatchConsole console{[&](std::string_view text) {
+                                     written += text.size();
+                                     if (written <= kLogLimit) said += text;
+                                     arm();
+                                   },
+                                   std::move(pause),
+                                   {},
+                                   timer};
+    const platform::BatchResult result = platform::run_batch(batch, platform::ToolMap(), console);
+    pollfd fired{timer, POLLIN, 0};
+    if (timer >= 0 && ::poll(&fired, 1, 0) == 1)
+      ADD_FAILURE() << batch << " was broken off: it wrote "
+                    << (written > kLogLimit
+                            ? "more than " + std::to_string(kLogLimit) + " bytes"
+                            : "nothing for " + std::to_string(kPatience.count()) + " s")
+                    << "\n"
+                    << LogEnds();
+    if (timer >= 0) ::close(timer);
+    return result;
+  }
+  // What the server's log and runbatch's output end with, for a failure message.
+  std::string LogEnds() {
+    return "--- server.log:\n" + Tail(run.Path("server.log")) + "--- runbatch.log:\n" +
+           Tail(run.Path("runbatch.log"));
+  }
+  // Asks `done` every `pause` until it holds; a wait past kPatience fails the test, naming
+  // `what` it waited for, with the ends of the logs. A server log that runs away (ServerLog)
+  // ends the wait at once: what it waits for may never come.
+  bool WaitUntil(const std::string& what, const std::function<bool()>& done,
+                 std::chrono::steady_clock::duration pause = std::chrono::milliseconds(20)) {
+    bool held = false;
+    const auto settled = [&] {
+      held = done();
+      return held || logOverflowed_;
+    };
+    if (Eventually(settled, kPatience, pause) && held) return true;
+    if (logOverflowed_)
+      ADD_FAILURE() << "gave up waiting for " << what << ": the server's log runs away";
+    else
+      ADD_FAILURE() << "waited " << kPatience.count() << " s in vain for " << what << "\n"
+                    << LogEnds();
+    return false;
+  }
+  // A program run in `folder` (corvina_test::RunProgramIn), its output in `log`: its exit code,
+  // or -1 when it did not end within kPatience (it is killed, and the test fails).
+  int RunProgram(const std::string& folder, const std::vector<std::string>& argv,
+                 const std::string& log) {
+    const pid_t pid = corvina_test::StartProgramIn(folder, argv, log);
+    if (pid < 0) return -1;
+    const std::optional<int> status = WaitForExit(pid);
+    if (!status) {
+      ADD_FAILURE() << argv.back() << " did not end within " << kPatience.count() << " s\n"
+                    << Tail(log) << LogEnds();
+      return -1;
+    }
+    if (WIFSIGNALED(*status)) return -2 - WTERMSIG(*status);
+    return WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+  }
+  // The server's log, at most kLogLimit of it: a server that logs without end fails the test.
+  std::string ServerLog() {
+    bool whole = true;
+    std::string log = ReadAtMost(run.Path("server.log"), kLogLimit, &whole);
+    if (!whole && !logOverflowed_) {
+      logOverflowed_ = true;
+      // Where the trouble began: a dozen lines before the server's first traceback.
+      const std::size_t trouble = log.find("Traceback");
+      std::size_t from = trouble;
+      for (int line = 0; trouble != std::string::npos && line < 12 && from > 0; ++line) {
+        const std::size_t before = log.rfind('\n', from - 1);
+        from = before == std::string::npos ? 0 : before;
+      }
+      ADD_FAILURE() << "server.log grew past " << kLogLimit << " bytes: the server is in a loop\n"
+                    << (trouble == std::string::npos
+                            ? std::string()
+                            : "--- where it began:\n" + log.substr(from, 4096) + "\n")
+                    << LogEnds();
+    }
+    return log;
   }
   // Every page of the site is on the server and in the mirror, byte for byte, and nothing else.
   void ExpectServerAndMirrorHold(const std::vector<std::string>& pages) {
@@ -150,12 +314,17 @@ class UploadServerTest : public ::testing::Test {
   // The commands the server received, in order ("CWD /www/docs/", "STOR -"), from its log.
   std::vector<std::string> Received() {
     std::vector<std::string> commands;
-    std::istringstream log(corvina_test::ReadFile(run.Path("server.log")));
+    std::istringstream log(ServerLog());
     for (std::string line; std::getline(log, line);)
       if (line.rfind("127.0.0.1:", 0) == 0)
         if (const std::size_t at = line.find("] <- "); at != std::string::npos)
           commands.push_back(line.substr(at + 5));
     return commands;
+  }
+  // Whether the server has closed every session it opened.
+  bool SessionsEnded() {
+    const std::string log = ServerLog();
+    return Occurrences(log, "FTP session closed") >= Occurrences(log, "FTP session opened");
   }
   bool ServerReceived(const std::string& command) {
     const std::vector<std::string> commands = Received();
@@ -170,6 +339,7 @@ class UploadServerTest : public ::testing::Test {
   TestRun run{ProgramStartRun(RunFolder::kCurrent)};
   std::unique_ptr<FtpServer> server_;
   std::string said;
+  bool logOverflowed_ = false;
 };
 
 TEST_F(UploadServerTest, FirstAndLaterUploadReachTheServerAndTheMirror) {
@@ -242,8 +412,7 @@ TEST_F(UploadServerTest, NoPageNameOrScriptLineBecomesACommand) {
         "echo open 127.0.0.1 " + server_->Port() + ">s.tmp\r\necho uploader>>s.tmp\r\necho " +
             platform::escape_batch_text(kPassword) + ">>s.tmp\r\necho lcd site>>s.tmp\r\necho " +
             platform::escape_batch_text(line) + ">>s.tmp\r\necho quit>>s.tmp\r\nftp -s:s.tmp\r\n");
-    platform::BatchConsole console{[this](std::string_view t) { said += t; }, {}, {}};
-    r = platform::run_batch(run.Path("hand.cmd"), platform::ToolMap(), console);
+    r = RunBatch(run.Path("hand.cmd"));
     EXPECT_FALSE(r.ok()) << line;
     EXPECT_FALSE(fs::exists(run.Path("site/ran.htm"))) << line;
     EXPECT_FALSE(fs::exists(run.Path("server/www/docs/|touch ran.htm"))) << line;
@@ -375,9 +544,7 @@ TEST_F(UploadServerTest, TheFtpCommandSettingHoldsOnlyWhatAnUploadNeeds) {
                                   platform::escape_batch_text(kPassword) +
                                   ">>s.tmp\r\necho lcd site>>s.tmp\r\necho " + command +
                                   " a.htm>>s.tmp\r\necho quit>>s.tmp\r\nftp -s:s.tmp\r\n");
-    platform::BatchConsole console{[this](std::string_view t) { said += t; }, {}, {}};
-    const platform::BatchResult r =
-        platform::run_batch(run.Path("hand.cmd"), platform::ToolMap(), console);
+    const platform::BatchResult r = RunBatch(run.Path("hand.cmd"));
     EXPECT_FALSE(r.ok()) << setting;
     EXPECT_FALSE(fs::exists(run.Path("pager-ran"))) << setting << ": the pager ran";
     fs::remove(run.Path("pager-ran"));
@@ -435,12 +602,6 @@ void WritePages(TestRun& run, const std::string& stem, int from, int to, const s
     run.WriteFile("site/" + name, "<html>" + name + " " + text + "</html>");
 }
 
-int Occurrences(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 // The client counts the bytes it sent ("453 bytes sent in 00:00 (...)"): a page of any size goes
 // up, and only the server's replies decide, whatever number the count starts with. Every size
 // from 0 to 4,096 bytes and those around each power of ten, in one upload.
@@ -484,10 +645,8 @@ TEST_F(UploadServerTest, TheExampleSitesUploadTwiceInARow) {
       EXPECT_EQ(RunCompiler({"skeldon", project, "/prepareupload"}, *run), 0) << example << "\n"
                                                                               << run.Text();
       said.clear();
-      platform::BatchConsole console{[this](std::string_view t) { said += t; }, {}, {}};
       const platform::BatchResult r =
-          platform::run_batch(run.Path(std::string(example) + "/" + example + "_ftpUpload.cmd"),
-                              platform::ToolMap(), console);
+          RunBatch(run.Path(std::string(example) + "/" + example + "_ftpUpload.cmd"));
       EXPECT_TRUE(r.ok()) << example << ", upload " << upload << ": " << r.error << "\n" << said;
     }
     fs::current_path(run.Folder());
@@ -573,10 +732,8 @@ TEST_F(UploadServerTest, AnUploadRacingACompileLoopLeavesServerAndMirrorAlike) {
       "manual.txt; \"" SKELDON_PROGRAM "\" manual.skj; sleep 0.05; done; done";
   // The first compile, alone, leaves a whole site.
   fs::copy_file(site / "editionA.txt", site / "manual.txt", fs::copy_options::overwrite_existing);
-  ASSERT_EQ(corvina_test::RunProgramIn(site.string(), {SKELDON_PROGRAM, "manual.skj"},
-                                       run.Path("loop.log")),
-            0)
-      << corvina_test::ReadFile(run.Path("loop.log"));
+  ASSERT_EQ(RunProgram(site.string(), {SKELDON_PROGRAM, "manual.skj"}, run.Path("loop.log")), 0)
+      << Tail(run.Path("loop.log"));
   const pid_t compiles =
       corvina_test::StartProgramIn(site.string(), {"/bin/sh", "-c", loop}, run.Path("loop.log"));
   ASSERT_GT(compiles, 0);
@@ -585,27 +742,27 @@ TEST_F(UploadServerTest, AnUploadRacingACompileLoopLeavesServerAndMirrorAlike) {
     pid_t pid;
     ~StopLoop() {
       corvina_test::WriteFile(stop.string(), "");
-      ::waitpid(pid, nullptr, 0);
+      EXPECT_TRUE(WaitForExit(pid)) << "the compile loop did not stop";
     }
   } stopLoop{site / "stop", compiles};
   for (int round = 1; round <= 3; ++round) {
     // A compile at work refuses the preparation, which is then tried again, between two
     // compiles of the loop.
     int prepared = -1;
-    for (int attempt = 0; attempt < 1000 && prepared != 0; ++attempt) {
-      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitUntil("a preparation between two compiles", [&] {
       fs::current_path(site);
       run.Renew();
       prepared = RunCompiler({"skeldon", "manual.skj", "/prepareupload"}, *run);
       fs::current_path(run.Folder());
-    }
+      return prepared == 0;
+    });
     ASSERT_EQ(prepared, 0) << run.Text();
-    const int code = corvina_test::RunProgramIn(
-        site.string(),
-        {"env", "XDG_CONFIG_HOME=" + run.Path("config"), "TMPDIR=" + run.Path("tmp"),
-         RUNBATCH_PROGRAM, "manual_ftpUpload.cmd"},
-        run.Path("runbatch.log"));
-    ASSERT_EQ(code, 0) << corvina_test::ReadFile(run.Path("runbatch.log"));
+    const int code =
+        RunProgram(site.string(),
+                   {"env", "XDG_CONFIG_HOME=" + run.Path("config"), "TMPDIR=" + run.Path("tmp"),
+                    RUNBATCH_PROGRAM, "manual_ftpUpload.cmd"},
+                   run.Path("runbatch.log"));
+    ASSERT_EQ(code, 0) << Tail(run.Path("runbatch.log"));
     std::vector<std::string> onServer, inMirror;
     for (const auto& e : fs::directory_iterator(run.Path("server/www/docs")))
       onServer.push_back(e.path().filename().string());
@@ -689,12 +846,12 @@ TEST_F(UploadServerTest, AFailedUploadLeavesNoLockOnTheSite) {
 }
 
 // runbatch killed (SIGKILL: nothing of it runs on) at points of an upload: among the deletions,
-// among the puts, while the mirror is brought up to date. The next upload against the same
-// healthy server ends well and leaves server, site and mirror alike.
+// among the puts (while a page is on its way), while the mirror is brought up to date. The next
+// upload against the same healthy server ends well and leaves server, site and mirror alike.
 TEST_F(UploadServerTest, AnUploadKilledAnywhereIsMendedByTheNext) {
   const struct {
     const char* name;
-    const char* command;  // the kill follows the count'th command of this kind the server got
+    const char* command;  // the kill follows the count'th command of this kind the batch sent
     int count;
     const char* mirrorGone;  // or the kill follows the mirror's losing this page
   } points[] = {
@@ -720,8 +877,8 @@ TEST_F(UploadServerTest, AnUploadKilledAnywhereIsMendedByTheNext) {
     WritePages(run, "p", 10, 20, "second");
     WritePages(run, "n", 0, 10, "new");
     Prepare();
-    const int sessions =
-        Occurrences(corvina_test::ReadFile(run.Path("server.log")), "session closed");
+    // The first upload's commands are in the log too: those of the killed batch come after them.
+    const std::size_t before = Received().size();
     const pid_t batch = StartRunbatch();
     ASSERT_GT(batch, 0);
     // Whatever the point, the kill comes at once when it is reached (or when the batch ends
@@ -729,31 +886,38 @@ TEST_F(UploadServerTest, AnUploadKilledAnywhereIsMendedByTheNext) {
     const auto reached = [&] {
       if (point.mirrorGone)
         return !fs::exists(run.Path(std::string("site_uploaded/") + point.mirrorGone));
-      return Occurrences(ReceivedText(), std::string(point.command) + " ") >= point.count;
+      const std::vector<std::string> received = Received();
+      const std::string kind = std::string(point.command) + " ";
+      return std::count_if(
+                 received.begin() + static_cast<std::ptrdiff_t>(std::min(before, received.size())),
+                 received.end(),
+                 [&](const std::string& c) { return c.rfind(kind, 0) == 0; }) >= point.count;
     };
     int status = 0;
     bool ended = false;
-    for (int i = 0; i < 200000 && !reached(); ++i) {
-      if (::waitpid(batch, &status, WNOHANG) == batch) {
-        ended = true;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    const bool came = WaitUntil(
+        std::string(point.name) + " (or the batch's end)",
+        [&] {
+          if (reached()) return true;
+          ended = ::waitpid(batch, &status, WNOHANG) == batch;
+          return ended;
+        },
+        std::chrono::microseconds(200));
     if (!ended) {
       ::kill(batch, SIGKILL);
       ::waitpid(batch, &status, 0);
     }
-    // The client, left alone, ends with its session; the next upload starts after that.
-    for (int i = 0; i < 600 && Occurrences(corvina_test::ReadFile(run.Path("server.log")),
-                                           "session closed") <= sessions;
-         ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(came);
+    // The client ends with the batch, and the server closes its session (a server that never
+    // does would keep the next upload waiting): the next upload starts after that.
+    ASSERT_TRUE(WaitUntil(std::string(point.name) + ": the end of every session", [&] {
+      return SessionsEnded();
+    })) << ReceivedText();
     // The transfer has commands enough after each of its points; the mirror's lines may all be
     // done before the kill comes, and then the next upload simply finds nothing to mend.
     if (point.command) {
       EXPECT_FALSE(ended) << point.name << ": the batch ran to its end before the kill\n"
-                          << corvina_test::ReadFile(run.Path("runbatch.log"));
+                          << Tail(run.Path("runbatch.log"));
     }
 
     said.clear();
@@ -848,9 +1012,10 @@ TEST_F(UploadServerTest, RunbatchRefusesABatchWithAControlCharacter) {
       ::execl(RUNBATCH_PROGRAM, RUNBATCH_PROGRAM, "bad.cmd", nullptr);
       ::_exit(127);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(batch, &status, 0), batch);
-    const std::string said = corvina_test::ReadFile(run.Path("runbatch.log"));
+    const std::optional<int> ended = WaitForExit(batch);
+    ASSERT_TRUE(ended) << c.name << ": runbatch goes on\n" << LogEnds();
+    const int status = *ended;
+    const std::string said = ReadAtMost(run.Path("runbatch.log"), kLogLimit);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.name << "\n" << said;
     EXPECT_NE(said.find("line 3 holds the control character"), std::string::npos) << c.name << "\n"
                                                                                   << said;
@@ -900,9 +1065,11 @@ class TerminalProgram {
   const std::string& Output() const { return output_; }
 
   // Waits until the program has written `text` `count` times and waits for a key in raw mode.
-  // A generous guard, not a measure: false when that never comes or the program has ended.
+  // A generous guard, not a measure: false when that never comes (within kPatience) or the
+  // program has ended.
   bool WaitForKeyWait(const std::string& text, int count) {
-    for (int round = 0; round < 1200; ++round) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
       if (!Read(50)) return false;
       termios mode{};
       if (Count(text) >= count && ::tcgetattr(master_, &mode) == 0 && (mode.c_lflag & ICANON) == 0)
@@ -916,32 +1083,41 @@ class TerminalProgram {
   }
   // The exit status once the program has ended. A key typed now and then ends a wait that the
   // signal reached just before the program began to read; a program that stops there ends,
-  // one that goes on past the pause shows it in the files.
+  // one that goes on past the pause shows it in the files. Nothing when it still runs after
+  // kPatience.
   std::optional<int> WaitForEnd() {
-    for (int round = 0; round < 600; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    auto typed = start;
+    while (std::chrono::steady_clock::now() < start + kPatience) {
       // A terminal nobody holds any more belongs to a program that is ending: wait for it.
-      const bool open = Read(100);
+      if (!Read(100)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       int status = 0;
-      if (::waitpid(pid_, &status, open ? WNOHANG : 0) == pid_) {
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
         ended_ = true;
         Read(0);
         return status;
       }
-      if (round % 20 == 19) Type("y");
+      if (std::chrono::steady_clock::now() - typed >= std::chrono::seconds(2)) {
+        typed = std::chrono::steady_clock::now();
+        Type("y");
+      }
     }
     return std::nullopt;
   }
 
  private:
-  // Takes what the program wrote; false once the program's side of the terminal is closed.
+  // Takes what the program wrote, a megabyte at most each time (a program that writes without
+  // end still lets the wait end), and keeps at most kLogLimit of it; false once the program's
+  // side of the terminal is closed.
   bool Read(int timeoutMs) {
     pollfd p{master_, POLLIN, 0};
-    while (::poll(&p, 1, timeoutMs) > 0) {
+    for (std::size_t taken = 0; taken < (std::size_t{1} << 20) && ::poll(&p, 1, timeoutMs) > 0;) {
       if ((p.revents & POLLIN) == 0) return false;
       char buffer[4096];
       const ssize_t n = ::read(master_, buffer, sizeof buffer);
       if (n <= 0) return false;
-      output_.append(buffer, static_cast<std::size_t>(n));
+      taken += static_cast<std::size_t>(n);
+      if (output_.size() < kLogLimit) output_.append(buffer, static_cast<std::size_t>(n));
       timeoutMs = 0;
     }
     return true;
@@ -1049,9 +1225,9 @@ TEST_F(UploadServerTest, BreakingOffWhileTheClientRunsEndsTheClient) {
     int outputRead = output[0];
     ASSERT_TRUE(program.WaitForKeyWait("", 0)) << c.name << "\n" << program.Output();
     program.Type("x");
-    for (int i = 0; i < 600 && !fs::exists(run.Path("client.waiting")); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(fs::exists(run.Path("client.waiting"))) << c.name << "\n" << program.Output();
+    ASSERT_TRUE(WaitUntil(std::string(c.name) + ": the client's first line", [&] {
+      return fs::exists(run.Path("client.waiting"));
+    })) << program.Output();
     const int client = std::stoi(corvina_test::ReadFile(run.Path("client.pid")));
     for (const auto& e : fs::recursive_directory_iterator(run.Folder())) {
       // The project and the batch hold it by design.
@@ -1064,9 +1240,10 @@ TEST_F(UploadServerTest, BreakingOffWhileTheClientRunsEndsTheClient) {
     const std::optional<int> status = program.WaitForEnd();
     if (outputRead >= 0) ::close(outputRead);
     ASSERT_TRUE(status) << c.name << ": runbatch goes on\n" << program.Output();
-    for (int i = 0; i < 300 && Running(client); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(Running(client)) << c.name << ": the client runs on alone";
+    // The stand-in never ends by itself: a long wait lets no client that runs on pass.
+    EXPECT_TRUE(
+        Eventually([&] { return !Running(client); }, kPatience, std::chrono::milliseconds(20)))
+        << c.name << ": the client runs on alone";
     if (Running(client)) ::kill(client, SIGKILL);
     if (c.caught) {
       EXPECT_TRUE(WIFEXITED(*status)) << c.name << ": ended by the signal itself\n"
@@ -1112,21 +1289,22 @@ TEST_F(UploadServerTest, AKilledBatchTakesItsRunningClientWithIt) {
   const pid_t batch = StartRunbatch();
   ASSERT_GT(batch, 0);
   // Readiness, not timing: the server has the STOR, so the client is sending the page.
-  for (int i = 0; i < 600 && ReceivedText().find("STOR ") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  WaitUntil("the STOR", [&] { return ServerReceived("STOR a.htm"); });
   std::vector<int> clients = ChildrenOf(batch);
   ::kill(batch, SIGKILL);
   int status = 0;
   ::waitpid(batch, &status, 0);
-  ASSERT_EQ(clients.size(), 1u) << ReceivedText() << "\n"
-                                << corvina_test::ReadFile(run.Path("runbatch.log"));
+  ASSERT_EQ(clients.size(), 1u) << ReceivedText() << "\n" << Tail(run.Path("runbatch.log"));
   const int client = clients[0];
-  // Gone at once; the bound only keeps a failing test from waiting for the whole page.
-  for (int i = 0; i < 500 && Running(client); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_FALSE(Running(client)) << "the client runs on alone";
+  // Gone at once; the bound, far below the minutes the page takes, only keeps a failing test
+  // from waiting for the whole page.
+  EXPECT_TRUE(Eventually([&] { return !Running(client); }, std::chrono::seconds(60),
+                         std::chrono::milliseconds(10)))
+      << "the client runs on alone";
   if (Running(client)) ::kill(client, SIGKILL);
   EXPECT_FALSE(fs::exists(run.Path("site_uploaded/a.htm"))) << "no page recorded as sent";
+  // The server sees the client go in the middle of the page, and ends its session.
+  EXPECT_TRUE(WaitUntil("the end of the killed client's session", [&] { return SessionsEnded(); }));
 }
 
 }  // namespace

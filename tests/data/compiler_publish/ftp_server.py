@@ -72,6 +72,13 @@ def main():
     faults = [FAULTS[f] for f in fault.split(",") if f]
     handler = type("Handler", tuple(faults), {}) if faults else FTPHandler
     handler.authorizer = authorizer
+    # pyftpdlib 1.5.7 names a session in its messages by asking its data channel's file whether
+    # sendfile() suits it, and that question raises ValueError once the file is closed. A client
+    # killed while a page is on its way leaves just that: the reply to the ended transfer fails,
+    # the message about the failure fails again, the session is never closed, and the loop
+    # retries it without end, writing tracebacks into the log by the megabyte each second.
+    # Without sendfile() (only downloads would use it) the question is never asked.
+    handler.use_sendfile = False
     # Names are stored byte for byte, as a server on this system keeps them.
     handler.unicode_errors = "surrogateescape"
     server = FTPServer(("127.0.0.1", 0), handler)
