@@ -140,6 +140,12 @@ void ExpandTemplate(WriterRun& run, std::string& f, const TTemplateText& templ,
   }
 }
 
+void RepeatExpansionEffects(WriterRun& run, const TExpansionRecord& record) {
+  const TSourceTextState& st = run.SourceText;
+  if (record.Wrote && !(st.HtmlCodeOn && st.InHtmlCode))
+    run.CharConversion.Context.AfterFontChange = false;
+}
+
 void WriteExternalLinkList(WriterRun& run) { Target(run).WriteExternalLinkList(run); }
 
 }  // namespace skeldon

@@ -35,6 +35,8 @@ struct TExpansionRecord {
   bool AsItStands = true;
   bool Wrote = false;
 };
+// What an expansion kept for writing its text again did besides adding it.
+void RepeatExpansionEffects(WriterRun& run, const TExpansionRecord& record);
 
 // How a heading's title is copied; the default: whole, through the character output.
 struct TTitleCopy {

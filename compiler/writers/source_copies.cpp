@@ -1,5 +1,7 @@
 #include "compiler/writers/source_copies.h"
 
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "compiler/document/pass_services.h"
@@ -44,10 +46,14 @@ bool WriteTitleAsItStands(WriterRun& run, std::string& f, std::string_view title
       return false;
   }
   if (title.empty()) return true;
-  std::string text(title);
-  for (char& c : text)
-    if (c == kJoinedLineEnd) c = ' ';
-  WriteUnchangedText(run, text, f);
+  if (title.find(kJoinedLineEnd) == std::string_view::npos) {
+    WriteUnchangedText(run, title, f);
+  } else {
+    std::string text(title);
+    for (char& c : text)
+      if (c == kJoinedLineEnd) c = ' ';
+    WriteUnchangedText(run, text, f);
+  }
   if (record) record->Wrote = true;
   return true;
 }
@@ -102,12 +108,6 @@ void WriteNoteText(WriterRun& run, const TNoteText& note) {
   }
   run.Lines.CurrentSourceLine = lineAround;
   run.Lines.ErrorLineOffset = offsetAround;
-}
-
-void RepeatExpansionEffects(WriterRun& run, const TExpansionRecord& record) {
-  const TSourceTextState& st = run.SourceText;
-  if (record.Wrote && !(st.HtmlCodeOn && st.InHtmlCode))
-    run.CharConversion.Context.AfterFontChange = false;
 }
 
 }  // namespace skeldon

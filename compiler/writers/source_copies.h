@@ -22,7 +22,5 @@ void WriteHeadingTitle(WriterRun& run, std::string& f, const THeadingNode& node,
                        TTitleCopy how = {}, TExpansionRecord* record = nullptr);
 // The note's text as running text of the target, its line breaks where the source had them.
 void WriteNoteText(WriterRun& run, const TNoteText& note);
-// What an expansion kept for writing its text again did besides adding it.
-void RepeatExpansionEffects(WriterRun& run, const TExpansionRecord& record);
 
 }  // namespace skeldon

@@ -314,16 +314,17 @@ TEST(Templates, HeadingTitleStartsWithTogglesOffAndLeavesThemAsFound) {
   }
 }
 
-// A title of characters that go out as they stand is appended at once; every title must come
-// out as the reading road makes it (counting lines keeps a run on that road), with the same
-// marks and the reader left where it stood, in every target. With soft line ends the blank of
-// the line end before the empty line that ends a title is no part of it.
-TEST(Templates, PlainHeadingTitleAsTheReadingRoadCopiesIt) {
+// A title is written as the heading pass read it, in every target, whatever the reader's window
+// where the copy stands: the reader stays where it stood and its dot-line mark stays the pass's.
+// A title of characters that go out as they stand is appended at once, with the effect writing
+// it character by character has. With soft line ends the blank of the line end before the empty
+// line that ends a title is no part of it.
+TEST(Templates, HeadingTitleComesOutAsTheHeadingPassReadIt) {
   struct Case {
     std::string After;  // the source after ".1\r\n"
     bool Soft;
     bool Limit;
-    std::uint8_t WindowNext;  // the reader's next character when the title is asked for
+    std::uint8_t WindowNext;  // the reader's next character where the copy stands
     std::string Expected;
     bool DropQuotes = false;
     const char* Target = "html";
@@ -359,7 +360,7 @@ TEST(Templates, PlainHeadingTitleAsTheReadingRoadCopiesIt) {
       {"It's 'quoted'\r\n\r\n", true, false, 'a', "Its quoted", true},
       {"Say \"hi\" <now>\r\n\r\n", false, false, 'a', "Say \"hi\" &lt;now&gt;"},
       {"Say \"hi\" <now>\r\n\r\n", false, false, 'a', "Say hi &lt;now&gt;", true},
-      // A title that starts with a dot, read at a line start, marks a dot line.
+      // A title that starts with a dot is text: its copy leaves the pass's dot-line mark alone.
       {".NET ways\r\n\r\n", true, false, 0x0D, ".NET ways"},
       {".NET ways\r\n\r\n", false, false, 0x0D, ".NET ways"},
       {"Manual(1): one\r\n\r\n", false, false, 'a', "Manual(1)&colon. one", false, "ipf"},
@@ -368,31 +369,24 @@ TEST(Templates, PlainHeadingTitleAsTheReadingRoadCopiesIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.After + (c.Soft ? " soft" : " hard") + (c.Limit ? " limit" : "") +
                  (c.DropQuotes ? " no quotes " : " ") + c.Target);
-    std::string copies[2];
-    bool marks[2] = {}, afterFontChange[2] = {};
-    for (int road = 0; road < 2; ++road) {
-      TestRun t(c.Target);
-      t->Switches.SoftLineEnds = c.Soft;
-      Prepasses(t, ".1\r\n" + c.After);
-      t->Switches.CountLines = road == 1;
-      t->Source.NextChar = c.WindowNext;
-      t->Source.Position = 2;
-      t->Reader.DotLineMark = true;
-      TSourceState before;
-      SaveSourceState(*t, before);
-      t->CharConversion.Context.AfterFontChange = true;
-      WriteHeadingTitle(*t, copies[road], *t->Passes.HeadingTreeRoot,
-                        {.Limited = c.Limit, .DropQuotes = c.DropQuotes});
-      marks[road] = t->Reader.DotLineMark;
-      afterFontChange[road] = t->CharConversion.Context.AfterFontChange;
-      EXPECT_EQ(t->Source.Position, before.Position);
-      EXPECT_EQ(t->Source.NextChar, before.NextChar);
-      EXPECT_EQ(t->Source.LineEndCount, before.LineEndCount);
-    }
-    EXPECT_EQ(copies[0], c.Expected);
-    EXPECT_EQ(copies[1], c.Expected);
-    EXPECT_EQ(marks[0], marks[1]);
-    EXPECT_EQ(afterFontChange[0], afterFontChange[1]);
+    TestRun t(c.Target);
+    t->Switches.SoftLineEnds = c.Soft;
+    Prepasses(t, ".1\r\n" + c.After);
+    t->Source.NextChar = c.WindowNext;
+    t->Source.Position = 2;
+    t->Reader.DotLineMark = true;
+    TSourceState before;
+    SaveSourceState(*t, before);
+    t->CharConversion.Context.AfterFontChange = true;
+    std::string copy;
+    WriteHeadingTitle(*t, copy, *t->Passes.HeadingTreeRoot,
+                      {.Limited = c.Limit, .DropQuotes = c.DropQuotes});
+    EXPECT_EQ(copy, c.Expected);
+    EXPECT_TRUE(t->Reader.DotLineMark);
+    EXPECT_EQ(t->CharConversion.Context.AfterFontChange, c.Expected.empty());
+    EXPECT_EQ(t->Source.Position, before.Position);
+    EXPECT_EQ(t->Source.NextChar, before.NextChar);
+    EXPECT_EQ(t->Source.LineEndCount, before.LineEndCount);
   }
 }
 
