@@ -593,6 +593,27 @@ TEST_F(InstallTest, OthersEntriesAndOverlongPathsAreLeftAlone) {
   EXPECT_TRUE(fs::exists(Desktop("tavrel.desktop")));
 }
 
+// A suite folder whose name is a Latin-1 byte (no UTF-8 text): the dialog's fields offer it and
+// the install takes it as the disk names it, so its programs are found and linked, and the
+// removal leaves the home as it was.
+TEST_F(InstallTest, ASuiteFolderNamedInLatin1IsTakenByItsBytes) {
+  TempDir suite{"install-suite"};
+  MakeSuite(
+      "Pr\xfc"
+      "fung",
+      &suite);
+  WriteFile(dir_ + "/Tavrel/help/tavhelp-e/topic11.html", "<html></html>");
+  const std::string before = Listing(home_->Path().string());
+  EXPECT_EQ(Install(false), 0);
+  registry_.reset();
+  EXPECT_EQ(boxes_.Told.back().find("not found"), std::string::npos) << boxes_.Told.back();
+  const std::string tavrel = ReadFile(Apps("corvina-tavrel.desktop"));
+  EXPECT_NE(tavrel.find("Exec=" + dir_ + "/Tavrel/tavrel %f\n"), std::string::npos) << tavrel;
+  EXPECT_EQ(Remove("/deinstal_e " + dir_), 0) << boxes_.Told.back();
+  registry_.reset();
+  EXPECT_EQ(Listing(home_->Path().string()), before);
+}
+
 TEST_F(InstallTest, ExploreButtonsFillTheFieldsAndTheDosEditorGetsItsVerbs) {
   // An editor of one's own in the suite folder: its row is offered and its path left for Tavrel.
   Program(dir_ + "/Dunmoor/dunmoor");

@@ -18,6 +18,19 @@ constexpr int kUnit = 2;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
+// A field that shows a folder or program: a field's text is Unicode, which a name of other bytes
+// (a Latin-1 folder) does not survive, so the name is kept beside the field and taken back
+// while the field still shows it.
+void ShowPath(QLineEdit* field, const std::string& path) {
+  field->setText(Q(path));
+  field->setProperty("path", QByteArray::fromStdString(path));
+}
+
+std::string FieldPath(const QLineEdit* field) {
+  const std::string kept = field->property("path").toByteArray().toStdString();
+  return field->text() == Q(kept) ? kept : field->text().toStdString();
+}
+
 template <typename Widget>
 Widget* Place(QDialog* dialog, Widget* widget, int id, int x, int y, int w, int h) {
   widget->setObjectName(QString::number(id));
@@ -97,12 +110,12 @@ InstallDialog::InstallDialog(InstallRun& run, FolderChooser chooseFolder,
   startMenuBox_->setChecked(false);
   run_.InstallDir = run_.CurrentDirectory;
   run_.DosEditorProgram.clear();
-  editorField_->setText(Q(DefaultEditorDir(run_)));
+  ShowPath(editorField_, DefaultEditorDir(run_));
   run_.EditorDir = DefaultEditorDir(run_);
   for (QWidget* part : {static_cast<QWidget*>(editorLabel), static_cast<QWidget*>(editorField_),
                         static_cast<QWidget*>(explore1)})
     part->setVisible(EditorPresent(run_));
-  formatterField_->setText(Q(DefaultFormatterDir(run_)));
+  ShowPath(formatterField_, DefaultFormatterDir(run_));
   run_.LinkBaseDir = DefaultFormatterDir(run_);
 
   connect(desktopBox_, &QCheckBox::toggled, this, [this](bool on) { run_.DesktopLinks = on; });
@@ -121,7 +134,7 @@ InstallDialog::InstallDialog(InstallRun& run, FolderChooser chooseFolder,
         "Wählen Sie die Programmdatei für den zweiten Editor, in der Regel Ihr DOS Wordstar"));
     if (!program) return;
     run_.DosEditorProgram = *program;
-    dosEditorField_->setText(Q(*program));
+    ShowPath(dosEditorField_, *program);
   });
   connect(install, &QPushButton::clicked, this, &InstallDialog::Install);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -129,21 +142,17 @@ InstallDialog::InstallDialog(InstallRun& run, FolderChooser chooseFolder,
 
 void InstallDialog::Explore(QLineEdit* field, const std::string& english, const std::string& german,
                             bool editor) {
-  if (!ReadDirectoryFields(run_, editorField_->text().toStdString(),
-                           formatterField_->text().toStdString()))
-    return;
+  if (!ReadDirectoryFields(run_, FieldPath(editorField_), FieldPath(formatterField_))) return;
   std::optional<std::string> folder =
       chooseFolder_(run_.Text(english, german), editor ? run_.EditorParent : run_.FormatterParent);
   if (!folder) return;
   std::string path = *folder;
   if (path.empty() || path.back() != '/') path += '/';
-  field->setText(Q(path));
+  ShowPath(field, path);
 }
 
 void InstallDialog::Install() {
-  if (!ReadDirectoryFields(run_, editorField_->text().toStdString(),
-                           formatterField_->text().toStdString()))
-    return;
+  if (!ReadDirectoryFields(run_, FieldPath(editorField_), FieldPath(formatterField_))) return;
   RunInstallSteps(run_);
   accept();
 }
