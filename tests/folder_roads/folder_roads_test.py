@@ -737,6 +737,10 @@ def main():
     failed, known_failed, now_passing, passed = [], [], [], 0
     try:
         known = read_known(args.known)
+        for program in ("tavrel", "tavrel-window", "skeldon", "do", os.path.join("tests", "installed_window_jobs"),
+                        os.path.join("tests", "folder_roads_install")):
+            if not os.access(os.path.join(build, program), os.X_OK):
+                raise CheckError("%s is not built in %s" % (program, build))
         test = FolderRoads(build, work, known)
         roads = [r for r in ROADS if re.search(args.roads, r.name)]
         cases = [(r, key, name, None) for r in roads for key, name in FOLDERS]
