@@ -284,6 +284,9 @@ TEST_F(DoTest, APathThatNamesAFolderIsThatFolder) {
       // A folder of this disk named like a drive; no drive X: is mapped.
       {".", "x:dir", "x:dir", "x:dir"},
       {".", "x:dir\\", "x:dir", "x:dir"},
+      // On this disk a backslash is a character of a name: a folder so named is that folder.
+      {".", "back\\slash", "back\\slash", "back\\slash"},
+      {".", "./back\\slash/", "./back\\slash", "back\\slash"},
   };
   for (const auto& f : forms) {
     const std::string at = f.Shown;
@@ -328,6 +331,7 @@ TEST_F(DoTest, APathThatNamesAFolderIsThatFolder) {
   // A last part with a dot where no folder is there names files; a final "/" a folder.
   context_.CurrentDirectory = dir_.Path().string();
   EXPECT_EQ(Run({"list", "./a.txt"}).Out, "./a.txt\n");
+  EXPECT_EQ(Run({"list", "back\\slash/in.txt"}).Out, "back\\slash/in.txt\n");
   const Result missing = Run({"list", "no.such/"});
   EXPECT_EQ(missing.Code, 2);
   EXPECT_EQ(missing.Out,

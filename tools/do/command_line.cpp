@@ -94,15 +94,27 @@ bool StartWordGiven(const DoRun& run) {
   return run.ParamCount() >= 2 + (run.NoSubdirs ? 1 : 0) + run.Wildcards.size();
 }
 
-// The start path for every command but SEARCH: word 2 when the words leave room for it,
-// else the current folder; "\" is taken as "/".
+// Whether the disk has PATH as written (or the folder of its last part): on this disk "\" is
+// a character of a name, so that a folder "back\slash" is that folder.
+bool OnDiskAsWritten(const DoRun& run, std::string path) {
+  if (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (NamesFolder(run, path)) return true;
+  // A mask or file name after a folder that holds the backslashes ("back\slash/*.txt").
+  const std::size_t slash = path.rfind('/');
+  return slash != std::string::npos && path.find('\\', slash) == std::string::npos &&
+         path.find('\\') < slash && NamesFolder(run, path.substr(0, slash));
+}
 
+// The start path for every command but SEARCH: word 2 when the words leave room for it,
+// else the current folder. A path that the disk does not have as written is read as a batch
+// line writes it, "\" for "/".
 void DeriveStartPath(DoRun& run) {
   std::string path;
   if (StartWordGiven(run)) {
     path = run.Word(2);
-    for (char& c : path)
-      if (c == '\\') c = '/';
+    if (!OnDiskAsWritten(run, path))
+      for (char& c : path)
+        if (c == '\\') c = '/';
     const bool endsInSlash = path.size() > 1 && path.back() == '/';
     if (endsInSlash) path.pop_back();
     // A path that names a folder is that folder ("./proj", "../proj", "a.b"); only where no
