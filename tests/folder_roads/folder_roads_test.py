@@ -33,8 +33,9 @@ KNOWN_FAULTS = os.path.join(ROOT, "tests", "data", "folder_roads", "known_road_f
 # A program that has not ended by then hangs (a short road takes well under a second; a
 # sanitizer or a busy machine may take many times that).
 TIME_LIMIT = 60
-# A pair listed as hanging gets a shorter limit: a mended road still ends far within it, and a
-# loop that is still there does not cost the whole limit (nor fill the disk with its output).
+# A pair listed as hanging gets a shorter limit (a road that runs the window's jobs, which take
+# some seconds, three times that): a mended road still ends far within it, and a loop that is
+# still there does not cost the whole limit (nor fill the disk with its output).
 KNOWN_HANG_LIMIT = 5
 # What a run said is kept up to this size.
 SAID_KEPT = 65536
@@ -169,9 +170,10 @@ def write(folder, name, data):
 class Road:
     """A road: its files, the runs that take it, and whether its programs take the locale."""
 
-    def __init__(self, name, files, take, windowed=False, program=False):
+    def __init__(self, name, files, take, windowed=False, program=False, slow=False):
         self.name, self.files, self.take, self.windowed = name, files, take, windowed
         self.program = program  # Tavrel's: the road needs a program folder of its own
+        self.hang_limit = KNOWN_HANG_LIMIT * (3 if slow else 1)
 
 
 class Case:
@@ -446,7 +448,7 @@ ROADS = [
     Road("tavrel/outside", tavrel_files, tavrel_from_outside, program=True),
     Road("window/F-P", tavrel_files, window_format, windowed=True, program=True),
     Road("window/P-of-console-F", tavrel_files, window_prints_console_format, windowed=True, program=True),
-    Road("window/make", tavrel_files, window_make, windowed=True, program=True),
+    Road("window/make", tavrel_files, window_make, windowed=True, program=True, slow=True),
 ] + [Road("skeldon/" + t, skeldon_files, skeldon_target(t)) for t in SKELDON_TARGETS] + [
     Road("skeldon/outside-HTML", skeldon_files, skeldon_from_outside("HTML", False)),
     Road("skeldon/outside-HTMLHELP", skeldon_files, skeldon_from_outside("HTMLHELP", False)),
@@ -723,7 +725,8 @@ def main():
     ap.add_argument("build")
     ap.add_argument("--roads", default="", help="only the roads whose names match this regex")
     ap.add_argument("--folders", default="", help="only the folders whose keys match this regex")
-    ap.add_argument("--jobs", type=int, default=min(4, os.cpu_count() or 2))
+    # Many roads wait more than they compute (the window's jobs, ps2pdf): more roads than cores.
+    ap.add_argument("--jobs", type=int, default=max(4, (os.cpu_count() or 2) // 2))
     ap.add_argument("--work", help="work folder (kept); default a temporary one")
     ap.add_argument("--keep", action="store_true", help="keep the temporary work folder")
     ap.add_argument("--known", default=KNOWN_FAULTS, help="the known-faults file")
@@ -757,7 +760,7 @@ def main():
         with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
             def limit(road, key):
                 symptom = known.get((road.name, key), "")
-                return KNOWN_HANG_LIMIT if symptom.startswith("hung") else TIME_LIMIT
+                return road.hang_limit if symptom.startswith("hung") else TIME_LIMIT
             futures = {pool.submit(test.take, r, k, n, l, limit(r, k)): (r, k)
                        for r, k, n, l in cases if k == PLAIN}
             for f in concurrent.futures.as_completed(futures):
