@@ -528,6 +528,8 @@ def forms(path):
 
 
 REFERENCE = re.compile(rb"""(?i)\b(?:href|src)\s*=\s*\\?(?:"([^"\\]*)|'([^'\\]*))""")
+# A topic of the HTML Help contents and index.
+HELP_TOPIC = re.compile(rb'(?i)<param\s+name="Local"\s+value="([^"]*)"')
 EXTERNAL = re.compile(r"(?i)^(?:https?|ftp|mailto|javascript|news):")
 
 
@@ -540,7 +542,13 @@ def missing_references(folder, norm):
             lower = name.lower()
             if lower.endswith((".html", ".htm", ".hhc", ".hhk")):
                 with open(path, "rb") as f:
-                    refs = [a or b for a, b in REFERENCE.findall(f.read())]
+                    data = f.read()
+                refs = [a or b for a, b in REFERENCE.findall(data)] + HELP_TOPIC.findall(data)
+            elif lower.endswith(".hhp"):
+                # The HTML Help project's pages, after "[FILES]" up to the next section.
+                with open(path, "rb") as f:
+                    files = f.read().split(b"[FILES]", 1)[-1].split(b"[", 1)[0]
+                refs = [l.strip() for l in files.splitlines() if l.strip() and not l.startswith(b";")]
             elif lower.endswith(".rtf"):
                 with open(path, "rb") as f:
                     refs = re.findall(rb"\\{bm[clr]\s+([^\\}]+)\\}", f.read())
