@@ -689,6 +689,9 @@ class FolderRoads:
             fault = missing_references(case.root, self.normalizer(case))
         except RoadFault as e:
             fault = str(e)
+        except OSError as e:
+            # What a program should have left is not there (a site folder to copy, ...).
+            fault = "the road could not go on: %s" % case.normal(os.fsencode(str(e))).decode("utf-8", "replace")
         return case, fault, time.time() - started
 
 
