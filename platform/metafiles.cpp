@@ -168,9 +168,15 @@ MetafileResult read_wmf(std::string bytes) {
   const std::uint64_t largestRecord = 2ull * read_u32(bytes, kPlaceableSize + 12);
   if (largestRecord > bytes.size() - kPlaceableSize)
     return metafile_error("damaged Windows metafile header");
+  // Every record to the file's end: the drawing library plays on past a record of function 0
+  // (the end record's function), so a bitmap behind one is drawn as surely as one before it.
+  // Only zero bytes may follow a whole end record, as padding.
+  constexpr std::uint64_t kEndRecordSize = 6;
   for (std::size_t at = kPlaceableSize + kWmfHeaderSize; at + 6 <= bytes.size();) {
     const std::uint64_t size = 2ull * read_u32(bytes, at);
-    if (read_u16(bytes, at + 4) == 0) break;  // the end record
+    if (size == kEndRecordSize && read_u16(bytes, at + 4) == 0 &&
+        bytes.find_first_not_of('\0', at + size) == std::string::npos)
+      break;
     // A record shorter than its own size and function, or running past the file, is read by the
     // library as far as it claims.
     if (size < 6 || size > bytes.size() - at)

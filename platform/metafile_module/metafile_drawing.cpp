@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <cairo.h>
 #include <emf2svg.h>
@@ -89,10 +90,12 @@ cairo_status_t read_png(void* closure, unsigned char* data, unsigned int length)
   return CAIRO_STATUS_SUCCESS;
 }
 
-// What the bitmap call of a Windows metafile's drawing needs to know: the library's own call and
-// the picture's size in pixels and pixels per device unit.
-struct WmfBitmaps {
+// What the calls that stand in for the library's own in a Windows metafile's drawing need to
+// know: the library's bitmap and polygon calls, and the picture's size in pixels and pixels per
+// device unit.
+struct WmfDrawing {
   void (*draw)(wmfAPI*, wmfBMP_Draw_t*) = nullptr;
+  void (*polygon)(wmfAPI*, wmfPolyLine_t*) = nullptr;
   double width = 0;
   double height = 0;
   double pixelsPerUnitX = 0;
@@ -104,13 +107,81 @@ struct WmfBitmaps {
 // comes only from a damaged record, or a mirrored one that could not be turned upright (the
 // library reads it as 65536 minus its size): it is left out rather than walked.
 void draw_wmf_bitmap(wmfAPI* api, wmfBMP_Draw_t* draw) {
-  const auto* bitmaps = static_cast<const WmfBitmaps*>(api->user_data);
+  const auto* bitmaps = static_cast<const WmfDrawing*>(api->user_data);
   constexpr double kSlack = 4;
   const double across = std::abs(draw->crop.w * draw->pixel_width) * bitmaps->pixelsPerUnitX;
   const double down = std::abs(draw->crop.h * draw->pixel_height) * bitmaps->pixelsPerUnitY;
   if (across <= kSlack * (bitmaps->width + 2) && down <= kSlack * (bitmaps->height + 2))
     bitmaps->draw(api, draw);
 }
+
+// The converter writes each text of the picture as it stands into a CDATA section, which a "]]>"
+// in the text ends early and a control byte makes no XML at all: the drawing would be refused.
+// Inside each section (up to the end that closes its text element) a "]]>" is split over two
+// sections and the control bytes, which draw nothing, are left out.
+std::string text_kept_in_cdata(std::string_view svg) {
+  constexpr std::string_view kOpen = "<![CDATA[", kClose = "]]></text>";
+  std::string out;
+  out.reserve(svg.size());
+  std::size_t at = 0;
+  for (std::size_t open; (open = svg.find(kOpen, at)) != std::string_view::npos;) {
+    const std::size_t textAt = open + kOpen.size();
+    const std::size_t close = svg.find(kClose, textAt);
+    if (close == std::string_view::npos) break;
+    out.append(svg.substr(at, textAt - at));
+    for (std::size_t i = textAt; i < close; ++i) {
+      const auto c = static_cast<unsigned char>(svg[i]);
+      if (svg.substr(i, 3) == "]]>") {
+        out.append("]]]]><![CDATA[>");
+        i += 2;
+      } else if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') {
+        out.push_back(static_cast<char>(c));
+      }
+    }
+    at = close;
+  }
+  out.append(svg.substr(at));
+  return out;
+}
+
+// The library's drawing device outlines ellipses and chords but never fills them, while it fills
+// polygons with the brush and outlines them with the pen as those shapes ask. So an ellipse or a
+// chord is drawn as the polygon of its outline: enough corners that none shows at any size a
+// page gives a picture.
+constexpr int kCornersOfAnEllipse = 360;
+
+void draw_as_polygon(wmfAPI* api, const wmfDrawArc_t& arc, bool whole) {
+  const auto* drawing = static_cast<const WmfDrawing*>(api->user_data);
+  const double cx = (double{arc.TL.x} + arc.BR.x) / 2, cy = (double{arc.TL.y} + arc.BR.y) / 2;
+  const double rx = (double{arc.BR.x} - arc.TL.x) / 2, ry = (double{arc.BR.y} - arc.TL.y) / 2;
+  constexpr double kTurn = 2 * 3.14159265358979323846;
+  // The arc runs from its start to its end, both given from the centre, the way the angle grows
+  // in the device's coordinates (whose y runs down the page: counter-clockwise as the metafile's
+  // own coordinates see it).
+  const auto angle = [&](const wmfD_Coord& p) {
+    return std::atan2(double{p.y} / (ry == 0 ? 1 : ry), double{p.x} / (rx == 0 ? 1 : rx));
+  };
+  double from = 0, sweep = kTurn;
+  if (!whole) {
+    from = angle(arc.start);
+    sweep = angle(arc.end) - from;
+    while (sweep <= 0) sweep += kTurn;
+  }
+  const int corners = std::max(2, static_cast<int>(kCornersOfAnEllipse * sweep / kTurn));
+  std::vector<wmfD_Coord> points;
+  points.reserve(static_cast<std::size_t>(corners) + 1);
+  for (int i = 0; i <= corners; ++i) {
+    const double a = from + sweep * i / corners;
+    points.push_back(
+        {static_cast<float>(cx + rx * std::cos(a)), static_cast<float>(cy + ry * std::sin(a))});
+  }
+  if (whole) points.pop_back();  // the last corner is the first
+  wmfPolyLine_t polygon{arc.dc, points.data(), static_cast<U16>(points.size())};
+  drawing->polygon(api, &polygon);
+}
+
+void draw_wmf_ellipse(wmfAPI* api, wmfDrawArc_t* arc) { draw_as_polygon(api, *arc, true); }
+void draw_wmf_chord(wmfAPI* api, wmfDrawArc_t* arc) { draw_as_polygon(api, *arc, false); }
 
 }  // namespace
 
@@ -130,9 +201,10 @@ int draw_emf(const char* bytes, std::size_t size, int width, int height, std::ui
   std::unique_ptr<char, decltype(&std::free)> svgOwner(svg, &std::free);
   if (!converted || !svg) return fail(error, errorSize, "enhanced metafile cannot be drawn");
 
+  const std::string drawing = text_kept_in_cdata(std::string_view(svg, svgLength));
   GError* gerror = nullptr;
-  RsvgHandle* handle =
-      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg), svgLength, &gerror);
+  RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(drawing.data()),
+                                                 drawing.size(), &gerror);
   const auto drawFailed = [&] {
     const std::string text = std::string("enhanced metafile cannot be drawn: ") +
                              (gerror ? gerror->message : "no drawing");
@@ -177,11 +249,16 @@ int draw_wmf(const char* bytes, std::size_t size, int width, int height, std::ui
     gd->bbox = bbox;
     gd->flags |= WMF_GD_OUTPUT_MEMORY;
     auto* calls = static_cast<wmfFunctionReference*>(api->function_reference);
-    WmfBitmaps bitmaps{calls->bmp_draw, static_cast<double>(width), static_cast<double>(height),
+    WmfDrawing drawing{calls->bmp_draw,
+                       calls->draw_polygon,
+                       static_cast<double>(width),
+                       static_cast<double>(height),
                        width / std::max(1e-6, double{bbox.BR.x} - bbox.TL.x),
                        height / std::max(1e-6, double{bbox.BR.y} - bbox.TL.y)};
-    api->user_data = &bitmaps;
+    api->user_data = &drawing;
     calls->bmp_draw = draw_wmf_bitmap;
+    calls->draw_ellipse = draw_wmf_ellipse;
+    calls->draw_chord = draw_wmf_chord;
     drawn = wmf_play(api, 0, &bbox) == wmf_E_None;
     const auto* memory = reinterpret_cast<const unsigned char*>(gd->memory);
     if (drawn && memory && std::memcmp(memory, "\x89PNG", 4) == 0) {

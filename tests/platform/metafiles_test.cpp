@@ -387,25 +387,24 @@ std::string PackedDib(int width, int height, int bitCount) {
   return dib;
 }
 
-// A placeable Windows metafile of one StretchDIB record that draws the bitmap (width x height)
-// over the window from (0, 0) to (width, height), its destination corner and size as given.
-std::string StretchDibWmf(const std::string& dib, int width, int height, int x, int y,
-                          int destWidth, int destHeight) {
-  std::string records;
-  for (const auto& [function, a, b] : {std::tuple{0x020b, 0, 0}, {0x020c, height, width}}) {
-    Put32(records, 5);
-    Put16(records, function);
-    Put16(records, a);
-    Put16(records, b);
-  }
-  const std::size_t stretchWords = (6 + 22 + dib.size()) / 2;
-  Put32(records, static_cast<std::uint32_t>(stretchWords));
-  Put16(records, 0x0f43);
-  Put32(records, 0x00CC0020);  // copy the source
-  for (const int v : {0, height, width, 0, 0, destHeight, destWidth, y, x}) Put16(records, v);
-  records += dib;
-  Put32(records, 3);
-  Put16(records, 0);
+// A record of a Windows metafile: its size in words, its function, its parameters.
+std::string WmfRecord(int function, std::initializer_list<int> parameters,
+                      const std::string& rest = {}) {
+  std::string record;
+  Put32(record, static_cast<std::uint32_t>(3 + parameters.size() + rest.size() / 2));
+  Put16(record, function);
+  for (const int v : parameters) Put16(record, v);
+  return record + rest;
+}
+
+// A placeable Windows metafile of width x height units at 96 a inch, its window set to the same
+// size: the records given, then the end record; room for as many objects as they make.
+std::string PlaceableWmf(const std::string& records, int width, int height, int objects = 0) {
+  const std::string body =
+      WmfRecord(0x020b, {0, 0}) + WmfRecord(0x020c, {height, width}) + records + WmfRecord(0, {});
+  std::uint32_t largest = 0;
+  for (std::size_t at = 0; at + 4 <= body.size(); at += 2 * Get32(body, at))
+    largest = std::max(largest, Get32(body, at));
   std::string wmf;
   Put32(wmf, 0x9AC6CDD7);
   for (const int v : {0, 0, 0, width, height, 96}) Put16(wmf, v);
@@ -416,11 +415,29 @@ std::string StretchDibWmf(const std::string& dib, int width, int height, int x, 
                                       static_cast<unsigned char>(wmf[i + 1]) << 8);
   Put16(wmf, sum);
   for (const int v : {1, 9, 0x0300}) Put16(wmf, v);
-  Put32(wmf, static_cast<std::uint32_t>((18 + records.size()) / 2));
+  Put32(wmf, static_cast<std::uint32_t>((18 + body.size()) / 2));
+  Put16(wmf, objects);
+  Put32(wmf, largest);
   Put16(wmf, 0);
-  Put32(wmf, static_cast<std::uint32_t>(stretchWords));
-  Put16(wmf, 0);
-  return wmf + records;
+  return wmf + body;
+}
+
+// A StretchDIB record that draws the bitmap (width x height) with its destination corner and
+// size as given.
+std::string StretchDibRecord(const std::string& dib, int width, int height, int x, int y,
+                             int destWidth, int destHeight) {
+  std::string parameters;
+  Put32(parameters, 0x00CC0020);  // copy the source
+  for (const int v : {0, height, width, 0, 0, destHeight, destWidth, y, x}) Put16(parameters, v);
+  return WmfRecord(0x0f43, {}, parameters + dib);
+}
+
+// A placeable Windows metafile of one StretchDIB record that draws the bitmap (width x height)
+// over the window from (0, 0) to (width, height), its destination corner and size as given.
+std::string StretchDibWmf(const std::string& dib, int width, int height, int x, int y,
+                          int destWidth, int destHeight) {
+  return PlaceableWmf(StretchDibRecord(dib, width, height, x, y, destWidth, destHeight), width,
+                      height);
 }
 
 // The bitmap's rows read back from the DIB as written by PackedDib, turned around.
@@ -522,6 +539,105 @@ TEST(MetafilesOnDisk, MirroredBitmapsAreDrawnMirrored) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "drawing a mirrored bitmap did not end";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "mirrored bitmaps drawn wrong or not at all";
+}
+
+// The drawing library plays on past a record of the end record's function: a bitmap behind one
+// is checked as any other, and one that names more rows than it holds (which the library walks
+// for minutes) is refused. A whole end record may be followed by zero bytes, as padding.
+TEST(MetafilesOnDisk, EveryRecordIsCheckedToTheFilesEnd) {
+  const std::string good = StretchDibRecord(PackedDib(8, 4, 24), 8, 4, 0, 0, 8, 4);
+  std::string hostileDib = PackedDib(8, 4, 24);
+  Set32(hostileDib, 8, 50'000'000);  // rows the record does not hold
+  const std::string hostile = StretchDibRecord(hostileDib, 8, 4, 0, 0, 8, 4);
+  const std::string endFunction = WmfRecord(0, {1, 2});  // function 0, yet five words long
+  for (const std::string& records : {endFunction + hostile, WmfRecord(0, {}) + hostile}) {
+    const platform::MetafileResult read = platform::read_metafile(PlaceableWmf(records, 8, 4));
+    EXPECT_FALSE(read.ok());
+    EXPECT_NE(read.error.find("damaged"), std::string::npos) << read.error;
+  }
+  const platform::MetafileResult behind =
+      platform::read_metafile(PlaceableWmf(endFunction + good, 8, 4));
+  ASSERT_TRUE(behind.ok()) << behind.error;
+  EXPECT_TRUE(platform::render_metafile(behind.metafile, 16, 8).ok());
+  const platform::MetafileResult padded =
+      platform::read_metafile(PlaceableWmf(good, 8, 4) + std::string(10, '\0'));
+  EXPECT_TRUE(padded.ok()) << padded.error;
+}
+
+// Text that would end the drawing converter's markup early ("]]>"), or bytes that are no
+// characters at all, is still text of the picture: the picture is drawn, not refused.
+TEST(MetafilesOnDisk, AnyTextAPictureHoldsIsDrawn) {
+  const std::string emf = platform::metafile_from_bitmap(Halves(40, 20), PictureFormat::emf).bytes;
+  for (const std::u16string text : {u"a]]>b", u"]]>", u"x]]]]>>y", u"tab\tbell\a end"}) {
+    std::string withText =
+        WithTextRecord(emf, static_cast<std::uint32_t>(text.size()), 76,
+                       static_cast<std::uint32_t>(76 + 2 * text.size() + 2) / 4 * 4 + 4);
+    const std::size_t record = EmfRecord(withText, 84);
+    ASSERT_NE(record, std::string::npos);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      withText[record + 76 + 2 * i] = static_cast<char>(text[i] & 0xFF);
+      withText[record + 77 + 2 * i] = static_cast<char>(text[i] >> 8);
+    }
+    const platform::MetafileResult read = platform::read_metafile(withText);
+    ASSERT_TRUE(read.ok()) << read.error;
+    const platform::PictureResult drawn = platform::render_metafile(read.metafile, 40, 20);
+    EXPECT_TRUE(drawn.ok()) << drawn.error;
+    if (drawn.ok()) {
+      EXPECT_TRUE(Near(drawn.bitmap.pixel(35, 10), argb(255, 0, 0, 255), 40));
+    }
+  }
+}
+
+// The colour at (x, y) of the picture as ImageMagick draws the file at width x height.
+std::string ImageMagickPixel(const std::string& path, int width, int height, int x, int y) {
+  return corvina_test::CommandOutput("/usr/bin/convert '" + path + "' -resize " +
+                                     std::to_string(width) + "x" + std::to_string(height) +
+                                     "! -format '%[pixel:p{" + std::to_string(x) + "," +
+                                     std::to_string(y) + "}]' info: 2>&1");
+}
+
+// Every shape a Windows metafile fills is filled with the brush selected: ellipses and chords as
+// rectangles and polygons are (the drawing library alone outlines the first two only). The
+// middle of each shape is red here as in the picture ImageMagick draws of the same file.
+TEST(MetafilesOnDisk, FilledShapesAreFilledWithTheirBrush) {
+  std::string redBrush;
+  for (const int v : {0, 0x00FF, 0x0000, 0}) Put16(redBrush, v);  // solid, red, no hatch
+  const std::string select = WmfRecord(0x02FC, {}, redBrush) + WmfRecord(0x012D, {0});
+  struct Shape {
+    const char* name;
+    std::string record;
+    int x, y;        // a point well inside the shape, on a picture of 100 x 100
+    bool cornerOut;  // whether the picture's top left corner lies outside the shape
+  };
+  // The picture is drawn at the size of what it draws: a shape fills it from edge to edge.
+  const Shape shapes[] = {
+      {"ellipse", WmfRecord(0x0418, {90, 90, 10, 10}), 50, 50, true},
+      {"chord", WmfRecord(0x0830, {10, 50, 90, 50, 90, 90, 10, 10}), 50, 50, false},
+      {"pie", WmfRecord(0x081A, {10, 50, 90, 50, 90, 90, 10, 10}), 50, 50, false},
+      {"rectangle", WmfRecord(0x041B, {90, 90, 10, 10}), 50, 50, false},
+      {"round rectangle", WmfRecord(0x061C, {40, 40, 90, 90, 10, 10}), 50, 50, false},
+      {"polygon", WmfRecord(0x0324, {3, 10, 90, 90, 90, 50, 10}), 50, 60, true},
+      {"poly-polygon", WmfRecord(0x0538, {1, 4, 10, 10, 90, 10, 90, 90, 10, 90}), 50, 50, false},
+  };
+  corvina_test::TempDir dir("metafile-shapes");
+  for (const Shape& shape : shapes) {
+    const std::string wmf = PlaceableWmf(select + shape.record, 100, 100, 1);
+    const platform::MetafileResult read = platform::read_metafile(wmf);
+    ASSERT_TRUE(read.ok()) << shape.name << ": " << read.error;
+    const platform::PictureResult drawn = platform::render_metafile(read.metafile, 100, 100);
+    ASSERT_TRUE(drawn.ok()) << shape.name << ": " << drawn.error;
+    EXPECT_TRUE(Near(drawn.bitmap.pixel(shape.x, shape.y), argb(255, 255, 0, 0), 40))
+        << shape.name << std::hex << ": " << drawn.bitmap.pixel(shape.x, shape.y);
+    if (shape.cornerOut) {
+      EXPECT_TRUE(Near(drawn.bitmap.pixel(2, 2), argb(255, 255, 255, 255), 40)) << shape.name;
+    }
+    const std::string path = dir / "shape.wmf";
+    corvina_test::WriteFile(path, wmf);
+    EXPECT_NE(ImageMagickPixel(path, 100, 100, shape.x, shape.y).find("(255,0,0"),
+              std::string::npos)
+        << shape.name << ": ImageMagick draws "
+        << ImageMagickPixel(path, 100, 100, shape.x, shape.y);
+  }
 }
 
 // The metafile libraries come in a module of their own, loaded on first use: a program that
