@@ -151,32 +151,43 @@ void ReportIniLineError(FoundationRun& run, const Message& message) {
   run.IniFile.IniErrorFlag = true;
 }
 
-void ReadIniFile(FoundationRun& run, bool stopOnError) {
-  ClearIniTables(run);
-  TSwitches& s = run.Switches;
-  if (s.IniFileName.empty()) {
-    // Kept whole: a cut name would miss the ini file beside a long source name.
-    s.IniFileName = SetFileExtension(s.SourceFileName, "INI");
-  }
+namespace {
+
+bool IniFileMissing(const platform::ReadResult& file) {
+  return file.error == platform::FileError::missing ||
+         file.error == platform::FileError::is_directory ||
+         file.error == platform::FileError::not_a_file;
+}
+
+// The ini file by the run's rules: the name given, else the source's name with ".INI", else
+// "skeldon.ini" in the current directory; name is set to the one read last.
+platform::ReadResult ReadIniBytes(FoundationRun& run, std::string& name) {
+  const TSwitches& s = run.Switches;
   // Read at once, each name once. A file that is there but may not be read is not passed over:
-  // the message says why.
-  const auto read = [&run](const std::string& name) {
+  // the caller says why.
+  const auto read = [&run](const std::string& n) {
     SetFileOpenReadOnly(run, true);
-    platform::ReadResult file = platform::read_file(NameBeforeSwitches(name));
+    platform::ReadResult file = platform::read_file(NameBeforeSwitches(n));
     SetFileOpenReadOnly(run, false);
     return file;
   };
-  const auto missing = [](const platform::ReadResult& file) {
-    return file.error == platform::FileError::missing ||
-           file.error == platform::FileError::is_directory ||
-           file.error == platform::FileError::not_a_file;
-  };
-  platform::ReadResult file = read(s.IniFileName);
-  if (missing(file)) {
-    s.IniFileName = "skeldon.ini";
-    file = read(s.IniFileName);
+  // Kept whole: a cut name would miss the ini file beside a long source name.
+  name = s.IniFileName.empty() ? SetFileExtension(s.SourceFileName, "INI") : s.IniFileName;
+  platform::ReadResult file = read(name);
+  if (IniFileMissing(file)) {
+    name = "skeldon.ini";
+    file = read(name);
   }
-  if (missing(file)) {
+  return file;
+}
+
+}  // namespace
+
+void ReadIniFile(FoundationRun& run, bool stopOnError) {
+  ClearIniTables(run);
+  TSwitches& s = run.Switches;
+  platform::ReadResult file = ReadIniBytes(run, s.IniFileName);
+  if (IniFileMissing(file)) {
     WriteMessage(run, MessageId::IniFileNotFound, true);
     if (stopOnError) run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::InputFailed));
     return;
@@ -192,6 +203,25 @@ void ReadIniFile(FoundationRun& run, bool stopOnError) {
   }
   const std::string text(file.bytes.begin(), file.bytes.end());
   ReadIniText(run, text, stopOnError);
+}
+
+void FollowIniLanguage(FoundationRun& run) {
+  std::string name;
+  const platform::ReadResult file = ReadIniBytes(run, name);
+  if (!file.ok()) return;
+  const std::string_view text(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
+  int lineNumber = 0;
+  ForEachLine(text, [&](std::string_view raw) {
+    if (++lineNumber == 1 || raw.empty() || IsCommentStart(raw[0])) return;
+    std::string line = LowerCaseText(run.FileNames.LowerCaseTable, raw.substr(0, raw.find("//")));
+    const std::size_t e = line.find('=');
+    if (e == std::string::npos || line.find("language") >= e) return;
+    // As the key's own reading takes the line, without its messages.
+    if (line.find("engl") != std::string::npos)
+      run.Language = 0;
+    else if (line.find("germ") != std::string::npos)
+      run.Language = 1;
+  });
 }
 
 void ReadIniText(FoundationRun& run, std::string_view text, bool stopOnError) {

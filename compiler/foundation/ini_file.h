@@ -36,6 +36,11 @@ void ClearIniTables(FoundationRun& run);
 // (11 file not found, 1 bad lines, missing keys or clashing characters).
 void ReadIniFile(FoundationRun& run, bool stopOnError);
 
+// The language of the ini file ReadIniFile would read, taken into the run without a message,
+// for the work done before the ini file is read (the directory compare and the upload batch);
+// nothing changes when the file cannot be read or names no language.
+void FollowIniLanguage(FoundationRun& run);
+
 // Steps after the file is found: reads the text (first line skipped), then the checks. Used by
 // ReadIniFile and by tests and the fuzz target with text held in memory.
 void ReadIniText(FoundationRun& run, std::string_view text, bool stopOnError);

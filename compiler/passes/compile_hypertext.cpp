@@ -273,7 +273,7 @@ void WriteRunFiles(CompilerRun& run, const TTargetWriter& target) {
 void EndRun(CompilerRun& run, const TTargetWriter& target) {
   run.RunCompleted = true;
   // The numbered pages, the frame pages, the home page and the index page, for the targets
-  // that write pages.
+  // that write pages without counting them (HTML counts each page it finishes).
   const std::int64_t pageCount = static_cast<std::int64_t>(run.Numbering.FileCounter) +
                                  run.Compile.FrameFileCount + 1 +
                                  (run.IndexStore.IndexPageWanted ? 1 : 0);

@@ -448,7 +448,13 @@ constexpr TDotCommandRow kDotCommands[] = {
     {.Letters = "BT",
      .Output = {{{nullptr,
                   [](CompilerRun& run, const TDotArgs& a) {
-                    HandleGraphicCharCommand(run, a.Argument);
+                    HandleGraphicCharCommand(run, a.Argument, false);
+                  }}}}},
+    // The formatter's twin of .BT: a document it prints shows the same pictures in the pages.
+    {.Letters = "GR",
+     .Output = {{{nullptr,
+                  [](CompilerRun& run, const TDotArgs& a) {
+                    HandleGraphicCharCommand(run, a.Argument, true);
                   }}}}},
     {.Letters = "HS", .Output = {{{nullptr, HeadingTags}}}},
     // A line of target markup after ".:" or ".<" (not ".<>", the browse buttons).

@@ -1,5 +1,9 @@
 #include "compiler/passes/graphics_chars.h"
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "compiler/document/pass_services.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/passes/compiler_run.h"
@@ -40,31 +44,95 @@ void HandlePictureDirectory(CompilerRun& run, std::string_view argument, bool bd
   if (bd && (run.Reader.DotLine.size() <= 3 || upper == "TOTAL")) BeginLineBlock(run);
 }
 
+namespace {
+
+// The alignment words of .BM in both languages, the formatter's among them ("zentriert",
+// "centered"), so that a document the formatter prints centred is centred in the pages too.
+struct TAlignmentWord {
+  const char* Word;
+  TPictureAlignment Alignment;
+};
+constexpr TAlignmentWord kAlignmentWords[] = {
+    {"mitte", TPictureAlignment::Centre},    {"center", TPictureAlignment::Centre},
+    {"centered", TPictureAlignment::Centre}, {"zentriert", TPictureAlignment::Centre},
+    {"left", TPictureAlignment::Left},       {"links", TPictureAlignment::Left},
+    {"right", TPictureAlignment::Right},     {"rechts", TPictureAlignment::Right}};
+
+std::optional<TPictureAlignment> AlignmentOfWord(const CompilerRun& run, std::string_view word) {
+  const std::string lower = LowerCaseText(run.FileNames.LowerCaseTable, word);
+  for (const TAlignmentWord& w : kAlignmentWords)
+    if (lower == w.Word) return w.Alignment;
+  return std::nullopt;
+}
+
+// The words of a .BM line as the formatter reads them: split at blanks, double quotes holding
+// blanks together (the quotes themselves dropped).
+std::vector<std::string> PictureLineWords(std::string_view argument) {
+  std::vector<std::string> words(1);
+  bool quoted = false;
+  for (const char c : argument) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ' ' && !quoted) {
+      if (!words.back().empty()) words.emplace_back();
+    } else {
+      words.back() += c;
+    }
+  }
+  if (words.back().empty()) words.pop_back();
+  return words;
+}
+
+// A .BM line that names its picture together with an alignment word, in either order, or in
+// quotes: the formatter prints that picture with that alignment, and so do the pages. A name
+// with blanks and no alignment word stays whole, as it was always read here.
+struct TPictureLine {
+  std::string Name;
+  std::optional<TPictureAlignment> Alignment;
+};
+std::optional<TPictureLine> ReadFormatterPictureLine(const CompilerRun& run,
+                                                     std::string_view argument) {
+  const std::vector<std::string> words = PictureLineWords(argument);
+  TPictureLine line;
+  for (const std::string& w : words) {
+    const std::optional<TPictureAlignment> alignment = AlignmentOfWord(run, w);
+    if (alignment && !line.Alignment)
+      line.Alignment = alignment;
+    else if (!alignment && line.Name.empty())
+      line.Name = w;
+  }
+  const bool quoted = argument.find('"') != std::string_view::npos;
+  if (line.Name.empty() || (!line.Alignment && !quoted)) return std::nullopt;
+  return line;
+}
+
+}  // namespace
+
 void HandlePictureCommand(CompilerRun& run, std::string_view argument) {
   TCompileContext& cx = run.Compile;
   run.Markup.PendingLineEnds = run.Source.LineEndCount;
   WriteSourceLineEnd(run);
   run.Markup.PendingLineEnds = 0;
-  const std::string lower = LowerCaseText(run.FileNames.LowerCaseTable, argument);
-  if (lower == "mitte" || lower == "center") {
-    cx.PictureAlignment = TPictureAlignment::Centre;
+  if (const std::optional<TPictureAlignment> alignment = AlignmentOfWord(run, argument)) {
+    cx.PictureAlignment = *alignment;
     return;
   }
-  if (lower == "left" || lower == "links") {
-    cx.PictureAlignment = TPictureAlignment::Left;
-    return;
+  // The alignment word of a line that also names its picture holds for that picture alone, as
+  // the formatter prints it; a line with the word alone sets it for the pictures after it.
+  TPictureAlignment alignment = cx.PictureAlignment;
+  std::string name;
+  if (const std::optional<TPictureLine> line = ReadFormatterPictureLine(run, argument)) {
+    if (line->Alignment) alignment = *line->Alignment;
+    name = PictureName(run, line->Name);
+  } else {
+    name = PictureName(run, argument);
   }
-  if (lower == "right" || lower == "rechts") {
-    cx.PictureAlignment = TPictureAlignment::Right;
-    return;
-  }
-  std::string name = PictureName(run, argument);
   const TTargetWriter& target = Target(run);
   target.WriteLineEnd(run);
-  target.WritePicture(run, name, cx.PictureAlignment);
+  target.WritePicture(run, name, alignment);
 }
 
-void HandleGraphicCharCommand(CompilerRun& run, std::string_view argument) {
+void HandleGraphicCharCommand(CompilerRun& run, std::string_view argument, bool formatterForm) {
   TCompileContext& cx = run.Compile;
   TPassServices& ps = run.Passes;
   if (argument.empty()) return;
@@ -75,6 +143,17 @@ void HandleGraphicCharCommand(CompilerRun& run, std::string_view argument) {
     return;
   }
   if (rest.front() == ' ') rest.remove_prefix(1);
+  if (formatterForm) {
+    // The formatter's .GR: blanks before the name and a drive "C:" at its start are not part of
+    // it.
+    rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+    if (rest.size() >= 2 && (rest[0] == 'C' || rest[0] == 'c') && rest[1] == ':')
+      rest.remove_prefix(2);
+    if (rest.empty()) {
+      ps.GraphicCharIndex[ch] = 0;
+      return;
+    }
+  }
   std::string name = PictureName(run, rest);
   if (run.IniValues.IsWordChar[ch]) run.Reporter.ReportSourceError(MessageId::GraphicsCharError);
   // The table has 100 entries; a further binding is refused with a message, earlier ones stay.

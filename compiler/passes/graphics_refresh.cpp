@@ -1,6 +1,7 @@
 #include "compiler/passes/graphics_refresh.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "compiler/document/pass_services.h"
 #include "compiler/foundation/file_names.h"
@@ -23,6 +24,24 @@ std::int32_t SizeOf(const std::string& path) {
   return *size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<std::int32_t>(*size);
 }
 
+// Where a picture may stand, in the order it is looked for: a name with a folder part as given
+// (an absolute one as it is, else in each directory of the graphic path), then the bare name in
+// each directory.
+std::vector<std::string> PictureSources(const std::vector<std::string>& dirs,
+                                        const std::string& given, const std::string& bare) {
+  std::vector<std::string> sources;
+  if (!given.empty()) {
+    const bool absolute =
+        platform::is_path_separator(given[0]) || (given.size() > 1 && given[1] == ':');
+    if (absolute)
+      sources.push_back(given);
+    else
+      for (const std::string& dir : dirs) sources.push_back(dir + "\\" + given);
+  }
+  for (const std::string& dir : dirs) sources.push_back(dir + "\\" + bare);
+  return sources;
+}
+
 }  // namespace
 
 void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
@@ -42,6 +61,9 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
   name = NormalizeFileName(run, name);
   // Both separators count, so that "../x.gif" becomes "x.gif" inside the output directory.
   const std::size_t slash = name.find_last_of("\\/");
+  // The name as the document gives it, folder and all: the picture is looked up there first,
+  // where the formatter prints it from ("bilder/karte.gif" beside the document).
+  const std::string given = slash == std::string::npos ? std::string() : name;
   if (slash != std::string::npos) name.erase(0, slash + 1);
   if (name.empty() || name == "." || name == "..") return;
   for (const TGraphicFileInfo& g : sp.GraphicFiles)
@@ -60,10 +82,10 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
   info.Name = name;
   info.Found = platform::file_exists(destination);
   std::int32_t size = info.Found ? SizeOf(destination) : -1;
-  const auto& dirs = run.Graphics.GraphicDirectoryList;
+  const std::vector<std::string> sources =
+      PictureSources(run.Graphics.GraphicDirectoryList, given, name);
   if (info.Found) {
-    for (const std::string& dir : dirs) {
-      const std::string source = dir + "\\" + name;
+    for (const std::string& source : sources) {
       if (!platform::file_exists(source)) continue;
       run.Reporter.RefuseLogOver(source);
       // A copy left empty (as a crash of the system can leave one that was never flushed to
@@ -76,8 +98,7 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
     }
   }
   if (!info.Found) {
-    for (const std::string& dir : dirs) {
-      const std::string source = dir + "\\" + name;
+    for (const std::string& source : sources) {
       // Once a run: the folder stays for the copies after the first.
       if (!sp.PictureDirectoryMade) target.MakePictureDirectory(run);
       sp.PictureDirectoryMade = true;

@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 
+#include "compiler/foundation/ini_file.h"
 #include "compiler/passes/compile_hypertext.h"
 #include "compiler/passes/compiler_run.h"
 #include "compiler/publish/help_compiler_launcher.h"
@@ -97,7 +98,11 @@ int CompilerMain(const std::vector<std::string>& argvWords, CompilerRun& run) {
   ReadCommandLine(run);
   ReadProjectFile(run);
   run.Reporter.OpenPendingLogFiles();
-  if (run.Switches.CompareMode || run.Switches.PrepareUploadMode) RunCompareOrUpload(run);
+  if (run.Switches.CompareMode || run.Switches.PrepareUploadMode) {
+    // The ini file is read only for a compile; its language holds for these texts too.
+    FollowIniLanguage(run);
+    RunCompareOrUpload(run);
+  }
   ReadIniFile(run, true);
   if (run.Switches.IpfReverseInput) {
     ConvertIpfToSource(run);

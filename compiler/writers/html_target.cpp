@@ -172,8 +172,10 @@ class THtmlTarget final : public TTargetWriter {
     return HtmlState(run).HhpFileName;
   }
 
-  void ReportCreatedFiles(WriterRun& run, std::int64_t pageCount) const override {
-    TTargetWriter::ReportCreatedFiles(run, pageCount);
+  // The pages counted as they were finished, which the summary page counts too: the count made
+  // up from the numbering missed the contents, notes and frame pages.
+  void ReportCreatedFiles(WriterRun& run, std::int64_t) const override {
+    TTargetWriter::ReportCreatedFiles(run, HtmlState(run).Page.HtmlPageCount);
     // The name as the file system has it: the page name's casing may differ from the folder
     // the file really went into. The page itself has exactly its own name, whatever file of
     // another case stands beside it.

@@ -74,6 +74,44 @@ void AppendPageLinkTarget(WriterRun& run, const TIndexEntry& e, std::string& out
   }
 }
 
+// The same words marked again and again under one heading are one entry of the index: a reader
+// gains nothing from a dozen links to one place. Among the nodes of equal keys (neighbours once
+// sorted, the entry filed last first) a node whose entry has the words, the form and the link
+// of one before it is dropped, and the node kept shows the entry filed first, as the words were
+// first written. The count of internal entries dropped is returned. Entries of other places
+// stay.
+int DropRepeatedPlaces(WriterRun& run, std::vector<TIndexPageNode>& nodes) {
+  int dropped = 0;
+  // The listed entries of the current key (words, form and link) and the node each stands in.
+  std::vector<std::pair<std::string, std::size_t>> seen;
+  std::string key;  // the current key (a node moved forward leaves its own empty)
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (i == 0 || nodes[i].SortKey != key) {
+      seen.clear();
+      key = nodes[i].SortKey;
+    }
+    const TIndexEntry& e = *nodes[i].Entry;
+    if (!e.LinkTarget) {
+      std::string place = IndexHeadWord(e, false) + '\0' + IndexRestWords(e, false) + '\0' +
+                          (e.Inverted ? '1' : '0');
+      AppendPageLinkTarget(run, e, place);
+      const auto same =
+          std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == place; });
+      if (same != seen.end()) {
+        nodes[same->second].Entry = nodes[i].Entry;
+        ++dropped;
+        continue;
+      }
+      seen.emplace_back(std::move(place), kept);
+    }
+    if (kept != i) nodes[kept] = std::move(nodes[i]);
+    ++kept;
+  }
+  nodes.resize(kept);
+  return dropped;
+}
+
 }  // namespace
 
 std::array<std::uint8_t, 256> UsualIndexSortTable() {
@@ -180,6 +218,7 @@ void SortIndexEntries(WriterRun& run) {
     sorted.reserve(g.size());
     for (const TSortSlot& slot : order) sorted.push_back(std::move(g[slot.Place]));
     g.swap(sorted);
+    st.ListedInternalCount -= DropRepeatedPlaces(run, g);
   }
   for (int i = 0; i < kIndexGroupCount; ++i) {
     st.GroupHasEntries[i] = false;

@@ -66,9 +66,9 @@ TEST(RunDriver, FinalMessagesPerTarget) {
     const char* Target;
     const char* Message;
     const char* Absent;
-  } cases[] = {{"html", "successful creation of 3 HTML files", "HHP file created"},
+  } cases[] = {{"html", "successful creation of 4 HTML files", "HHP file created"},
                {"htmlhelp", "HHP file created", "Successful creation of"},
-               {"htmlhelp", "successful creation of 3 HTML files", "RTF"},
+               {"htmlhelp", "successful creation of 4 HTML files", "RTF"},
                {"ipf", "Successful creation of IPF file.", "HTML files"},
                {"winhelp3", "Successful creation of RTF and HPJ file.", "HTML files"},
                {"winhelp4", "Successful creation of RTF and HPJ file.", "HTML files"},
@@ -80,6 +80,11 @@ TEST(RunDriver, FinalMessagesPerTarget) {
     EXPECT_TRUE(r.RunCompleted);
     EXPECT_NE(r.Console.find(c.Message), std::string::npos) << c.Target << r.Console;
     EXPECT_EQ(r.Console.find(c.Absent), std::string::npos) << c.Target << r.Console;
+    // The two topic pages, the contents and the index: the count the summary page gives too.
+    if (std::string(c.Message).find("HTML files") != std::string::npos) {
+      EXPECT_NE(FileOf(r, "DOC.HTML").find("HTML files: <font color=green>4<"), std::string::npos)
+          << c.Target;
+    }
   }
 }
 

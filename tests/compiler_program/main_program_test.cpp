@@ -231,6 +231,53 @@ TEST(CompareRun, AComparisonThatWasMadeEndsWithZero) {
   EXPECT_TRUE(r.ConsoleHas("/COMPARE NEW [OLD] ")) << r.Text();
 }
 
+// The upload batch of a project whose ini file speaks German (or English, or is the ini beside
+// the source, as a run finds it when the project names none) says every text that has a German
+// twin in the ini's language, on the console and in the batch's echo lines; the other
+// language's texts are not there.
+TEST(CompareRun, TheUploadBatchSpeaksTheLanguageOfTheIniFile) {
+  const std::string server =
+      "ftp server name = 127.0.0.1\r\nftp user name = me\r\n"
+      "ftp password = pw\r\nftp server dir = site\r\n";
+  const std::vector<std::string> german = {
+      "Schreibe die Upload-Batchdatei", "Versichern Sie sich, dass Sie online sind!",
+      "Das Verzeichnis site auf dem Server muss schon existieren.",
+      "wenn der Upload erfolgreich war", "Hochladen beendet."};
+  const std::vector<std::string> english = {
+      "Writing the Upload batchfile", "make sure that you are connected to the internet",
+      "The directory site has already to exist on the server.", "if the upload succeeded",
+      "upload process finished."};
+  const struct {
+    const char* name;
+    std::string project;  // beside the server lines
+    const char* iniName;  // written with the language line
+    const char* language;
+    const std::vector<std::string>& said;
+    const std::vector<std::string>& other;
+  } cases[] = {
+      {"named German", "source file = book.txt\r\nini file = de.ini\r\n", "de.ini", "germ", german,
+       english},
+      {"named English", "source file = book.txt\r\nini file = en.ini\r\n", "en.ini", "engl",
+       english, german},
+      {"beside the source", "source file = book.txt\r\n", "book.ini", "germ", german, english},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestRun r(ProgramStartRun(RunFolder::kCurrent));
+    r.WriteFile("p.skj", c.project + server);
+    r.WriteFile(c.iniName, std::string("[settings]\r\nlanguage = ") + c.language + "\r\n");
+    r.WriteFile("book/a.htm", "page a");
+    ASSERT_EQ(RunSkeldon(r, {"p.skj", "/prepareupload"}), 0) << r.Text();
+    const std::string said =
+        r.Text() + platform::code_page_to_utf8(corvina_test::ReadFile(r.Path("book_ftpUpload.cmd")),
+                                               platform::CodePage::cp850);
+    for (const std::string& text : c.said)
+      EXPECT_NE(said.find(text), std::string::npos) << text << "\n" << said;
+    for (const std::string& text : c.other)
+      EXPECT_EQ(said.find(text), std::string::npos) << text << "\n" << said;
+  }
+}
+
 std::string ConditionsText(const TSwitches& sw) {
   std::string out;
   for (int i = 0; i < sw.ConditionCount; ++i)

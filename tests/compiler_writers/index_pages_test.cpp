@@ -18,12 +18,13 @@ using namespace skeldon;
 namespace {
 
 // The letter bar and the letter headings appear from the setting's value on; contents.src
-// lists 11 internal entries (the URL entry does not count).
+// lists 10 internal entries (the URL entry does not count, and "apfel" is listed once with
+// "Apfel", at the same place).
 TEST(IndexPage, ExtendedIndexFromTheThresholdOn) {
   struct Case {
     std::int32_t setting;
     bool extended;
-  } cases[] = {{0, true}, {10, true}, {11, true}, {12, false}};
+  } cases[] = {{0, true}, {9, true}, {10, true}, {11, false}};
   for (const Case& c : cases) {
     TestRun t("html");
     t->Ini.ExtendedIndexEntries = c.setting;
@@ -119,6 +120,9 @@ TEST(IndexPage, SortOrdersEveryGroupByKeyThenLatestFiledFirst) {
     std::vector<TIndexEntry*> tails(256, nullptr);
     for (int i = 0; i < 400; ++i) {
       TIndexEntry& e = entries.emplace_back();
+      // Each at a place of its own: equal words at one place are listed once, and the order is
+      // what is looked at here.
+      e.HeadingNumber = static_cast<std::uint16_t>(i + 1);
       e.Word = pool[random() % pool.size()];
       e.Unlisted = random() % 10 == 0;
       e.Inverted = random() % 3 == 0;

@@ -6,13 +6,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "formatter/common/settings_record.h"
 #include "formatter/console/job_control.h"
+#include "formatter/fonts/fonts_ini.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "tests/formatter_app/text_words.h"
 #include "tests/support/output_text.h"
@@ -320,6 +325,89 @@ TEST(ExampleCompilerJobs, TheHtmlJobsSiteHoldsEveryPictureItsPagesName) {
   }
 }
 
+// Every form of picture line Tavrel prints, through Make > HTML files in both program
+// languages: a .BM line with an alignment word of either language before or after the name (in
+// any case, a name in quotes with a blank in it), a name in a folder beside the document, and a
+// character that stands for a picture (.GR, which also drops a leading "C:", and .BT, with or
+// without a blank before the character). Each picture is in the site under the name its page
+// uses, with the bytes of the picture beside the document; no character stands in the text for
+// its picture; a picture found nowhere is said, and no other.
+TEST(ExampleCompilerJobs, EveryPictureLineTavrelPrintsGivesItsPictureInTheSite) {
+  const struct {
+    const char* line;    // the picture's line in the document
+    const char* text;    // a line of text after it (a graphics character's use), or ""
+    const char* onDisk;  // the picture beside the document; "" when there is none
+    const char* src;     // the name the page uses
+  } cases[] = {
+      {".BM Foto.gif", "", "Foto.gif", "foto.gif"},
+      {".BM ZENTRIERT Stern.gif", "", "Stern.gif", "stern.gif"},
+      {".BM mond.gif zentriert", "", "Mond.gif", "mond.gif"},
+      {".BM CENTERED Sonne.gif", "", "Sonne.gif", "sonne.gif"},
+      {".BM Center Wolke.gif", "", "Wolke.gif", "wolke.gif"},
+      {".BM LEFT Baum.gif", "", "Baum.gif", "baum.gif"},
+      {".BM links Haus.gif", "", "Haus.gif", "haus.gif"},
+      {".BM Right Berg.gif", "", "Berg.gif", "berg.gif"},
+      {".BM Fluss.gif RECHTS", "", "Fluss.gif", "fluss.gif"},
+      {".BM \"See Blick.gif\" RECHTS", "", "See Blick.gif", "see blick.gif"},
+      {".BM bilder/Karte.gif", "", "bilder/Karte.gif", "karte.gif"},
+      {".bm rechts bilder/Weg.gif", "", "bilder/Weg.gif", "weg.gif"},
+      {".GR@ skizze.gif", "Hier steht @ die Skizze.", "skizze.gif", "skizze.gif"},
+      {".GR# C:Pfeil.gif", "Ein Pfeil # zeigt.", "Pfeil.gif", "pfeil.gif"},
+      {".gr~ bilder/Linie.gif", "Eine Linie ~ trennt.", "bilder/Linie.gif", "linie.gif"},
+      {".BT% kreis.gif", "Ein Kreis % rollt.", "Kreis.gif", "kreis.gif"},
+      {".BT $ bilder/Quadrat.gif", "Ein Quadrat $ steht.", "bilder/Quadrat.gif", "quadrat.gif"},
+      {".BM RECHTS Fehlt.gif", "", "", "fehlt.gif"},
+      {".GR& fort.gif", "Ein Zeichen & fehlt.", "", "fort.gif"},
+  };
+  const struct {
+    std::uint8_t language;
+    const char* missing;  // the message for a picture found nowhere, %s its name
+  } languages[] = {{0, "graphics file %s missing."},
+                   {1, "Grafik-Datei %s ist noch nicht vorhanden."}};
+  corvina_test::TempDir dir("compiler-job-picture-lines");
+  for (const auto& l : languages) {
+    SCOPED_TRACE("language " + std::to_string(l.language));
+    const fs::path folder = dir.Path() / std::to_string(l.language);
+    fs::create_directories(folder / "bilder");
+    std::string text = ".1\r\nBilder\r\nDie Bilder folgen.\r\n";
+    for (const auto& c : cases) {
+      text += std::string(c.line) + "\r\n";
+      if (*c.text != 0) text += std::string(c.text) + "\r\n";
+      if (*c.onDisk != 0)
+        corvina_test::WriteFile(folder / c.onDisk, std::string("GIF89a ") + c.onDisk);
+    }
+    text += "Das Ende.\r\n";
+    corvina_test::WriteFile(folder / "bilder.ws", text);
+    const std::string log = RunJob(folder, "bilder.ws", true, l.language);
+    const fs::path site = folder / "bilder";
+    const auto sources = Sources(site);
+    std::string expectedMissing;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.line);
+      EXPECT_TRUE(Uses(sources, c.src)) << c.src << "\n" << log;
+      std::string said = l.missing;
+      said.replace(said.find("%s"), 2, c.src);
+      if (*c.onDisk == 0) {
+        expectedMissing += "n000.html: " + std::string(c.src) + "\n";
+        EXPECT_NE(log.find(said), std::string::npos) << log;
+        continue;
+      }
+      EXPECT_EQ(log.find(said), std::string::npos) << log;
+      EXPECT_TRUE(ThereExactly(site, c.src)) << c.src << "\n" << log;
+      if (ThereExactly(site, c.src)) {
+        EXPECT_EQ(ReadFile(site / c.src), std::string("GIF89a ") + c.onDisk);
+      }
+    }
+    // Every other name a page uses is a file of the site (the contents tree's pictures).
+    EXPECT_EQ(MissingSources(site), expectedMissing) << log;
+    // The characters stand for their pictures: none of them is read as text on the page.
+    const std::string shown = skeldon::output_text::AsBrowserReads(skeldon::output_text::HtmlText(
+        skeldon::output_text::HtmlBody(ReadFile(site / "n000.html"))));
+    for (const char ch : {'@', '#', '~', '%', '$', '&'})
+      EXPECT_EQ(shown.find(ch), std::string::npos) << ch << "\n" << shown;
+  }
+}
+
 // A picture found nowhere is said, in the program language, with the run's missing-graphics
 // message; so is a picture whose copy in the site differs from the page's name only in case,
 // which is made anew under the page's name.
@@ -343,6 +431,75 @@ TEST(ExampleCompilerJobs, TheHtmlJobSaysWhichPictureIsMissing) {
     EXPECT_NE(log.find(c.said), std::string::npos) << log;
     EXPECT_TRUE(ThereExactly(folder / "doc", "kept.gif"));
     EXPECT_EQ(MissingSources(folder / "doc"), "n000.html: gone.gif\n") << log;
+  }
+}
+
+// Make > HTML files of a document that marks the same words for the index again and again, under
+// one heading and under others: its index page lists each word once for each place it links to.
+TEST(ExampleCompilerJobs, TheIndexListsEachWordOnceForEachPlace) {
+  corvina_test::TempDir dir("compiler-job-index");
+  const fs::path folder = dir.Path() / "reise";
+  fs::create_directories(folder);
+  corvina_test::WriteFile(folder / "reise.ws",
+                          ".IC#\r\n.1\r\nAufbruch\r\n.IN Reise\r\n"
+                          "Die #Reise beginnt. Vor der #Reise packen wir; die #Reise dauert.\r\n"
+                          "Die #Heimkehr ist fern, die #Heimkehr kommt.\r\n.IN Reise\r\n"
+                          ".2\r\nUnterwegs\r\nAuf der #Reise regnet es. Die #Reise geht weiter.\r\n"
+                          ".1\r\nAnkunft\r\nNach der #Heimkehr ruhen wir; die #Heimkehr war "
+                          "lang.\r\n");
+  const std::string log = RunJob(folder, "reise.ws", true, 1);
+  std::string index;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder / "reise"))
+    if (e.path().extension() == ".html" && ReadFile(e.path()).find("<dl>") != std::string::npos)
+      index = ReadFile(e.path());
+  ASSERT_FALSE(index.empty()) << log;
+  static const std::regex kLink(R"re(<a href="([^"]*)">([^<]*)</a>)re");
+  std::map<std::string, std::map<std::string, int>> placesOf;  // word, link, times listed
+  for (std::sregex_iterator m(index.begin(), index.end(), kLink), end; m != end; ++m)
+    ++placesOf[(*m)[2].str()][(*m)[1].str()];
+  // "Reise" under the first heading and under the second; "Heimkehr" under the first and the
+  // third (a page of its own).
+  for (const char* word : {"Reise", "Heimkehr"}) {
+    SCOPED_TRACE(word);
+    ASSERT_EQ(placesOf[word].size(), 2U) << index;
+    for (const auto& [link, times] : placesOf[word]) EXPECT_EQ(times, 1) << link << "\n" << index;
+  }
+}
+
+// Make > HTML files says how many pages it made, and its summary page says it too: both count
+// the pages of the site (contents, index, notes and frames among them; not the blank page of an
+// empty frame), in both languages.
+TEST(ExampleCompilerJobs, TheHtmlJobAndItsSummaryCountTheSitesPages) {
+  const struct {
+    std::uint8_t language;
+    std::regex said, summary;
+  } languages[] = {
+      {0, std::regex(R"re(successful creation of (\d+) HTML files)re"),
+       std::regex(R"re(Number of generated HTML files: <font color=green>(\d+)<)re")},
+      {1, std::regex(R"re((\d+) HTML-Dateien erfolgreich erzeugt)re"),
+       std::regex(R"re(Anzahl der erzeugten HTML-Dateien: <font color=green>(\d+)<)re")}};
+  corvina_test::TempDir dir("compiler-job-page-count");
+  for (const auto& l : languages) {
+    SCOPED_TRACE(static_cast<int>(l.language));
+    const fs::path folder = dir.Path() / std::to_string(l.language);
+    fs::create_directories(folder);
+    corvina_test::WriteFile(folder / "obst.ws",
+                            ".FU[]\r\n.IC#\r\n.1\r\nOrchard\r\nSeven #apple trees[Planted by "
+                            "Ilse.] stand here.\r\n.2\r\nHarvest\r\nPickers arrive in "
+                            "autumn.\r\n.1\r\nCider\r\nThe #press[Old.] works.\r\n.1\r\n"
+                            "Vinegar\r\nSour.\r\n");
+    const std::string log = RunJob(folder, "obst.ws", true, l.language);
+    // The pages a reader sees: not the blank page that stands in an empty frame.
+    std::size_t pages = 0;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder / "obst"))
+      if (e.path().extension() == ".html" && ReadFile(e.path()).find("<BODY") != std::string::npos)
+        ++pages;
+    std::smatch said, summary;
+    ASSERT_TRUE(std::regex_search(log, said, l.said)) << log;
+    const std::string page = ReadFile(folder / "obst.html");
+    ASSERT_TRUE(std::regex_search(page, summary, l.summary)) << page;
+    EXPECT_EQ(said[1].str(), std::to_string(pages)) << log;
+    EXPECT_EQ(summary[1].str(), std::to_string(pages)) << page;
   }
 }
 
@@ -392,6 +549,104 @@ TEST(ExampleCompilerJobs, BothJobsSpeakTheProgramLanguage) {
           EXPECT_EQ(shown.find(word), std::string::npos) << word << "\n" << shown;
       }
     }
+  }
+}
+
+// The size LibreOffice gives the text that holds the word, in points, from its flat
+// OpenDocument form of a file: the character style of the span around the word, else its
+// paragraph's style and the styles that one stands on, else the paragraphs' default; 0 when
+// the word or no size is found.
+double OfficeFontSize(const std::string& fodt, const std::string& word) {
+  const std::size_t at = fodt.find(word);
+  if (at == std::string::npos) return 0;
+  const auto attribute = [&](std::size_t from, std::size_t to, const std::string& name) {
+    const std::size_t a = fodt.find(name + "=\"", from);
+    if (a == std::string::npos || a >= to) return std::string();
+    const std::size_t start = a + name.size() + 2;
+    return fodt.substr(start, fodt.find('"', start) - start);
+  };
+  std::vector<std::string> styles;  // innermost first
+  const std::size_t paragraph = fodt.rfind("<text:p", at);
+  for (std::size_t span = fodt.rfind("<text:span", at);
+       span != std::string::npos && paragraph != std::string::npos && span > paragraph;
+       span = fodt.rfind("<text:span", span - 1)) {
+    const std::size_t closed = fodt.find("</text:span>", span);
+    if (closed < at) continue;  // a span that ended before the word
+    styles.push_back(attribute(span, fodt.find('>', span), "text:style-name"));
+  }
+  if (paragraph != std::string::npos)
+    styles.push_back(attribute(paragraph, fodt.find('>', paragraph), "text:style-name"));
+  for (std::size_t i = 0; i < styles.size() && i < 20; ++i) {
+    if (styles[i].empty()) continue;
+    const std::size_t def = fodt.find("style:name=\"" + styles[i] + "\"");
+    if (def == std::string::npos) continue;
+    const std::size_t end = fodt.find("</style:style>", def);
+    const std::string size = attribute(def, end, "fo:font-size");
+    if (!size.empty() && size.back() != '%') return std::strtod(size.c_str(), nullptr);
+    const std::string parent = attribute(def, fodt.find('>', def), "style:parent-style-name");
+    if (!parent.empty()) styles.push_back(parent);
+  }
+  const std::size_t def = fodt.find("<style:default-style style:family=\"paragraph\"");
+  if (def == std::string::npos) return 0;
+  const std::string size = attribute(def, fodt.find("</style:default-style>", def), "fo:font-size");
+  return size.empty() ? 0 : std::strtod(size.c_str(), nullptr);
+}
+
+// Make > RTF file writes the running text at the size Tavrel prints it in (its normal font, as
+// the settings give it from the start), in both program languages and for each reading of the
+// document: LibreOffice, reading the file back, shows the body at that size.
+TEST(ExampleCompilerJobs, TheRtfJobWritesTheBodyAtTheSizeTavrelPrintsIt) {
+  tavrel::TSettingsRecord settings;
+  tavrel::DefaultSettings(settings);
+  const double printed = tavrel::DefaultFontSize(settings.NormalFont);
+  corvina_test::TempDir dir("compiler-job-rtf-size");
+  // Every job's RTF file under a name of its own, read back by one LibreOffice run.
+  const fs::path files = dir.Path() / "rtf";
+  fs::create_directories(files);
+  std::vector<std::string> read = {"timeout",
+                                   "-s",
+                                   "KILL",
+                                   "300",
+                                   "soffice",
+                                   "-env:UserInstallation=file://" + (dir.Path() / "lo").string(),
+                                   "--headless",
+                                   "--convert-to",
+                                   "fodt",
+                                   "--outdir",
+                                   (dir.Path() / "office").string()};
+  std::vector<std::string> names;
+  for (const DocumentKind& kind : kDocumentKinds) {
+    for (const std::uint8_t language : {0, 1}) {
+      const std::string name = std::to_string(language) + "-" +
+                               fs::path(kind.name).stem().string() + "-" +
+                               fs::path(kind.name).extension().string().substr(1);
+      SCOPED_TRACE(name);
+      const fs::path folder = dir.Path() / name;
+      fs::create_directories(folder);
+      corvina_test::WriteFile(folder / kind.name,
+                              std::string(kind.start) +
+                                  ".1\r\nOrchard\r\nSeven apple trees stand here in rows.\r\n"
+                                  ".2\r\nHarvest\r\nPickers arrive in autumn.\r\n");
+      const std::string log = RunJob(folder, kind.name, false, language);
+      fs::path rtf;  // the one RTF file beside the document, whatever the case of its name
+      for (const fs::directory_entry& e : fs::directory_iterator(folder))
+        if (platform::same_file_name(e.path().extension().string(), ".rtf")) rtf = e.path();
+      ASSERT_FALSE(rtf.empty()) << log;
+      fs::copy_file(rtf, files / (name + ".rtf"));
+      read.push_back((files / (name + ".rtf")).string());
+      names.push_back(name);
+    }
+  }
+  ASSERT_EQ(corvina_test::RunProgramIn(dir.Path().string(), read,
+                                       (dir.Path() / "office.log").string(), dir.Path().string()),
+            0)
+      << ReadFile(dir.Path() / "office.log");
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string fodt = ReadFile(dir.Path() / "office" / (name + ".fodt"));
+    for (const char* body : {"Seven apple trees", "Pickers arrive"})
+      EXPECT_EQ(OfficeFontSize(fodt, body), printed) << body << "\n"
+                                                     << ReadFile(files / (name + ".rtf"));
   }
 }
 
