@@ -24,6 +24,7 @@
 #include "platform/process.h"
 #include "platform/shown_names.h"
 #include "platform/staged_files.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -33,6 +34,83 @@ std::string Upper(std::string_view text) {
   std::string u(text);
   for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return u;
+}
+
+// The text without the blanks, tabs and line ends around it.
+std::string Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
+}
+
+// Whether a line of the settings text sets the key (upper case), as "KEY=value".
+bool HasSetting(std::string_view text, std::string_view key) {
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(at, end - at);
+    const std::size_t equals = line.find('=');
+    if (equals != std::string_view::npos && Upper(Trimmed(line.substr(0, equals))) == key)
+      return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+// A contents or index file of the Windows help compiler (Windows code page, character
+// references for the letters that code page lacks) in UTF-8 with its references read, as chmcmd
+// reads it, and saying so. A file in UTF-8 already keeps its letters. References to what would
+// end the value or a tag ('"', '<', '>') stay references.
+std::string Utf8Sitemap(std::string_view text) {
+  bool utf8 = true;
+  for (std::size_t i = 0; i < text.size() && utf8;) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const Utf8Char ch = decode_utf8(text, i);
+    utf8 = ch.valid && ch.length >= 2;
+    i += utf8 ? ch.length : 1;
+  }
+  std::string out;
+  out.reserve(text.size() + text.size() / 8 + 80);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '&') {
+      const std::size_t semicolon = text.find(';', i);
+      const std::string_view name = semicolon == std::string_view::npos
+                                        ? std::string_view()
+                                        : text.substr(i + 1, semicolon - i - 1);
+      char32_t code = 0;
+      if (name == "amp") {
+        code = '&';
+      } else if (name.size() >= 2 && name[0] == '#') {
+        const bool hex = name[1] == 'x' || name[1] == 'X';
+        const std::string digits(name.substr(hex ? 2 : 1));
+        char* stop = nullptr;
+        const unsigned long value = digits.empty() || digits.size() > 7
+                                        ? 0
+                                        : std::strtoul(digits.c_str(), &stop, hex ? 16 : 10);
+        if (stop != nullptr && *stop == '\0' && value < 0x110000)
+          code = static_cast<char32_t>(value);
+      }
+      if (code != 0 && code != '"' && code != '<' && code != '>') {
+        append_utf8(out, code);
+        i = semicolon;
+        continue;
+      }
+    }
+    if (byte >= 0x80 && !utf8)
+      append_utf8(out, to_unicode(CodePage::cp1252, byte));
+    else
+      out.push_back(static_cast<char>(byte));
+  }
+  // Said where an HTML reader of the file looks first.
+  const std::string meta =
+      "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">";
+  const std::size_t head = Upper(out).find("<HEAD>");
+  out.insert(head == std::string::npos ? 0 : head + 6, meta);
+  return out;
 }
 
 std::string Lower(std::string_view text) {
@@ -497,24 +575,68 @@ class Runner {
   }
 
   // chmcmd reads "/" separators only and names files relative to the project: it gets a copy
-  // of the project with "/" and runs in the project's folder.
+  // of the project with "/" and runs in the project's folder. It reads the contents and the
+  // index as UTF-8 and takes character references in them as they stand, where the Windows help
+  // compiler reads the Windows code page and the references the suite writes: it gets copies of
+  // both in UTF-8, its references read, which the project's copy names. The title stays in the
+  // Windows code page, which a language of that code page declares where the project names
+  // none (without one the help file declares no language to read it in).
   void RunChmcmd(const Program& program, std::vector<std::string> args) {
-    std::string folder, copy;
+    std::string folder;
+    std::vector<std::string> copies;
+    const auto eraseCopies = [&copies] {
+      // The copies are ours and made anew by every run; one left behind changes nothing the
+      // compiler makes, so the compiler's result stands.
+      for (const std::string& copy : copies) (void)erase_file(copy);
+    };
     for (std::string& arg : args) {
       if (arg.size() < 4 || Upper(arg.substr(arg.size() - 4)) != ".HHP") continue;
       const std::string project = Local(arg);
       const ReadTextResult text = read_text_file(project);
-      if (!text.ok()) return Fail("cannot read the help project " + project);
-      std::string slashed = text.text;
-      for (char& c : slashed)
-        if (c == '\\') c = '/';
+      if (!text.ok()) {
+        eraseCopies();
+        return Fail("cannot read the help project " + project);
+      }
       const std::size_t sep = project.find_last_of('/');
       folder = sep == std::string::npos ? directory_ : project.substr(0, sep);
       const std::string bare = project.substr(sep + 1);
-      const std::string linuxName = bare.substr(0, bare.size() - 4) + "-linux.hhp";
-      copy = folder + "/" + linuxName;
-      if (write_file(copy, slashed) != FileError::none) return Fail("cannot write " + copy);
-      arg = linuxName;
+      const std::string stem = bare.substr(0, bare.size() - 4) + "-linux";
+      std::string copied;
+      const bool languageNamed = HasSetting(text.text, "LANGUAGE");
+      for (std::size_t at = 0; at < text.text.size();) {
+        std::size_t end = text.text.find('\n', at);
+        end = end == std::string::npos ? text.text.size() : end + 1;
+        std::string line = text.text.substr(at, end - at);
+        at = end;
+        for (char& c : line)
+          if (c == '\\') c = '/';
+        const std::size_t equals = line.find('=');
+        const std::string key = Upper(Trimmed(line.substr(0, equals)));
+        if (equals != std::string::npos && (key == "CONTENTS FILE" || key == "INDEX FILE")) {
+          const std::string named = Trimmed(line.substr(equals + 1));
+          const std::string sitemap = folder + "/" + named;
+          const ReadTextResult map = read_text_file(sitemap);
+          if (!named.empty() && map.ok()) {
+            const std::string copy = stem + (key == "INDEX FILE" ? ".hhk" : ".hhc");
+            if (write_file(folder + "/" + copy, Utf8Sitemap(map.text)) != FileError::none) {
+              eraseCopies();
+              return Fail("cannot write " + folder + "/" + copy);
+            }
+            copies.push_back(folder + "/" + copy);
+            line = line.substr(0, equals + 1) + copy + "\r\n";
+          }
+        }
+        copied += line;
+        if (Upper(Trimmed(line)) == "[OPTIONS]" && !languageNamed)
+          copied += "Language=0x409 English (United States)\r\n";
+      }
+      const std::string copy = folder + "/" + stem + ".hhp";
+      if (write_file(copy, copied) != FileError::none) {
+        eraseCopies();
+        return Fail("cannot write " + copy);
+      }
+      copies.push_back(copy);
+      arg = stem + ".hhp";
     }
     std::vector<std::string> all = program.leading;
     all.insert(all.end(), args.begin(), args.end());
@@ -522,9 +644,7 @@ class Runner {
     options.working_directory = folder.empty() ? directory_ : folder;
     const SpawnResult started = start_program(program.path, all, options, true);
     const int code = started.ok() ? wait_program(started.pid) : -1;
-    // The copy is ours and made anew by every run; one left behind changes nothing the
-    // compiler makes, so the compiler's result stands.
-    if (!copy.empty()) (void)erase_file(copy);
+    eraseCopies();
     if (!started.ok()) return Fail(started.error);
     if (code != 0)
       Fail(BareProgramName(program.path) + " ended with code " + std::to_string(code),

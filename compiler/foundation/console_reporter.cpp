@@ -468,16 +468,19 @@ void TConsoleReporter::DropLogs() {
   st.LogFilesPending = false;
 }
 
-void TConsoleReporter::StopForLogInput(std::string log) {
+void TConsoleReporter::StopForLogInput(std::string log, TLogClash clash) {
   DropLogs();
-  WriteMessage(run_, {MessageId::LogFileIsInput, log}, false);
+  const MessageId said = clash == TLogClash::Written   ? MessageId::LogFileIsOutput
+                         : clash == TLogClash::Picture ? MessageId::LogFileIsPicture
+                                                       : MessageId::LogFileIsInput;
+  WriteMessage(run_, {said, log}, false);
   TConsoleReporter::Terminate(CompletedOrFailed(run_, ExitCode::LogFileFailed));
 }
 
-void TConsoleReporter::RefuseLogOver(std::string_view path) {
+void TConsoleReporter::RefuseLogOver(std::string_view path, TLogClash clash) {
   const ReporterState& st = run_.ReporterState;
   for (const std::string* log : {&st.MessageFileName, &st.ErrorFileName})
-    if (!log->empty() && LogIsFile(LogDiskPath(*log), path)) StopForLogInput(*log);
+    if (!log->empty() && LogIsFile(LogDiskPath(*log), path)) StopForLogInput(*log, clash);
 }
 
 void TConsoleReporter::CloseLogFiles() {

@@ -43,6 +43,10 @@ constexpr int ProcessExitCode(ExitCode code) { return static_cast<int>(code); }
 // RunFailed before.
 ExitCode CompletedOrFailed(const FoundationRun& run, ExitCode causeCode);
 
+// What a file a log is refused over is to the run: a file it reads, one it writes, or a picture
+// the project names (read or copied by one target or another).
+enum class TLogClash { Read, Written, Picture };
+
 // Every orderly stop of a run throws this; only main() turns it into the process exit code.
 class TerminateRun : public std::exception {
  public:
@@ -185,9 +189,9 @@ class TConsoleReporter : public TReporterBase {
   void CloseLogFiles() override;
   // A file the run reads or writes or that the project names, which is one of its logs, stops
   // the run before the log replaces it (the log's text is dropped, the file stays as it is);
-  // path is the file as the run names it. A file need not be there yet: an output page is
-  // refused before it is written.
-  void RefuseLogOver(std::string_view path);
+  // path is the file as the run names it, and the message says what the file is to the run. A
+  // file need not be there yet: an output page is refused before it is written.
+  void RefuseLogOver(std::string_view path, TLogClash clash = TLogClash::Read);
   [[noreturn]] void ShowUsage() override;
   [[noreturn]] void Terminate(ExitCode processExitCode) override;
   void FinishRun(bool waitForKey) override;
@@ -208,7 +212,7 @@ class TConsoleReporter : public TReporterBase {
   void WriteLog(LogFileHandle& handle, std::string_view text, bool lineEnd);
   void CloseLog(LogFileHandle& handle);
   void ReportLogFailure(const LogFileHandle& handle);
-  [[noreturn]] void StopForLogInput(std::string log);
+  [[noreturn]] void StopForLogInput(std::string log, TLogClash clash = TLogClash::Read);
   // Drops both logs' text and names, every file under their names left as it was.
   void DropLogs();
   FoundationRun& run_;

@@ -205,6 +205,8 @@ enum class MessageId : std::uint16_t {
   OutputFolderBusy,
   OutputIsSource,
   LogFileIsInput,
+  LogFileIsOutput,
+  LogFileIsPicture,
   LogPipeWithoutReader,
   DosFileNamesOnly,
   TooManyTableColumns,
@@ -256,6 +258,8 @@ enum class MessageId : std::uint16_t {
   // Publishing: pictures, the help-compiler start, the directory compare and the upload batch
   StartingSecondCompiler,
   BatchNotExecuted,
+  HelpCompilerNotStartedSourceErrors,
+  HelpCompilerNotStartedGraphicsMissing,
   FileNotWrittenBecause,
   FileDiskFull,
   FileQuotaFull,

@@ -34,6 +34,9 @@ enum TProgramCommandIndex : int {
   kProgramCommandCount
 };
 
+// The batch in the current directory that starts the help compiler after the run.
+inline constexpr std::string_view kSecondCompilerBatch = "SKTEMP.BAT";
+
 // The help compiler that makes a target's help file after the run, and the viewer that shows it.
 // The file of the run the compiler reads is the target writer's to name (HelpCompilerInput).
 struct THelpCompiler {

@@ -15,6 +15,7 @@
 #include "compiler/passes/link_pass.h"
 #include "compiler/passes/link_writer.h"
 #include "compiler/passes/lists_and_blocks.h"
+#include "compiler/passes/log_refusals.h"
 #include "compiler/passes/output_filter.h"
 #include "compiler/passes/output_pass.h"
 #include "compiler/passes/run_preparation.h"
@@ -298,6 +299,7 @@ void RunCompile(CompilerRun& run, const std::string* givenText) {
   InstallGraphicsRefresh(run);
   const bool footnotesUsed = RunHeadingPass(run);
   RunLinkPass(run, footnotesUsed);
+  RefuseLogsOverRunFiles(run);
   WriteOutputText(run, target);
   WriteRunFiles(run, target);
   EndRun(run, target);

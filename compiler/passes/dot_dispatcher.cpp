@@ -421,6 +421,7 @@ constexpr TDotCommandRow kDotCommands[] = {
     {.Letters = "SN|SF", .Output = {{{nullptr, RunningFont}}}},
     {.Letters = "SA|AF", .Output = {{{nullptr, AlternateFont}}}},
     {.Letters = "HF",
+     .LinkPass = [](CompilerRun& run, std::string_view) { NoteIncludedFile(run); },
      .Output = {{{nullptr,
                   [](CompilerRun& run, const TDotArgs& a) {
                     std::string upper = a.Line;
@@ -430,22 +431,29 @@ constexpr TDotCommandRow kDotCommands[] = {
                       IncludeMarkupFile(run, a.Argument);
                   }}}}},
     {.Letters = "BD",
-     .LinkPass = [](CompilerRun& run, std::string_view) { run.LinkPass.GraphicsDirGiven = true; },
+     .LinkPass =
+         [](CompilerRun& run, std::string_view) {
+           run.LinkPass.GraphicsDirGiven = true;
+           NotePictureDirectory(run);
+         },
      .Output = {{{nullptr,
                   [](CompilerRun& run, const TDotArgs& a) {
                     HandlePictureDirectory(run, a.Argument, true);
                   }}}}},
     {.Letters = "GD",
+     .LinkPass = [](CompilerRun& run, std::string_view) { NotePictureDirectory(run); },
      .Output = {{{nullptr,
                   [](CompilerRun& run, const TDotArgs& a) {
                     HandlePictureDirectory(run, a.Argument, false);
                   }}}}},
     {.Letters = "BM",
+     .LinkPass = [](CompilerRun& run, std::string_view) { NotePicture(run, false); },
      .Output = {{{nullptr,
                   [](CompilerRun& run, const TDotArgs& a) {
                     HandlePictureCommand(run, a.Argument);
                   }}}}},
     {.Letters = "BT",
+     .LinkPass = [](CompilerRun& run, std::string_view) { NotePicture(run, true); },
      .Output = {{{nullptr,
                   [](CompilerRun& run, const TDotArgs& a) {
                     HandleGraphicCharCommand(run, a.Argument, false);

@@ -55,7 +55,7 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
   const TTargetWriter& target = Target(run);
   if (!run.Graphics.SearchGraphicFiles || sp.BitmapDirectoryUsed) {
     // The picture the pages show, where the output puts it: no log replaces it.
-    run.Reporter.RefuseLogOver(target.PictureCopyName(run, name));
+    run.Reporter.RefuseLogOver(target.PictureCopyName(run, name), TLogClash::Picture);
     return;
   }
   name = NormalizeFileName(run, name);
@@ -77,7 +77,7 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
                                       ? platform::exact_disk_name(platform::output_path(shown))
                                       : shown;
   // The copy and the picture it is made from are the project's, copied this run or not.
-  run.Reporter.RefuseLogOver(destination);
+  run.Reporter.RefuseLogOver(destination, TLogClash::Picture);
   TGraphicFileInfo info;
   info.Name = name;
   info.Found = platform::file_exists(destination);
@@ -87,7 +87,7 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
   if (info.Found) {
     for (const std::string& source : sources) {
       if (!platform::file_exists(source)) continue;
-      run.Reporter.RefuseLogOver(source);
+      run.Reporter.RefuseLogOver(source, TLogClash::Picture);
       // A copy left empty (as a crash of the system can leave one that was never flushed to
       // disk) is out of date whatever its time says.
       if (DosTime(source) > DosTime(destination) || (size == 0 && SizeOf(source) > 0)) {
@@ -106,7 +106,7 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
       // Like the pages it is made again when missing or out of date, so it is not flushed to
       // disk: a flush waits for everything the file system still has to write. A directory
       // that cannot give the picture is passed over.
-      run.Reporter.RefuseLogOver(source);
+      run.Reporter.RefuseLogOver(source, TLogClash::Picture);
       const platform::CopyResult copy =
           platform::copy_file_keeping_time(source, destination, {.flush = false});
       if (copy.kind == platform::CopyResult::absent) continue;

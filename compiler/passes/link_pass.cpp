@@ -408,8 +408,42 @@ void HandleDpCommand(CompilerRun& run) {
     if (!anyLevel || levels[level]) lp.HeadingLevelStyles[level] = work;
 }
 
+void NotePictureDirectory(CompilerRun& run) {
+  ReadDotCommandLine(run);
+  run.LinkPass.PictureDirectory = run.Reader.DotLine;
+}
+
+void NotePicture(CompilerRun& run, bool afterCharacter) {
+  ReadDotCommandLine(run);
+  std::string_view name = run.Reader.DotLine;
+  if (afterCharacter) {
+    if (name.size() < 2) return;
+    name.remove_prefix(name[1] == ' ' ? 2 : 1);
+  }
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  if (name.empty()) return;
+  // The words of the alignment name no picture.
+  if (!afterCharacter) {
+    const std::string word = LowerCaseText(run.FileNames.LowerCaseTable, name);
+    for (const char* alignment : {"mitte", "center", "left", "links", "right", "rechts"})
+      if (word == alignment) return;
+  }
+  run.LinkPass.PictureNames.push_back(run.LinkPass.PictureDirectory + std::string(name));
+  run.LinkPass.PictureNames.emplace_back(name);
+}
+
+void NoteIncludedFile(CompilerRun& run) {
+  ReadDotCommandLine(run);
+  std::string_view name = run.Reader.DotLine;
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  if (!name.empty()) run.LinkPass.IncludedFiles.emplace_back(name);
+}
+
 void CollectIndexAndLinks(CompilerRun& run) {
   TLinkPassState& lp = run.LinkPass;
+  lp.IncludedFiles.clear();
+  lp.PictureNames.clear();
+  lp.PictureDirectory.clear();
   for (auto& style : lp.HeadingLevelStyles) style = THeadingLevelStyle{};
   ClearIndexStore(run);
   lp.ExternalPanelNumber = 0;

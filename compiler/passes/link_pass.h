@@ -40,6 +40,13 @@ struct TLinkPassState {
   std::uint16_t ExternalPanelNumber = 0;
   bool PanelIdFileWanted = false;
   bool GraphicsDirGiven = false;
+  // The pictures the text names (.BM, .BT), each as the picture directory (.BD, .GD) in force
+  // there joins it, and that directory: no log may be put in place over a picture that one
+  // target of the project or another reads or copies.
+  std::vector<std::string> PictureNames;
+  std::string PictureDirectory;
+  // The files of target markup that .HF lines include, read by the output pass.
+  std::vector<std::string> IncludedFiles;
   std::int32_t FrameGroupBase = 0;
   std::int32_t FrameFileNumber = 0;
   bool HeadingOpensFrameGroup = false;
@@ -70,6 +77,12 @@ void IndexCharCommand(CompilerRun& run);
 void IndexLineCommand(CompilerRun& run, bool inverted);
 // .TI: the document title, on its line or on the next.
 void TitleCommand(CompilerRun& run);
+// .BD and .GD: the picture directory the names of the pictures after it are joined to.
+void NotePictureDirectory(CompilerRun& run);
+// .BM (a picture name) and .BT (a character, then the picture name): the picture is noted.
+void NotePicture(CompilerRun& run, bool afterCharacter);
+// .HF: the file of target markup it includes is noted.
+void NoteIncludedFile(CompilerRun& run);
 
 // Shared with the heading pass and the output pass.
 void HandleDpCommand(CompilerRun& run);

@@ -83,18 +83,24 @@ int StartSecondCompiler(CompilerRun& run) {
   const std::optional<std::string> batch = SecondCompilerBatch(run, directory);
   const std::string name(kSecondCompilerBatch);
   if (!batch) {
-    // A help compiler asked for whose command line is empty (IPF has no default) runs no more
-    // than one that cannot be found: no help file is made, and the run says so and fails.
-    if (HelpCompilerWanted(run) && HelpCompilerOf(run).Exists()) {
-      WriteMessage(run, {MessageId::BatchNotExecuted, name}, true);
+    // A help compiler asked for that does not run leaves no help file: the run says why and
+    // fails. One whose command line is empty (IPF has no default) is as one that cannot be
+    // found; a run with source errors or a missing picture does not start it.
+    if (run.Project.CompileAfterRun && HelpCompilerOf(run).Exists()) {
+      const Message why = !run.RunSuccess ? Message(MessageId::HelpCompilerNotStartedSourceErrors)
+                          : run.Pictures.GraphicsMissing
+                              ? Message(MessageId::HelpCompilerNotStartedGraphicsMissing)
+                              : Message{MessageId::BatchNotExecuted, name};
+      WriteMessage(run, why, true);
       run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::RunFailed));
     }
     // The ordinary end of a run: returned, not thrown, as a throw costs a small run dearly.
     run.Reporter.FinishRun(true);
     return ProcessExitCode(CompletedOrFailed(run, ExitCode::Success));
   }
-  // A log under the batch's name would be put in place before the batch runs, and run instead.
-  run.Reporter.RefuseLogOver(name);
+  // A log under the batch's name would be put in place before the batch runs, and run instead
+  // (refused before the run wrote anything; here for a run that came another way).
+  run.Reporter.RefuseLogOver(name, TLogClash::Written);
   WriteMessage(run, MessageId::StartingSecondCompiler, false);
   // Only the batch written now may run: when it cannot be written, nothing runs (an older
   // SKTEMP.BAT from another run is never started).

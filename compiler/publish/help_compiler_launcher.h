@@ -6,12 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "compiler/foundation/targets.h"
+
 namespace skeldon {
 
 struct CompilerRun;
-
-// The name of the batch in the current directory.
-inline constexpr std::string_view kSecondCompilerBatch = "SKTEMP.BAT";
 
 // The batch text for a run started in currentDirectory; nothing when no help compiler is to
 // be started (the run failed, "compile" is off, a picture is missing, or the target has no

@@ -157,8 +157,8 @@ void BeginUploadBatch(CompilerRun& run, TUploadBatch& batch, std::string_view ne
   PathOrStop(run, batch.ScriptName);
   PathOrStop(run, batch.NewDir + "_uploaded");
   // A log under the batch's name would replace it once the run ends.
-  run.Reporter.RefuseLogOver(batch.BatchFileName);
-  run.Reporter.RefuseLogOver(batch.ScriptName);
+  run.Reporter.RefuseLogOver(batch.BatchFileName, TLogClash::Written);
+  run.Reporter.RefuseLogOver(batch.ScriptName, TLogClash::Written);
   // The message names the setting, never its value: the value may be the password.
   const struct {
     const char* Setting;

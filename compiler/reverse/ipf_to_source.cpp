@@ -612,7 +612,7 @@ void ConvertIpfToSource(CompilerRun& run) {
     run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::SourceStructureWrong));
   }
   // Written whole or not at all: a failed write leaves the previous file as it was.
-  run.Reporter.RefuseLogOver(name);
+  run.Reporter.RefuseLogOver(name, TLogClash::Written);
   if (const platform::FileError e = platform::replace_file_atomic(name, result.Output);
       e != platform::FileError::none) {
     ReportFileNotWritten(sink, "Die Datei " + name, "The file " + name, e);

@@ -76,8 +76,8 @@ bool RunRtfReverseConversion(CompilerRun& run) {
   // a failure leaves both files as they were.
   const std::string name(kRtfOutputFileName), popupName(kPopupFileName);
   // A log under an output's name would replace it when the run ends.
-  run.Reporter.RefuseLogOver(name);
-  if (result.HasPopups) run.Reporter.RefuseLogOver(popupName);
+  run.Reporter.RefuseLogOver(name, TLogClash::Written);
+  if (result.HasPopups) run.Reporter.RefuseLogOver(popupName, TLogClash::Written);
   platform::ReplacingFile source, popups;
   std::string cause;
   const auto cannotWrite = [&](bool popupFile, platform::FileError e) {

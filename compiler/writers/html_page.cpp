@@ -172,6 +172,15 @@ void WritePageEnd(WriterRun& run, bool final) {
     st.EmptyPageOpen = false;
     return;
   }
+  // The font element of the text ends with it, before the buttons below it and the page end.
+  if (!run.Markup.PlainFontActive) {
+    out += "</font>";
+    std::string& tag = HtmlState(run).OpenFontTag;
+    if (!tag.empty()) out += "</" + tag + ">";
+    tag.clear();
+    run.Markup.PlainFontActive = true;
+    run.Markup.PreBlockActive = false;
+  }
   if (!st.FramesetBarMark && !run.Document.SubchapterListBarMark) {
     out += run.Ini.ButtonsOn || run.Ini.ButtonsJavaScript ? "<p>" : "<hr>";
     out += kCrLf;

@@ -700,33 +700,39 @@ class THtmlTarget final : public TTargetWriter {
     // A heading's text is collected without fonts: its markup comes with the heading.
     if (m.CollectingHeading) return;
     const TFontDef& font = FontOfLetter(run, letter);
+    THtmlFamilyState& html = HtmlState(run);
     m.PreBlockActive = false;
-    for (int i = 2; i <= kToggleCount; ++i) {
-      if (!run.Toggles.ToggleState[i - 1]) continue;
-      const std::string tag = kToggleDefs[i - 1].HtmlTag;
-      if (tag.empty())
+    // The toggles' elements stand inside the font's: they end first, innermost first. Those
+    // the alternate toggle's change interrupts open again inside the new font, so that they
+    // mark the words they enclose; a block change ends them.
+    std::vector<int> reopen;
+    const auto closeToggle = [&](int pos) {
+      if (!run.Toggles.ToggleState[static_cast<std::size_t>(pos)]) return;
+      const std::string tag = kToggleDefs[static_cast<std::size_t>(pos)].HtmlTag;
+      if (tag.empty()) {
         WriteMessage(run, MessageId::WrongToggle, true);
-      else
+      } else {
         f += "</" + tag + ">";
-      run.Toggles.ToggleState[i - 1] = false;
-    }
+        if (toggle) reopen.push_back(pos);
+      }
+      run.Toggles.ToggleState[static_cast<std::size_t>(pos)] = false;
+    };
+    for (auto it = html.OpenToggles.rbegin(); it != html.OpenToggles.rend(); ++it)
+      if (*it > 0) closeToggle(*it);
+    html.OpenToggles.clear();
+    for (int pos = 1; pos < kToggleCount; ++pos) closeToggle(pos);
     const TFontDef& previous = FontOfLetter(run, m.CurrentFontLetter);
     if (!m.PlainFontActive) {
       f += "</font>";
-      if (previous.HtmlTag == "PRE" && toggle)
-        f += "</TT>";
-      else if (!previous.HtmlTag.empty())
-        f += "</" + previous.HtmlTag + ">";
+      if (!html.OpenFontTag.empty()) f += "</" + html.OpenFontTag + ">";
     }
     if (toggle && (previous.Centre != 0) != (font.Centre != 0))
       f += font.Centre ? "<center>" : "</center>";
-    TRenderedFonts& fonts = HtmlState(run).Fonts;
+    TRenderedFonts& fonts = html.Fonts;
     const std::string& markup = RenderedFontOfLetter(run, fonts, letter).Html;
     m.PlainFontActive = !OpensHtmlFontElement(run, fonts, letter);
-    if (font.HtmlTag == "PRE" && toggle)
-      f += "<TT>";
-    else if (!font.HtmlTag.empty())
-      f += "<" + font.HtmlTag + ">";
+    html.OpenFontTag = font.HtmlTag == "PRE" && toggle ? "TT" : font.HtmlTag;
+    if (!html.OpenFontTag.empty()) f += "<" + html.OpenFontTag + ">";
     if (font.HtmlTag == "PRE" && !toggle) {
       m.PreBlockActive = true;
       run.Source.LineEndCount = 0;
@@ -734,11 +740,41 @@ class THtmlTarget final : public TTargetWriter {
     }
     if (!toggle) m.FormatMode = font.HtmlTag != "PRE";
     f += markup;
+    for (const int pos : reopen) {
+      run.Toggles.ToggleState[static_cast<std::size_t>(pos)] = true;
+      WriteToggleSwitch(run, f, pos, true);
+    }
   }
 
-  void WriteToggleSwitch(WriterRun&, std::string& f, int toggle, bool on) const override {
-    const TToggleDef& def = kToggleDefs[static_cast<std::size_t>(toggle)];
-    if (*def.HtmlTag) f += std::string(on ? "<" : "</") + def.HtmlTag + ">";
+  void WriteToggleSwitch(WriterRun& run, std::string& f, int toggle, bool on) const override {
+    const auto tagOf = [](int pos) {
+      return std::string(kToggleDefs[static_cast<std::size_t>(pos)].HtmlTag);
+    };
+    const std::string tag = tagOf(toggle);
+    if (tag.empty()) return;
+    std::vector<int>& open = HtmlState(run).OpenToggles;
+    if (on) {
+      open.push_back(toggle);
+      f += "<" + tag + ">";
+      return;
+    }
+    const auto at = std::find(open.rbegin(), open.rend(), toggle);
+    if (at == open.rend()) {
+      f += "</" + tag + ">";
+      return;
+    }
+    // Crossed toggles ("!_a! b_"): those opened inside this one end before it and open again
+    // after it, so that the elements nest.
+    const std::vector<int> inside(at.base(), open.end());
+    open.erase(at.base() - 1, open.end());
+    for (auto it = inside.rbegin(); it != inside.rend(); ++it)
+      if (run.Toggles.ToggleState[static_cast<std::size_t>(*it)]) f += "</" + tagOf(*it) + ">";
+    f += "</" + tag + ">";
+    for (const int pos : inside) {
+      if (!run.Toggles.ToggleState[static_cast<std::size_t>(pos)]) continue;
+      open.push_back(pos);
+      f += "<" + tagOf(pos) + ">";
+    }
   }
 
   void WriteLineBreak(WriterRun& run) const override { run.Passes.OutputFile += "<br>\r\n"; }

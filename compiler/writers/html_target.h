@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "compiler/foundation/targets.h"
 #include "compiler/writers/font_markup.h"
@@ -34,6 +35,12 @@ struct THtmlFamilyState {
   // SetHtmlTextPopup (html_chars.h), which put the table of the place in use.
   bool InScriptString = false;
   bool InTextPopup = false;
+  // The toggles whose elements the text stands in, innermost last: one switched off out of
+  // order closes those opened inside it first and opens them again after its end tag.
+  std::vector<int> OpenToggles;
+  // The tag the current font's element was opened with: its own, or TT for a PRE font reached
+  // by the alternate toggle. Its end tag is that one, whatever change closes it.
+  std::string OpenFontTag;
 };
 
 // The family's state of the run; a run whose slot holds none reads an empty one.

@@ -110,6 +110,9 @@ std::string CreateFile(WriterRun& run, std::string_view directory, std::string_v
   run.Passes.CurrentOutputFileName = std::string(name);
   std::string created(name);
   std::string path = std::string(directory) + created;
+  // Refused before the page is made, before the pictures it shows are copied, and before the
+  // first page makes the output folder.
+  run.Reporter.RefuseLogOver(path, TLogClash::Written);
   if (st.FirstOutputFilePending) {
     if (!CanCreate(run, path)) {
       MakeDirectory(run, run.Switches.OutputDirectory);
@@ -127,8 +130,6 @@ std::string CreateFile(WriterRun& run, std::string_view directory, std::string_v
     // this probe would (StopOnWriterFailure).
     StopCreating(run, created, true, path);
   }
-  // Refused before the page is made, and before the pictures it shows are copied.
-  run.Reporter.RefuseLogOver(path);
   if (record) {
     const std::size_t slash = created.find('\\');
     AppendCreatedFileName(run, slash == std::string::npos ? created : created.substr(slash + 1));
@@ -267,7 +268,7 @@ void StoreOutputFile(WriterRun& run, const std::string& name, const std::string&
 
 void StoreOutputFile(WriterRun& run, const std::string& name, std::string&& text) {
   // A log under the file's name would replace it when the run ends: the run stops before.
-  run.Reporter.RefuseLogOver(name);
+  run.Reporter.RefuseLogOver(name, TLogClash::Written);
   if (run.Passes.StoreFile) {
     run.Passes.StoreFile(run, name, text);
     return;

@@ -348,7 +348,7 @@ class TRtfTarget final : public TTargetWriter {
       return;
     }
     std::uint16_t w = 0, h = 0;
-    run.Reporter.RefuseLogOver(name);
+    run.Reporter.RefuseLogOver(name, TLogClash::Picture);
     GetPictureSize(name, w, h);
     out += "{\\pard\\plain\\absw" + std::to_string(w) + "\\absh" + std::to_string(h) +
            "\\nowrap\\phpg\\posx" +
@@ -571,7 +571,7 @@ class TRtfTarget final : public TTargetWriter {
       return;
     }
     std::uint16_t w = 0, h = 0;
-    run.Reporter.RefuseLogOver(name);
+    run.Reporter.RefuseLogOver(name, TLogClash::Picture);
     GetPictureSize(name, w, h);
     out += "{\\*\\flyinpara\\pard\\plain\\absw" + std::to_string(w) + "\\absh" + std::to_string(h) +
            "{\\*\\flymaincnt0}{{\\field{\\*\\fldinst{\\\\import " + RtfEscaped(name) +
@@ -621,11 +621,19 @@ void WriteHexDigit(std::string& out, unsigned n) {
   out += static_cast<char>(n < 10 ? '0' + n : 'a' + (n - 10));
 }
 
-// The Windows-1252 code of a code page 850 character, or a blank where Windows-1252 lacks it.
-[[gnu::noinline]] std::uint8_t WindowsCodeOrBlank(std::uint8_t code) {
-  const auto windows = platform::from_unicode(
-      platform::CodePage::cp1252, platform::to_unicode(platform::CodePage::cp850, code));
-  return windows ? *windows : static_cast<std::uint8_t>(' ');
+// The Windows-1252 code of a code page 850 character; where Windows-1252 lacks it (the dotless
+// i), 0 after the character is written as RTF's Unicode escape, with "?" for a reader that does
+// not know the escape. Shades and blocks stay a blank, as the pages draw no such picture.
+[[gnu::noinline]] std::uint8_t WindowsCodeOrEscape(std::string& out, std::uint8_t code) {
+  const char32_t unicode = platform::to_unicode(platform::CodePage::cp850, code);
+  if (const auto windows = platform::from_unicode(platform::CodePage::cp1252, unicode))
+    return *windows;
+  if ((unicode >= 0x2500 && unicode <= 0x259F) || unicode > 0x7FFF)
+    return static_cast<std::uint8_t>(' ');
+  out += "\\u";
+  out += std::to_string(static_cast<unsigned>(unicode));
+  out += '?';
+  return 0;
 }
 
 // Hexadecimal escapes in Windows-1252; a control character is refused.
@@ -646,7 +654,10 @@ int AppendRtf(std::string& out, std::uint8_t ch, bool sourceIsIso, const TTextCo
       code = static_cast<std::uint8_t>(box);
     } else {
       const std::uint8_t ansi = tables.OemToAnsi[code];
-      code = (code >= 0x80 && ansi == code) ? WindowsCodeOrBlank(code) : ansi;
+      if (code < 0x80 || ansi != code)
+        code = ansi;
+      else if ((code = WindowsCodeOrEscape(out, code)) == 0)
+        return -1;
     }
   }
   if (code < 0x20) return code;

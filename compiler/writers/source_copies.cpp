@@ -73,7 +73,9 @@ void WriteHeadingTitle(WriterRun& run, std::string& f, const THeadingNode& node,
   if (!how.Raw) run.Toggles.ToggleState.fill(false);
   for (const char c : title) {
     const auto b = static_cast<std::uint8_t>(c);
-    if (how.DropQuotes && IsQuote(b)) continue;
+    // A contents file's entry stands between double quotes, which an apostrophe does not end;
+    // other copies may stand between either.
+    if (how.DropQuotes && (how.Raw ? b == '"' : IsQuote(b))) continue;
     if (how.Raw) {
       // A contents file's entry has no highlighting: a toggle character switches nothing there.
       // Quotes are left out where the title stands in an HTML attribute, which also reads

@@ -442,7 +442,7 @@ TEST(RunInputFaults, AnOutputFileThatIsTheSourceIsNotWrittenOver) {
 // any spelling or a second link) would empty it before it is read: the run refuses the log,
 // names it and leaves every file as it was. So for a file the run comes to read only later (a
 // file the source includes, the contents file of RTF back to source): the log is written beside
-// its file and put in place at the end, and the run stops when it reads the file.
+// its file and put in place at the end, and the run stops before it writes anything.
 TEST(RunInputFaults, ALogFileThatIsAnInputIsNotWrittenOver) {
   const std::string source = ".1 Heading\r\ntext\r\n.HF part.htm\r\nmore text\r\n";
   const std::string project = "source file = book.txt\r\nini file = book.ini\r\n";
@@ -452,31 +452,25 @@ TEST(RunInputFaults, ALogFileThatIsAnInputIsNotWrittenOver) {
     const char* name;
     std::vector<std::string> words;
     const char* log;  // the file the log switch names, as the message shows it
-    bool readLater;   // the run has begun its output when it reads the file
   };
   const Case cases[] = {
-      {"errors over the source", {"book.txt", "book.ini", "/ERRORS:book.txt"}, "book.txt", false},
-      {"errors first", {"/ERRORS:book.txt", "book.txt", "book.ini"}, "book.txt", false},
-      {"messages over the ini", {"book.txt", "book.ini", "/MESSAGES:book.ini"}, "book.ini", false},
-      {"ini found beside the source", {"book.txt", "/MESSAGES:book.ini"}, "book.ini", false},
+      {"errors over the source", {"book.txt", "book.ini", "/ERRORS:book.txt"}, "book.txt"},
+      {"errors first", {"/ERRORS:book.txt", "book.txt", "book.ini"}, "book.txt"},
+      {"messages over the ini", {"book.txt", "book.ini", "/MESSAGES:book.ini"}, "book.ini"},
+      {"ini found beside the source", {"book.txt", "/MESSAGES:book.ini"}, "book.ini"},
       {"other spelling",
        {"book.txt", "book.ini", "/ERRORS:./sub/../book.txt"},
-       "./sub/../book.txt",
-       false},
-      {"second link", {"book.txt", "book.ini", "/ERRORS:link.txt"}, "link.txt", false},
-      {"the project file", {"book.skj", "/MESSAGES:book.skj"}, "book.skj", false},
-      {"a source the project names", {"book.skj", "/ERRORS:book.txt"}, "book.txt", false},
-      {"both logs",
-       {"book.txt", "book.ini", "/MESSAGES:m.txt", "/ERRORS:book.ini"},
-       "book.ini",
-       false},
-      {"the contents file", {"h.RTF", "book.ini", "/MESSAGES:h.CNT"}, "h.CNT", false},
-      {"the contents file, no ini", {"h.RTF", "/MESSAGES:h.CNT"}, "h.CNT", false},
-      {"an included file", {"book.txt", "book.ini", "/HTML", "/ERRORS:part.htm"}, "part.htm", true},
+       "./sub/../book.txt"},
+      {"second link", {"book.txt", "book.ini", "/ERRORS:link.txt"}, "link.txt"},
+      {"the project file", {"book.skj", "/MESSAGES:book.skj"}, "book.skj"},
+      {"a source the project names", {"book.skj", "/ERRORS:book.txt"}, "book.txt"},
+      {"both logs", {"book.txt", "book.ini", "/MESSAGES:m.txt", "/ERRORS:book.ini"}, "book.ini"},
+      {"the contents file", {"h.RTF", "book.ini", "/MESSAGES:h.CNT"}, "h.CNT"},
+      {"the contents file, no ini", {"h.RTF", "/MESSAGES:h.CNT"}, "h.CNT"},
+      {"an included file", {"book.txt", "book.ini", "/HTML", "/ERRORS:part.htm"}, "part.htm"},
       {"included, both logs",
        {"book.txt", "book.ini", "/HTML", "/MESSAGES:m.txt", "/ERRORS:part.htm"},
-       "part.htm",
-       true},
+       "part.htm"},
   };
   for (const Case& c : cases) {
     TestRun r(ProgramStartRun(RunFolder::kCurrent));
@@ -502,9 +496,8 @@ TEST(RunInputFaults, ALogFileThatIsAnInputIsNotWrittenOver) {
                                      {"h.CNT", contents}})
       EXPECT_EQ(corvina_test::ReadFile(r.Path(name)), text) << c.name << ": " << name;
     EXPECT_FALSE(std::filesystem::exists(r.Path("m.txt"))) << c.name;
-    if (!c.readLater) {
-      EXPECT_FALSE(std::filesystem::exists(r.Path("book"))) << c.name << ": an output was written";
-    }
+    // Refused before anything is written, an included file too, which the text reads late.
+    EXPECT_FALSE(std::filesystem::exists(r.Path("book"))) << c.name << ": an output was written";
     // No temporary file of a log is left beside it.
     for (const auto& e : std::filesystem::directory_iterator(r.Path(".")))
       EXPECT_FALSE(platform::is_replace_temporary(e.path().filename().string()))

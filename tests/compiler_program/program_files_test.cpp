@@ -601,9 +601,10 @@ TEST_F(SkeldonFiles, AMessageLogThatCannotBeWrittenFailsTheRun) {
 }
 
 // A log never takes the place of a file of the project: not of a picture the run does not copy
-// (it is up to date), not of its copy, not of a page, a contents or index page, whatever the
-// spelling, and not of a page the run has yet to make. The run is refused with the log's name
-// before anything is written; every file stays as it was.
+// (it is up to date), not of its copy, not of the picture another target shows for the same
+// line (WinHelp's logo.bmp beside the pages' logo.gif), not of a page, a contents or index page,
+// whatever the spelling, and not of a page the run has yet to make. The run is refused with the
+// log's name and what the file is to it before anything is written; every file stays as it was.
 TEST_F(SkeldonFiles, ALogNeverReplacesAFileOfTheProject) {
   const fs::path built = dir_.Path() / "built", fresh = dir_.Path() / "fresh";
   for (const fs::path& folder : {built, fresh}) {
@@ -613,39 +614,41 @@ TEST_F(SkeldonFiles, ALogNeverReplacesAFileOfTheProject) {
   ASSERT_EQ(Run(built, {"manual.skj"}), 0) << Said();
   ASSERT_TRUE(fs::exists(built / "manual/logo.gif"));
   fs::create_directory(fresh / "manual");  // where the log is made, with no page yet
+  const std::string picture = " is a picture of the project and is not written over.";
+  const std::string page = " is a file this run writes.";
   struct Case {
     const fs::path* folder;
     std::string log;  // the switch
+    std::string what;
   };
   const Case cases[] = {
-      {&built, "/MESSAGES:pics/logo.gif"},
-      {&built, "/MESSAGES:manual/n000.html"},
-      {&built, "/ERRORS:manual/logo.gif"},
-      {&built, "/MESSAGES:manual/index.html"},
-      {&built, "/ERRORS:./manual/../pics/logo.gif"},
-      {&built, "/MESSAGES:" + (built / "manual/idx_w.html").string()},
-      {&fresh, "/MESSAGES:manual/n000.html"},
+      {&built, "/MESSAGES:pics/logo.gif", picture},
+      {&built, "/ERRORS:pics/logo.bmp", picture},
+      {&built, "/MESSAGES:manual/n000.html", page},
+      {&built, "/ERRORS:manual/logo.gif", picture},
+      {&built, "/MESSAGES:manual/index.html", page},
+      {&built, "/MESSAGES:manual.html", page},
+      {&built, "/ERRORS:./manual/../pics/logo.gif", picture},
+      {&built, "/MESSAGES:" + (built / "manual/idx_w.html").string(), page},
+      {&fresh, "/MESSAGES:manual/n000.html", page},
+      {&fresh, "/ERRORS:pics/logo.bmp", picture},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.log);
     const Pages before = OutputSet(*c.folder);
-    const std::string picture = ReadFile(*c.folder / "pics/logo.gif");
+    const std::string summary =
+        fs::exists(*c.folder / "manual.html") ? ReadFile(*c.folder / "manual.html") : "";
+    const std::string gif = ReadFile(*c.folder / "pics/logo.gif");
+    const std::string bmp = ReadFile(*c.folder / "pics/logo.bmp");
     EXPECT_EQ(Run(*c.folder, {"manual.skj", c.log}), 2) << Said();
     const std::string name = c.log.substr(c.log.find(':') + 1);
-    EXPECT_NE(Said().find("The log file " + name +
-                          " is a file this run reads and is not written over. Program stopped."),
-              std::string::npos)
+    EXPECT_NE(Said().find("The log file " + name + c.what + " Program stopped."), std::string::npos)
         << Said();
-    const Pages after = OutputSet(*c.folder);
-    if (c.folder == &built) {
-      EXPECT_EQ(Differences(before, after), "");
-    } else {
-      // A first run may have copied the pictures of the pages before the one refused: new
-      // files, none in the place of another.
-      for (const auto& [file, text] : after)
-        EXPECT_TRUE(before.count(file) ? before.at(file) == text : file.ends_with(".gif")) << file;
-    }
-    EXPECT_EQ(ReadFile(*c.folder / "pics/logo.gif"), picture);
+    EXPECT_EQ(Differences(before, OutputSet(*c.folder)), "");
+    EXPECT_EQ(fs::exists(*c.folder / "manual.html") ? ReadFile(*c.folder / "manual.html") : "",
+              summary);
+    EXPECT_EQ(ReadFile(*c.folder / "pics/logo.gif"), gif);
+    EXPECT_EQ(ReadFile(*c.folder / "pics/logo.bmp"), bmp);
     EXPECT_EQ(HiddenFiles(*c.folder), "");
   }
   EXPECT_FALSE(fs::exists(fresh / "manual/n000.html"));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,8 +17,10 @@
 #include "compiler/writers/rtf_target.h"
 #include "compiler/writers/target_writer.h"
 #include "platform/process.h"
+#include "platform/text.h"
 #include "tests/support/compiler_test_run.h"
 #include "tests/support/golden_file.h"
+#include "tests/support/program_runner.h"
 
 using namespace skeldon;
 
@@ -287,6 +290,51 @@ TEST_F(LaunchAfterCompile, ABatchThatCannotBeWrittenRunsNothing) {
   EXPECT_EQ(Log(), "");
 }
 
+// A log named as the batch that starts the help compiler is refused before the run writes a
+// page, with the exit code of a run that did not complete, and is called a file the run writes.
+TEST_F(LaunchAfterCompile, ALogNamedAsTheBatchIsRefusedBeforeAnythingIsWritten) {
+  Tools("HHW.EXE = " + StandIn("compiler", 0) + "\nHH.EXE = " + StandIn("viewer", 0) + "\n");
+  const fs::path before = fs::current_path();
+  fs::current_path(project_.Path());
+  const int code = RunCompiler({"skeldon", "manual.skj", "/HTMLHELP", "/ERRORS:SKTEMP.BAT"}, *run);
+  fs::current_path(before);
+  EXPECT_EQ(code, 2) << run.Text();
+  EXPECT_TRUE(run.ConsoleHas("The log file SKTEMP.BAT is a file this run writes. Program stopped."))
+      << run.Text();
+  EXPECT_FALSE(run.ConsoleHas("successful creation")) << run.Text();
+  EXPECT_FALSE(fs::exists(project_ / "manual")) << "pages were written";
+  EXPECT_FALSE(fs::exists(project_ / "SKTEMP.BAT"));
+  EXPECT_FALSE(fs::exists(config_ / "log")) << "the compiler ran";
+}
+
+// A run that does not start the help compiler it was asked for makes no help file: it says why
+// and fails, whatever kept the compiler from running.
+TEST_F(LaunchAfterCompile, ACompilerNotStartedIsSaidAndFailsTheRun) {
+  struct Case {
+    const char* name;
+    const char* added;  // text added to the source
+    const char* message;
+  } cases[] = {
+      {"a source error", "\r\n.1\r\n",
+       "The help compiler was not started: the source has errors.\n"},
+      {"a missing picture", "\r\n.BM nosuch\r\n",
+       "The help compiler was not started: a graphics file is missing.\n"},
+  };
+  const std::string source = corvina_test::ReadFile(project_ / "manual.txt");
+  const std::string project = corvina_test::ReadFile(project_ / "manual.skj");
+  corvina_test::WriteFile(project_ / "manual.skj", project + "search graphic files = yes\r\n");
+  for (const Case& c : cases) {
+    run.Renew();
+    fs::remove(config_ / "log");
+    Tools("HHW.EXE = " + StandIn("compiler", 0) + "\nHH.EXE = " + StandIn("viewer", 0) + "\n");
+    corvina_test::WriteFile(project_ / "manual.txt", source + c.added);
+    EXPECT_EQ(Compile(), 2) << c.name << "\n" << run.Text();
+    EXPECT_TRUE(run.ConsoleHas(c.message)) << c.name << "\n" << run.Text();
+    EXPECT_FALSE(fs::exists(config_ / "log")) << c.name << ": the compiler ran";
+    EXPECT_FALSE(fs::exists(project_ / "SKTEMP.BAT")) << c.name;
+  }
+}
+
 class LaunchRealChmcmd : public LaunchAfterCompile {
  protected:
   void SetUp() override {
@@ -309,6 +357,121 @@ TEST_F(LaunchRealChmcmd, ChmcmdBuildsTheHelpFile) {
   Tools("HHW.EXE = chmcmd --no-such-option\n");
   EXPECT_EQ(Compile(), 2);
   EXPECT_TRUE(run.ConsoleHas("SKTEMP.BAT was not executed correctly.\n")) << run.Text();
+}
+
+// The letters of a code page from 0x80 on: its Latin letters beyond ASCII and the dotless i.
+std::vector<std::uint8_t> LettersOf(platform::CodePage cp) {
+  std::vector<std::uint8_t> letters;
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    const char32_t u = platform::to_unicode(cp, static_cast<std::uint8_t>(b));
+    if ((u >= 0xC0 && u <= 0x24F && u != 0xD7 && u != 0xF7) || u == 0xAA || u == 0xBA)
+      letters.push_back(static_cast<std::uint8_t>(b));
+  }
+  return letters;
+}
+
+std::string Utf8Of(platform::CodePage cp, std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes)
+    platform::append_utf8(out, platform::to_unicode(cp, static_cast<std::uint8_t>(c)));
+  return out;
+}
+
+std::string Utf16Of(const std::string& utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const platform::Utf8Char ch = platform::decode_utf8(utf8, i);
+    const char32_t u = ch.valid ? ch.code_point : U'?';
+    out += static_cast<char>(u & 0xFF);
+    out += static_cast<char>((u >> 8) & 0xFF);
+    i += ch.valid ? ch.length : 1;
+  }
+  return out;
+}
+
+// The help file's index, contents and title as a reader of it sees them: the keywords of its
+// binary index (UTF-16), its contents file (in the character set it declares), and its title
+// in the code page of the language its system file declares.
+struct ChmRead {
+  std::string KeywordIndex;  // the index's B-tree, keywords in UTF-16
+  std::string Contents;      // UTF-8
+  std::string Title;         // UTF-8
+  std::uint32_t Language = 0;
+};
+
+ChmRead ReadChm(const fs::path& chm, const fs::path& into) {
+  ChmRead read;
+  EXPECT_EQ(corvina_test::RunProgramIn(into.string(), {"extract_chmLib", chm.string(), "x"}), 0);
+  read.KeywordIndex = corvina_test::ReadFile(into / "x/$WWKeywordLinks/BTree");
+  for (const auto& e : fs::directory_iterator(into / "x"))
+    if (e.path().extension() == ".hhc") {
+      const std::string hhc = corvina_test::ReadFile(e.path());
+      // Bytes of the Windows code page unless the file says it is UTF-8.
+      read.Contents = hhc.find("charset=UTF-8") != std::string::npos
+                          ? hhc
+                          : Utf8Of(platform::CodePage::cp1252, hhc);
+    }
+  const std::string system = corvina_test::ReadFile(into / "x/#SYSTEM");
+  for (std::size_t at = 4; at + 4 <= system.size();) {
+    const auto word = [&](std::size_t p) {
+      return static_cast<unsigned>(static_cast<unsigned char>(system[p])) |
+             static_cast<unsigned>(static_cast<unsigned char>(system[p + 1])) << 8;
+    };
+    const unsigned code = word(at), length = word(at + 2);
+    const std::string data = system.substr(at + 4, length);
+    if (code == 4 && data.size() >= 4) read.Language = word(at + 4) | word(at + 6) << 16;
+    if (code == 3) read.Title = data.substr(0, data.find('\0'));
+    at += 4 + length;
+  }
+  // Languages of the Windows code page: English, German, French, ...
+  if (read.Language == 0x409 || read.Language == 0x407 || read.Language == 0x40C)
+    read.Title = Utf8Of(platform::CodePage::cp1252, read.Title);
+  return read;
+}
+
+// The help file chmcmd makes from a run holds every letter of the source as written: the
+// index keywords, the contents entries and the title, in a code page 850 source and in an ISO
+// one, each letter from 0x80 on; an apostrophe stays in a contents entry.
+TEST_F(LaunchRealChmcmd, TheHelpFileHoldsEveryLetterAsWritten) {
+  if (platform::find_on_path("chmcmd").empty()) GTEST_SKIP() << "chmcmd (fp-utils) is missing";
+  if (platform::find_on_path("extract_chmLib").empty())
+    GTEST_SKIP() << "extract_chmLib (libchm-bin) is missing";
+  Tools("");
+  const std::string ini = corvina_test::ReadFile(project_ / "manual.ini");
+  for (const platform::CodePage cp : {platform::CodePage::cp850, platform::CodePage::cp1252}) {
+    const bool iso = cp == platform::CodePage::cp1252;
+    SCOPED_TRACE(iso ? "ISO source" : "code page 850 source");
+    run.Renew();
+    std::string settings = ini;
+    if (iso) settings = Replace(settings, "source codepage = ibm", "source codepage = iso");
+    corvina_test::WriteFile(project_ / "manual.ini", settings);
+    const std::vector<std::uint8_t> letters = LettersOf(cp);
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < letters.size(); i += 8)
+      words.emplace_back(
+          letters.begin() + static_cast<std::ptrdiff_t>(i),
+          letters.begin() + static_cast<std::ptrdiff_t>(std::min(i + 8, letters.size())));
+    const std::string title = "Acc" + words[0];
+    std::string source = ".TI " + title + "\r\n.1\r\nExemples D'Encodage\r\n\r\nTexte.\r\n";
+    for (const std::string& w : words)
+      source += "\r\n.1\r\nTitre " + w + "\r\n\r\n.IN mot" + w + "\r\nTexte " + w + ".\r\n";
+    corvina_test::WriteFile(project_ / "manual.txt", source);
+    fs::remove(project_ / "manual.chm");
+    ASSERT_EQ(Compile(), 0) << run.Text();
+    const corvina_test::TempDir scratch{"skeldon-chm"};
+    const ChmRead chm = ReadChm(project_ / "manual.chm", scratch.Path());
+    for (const std::string& w : words) {
+      const std::string keyword = Utf16Of("mot" + Utf8Of(cp, w)) + std::string(2, '\0');
+      EXPECT_NE(chm.KeywordIndex.find(keyword), std::string::npos)
+          << "index keyword mot" << Utf8Of(cp, w);
+      EXPECT_NE(chm.Contents.find("value=\"Titre " + Utf8Of(cp, w) + "\""), std::string::npos)
+          << "contents entry Titre " << Utf8Of(cp, w) << "\n"
+          << chm.Contents;
+    }
+    EXPECT_NE(chm.Contents.find("value=\"Exemples D'Encodage\""), std::string::npos)
+        << chm.Contents;
+    EXPECT_EQ(chm.Title, Utf8Of(cp, title)) << "language " << chm.Language;
+  }
 }
 
 }  // namespace

@@ -112,7 +112,8 @@ TEST(FontChange, EveryTarget) {
        [](CompilerRun& r) { Change(r, 'E', false); }, "\r\n\\f0\\fs20\\cf0 ", ""},
       {"RTF defined size and colour", "winhelp3", [](CompilerRun& r) { DefineArial(r, 'A'); },
        [](CompilerRun& r) { Change(r, 'A', true); }, "\r\n\\f0\\fs24\\cf10 ", ""},
-      {"HTML bold closed before an alternate change", "html",
+      // Bold goes on inside the new font: it marks the words it encloses.
+      {"HTML bold closed before an alternate change and opened again after it", "html",
        [](CompilerRun& r) {
          DefineArial(r, 'A');
          r.Markup.AlternateFontLetter = 'A';
@@ -120,9 +121,9 @@ TEST(FontChange, EveryTarget) {
        },
        [](CompilerRun& r) {
          Change(r, 'A', true);
-         EXPECT_FALSE(r.Toggles.ToggleState[2]);
+         EXPECT_TRUE(r.Toggles.ToggleState[2]);
        },
-       "\r\n</B><font face=Arial color=Red>", ""},
+       "\r\n</B><font face=Arial color=Red><B>", ""},
       {"HTML red on at a font change", "html",
        [](CompilerRun& r) { r.Toggles.ToggleState[4] = true; },
        [](CompilerRun& r) {

@@ -252,6 +252,16 @@ TEST(Templates, HeadingTitleStopsAfterFiftyOneCharacters) {
   EXPECT_EQ(out, "\xE4rger");
 }
 
+// A contents file's entry stands between double quotes: those are left out, and an apostrophe,
+// which ends no such value, stays (a French contents lost every one of them).
+TEST(Templates, ContentsEntryLeavesOutDoubleQuotesOnly) {
+  TestRun t("htmlhelp");
+  Prepasses(t, ".1\r\nExemples D'Encodage \"l'\x82t\x82\"\r\n");
+  std::string out;
+  WriteHeadingTitle(*t, out, *t->Passes.HeadingTreeRoot, {.Raw = true, .DropQuotes = true});
+  EXPECT_EQ(out, "Exemples D'Encodage l'\xE9t\xE9");
+}
+
 // Left-out quotes still count towards the limit of fifty-one characters.
 TEST(Templates, HeadingTitleLeavesOutQuotesButCountsThem) {
   struct Case {
