@@ -11,6 +11,7 @@
 #include "compiler/foundation/command_line.h"
 #include "compiler/passes/compiler_run.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/files.h"
 
 using namespace skeldon;
 
@@ -46,11 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const TSwitches& sw = run->Switches;
   if (sw.ConditionCount < 0 || sw.ConditionCount > kMaxUserConditions) __builtin_trap();
-  if (sw.IniFileName.size() > kIniFileNameMax || sw.ProjectFileName.size() > kProjectFileNameMax ||
-      sw.IpfFileName.size() > kIpfFileNameMax || sw.RtfFileName.size() > kRtfFileNameMax)
-    __builtin_trap();
+  // A name the system would refuse as too long is never kept.
+  for (const std::string* name :
+       {&sw.IniFileName, &sw.ProjectFileName, &sw.IpfFileName, &sw.RtfFileName})
+    if (platform::name_too_long(*name)) __builtin_trap();
   for (const std::string& name : sw.SourceFiles)
-    if (name.size() > kSourceFileNameMax) __builtin_trap();
+    if (platform::name_too_long(name)) __builtin_trap();
   if (!sw.SourceFiles.empty() && sw.SourceFileName != sw.SourceFiles.front() &&
       !sw.IpfReverseInput && !sw.RtfReverseInput)
     __builtin_trap();

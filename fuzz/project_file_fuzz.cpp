@@ -9,6 +9,7 @@
 #include "compiler/foundation/project_file.h"
 #include "compiler/passes/compiler_run.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/files.h"
 
 using namespace skeldon;
 
@@ -38,6 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& name : sw.ConditionNames)
     if (name.size() > kConditionNameMax) __builtin_trap();
   for (const std::string& name : sw.SourceFiles)
-    if (name.empty() || name.size() > kSourceFileNameMax) __builtin_trap();
+    if (name.empty() || platform::name_too_long(name)) __builtin_trap();
   return 0;
 }

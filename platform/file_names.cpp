@@ -2,9 +2,12 @@
 // its components, and the name helpers in the style of the Windows run-time.
 #include "platform/files.h"
 
+#include <limits.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -160,6 +163,20 @@ std::string resolve_path_lstat(std::string_view name, struct stat* st, bool* exi
   *exists = ::lstat(base.c_str(), st) == 0;
   return base;
 }
+
+bool name_too_long(std::string_view name, const DriveTable& drives) {
+  const std::string p = native_path(name, drives);
+  if (p.size() >= PATH_MAX) return true;
+  for (std::size_t pos = 0; pos <= p.size();) {
+    std::size_t end = p.find('/', pos);
+    if (end == std::string::npos) end = p.size();
+    if (end - pos > NAME_MAX) return true;
+    pos = end + 1;
+  }
+  return false;
+}
+
+std::string name_too_long_text() { return std::strerror(ENAMETOOLONG); }
 
 std::string extract_file_name(std::string_view path) {
   std::size_t pos = last_separator(path);

@@ -90,6 +90,12 @@ std::string output_path(std::string_view name, const DriveTable& drives = no_dri
 inline constexpr std::size_t max_cached_folders = 64;
 std::size_t cached_folder_count();
 
+// Whether the system refuses the name as too long (ENAMETOOLONG) for its bytes on the disk: a
+// part over 255 bytes or the whole over 4,095. Up to there every name works; past it a program
+// says the system's own words (name_too_long_text) rather than that the file is missing.
+bool name_too_long(std::string_view name, const DriveTable& drives = no_drives());
+std::string name_too_long_text();
+
 // Name helpers in the style of the Windows run-time. They accept either separator and keep
 // the one the text uses; a drive prefix "C:" counts as a directory part.
 std::string extract_file_name(std::string_view path);  // "C:\a\b.txt" -> "b.txt"

@@ -23,9 +23,11 @@ void AppendEscapedByte(std::string& out, unsigned char byte) {
 
 // The C1 controls (0x80-0x9F) start escape sequences too: 0x9B is a terminal's CSI on 8-bit
 // terminals, and U+009B (C2 9B) is the same on UTF-8 ones. A byte of a UTF-8 character is one
-// only as part of that character. With escapeStray, every byte that is no part of a UTF-8
-// character is escaped as well, so that what is shown is ASCII and whole characters only.
-std::string Escaped(std::string_view text, bool keepLines, bool escapeStray) {
+// only as part of that character. Where stray bytes are escaped, every byte that is no part of a
+// UTF-8 character is escaped as well, so that what is shown is ASCII and whole characters only; or
+// none is, where the console's code page makes letters of them.
+enum class Stray { escaped, control_escaped, kept };
+std::string Escaped(std::string_view text, bool keepLines, Stray stray) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
@@ -42,8 +44,9 @@ std::string Escaped(std::string_view text, bool keepLines, bool escapeStray) {
         continue;
       }
     }
-    const bool control = byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F) ||
-                         (escapeStray && byte >= 0x80);
+    const bool control = byte < 0x20 || byte == 0x7F ||
+                         (stray == Stray::control_escaped && byte >= 0x80 && byte <= 0x9F) ||
+                         (stray == Stray::escaped && byte >= 0x80);
     if (!control || (keepLines && (byte == '\n' || byte == '\t')))
       out += text[at];
     else
@@ -55,10 +58,18 @@ std::string Escaped(std::string_view text, bool keepLines, bool escapeStray) {
 
 }  // namespace
 
-std::string shown_name(std::string_view name) { return Escaped(name, false, false); }
+std::string shown_name(std::string_view name) {
+  return Escaped(name, false, Stray::control_escaped);
+}
 
-std::string shown_text(std::string_view text) { return Escaped(text, true, false); }
+std::string shown_code_page_name(std::string_view name) {
+  return Escaped(name, false, Stray::kept);
+}
 
-std::string shown_disk_name(std::string_view name) { return Escaped(name, false, true); }
+std::string shown_text(std::string_view text) {
+  return Escaped(text, true, Stray::control_escaped);
+}
+
+std::string shown_disk_name(std::string_view name) { return Escaped(name, false, Stray::escaped); }
 
 }  // namespace platform

@@ -21,6 +21,12 @@ std::string shown_name(std::string_view name);
 // of another name.
 std::string shown_disk_name(std::string_view name);
 
+// A name in a code page's bytes, for a console that converts them (as Tavrel's does): control
+// characters, C0, DEL and the UTF-8 ones of U+0080 to U+009F, escaped as shown_name escapes
+// them; a byte 0x80-0x9F that is no part of a UTF-8 character stays, a letter of the code page
+// ("\x80" is the euro sign of Windows-1252) that the conversion turns into its character.
+std::string shown_code_page_name(std::string_view name);
+
 // Lines of text for the console (what an ftp client said): line ends and tabs stay, every
 // other control byte is escaped as shown_name escapes it.
 std::string shown_text(std::string_view text);

@@ -19,10 +19,11 @@ bool StartsWith(std::string_view text, std::string_view part) {
 
 std::size_t LastSeparator(std::string_view name) { return name.find_last_of("\\/"); }
 
-// A name longer than its field is refused: cutting it would silently open another file.
-void CheckNameLength(FoundationRun& run, std::string_view name, std::size_t max) {
-  if (name.size() <= max) return;
-  WriteMessage(run, {MessageId::FileNameTooLong, std::to_string(max), name}, true);
+// Up to the system's limits every name is taken whole; past them the run stops in the system's
+// words, before any file is asked for under it.
+void CheckNameLength(FoundationRun& run, std::string_view name) {
+  if (!platform::name_too_long(name)) return;
+  WriteMessage(run, {MessageId::FileNameTooLong, platform::name_too_long_text(), name}, true);
   run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::InputFailed));
 }
 
@@ -54,7 +55,7 @@ void HandleDebug(WordContext& w) {
 // under the user's name.
 void HandleLogFile(WordContext& w, std::size_t prefixLength, bool errorFile) {
   const std::string name(w.original.substr(prefixLength));
-  CheckNameLength(w.run, name, kLogFileNameMax);
+  CheckNameLength(w.run, name);
   (errorFile ? w.run.ReporterState.ErrorFileName : w.run.ReporterState.MessageFileName) = name;
   w.run.ReporterState.LogFilesPending = true;
 }
@@ -165,18 +166,18 @@ void HandleName(WordContext& w) {
   const std::string_view filePart =
       sep == std::string_view::npos ? w.lower : w.lower.substr(sep + 1);
   if (ContainsText(filePart, ".ini")) {
-    CheckNameLength(w.run, name, kIniFileNameMax);
+    CheckNameLength(w.run, name);
     sw.IniFileName = name;
   } else if (ContainsText(filePart, ".skj")) {
-    CheckNameLength(w.run, name, kProjectFileNameMax);
+    CheckNameLength(w.run, name);
     sw.ProjectFileName = name;
   } else if (ContainsText(filePart, ".ipf")) {
-    CheckNameLength(w.run, name, kIpfFileNameMax);
+    CheckNameLength(w.run, name);
     sw.IpfReverseInput = true;
     sw.IpfFileName = name;
     sw.SourceFileName = name;
   } else if (ContainsText(filePart, ".rtf")) {
-    CheckNameLength(w.run, name, kRtfFileNameMax);
+    CheckNameLength(w.run, name);
     sw.RtfReverseInput = true;
     sw.RtfFileName = name;
     sw.SourceFileName = name;
@@ -243,7 +244,7 @@ void HandleCommandLineWord(FoundationRun& run, std::string_view word) {
 void HandleProjectWord(FoundationRun& run, std::string_view word) { HandleWord(run, word, false); }
 
 void AddSourceFile(FoundationRun& run, std::string_view name) {
-  CheckNameLength(run, name, kSourceFileNameMax);
+  CheckNameLength(run, name);
   TSwitches& sw = run.Switches;
   if (sw.SourceFiles.empty()) {
     sw.SourceFileName = std::string(name);

@@ -12,9 +12,6 @@ namespace skeldon {
 
 struct FoundationRun;
 
-// Longest names the run keeps; a longer name is refused with a message, never cut.
-inline constexpr std::size_t kLogFileNameMax = 255;
-
 // The words of the last SplitWords call. Unlike a fixed table of 30 words of 70 characters it
 // keeps every word whole, so long paths and long lists are never cut or dropped.
 struct CommandLineState {

@@ -20,10 +20,8 @@ constexpr MessageTexts kMessages[] = {
     {MessageId::ErrorFileNotCreated, "Fehler beim Anlegen der Error-Datei %1",
      "error writing Error file %1"},
     // The command line
-    {MessageId::FileNameTooLong,
-     "Dateiname zu lang (h\x94"
-     "chstens %1 Zeichen): %2",
-     "file name too long (at most %1 characters): %2"},
+    // %1 is the system's own words for a name past its limits.
+    {MessageId::FileNameTooLong, "Dateiname zu lang (%1): %2", "%1: %2"},
     {MessageId::WrongFootnoteSwitch, "Falsche Verwendung des Schalters /fu[]",
      "Wrong usage of parameter /fu[]"},
     {MessageId::TooManyConditions, "Zu viele Def-Parameter.", "Too much define parameters"},

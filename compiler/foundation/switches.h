@@ -22,10 +22,6 @@ struct FoundationRun;
 
 // Longest texts of the option fields; a longer value is cut when stored.
 inline constexpr std::size_t kIniFileNameMax = 140;
-inline constexpr std::size_t kProjectFileNameMax = 255;
-inline constexpr std::size_t kSourceFileNameMax = 255;
-inline constexpr std::size_t kIpfFileNameMax = 120;
-inline constexpr std::size_t kRtfFileNameMax = 140;
 inline constexpr std::size_t kConditionNameMax = 30;
 inline constexpr std::size_t kPageNamePrefixMax = 40;
 // The user may name 19 conditions; the compile run appends up to two target names after them.
@@ -46,24 +42,24 @@ struct TSwitches {
   std::string SourceDirectory;  // part of the first source before its last "\" (or current dir)
   std::string OutputDirectory;  // first source up to its first "." (or + ".DIR"): output base name
   std::string OutputDirectoryName;  // OutputDirectory after its last "\"
-  std::string IniFileName;          // at most kIniFileNameMax
-  std::string ProjectFileName;      // at most kProjectFileNameMax
-  std::string IpfFileName;          // at most kIpfFileNameMax
-  std::string RtfFileName;          // at most kRtfFileNameMax
-  bool PrefixFromSource = false;    // /pre
-  bool WordStarInput = true;        // ini "source format"
-  bool SoftLineEnds = true;         // ini "source format"
-  bool QuietSourceErrors = false;   // /q
-  bool TestIfHere = false;          // /test_if_here
-  bool DebugEcho = false;           // /debug
-  bool CountLines = false;          // /count
-  bool DebugMainOnly = false;       // /debugmain
-  bool CompareMode = false;         // /compare
-  bool PrepareUploadMode = false;   // /prepareupload
-  bool NoFrames = false;            // set by the run preparation (/noframes or "footnotes")
-  bool NoIdOption = false;          // /noid
-  bool NewIpfCompiler = false;      // /newipfc
-  bool FatFileNames = false;        // /fat
+  std::string IniFileName;          // a project file's line: at most kIniFileNameMax
+  std::string ProjectFileName;
+  std::string IpfFileName;
+  std::string RtfFileName;
+  bool PrefixFromSource = false;   // /pre
+  bool WordStarInput = true;       // ini "source format"
+  bool SoftLineEnds = true;        // ini "source format"
+  bool QuietSourceErrors = false;  // /q
+  bool TestIfHere = false;         // /test_if_here
+  bool DebugEcho = false;          // /debug
+  bool CountLines = false;         // /count
+  bool DebugMainOnly = false;      // /debugmain
+  bool CompareMode = false;        // /compare
+  bool PrepareUploadMode = false;  // /prepareupload
+  bool NoFrames = false;           // set by the run preparation (/noframes or "footnotes")
+  bool NoIdOption = false;         // /noid
+  bool NewIpfCompiler = false;     // /newipfc
+  bool FatFileNames = false;       // /fat
   std::vector<const TTargetRow*> TargetRequests;  // the rows whose target words were given
   bool ColorCorrectionRequested = false;          // a target word asked for colour correction
   bool InternalContents = false;                  // /internal

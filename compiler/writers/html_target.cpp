@@ -127,7 +127,8 @@ class THtmlTarget final : public TTargetWriter {
 
   std::string OutputFilesText(const WriterRun& run) const override {
     const TSwitches& sw = run.Switches;
-    return sw.OutputDirectory + "\\" + sw.PageNamePrefix + "*" + run.FileNames.PageExtension;
+    // Shown to the user, who names paths with "/".
+    return sw.OutputDirectory + "/" + sw.PageNamePrefix + "*" + run.FileNames.PageExtension;
   }
 
   // The head-include files every page copies, the index page still to sort and the start time

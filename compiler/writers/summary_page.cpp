@@ -152,7 +152,7 @@ void WriteTechnicalReview(WriterRun& run) {
   const std::string& ext = run.FileNames.PageExtension;
   WriteLanguageText(run, MessageId::SummaryHtmlFiles);
   WriteGreenFont(run);
-  WriteNameText(run, run.Switches.OutputDirectoryName + "\\" + NormalizeFileName(run, "*" + ext));
+  WriteNameText(run, run.Switches.OutputDirectoryName + "/" + NormalizeFileName(run, "*" + ext));
   WriteFontEnd(run);
   WriteLanguageText(run, MessageId::SummaryCreatedAt);
   WriteGreenFont(run);

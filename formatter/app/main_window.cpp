@@ -50,10 +50,6 @@ constexpr int kPrintRangeHelpTopic = 22;
 // How long the close waits for the threads to stop before it gives up.
 constexpr std::chrono::milliseconds kCloseWait{10000};
 
-bool Contains(const std::string& text, const char* part) {
-  return text.find(part) != std::string::npos;
-}
-
 }  // namespace
 
 // The font measuring shows its progress in Form6.
@@ -740,8 +736,7 @@ void MainWindow::OnFormatJobDone(std::int32_t value) {
   jobs_->FormatJobEnded();
   if (openConverted_) {
     openConverted_ = false;
-    if (!jobs_->RtfTargetName.empty() && FileExistsByOpen(jobs_->RtfTargetName))
-      jobs_->OpenDocument(jobs_->RtfTargetName);
+    jobs_->OpenConvertedDocument();
   }
   // The pause lets a user at the screen see the finished run; on a console nobody looks at the
   // window, and closing waits for the job thread anyway.
@@ -904,10 +899,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) { QMainWindow::resizeEvent(eve
 // Actions
 
 bool MainWindow::IsOpenableFileName(const std::string& name) {
-  const std::string upper = MakeUpperCase(name);
-  for (const char* ext : {".WS", ".TXT", ".SKJ", ".FMT", ".RTF"})
-    if (Contains(upper, ext)) return true;
-  return IsGraphicsFileName(name);
+  return HasAnyExtension(name, {"ws", "txt", "skj", "fmt", "rtf"}) || IsGraphicsFileName(name);
 }
 
 void MainWindow::Groupbox1Drop(const std::vector<std::string>& files) {

@@ -46,38 +46,51 @@ bool SameOnDisk(const std::string& a, const std::string& b) {
   return platform::native_path(a) == platform::native_path(b);
 }
 
-}  // namespace
-
-std::string NameFromSystem(const std::string& name) {
+// NameFromSystem for a name that stands in folder: the folder's path up to and including its
+// last separator ("" for the current folder). The disk is asked there: a namesake of the name in
+// the suite's bytes counts only where it stands beside the name, in its own folder.
+std::string NameFromSystemIn(const std::string& folder, const std::string& name) {
   if (!KeptInUtf8(name)) return name;
   const std::string converted = platform::utf8_to_code_page(name, platform::CodePage::cp1252, '\0');
-  return converted.find('\0') == std::string::npos && SameOnDisk(converted, name) ? converted
-                                                                                  : name;
+  return converted.find('\0') == std::string::npos && SameOnDisk(folder + converted, folder + name)
+             ? converted
+             : name;
 }
+
+// The folder a name joined to directory stands in, as NameFromSystemIn takes it.
+std::string FolderPrefix(const std::string& directory) {
+  return directory.empty() || platform::is_path_separator(directory.back()) ? directory
+                                                                            : directory + "/";
+}
+
+}  // namespace
+
+std::string NameFromSystem(const std::string& name) { return NameFromSystemIn("", name); }
 
 std::string JoinPath(const std::string& directory, const std::string& name) {
   // Either part may come from the system in UTF-8 (the current folder, a dropped file) and the
   // other from the suite: both are brought into the suite's set when they fit it, else both
-  // into UTF-8, so that the name is found and shown as named, never a mix of the two.
-  std::string d = NameFromSystem(directory), n = NameFromSystem(name);
+  // into UTF-8, so that the name is found and shown as named, never a mix of the two. The name
+  // is looked up in the directory it is joined to, never in the current folder.
+  const bool relative = name.empty() || !platform::is_path_separator(name.front());
+  std::string d = NameFromSystem(directory);
+  std::string n = relative ? NameFromSystemIn(FolderPrefix(directory), name) : NameFromSystem(name);
   if (KeptInUtf8(d) || KeptInUtf8(n)) {
     // A part the system gave in other bytes than UTF-8 stays as it is: only so is it found.
-    const auto toUtf8 = [](std::string& part) {
+    const auto toUtf8 = [](std::string& part, const std::string& folder) {
       if (!HasHighBytes(part) || platform::is_valid_utf8(part)) return;
       std::string converted = platform::code_page_to_utf8(part, platform::CodePage::cp1252);
-      if (SameOnDisk(converted, part)) part = std::move(converted);
+      if (SameOnDisk(folder + converted, folder + part)) part = std::move(converted);
     };
-    toUtf8(d);
-    toUtf8(n);
+    toUtf8(d, "");
+    toUtf8(n, relative ? FolderPrefix(directory) : "");
   }
   return platform::join_path(d, n);
 }
 
 std::string ExtractFileNamePart(const std::string& path) {
   const std::size_t p = LastSeparator(path);
-  std::string part = p == std::string::npos ? path : path.substr(p + 1);
-  if (part.size() > 199) part.resize(199);
-  return part;
+  return p == std::string::npos ? path : path.substr(p + 1);
 }
 
 std::string ExtractDirectoryPart(const std::string& path) {
@@ -92,17 +105,18 @@ std::string ChangeFileExtension(const std::string& name, const std::string& ext)
 }
 
 bool HasExtension(const std::string& name, const std::string& ext) {
-  const std::string upper = MakeUpperCase(name);
-  const std::string wanted = "." + MakeUpperCase(ext);
-  const std::size_t p = upper.find(wanted);
-  return p != std::string::npos && p + wanted.size() == upper.size();
+  const std::size_t dot = ExtensionDot(name);
+  return dot != std::string::npos && MakeUpperCase(name.substr(dot + 1)) == MakeUpperCase(ext);
+}
+
+bool HasAnyExtension(const std::string& name, std::initializer_list<const char*> exts) {
+  return std::any_of(exts.begin(), exts.end(),
+                     [&name](const char* ext) { return HasExtension(name, ext); });
 }
 
 bool IsGraphicsFileName(const std::string& name) {
-  const std::string upper = MakeUpperCase(name);
-  for (const char* ext : kGraphicsExtensions)
-    if (upper.find(std::string(".") + ext) != std::string::npos) return true;
-  return false;
+  return std::any_of(std::begin(kGraphicsExtensions), std::end(kGraphicsExtensions),
+                     [&name](const char* ext) { return HasExtension(name, ext); });
 }
 
 bool FileExistsByOpen(const std::string& name) {
@@ -116,8 +130,10 @@ std::string NameAsOnDisk(const std::string& name) {
   const std::size_t diskSep = disk.find_last_of('/');
   std::string found = diskSep == std::string::npos ? disk : disk.substr(diskSep + 1);
   if (found.empty() || given.empty() || !platform::file_exists(name)) return name;
-  // The disk's name comes in UTF-8; the suite's own set is kept where the name was given in it.
-  if (!KeptInUtf8(name)) found = NameFromSystem(found);
+  // The disk's name comes in UTF-8; the suite's own set is kept where the name was given in it,
+  // and the disk is asked in the file's own folder.
+  if (!KeptInUtf8(name))
+    found = NameFromSystemIn(name.substr(0, name.size() - given.size()), found);
   if (found == given) return name;
   return name.substr(0, name.size() - given.size()) + found;
 }

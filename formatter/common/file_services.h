@@ -3,6 +3,7 @@
 // companion files. Names may use "\" or "/" as separators.
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -31,14 +32,19 @@ std::string NameFromSystem(const std::string& name);
 // (NameFromSystem), else both in UTF-8: never a mix, which no file and no console could read.
 std::string JoinPath(const std::string& directory, const std::string& name);
 
-// The part after the last separator (at most 199 characters); the whole path without one.
+// The part after the last separator, whole (a cut name would name another file); the whole
+// path without one.
 std::string ExtractFileNamePart(const std::string& path);
 // The part before the last separator; empty without one.
 std::string ExtractDirectoryPart(const std::string& path);
 // The name up to and including its last "." followed by ext; without ".", name + "." + ext.
 std::string ChangeFileExtension(const std::string& name, const std::string& ext);
-// Case-insensitive: the first occurrence of "." + ext stands at the end of the name.
+// Case-insensitive: ext (without its dot) is the extension of the name's last part. A file's
+// kind comes from its own name only: the point of a folder ("old.rtf-files/Doc.ws") is none.
 bool HasExtension(const std::string& name, const std::string& ext);
+// HasExtension for one of exts.
+bool HasAnyExtension(const std::string& name, std::initializer_list<const char*> exts);
+// The name's extension is one of kGraphicsExtensions.
 bool IsGraphicsFileName(const std::string& name);
 bool GraphicsFileExists(const std::string& name);
 // A file exists when it can be opened for reading.

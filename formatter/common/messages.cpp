@@ -6,6 +6,7 @@
 
 #include "formatter/common/bilingual_texts.h"
 #include "formatter/common/settings_record.h"
+#include "platform/shown_names.h"
 #include "platform/text.h"
 
 namespace tavrel {
@@ -33,8 +34,8 @@ constexpr MessageRow kRows[] = {
      "berschrieben. Bitte l\x94schen oder benennen Sie %1 um.",
      "%1 is a link to the document %2 (the same file): the document is not overwritten. Please "
      "delete or rename %1."},
-    {M::kFileNameTooLong, "Der Dateiname ist l\x84nger als 255 Zeichen: %1",
-     "The file name is longer than 255 characters: %1"},
+    // %2 is the system's own words for a name past its limits.
+    {M::kFileNameTooLong, "Der Dateiname ist zu lang (%2): %1", "%2: %1"},
     {M::kFileCannotBeRead, "Datei %1 kann nicht gelesen werden (keine Leserechte).",
      "File %1 cannot be read (no permission to read it)."},
     {M::kFileCannotBeDeleted, "Datei %1 kann nicht gel\x94scht werden.",
@@ -391,7 +392,9 @@ std::string_view Stored(std::uint8_t language, MessageId id) {
 std::string AsGiven(std::string_view text) { return std::string(text); }
 
 // Copies `text` with "%n" replaced by args[n-1]; `fixed` takes each run of fixed text, `shown`
-// each argument.
+// each argument. An argument is mostly a name from the disk or the command line: its control
+// characters are escaped, so that no name moves the cursor or starts an escape sequence on the
+// terminal.
 template <typename Fixed, typename Shown = decltype(&AsGiven)>
 std::string Substitute(std::string_view text, MessageArgs args, Fixed fixed,
                        Shown shown = &AsGiven) {
@@ -402,7 +405,7 @@ std::string Substitute(std::string_view text, MessageArgs args, Fixed fixed,
     const std::size_t n = static_cast<std::size_t>(text[i + 1] - '1');
     if (n >= args.size()) throw std::out_of_range("message argument missing");
     out += fixed(text.substr(from, i - from));
-    out += shown(args.begin()[n]);
+    out += shown(platform::shown_code_page_name(args.begin()[n]));
     from = i + 2;
     ++i;
   }

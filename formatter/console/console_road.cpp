@@ -224,8 +224,7 @@ void ConsoleRoad::OnFormatJobDone(std::int32_t) {
   jobs_->FormatJobEnded();
   if (openConverted_) {
     openConverted_ = false;
-    if (!jobs_->RtfTargetName.empty() && FileExistsByOpen(jobs_->RtfTargetName))
-      jobs_->OpenDocument(jobs_->RtfTargetName);
+    jobs_->OpenConvertedDocument();
   }
   if (closeAfterFormat_) Post(MN_CLOSE_PROGRAM, 0);
 }

@@ -346,10 +346,8 @@ bool JobControl::OpenDocument(const std::string& given) {
     Fail(Text(MessageId::kFileNotFound, {given}));
     return false;
   }
-  const std::string upper = MakeUpperCase(name);
-  if (Contains(upper, ".RTF")) return StartRtfConversion(name);
-  if (!Contains(upper, ".WS") && !Contains(upper, ".TXT") && !Contains(upper, ".SKT") &&
-      !Contains(upper, ".FMT") && !Contains(upper, ".TAF")) {
+  if (HasExtension(name, "rtf")) return StartRtfConversion(name);
+  if (!HasAnyExtension(name, {"ws", "txt", "skt", "fmt", "taf"})) {
     Fail(Text(MessageId::kNotADocumentFile, {name}));
     return false;
   }
@@ -432,6 +430,11 @@ bool JobControl::StartRtfConversion(const std::string& name) {
   StatusText = ExtractFileNamePart(name) + " --> " + ExtractFileNamePart(RtfTargetName);
   outlets_.Notifier->Send(MN_JOB_STATUS_TEXT, 1);
   return StartJobThread('R', name, "", ShellMessage(Language(), ShellText::kStopButton));
+}
+
+void JobControl::OpenConvertedDocument() {
+  if (FormatExitCode.load() == kExitOk && FileExistsByOpen(RtfTargetName))
+    OpenDocument(RtfTargetName);
 }
 
 bool JobControl::StartPreview() {

@@ -116,6 +116,10 @@ class JobControl {
   // (busy, no document, refused).
   bool StartFormatJob(char letter, const std::string& conditions);
   bool StartRtfConversion(const std::string& name);
+  // After job R: the document it wrote becomes the current one. A conversion that wrote nothing
+  // (failed, or its replacement refused, by the user or for want of anyone to answer) opens
+  // nothing: what it left could only start the same question again.
+  void OpenConvertedDocument();
   bool StartPreview();
   // The preview's window and thread: the windowed program attaches them; a run on the console
   // has none.

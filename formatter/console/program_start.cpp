@@ -8,6 +8,7 @@
 
 #include "platform/display.h"
 #include "platform/files.h"
+#include "platform/shown_names.h"
 
 namespace tavrel {
 
@@ -39,7 +40,8 @@ std::string StartWindowProgram(char** argv) {
   const std::string path = platform::program_directory() + "/" + kWindowProgramName;
   argv[0] = const_cast<char*>(path.c_str());
   ::execv(path.c_str(), argv);
-  return path + ": " + std::strerror(errno);
+  const int error = errno;
+  return platform::shown_code_page_name(path) + ": " + std::strerror(error);
 }
 
 }  // namespace tavrel

@@ -5,6 +5,7 @@
 
 #include "formatter/common/bilingual_texts.h"
 #include "platform/files.h"
+#include "platform/shown_names.h"
 
 namespace tavrel {
 
@@ -105,6 +106,8 @@ constexpr ShellTextRow kRows[] = {
      "Wrong program parameter: The file %1 cannot be read."},
     {T::kDocumentNotAFile, "Falscher Programmparameter: %1 ist keine Datei.",
      "Wrong program parameter: %1 is not a file."},
+    {T::kDocumentNameTooLong, "Falscher Programmparameter: %1: Dateiname zu lang",
+     "Wrong program parameter: %1: File name too long"},
     {T::kPrintSetupCaption, "Drucker einrichten", "Print setup"},
     {T::kPrintStopped, "Drucken vom Benutzer abgebrochen", "Printing stopped by user"},
     {T::kNotFormatted, "%1 wurde nicht formatiert.", "%1 was not formatted."},
@@ -113,7 +116,9 @@ static_assert(std::size(kRows) == static_cast<std::size_t>(T::kCount));
 
 std::string Fill(std::string text, MessageArgs args) {
   int n = 1;
-  for (std::string_view arg : args) {
+  for (std::string_view given : args) {
+    // A name's control characters are escaped, as in every message.
+    const std::string arg = platform::shown_code_page_name(given);
     const std::string mark = "%" + std::to_string(n++);
     for (std::size_t at = text.find(mark); at != std::string::npos;
          at = text.find(mark, at + arg.size()))
@@ -135,6 +140,8 @@ std::string ShellMessage(std::uint8_t language, ShellText id, MessageArgs args) 
 }
 
 ShellText DocumentErrorText(const std::string& name) {
+  // Past the system's limits a name is not said to be missing.
+  if (platform::name_too_long(name)) return ShellText::kDocumentNameTooLong;
   switch (platform::input_file_error(name)) {
     case platform::FileError::unreadable:
     case platform::FileError::io_error:

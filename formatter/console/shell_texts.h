@@ -58,6 +58,7 @@ enum class ShellText : std::uint8_t {
   kCreateFileQuestion,
   kDocumentUnreadable,
   kDocumentNotAFile,
+  kDocumentNameTooLong,
   kPrintSetupCaption,
   kPrintStopped,  // code 13 after the user's stop
   kNotFormatted,  // a format job that could not start

@@ -62,9 +62,9 @@ void IncludeFile(FormatRun& run, const std::string& typed, const std::string& as
   if (name.size() > 2 && name[0] == '*' && name[1] == '.')
     name = ChangeFileExtension(run.Run.InputName, name.substr(2));
   if (name.empty()) return;
-  const std::string upper = UpperAscii(name);
+  const bool notes = HasExtension(name, "fun");
   // The notes file is there to be found only once it is finished and put in place.
-  if (upper.find(".FUN") != std::string::npos) FinishNotesStream(run);
+  if (notes) FinishNotesStream(run);
   std::string located;
   if (!LocateIncludeFile(run, name, as_written, located)) {
     // A pipe or device is there but no file: said as such, and not read (it could hold the run
@@ -95,7 +95,7 @@ void IncludeFile(FormatRun& run, const std::string& typed, const std::string& as
   ReaderState saved = std::move(run.Reader);
   const bool saved_heading_pending = run.Dot.HeadingPending;
   run.Reader = ReaderState{};
-  run.Reader.SoftSpacesAreColumns = upper.find(".FUN") != std::string::npos;
+  run.Reader.SoftSpacesAreColumns = notes;
   run.Reader.InputTable = saved.InputTable;
   run.Reader.ColumnChar = saved.ColumnChar;
   run.Reader.ControlPrefix = saved.ControlPrefix;
@@ -107,10 +107,8 @@ void IncludeFile(FormatRun& run, const std::string& typed, const std::string& as
   run.Reader.Input = std::move(source);
   StartInput(run);
 
-  if (upper.find(".WS") != std::string::npos || upper.find(".TXT") != std::string::npos ||
-      upper.find(".SKT") != std::string::npos) {
-    run.Reader.InputMode =
-        upper.find(".WS") != std::string::npos ? InputReading::kWordStar : InputReading::kWindows;
+  if (HasAnyExtension(name, {"ws", "txt", "skt"})) {
+    run.Reader.InputMode = InputModeOfName(name);
     FormatLineLoop(run, false);
   } else {
     run.Reader.InputMode = InputReading::kWordStar;

@@ -54,7 +54,7 @@ struct PendingIndexMark {
 
 // One file of a formatting job.
 struct TJobListNode {
-  std::string FileName;  // at most 255 characters
+  std::string FileName;
   std::unique_ptr<TJobListNode> Next;
 };
 

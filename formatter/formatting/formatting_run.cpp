@@ -23,10 +23,6 @@ namespace tavrel {
 
 namespace {
 
-constexpr std::size_t kMaxJobFileName = 255;
-
-std::string Upper(std::string s) { return MakeUpperCase(s); }
-
 // Error numbers as the run-time library reports them for a file that cannot be opened.
 int InputErrorCode(platform::FileError error) {
   switch (error) {
@@ -81,9 +77,11 @@ void AppendConditionWord(FormatRun& run, const std::string& word) {
 }
 
 void FormatFile(FormatRun& run, const std::string& file_name) {
-  if (file_name.size() > kMaxJobFileName) {
-    // Cut, the name would name another file, or none.
-    run.Messages.ReportFormatError(run.Messages.Text(MessageId::kFileNameTooLong, {file_name}));
+  // Up to the system's limits every name works; past them it is said in the system's words, not
+  // taken for a missing file.
+  if (platform::name_too_long(file_name)) {
+    run.Messages.ReportFormatError(run.Messages.Text(MessageId::kFileNameTooLong,
+                                                     {file_name, platform::name_too_long_text()}));
     run.Messages.InterruptFormatJob();
     run.Run.Stop = true;
     return;
@@ -139,10 +137,7 @@ void DeriveOutputNames(FormatRun& run) {
 }
 
 InputReading InputModeOfName(const std::string& name) {
-  const std::string upper = Upper(name);
-  return upper.find(".TXT") != std::string::npos || upper.find(".SKT") != std::string::npos
-             ? InputReading::kWindows
-             : InputReading::kWordStar;
+  return HasAnyExtension(name, {"txt", "skt"}) ? InputReading::kWindows : InputReading::kWordStar;
 }
 
 InputReading DocumentInputMode(const std::string& name, std::string_view start) {

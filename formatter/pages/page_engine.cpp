@@ -139,7 +139,7 @@ void InitialiseState(PageRun& run) {
   const TSettingsRecord& s = *run.Ctx->Settings;
   run.State = TDruckVar{};
   TDruckVar& st = run.State;
-  st.Justify = st.SavedJustify = Upper(run.FileName).find(".WS") == std::string::npos;
+  st.Justify = st.SavedJustify = !HasExtension(run.FileName, "ws");
   st.TabWidth = s.DefaultTS < 10 ? s.DefaultTS * 10 : s.DefaultTS;
   st.NormalFont = s.NormalFont >= 1 && s.NormalFont <= kFontCount ? s.NormalFont : 3;
   st.AlternateFont =

@@ -586,6 +586,44 @@ TEST(InfoFileName, NamesTheFileAsItWasCreated) {
   EXPECT_EQ(shown.rfind("my.docs/", 0), 0u) << line;
 }
 
+// The pages a run writes are named as a path on this system names them, with "/": on the console
+// ("s.txt --> s/man*.htm") and on the summary page.
+TEST(InfoFileName, ThePagesAreShownWithTheSystemsSeparator) {
+  TestRun r(ProgramStartRun(RunFolder::kCurrent));
+  WriteHtmlIni(r);
+  r.WriteFile("s.txt", ".1\r\nHeading\r\n\r\ntext\r\n");
+  RunSkeldon(r, {"s.txt", "html.ini"});
+  EXPECT_NE(r.Text().find("s.txt --> s/man*.htm"), std::string::npos) << r.Text();
+  EXPECT_EQ(r.Text().find('\\'), std::string::npos) << r.Text();
+  const std::size_t at = r.Text().find("Info file ");
+  ASSERT_NE(at, std::string::npos) << r.Text();
+  const std::string line = r.Text().substr(at, r.Text().find('\n', at) - at);
+  const std::string summary = corvina_test::ReadFile(
+      r.Path(line.substr(10, line.size() - 10 - std::string(" created.").size())));
+  EXPECT_NE(summary.find(">s/man*.htm<"), std::string::npos) << summary;
+}
+
+// Up to the system's limits every name works: a source whose path is over 255 bytes, named from
+// outside its folder, is compiled into its pages beside it. Past them the run stops in the
+// system's own words.
+TEST(LongNames, ASourceNamedFromOutsideWorksUpToTheSystemsLimits) {
+  TestRun r(ProgramStartRun(RunFolder::kCurrent));
+  WriteHtmlIni(r);
+  std::string folder;
+  while (folder.size() < 600) folder += std::string(200, 'd') + "/";
+  const std::string source = r.WriteFile(folder + "s.txt", ".1\r\nHeading\r\n\r\ntext\r\n");
+  ASSERT_GT(source.size(), 600u);
+  EXPECT_EQ(RunSkeldon(r, {source, r.Path("html.ini")}), 0) << r.Text();
+  EXPECT_TRUE(std::filesystem::is_directory(r.Path(folder + "s"))) << r.Text();
+  EXPECT_FALSE(r.ConsoleHas("too long")) << r.Text();
+
+  const std::string tooLong = r.Path(std::string(256, 'n') + ".txt");
+  TestRun past(ProgramStartRun(RunFolder::kCurrent));
+  WriteHtmlIni(past);
+  EXPECT_EQ(RunSkeldon(past, {tooLong, "html.ini"}), 2) << past.Text();
+  EXPECT_TRUE(past.ConsoleHas("File name too long: " + tooLong)) << past.Text();
+}
+
 // The summary page takes its name from the page names' casing ("Sample.htm": "Guide.htm"). A
 // file of the user's whose name differs only in case from the summary page or from a page is
 // another file, which the run leaves as it was; the console names the page the run wrote.

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -343,6 +344,88 @@ TEST_F(TavrelCommandLineTest, ADocumentIsFormattedInItsOwnFolderWhateverTheFolde
   docs_ = base;
 }
 
+// A document's kind is its own name's extension: in a folder whose name holds another one (an
+// RTF file's, a text's, a WordStar document's) it is formatted as in a plain folder, to the same
+// bytes, and nothing is asked; before, "old.rtf-files/Doc.ws" was taken for an RTF file to
+// convert and the run asked to overwrite it again and again.
+TEST_F(TavrelCommandLineTest, ADocumentsKindComesFromItsOwnNameNotFromItsFolder) {
+  const fs::path base = docs_;
+  const std::string text =
+      ".OP\r\nThe caf\xE9 na\xEFve words of a document that runs over more than one line of the "
+      "page, so that its line ends are made by the formatter.\r\n";
+  for (const char* document : {"Doc.ws", "Doc.txt"}) {
+    WriteFile(base / "plain" / document, text);
+    docs_ = base / "plain";
+    ASSERT_EQ(Run({document, "/F"}).ExitCode, kExitOk) << output_;
+    const std::string expected = ReadFile(ChangeFileExtension((docs_ / document).string(), "fmt"));
+    ASSERT_FALSE(expected.empty());
+    for (const char* folder : {"old.rtf-files", "b.txt.d", "d.ws.d", "x.fmt.d"}) {
+      SCOPED_TRACE(std::string(folder) + "/" + document);
+      WriteFile(base / folder / document, text);
+      docs_ = base / folder;
+      EXPECT_EQ(Run({document, "/F"}).ExitCode, kExitOk) << output_;
+      EXPECT_TRUE(questions_.empty()) << questions_.front();
+      EXPECT_EQ(ReadFile(ChangeFileExtension((docs_ / document).string(), "fmt")), expected);
+    }
+  }
+  docs_ = base;
+}
+
+// Every name Tavrel shows has its control characters escaped, as the other programs show them:
+// an escape sequence in a document's name never reaches the terminal.
+TEST_F(TavrelCommandLineTest, NamesAreShownWithTheirControlCharactersEscaped) {
+  const std::string stem = "red\x1B[31m\x07\xC2\x9B";
+  const std::string shown = "red\\x1b[31m\\x07\\xc2\\x9b";
+  WriteFile(docs_ / (stem + ".ws"), "Words of the document.\r\n");
+  const struct {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string said;
+  } cases[] = {
+      {{stem + ".ws", "/F"}, kExitOk, "/" + shown + ".fmt: 1 page"},
+      {{stem + ".ws", "/P"}, kExitOk, "/" + shown + ".ps: 1 page"},
+      {{"gone" + stem + ".ws", "/F"}, kExitNotStarted, "The file gone" + shown + ".ws does not"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    EXPECT_EQ(Run(c.args).ExitCode, c.exitCode) << output_;
+    EXPECT_NE(output_.find(c.said), std::string::npos) << output_;
+    EXPECT_EQ(output_.find_first_of("\x1B\x07"), std::string::npos) << output_;
+    EXPECT_EQ(output_.find("\xC2\x9B"), std::string::npos) << output_;
+  }
+}
+
+// "\xE4rger.ws" in Latin-1 beside its UTF-8 namesake "\xC3\xA4rger.ws": a name is looked up in its
+// own folder, not in the current one; an exact name takes its own file, and the formatted file
+// holds the text of the document whose name it bears.
+TEST_F(TavrelCommandLineTest, ANameIsResolvedInItsOwnFolderBesideItsNamesakeInOtherBytes) {
+  const std::string latin1 = "\xE4rger", utf8 = "\xC3\xA4rger";
+  const fs::path folder = docs_ / "d";
+  WriteFile(folder / (latin1 + ".ws"), "Latin-1 document.\r\n");
+  WriteFile(folder / (utf8 + ".ws"), "UTF-8 document.\r\n");
+  const std::map<std::string, std::string> texts = {{latin1, "Latin-1 document."},
+                                                    {utf8, "UTF-8 document."}};
+  const struct {
+    std::string given;
+    std::string written;  // the stem of the one formatted file; "" either namesake
+  } cases[] = {
+      {latin1 + ".ws", latin1}, {utf8 + ".ws", utf8}, {"\xC4rger.ws", ""},  // found in another case
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    for (const auto& [stem, text] : texts) fs::remove(folder / (stem + ".fmt"));
+    ASSERT_EQ(Run({(folder / c.given).string(), "/F"}).ExitCode, kExitOk) << output_;
+    int written = 0;
+    for (const auto& [stem, text] : texts) {
+      if (!fs::exists(folder / (stem + ".fmt"))) continue;
+      ++written;
+      EXPECT_TRUE(c.written.empty() || stem == c.written) << stem;
+      EXPECT_NE(ReadFile(folder / (stem + ".fmt")).find(text), std::string::npos) << stem;
+    }
+    EXPECT_EQ(written, 1);
+  }
+}
+
 TEST_F(TavrelCommandLineTest, ThePageSummaryCountsPagesNotTheLastPageNumber) {
   // Pages numbered from 10: three pages end on number 12, and the summary must still say 3.
   WriteFile(docs_ / "numbered.ws", ".PN 10\r\nFirst.\r\n.PA\r\nSecond.\r\n.PA\r\nThird.\r\n");
@@ -669,6 +752,20 @@ TEST_F(TavrelCommandLineTest, AnRtfFileIsConvertedAndTheRunEnds) {
     EXPECT_EQ(output_.find("interrupt the thread"), std::string::npos) << c.title << output_;
     EXPECT_EQ(fs::exists(docs_ / "help.ws"), c.exitCode == kExitOk) << c.title;
   }
+}
+
+// A replacement refused (as a run without a terminal refuses it) ends the run as a failed
+// conversion: asked once, the old document kept, and nothing opened that could start a job and
+// its question again.
+TEST_F(TavrelCommandLineTest, ARefusedReplacementOfTheConvertedDocumentEndsTheRun) {
+  WriteFile(docs_ / "help.rtf", "{\\rtf1\\ansi \\pard\\outlinelevel0 Title\\par}");
+  WriteFile(docs_ / "help.ws", "kept\r\n");
+  const TavrelRunResult r = Run({"help.rtf", "/F"});
+  EXPECT_EQ(r.ExitCode, kExitJobFailed) << output_;
+  EXPECT_EQ(questions_.size(), 1u) << output_;
+  EXPECT_NE(output_.find("RTF to WS conversion has not succeeded"), std::string::npos) << output_;
+  EXPECT_EQ(r.Document, "");
+  EXPECT_EQ(ReadFile(docs_ / "help.ws"), "kept\r\n");
 }
 
 TEST_F(TavrelCommandLineTest, FormatWithBothSwitchesOnlyFormats) {

@@ -302,13 +302,11 @@ TEST_F(TavrelFiles, PrintingAFormattedFileThatCannotBeReadSaysWhatHappened) {
 // What the program says of a document it cannot open: each case by what happened, with the name.
 TEST_F(TavrelFiles, DocumentsThatCannotBeOpenedAreNamedWithWhatHappened) {
   ASSERT_EQ(::mkfifo((dir_.Path() / "pipe.ws").c_str(), 0600), 0);
-  // A name longer than 255 characters, of a document that is there.
-  fs::path deep = dir_.Path();
-  for (int i = 0; i < 6; ++i) deep /= std::string(50, static_cast<char>('a' + i));
-  fs::create_directories(deep);
-  WriteFile(deep / "long.ws", "A document deep down.\r\n");
-  const std::string longName = (deep / "long.ws").string();
-  ASSERT_GT(longName.size(), 255u);
+  // Names past the system's limits: a part over 255 bytes, a path over 4,095.
+  const std::string longPart = std::string(256, 'n') + ".ws";
+  std::string longPath = dir_.Path().string();
+  while (longPath.size() < 4100) longPath += "/" + std::string(200, 'p');
+  longPath += "/long.ws";
 
   struct Case {
     const char* title;
@@ -318,13 +316,54 @@ TEST_F(TavrelFiles, DocumentsThatCannotBeOpenedAreNamedWithWhatHappened) {
   const Case cases[] = {
       {"pipe", "pipe.ws", "Wrong program parameter: pipe.ws is not a file."},
       {"device", "/dev/zero", "Wrong program parameter: /dev/zero is not a file."},
-      {"long name", longName, "ERROR: The file name is longer than 255 characters: " + longName},
+      {"long part", longPart, "Wrong program parameter: " + longPart + ": File name too long"},
+      {"long path", longPath, "Wrong program parameter: " + longPath + ": File name too long"},
   };
   for (const Case& c : cases) {
     const int status = Run({c.document, "/F"});
     EXPECT_GT(status, 0) << c.title << ": exit code " << status;
     EXPECT_NE(Said().find(c.said), std::string::npos) << c.title << "\n" << Said();
   }
+}
+
+// Up to the system's limits, 255 bytes a name and 4,095 a path, every name works: run inside its
+// folder and named from outside, the document is formatted and printed, and the PostScript file
+// has the document's whole name.
+TEST_F(TavrelFiles, LongNamesAndPathsWorkUpToTheSystemsLimits) {
+  const std::string stem = std::string(240, 's');
+  fs::path deep = dir_.Path();
+  while (deep.string().size() < 3700) deep /= std::string(250, 'd');
+  WriteFile(deep / (stem + ".ws"), "A document deep down.\r\n");
+  const std::string full = (deep / (stem + ".ws")).string();
+  ASSERT_LT(full.size() + 10, 4096u);
+  const struct {
+    const char* title;
+    std::string folder, document;
+  } cases[] = {{"inside", deep.string(), stem + ".ws"},
+               {"from outside", dir_.Path().string(), full}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    fs::remove(deep / (stem + ".fmt"));
+    fs::remove(deep / (stem + ".ps"));
+    EXPECT_EQ(corvina_test::RunProgramIn(c.folder, Tavrel({c.document, "/F"}), Log()), 0) << Said();
+    EXPECT_TRUE(fs::exists(deep / (stem + ".fmt"))) << Said();
+    EXPECT_EQ(corvina_test::RunProgramIn(c.folder, Tavrel({c.document, "/P"}), Log()), 0) << Said();
+    EXPECT_TRUE(fs::exists(deep / (stem + ".ps"))) << Said();
+  }
+}
+
+// A folder whose name holds another kind's extension ("old.rtf-files") changes nothing: run
+// without a terminal, the document is formatted and the run ends by itself, asking nothing (it
+// took the document for an RTF file, and its conversion's question, unanswered, began again
+// without end).
+TEST_F(TavrelFiles, ADocumentInAFolderNamedLikeAnRtfFileIsFormattedAndTheRunEnds) {
+  WriteFile(dir_.Path() / "old.rtf-files" / "Doc.ws", "A document.\r\n");
+  EXPECT_EQ(corvina_test::RunProgramIn((dir_.Path() / "old.rtf-files").string(),
+                                       Tavrel({"Doc.ws", "/F"}), Log()),
+            0);
+  EXPECT_TRUE(fs::exists(dir_.Path() / "old.rtf-files" / "Doc.fmt"));
+  EXPECT_LT(fs::file_size(Log()), 4096u);
+  EXPECT_EQ(Said().find("[y/n]"), std::string::npos) << Said();
 }
 
 // A document that is there but cannot be read is not called missing.

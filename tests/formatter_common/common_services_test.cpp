@@ -91,11 +91,16 @@ TEST(FileNameTest, ExtensionsAndParts) {
   };
   for (const Case& c : cases) EXPECT_EQ(ChangeFileExtension(c.name, c.ext), c.changed) << c.name;
 
-  EXPECT_FALSE(HasExtension("x.ws.ws", "ws"));
+  // A file's kind is its own name's last extension, never a folder's.
+  EXPECT_TRUE(HasExtension("x.ws.ws", "ws"));
   EXPECT_TRUE(HasExtension("X.WS", "ws"));
   EXPECT_FALSE(HasExtension("x.wsx", "ws"));
+  EXPECT_FALSE(HasExtension("/home/u/d.ws.d/Doc", "ws"));
+  EXPECT_FALSE(HasExtension("/home/u/old.rtf-files/Doc.ws", "rtf"));
+  EXPECT_TRUE(HasAnyExtension("/home/u/old.rtf-files/Doc.ws", {"txt", "ws"}));
   EXPECT_TRUE(IsGraphicsFileName("pic.Bmp"));
-  EXPECT_TRUE(IsGraphicsFileName("a.jpg.txt"));
+  EXPECT_FALSE(IsGraphicsFileName("a.jpg.txt"));
+  EXPECT_FALSE(IsGraphicsFileName("/home/u/pics.gif.d/a.txt"));
   EXPECT_FALSE(IsGraphicsFileName("a.txt"));
   EXPECT_EQ(ExtractFileNamePart("C:\\a\\b.txt"), "b.txt");
   EXPECT_EQ(ExtractFileNamePart("b.txt"), "b.txt");

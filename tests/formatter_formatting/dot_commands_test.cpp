@@ -671,6 +671,29 @@ TEST_F(IncludeNameTest, NamesWithLettersAbove127AreFound) {
   }
 }
 
+// How an included file is read (a WordStar document, a Windows text, bytes as they stand) comes
+// from its own name's extension: a folder whose name holds another changes nothing.
+TEST_F(IncludeNameTest, AnIncludedFilesKindIsItsOwnNamesExtension) {
+  const std::string text = "caf\xE9 na\xEFve\xA0\xA0two\r\n.PA\r\nend\r\n";
+  const struct {
+    const char* folder;
+    const char* file;
+  } cases[] = {{"b.txt.d", "part.ws"},
+               {"d.ws.d", "part.txt"},
+               {"x.ws.d", "part.dat"},
+               {"n.fun.d", "part.ws"}};
+  for (const auto& c : cases) {
+    WriteFileBytes(dir_ / "plain" / c.file, text);
+    WriteFileBytes(dir_ / c.folder / c.file, text);
+    const std::string plain =
+        Format("i.ws", "x\r\n.FI " + (dir_ / "plain" / c.file).string() + "\r\n");
+    const std::string folder =
+        Format("i.ws", "x\r\n.FI " + (dir_ / c.folder / c.file).string() + "\r\n");
+    ASSERT_NE(Body(plain).find("end"), std::string::npos) << Readable(plain);
+    EXPECT_EQ(Readable(Body(folder)), Readable(Body(plain))) << c.folder << "/" << c.file;
+  }
+}
+
 // A name that is found nowhere is said instead of skipped in silence; it is no error: the file
 // is left out and the output is complete.
 TEST_F(IncludeNameTest, MissingNamesAreReported) {

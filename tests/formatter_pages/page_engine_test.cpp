@@ -369,11 +369,29 @@ TEST(PageEngineDotCommands, JustificationSwitches) {
                                     "text 1230 250 \"b\"", "text 645 850 \"1\""));
 }
 
+// A source printed as it stands is not justified; the kind is the printed file's own extension,
+// never a folder's.
 TEST(PageEngineDotCommands, ASourceDocumentIsNotJustified) {
-  PrinterWorld w;
-  w.Print("a b\x8D\n", "chapter.ws");
-  EXPECT_THAT(Texts(w),
-              ElementsAre("text 60 150 \"a\"", "text 120 150 \"b\"", "text 645 850 \"1\""));
+  const std::vector<std::string> plain = {"text 60 150 \"a\"", "text 120 150 \"b\"",
+                                          "text 645 850 \"1\""};
+  const std::vector<std::string> justified = {"text 60 150 \"a\"", "text 1230 150 \"b\"",
+                                              "text 645 850 \"1\""};
+  const struct {
+    const char* name;
+    const std::vector<std::string>& drawn;
+  } cases[] = {
+      {"chapter.ws", plain},
+      {"/home/u/Chapter.WS", plain},
+      {"chapter.fmt", justified},
+      {"/home/u/d.ws.d/chapter.fmt", justified},
+      {"/home/u/d.ws.d/chapter.txt", justified},
+      {"chapter.wsx", justified},
+  };
+  for (const auto& c : cases) {
+    PrinterWorld w;
+    w.Print("a b\x8D\n", c.name);
+    EXPECT_EQ(Texts(w), c.drawn) << c.name;
+  }
 }
 
 TEST(PageEngineDotCommands, DotColonLinesAreText) {

@@ -77,6 +77,33 @@ TEST(ShownDiskNamesTest, UtfEightStaysAndEveryOtherHighOrControlByteIsEscaped) {
   }
 }
 
+// A name in a code page that the console converts: its controls escaped, its letters of 0x80 to
+// 0x9F kept (the euro sign of Windows-1252), so that the conversion gives whole characters.
+TEST(ShownCodePageNamesTest, ControlsAreEscapedAndTheCodePagesLettersKept) {
+  struct Case {
+    std::string name;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"\x80uro \x9Bx.ws", "\x80uro \x9Bx.ws"},  // Windows-1252 letters
+      {"gr\xFC\xDF"
+       "e.ws",
+       "gr\xFC\xDF"
+       "e.ws"},                                           // and their accented letters
+      {"caf\xC3\xA9.ws", "caf\xC3\xA9.ws"},               // UTF-8 from the disk
+      {"red\x1B[31m\x07.ws", "red\\x1b[31m\\x07.ws"},     // C0 controls
+      {"y\xC2\x9B[2J\x7F.ws", "y\\xc2\\x9b[2J\\x7f.ws"},  // U+009B in UTF-8, DEL
+      {"two\r\nlines", "two\\r\\nlines"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::shown_code_page_name(c.name), c.shown);
+  for (int b = 0; b < 256; ++b) {
+    const std::string name = std::string("a") + static_cast<char>(b) + "b";
+    EXPECT_EQ(platform::shown_code_page_name(name),
+              b < 0x20 || b == 0x7F ? platform::shown_name(name) : name)
+        << b;
+  }
+}
+
 // Over random bytes and random characters: what is shown is always showable, and each
 // character of U+00A0 or above that the name holds is shown as it is, in its order.
 TEST(ShownDiskNamesTest, AnyNameIsShownShowablyKeepingItsLetters) {

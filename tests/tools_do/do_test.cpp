@@ -65,7 +65,8 @@ class DoTest : public ::testing::Test {
                                  "def",
                                  7));
     fs::create_directories(dir_.Path() / "sub/deep");
-    Put("x.sys/c.txt", "hello in an excluded folder\r\n");
+    Put("x.sys/c.txt", "hello in a folder named like a system file\r\n");
+    Put("x.sys/d.sys", "hello in an excluded file\r\n");
     for (const auto& e : fs::recursive_directory_iterator(dir_.Path()))
       SetTimes(e.path().string(), kWrite, kAccess);
     context_.CurrentDirectory = dir_.Path().string();
@@ -346,7 +347,7 @@ TEST_F(DoTest, SearchWithOperatorsOverEveryKindOfLineEnd) {
     std::string Out;
   } cases[] = {
       // CR LF lines by number, the last line without a line end by its own number; LF lines
-      // likewise; excluded folders are skipped.
+      // likewise; files of an excluded extension are skipped, a folder of such a name is not.
       {{"search", "HELLO"},
        head + "T/A.TXT.BAK\n" + rule + "(1) hello bak\n" + head + "T/a.txt\n" + rule +
            "(1) hello world\n(3) last hello\n" + head + "T/notes.log\n" + rule +

@@ -459,10 +459,11 @@ bool MatchWildcard(std::string_view pattern, std::string_view name) {
   return true;
 }
 
+// By the file's own extension: a folder "pics.gif.d" hides none of the texts it holds.
 bool IsExcludedFile(std::string_view name) {
-  std::string upper = UpperCaseText(name);
+  const std::string upper = UpperCaseText(platform::extract_file_ext(name));
   return std::any_of(kExcludedExtensions.begin(), kExcludedExtensions.end(),
-                     [&](std::string_view ext) { return upper.find(ext) != std::string::npos; });
+                     [&](std::string_view ext) { return upper == ext; });
 }
 
 std::string CaseRenamed(DoCommand mode, std::string_view name) {

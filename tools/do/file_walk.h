@@ -25,7 +25,7 @@ void ProcessMatchingFiles(DoRun& run, const std::string& path);
 // The wildcard words' match: greedy, no backtracking ("*" jumps to the first following
 // occurrence of the next character), bytes compared exactly; callers upper-case both sides.
 bool MatchWildcard(std::string_view pattern, std::string_view name);
-// True when the upper-cased full name holds one of the extensions never searched anywhere.
+// True when the file's own extension is one of those never searched (a folder's name counts not).
 bool IsExcludedFile(std::string_view name);
 // The new name of a case rename (modes kLowerCase, kUpperCase, kCapital). Letters change as
 // characters: A..Z and the Latin-1 capitals of UTF-8 names (not "×"); a name that is not UTF-8
