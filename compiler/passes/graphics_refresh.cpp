@@ -23,6 +23,23 @@ std::int32_t SizeOf(const std::string& path) {
   return *size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<std::int32_t>(*size);
 }
 
+// The site's name of a picture: the name as the ini's file-name rule makes it, unless another
+// picture (another file on disk, or none found) has it already: then the first free name with
+// "-2", "-3", ... before the extension, so that no copy replaces another.
+std::string SitePictureName(CompilerRun& run, const std::string& given, const std::string& source) {
+  const auto takenByAnother = [&](const std::string& site) {
+    for (const TGraphicFileInfo& g : run.Pictures.GraphicFiles)
+      if (g.Name == site) return g.Source != source || source.empty();
+    return false;
+  };
+  std::string site = NormalizeFileName(run, given);
+  const std::size_t dot = given.rfind('.');
+  const std::string stem = given.substr(0, dot), extension = given.substr(stem.size());
+  for (int n = 2; takenByAnother(site); ++n)
+    site = NormalizeFileName(run, stem + "-" + std::to_string(n) + extension);
+  return site;
+}
+
 }  // namespace
 
 void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
@@ -39,13 +56,27 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
     run.Reporter.RefuseLogOver(target.PictureCopyName(run, name));
     return;
   }
-  name = NormalizeFileName(run, name);
   // Both separators count, so that "../x.gif" becomes "x.gif" inside the output directory.
   const std::size_t slash = name.find_last_of("\\/");
   if (slash != std::string::npos) name.erase(0, slash + 1);
   if (name.empty() || name == "." || name == "..") return;
+  const auto& dirs = run.Graphics.GraphicDirectoryList;
+  // The picture as written: "Photo.gif" and "photo.gif" beside it are two pictures.
+  const std::string given = name;
   for (const TGraphicFileInfo& g : sp.GraphicFiles)
-    if (g.Name == name) return;
+    if (g.Given == given) {
+      name = g.Name;
+      return;
+    }
+  std::string source;
+  for (const std::string& dir : dirs)
+    if (platform::file_exists(dir + "/" + given)) {
+      source = platform::resolve_path(dir + "/" + given);
+      break;
+    }
+  name = SitePictureName(run, given, source);
+  for (const TGraphicFileInfo& g : sp.GraphicFiles)
+    if (g.Name == name) return;  // the same picture named in another case
   if (sp.UsedGraphicFileCount < 0xFFFF) ++sp.UsedGraphicFileCount;
   // The name as messages show it, and the file on disk: in a site the copy stands under exactly
   // the page's name, and a copy under another case of it (which the folder's lookup would take)
@@ -58,12 +89,13 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
   run.Reporter.RefuseLogOver(destination);
   TGraphicFileInfo info;
   info.Name = name;
+  info.Given = given;
+  info.Source = source;
   info.Found = platform::file_exists(destination);
   std::int32_t size = info.Found ? SizeOf(destination) : -1;
-  const auto& dirs = run.Graphics.GraphicDirectoryList;
   if (info.Found) {
     for (const std::string& dir : dirs) {
-      const std::string source = dir + "\\" + name;
+      const std::string source = dir + "/" + given;
       if (!platform::file_exists(source)) continue;
       run.Reporter.RefuseLogOver(source);
       // A copy left empty (as a crash of the system can leave one that was never flushed to
@@ -77,7 +109,7 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
   }
   if (!info.Found) {
     for (const std::string& dir : dirs) {
-      const std::string source = dir + "\\" + name;
+      const std::string source = dir + "/" + given;
       // Once a run: the folder stays for the copies after the first.
       if (!sp.PictureDirectoryMade) target.MakePictureDirectory(run);
       sp.PictureDirectoryMade = true;
