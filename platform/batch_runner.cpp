@@ -548,13 +548,19 @@ class Runner {
   }
 
   // The program for a name of a batch line: the tool map, then the suite's defaults, then PATH.
+  // A name without an extension ("chmcmd", "IPFC") is looked up on PATH as written; the tool map
+  // and the defaults, which hold Windows names, know it with ".EXE" too.
   std::optional<Program> FindProgram(const std::string& name) const {
     Program program;
     std::vector<std::string> words;
-    if (const std::string* mapped = tools_.find(name)) {
+    const bool noExtension = BareProgramName(name).find('.') == std::string::npos;
+    const std::string withExe = noExtension ? name + ".EXE" : name;
+    const std::string* mapped = tools_.find(name);
+    if (mapped == nullptr && noExtension) mapped = tools_.find(withExe);
+    if (mapped != nullptr) {
       words = split_command_line(*mapped);
     } else {
-      const std::string bare = Upper(BareProgramName(name));
+      const std::string bare = Upper(BareProgramName(withExe));
       std::vector<const char*> defaults;
       if (bare == "HHC.EXE" || bare == "HHW.EXE") defaults = {"chmcmd"};
       if (bare == "HH.EXE") defaults = {"xchm", "kchmviewer", "xdg-open"};

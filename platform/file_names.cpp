@@ -50,20 +50,9 @@ bool has_drive_letter(std::string_view s) {
          ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'));
 }
 
-// "x:" starts a drive only when the first part of the name is no entry of the current folder:
-// on this disk "x:g.txt" may well be a file's own name.
-bool has_drive_prefix(std::string_view s) {
-  if (!has_drive_letter(s)) return false;
-  return !entry_exists(to_disk_encoding(s.substr(0, s.find_first_of("/\\"))));
-}
-
-// Last separator, or the colon of a leading drive prefix; npos when neither.
-std::size_t last_separator(std::string_view path) {
-  std::size_t pos = path.find_last_of("/\\");
-  if (pos != std::string_view::npos) return pos;
-  if (has_drive_prefix(path)) return 1;
-  return std::string_view::npos;
-}
+// Last separator; npos when there is none. The name helpers know no drives: a colon is part of
+// the name.
+std::size_t last_separator(std::string_view path) { return path.find_last_of("/\\"); }
 
 }  // namespace
 
@@ -92,20 +81,18 @@ std::string native_path(std::string_view name, const DriveTable& drives) {
   if (name.substr(0, disk_name_prefix.size()) == disk_name_prefix)
     return std::string(name.substr(disk_name_prefix.size()));
   std::string s(name);
-  if (has_drive_prefix(s)) {
-    std::string rest = s.substr(2);
-    if (const std::string* root = drives.root(s[0])) {
-      if (rest.empty())
-        s = *root;
-      else if (is_path_separator(rest[0]) && !root->empty() && is_path_separator(root->back()))
-        s = *root + rest.substr(1);
-      else if (is_path_separator(rest[0]) || (!root->empty() && is_path_separator(root->back())))
-        s = *root + rest;
-      else
-        s = *root + "/" + rest;
-    } else {
-      s = rest.empty() ? "." : rest;
-    }
+  // "x:" starts a drive only where the table maps that letter: on this disk "x:g.txt" is a file's
+  // own name, whether it exists yet or not.
+  if (const std::string* root = has_drive_letter(s) ? drives.root(s[0]) : nullptr) {
+    const std::string rest = s.substr(2);
+    if (rest.empty())
+      s = *root;
+    else if (is_path_separator(rest[0]) && !root->empty() && is_path_separator(root->back()))
+      s = *root + rest.substr(1);
+    else if (is_path_separator(rest[0]) || (!root->empty() && is_path_separator(root->back())))
+      s = *root + rest;
+    else
+      s = *root + "/" + rest;
   }
   return to_disk_encoding(s);
 }
@@ -193,7 +180,8 @@ std::string extract_file_dir(std::string_view path) {
   if (dir.empty() || !is_path_separator(dir.back())) return dir;
   std::string_view without(dir.data(), dir.size() - 1);
   // A root keeps its separator: "/" and "C:\".
-  if (without.empty() || (without.size() == 2 && has_drive_prefix(without))) return dir;
+  if (without.empty() || (without.size() == 2 && has_drive_letter(without) && dir.back() == '\\'))
+    return dir;
   return std::string(without);
 }
 

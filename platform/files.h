@@ -32,9 +32,9 @@ namespace platform {
 
 // ---- Drives ---------------------------------------------------------------------------
 
-// Maps drive letters to directories. An unmapped drive prefix is dropped: "C:\dir\a.txt"
-// becomes "/dir/a.txt" (absolute) and "C:a.txt" becomes "a.txt" (relative to the current
-// directory). A mapped drive replaces "X:" by its root: with C -> "/home/u/c",
+// Maps drive letters to directories. A colon is part of a name unless the table maps its
+// letter: "x:g.txt" is a file of that name in the current folder. A mapped drive replaces "X:"
+// by its root: with C -> "/home/u/c",
 // "C:\dir\a.txt" becomes "/home/u/c/dir/a.txt" and "C:a.txt" "/home/u/c/a.txt".
 class DriveTable {
  public:
@@ -97,7 +97,8 @@ bool name_too_long(std::string_view name, const DriveTable& drives = no_drives()
 std::string name_too_long_text();
 
 // Name helpers in the style of the Windows run-time. They accept either separator and keep
-// the one the text uses; a drive prefix "C:" counts as a directory part.
+// the one the text uses; they know no drives: "C:b.ws" is one name (a root "C:\" keeps its
+// separator).
 std::string extract_file_name(std::string_view path);  // "C:\a\b.txt" -> "b.txt"
 std::string extract_file_dir(std::string_view path);   // "C:\a\b.txt" -> "C:\a" ("/x" -> "/")
 std::string extract_file_path(std::string_view path);  // "C:\a\b.txt" -> "C:\a\"

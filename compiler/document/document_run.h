@@ -53,7 +53,9 @@ struct TGraphicFileInfo {
   bool Found = false;
   std::int32_t Size = -1;  // bytes of the copy in the output directory, -1 when not found
   bool Printed = false;    // listed by the summary page
-  std::string Name;        // without directory
+  std::string Name;        // without directory, as the site has it
+  std::string Given;       // as the text named it (without directory), letter case kept
+  std::string Source;      // the picture copied, as the disk has it; empty when none was found
 };
 
 // The pictures of the run: what the graphics refresh found of each, for the picture sizes, the

@@ -299,7 +299,8 @@ const std::string& MakeTopicFileName(FoundationRun& run, std::int16_t number, TT
 
 std::string ContentsFileName(const FoundationRun& run) {
   const std::string& help = run.FileNames.HelpContentsExtension;
-  if (!help.empty()) return SetFileExtension(run.Switches.SourceFileName, help);
+  // A page name: the source's own name, never its folder ("Src/src.txt" gives "src.hhc").
+  if (!help.empty()) return SetFileExtension(FileNamePart(run.Switches.SourceFileName), help);
   return "INDEX" + run.FileNames.PageExtension;
 }
 
@@ -311,7 +312,7 @@ std::string ContentsTreeFileName(const FoundationRun& run) {
 
 std::string IndexFileName(const FoundationRun& run) {
   const std::string& help = run.FileNames.HelpIndexExtension;
-  if (!help.empty()) return SetFileExtension(run.Switches.SourceFileName, help);
+  if (!help.empty()) return SetFileExtension(FileNamePart(run.Switches.SourceFileName), help);
   return "IDX_W" + run.FileNames.PageExtension;
 }
 

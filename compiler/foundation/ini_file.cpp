@@ -40,9 +40,7 @@ bool IsCommentStart(char c) { return c == '[' || c == ';' || c == '/' || c == '\
 void HandleLine(FoundationRun& run, std::string_view raw) {
   TIniFileState& state = run.IniFile;
   if (raw.empty() || IsCommentStart(raw[0])) return;
-  std::string line(raw);
-  const std::size_t comment = line.find("//");
-  if (comment != std::string::npos) line.erase(comment);
+  std::string line(WithoutLineComment(raw));
   if (line.size() > kIniLineMax) {
     // Never cut a line silently: show its first 255 characters and drop it.
     state.IniLine = line.substr(0, kIniLineMax);
@@ -140,6 +138,12 @@ void ClearIniTables(FoundationRun& run) {
   state.KeyCounters.fill(0);
   state.FontLetterDefined.fill(false);
   state.LineNumber = 0;
+}
+
+std::string_view WithoutLineComment(std::string_view line) {
+  for (std::size_t at = line.find("//"); at != std::string_view::npos; at = line.find("//", at + 1))
+    if (at == 0 || line[at - 1] == ' ' || line[at - 1] == '\t') return line.substr(0, at);
+  return line;
 }
 
 void ReportIniLineError(FoundationRun& run, const Message& message) {

@@ -45,6 +45,10 @@ void FollowIniLanguage(FoundationRun& run);
 // ReadIniFile and by tests and the fuzz target with text held in memory.
 void ReadIniText(FoundationRun& run, std::string_view text, bool stopOnError);
 
+// A line of the ini or project file without its comment: "//" at the line's start or after a
+// blank or tab begins one; inside a value ("se//cret", "http://", "/pub//site") it is text.
+std::string_view WithoutLineComment(std::string_view line);
+
 // Line error of the ini file: "Error in ini file line:", the line in quotes, the message + "!",
 // an empty line, all also to the error file; sets IniErrorFlag.
 void ReportIniLineError(FoundationRun& run, const Message& message);

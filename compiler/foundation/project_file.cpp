@@ -5,6 +5,7 @@
 
 #include "compiler/foundation/char_conversion.h"
 #include "compiler/foundation/foundation_run.h"
+#include "compiler/foundation/ini_file.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -48,10 +49,10 @@ void HandlePrefixedWords(LineContext& c, char prefix) {
   }
 }
 
-// A help compiler or viewer line; ".EXE" is added when the value names no ".exe".
+// A help compiler or viewer line, as written: a program here has no ".EXE" to be added (the batch
+// runner finds a Windows name without one in the tool map).
 void StoreCommand(LineContext& c, TProgramCommandIndex index) {
-  std::string command(c.value);
-  if (!ContainsText(c.lowerValue, ".exe")) command += ".EXE";
+  const std::string command(c.value);
   if (command.size() > kProgramCommandMax) {
     ReportValueTooLong(c.run, kProgramCommandMax);
     return;
@@ -133,9 +134,7 @@ void HandleLine(FoundationRun& run, std::string_view rawLine) {
   if (rawLine.empty()) return;
   const char first = rawLine.front();
   if (first == '[' || first == ';' || first == '/' || first == 26) return;
-  std::string_view line = rawLine;
-  const std::size_t comment = line.find("//");
-  if (comment != std::string_view::npos) line = line.substr(0, comment);
+  const std::string_view line = WithoutLineComment(rawLine);
   run.Project.CurrentLine = LineStart(line);
   if (line.size() > kProjectLineMax) {
     ReportProjectLineError(run, MessageId::ProjectLineTooLong);

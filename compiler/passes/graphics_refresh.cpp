@@ -36,10 +36,27 @@ std::vector<std::string> PictureSources(const std::vector<std::string>& dirs,
     if (absolute)
       sources.push_back(given);
     else
-      for (const std::string& dir : dirs) sources.push_back(dir + "\\" + given);
+      for (const std::string& dir : dirs) sources.push_back(dir + "/" + given);
   }
-  for (const std::string& dir : dirs) sources.push_back(dir + "\\" + bare);
+  for (const std::string& dir : dirs) sources.push_back(dir + "/" + bare);
   return sources;
+}
+
+// The site's name of a picture: the name as the ini's file-name rule makes it, unless another
+// picture (another file on disk, or none found) has it already: then the first free name with
+// "-2", "-3", ... before the extension, so that no copy replaces another.
+std::string SitePictureName(CompilerRun& run, const std::string& given, const std::string& source) {
+  const auto takenByAnother = [&](const std::string& site) {
+    for (const TGraphicFileInfo& g : run.Pictures.GraphicFiles)
+      if (g.Name == site) return g.Source != source || source.empty();
+    return false;
+  };
+  std::string site = NormalizeFileName(run, given);
+  const std::size_t dot = given.rfind('.');
+  const std::string stem = given.substr(0, dot), extension = given.substr(stem.size());
+  for (int n = 2; takenByAnother(site); ++n)
+    site = NormalizeFileName(run, stem + "-" + std::to_string(n) + extension);
+  return site;
 }
 
 }  // namespace
@@ -58,16 +75,31 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
     run.Reporter.RefuseLogOver(target.PictureCopyName(run, name), TLogClash::Picture);
     return;
   }
-  name = NormalizeFileName(run, name);
   // Both separators count, so that "../x.gif" becomes "x.gif" inside the output directory.
   const std::size_t slash = name.find_last_of("\\/");
   // The name as the document gives it, folder and all: the picture is looked up there first,
-  // where the formatter prints it from ("bilder/karte.gif" beside the document).
-  const std::string given = slash == std::string::npos ? std::string() : name;
+  // where the formatter prints it from ("bilder/Karte.gif" beside the document).
+  const std::string withFolder = slash == std::string::npos ? std::string() : name;
   if (slash != std::string::npos) name.erase(0, slash + 1);
   if (name.empty() || name == "." || name == "..") return;
+  // The picture as written: "Photo.gif" and "photo.gif" beside it are two pictures.
+  const std::string given = withFolder.empty() ? name : withFolder;
   for (const TGraphicFileInfo& g : sp.GraphicFiles)
-    if (g.Name == name) return;
+    if (g.Given == given) {
+      name = g.Name;
+      return;
+    }
+  const std::vector<std::string> sources =
+      PictureSources(run.Graphics.GraphicDirectoryList, withFolder, name);
+  std::string source;
+  for (const std::string& place : sources)
+    if (platform::file_exists(place)) {
+      source = platform::resolve_path(place);
+      break;
+    }
+  name = SitePictureName(run, name, source);
+  for (const TGraphicFileInfo& g : sp.GraphicFiles)
+    if (g.Name == name) return;  // the same picture named in another case
   if (sp.UsedGraphicFileCount < 0xFFFF) ++sp.UsedGraphicFileCount;
   // The name as messages show it, and the file on disk: in a site the copy stands under exactly
   // the page's name, and a copy under another case of it (which the folder's lookup would take)
@@ -80,10 +112,10 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
   run.Reporter.RefuseLogOver(destination, TLogClash::Picture);
   TGraphicFileInfo info;
   info.Name = name;
+  info.Given = given;
+  info.Source = source;
   info.Found = platform::file_exists(destination);
   std::int32_t size = info.Found ? SizeOf(destination) : -1;
-  const std::vector<std::string> sources =
-      PictureSources(run.Graphics.GraphicDirectoryList, given, name);
   if (info.Found) {
     for (const std::string& source : sources) {
       if (!platform::file_exists(source)) continue;

@@ -145,7 +145,8 @@ void WriteRtfContents(WriterRun& run) {
 void WriteCntFile(WriterRun& run) {
   WriteMessage(run, MessageId::WritingCntFile, false);
   const std::string& source = run.Switches.SourceFileName;
-  std::string f = ":Base " + SetFileExtension(source, "HLP") + "\r\n";
+  // The help file stands beside the contents file: its own name, never the source's folder.
+  std::string f = ":Base " + SetFileExtension(FileNamePart(source), "HLP") + "\r\n";
   if (!run.Document.DocumentTitle.empty()) {
     f += ":Title ";
     WriteCodePageText(run, f, run.Document.DocumentTitle, false);

@@ -18,15 +18,18 @@ void Line(std::string& f, const std::string& text) {
 
 // The file part of a name; project entries are relative to the project file's own folder.
 std::string BareName(std::string_view name) {
-  const std::size_t slash = name.find_last_of("\\/:");
+  // A colon is part of a name here ("x:g.txt").
+  const std::size_t slash = name.find_last_of("\\/");
   return std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
 }
 
 }  // namespace
 
+// The source's own name, letter case kept ("Man.txt" and "man.txt" make two help files), with
+// the extension in the output casing.
 void SetChmFileName(WriterRun& run) {
-  run.Passes.ChmFileName =
-      BareName(NormalizeFileName(run, SetFileExtension(run.Switches.SourceFileName, "CHM")));
+  const std::string bare = BareName(SetFileExtension(run.Switches.SourceFileName, "CHM"));
+  run.Passes.ChmFileName = bare.substr(0, bare.size() - 4) + NormalizeFileName(run, ".CHM");
 }
 
 std::string HhpBareFileName(WriterRun& run) {

@@ -36,7 +36,8 @@ void StartHtmlOutput(WriterRun& run) {
   const TIniSettings& ini = run.Ini;
   const bool htmlHelp = ini.Target.Is(kHtmlHelpRow);
   std::string& out = run.Passes.OutputFile;
-  if (sw.SourceFileName.find('.') == std::string::npos) {
+  // The source's own name has the extension, not a folder on its way ("my.docs/manual").
+  if (FileNamePart(sw.SourceFileName).find('.') == std::string::npos) {
     WriteMessage(run, MessageId::SourceNeedsExtension, true);
     run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::SourceNotCompilable));
   }

@@ -40,8 +40,10 @@ namespace skeldon {
 
 namespace {
 
+// Named as its source is, letter case kept (the extension as the pages have it): "Man.txt" and
+// "man.txt" beside it have a summary page each, and a folder in the source's name stays as it is.
 std::string SummaryPageName(WriterRun& run) {
-  return NormalizeFileName(run, run.Switches.OutputDirectory + run.FileNames.PageExtension);
+  return run.Switches.OutputDirectory + run.FileNames.PageExtension;
 }
 
 // A picture named by "background" in the page tags is copied like the pictures of the text.
@@ -199,8 +201,10 @@ class THtmlTarget final : public TTargetWriter {
   void MakePictureDirectory(const WriterRun& run) const override {
     // A folder that cannot be made shows in the copy into it, which stops the run naming the
     // picture.
-    if (!platform::directory_exists(run.Switches.OutputDirectory))
-      (void)platform::create_directory(run.Switches.OutputDirectory);
+    // Exactly the output folder: one whose name differs only in case is another source's.
+    const std::string& dir = run.Switches.OutputDirectory;
+    if (!platform::directory_exists(platform::exact_disk_name(platform::output_path(dir))))
+      (void)platform::create_directory(dir);
   }
 
   bool TakesFrameCommand(const WriterRun& run, std::string_view argument) const override {

@@ -63,6 +63,17 @@ void MakeDirectory(WriterRun& run, const std::string& dir) {
     (void)platform::create_directory(dir);
 }
 
+bool ExactFolderExists(const std::string& folder) {
+  return platform::directory_exists(platform::exact_disk_name(platform::output_path(folder)));
+}
+
+// Whether `directory` (a folder with its separator, as CreateFile takes it) is the output folder.
+bool InOutputDirectory(const WriterRun& run, std::string_view directory) {
+  const std::string& out = run.Switches.OutputDirectory;
+  return !out.empty() && directory.size() == out.size() + 1 &&
+         directory.substr(0, out.size()) == out && platform::is_path_separator(directory.back());
+}
+
 // `path` is the file as the run would make it: where the system tells why it cannot be made (no
 // permission, a read-only disk), that cause is said instead of the guess of a full disk.
 [[noreturn]] void StopCreating(WriterRun& run, const std::string& name, bool diskFull,
@@ -114,6 +125,10 @@ std::string CreateFile(WriterRun& run, std::string_view directory, std::string_v
   // first page makes the output folder.
   run.Reporter.RefuseLogOver(path, TLogClash::Written);
   if (st.FirstOutputFilePending) {
+    // A folder whose name differs only in case ("Man" for the source "man.txt") is another
+    // source's: the pages go into the folder of exactly their source's name.
+    if (InOutputDirectory(run, directory) && !ExactFolderExists(run.Switches.OutputDirectory))
+      MakeDirectory(run, run.Switches.OutputDirectory);
     if (!CanCreate(run, path)) {
       MakeDirectory(run, run.Switches.OutputDirectory);
       if (!CanCreate(run, path)) {

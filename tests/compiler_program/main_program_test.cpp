@@ -571,8 +571,8 @@ void WriteHtmlIni(TestRun& r) {
   r.WriteFile("html.ini", ini);
 }
 
-// The page names give the path a capital first letter; the summary page still goes into the
-// folder that exists ("my.docs"), and the console must name the file where it really is.
+// The summary page goes into the source's folder ("my.docs") whatever the page names' casing,
+// and the console names the file where it really is.
 TEST(InfoFileName, NamesTheFileAsItWasCreated) {
   TestRun r(ProgramStartRun(RunFolder::kCurrent));
   WriteHtmlIni(r);
@@ -624,9 +624,9 @@ TEST(LongNames, ASourceNamedFromOutsideWorksUpToTheSystemsLimits) {
   EXPECT_TRUE(past.ConsoleHas("File name too long: " + tooLong)) << past.Text();
 }
 
-// The summary page takes its name from the page names' casing ("Sample.htm": "Guide.htm"). A
-// file of the user's whose name differs only in case from the summary page or from a page is
-// another file, which the run leaves as it was; the console names the page the run wrote.
+// The summary page is named as its source is ("guide.txt": "guide.htm", whatever the page names'
+// casing). A file of the user's whose name differs only in case from the summary page or from a
+// page is another file, which the run leaves as it was; the console names the page the run wrote.
 TEST(InfoFileName, PagesLeaveFilesOfAnotherCaseAlone) {
   TestRun r(ProgramStartRun(RunFolder::kCurrent));
   WriteHtmlIni(r);
@@ -642,19 +642,57 @@ TEST(InfoFileName, PagesLeaveFilesOfAnotherCaseAlone) {
       c = std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c);
     return name;
   };
-  std::vector<std::string> users = {"GUIDE.HTM", "guide.htm"};
+  std::vector<std::string> users = {"GUIDE.HTM", "Guide.htm"};
   for (const std::string& page : pages)
     if (turned(page) != page) users.push_back("guide/" + turned(page));
   for (const std::string& user : users) r.WriteFile(user, "the user's own");
-  std::filesystem::remove(r.Path("Guide.htm"));
+  std::filesystem::remove(r.Path("guide.htm"));
   RunSkeldon(r, {"guide.txt", "html.ini"});
-  EXPECT_TRUE(r.ConsoleHas("Info file Guide.htm created.")) << r.Text();
+  EXPECT_TRUE(r.ConsoleHas("Info file guide.htm created.")) << r.Text();
   for (const std::string& user : users)
     EXPECT_EQ(corvina_test::ReadFile(r.Path(user)), "the user's own") << user;
-  ASSERT_TRUE(std::filesystem::is_regular_file(r.Path("Guide.htm"))) << r.Text();
-  EXPECT_NE(corvina_test::ReadFile(r.Path("Guide.htm")).find("HTML Project"), std::string::npos);
+  ASSERT_TRUE(std::filesystem::is_regular_file(r.Path("guide.htm"))) << r.Text();
+  EXPECT_NE(corvina_test::ReadFile(r.Path("guide.htm")).find("HTML Project"), std::string::npos);
   for (const std::string& page : pages)
     EXPECT_NE(corvina_test::ReadFile(r.Path("guide/" + page)), "the user's own") << page;
+}
+
+}  // namespace
+
+namespace {
+
+// "//" begins a comment at a line's start or after a blank only: a value keeps it inside (a
+// password, a server folder, an address), and "value // comment" still drops the comment.
+TEST(ValueComments, AValueKeepsItsDoubleSlashAndACommentAfterABlankGoes) {
+  TestRun r(ProgramStartRun(RunFolder::kCurrent));
+  r.WriteFile("p.skj",
+              "// the book's upload\r\nsource file = book.txt\r\nftp server name = h\r\n"
+              "ftp user name = me\r\nftp password = se//cret\r\n"
+              "ftp server dir = /pub//site // where the pages go\r\n");
+  r.WriteFile("book/a.htm", "page");
+  EXPECT_EQ(RunSkeldon(r, {"p.skj", "/prepareupload"}), 0) << r.Text();
+  const std::string batch = corvina_test::ReadFile(r.Path("book_ftpUpload.cmd"));
+  EXPECT_NE(batch.find("se//cret"), std::string::npos) << batch;
+  EXPECT_NE(batch.find("site"), std::string::npos) << batch;
+  EXPECT_EQ(batch.find("where the pages go"), std::string::npos) << batch;
+
+  std::string ini = corvina_test::ReadFile(Ini("complete.ini"));
+  const std::string body = "body tags = bgcolor=white";
+  ini.replace(ini.find(body), body.size(),
+              "body tags = background=\"http://example.org/bg.gif\" // the paper");
+  ini.replace(ini.find("target = htmlhelp"), 17, "target = html");
+  r.WriteFile("html.ini", ini);
+  r.WriteFile("guide.txt", ".1\r\nHeading\r\n\r\ntext\r\n");
+  EXPECT_EQ(RunSkeldon(r, {"guide.txt", "html.ini"}), 0) << r.Text();
+  int pages = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(r.Path("guide"))) {
+    const std::string page = corvina_test::ReadFile(entry.path());
+    if (page.find("<BODY") == std::string::npos) continue;
+    ++pages;
+    EXPECT_NE(page.find("http://example.org/bg.gif"), std::string::npos) << entry.path();
+    EXPECT_EQ(page.find("the paper"), std::string::npos) << entry.path();
+  }
+  EXPECT_GT(pages, 0);
 }
 
 }  // namespace

@@ -254,6 +254,30 @@ TEST_F(LaunchAfterCompile, AFailingOrMissingCompilerIsReportedAndFailsTheRun) {
   }
 }
 
+// A help compiler named as a program here is named ("chmcmd", "/usr/bin/chmcmd"): no ".EXE" is
+// added to it, and it is found as written, by its path or on PATH.
+TEST_F(LaunchAfterCompile, ACompilerNamedWithoutExtensionIsFoundAsWritten) {
+  const fs::path bin = config_ / "bin";
+  fs::create_directories(bin);
+  const std::string standIn = StandIn("chmcmd", 0);
+  fs::rename(standIn, bin / "chmcmd");
+  const char* oldPath = std::getenv("PATH");
+  const std::string path = oldPath != nullptr ? oldPath : "";
+  ::setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+  const std::string project = corvina_test::ReadFile(project_ / "manual.skj");
+  for (const std::string& named : {std::string("chmcmd"), (bin / "chmcmd").string()}) {
+    run.Renew();
+    fs::remove(config_ / "log");
+    Tools("HH.EXE = " + StandIn("viewer", 0) + "\n");
+    corvina_test::WriteFile(project_ / "manual.skj",
+                            project + "htmlhelp compiler = " + named + "\r\n");
+    EXPECT_EQ(Compile(), 0) << named << "\n" << run.Text();
+    EXPECT_FALSE(run.ConsoleHas("program not found")) << named << "\n" << run.Text();
+    EXPECT_NE(Log().find("chmcmd manual-linux.hhp\n"), std::string::npos) << named << "\n" << Log();
+  }
+  ::setenv("PATH", path.c_str(), 1);
+}
+
 // IPF has no default compiler: "compile = yes" without an "ipf compiler" line makes no help
 // file, and the run says so as for a compiler that cannot be found, and fails. Named, the
 // compiler runs on the IPF file.

@@ -402,4 +402,20 @@ TEST_F(TavrelFiles, ADocumentInAReadOnlyFolderReportsAnErrorAndKeepsTheSource) {
   EXPECT_EQ(names, std::set<std::string>{"doc.ws"});
 }
 
+// "x:d.ws" is a document's own name, beside "d.ws": its formatted file is "x:d.fmt", named from
+// the folder it is run in or from outside it, and "d.ws"'s files stay as they were.
+TEST_F(TavrelFiles, AColonIsPartOfTheDocumentsName) {
+  WriteFile(dir_.Path() / "x:d.ws", "The colon's own document.\r\n");
+  WriteFile(dir_.Path() / "d.ws", "The plain document.\r\n");
+  WriteFile(dir_.Path() / "d.fmt", "the plain document's formatted file");
+  for (const std::string& named : {std::string("x:d.ws"), (dir_.Path() / "x:d.ws").string()}) {
+    fs::remove(dir_.Path() / "x:d.fmt");
+    EXPECT_EQ(Run({named, "/F"}), 0) << named << "\n" << Said();
+    EXPECT_NE(ReadFile(dir_.Path() / "x:d.fmt").find("The colon's own document."),
+              std::string::npos)
+        << named;
+    EXPECT_EQ(ReadFile(dir_.Path() / "d.fmt"), "the plain document's formatted file") << named;
+  }
+}
+
 }  // namespace

@@ -1015,8 +1015,9 @@ TEST_F(FilesTest, RenameEraseAndFolders) {
 
 TEST(DriveTable, DrivePrefixes) {
   platform::DriveTable drives;
-  EXPECT_EQ(platform::native_path("C:\\dir\\a.txt"), "/dir/a.txt");
-  EXPECT_EQ(platform::native_path("C:a.txt"), "a.txt");
+  // Unmapped, a drive letter and its colon are part of the name.
+  EXPECT_EQ(platform::native_path("C:\\dir\\a.txt"), "C:/dir/a.txt");
+  EXPECT_EQ(platform::native_path("C:a.txt"), "C:a.txt");
   EXPECT_EQ(platform::native_path("sub\\a.txt"), "sub/a.txt");
   ASSERT_TRUE(drives.map('c', "/home/u/c"));
   EXPECT_FALSE(drives.map('1', "/x"));
@@ -1025,7 +1026,7 @@ TEST(DriveTable, DrivePrefixes) {
   EXPECT_EQ(platform::native_path("C:", drives), "/home/u/c");
   ASSERT_TRUE(drives.map('D', "/mnt/d/"));
   EXPECT_EQ(platform::native_path("D:\\x", drives), "/mnt/d/x");
-  EXPECT_EQ(platform::native_path("E:\\x", drives), "/x");
+  EXPECT_EQ(platform::native_path("E:\\x", drives), "E:/x");
   ASSERT_TRUE(drives.map('C', ""));
   EXPECT_EQ(drives.root('C'), nullptr);
 
@@ -1039,9 +1040,10 @@ TEST(DriveTable, DrivePrefixes) {
   EXPECT_EQ(parsed.root('F'), nullptr);
 }
 
-// On this disk "x:g.txt" may be a file's own name and a folder's name may come in other bytes
-// than UTF-8: a name the disk holds as written is that entry. Only where none is there is "x:"
-// a drive and a part in other bytes the Windows set's, which reaches the UTF-8 name.
+// On this disk "x:g.txt" is a file's own name, there or not yet there: "x:" is a drive only
+// where the table maps x. A folder's name may come in other bytes than UTF-8: a name the disk
+// holds as written is that entry; only where none is there is a part in other bytes the Windows
+// set's, which reaches the UTF-8 name.
 TEST(DriveTable, AnEntryNamedAsWrittenIsThatEntry) {
   corvina_test::TempDir dir("names", true);
   WriteFile(dir / "x:g.txt", "colon");
@@ -1051,6 +1053,7 @@ TEST(DriveTable, AnEntryNamedAsWrittenIsThatEntry) {
   WriteFile(dir / "caf\xC3\xA9/letter.ws", "utf-8 folder");
   WriteFile(dir / "h\xC3\xB6he.txt", "utf-8 file");
   WriteFile(dir / "mapped/g.txt", "drive x");
+  WriteFile(dir / "mapped/dir/f1.txt", "drive x folder");
   platform::DriveTable mapped;
   ASSERT_TRUE(mapped.map('x', dir / "mapped"));
   struct Case {
@@ -1059,10 +1062,10 @@ TEST(DriveTable, AnEntryNamedAsWrittenIsThatEntry) {
     const char* withX;     // and with x: mapped
   };
   const Case cases[] = {
-      {"x:g.txt", "colon", "colon"},
-      {"x:dir\\f1.txt", "in folder", "in folder"},
-      {"x:dir/f1.txt", "in folder", "in folder"},
-      {"X:g.txt", "plain", "drive x"},  // no entry of that name: the drive
+      {"x:g.txt", "colon", "drive x"},
+      {"x:dir\\f1.txt", "in folder", "drive x folder"},
+      {"x:dir/f1.txt", "in folder", "drive x folder"},
+      {"X:g.txt", "colon", "drive x"},
       {"caf\xE9\\letter.ws", "latin-1 folder", "latin-1 folder"},
       {dir / "caf\xE9/letter.ws", "latin-1 folder", "latin-1 folder"},
       {"caf\xC3\xA9/letter.ws", "utf-8 folder", "utf-8 folder"},
@@ -1073,8 +1076,10 @@ TEST(DriveTable, AnEntryNamedAsWrittenIsThatEntry) {
     EXPECT_EQ(ReadFile(platform::native_path(c.name, mapped)), c.withX) << c.name;
     EXPECT_TRUE(platform::file_exists(c.name)) << c.name;
   }
-  // What is written beside such an entry lands in it, not in its namesake.
+  // What is written under such a name lands there, whether the name exists yet or not.
   EXPECT_EQ(platform::output_path("x:dir\\new.txt"), "x:dir/new.txt");
+  EXPECT_EQ(platform::output_path("y:new.txt"), "y:new.txt");
+  EXPECT_EQ(platform::output_path("y:new/g.txt"), "y:new/g.txt");
   EXPECT_EQ(platform::output_path(dir / "caf\xE9/letter.fmt"), dir / "caf\xE9/letter.fmt");
   EXPECT_EQ(platform::output_path("x:new.txt", mapped), (dir.Path() / "mapped/new.txt").string());
 }
@@ -1091,7 +1096,9 @@ TEST(FileNames, HelpersAcceptBothSeparators) {
       {"/x/y/z.tar.gz", "z.tar.gz", "/x/y", "/x/y/", ".gz"},
       {"C:\\b.txt", "b.txt", "C:\\", "C:\\", ".txt"},
       {"/b", "b", "/", "/", ""},
-      {"C:b.ws", "b.ws", "C:", "C:", ".ws"},
+      {"C:b.ws", "C:b.ws", "", "", ".ws"},
+      {"x:g.txt", "x:g.txt", "", "", ".txt"},
+      {"d/x:g.txt", "x:g.txt", "d", "d/", ".txt"},
       {"a.b\\c", "c", "a.b", "a.b\\", ""},
       {"plain", "plain", "", "", ""},
       {"dir/", "", "dir", "dir/", ""},
