@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -30,11 +29,7 @@ namespace platform {
 
 namespace {
 
-std::string Upper(std::string_view text) {
-  std::string u(text);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
+std::string Upper(std::string_view text) { return ascii_upper(text); }
 
 // The text without the blanks, tabs and line ends around it.
 std::string Trimmed(std::string_view text) {
@@ -113,11 +108,7 @@ std::string Utf8Sitemap(std::string_view text) {
   return out;
 }
 
-std::string Lower(std::string_view text) {
-  std::string l(text);
-  for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return l;
-}
+std::string Lower(std::string_view text) { return ascii_lower(text); }
 
 std::string BareProgramName(std::string_view name) {
   const std::size_t sep = name.find_last_of("/\\");
@@ -382,7 +373,7 @@ class Runner {
     const std::string line = Trim(raw);
     if (line.empty()) return;
     if (Upper(line) == "@ECHO OFF") return;
-    if (line.size() == 2 && line[1] == ':' && std::isalpha(static_cast<unsigned char>(line[0])))
+    if (line.size() == 2 && line[1] == ':' && is_ascii_letter(line[0]))
       return;  // a drive change: the "cd" line that follows names the whole path
     const std::size_t blank = line.find_first_of(" \t");
     const std::string word = Upper(line.substr(0, blank));

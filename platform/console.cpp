@@ -3,10 +3,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <strings.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/text.h"
 
 namespace platform {
 
@@ -18,11 +19,7 @@ const char* env(const char* name) {
 }
 
 bool contains_ignore_case(std::string_view text, std::string_view part) {
-  if (part.size() > text.size()) return false;
-  for (std::size_t i = 0; i + part.size() <= text.size(); ++i) {
-    if (strncasecmp(text.data() + i, part.data(), part.size()) == 0) return true;
-  }
-  return false;
+  return ascii_lower(text).find(ascii_lower(part)) != std::string::npos;
 }
 
 // The errno when not every byte was taken, else 0.
@@ -35,9 +32,9 @@ int write_all(std::FILE* f, std::string_view bytes) {
 
 ConsoleMode console_mode_from_environment() {
   std::string_view v = env("CORVINA_CONSOLE");
-  if (v.size() == 3 && strncasecmp(v.data(), "raw", 3) == 0) return ConsoleMode::raw;
-  if (v.size() == 4 && strncasecmp(v.data(), "utf8", 4) == 0) return ConsoleMode::utf8;
-  if (v.size() == 5 && strncasecmp(v.data(), "utf-8", 5) == 0) return ConsoleMode::utf8;
+  const std::string mode = ascii_lower(v);
+  if (mode == "raw") return ConsoleMode::raw;
+  if (mode == "utf8" || mode == "utf-8") return ConsoleMode::utf8;
   return ConsoleMode::automatic;
 }
 

@@ -1,6 +1,11 @@
 #include "platform/decimal.h"
 
+#include <locale.h>
+#include <stdlib.h>
+
+#include <array>
 #include <charconv>
+#include <cstdlib>
 #include <limits>
 
 namespace platform {
@@ -43,5 +48,31 @@ bool read_whole_decimal(std::string_view text, std::int64_t min, std::int64_t ma
   value = number.value;
   return true;
 }
+
+namespace {
+
+// to_chars writes as printf does in the "C" locale; the widest fixed form of a double is
+// 309 digits before the point.
+std::string real_text(double value, std::chars_format format, int digits) {
+  std::array<char, 512> text;
+  const auto [end, error] =
+      std::to_chars(text.data(), text.data() + text.size(), value, format, digits);
+  if (error != std::errc()) return {};
+  return std::string(text.data(), end);
+}
+
+}  // namespace
+
+double read_real(const char* text, char** end) {
+  // Made once and never freed: every thread reads with it.
+  static const locale_t c = ::newlocale(LC_ALL_MASK, "C", nullptr);
+  return c ? ::strtod_l(text, end, c) : std::strtod(text, end);
+}
+
+std::string fixed_text(double value, int digits) {
+  return real_text(value, std::chars_format::fixed, digits);
+}
+
+std::string general_text(double value) { return real_text(value, std::chars_format::general, 6); }
 
 }  // namespace platform

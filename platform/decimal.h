@@ -1,9 +1,13 @@
 // Decimal numbers read from what a user writes (settings, sources, commands, file names): one
 // reader on std::from_chars that returns the facts, so that each caller keeps its own limits.
+// Numbers with a decimal point are read and written with a '.' whatever the process's locale:
+// the windowed programs run in the user's (Qt sets it), where the C library's strtod and printf
+// would take and write a comma.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -32,5 +36,17 @@ DecimalNumber read_digits(std::string_view text);
 // within [min, max]; `value` is set only then.
 bool read_whole_decimal(std::string_view text, std::int64_t min, std::int64_t max,
                         std::int64_t& value);
+
+// As std::strtod reads `text` in the "C" locale, in any locale: blanks skipped, an optional
+// sign, digits with a '.', an exponent; beyond the range +-HUGE_VAL. `end`, when given, is set
+// after what was read (to `text` when nothing was).
+double read_real(const char* text, char** end = nullptr);
+
+// `value` as printf's "%.<digits>f" writes it in the "C" locale: "2.54", "-0.50", "6".
+std::string fixed_text(double value, int digits);
+
+// `value` as printf's "%g" writes it in the "C" locale: six significant digits, no trailing
+// zeros ("10.5", "12", "1e+07").
+std::string general_text(double value);
 
 }  // namespace platform

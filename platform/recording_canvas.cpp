@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/decimal.h"
+
 namespace platform {
 
 namespace {
@@ -17,11 +19,7 @@ std::string rect_text(const Rect& r) {
          " " + std::to_string(r.bottom);
 }
 
-std::string number_text(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", v);
-  return buf;
-}
+std::string number_text(double v) { return general_text(v); }
 
 const char* code_page_name(CodePage cp) {
   switch (cp) {

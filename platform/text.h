@@ -99,6 +99,17 @@ std::uint8_t to_lower(CodePage cp, std::uint8_t byte);
 std::string to_upper(CodePage cp, std::string_view bytes);
 std::string to_lower(CodePage cp, std::string_view bytes);
 
+// Case of the ASCII letters alone, for names, extensions and keywords: the C library's tolower
+// and toupper follow the process's locale, which the windowed programs take from the user
+// (Turkish keeps 'I' as it is in UTF-8 and makes it 0xFD in Latin-5; a Latin-1 locale changes
+// accented bytes). Every other byte stays as it is.
+constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+constexpr bool is_ascii_letter(char c) { return ascii_lower(c) >= 'a' && ascii_lower(c) <= 'z'; }
+constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+std::string ascii_upper(std::string_view text);
+std::string ascii_lower(std::string_view text);
+
 // Simple case folding for comparing names: ASCII and Latin-1/Latin Extended-A letters
 // folded to lower case; other code points unchanged.
 char32_t fold_case(char32_t code_point);

@@ -1,7 +1,6 @@
 #include "compiler/passes/link_pass.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 
 #include "compiler/document/index_store.h"
@@ -19,6 +18,7 @@
 #include "compiler/passes/reservations.h"
 #include "compiler/passes/source_reader.h"
 #include "compiler/writers/target_writer.h"
+#include "platform/text.h"
 
 namespace skeldon {
 
@@ -195,10 +195,10 @@ void UrlBlockCommand(CompilerRun& run) {
   // its file by its case.
   const std::size_t colon = line.find(':');
   const auto schemeChar = [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+    return platform::is_ascii_letter(c) || platform::is_ascii_digit(c) || c == '+' || c == '-' ||
+           c == '.';
   };
-  if (colon != std::string::npos && colon > 0 &&
-      std::isalpha(static_cast<unsigned char>(line[0])) &&
+  if (colon != std::string::npos && colon > 0 && platform::is_ascii_letter(line[0]) &&
       std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(colon), schemeChar))
     for (std::size_t i = 0; i < colon; ++i)
       line[i] = static_cast<char>(run.FileNames.LowerCaseTable[static_cast<std::uint8_t>(line[i])]);

@@ -1,11 +1,10 @@
 #include "compiler/publish/help_compiler_launcher.h"
 
-#include <cctype>
-
 #include "compiler/passes/compiler_run.h"
 #include "compiler/writers/target_writer.h"
 #include "platform/batch_runner.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace skeldon {
 
@@ -42,8 +41,7 @@ std::string CompiledHelpFileName(const CompilerRun& run, const THelpCompiler& he
   const char* extension = help.Extension;
   if (help.ExtensionSwitch != nullptr) {
     const std::string_view line = run.ProgramCommands.Lines[help.Compiler];
-    std::string capitals(help.ExtensionSwitch);
-    for (char& c : capitals) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string capitals = platform::ascii_upper(help.ExtensionSwitch);
     if (line.find(help.ExtensionSwitch) == std::string_view::npos &&
         line.find(capitals) == std::string_view::npos)
       extension = help.OtherExtension;
@@ -64,7 +62,7 @@ std::optional<std::string> SecondCompilerBatch(CompilerRun& run,
   Line(batch, "@echo off");
   // A drive change only where the directory has a drive: the "CD" line names the whole path.
   if (currentDirectory.size() >= 2 && currentDirectory[1] == ':' &&
-      std::isalpha(static_cast<unsigned char>(currentDirectory[0])))
+      platform::is_ascii_letter(currentDirectory[0]))
     Line(batch, std::string(1, currentDirectory[0]) + ":");
   Line(batch, "CD " + platform::quote_batch_path(currentDirectory));
   if (!run.Project.ConsoleLines.empty()) Line(batch, "MODE 80," + run.Project.ConsoleLines);

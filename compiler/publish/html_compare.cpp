@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/shown_names.h"
 #include "platform/staged_files.h"
+#include "platform/text.h"
 
 namespace skeldon {
 
@@ -80,7 +80,7 @@ bool PagesDiffer(std::string_view oldPage, std::string_view newPage) {
         k = 2;
       else if (oldPage[p - 13] == '=')
         k = 3;
-      if (k >= 0 && std::toupper(static_cast<unsigned char>(oldPage[p - 17 - k])) == 'C' &&
+      if (k >= 0 && platform::ascii_upper(oldPage[p - 17 - k]) == 'C' &&
           oldPage[p - 8 - k] == 'S' && oldPage[p - 1 - k] == ' ') {
         different = false;
         p += 3 - k;

@@ -1,7 +1,6 @@
 #include "formatter/common/picture_files.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <iterator>
 #include <utility>
@@ -10,15 +9,11 @@
 #include "platform/files.h"
 #include "platform/metafile_writer.h"
 #include "platform/metafiles.h"
+#include "platform/text.h"
 
 namespace tavrel {
 
 namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // The lower-case name ends in "." + ext.
 bool EndsInExtension(const std::string& lower, const char* ext) {
@@ -66,7 +61,7 @@ bool PictureIsFolder(const std::string& name, const FileContext& files) {
 }
 
 std::string PictureFileName(std::string name) {
-  const std::string lower = Lower(name);
+  const std::string lower = platform::ascii_lower(name);
   if (lower.size() >= 3 && lower.compare(lower.size() - 3, 3, "gra") == 0)
     name = ChangeFileExtension(name, "bmp");
   else if (name.find('.') == std::string::npos)
@@ -77,7 +72,7 @@ std::string PictureFileName(std::string name) {
 std::shared_ptr<const platform::Bitmap> LoadPictureFile(std::string name, const FileContext& files,
                                                         PictureCache* cache, std::string* why) {
   name = PictureFileName(std::move(name));
-  const std::string lower = Lower(name);
+  const std::string lower = platform::ascii_lower(name);
   static const char* const kAccepted[] = {"bmp", "gif", "jpg", "jpeg", "wmf", "emf"};
   if (std::none_of(std::begin(kAccepted), std::end(kAccepted),
                    [&](const char* e) { return EndsInExtension(lower, e); })) {
@@ -92,8 +87,8 @@ std::shared_ptr<const platform::Bitmap> LoadPictureFile(std::string name, const 
   if (cache) {
     if (auto it = cache->find(found); it != cache->end()) return it->second;
   }
-  const bool metafile =
-      EndsInExtension(Lower(found), "wmf") || EndsInExtension(Lower(found), "emf");
+  const bool metafile = EndsInExtension(platform::ascii_lower(found), "wmf") ||
+                        EndsInExtension(platform::ascii_lower(found), "emf");
   platform::PictureResult result =
       metafile ? LoadMetafilePicture(found, files) : platform::load_picture(found);
   std::shared_ptr<const platform::Bitmap> picture;
@@ -117,8 +112,8 @@ GraphicsCharDefinition ParseGraphicsCharLine(std::string_view line, std::string_
   std::string name(line.size() > from ? line.substr(from) : std::string_view{});
   name.erase(0, std::min(name.find_first_not_of(' '), name.size()));
   if (!name.empty() && name.back() == ' ') name.pop_back();
-  if (command == "GR" && name.size() >= 2 &&
-      std::toupper(static_cast<unsigned char>(name[0])) == 'C' && name[1] == ':')
+  if (command == "GR" && name.size() >= 2 && platform::ascii_upper(name[0]) == 'C' &&
+      name[1] == ':')
     name.erase(0, 2);
   def.FileName = name.substr(0, std::min<std::size_t>(name.size(), kGraphicsNameRoom));
   return def;

@@ -5,6 +5,7 @@
 
 #include "formatter/common/bilingual_texts.h"
 #include "formatter/common/formatted_file.h"
+#include "platform/decimal.h"
 
 namespace tavrel {
 
@@ -97,7 +98,7 @@ bool ReadDecimal(const std::string& text, double& out) {
     if (expDigits == 0) return false;
   }
   if (i != text.size()) return false;
-  out = std::strtod(text.c_str(), nullptr);
+  out = platform::read_real(text.c_str());
   return true;
 }
 

@@ -2,12 +2,12 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <iostream>
 #include <optional>
 
 #include "formatter/common/messages.h"
+#include "platform/text.h"
 
 namespace tavrel {
 
@@ -76,8 +76,7 @@ const char* AnswerWord(BoxAnswer answer) {
 
 // The answer a typed word gives with these buttons; none when it is none of them.
 std::optional<BoxAnswer> ParseAnswer(const std::string& word, BoxButtons buttons) {
-  const char c =
-      word.empty() ? '\0' : static_cast<char>(std::tolower(static_cast<unsigned char>(word[0])));
+  const char c = word.empty() ? '\0' : platform::ascii_lower(word[0]);
   const bool yesNo = buttons == BoxButtons::YesNo || buttons == BoxButtons::YesNoCancel;
   if (yesNo && (c == 'y' || c == 'j')) return BoxAnswer::kYes;
   if (yesNo && c == 'n') return BoxAnswer::kNo;

@@ -1,25 +1,20 @@
 #include "formatter/formatting/graphics_files.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "formatter/common/picture_files.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace tavrel {
 
 namespace {
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // Why the shared loader gave nothing, named by the same rules.
 GraphicsLoadError LoadFailure(std::string name, const FileContext& files) {
   name = PictureFileName(name);
-  const std::string ext = Lower(name.substr(name.rfind('.') + 1));
+  const std::string ext = platform::ascii_lower(name.substr(name.rfind('.') + 1));
   switch (platform::picture_format_from_extension(ext)) {
     case platform::PictureFormat::unknown:
       return {GraphicsLoadFailure::kNotGraphics,

@@ -15,6 +15,7 @@
 #include "formatter/pages/output_pictures.h"
 #include "formatter/pages/page_engine.h"
 #include "formatter/pages/preview_window.h"
+#include "platform/text.h"
 
 namespace tavrel {
 
@@ -40,9 +41,7 @@ struct CommandRow {
 };
 
 char At(std::string_view s, std::size_t i) { return i < s.size() ? s[i] : '\0'; }
-char UpperAt(std::string_view s, std::size_t i) {
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(At(s, i))));
-}
+char UpperAt(std::string_view s, std::size_t i) { return platform::ascii_upper(At(s, i)); }
 
 std::int32_t Dots(const PageRun& run, std::int32_t columns) {
   return static_cast<std::int32_t>(std::nearbyint(columns * run.Device.ColumnUnit));
@@ -393,7 +392,7 @@ bool ApplyHeaderFooterLine(PageRun& run, std::string_view lineIn) {
   if (head == "SN" || head == "SF") {
     std::size_t after = 2;
     char letter = At(text, 2);
-    if (std::isalpha(static_cast<unsigned char>(letter))) {
+    if (platform::is_ascii_letter(letter)) {
       ++after;
       char variant = At(text, 3);
       if (variant == '\'' || variant == '"' || variant == '&')

@@ -19,6 +19,7 @@
 #include "formatter/pages/preview_window.h"
 #include "formatter/pages/print_surface.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace tavrel {
 
@@ -183,7 +184,7 @@ bool ScanForTwoSided(const PageRun& run) {
     const std::string cmd = CommandWord(t);
     if (cmd == "LR") return true;
     if (cmd.size() == 2 && (cmd[0] == 'H' || cmd[0] == 'F') && t.size() > 3) {
-      const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(t[3])));
+      const char c = platform::ascii_upper(t[3]);
       if (c == 'R' || c == 'L') return true;
     }
   }

@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cstdio>
 #include <thread>
 
 #include "formatter/common/bilingual_texts.h"
@@ -18,6 +17,7 @@
 #include "formatter/common/text_services.h"
 #include "formatter/windows/dot_command_outline.h"
 #include "formatter/windows/form_captions.h"
+#include "platform/decimal.h"
 
 namespace tavrel {
 
@@ -64,10 +64,8 @@ std::vector<std::string> DotCommandFontItems(const TPrinterDataRecord& fonts) {
   for (int number = 1; number <= kFontCount; ++number) {
     const TFontEntry& font = fonts.Fonts[number - 1];
     if (font.FaceName.Empty()) continue;
-    char size[32];
-    std::snprintf(size, sizeof size, "%g", font.Size);
     items.push_back(FontNumberToSpec(static_cast<std::uint8_t>(number)) + " = " +
-                    font.FaceName.Str() + " " + size);
+                    font.FaceName.Str() + " " + platform::general_text(font.Size));
   }
   return items;
 }

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <initializer_list>
 
 #include "formatter/common/bilingual_texts.h"
+#include "platform/decimal.h"
 
 namespace tavrel {
 
@@ -176,7 +175,7 @@ std::optional<double> ReadNumber(std::string text) {
   for (char& c : text)
     if (c == ',') c = '.';
   char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
+  const double value = platform::read_real(text.c_str(), &end);
   if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
   return value;
 }
@@ -250,14 +249,9 @@ int DefaultDotCommandValue(int code, const TSettingsRecord& settings) {
 }
 
 std::string FormatMeasure(double value, int scale, int unitsPerInch) {
-  char text[64];
-  if (unitsPerInch <= 0 || scale == kScaleColumns)
-    std::snprintf(text, sizeof text, "%.0f", value);
-  else if (scale == kScaleInches)
-    std::snprintf(text, sizeof text, "%.2f\"", value / unitsPerInch);
-  else
-    std::snprintf(text, sizeof text, "%.1f", value / unitsPerInch * 2.54);
-  return text;
+  if (unitsPerInch <= 0 || scale == kScaleColumns) return platform::fixed_text(value, 0);
+  if (scale == kScaleInches) return platform::fixed_text(value / unitsPerInch, 2) + "\"";
+  return platform::fixed_text(value / unitsPerInch * 2.54, 1);
 }
 
 std::string DotCommandPreset(int code, int scale, const TSettingsRecord& settings,

@@ -1,5 +1,7 @@
 #include "platform/metafile_module/metafile_calls.h"
 
+#include <locale.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -12,11 +14,31 @@ namespace {
 
 using platform::metafile_module::fail;
 
+// The libraries print and read their numbers with the C library, whose locale a windowed
+// program takes from the user: the converter would write its SVG's "%.4f" numbers with a decimal
+// comma there, which the SVG reader does not take. A drawing runs in the "C" locale on its
+// thread, whatever the process's locale.
+class CLocaleOnThisThread {
+ public:
+  CLocaleOnThisThread() : previous_(c_ ? ::uselocale(c_) : nullptr) {}
+  ~CLocaleOnThisThread() {
+    if (previous_) ::uselocale(previous_);
+  }
+  CLocaleOnThisThread(const CLocaleOnThisThread&) = delete;
+  CLocaleOnThisThread& operator=(const CLocaleOnThisThread&) = delete;
+
+ private:
+  // Made once and never freed: every thread draws with it.
+  static inline const locale_t c_ = ::newlocale(LC_ALL_MASK, "C", nullptr);
+  locale_t previous_;
+};
+
 // No C++ exception may cross into the caller: out of memory is a failed call.
 int guarded_draw(decltype(&platform::metafile_module::draw_emf) draw, const char* bytes,
                  std::size_t size, int width, int height, std::uint32_t* pixels, char* error,
                  std::size_t errorSize) {
   try {
+    const CLocaleOnThisThread inC;
     return draw(bytes, size, width, height, pixels, error, errorSize);
   } catch (const std::exception&) {
     return fail(error, errorSize, "metafile: out of memory");

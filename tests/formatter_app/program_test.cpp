@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/made_locales.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -116,6 +117,51 @@ TEST(TavrelProgram, ARunOnTheConsoleMapsNoWindowLibraryAndASnapshotRunGetsTheWin
     EXPECT_EQ(loaded.find("libQt6Core") != std::string::npos, c.window) << c.title;
   }
   EXPECT_TRUE(fs::exists(snapshot));
+}
+
+// The windowed program runs in the user's locale (Qt sets the process's locale from it), the
+// console program in C. A document's measures with a decimal point, its picture named in
+// capitals and its printed page come out of the window program byte for byte as the console
+// makes them, under a decimal comma (German) and a dotless i (Turkish, in UTF-8 and in Latin-5).
+TEST(TavrelProgram, TheWindowProgramFormatsAndPrintsInEveryLocaleAsTheConsoleDoes) {
+  corvina_test::TempDir dir("tavrel-program-locales");
+  const fs::path program = InstallProgram(dir.Path());
+  fs::copy_file(fs::path(CORVINA_SOURCE_DIR) / "tests/data/formatter_engine/page/picture.gif",
+                dir.Path() / "LOGO.GIF");
+  std::string document = ".PL 12.9\r\n.PO 1.5\r\n.LM 2.5\r\n.LH 0.5\r\n.BM LOGO.GIF\r\n";
+  for (int i = 1; i <= 300; ++i)
+    document += "Line " + std::to_string(i) + " of the measured pages.\r\n";
+  corvina_test::WriteFile(dir.Path() / "measures.ws", document);
+  const fs::path formatted = dir.Path() / "measures.fmt";
+  const fs::path printed = dir.Path() / "measures.ps";
+
+  // The job's file, made anew ("/P" prints the formatted file there).
+  const auto run = [&](const std::string& job, const std::string& variables) {
+    const fs::path made = job == "/F" ? formatted : printed;
+    fs::remove(made);
+    const Outcome out = RunTavrel(dir.Path(), program, {"measures.ws", job}, variables);
+    EXPECT_EQ(out.Status, 0) << job << " " << variables << "\n" << out.Output;
+    return corvina_test::ReadFile(made);
+  };
+  const std::string consoleFormatted = run("/F", "LC_ALL=C");
+  const std::string consolePrinted = run("/P", "LC_ALL=C");
+  ASSERT_NE(consoleFormatted.find(".PL"), std::string::npos) << consoleFormatted;
+  ASSERT_NE(consolePrinted.find("%%Page:"), std::string::npos);
+
+  const fs::path snapshot = dir.Path() / "window.png";
+  for (const char* locale : {"de_DE.UTF-8", "tr_TR.UTF-8", "tr_TR.ISO-8859-9"}) {
+    SCOPED_TRACE(locale);
+    const auto variables = corvina_test::LocaleVariables(dir.Path(), locale);
+    ASSERT_FALSE(variables.empty()) << "localedef made no " << locale;
+    const std::string window =
+        corvina_test::LocaleAssignments(variables) + "TAVREL_SNAPSHOT='" + snapshot.string() + "'";
+    EXPECT_EQ(run("/F", window), consoleFormatted);
+    // The print of the console's formatted file.
+    corvina_test::WriteFile(formatted, consoleFormatted);
+    EXPECT_EQ(run("/P", window), consolePrinted);
+    EXPECT_TRUE(fs::exists(snapshot));  // the window program did the jobs
+    fs::remove(snapshot);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "formatter/common/settings_record.h"
 #include "formatter/common/text_services.h"
 #include "tests/support/formatter_unit_support.h"
+#include "tests/support/made_locales.h"
 
 namespace tavrel {
 namespace {
@@ -272,14 +273,19 @@ TEST(MeasureTest, UnitsInchesAndCentimetres) {
       {"1\"2", "LM", false, 0},  // the quote is not last: no number
       {"99999999999", "LM", false, 0},
       {".LM", "LM", false, 0},
+      {"12.9", "PL", true, 30},  // 30.5 lines, more than 12 cm's 28
+      {"0.5", "LH", true, 9},
   };
-  for (const Case& c : cases) {
-    std::int32_t v = 77;
-    EXPECT_EQ(ParseMeasure(c.text, v, c.command), c.ok) << c.text;
-    if (c.ok) {
-      EXPECT_EQ(v, c.value) << c.text;
+  // The same in every locale: the window program's process runs in the user's.
+  corvina_test::InEveryLocale([&] {
+    for (const Case& c : cases) {
+      std::int32_t v = 77;
+      EXPECT_EQ(ParseMeasure(c.text, v, c.command), c.ok) << c.text;
+      if (c.ok) {
+        EXPECT_EQ(v, c.value) << c.text;
+      }
     }
-  }
+  });
   EXPECT_EQ(GetMeasureUnitsPerInch(".PO"), 10);
   EXPECT_EQ(GetMeasureUnitsPerInch("MH"), 48);
   EXPECT_EQ(GetMeasureUnitsPerInch("ZZ"), 0);

@@ -7,7 +7,9 @@
 
 #include "formatter/common/file_services.h"
 #include "formatter/formatting/graphics_files.h"
+#include "platform/picture_encoders.h"
 #include "tests/support/format_run_fixture.h"
+#include "tests/support/made_locales.h"
 
 namespace tavrel::testing {
 namespace {
@@ -53,6 +55,9 @@ TEST_F(GraphicsFileTest, NamesFollowTheLoaderRules) {
   WriteFileBytes(dir_ / "meta.wmf", std::string("\xD7\xCD\xC6\x9A", 4) + std::string(40, '\0'));
   WriteFileBytes(dir_ / "broken.bmp", "BM not really");
   WriteFileBytes(dir_ / "notes.txt", "text");
+  platform::Bitmap white{5, 3, std::vector<std::uint32_t>(15, 0xFFFFFFFFu)};
+  WriteFileBytes(dir_ / "LOGO.GIF",
+                 platform::encode_picture(white, platform::PictureFormat::gif).bytes);
   using F = GraphicsLoadFailure;
   struct Case {
     const char* name;
@@ -60,29 +65,34 @@ TEST_F(GraphicsFileTest, NamesFollowTheLoaderRules) {
     const char* error_part;  // in the error text when not loaded
   } cases[] = {
       {"pic.bmp", F::kNone, ""},
-      {"pic", F::kNone, ""},      // no extension: ".bmp"
-      {"pic.gra", F::kNone, ""},  // "gra" is read as "bmp"
-      {"PIC.BMP", F::kNone, ""},  // names are found whatever their case
+      {"pic", F::kNone, ""},       // no extension: ".bmp"
+      {"pic.gra", F::kNone, ""},   // "gra" is read as "bmp"
+      {"PIC.BMP", F::kNone, ""},   // names are found whatever their case
+      {"LOGO.GIF", F::kNone, ""},  // an 'I' of the extension lowers in every locale
+      {"logo.gif", F::kNone, ""},
       {"meta.wmf", F::kUnreadable, "damaged Windows metafile"},  // read, and found broken
       {"missing.bmp", F::kNotFound, "not found"},
       {"notes.txt", F::kNotGraphics, "not a graphics file"},
       {"broken.bmp", F::kUnreadable, "broken.bmp"},
       {"", F::kNoName, "no graphics file"},
   };
-  for (const Case& c : cases) {
-    std::int32_t w = -1, h = -1;
-    GraphicsLoadError error;
-    EXPECT_EQ(GetPictureSize(c.name, Files(), w, h, &error), c.failure == F::kNone)
-        << c.name << ": " << error.Text;
-    EXPECT_EQ(error.Kind, c.failure) << c.name;
-    if (c.failure == F::kNone) {
-      EXPECT_EQ(w, 5) << c.name;
-      EXPECT_EQ(h, 3) << c.name;
-    } else {
-      EXPECT_EQ(w, 0) << c.name;
-      EXPECT_NE(error.Text.find(c.error_part), std::string::npos) << c.name << ": " << error.Text;
+  // The window program formats in the user's locale: a Turkish one keeps 'I' in tolower.
+  corvina_test::InEveryLocale([&] {
+    for (const Case& c : cases) {
+      std::int32_t w = -1, h = -1;
+      GraphicsLoadError error;
+      EXPECT_EQ(GetPictureSize(c.name, Files(), w, h, &error), c.failure == F::kNone)
+          << c.name << ": " << error.Text;
+      EXPECT_EQ(error.Kind, c.failure) << c.name;
+      if (c.failure == F::kNone) {
+        EXPECT_EQ(w, 5) << c.name;
+        EXPECT_EQ(h, 3) << c.name;
+      } else {
+        EXPECT_EQ(w, 0) << c.name;
+        EXPECT_NE(error.Text.find(c.error_part), std::string::npos) << c.name << ": " << error.Text;
+      }
     }
-  }
+  });
 }
 
 TEST_F(GraphicsFileTest, SearchesTheProgramDirectoryAfterTheDocumentDirectory) {

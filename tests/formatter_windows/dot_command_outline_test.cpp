@@ -8,6 +8,7 @@
 #include <set>
 
 #include "formatter/common/text_services.h"
+#include "tests/support/made_locales.h"
 
 namespace tavrel {
 namespace {
@@ -113,13 +114,16 @@ TEST(DotCommandScale, PresetsInEveryScale) {
       {".TS", kScaleInches, "5"},
       {".TS", kScaleCentimetres, "5"},
   };
-  for (const Case& c : cases) {
-    const auto entry = EntryOf(c.command);
-    ASSERT_TRUE(entry) << c.command;
-    EXPECT_EQ(DotCommandPreset(entry->Code, c.scale, settings, GetMeasureUnitsPerInch(c.command)),
-              c.preset)
-        << c.command << " scale " << c.scale;
-  }
+  // The same in every locale: the dialog runs in the window program, in the user's locale.
+  corvina_test::InEveryLocale([&] {
+    for (const Case& c : cases) {
+      const auto entry = EntryOf(c.command);
+      ASSERT_TRUE(entry) << c.command;
+      EXPECT_EQ(DotCommandPreset(entry->Code, c.scale, settings, GetMeasureUnitsPerInch(c.command)),
+                c.preset)
+          << c.command << " scale " << c.scale;
+    }
+  });
 }
 
 TEST(DotCommandScale, CommandsWithoutUnitsAreNeverScaled) {
@@ -164,9 +168,18 @@ TEST(DotCommandScale, ConversionBetweenScales) {
       {"", kScaleColumns, kScaleInches, 6, ""},
       {"abc", kScaleColumns, kScaleInches, 6, "abc"},
       {"12", kScaleInches, kScaleInches, 6, "12"},
+      // Typed with either decimal mark, in any locale.
+      {"0,4", kScaleCentimetres, kScaleInches, 48, "0.16\""},
+      {"0.4", kScaleCentimetres, kScaleInches, 48, "0.16\""},
+      {"0,4", kScaleCentimetres, kScaleColumns, 48, "8"},
+      {"2.5", kScaleCentimetres, kScaleColumns, 6, "6"},
+      {"0,50\"", kScaleInches, kScaleCentimetres, 6, "1.3"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(ConvertDotScale(c.parameter, c.from, c.to, c.units), c.result) << c.parameter;
+  // The dialog runs in the window program, in the user's locale.
+  corvina_test::InEveryLocale([&] {
+    for (const Case& c : cases)
+      EXPECT_EQ(ConvertDotScale(c.parameter, c.from, c.to, c.units), c.result) << c.parameter;
+  });
 }
 
 TEST(DotCommandScale, InchesAndBackGiveTheSameWholeNumber) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/ftp_replies.h"
+#include "tests/support/made_locales.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -52,30 +53,34 @@ platform::BatchResult RunBatch(const TempDir& dir, const std::string& batch, Con
   return platform::run_batch(dir / "t.cmd", tools, console.hooks());
 }
 
+// The same in every locale: a word of a line ("exit") is read where the C library would
+// upper-case its i to a Turkish dotted I.
 TEST(BatchRunnerTest, EchoWritesAndAppendsWithTheInterpretersEscapes) {
-  TempDir dir("batch-echo");
-  Console console;
-  const std::string batch =
-      "@echo off\r\nrem anything & | < > here is ignored\r\nmode 80,200\r\ncls\r\nC:\r\n"
-      "cd " +
-      dir.Path().string() +
-      "\r\n"
-      "echo open host 21>s.tmp\r\n"
-      "echo p^&w^|x^<y^>z^^ 100%%>>s.tmp\r\n"
-      "echo ^\"quoted^\" $(rm -rf x);`id`>>s.tmp\r\n"
-      "echo \"a & b > c\">>s.tmp\r\n"
-      "echo to the screen\r\n"
-      "exit\r\n"
-      "echo never>>s.tmp\r\n";
-  const platform::BatchResult r = RunBatch(dir, batch, console);
-  EXPECT_TRUE(r.ok()) << r.error;
-  EXPECT_EQ(ReadFile(dir / "s.tmp"),
-            "open host 21\r\np&w|x<y>z^ 100%\r\n\"quoted\" $(rm -rf x);`id`\r\n"
-            "\"a & b > c\"\r\n");
-  EXPECT_EQ(console.text, "to the screen\n");
-  struct stat st {};
-  ASSERT_EQ(::stat((dir / "s.tmp").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u) << "scripts hold a password";
+  corvina_test::InEveryLocale([] {
+    TempDir dir("batch-echo");
+    Console console;
+    const std::string batch =
+        "@echo off\r\nrem anything & | < > here is ignored\r\nmode 80,200\r\ncls\r\nC:\r\n"
+        "cd " +
+        dir.Path().string() +
+        "\r\n"
+        "echo open host 21>s.tmp\r\n"
+        "echo p^&w^|x^<y^>z^^ 100%%>>s.tmp\r\n"
+        "echo ^\"quoted^\" $(rm -rf x);`id`>>s.tmp\r\n"
+        "echo \"a & b > c\">>s.tmp\r\n"
+        "echo to the screen\r\n"
+        "exit\r\n"
+        "echo never>>s.tmp\r\n";
+    const platform::BatchResult r = RunBatch(dir, batch, console);
+    EXPECT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(ReadFile(dir / "s.tmp"),
+              "open host 21\r\np&w|x<y>z^ 100%\r\n\"quoted\" $(rm -rf x);`id`\r\n"
+              "\"a & b > c\"\r\n");
+    EXPECT_EQ(console.text, "to the screen\n");
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "s.tmp").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "scripts hold a password";
+  });
 }
 
 TEST(BatchRunnerTest, AScriptLeftFromBeforeIsNarrowedAndALinkIsNotFollowed) {

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <string_view>
+
+#include "tests/support/made_locales.h"
 
 namespace {
 
@@ -99,6 +103,41 @@ TEST(DecimalTest, WholeTextWithinRange) {
     EXPECT_EQ(platform::read_whole_decimal(c.text, c.min, c.max, value), c.ok);
     EXPECT_EQ(value, c.value);
   }
+}
+
+// Numbers with a point read and written as in C, with the thread in each user locale (a
+// decimal comma there): what strtod reads and printf writes in C.
+TEST(DecimalTest, RealNumbersAreTheSameInEveryLocale) {
+  struct Read {
+    const char* text;
+    double value;
+    std::size_t length;
+  };
+  const Read reads[] = {
+      {"2.5", 2.5, 3}, {" -0.75cm", -0.75, 6}, {"12,9", 12, 2}, {"1e3", 1000, 3}, {".5", 0.5, 2},
+      {"x", 0, 0},     {"1e999", HUGE_VAL, 5},
+  };
+  struct Write {
+    double value;
+    int digits;  // -1: "%g"
+    const char* text;
+  };
+  const Write writes[] = {
+      {2.54, 2, "2.54"},  {-0.5, 2, "-0.50"}, {5.9, 0, "6"},      {27.94, 1, "27.9"},
+      {10.5, -1, "10.5"}, {12, -1, "12"},     {1e7, -1, "1e+07"}, {0.000125, -1, "0.000125"},
+  };
+  corvina_test::InEveryLocale([&] {
+    for (const Read& r : reads) {
+      char* end = nullptr;
+      EXPECT_EQ(platform::read_real(r.text, &end), r.value) << r.text;
+      EXPECT_EQ(static_cast<std::size_t>(end - r.text), r.length) << r.text;
+    }
+    for (const Write& w : writes)
+      EXPECT_EQ(
+          w.digits < 0 ? platform::general_text(w.value) : platform::fixed_text(w.value, w.digits),
+          w.text)
+          << w.value;
+  });
 }
 
 }  // namespace

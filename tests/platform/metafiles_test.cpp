@@ -14,6 +14,7 @@
 
 #include "platform/metafile_loader.h"
 #include "platform/picture_encoders.h"
+#include "tests/support/made_locales.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -124,6 +125,23 @@ TEST_P(Metafiles, HoldABitmapAndDrawItAtAnySize) {
   EXPECT_TRUE(Near(drawn.bitmap.pixel(20, 40), argb(255, 255, 0, 0), 40));
   EXPECT_TRUE(Near(drawn.bitmap.pixel(100, 40), argb(255, 0, 0, 255), 40));
   EXPECT_TRUE(Near(drawn.bitmap.pixel(20, 3), argb(255, 0, 0, 0), 40));
+}
+
+// The windowed programs run in the user's locale: the drawing libraries write and read their
+// numbers with the C library (the enhanced metafile through SVG of "%.4f" numbers), and draw
+// the same pixels there as in C.
+TEST_P(Metafiles, DrawTheSamePixelsInEveryLocale) {
+  const platform::EncodeResult written = platform::metafile_from_bitmap(Halves(60, 30), GetParam());
+  ASSERT_TRUE(written.ok()) << written.error;
+  const platform::MetafileResult read = platform::read_metafile(written.bytes);
+  ASSERT_TRUE(read.ok()) << read.error;
+  const platform::PictureResult inC = platform::render_metafile(read.metafile, 125, 55);
+  ASSERT_TRUE(inC.ok()) << inC.error;
+  corvina_test::InEveryLocale([&] {
+    const platform::PictureResult drawn = platform::render_metafile(read.metafile, 125, 55);
+    ASSERT_TRUE(drawn.ok()) << drawn.error;
+    EXPECT_TRUE(drawn.bitmap.pixels == inC.bitmap.pixels);
+  });
 }
 
 // The other kind holds the same drawing; its own kind is written byte for byte.

@@ -23,6 +23,7 @@
 #include "platform/drives.h"
 #include "platform/system.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/made_locales.h"
 #include "tests/support/test_support.h"
 #include "tools/do/command_line.h"
 #include "tools/do/file_walk.h"
@@ -643,15 +644,18 @@ TEST_F(DoTest, DriveTestsAndWaits) {
       {"inf", "inf is not a number\n", 2, 0},
       {" 2", " 2 is not a number\n", 2, 0},
   };
-  for (const Case& c : waits) {
-    system_.clear();
-    Result r = Run({"wait", c.Word});
-    EXPECT_EQ(r.Out, c.Out) << c.Word;
-    EXPECT_EQ(r.Code, c.Code) << c.Word;
-    unsigned slept = 0;
-    for (const auto& call : system_.calls()) slept += call.first;
-    EXPECT_EQ(slept, c.Slept) << c.Word;
-  }
+  // A point in any locale, as the usage writes it.
+  corvina_test::InEveryLocale([&] {
+    for (const Case& c : waits) {
+      system_.clear();
+      Result r = Run({"wait", c.Word});
+      EXPECT_EQ(r.Out, c.Out) << c.Word;
+      EXPECT_EQ(r.Code, c.Code) << c.Word;
+      unsigned slept = 0;
+      for (const auto& call : system_.calls()) slept += call.first;
+      EXPECT_EQ(slept, c.Slept) << c.Word;
+    }
+  });
 }
 
 TEST_F(DoTest, SoundPlaysFourNotes) {

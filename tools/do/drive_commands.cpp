@@ -180,7 +180,7 @@ void WaitSeconds(DoRun& run, std::size_t wordIndex) {
   const std::string& word = run.Word(wordIndex);
   char* end = nullptr;
   errno = 0;
-  double value = std::strtod(word.c_str(), &end);
+  double value = platform::read_real(word.c_str(), &end);
   if (!IsDecimalNumber(word) || *end != '\0' || errno != 0 || std::isnan(value)) {
     run.WriteLine(platform::shown_name(run.Word(2)) + " is not a number");
     run.ExitCode = kExitFailed;
