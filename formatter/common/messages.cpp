@@ -22,7 +22,7 @@ constexpr MessageRow kRows[] = {
     {M::kTooManyErrors, "Mehr als 50 Fehlermeldungen! Formatieren wird abgebrochen.",
      "More than 50 error messages! Formatting interrupted."},
     {M::kOldFileKeptAsBackup, "Die alte Datei ist noch vorhanden und hat die Erweiterung .$$$",
-     "Die alte Datei ist noch vorhanden und hat die Erweiterung .$$$"},
+     "The old file is still there with the extension .$$$"},
     {M::kFormatJobInterrupted, "Formatierung wurde abgebrochen!", "Format job interrupted!"},
     {M::kErrorOpeningOutputFile,
      "Fehler beim \x99"
@@ -271,9 +271,9 @@ constexpr MessageRow kRows[] = {
     {M::kPageRangeTo, " bis %1", " to %1"},
     {M::kPageCountOf, " von %1", " of %1"},
     {M::kWrongNumberInDotCommand, "Fehler beim Punktbefehl .%1 Zahl stimmt nicht  ",
-     "Fehler beim Punktbefehl .%1 Zahl stimmt nicht  "},
+     "Error in dot command .%1 Number out of range"},
     {M::kGraphicsCharacterNotFound, "Grafikbuchstabe %1 nicht gefunden.",
-     "Grafikbuchstabe %1 nicht gefunden."},
+     "Graphics character %1 not found."},
     // font definition file and font demo file contents; ^B and ^Y are the bold and italic
     // toggles of a formatted file
     {M::kFontFilePrinterLine, "..Schriften f\x81r den Drucker-Typ: %1",
@@ -327,6 +327,12 @@ constexpr MessageRow kRows[] = {
     {M::kFormattingEndedWithErrors, "Formatieren mit Fehlern beendet: %1",
      "formatting ended with errors: %1"},
     {M::kNoPagePrinted, "Keine Seite gedruckt: %1", "no page printed: %1"},
+    {M::kTextAndFootnotesMadeAnew,
+     "%1 war \x84lter als das Dokument oder seine formatierte Datei: neu erstellt und gedruckt",
+     "%1 was older than the document or its formatted file: made anew and printed"},
+    {M::kTextAndFootnotesOutdated,
+     "%1 ist \x84lter als das Dokument oder seine formatierte Datei: gedruckt wird %2",
+     "%1 is older than the document or its formatted file: printed is %2"},
     {M::kPrinterError, "Drucker %1: %2", "printer %1: %2"},
     {M::kPostScriptFilePages, "PostScript-Datei %1: %2 Seite(n)", "PostScript file %1: %2 page(s)"},
     {M::kPngPages, "%1 Seite(n) als PNG in %2", "%1 page(s) as PNG into %2"},

@@ -158,6 +158,8 @@ enum class MessageId : std::uint16_t {
   kFormattedFilePages,
   kFormattingEndedWithErrors,
   kNoPagePrinted,
+  kTextAndFootnotesMadeAnew,
+  kTextAndFootnotesOutdated,
   kPrinterError,
   kPostScriptFilePages,
   kPngPages,

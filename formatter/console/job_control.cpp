@@ -120,6 +120,7 @@ struct JobControl::PrintJob {
   FileContext Files;
   platform::Printer* Printer = nullptr;
   std::string Title;
+  bool RemakeTextAndFootnotes = false;  // File is a ".taf" older than what it was made of
 };
 
 JobControl::JobControl(const TavrelEnvironment& env, const JobOutlets& outlets)
@@ -315,8 +316,11 @@ bool JobControl::Prepare(bool useCurrentPrinter, PrinterSetup& setup) {
   fontsMissing_ = false;
   const std::string formattingPrinter = store_.Settings.FormattingPrinterName.Str();
   const bool prepared = PrepareFontsAndPrinter(useCurrentPrinter, setup, store_.Settings, prepare_);
-  if (store_.Settings.FormattingPrinterName.Str() != formattingPrinter && ShowFormattingPrinter)
-    ShowFormattingPrinter();
+  if (store_.Settings.FormattingPrinterName.Str() != formattingPrinter) {
+    // Kept at once: a second Tavrel started while this one is open asks no more.
+    (void)SaveSettings();
+    if (ShowFormattingPrinter) ShowFormattingPrinter();
+  }
   // Formatting with empty font tables would measure every character as 0 dots wide.
   return prepared && !fontsMissing_;
 }
@@ -748,6 +752,9 @@ bool JobControl::StartPrintThread(const std::string& pageList, bool postScript) 
   job->Files.ProgramDirectory = env_.ProgramDirectory;
   job->Files.Settings = &job->Snapshot;
   job->File = ChooseFileExtension(currentDocument_, "taf,fmt", job->Files);
+  job->RemakeTextAndFootnotes =
+      job->File == ChangeFileExtension(currentDocument_, "taf") &&
+      TextAndFootnotesState(currentDocument_) == TextAndFootnotes::kOutdated;
   job->PostScript = postScript;
   job->Options = PrintOptions;
   job->Options.PageList = pageList;
@@ -847,8 +854,29 @@ void JobControl::RunPdfPrintJob(PrintJob& job) {
   outlets_.Main->Wake();
 }
 
+// An outdated ".taf" would print what the document no longer says: it is made anew from the
+// current ".fmt" and ".fun", or, where that fails, the ".fmt" is printed; the list says which.
+void JobControl::RemakeTextAndFootnotes(PrintJob& job) {
+  RunMessages messages(job.Snapshot, *outlets_.List, *outlets_.Boxes, *outlets_.Notifier);
+  // The job thread keeps the context its jobs share: this thread makes its own.
+  DerivedContext context;
+  const DerivedJobResult made = MakeDerivedDocument(
+      'Z', DerivedJobInput{job.Snapshot, job.Files.CurrentDocument, context}, messages);
+  if (!made.Failed && !made.Stopped && messages.ErrorCount == 0) {
+    messages.ReportFormatInfo(Text(MessageId::kTextAndFootnotesMadeAnew, {job.File}));
+    return;
+  }
+  const std::string fmt = ChangeFileExtension(job.File, "fmt");
+  messages.ReportFormatInfo(Text(MessageId::kTextAndFootnotesOutdated, {job.File, fmt}));
+  job.File = fmt;
+  result_.PrintedFile = fmt;
+  std::lock_guard<std::mutex> lock(runMutex_);
+  printFile_ = fmt;
+}
+
 void JobControl::RunPrintJob(PrintJob& job) {
   SyncEditorFile("taf,fmt", job.Files);
+  if (job.RemakeTextAndFootnotes) RemakeTextAndFootnotes(job);
   if (job.PostScript) return RunPdfPrintJob(job);
   platform::Printer& printer = *job.Printer;
   PageSelection selection;

@@ -284,6 +284,7 @@ class JobControl {
   bool StartJobThread(char letter, const std::string& document, const std::string& conditions,
                       const std::string& stopCaption);
   struct PrintJob;
+  void RemakeTextAndFootnotes(PrintJob& job);
   void RunPrintJob(PrintJob& job);
   // PDF output: the document into its PostScript file, the marks appended, the converter run.
   void RunPdfPrintJob(PrintJob& job);

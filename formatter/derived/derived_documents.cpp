@@ -8,6 +8,7 @@
 #include "formatter/derived/contents_run.h"
 #include "formatter/derived/derived_messages.h"
 #include "formatter/derived/footnote_arrangement.h"
+#include "platform/files.h"
 
 namespace tavrel {
 
@@ -18,7 +19,25 @@ DerivedPageState StartPageState(const TSettingsRecord& settings) {
   page.MT = t.MT;
   page.MB = t.MB;
   page.ComputeTextHeight();
+  // Lines are as high as the page engine prints them: formatting and printing start from the
+  // settings' line height, and a page counted at another height breaks elsewhere.
+  const std::int32_t lh = settings.DefaultLH != 0 ? settings.DefaultLH : 8;
+  page.LineHeights = {lh, lh, lh};
   return page;
+}
+
+TextAndFootnotes TextAndFootnotesState(const std::string& document) {
+  const std::string taf = ChangeFileExtension(document, "taf");
+  if (!OutputExists(taf)) return TextAndFootnotes::kNone;
+  const auto made = platform::get_file_time(ExactOutputName(taf));
+  if (!made) return TextAndFootnotes::kNone;
+  // Compared to the millisecond: an edit and a format soon after the arrangement count.
+  for (const std::string& from :
+       {document, ChangeFileExtension(document, "fmt"), ChangeFileExtension(document, "fun")}) {
+    const auto changed = platform::get_file_time(ExactOutputName(from));
+    if (changed && *changed > *made) return TextAndFootnotes::kOutdated;
+  }
+  return TextAndFootnotes::kCurrent;
 }
 
 DerivedJobResult MakeDerivedDocument(char mode, const DerivedJobInput& input,

@@ -65,7 +65,13 @@ struct DerivedPageState {
 DerivedJobResult MakeDerivedDocument(char mode, const DerivedJobInput& input,
                                      RunMessages& messages);
 
-// The page state a run starts from: the settings' page template, line heights of 8.
+// What a document's text and footnotes (".taf") are worth to a print: none made, current, or
+// older than what they were made of (the document, its ".fmt" or its ".fun"), which a print of
+// them would not show.
+enum class TextAndFootnotes { kNone, kCurrent, kOutdated };
+TextAndFootnotes TextAndFootnotesState(const std::string& document);
+
+// The page state a run starts from: the settings' page template and line height.
 DerivedPageState StartPageState(const TSettingsRecord& settings);
 
 // The number after a dot command's two letters (one blank skipped, at most six characters of

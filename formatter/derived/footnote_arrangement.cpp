@@ -62,9 +62,14 @@ class Arrangement {
               std::string_view notes)
       : in_(input), settings_(input.Settings), messages_(messages), text_(text), notes_(notes) {
     s_.Page = StartPageState(settings_);
+    // Notes are printed at the text's line height until a note part sets its own.
+    const std::int32_t lh = s_.Page.LineHeights[0];
+    s_.NoteLineHeights = {lh, lh, lh};
+    s_.NormalLineHeight = lh;
     s_.TextFont = settings_.NormalFont;
     s_.NoteNumberWidth = static_cast<std::int32_t>(settings_.NoteLinkInNoteArea.Str().size());
     s_.NotePart.Font = settings_.NormalFont;
+    s_.NotePart.LineHeights = s_.NoteLineHeights;
   }
 
   // False when a dot line ended the job.

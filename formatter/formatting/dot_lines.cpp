@@ -27,6 +27,15 @@ void ReportTextBehindHeadingLevel(FormatRun& run, const std::string& line) {
              {line.substr(0, line.find_last_not_of(' ') + 1)});
 }
 
+// The LF of the dot line's CR LF pair; a file with CR-only line ends keeps its next character,
+// and a line end a note fed has none.
+void TakeLineFeed(FormatRun& run) {
+  ReaderState& r = run.Reader;
+  if (r.LineEndFed) return;
+  const uint8_t next = NextSourceChar(run);
+  if (next != kLineFeed && !r.EofRead) PushBack(run, next);
+}
+
 }  // namespace
 
 void AppendDotChar(FormatRun& run, uint8_t c) {
@@ -69,8 +78,7 @@ void HandleDotLine(FormatRun& run) {
       ReportTextBehindHeadingLevel(run, line);
       FormatHeading(run, line, false);
       if (!d.MacroExpanding && !d.TemplateOutput) {
-        const uint8_t next = NextSourceChar(run);
-        if (next != kLineFeed && !r.EofRead) PushBack(run, next);
+        TakeLineFeed(run);
         StartLine(run);
       }
     }
@@ -119,8 +127,7 @@ void HandleDotLine(FormatRun& run) {
   }
 
   if (d.ConditionalOutput && !d.MacroExpanding && !d.TemplateOutput && !run.Run.Stop) {
-    const uint8_t next = NextSourceChar(run);
-    if (next != kLineFeed && !r.EofRead) PushBack(run, next);
+    TakeLineFeed(run);
     LineStream& s = run.Cur();
     ResetLineCounters(run);
     s.Line.Position = 0;

@@ -186,6 +186,9 @@ struct ReaderState {
   bool NoteJustEnded = false;
   bool NoteLineEnded = true;
   bool IndentNextNoteLine = false;
+  // The line end in hand was fed by a note's end or its line-end character, not read: the
+  // source holds no LF after it, and the character that follows belongs to the text.
+  bool LineEndFed = false;
 
   // margin notes
   bool MarginNotesOn = false;

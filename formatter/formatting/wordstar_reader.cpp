@@ -361,7 +361,7 @@ uint8_t NextSourceCharWithNotes(FormatRun& run) {
         if (!in_notes) return c;
         r.NoteLineEnded = false;
         r.IndentNextNoteLine = true;
-        FeedCharacter(run, kCarriageReturn);
+        FeedLineEnd(run);
       } else if (run.Notes.BeginMarker == run.Notes.EndMarker) {
         if (in_notes)
           EndNote(run);
@@ -654,6 +654,12 @@ void FeedCharacter(FormatRun& run, uint8_t c) {
   ProcessCharacter(run);
 }
 
+void FeedLineEnd(FormatRun& run) {
+  run.Reader.LineEndFed = true;
+  FeedCharacter(run, kCarriageReturn);
+  run.Reader.LineEndFed = false;
+}
+
 void FeedCodePage437Character(FormatRun& run, uint8_t c) {
   run.Reader.CodePage437Char = c;
   FeedCharacter(run, c);
@@ -714,7 +720,7 @@ void BeginNote(FormatRun& run) {
 void EndNote(FormatRun& run) {
   ++run.Notes.FootnoteNumber;
   run.Reader.NoteLineEnded = false;
-  FeedCharacter(run, kCarriageReturn);
+  FeedLineEnd(run);
   SelectTextStream(run);
 }
 

@@ -51,6 +51,8 @@ void ProcessCharacter(FormatRun& run);
 bool TakePlainText(FormatRun& run);
 // Injects a character (macro bodies, heading numbers, template text).
 void FeedCharacter(FormatRun& run, uint8_t c);
+// A line end of a note's own (its end, its line-end character), fed as a CR without an LF.
+void FeedLineEnd(FormatRun& run);
 // A character of code page 437 (a Greek heading number), which the formatted file marks so.
 void FeedCodePage437Character(FormatRun& run, uint8_t c);
 void FeedText(FormatRun& run, const std::string& text);

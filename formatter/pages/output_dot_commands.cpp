@@ -431,9 +431,8 @@ void ApplyOutputDotCommand(PageRun& run, std::string_view line) {
     // GS 0 (or below) would divide the picture sizes by zero: a wrong number too.
     const bool bad = !ok || (d.Command == "GS" && (negative || value <= 0));
     if (bad && row) {
-      // Shown in German whatever the language.
-      ReportOutputFatal(run, MessageSource(kLanguageGerman, MessageId::kWrongNumberInDotCommand,
-                                           {d.Command + (negative ? "-" : "") + digits}));
+      ReportOutputFatal(run, MessageId::kWrongNumberInDotCommand,
+                        {d.Command + (negative ? "-" : "") + digits});
       return;
     }
     d.Value = negative ? -value : value;

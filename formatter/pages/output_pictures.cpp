@@ -155,9 +155,8 @@ bool DefineGraphicsChar(PageRun& run, std::uint8_t character, std::string fileNa
                            [](const GraphicsCharEntry& e) { return e.Char == 0; });
   if (free == st.Graphics.end()) {
     // The table is full: stop clearly rather than draw the character as a plain glyph.
-    // Shown in German whatever the language, as stored.
-    ReportOutputFatal(run, MessageSource(kLanguageGerman, MessageId::kTooManyGraphicsCharacters,
-                                         {std::string(1, static_cast<char>(character))}));
+    ReportOutputFatal(run, MessageId::kTooManyGraphicsCharacters,
+                      {std::string(1, static_cast<char>(character))});
     return false;
   }
   free->Char = character;
@@ -279,9 +278,8 @@ std::int32_t DrawGraphicsChar(PageRun& run, std::uint8_t character, std::int32_t
   const auto entry = std::find_if(st.Graphics.begin(), st.Graphics.end(),
                                   [&](const GraphicsCharEntry& e) { return e.Char == character; });
   if (entry == st.Graphics.end()) {
-    // Shown in German whatever the language.
-    ReportOutputFatal(run, MessageSource(kLanguageGerman, MessageId::kGraphicsCharacterNotFound,
-                                         {std::string(1, static_cast<char>(character))}));
+    ReportOutputFatal(run, MessageId::kGraphicsCharacterNotFound,
+                      {std::string(1, static_cast<char>(character))});
     return 0;
   }
   if (paint && run.Canvas && entry->Width > 0 && entry->Height > 0) {

@@ -811,6 +811,10 @@ std::int32_t UsableTextHeight(const TDruckVar& state) {
   return (state.PL - state.MT - state.MB) * 8;
 }
 
+void ReportOutputFatal(PageRun& run, MessageId id, MessageArgs args) {
+  ReportOutputFatal(run, MessageSource(Language(run), id, args));
+}
+
 void ReportOutputFatal(PageRun& run, const std::string& text) {
   PageEngineContext& ctx = *run.Ctx;
   run.Stopped = true;

@@ -64,6 +64,8 @@ std::int32_t UsableTextHeight(const TDruckVar& state);  // 1/48 inch
 // Stops the call: keeps the text for the main window and sends 3 (preview) or 13 (printer)
 // with value 2.
 void ReportOutputFatal(PageRun& run, const std::string& text);
+// The same with a message in the run's language.
+void ReportOutputFatal(PageRun& run, MessageId id, MessageArgs args);
 // A message in the run's language that does not stop the call: it goes to the caller's message
 // list.
 void ReportOutputMessage(PageRun& run, MessageId id, MessageArgs args);

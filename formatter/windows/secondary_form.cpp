@@ -1,6 +1,7 @@
 #include "formatter/windows/secondary_form.h"
 
 #include <QCloseEvent>
+#include <QLayout>
 #include <QShowEvent>
 
 #include "formatter/windows/form_captions.h"
@@ -16,8 +17,15 @@ void SecondaryForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (!initialisePending_) return;
   initialisePending_ = false;
-  KeepFormOnScreen(this);
+  // Kept on the screen in its own words: the captions of the other language may widen it.
   RequestFormTranslation(main_, this);
+  KeepWholeOnScreen();
+}
+
+void SecondaryForm::KeepWholeOnScreen() {
+  // A layout whose content changed resizes the form only when it is next activated.
+  if (layout()) layout()->activate();
+  KeepFormOnScreen(this);
 }
 
 void SecondaryForm::closeEvent(QCloseEvent* event) {

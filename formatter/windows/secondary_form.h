@@ -22,6 +22,8 @@ class SecondaryForm : public QDialog {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void done(int result) override;
+  // Keeps the form whole on the screen at the size its content gives it now.
+  void KeepWholeOnScreen();
 
  private:
   MainNotifier* main_;

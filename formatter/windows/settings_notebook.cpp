@@ -830,6 +830,8 @@ void SettingsNotebook::showEvent(QShowEvent* event) {
   tickCounter_ = 0;
   Timer1->start();
   DotcommandHints();
+  // The values just filled in may widen the pages.
+  KeepWholeOnScreen();
 }
 
 void SettingsNotebook::Form2OnClose() {

@@ -591,6 +591,30 @@ TEST_F(TavrelCommandLineTest, GermanSettingsGiveGermanMessages) {
   EXPECT_NE(output_.find("k\xC3\xB6nnen"), std::string::npos) << output_;
 }
 
+// A number in the formatted file that the printer cannot take stops the print with its message
+// in the program's language (it used to be German in either).
+TEST_F(TavrelCommandLineTest, AWrongNumberAtThePrintIsSaidInTheProgramsLanguage) {
+  const struct {
+    bool german;
+    const char* said;
+    const char* other;
+  } cases[] = {
+      {false, "Error in dot command .PL1234567 Number out of range", "Zahl stimmt nicht"},
+      {true, "Fehler beim Punktbefehl .PL1234567 Zahl stimmt nicht", "Number out of range"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.german ? "German" : "English");
+    fs::remove(program_ / "Tavrel.dta");
+    WriteFile(docs_ / "doc.ws", ".PL 1234567\r\nText.\r\n");
+    if (c.german) answers_.push_back(BoxAnswer::kYes);  // the first start asks for the language
+    Run({"doc.ws", "/F"});
+    const TavrelRunResult printed = Run({"doc.ws", "/P"});
+    EXPECT_EQ(printed.ExitCode, kExitJobFailed) << output_;
+    EXPECT_NE(output_.find(c.said), std::string::npos) << output_;
+    EXPECT_EQ(output_.find(c.other), std::string::npos) << output_;
+  }
+}
+
 TEST_F(TavrelCommandLineTest, ConditionWordsReachTheRun) {
   CopyExample("conditions.ws");
   CopyExample("include_part.ws");

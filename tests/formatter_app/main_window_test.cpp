@@ -855,6 +855,29 @@ TEST_F(MainWindowTest, ThePrinterQuestionIsFollowedByTheSetUpDialogAndAskedOnce)
   EXPECT_EQ(questions(), 3) << boxes_.All();
 }
 
+// The printer chosen after the question is kept on disk as it is chosen: a second Tavrel started
+// while the first is still open reads it and asks no more.
+TEST_F(MainWindowTest, ThePrinterChosenAfterTheQuestionIsKeptBeforeTheWindowCloses) {
+  printers_.add(std::make_unique<platform::Printer>("Office", platform::PrinterKind::cups));
+  printers_.add(std::make_unique<platform::Printer>("Studio", platform::PrinterKind::cups));
+  WriteFile(docs_ / "doc.ws", Pages(1));
+  MainWindow& w = Open({"doc.ws"});
+  printerSetup_.Answers = {std::string("Studio")};
+  Format(w);
+  ASSERT_EQ(printerSetup_.Shown(), 1);
+  ASSERT_EQ(w.Jobs().Settings().FormattingPrinterName.Str(), "Studio");
+  // What a second start reads, the first window still open.
+  SettingsStore second;
+  SettingsEnvironment env;
+  env.ProgramDirectory = program_.string();
+  env.SettingsDirectory = program_.string();
+  env.CurrentDirectory = docs_.string();
+  std::uint8_t firstStart = 0;
+  LoadSettings(second, env, firstStart);
+  EXPECT_EQ(second.Settings.FormattingPrinterName.Str(), "Studio");
+  EXPECT_TRUE(w.isVisible());
+}
+
 TEST_F(MainWindowTest, TheCompilerGetsEachParameterWholeAlsoWithBlanksInThePaths) {
   const fs::path tools = dir_.Path() / "my tools";
   fs::create_directories(tools);
@@ -1379,6 +1402,234 @@ TEST_F(MainWindowJobsTest, ADerivedJobWithoutItsFormattedFileFails) {
     EXPECT_EQ(w.Jobs().FormatExitCode.load(), kExitJobFailed) << ListText(w);
   }
   EXPECT_EQ(ReadFile(docs_ / "doc.ws"), Pages(2));
+}
+
+// The text of each page of a PDF file, as pdftotext reads it (its pages end with a form feed).
+std::vector<std::string> PdfPageTexts(const fs::path& pdf) {
+  std::string text;
+  EXPECT_EQ(platform::run_program({"pdftotext", "-enc", "UTF-8", pdf.string(), "-"}, &text), 0);
+  std::vector<std::string> pages;
+  for (std::size_t start = 0, end; (end = text.find('\f', start)) != std::string::npos;
+       start = end + 1)
+    pages.push_back(text.substr(start, end - start));
+  return pages;
+}
+
+// The same of a PostScript file the printer wrote.
+std::vector<std::string> PrintedPageTexts(const fs::path& ps, const fs::path& scratch) {
+  const fs::path pdf = scratch / (ps.stem().string() + "-read.pdf");
+  EXPECT_EQ(platform::run_program({"ps2pdf", ps.string(), pdf.string()}), 0);
+  return PdfPageTexts(pdf);
+}
+
+// The page (from 1) whose text holds the word; 0 when none does.
+std::size_t PageOf(const std::vector<std::string>& pages, const std::string& word) {
+  for (std::size_t p = 0; p < pages.size(); ++p)
+    if (MissingWords({word}, pages[p]).empty()) return p + 1;
+  return 0;
+}
+
+class PrintedNotesTest : public MainWindowJobsTest {
+ protected:
+  // Prints the current document from the window's print button onto the PostScript file.
+  std::vector<std::string> PrintFromTheButton(MainWindow& w) {
+    fs::remove(docs_ / "doc.ps");
+    QTest::mouseClick(w.Buttons[4], Qt::LeftButton);
+    EXPECT_TRUE(JobIdle(w));
+    Serve();
+    EXPECT_EQ(w.Jobs().PrintExitCode.load(), kExitOk) << ListText(w) << boxes_.All();
+    return PrintedPageTexts(docs_ / "doc.ps", dir_.Path());
+  }
+  std::size_t ListLines(MainWindow& w, const std::string& part) {
+    const auto lines = w.Form8->Lines();
+    return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const auto& l) {
+      return l.find(part) != std::string::npos;
+    }));
+  }
+};
+
+// After Make > Text and Footnote, an edit and a new format, the print shows the document as it
+// now stands: the older ".taf" is made anew from the new format before it prints, and the
+// message list says so; a ".taf" that cannot be made anew leaves the print to the new format,
+// said too; a current ".taf" prints as it is, without a word.
+TEST_F(PrintedNotesTest, AnOutdatedTextAndFootnoteFileIsMadeAnewBeforeItPrints) {
+  const auto version = [](const std::string& word) {
+    return ".FU[]\r\nThe " + word + "Version of the text[The note of " + word +
+           "Note.] goes on here.\r\n";
+  };
+  WriteFile(docs_ / "doc.ws", version("first"));
+  MainWindow& w = Open({"doc.ws"});
+  SelectPrinter(platform::kPostScriptPrinterName);
+  RunFromMenu(w, "MenuItem10");
+  RunFromMenu(w, "MenuItem11");
+  ASSERT_EQ(w.Jobs().FormatExitCode.load(), kExitOk) << ListText(w);
+  // Made a while before the writer edits and formats again.
+  const fs::path taf = docs_ / "doc.taf";
+  fs::last_write_time(taf, fs::last_write_time(taf) - std::chrono::seconds(10));
+  WriteFile(docs_ / "doc.ws", version("second"));
+  RunFromMenu(w, "MenuItem10");
+  ASSERT_EQ(w.Jobs().FormatExitCode.load(), kExitOk) << ListText(w);
+
+  std::vector<std::string> pages = PrintFromTheButton(w);
+  std::string all;
+  for (const std::string& page : pages) all += page;
+  EXPECT_EQ(MissingWords({"secondVersion", "secondNote"}, all), "") << all;
+  EXPECT_NE(MissingWords({"firstVersion"}, all), "") << all;
+  const std::string madeAnew =
+      "INFO: " + taf.string() + " was older than the document or its formatted file: made anew";
+  EXPECT_EQ(ListLines(w, madeAnew), 1u) << ListText(w);
+  EXPECT_EQ(w.Jobs().Result().PrintedFile, taf.string());
+
+  // Now current: printed as it is, and nothing more is said.
+  pages = PrintFromTheButton(w);
+  ASSERT_FALSE(pages.empty());
+  EXPECT_EQ(MissingWords({"secondVersion", "secondNote"}, pages[0]), "") << pages[0];
+  EXPECT_EQ(ListLines(w, madeAnew), 1u) << ListText(w);
+
+  // Older again, and its notes file gone: the new format is printed, and the list says so.
+  fs::last_write_time(taf, fs::last_write_time(docs_ / "doc.fmt") - std::chrono::seconds(10));
+  fs::remove(docs_ / "doc.fun");
+  pages = PrintFromTheButton(w);
+  ASSERT_FALSE(pages.empty());
+  EXPECT_EQ(MissingWords({"secondVersion"}, pages[0]), "") << pages[0];
+  EXPECT_EQ(ListLines(w, "INFO: " + taf.string() +
+                             " is older than the document or its formatted file: printed is " +
+                             (docs_ / "doc.fmt").string()),
+            1u)
+      << ListText(w);
+  EXPECT_EQ(w.Jobs().Result().PrintedFile, (docs_ / "doc.fmt").string());
+}
+
+// Text and Footnote counts every line at the height the page engine prints it (the settings'
+// line height, 10/48 inch): every note stands at the foot of the page of its mark, and the pages
+// of the format, of the ".taf" printed and of the PDF are as many.
+TEST_F(PrintedNotesTest, NotesStandOnThePageOfTheirMarkAndEveryRoadCountsTheSamePages) {
+  const auto note = [](int n, int words) {
+    std::string text = "[Note" + std::to_string(n) + "Start";
+    for (int i = 0; i < words; ++i) text += " words of a long note";
+    return text + ".]";
+  };
+  // Three pages, each of 25 lines and two notes of several lines, which fit it.
+  std::string three;
+  for (int p = 1; p <= 3; ++p) {
+    for (int l = 0; l < 25; ++l) {
+      three += "Line " + std::to_string(l) + " of page " + std::to_string(p);
+      if (l == 5 || l == 20) {
+        const int n = (p - 1) * 2 + (l == 5 ? 1 : 2);
+        three += note(n, 8) + " Mark" + std::to_string(n);
+      }
+      three += ".\r\n";
+    }
+    if (p < 3) three += ".PA\r\n";
+  }
+  const struct {
+    const char* title;
+    std::string document;
+    int notes;
+  } cases[] = {
+      {"one page, one note", ".FU[]\r\nA short letter" + note(1, 1) + " Mark1 on one page.\r\n", 1},
+      {"three pages, long notes", ".FU[]\r\n" + three, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    WriteFile(docs_ / "doc.ws", c.document);
+    MainWindow& w = Open({"doc.ws"});
+    ASSERT_EQ(w.Jobs().Settings().DefaultLH, 10);
+    TSettingsRecord& s = w.Jobs().Settings();
+    s.PdfPrinterName.Assign(platform::kPostScriptPrinterName);
+    s.PdfProgram.Assign("ps2pdf");
+    s.PdfParameters.Assign("* #");
+    s.RunPdfProgram = 1;
+    SelectPrinter(platform::kPostScriptPrinterName);
+    RunFromMenu(w, "MenuItem10");
+    ASSERT_EQ(w.Jobs().FormatExitCode.load(), kExitOk) << ListText(w);
+    const int formatted = w.Jobs().Result().FormattedPages;
+    RunFromMenu(w, "MenuItem11");
+    ASSERT_EQ(w.Jobs().FormatExitCode.load(), kExitOk) << ListText(w);
+    const std::vector<std::string> printed = PrintFromTheButton(w);
+    EXPECT_EQ(static_cast<int>(printed.size()), formatted);
+    for (int n = 1; n <= c.notes; ++n) {
+      const std::string mark = "Mark" + std::to_string(n);
+      const std::string start = "Note" + std::to_string(n) + "Start";
+      EXPECT_NE(PageOf(printed, mark), 0u) << mark;
+      EXPECT_EQ(PageOf(printed, start), PageOf(printed, mark)) << start;
+    }
+    fs::remove(docs_ / "doc.pdf");
+    w.findChild<QAction*>("Menuitem36")->trigger();
+    ASSERT_TRUE(JobIdle(w));
+    Serve();
+    ASSERT_TRUE(fs::exists(docs_ / "doc.pdf"));
+    EXPECT_EQ(static_cast<int>(PdfPageTexts(docs_ / "doc.pdf").size()), formatted);
+    w.close();
+  }
+}
+
+// On a disk with no room left, Make > Text and Footnote and Make > Content say in the window
+// that the disk is full and name the file, and the ".taf", ".toc" and ".ps_cnt" they made before
+// stay as they were. The window runs in a fresh process of this binary inside the small disk's
+// mount namespace (the test below), never in a fork of this Qt application.
+TEST_F(MainWindowJobsTest, DerivedJobsOnAFullDiskSayTheDiskIsFull) {
+  const struct {
+    const char* item;
+    const char* document;
+    const char* output;
+  } cases[] = {
+      {"MenuItem11", "notes.ws", "notes.taf"},
+      {"MenuItem12", "chapters.ws", "chapters.toc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    const std::string answer = corvina_test::OnSmallDisk(
+        docs_, 1024 * 1024,
+        [&] {
+          fs::copy_file(DerivedData(c.document), docs_ / c.document,
+                        fs::copy_options::overwrite_existing);
+          return corvina_test::AnswerOfFreshRun("MainWindowJobsTest.DISABLED_MakesAgainOnAFullDisk",
+                                                {{"TAVREL_TEST_FOLDER", docs_.string()},
+                                                 {"TAVREL_TEST_FILE", c.document},
+                                                 {"TAVREL_TEST_MAKE", c.item}});
+        },
+        ",nr_inodes=64");
+    if (answer == "no mount") GTEST_SKIP() << "this system mounts no file system for this user";
+    EXPECT_NE(
+        answer.find("The disk is full: " + (docs_ / c.output).string() + " cannot be written."),
+        std::string::npos)
+        << answer;
+    EXPECT_EQ(answer.substr(answer.rfind('|')), "|failed, older files whole") << answer;
+  }
+}
+
+// Run only by the test above, alone in a fresh process: the window on the document
+// TAVREL_TEST_FILE in the folder TAVREL_TEST_FOLDER formats it and makes the Make menu's item
+// TAVREL_TEST_MAKE, fills the disk and makes it again. It answers with the boxes' texts and the
+// message list, and after a "|" how the job ended and whether the files it made are as before.
+TEST_F(MainWindowJobsTest, DISABLED_MakesAgainOnAFullDisk) {
+  const std::string make = corvina_test::FreshVariable("TAVREL_TEST_MAKE");
+  if (make.empty()) GTEST_SKIP() << "run only by the full disk test of the derived jobs";
+  docs_ = corvina_test::FreshVariable("TAVREL_TEST_FOLDER");
+  MainWindow& w = Open({(docs_ / corvina_test::FreshVariable("TAVREL_TEST_FILE")).string()});
+  w.Jobs().Settings().PsWithContents = 1;
+  w.Jobs().Settings().ContentsCtOnly = 0;
+  RunFromMenu(w, "MenuItem10");
+  RunFromMenu(w, make.c_str());
+  const auto made = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(docs_))
+      for (const char* extension : {".taf", ".toc", ".ps_cnt"})
+        if (entry.path().extension() == extension)
+          files[entry.path().filename().string()] = ReadFile(entry.path());
+    return files;
+  };
+  const auto before = made();
+  corvina_test::FillDisk(docs_ / "filler");
+  for (int i = 0; corvina_test::TouchFile(docs_ / ("filler" + std::to_string(i))); ++i) {}
+  boxes_.Shown.clear();
+  RunFromMenu(w, make.c_str());
+  const bool failed = w.Jobs().FormatExitCode.load() == kExitJobFailed;
+  const bool whole = !before.empty() && made() == before;
+  ASSERT_TRUE(corvina_test::WriteFreshAnswer(
+      boxes_.All() + ListText(w) + (failed ? "|failed" : "|not failed") +
+      (whole ? ", older files whole" : ", older files changed")));
 }
 
 // The menu opens the graphics dialog on its own; the editor's request opens it with the
@@ -2176,11 +2427,20 @@ TEST_F(MainWindowTest, TheSettingsNotebookOpensWholeOnTheScreen) {
   QScreen* screen = QGuiApplication::primaryScreen();
   ASSERT_NE(screen, nullptr);
   const QRect area = screen->availableGeometry();
-  for (const QPoint place :
-       {QPoint(100, 100), QPoint(area.right() - 400, area.bottom() - 300), QPoint(0, 0)}) {
-    SCOPED_TRACE(std::to_string(place.x()) + "," + std::to_string(place.y()));
-    MainWindow& w = Open({"doc.ws"});
+  // x -1: the main window's right edge at the screen's, in either language (the German
+  // captions are wider).
+  for (QPoint place : {QPoint(100, 100), QPoint(area.right() - 400, area.bottom() - 300),
+                       QPoint(0, 0), QPoint(-1, 100), QPoint(-1, -1)}) {
+    const bool german = place.y() < 0;
+    if (german) {
+      fs::remove(program_ / "Tavrel.dta");
+      place.setY(100);
+    }
+    MainWindow& w = Open({"doc.ws"}, german);
     Serve();
+    if (place.x() < 0) place.setX(area.right() + 1 - w.frameGeometry().width());
+    SCOPED_TRACE(std::to_string(place.x()) + "," + std::to_string(place.y()) +
+                 (german ? " German" : ""));
     w.setGeometry(QRect(place, w.size()));
     Serve();
     for (int opening = 0; opening < 2; ++opening) {

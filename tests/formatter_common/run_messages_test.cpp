@@ -90,11 +90,16 @@ TEST_F(RunMessagesFixture, InterruptionAnnouncesTheBackupAndRunsTheEndStep) {
   messages.BackupKept = 1;
   messages.InterruptFormatJob();
   ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Boxes()[0].Text,
-            "Die alte Datei ist noch vorhanden und hat die Erweiterung .$$$");
+  EXPECT_EQ(boxes.Boxes()[0].Text, "The old file is still there with the extension .$$$");
   EXPECT_EQ(boxes.Boxes()[0].Kind, kBoxInformation);
   EXPECT_EQ(endSteps, 1);
   EXPECT_EQ(messages.AbortRequested, 1);
+  // In the program's language.
+  settings.Language = kLanguageGerman;
+  messages.InterruptFormatJob();
+  ASSERT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(boxes.Boxes()[1].Text,
+            "Die alte Datei ist noch vorhanden und hat die Erweiterung .$$$");
 }
 
 TEST_F(RunMessagesFixture, FailedOpenIsReportedWithItsCode) {

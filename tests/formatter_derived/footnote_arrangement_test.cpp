@@ -30,6 +30,11 @@ std::string Lines(const std::string& stem, int count) {
 
 class ArrangementTest : public DerivedFixture {
  protected:
+  // Lines of 8/48 inch, in formatting as in the arrangement.
+  void SetUp() override {
+    DerivedFixture::SetUp();
+    settings_.DefaultLH = 8;
+  }
   DerivedJobResult Arrange(const std::string& fmt, const std::string& fun) {
     WriteFileBytes(dir_ / "t.fmt", fmt + "\x1A");
     WriteFileBytes(dir_ / "t.fun", fun + "\x1A");

@@ -244,6 +244,26 @@ TEST_F(ReaderTest, LineEndTypedInsideANoteDoesNotEndTheNoteLine) {
             "first second\r\n\x1A");
 }
 
+// The text after a note is written as it was typed, whatever the note holds: a note whose
+// line-end character (the closing guillemet of code page 850) is followed by a point, which
+// starts a dot line of the note, used to take the blank after the note along to the next
+// word's first letter ("word1K raft").
+TEST_F(ReaderTest, TheTextAfterANoteIsWrittenAsTypedWhateverTheNoteHolds) {
+  const char* notes[] = {"Note x\xAE.", "Note x\xAE", "Note x\xAE.y", "Note\xAE.PA", "Note."};
+  for (const char* note : notes) {
+    SCOPED_TRACE(note);
+    for (const char* after : {" Kraft und mehr.", "Kraft und mehr."}) {
+      Format("n.ws", std::string(".IB\r\n.FU[]\r\nword[") + note + "]" + after + "\r\n");
+      const std::string fmt = ReadFileBytes(dir_ / "n.fmt");
+      EXPECT_NE(fmt.find(std::string("word\x14\x11"
+                                     "1\x14") +
+                         after + "\r\n"),
+                std::string::npos)
+          << Readable(fmt);
+    }
+  }
+}
+
 // The German text is code page 850 like every other message, so it shows a Windows-1252 u
 // umlaut and no UTF-8 bytes.
 TEST_F(ReaderTest, RightJustifyControlTwiceInALineIsAnError) {

@@ -465,15 +465,22 @@ TEST(PageEngineDotCommands, AttributesCarryOverPagesThatAreNotPrinted) {
 }
 
 // Errors.
+// A wrong number stops the run with its message in the program's language.
 TEST(PageEngineErrors, AWrongNumberStopsTheRunWithItsMessage) {
-  PrinterWorld w;
-  w.Print("before\r\n.MT3-4\r\nafter\r\n");
-  EXPECT_EQ(w.ctx.ThreadErrorText, "Fehler beim Punktbefehl .MT3-4 Zahl stimmt nicht  ");
-  EXPECT_THAT(w.notifier.WithCode(MN_PRINT_DONE),
-              ElementsAre(RecordingNotifier::Entry{true, MN_PRINT_DONE, 2}));
-  EXPECT_EQ(w.print.Abort.load(), 1);
-  const auto texts = Texts(w);
-  EXPECT_EQ(std::count(texts.begin(), texts.end(), "text 60 200 \"after\""), 0);
+  for (const std::uint8_t language : {std::uint8_t{0}, kLanguageGerman}) {
+    SCOPED_TRACE(static_cast<int>(language));
+    PrinterWorld w;
+    w.settings.Language = language;
+    w.Print("before\r\n.MT3-4\r\nafter\r\n");
+    EXPECT_EQ(w.ctx.ThreadErrorText, language == kLanguageGerman
+                                         ? "Fehler beim Punktbefehl .MT3-4 Zahl stimmt nicht  "
+                                         : "Error in dot command .MT3-4 Number out of range");
+    EXPECT_THAT(w.notifier.WithCode(MN_PRINT_DONE),
+                ElementsAre(RecordingNotifier::Entry{true, MN_PRINT_DONE, 2}));
+    EXPECT_EQ(w.print.Abort.load(), 1);
+    const auto texts = Texts(w);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "text 60 200 \"after\""), 0);
+  }
 }
 
 // A number longer than six characters in the formatted file is refused whole, not read as its
@@ -487,7 +494,7 @@ TEST(PageEngineErrors, ANumberLongerThanSixCharactersIsAWrongNumber) {
     std::string number = std::string(line).substr(3);
     number.erase(0, number.find_first_not_of(' '));
     EXPECT_EQ(w.ctx.ThreadErrorText,
-              "Fehler beim Punktbefehl ." + command + number + " Zahl stimmt nicht  ");
+              "Error in dot command ." + command + number + " Number out of range");
     EXPECT_EQ(w.surface.Pages(), 0);
   }
 }
@@ -495,7 +502,7 @@ TEST(PageEngineErrors, ANumberLongerThanSixCharactersIsAWrongNumber) {
 TEST(PageEngineErrors, GraphicsResolutionZeroIsAWrongNumber) {
   PrinterWorld w;
   w.Print(".GS0\r\nx\r\n");
-  EXPECT_EQ(w.ctx.ThreadErrorText, "Fehler beim Punktbefehl .GS0 Zahl stimmt nicht  ");
+  EXPECT_EQ(w.ctx.ThreadErrorText, "Error in dot command .GS0 Number out of range");
   EXPECT_EQ(w.surface.Pages(), 0);
 }
 
@@ -550,7 +557,11 @@ TEST(PageEngineErrors, MoreThanTwentyGraphicsCharactersStopClearly) {
   std::string file;
   for (char c = 'A'; c <= 'U'; ++c) file += std::string(".GR") + c + " pic.bmp\r\n";
   w.Print(file + "x\r\n");
-  EXPECT_EQ(w.ctx.ThreadErrorText,
+  EXPECT_EQ(w.ctx.ThreadErrorText, "Too many graphics characters (at most 20): U");
+  PrinterWorld german;
+  german.settings.Language = kLanguageGerman;
+  german.Print(file + "x\r\n");
+  EXPECT_EQ(german.ctx.ThreadErrorText,
             "Zu viele Grafikbuchstaben (h\x94"
             "chstens 20): U");
 }

@@ -208,7 +208,7 @@ TEST(PagePreview, AKeptRequestIsSentAgainBeforeWaiting) {
 TEST(PagePreview, AFatalErrorStopsThePreview) {
   PreviewWorld w;
   w.Run("x\r\n.LH1-2\r\n", {});
-  EXPECT_EQ(w.ctx.ThreadErrorText, "Fehler beim Punktbefehl .LH1-2 Zahl stimmt nicht  ");
+  EXPECT_EQ(w.ctx.ThreadErrorText, "Error in dot command .LH1-2 Number out of range");
   EXPECT_THAT(w.notifier.WithCode(MN_PREVIEW_STOP),
               ElementsAre(RecordingNotifier::Entry{true, MN_PREVIEW_STOP, 2}));
   EXPECT_EQ(w.control.Stop.load(), 1);
