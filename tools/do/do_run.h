@@ -74,7 +74,14 @@ struct DoRun {
   std::string CommandWord;             // word 1 upper-cased
   bool NoSubdirs = false;              // a word "." was given
   std::vector<std::string> Wildcards;  // upper-cased
-  std::string StartPath;               // folder and name mask handed to the walk
+  // Names given after the start path: each selects the file of exactly that name, as a wildcard
+  // selects the files it matches; Found once one was met.
+  struct NameMask {
+    std::string Name;
+    bool Found = false;
+  };
+  std::vector<NameMask> Names;
+  std::string StartPath;  // folder and name mask handed to the walk
   DoCommand Mode = DoCommand::kList;
   std::string SearchText1, SearchText2;  // upper-cased
   bool HasSecondText = false;

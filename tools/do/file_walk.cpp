@@ -5,9 +5,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wctype.h>
 
 #include <algorithm>
 #include <array>
@@ -288,6 +290,14 @@ std::string TreeName(const std::string& path) {
   return name.empty() ? "/" : name;
 }
 
+// Unicode's lower case of a letter, from the C library's tables of its built-in UTF-8 locale:
+// the same whatever locale the user runs under.
+char32_t UnicodeLower(char32_t c) {
+  static const locale_t kUtf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+  if (!kUtf8) return platform::fold_case(c);
+  return static_cast<char32_t>(::towlower_l(static_cast<wint_t>(c), kUtf8));
+}
+
 enum class Opened { kFile, kPassedBy, kFailed };
 
 // Opens a file for reading by the platform's rule (regular files only: a named pipe would block
@@ -388,7 +398,13 @@ void ProcessMatchingFiles(DoRun& run, const std::string& path) {
   std::size_t slash = path.find_last_of('/');
   std::string dirSlash = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   std::string mask = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (run.Mode == DoCommand::kListDir) {
+  struct stat named;
+  if (run.Mode == DoCommand::kListDir && run.Depth == 1 &&
+      mask.find_first_of("*?") == std::string::npos &&
+      ::lstat(DiskPath(run, path).c_str(), &named) == 0 && !S_ISDIR(named.st_mode)) {
+    // A file named is that file, not the folder it stands in.
+    run.WriteLine(Shown(path));
+  } else if (run.Mode == DoCommand::kListDir) {
     // The folder the mask stands in: "/" only for the root itself.
     run.WriteLine(Shown(slash == std::string::npos ? "."
                         : slash == 0               ? "/"
@@ -429,11 +445,15 @@ void ProcessMatchingFiles(DoRun& run, const std::string& path) {
       // A link to a folder is shown as a folder but never entered: links may form loops.
       isDir = ::stat(diskPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
-    bool matched = run.Mode == DoCommand::kWhich || run.Wildcards.empty();
+    bool matched = run.Mode == DoCommand::kWhich || (run.Wildcards.empty() && run.Names.empty());
     if (!matched) {
       std::string upper = UpperCaseText(entry.Name);
       for (const std::string& w : run.Wildcards)
         if ((matched = MatchWildcard(w, upper))) break;
+      for (DoRun::NameMask& name : run.Names) {
+        if (name.Name != entry.Name) continue;
+        matched = name.Found = true;
+      }
     }
     if (matched) DoEntryAction(run, entry, isDir, dirSlash);
     if (realDir && entry.Name[0] != '.' && run.Mode != DoCommand::kWhich && !run.NoSubdirs)
@@ -466,26 +486,29 @@ bool IsExcludedFile(std::string_view name) {
 }
 
 std::string CaseRenamed(DoCommand mode, std::string_view name) {
-  bool utf8 = platform::is_valid_utf8(name);
-  std::string out(name);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(out[i]);
-    bool upper = mode == DoCommand::kUpperCase || (mode == DoCommand::kCapital && i == 0);
-    if (upper) {
-      if (c >= 'a' && c <= 'z') out[i] = static_cast<char>(c - 32);
-    } else if ((c >= 'A' && c <= 'Z') || (!utf8 && c >= 0xC0 && c <= 0xDE)) {
-      // A name that is not UTF-8 is taken as Windows' character set, as old archives give it.
-      out[i] = static_cast<char>(c + 32);
-    } else if (utf8 && c == 0xC3 && i + 1 < out.size()) {
-      // U+00C0..U+00DE are C3 80..C3 9E; their small letters are 0x20 above. U+00D7 is "×".
-      unsigned char next = static_cast<unsigned char>(out[i + 1]);
-      if (next >= 0x80 && next <= 0x9E && next != 0x97) out[i + 1] = static_cast<char>(next + 0x20);
-      ++i;
+  const bool utf8 = platform::is_valid_utf8(name);
+  std::string out;
+  out.reserve(name.size());
+  for (std::size_t i = 0; i < name.size();) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    const bool upper = mode == DoCommand::kUpperCase || (mode == DoCommand::kCapital && i == 0);
+    if (utf8 && c >= 0x80) {
+      // A UTF-8 name is lowered letter by letter as Unicode has it ("ŁÓDŹ" -> "łódź"); upper
+      // case is "a".."z" alone.
+      const platform::Utf8Char d = platform::decode_utf8(name, i);
+      if (upper)
+        out.append(name.substr(i, d.length));
+      else
+        platform::append_utf8(out, UnicodeLower(d.code_point));
+      i += d.length;
+      continue;
     }
-    // Later bytes of a character never start one: skip them whole.
-    if (utf8 && c >= 0xC0 && c != 0xC3) {
-      while (i + 1 < out.size() && (static_cast<unsigned char>(out[i + 1]) & 0xC0) == 0x80) ++i;
-    }
+    // A name that is not UTF-8 is taken as Windows' character set, as old archives give it:
+    // its capitals 0xC0-0xDE are lowered too.
+    const bool lower = !upper && ((c >= 'A' && c <= 'Z') || (!utf8 && c >= 0xC0 && c <= 0xDE));
+    const bool raise = upper && c >= 'a' && c <= 'z';
+    out += static_cast<char>(lower ? c + 32 : raise ? c - 32 : c);
+    ++i;
   }
   return out;
 }
