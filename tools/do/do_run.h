@@ -93,6 +93,9 @@ struct DoRun {
   long double SizeTotal = 0;
   std::set<std::pair<dev_t, ino_t>> SizedFiles;  // the files SizeTotal holds
   int Depth = 0;
+  // The folder the walk is listing, open while its entries are handled (-1: none): a file of it
+  // is opened by its own name there, not by a path the system walks again from the root.
+  int WalkFolder = -1;
   std::string ProgramName;    // upper-cased, for WHICH
   std::string ProgramWord;    // as typed: a file of exactly this name is a hit too
   bool ProgramFound = false;  // a program of exactly the name was found

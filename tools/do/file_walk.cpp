@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -236,7 +237,9 @@ void ChangeTime(DoRun& run, const std::string& fullName, const std::string& disk
 
 void DoEntryAction(DoRun& run, const Entry& entry, bool isDir, const std::string& dirSlash) {
   std::string fullName = dirSlash + entry.Name;
-  std::string diskPath = DiskPath(run, fullName);
+  // A search opens its files by their names in the walk's folder: no path is made for them.
+  const bool search = run.Mode == DoCommand::kSearch || run.Mode == DoCommand::kSearchList;
+  const std::string diskPath = search ? std::string() : DiskPath(run, fullName);
   switch (run.Mode) {
     case DoCommand::kSearch:
     case DoCommand::kSearchList:
@@ -307,13 +310,16 @@ enum class Opened { kFile, kPassedBy, kFailed };
 // open file: one status call, where every file of a search counts.
 Opened OpenRegularFile(const DoRun& run, const std::string& name, bool listedRegular, int& fd,
                        struct stat& st, std::string& reason) {
-  const std::string path = DiskPath(run, name);
   if (listedRegular) {
-    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    fd = run.WalkFolder >= 0
+             ? ::openat(run.WalkFolder, name.c_str() + (name.find_last_of('/') + 1), kFlags)
+             : ::open(DiskPath(run, name).c_str(), kFlags);
     if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return Opened::kFile;
     // Replaced since the listing, or not to be opened: the careful way below tells why.
     if (fd >= 0) ::close(fd);
   }
+  const std::string path = DiskPath(run, name);
   platform::FileError error = platform::FileError::none;
   fd = platform::open_input_descriptor(path, error);
   const int openErrno = errno;
@@ -428,17 +434,18 @@ void ProcessMatchingFiles(DoRun& run, const std::string& path) {
   while (dirent* d = ::readdir(dir)) {
     if (platform::match_dos_wildcard(mask, d->d_name)) entries.push_back({d->d_name, d->d_type});
   }
-  ::closedir(dir);
+  // Kept open while the entries are handled; the folder above is the walk's again afterwards.
+  const int folderAbove = std::exchange(run.WalkFolder, ::dirfd(dir));
   // The disk's order changes with its history; the walk's output should not.
   std::sort(entries.begin(), entries.end(),
             [](const Entry& a, const Entry& b) { return a.Name < b.Name; });
   if (entries.empty() && run.Mode != DoCommand::kWhich) run.WriteLine("no files found.");
 
   for (const Entry& entry : entries) {
-    std::string diskPath = DiskPath(run, dirSlash + entry.Name);
     bool realDir = entry.Type == DT_DIR;
     bool isDir = realDir;
     if (entry.Type == DT_UNKNOWN || entry.Type == DT_LNK) {
+      const std::string diskPath = DiskPath(run, dirSlash + entry.Name);
       struct stat st;
       if (entry.Type == DT_UNKNOWN && ::lstat(diskPath.c_str(), &st) == 0)
         realDir = S_ISDIR(st.st_mode);
@@ -459,6 +466,8 @@ void ProcessMatchingFiles(DoRun& run, const std::string& path) {
     if (realDir && entry.Name[0] != '.' && run.Mode != DoCommand::kWhich && !run.NoSubdirs)
       ProcessMatchingFiles(run, dirSlash + entry.Name + "/" + mask);
   }
+  ::closedir(dir);
+  run.WalkFolder = folderAbove;
   --run.Depth;
 }
 
@@ -480,9 +489,20 @@ bool MatchWildcard(std::string_view pattern, std::string_view name) {
 }
 
 bool IsExcludedFile(std::string_view name) {
-  std::string upper = UpperCaseText(name);
-  return std::any_of(kExcludedExtensions.begin(), kExcludedExtensions.end(),
-                     [&](std::string_view ext) { return upper.find(ext) != std::string::npos; });
+  // Each "." with three bytes after it, upper-cased: no copy of the name per searched file.
+  for (std::size_t dot = name.find('.'); dot != std::string_view::npos && name.size() - dot >= 4;
+       dot = name.find('.', dot + 1)) {
+    char ext[4] = {'.'};
+    for (std::size_t k = 1; k < 4; ++k) {
+      const char c = name[dot + k];
+      ext[k] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+    }
+    const std::string_view candidate(ext, 4);
+    if (std::find(kExcludedExtensions.begin(), kExcludedExtensions.end(), candidate) !=
+        kExcludedExtensions.end())
+      return true;
+  }
+  return false;
 }
 
 std::string CaseRenamed(DoCommand mode, std::string_view name) {
