@@ -189,6 +189,9 @@ class TConsoleReporter : public TReporterBase {
   // refused before it is written.
   void RefuseLogOver(std::string_view path);
   [[noreturn]] void ShowUsage() override;
+  // Output that did not reach the console's file (a full disk behind a redirection) is said on
+  // the error stream, where it can still be read; true when some was lost.
+  bool SayLostOutput();
   [[noreturn]] void Terminate(ExitCode processExitCode) override;
   void FinishRun(bool waitForKey) override;
 
