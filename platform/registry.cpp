@@ -139,6 +139,9 @@ RegistryError RegistryStore::open() {
   damaged_ = file.error != FileError::missing;
   if (!damaged_) return RegistryError::none;
   if (file.error != FileError::none) return RegistryError::damaged;
+  // Every line of a saved store ends with a line end: a file without one at its end was cut
+  // short, and its last value may read as another.
+  if (file.text.empty() || file.text.back() != '\n') return RegistryError::damaged;
   std::istringstream lines(file.text);
   std::string line;
   if (!std::getline(lines, line) || line != kHeader) return RegistryError::damaged;

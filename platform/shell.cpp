@@ -283,9 +283,14 @@ bool remove_mime_database(const ShellFolders& folders, const std::vector<std::st
   const auto remove = [&ok](const std::filesystem::path& p) {
     if (::unlink(p.c_str()) != 0 && errno != ENOENT) ok = false;
   };
-  for (const char* name : kGenerated) remove(mime / name);
+  // With them the ".new" files of an update that was killed before it put them in place.
+  for (const char* name : kGenerated) {
+    remove(mime / name);
+    remove(mime / (std::string(name) + ".new"));
+  }
   for (const std::string& type : types) {
     remove(mime / (type + ".xml"));
+    remove(mime / (type + ".xml.new"));
     ::rmdir((mime / type).parent_path().c_str());
   }
   if (remove_folders) {

@@ -496,7 +496,23 @@ void TConsoleReporter::ShowUsage() {
     WriteConsole(line);
   }
   if (!run_.Switches.TestIfHere) Console().WaitForKey();
-  throw TerminateRun(ExitCode::Success);
+  // The usage text is all such a run gives: one that was not written is a failed run.
+  throw TerminateRun(SayLostOutput() ? ExitCode::RunFailed : ExitCode::Success);
+}
+
+bool TConsoleReporter::SayLostOutput() {
+  TReporterConsole& console = Console();
+  const int error = console.OutputError();
+  if (error == 0) return false;
+  const platform::FileError kind = platform::write_error_from_errno(error);
+  const std::string name = console.OutputName();
+  const std::string text = MessageText(
+      run_.Language,
+      kind == platform::FileError::io_error
+          ? Message{MessageId::FileNotWrittenBecause, name, platform::write_errno_text(error)}
+          : FileNotWrittenMessage(name, kind));
+  console.WriteError(text + "\n");
+  return true;
 }
 
 void TConsoleReporter::Terminate(ExitCode processExitCode) {

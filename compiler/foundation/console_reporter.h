@@ -193,6 +193,9 @@ class TConsoleReporter : public TReporterBase {
   // file need not be there yet: an output page is refused before it is written.
   void RefuseLogOver(std::string_view path, TLogClash clash = TLogClash::Read);
   [[noreturn]] void ShowUsage() override;
+  // Output that did not reach the console's file (a full disk behind a redirection) is said on
+  // the error stream, where it can still be read; true when some was lost.
+  bool SayLostOutput();
   [[noreturn]] void Terminate(ExitCode processExitCode) override;
   void FinishRun(bool waitForKey) override;
 

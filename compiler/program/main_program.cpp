@@ -69,16 +69,7 @@ void RunCompareOrUpload(CompilerRun& run) {
   run.RunCompleted = CompareHtmlDirectories(run, dirs.Old, dirs.New, sw.PrepareUploadMode);
   // The lists are the comparison's result: lists that did not reach their file (a full disk
   // behind a redirection) are no result, said where it can still be read.
-  TReporterConsole& console = run.Reporter.Console();
-  if (const int error = console.OutputError(); error != 0) {
-    const platform::FileError kind = platform::write_error_from_errno(error);
-    const std::string name = console.OutputName();
-    const std::string text = MessageText(
-        run.Language,
-        kind == platform::FileError::io_error
-            ? Message{MessageId::FileNotWrittenBecause, name, platform::write_errno_text(error)}
-            : FileNotWrittenMessage(name, kind));
-    console.WriteError(text + "\n");
+  if (run.Reporter.SayLostOutput()) {
     run.RunCompleted = false;
     run.Reporter.Terminate(ExitCode::RunFailed);
   }

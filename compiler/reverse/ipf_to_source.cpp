@@ -586,6 +586,11 @@ void ConvertIpfToSource(CompilerRun& run) {
   if (input.error == platform::FileError::unreadable)
     sink.ReportConversionMessage("IPF-Datei " + given + " kann nicht gelesen werden.",
                                  "IPF file " + given + " cannot be read.", true);
+  else if (input.error == platform::FileError::not_a_file ||
+           input.error == platform::FileError::is_directory)
+    // A pipe, a device or a folder is there: "not found" would send the user looking for it.
+    sink.ReportConversionMessage("IPF-Datei " + given + " ist keine Datei.",
+                                 "IPF file " + given + " is not a file.", true);
   else if (!input.ok())
     sink.ReportConversionMessage("IPF-Datei nicht gefunden.", "IPF file not found.", true);
   if (!input.ok()) run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::InputFailed));

@@ -550,6 +550,16 @@ TEST_F(SkeldonFiles, ACompareWhoseListsCannotBeWrittenFails) {
       << Said();
 }
 
+// The usage text is all a run without words gives: sent to a full device it was not written,
+// and the run says so on the error stream and fails.
+TEST_F(SkeldonFiles, AUsageTextThatCannotBeWrittenFails) {
+  const std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" >/dev/full",
+                                         SKELDON_PROGRAM};
+  EXPECT_EQ(corvina_test::RunProgramIn(dir_.Path().string(), argv, Log(), dir_.Path().string()), 2)
+      << Said();
+  EXPECT_NE(Said().find("/dev/full"), std::string::npos) << Said();
+}
+
 // A run in a folder that takes no files (a read-only disk) says why, as the system names it,
 // instead of guessing at a full disk or saying nothing: a WinHelp compile, an HTML compile (its
 // first page) and RTF back to source.

@@ -195,5 +195,35 @@ TEST(ReverseProgram, AnInputThatMayNotBeReadIsSaidSo) {
   }
 }
 
+// An input that is there but is no file (a named pipe, a device, a folder) is said to be no
+// file, for IPF as for RTF, and nothing is written.
+TEST(ReverseProgram, AnInputThatIsNoFileIsSaidSo) {
+  const std::string ini =
+      corvina_test::ReadFile(fs::path(CORVINA_SOURCE_DIR) / "examples/manual/manual.ini");
+  for (const char* kind : {"pipe", "device", "folder"}) {
+    for (const char* family : {"RTF", "IPF"}) {
+      corvina_test::TempDir dir{"corvina-reverse-program"};
+      corvina_test::WriteFile(dir / "help.ini", ini);
+      const std::string input = std::string("help.") + (family[0] == 'R' ? "rtf" : "ipf");
+      const std::string path = dir / input;
+      if (std::string(kind) == "pipe")
+        ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+      else if (std::string(kind) == "device")
+        fs::create_symlink("/dev/zero", path);
+      else
+        fs::create_directory(path);
+      EXPECT_EQ(RunIn(dir.Path().string(), {SKELDON_PROGRAM, input, "/quit"}, dir / "run.log"), 2)
+          << kind << " " << family;
+      const std::string log = corvina_test::ReadFile(dir / "run.log");
+      EXPECT_NE(log.find(std::string(family) + " file " + input + " is not a file."),
+                std::string::npos)
+          << kind << " " << family << "\n"
+          << log;
+      EXPECT_EQ(log.find("not found"), std::string::npos) << kind << " " << family << "\n" << log;
+      EXPECT_FALSE(fs::exists(dir / "SKSOURCE.TXT")) << kind << " " << family;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace skeldon

@@ -213,7 +213,29 @@ TEST(DoTextTest, CaseRenamesMapCharactersNotBytes) {
       {DoCommand::kUpperCase, "\xC3\xA4rger.txt", "\xC3\xA4RGER.TXT"},  // ä stays
       {DoCommand::kLowerCase, "\xC3\x96L.TXT", "\xC3\xB6l.txt"},        // ÖL.TXT -> öl.txt
       {DoCommand::kLowerCase, "\xC3\x97Y.TXT", "\xC3\x97y.txt"},        // × stays
-      {DoCommand::kLowerCase, "\xC4\x80X", "\xC4\x80x"},                // Ā is not Latin-1
+      // Every letter of a UTF-8 name by Unicode, not only Latin-1's; upper case stays "a".."z".
+      {DoCommand::kLowerCase, "\xC4\x80X", "\xC4\x81x"},  // ĀX -> āx
+      {DoCommand::kLowerCase,
+       "\xC5\x81\xC3\x93"
+       "D\xC5\xB9.TXT",
+       "\xC5\x82\xC3\xB3"
+       "d\xC5\xBA.txt"},  // ŁÓDŹ.TXT -> łódź.txt
+      {DoCommand::kCapital,
+       "\xC5\x81\xC3\x93"
+       "D\xC5\xB9.TXT",
+       "\xC5\x81\xC3\xB3"
+       "d\xC5\xBA.txt"},  // ŁÓDŹ.TXT -> Łódź.txt
+      {DoCommand::kCapital,
+       "\xC5\x82\xC3\xB3"
+       "D.TXT",
+       "\xC5\x82\xC3\xB3"
+       "d.txt"},
+      {DoCommand::kLowerCase, "\xCE\xA3\xD0\x96.TXT", "\xCF\x83\xD0\xB6.txt"},  // ΣЖ -> σж
+      {DoCommand::kUpperCase,
+       "\xC5\x82\xC3\xB3"
+       "d.txt",
+       "\xC5\x82\xC3\xB3"
+       "D.TXT"},
       // Not UTF-8: Latin-1 capitals 0xC0-0xDE take their small letters 0x20 above, 0xD7
       // among them; 0xDF has none.
       {DoCommand::kLowerCase,
@@ -468,6 +490,56 @@ TEST_F(DoTest, CaseRenamesNeverReplaceAnotherFile) {
   r = Run({"uppercase", "*.TXT"});
   EXPECT_EQ(r.Out, "Readme.txt --> README.TXT\n\xC3\x84rger.txt --> \xC3\x84RGER.TXT\n");
   EXPECT_EQ(Run({"uppercase", "*.TXT"}).Out, "README.TXT (OK)\n\xC3\x84RGER.TXT (OK)\n");
+}
+
+// A UTF-8 name on the disk is lowered by Unicode's letters, a Latin-1 one by Windows' set.
+TEST_F(DoTest, LowerCaseRenamesEachNameInItsOwnCharacterSet) {
+  TempDir names{"do-names"};
+  context_.CurrentDirectory = names.Path().string();
+  WriteFile(names.Path() /
+                "\xC5\x81\xC3\x93"
+                "D\xC5\xB9.TXT",
+            "utf-8");                                   // ŁÓDŹ.TXT
+  WriteFile(names.Path() / "\xC4RGER.TXT", "latin-1");  // ÄRGER.TXT
+  const Result r = Run({"LOWERCASE", ".", "*"});
+  EXPECT_EQ(r.Code, 0) << r.Out;
+  EXPECT_EQ(r.Out,
+            "\xC4RGER.TXT --> \xE4rger.txt\n"
+            "\xC5\x81\xC3\x93"
+            "D\xC5\xB9.TXT --> \xC5\x82\xC3\xB3"
+            "d\xC5\xBA.txt\n");
+  EXPECT_EQ(ReadFile(names.Path() / "\xC5\x82\xC3\xB3"
+                                    "d\xC5\xBA.txt"),
+            "utf-8");
+  EXPECT_EQ(ReadFile(names.Path() / "\xE4rger.txt"), "latin-1");
+}
+
+// A word after the start path is never dropped: a name there selects the file of exactly that
+// name, as a wildcard would, and one that selects nothing is said; a file named as the path of
+// LISTDIR is that file, not the folder it stands in.
+TEST_F(DoTest, ANameAfterThePathSelectsThatFileAlone) {
+  Put("x:g.txt", "colon");
+  const struct {
+    std::vector<std::string> Words;
+    const char* Out;
+  } cases[] = {
+      {{"UPPERCASE", ".", "notes.log"}, "notes.log --> NOTES.LOG\n"},
+      {{"LIST", ".", "nosuch.ws"}, "no files found: nosuch.ws\n"},
+      {{"LIST", "sub", "b.txt"}, "sub/b.txt\n"},
+      {{"LIST", ".", "a.txt", "README", "missing"}, "./README\n./a.txt\nno files found: missing\n"},
+      {{"LIST", ".", "a.txt", "*.LOG"}, "./NOTES.LOG\n./a.txt\n"},
+      {{"LISTSIZE", "sub", "deep"}, "sub/deep (0 bytes)\n"},
+      {{"LISTDIR", "x:g.txt"}, "x:g.txt\n"},
+      {{"LISTDIR", "sub"}, "sub\nsub/deep\n"},
+  };
+  for (const auto& c : cases) {
+    const Result r = Run(c.Words);
+    EXPECT_EQ(r.Out, c.Out) << c.Words[0] << " " << c.Words[1] << " " << c.Words.back();
+    EXPECT_EQ(r.Code, 0) << r.Out;
+  }
+  // Only the file named changed its name.
+  EXPECT_TRUE(fs::exists(Path("NOTES.LOG")));
+  EXPECT_TRUE(fs::exists(Path("a.txt")));
 }
 
 TEST_F(DoTest, WhichFindsProgramsAlongPath) {

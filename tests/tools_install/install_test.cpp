@@ -27,6 +27,7 @@
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "tests/support/full_disk.h"
+#include "tests/support/system_call_stop.h"
 #include "tests/support/test_support.h"
 #include "tools/install/install_dialog.h"
 #include "tools/install/install_steps.h"
@@ -872,6 +873,98 @@ TEST_F(InstallTest, ACutRegistryStillLeavesNoFolderOfTheInstallation) {
     ProgramRun r = RunHeadless({"/deinstal_e", dir_}, "", scratch / "out", "y\n");
     EXPECT_EQ(r.Code, 0) << c.Name << "\n" << r.Out;
     EXPECT_EQ(Listing(home_->Path().string()), before) << c.Name;
+  }
+}
+
+// A registry cut short anywhere, within a line (100 bytes) or at a line's end: the removal
+// takes away everything the installation made, the registry and its lock among it, and names
+// no key the user could not find; a second removal finds nothing and leaves nothing.
+TEST_F(InstallTest, ARegistryCutAnywhereIsRemovedWithEverythingElse) {
+  TempDir suite{"install-suite"};
+  for (const double part : {0.0, 0.25, 0.5, 0.75}) {
+    NewHome();
+    MakeSuite("corvina", &suite);
+    const std::string before = Listing(home_->Path().string());
+    EXPECT_EQ(Install(false), 0);
+    registry_.reset();
+    const std::string store = platform::RegistryStore::default_path();
+    const std::string bytes = ReadFile(store);
+    ASSERT_GT(bytes.size(), 200u);
+    const std::size_t at = static_cast<std::size_t>(static_cast<double>(bytes.size()) * part);
+    const std::size_t cut = part == 0.0 ? 100 : bytes.rfind('\n', at) + 1;
+    WriteFile(store, bytes.substr(0, cut));
+    TempDir scratch{"install-out"};
+    for (const char* removal : {"first", "second"}) {
+      ProgramRun r = RunHeadless({"/deinstal_e", dir_}, "", scratch / "out", "y\n");
+      EXPECT_EQ(r.Code, 0) << cut << " " << removal << "\n" << r.Out;
+      EXPECT_EQ(r.Out.find("not found"), std::string::npos) << cut << " " << removal << "\n"
+                                                            << r.Out;
+      EXPECT_EQ(Listing(home_->Path().string()), before) << cut << " " << removal << "\n" << r.Out;
+    }
+  }
+}
+
+// Every name the installer shows reaches the terminal escaped: a C1 control (U+009B, a CSI) in
+// the suite folder's name is shown as its bytes, in both languages.
+TEST_F(InstallTest, ANameWithAControlCharacterIsShownEscaped) {
+  for (const bool german : {false, true}) {
+    NewHome();
+    MakeSuite(
+        "a\xC2\x9B"
+        "b");
+    EXPECT_EQ(Install(german), 0);
+    registry_.reset();
+    TempDir scratch{"install-out"};
+    ProgramRun r = RunHeadless({german ? "/deinstal_g" : "/deinstal_e", dir_}, "", scratch / "out",
+                               german ? "j\n" : "y\n");
+    EXPECT_EQ(r.Code, 0) << r.Out;
+    EXPECT_NE(r.Out.find(german ? "Das Verzeichnis lautet: " : "The directory is: "),
+              std::string::npos)
+        << r.Out;
+    EXPECT_NE(r.Out.find("/a\\xc2\\x9bb"), std::string::npos) << r.Out;
+    EXPECT_EQ(r.Out.find("\x9B"), std::string::npos) << r.Out;
+  }
+}
+
+// An install or a removal killed at any call that changes a name on the disk, then a removal:
+// the home is as it was, with no temporary file of a replacement and no folder of the suite
+// left (the MIME folders, the group's and the menus' among them).
+TEST_F(InstallTest, AKilledInstallOrRemovalIsClearedByTheNextRemoval) {
+  std::vector<long> calls = {SYS_mkdirat, SYS_renameat, SYS_renameat2, SYS_unlinkat};
+#ifdef SYS_mkdir
+  calls.insert(calls.end(), {SYS_mkdir, SYS_rename, SYS_unlink, SYS_rmdir});
+#endif
+  TempDir suite{"install-suite"};
+  for (const bool removal : {false, true}) {
+    const char* killed = removal ? "removal" : "install";
+    // Every early call, where the folders and the records are made; then every fifth.
+    for (int nth = 1; nth < 400; nth += nth < 12 ? 1 : 5) {
+      NewHome();
+      MakeSuite("corvina", &suite);
+      const std::string before = Listing(home_->Path().string());
+      if (removal) {
+        EXPECT_EQ(Install(false), 0);
+        registry_.reset();
+      }
+      const auto outcome = corvina_test::RunKilledAtCall(
+          [&] {
+            const int code = removal ? Remove("/deinstal_e " + dir_) : Install(false);
+            registry_.reset();
+            return code;
+          },
+          calls, nth);
+      if (outcome == corvina_test::StopOutcome::unavailable)
+        GTEST_SKIP() << "the kernel stops no process at a system call here";
+      TempDir scratch{"install-out"};
+      const std::string left = Listing(home_->Path().string());  // what the kill left
+      const ProgramRun r = RunHeadless({"/deinstal_e", dir_}, "", scratch / "out", "y\n");
+      EXPECT_EQ(r.Code, 0) << killed << " killed at call " << nth << "\n" << r.Out << "\n" << left;
+      EXPECT_EQ(Listing(home_->Path().string()), before)
+          << killed << " killed at call " << nth << "\n"
+          << r.Out << "\nleft by the kill:\n"
+          << left;
+      if (outcome == corvina_test::StopOutcome::ended || HasFailure()) break;
+    }
   }
 }
 

@@ -132,6 +132,20 @@ void DeriveStartPath(DoRun& run) {
   run.StartPath = path;
 }
 
+bool IsWildcardWord(const std::string& w) {
+  return w.find('*') != std::string::npos || (w.find('?') != std::string::npos && w != "?:");
+}
+
+// A name after the start path is a mask of the walk, as a wildcard there is: "DO LIST . d.ws"
+// lists d.ws alone (RENAME's words are its old and new names).
+void TakeNamesAfterPath(DoRun& run) {
+  if (run.Mode == DoCommand::kRename || !StartWordGiven(run)) return;
+  for (std::size_t i = 3; i <= run.ParamCount(); ++i) {
+    const std::string& w = run.Word(i);
+    if (w != "." && !IsWildcardWord(w)) run.Names.push_back({w, false});
+  }
+}
+
 // False when the walk was refused: an empty name is no folder (made "/*.*" it would walk, and
 // rename or re-date, every file from the root down).
 bool StartWalk(DoRun& run, DoCommand mode) {
@@ -140,7 +154,11 @@ bool StartWalk(DoRun& run, DoCommand mode) {
     return false;
   }
   run.Mode = mode;
+  TakeNamesAfterPath(run);
   WalkStartPath(run);
+  // A name that selected nothing is said, as a start path that finds nothing is.
+  for (const DoRun::NameMask& name : run.Names)
+    if (!name.Found) run.WriteLine("no files found: " + platform::shown_name(name.Name));
   return true;
 }
 
@@ -372,8 +390,7 @@ int RunWords(DoRun& run) {
     const std::string& w = run.Word(i);
     if (w == ".") {
       run.NoSubdirs = true;
-    } else if (w.find('*') != std::string::npos ||
-               (w.find('?') != std::string::npos && w != "?:")) {
+    } else if (IsWildcardWord(w)) {
       if (run.Wildcards.size() == kMaxWildcards)
         return Refuse(run, "at most 20 wildcards can be given");
       if (w.size() > kMaxWildcardLength)

@@ -74,7 +74,14 @@ struct DoRun {
   std::string CommandWord;             // word 1 upper-cased
   bool NoSubdirs = false;              // a word "." was given
   std::vector<std::string> Wildcards;  // upper-cased
-  std::string StartPath;               // folder and name mask handed to the walk
+  // Names given after the start path: each selects the file of exactly that name, as a wildcard
+  // selects the files it matches; Found once one was met.
+  struct NameMask {
+    std::string Name;
+    bool Found = false;
+  };
+  std::vector<NameMask> Names;
+  std::string StartPath;  // folder and name mask handed to the walk
   DoCommand Mode = DoCommand::kList;
   std::string SearchText1, SearchText2;  // upper-cased
   bool HasSecondText = false;
@@ -86,6 +93,9 @@ struct DoRun {
   long double SizeTotal = 0;
   std::set<std::pair<dev_t, ino_t>> SizedFiles;  // the files SizeTotal holds
   int Depth = 0;
+  // The folder the walk is listing, open while its entries are handled (-1: none): a file of it
+  // is opened by its own name there, not by a path the system walks again from the root.
+  int WalkFolder = -1;
   std::string ProgramName;    // upper-cased, for WHICH
   std::string ProgramWord;    // as typed: a file of exactly this name is a hit too
   bool ProgramFound = false;  // a program of exactly the name was found

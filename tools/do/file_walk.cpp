@@ -5,15 +5,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wctype.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -234,7 +237,9 @@ void ChangeTime(DoRun& run, const std::string& fullName, const std::string& disk
 
 void DoEntryAction(DoRun& run, const Entry& entry, bool isDir, const std::string& dirSlash) {
   std::string fullName = dirSlash + entry.Name;
-  std::string diskPath = DiskPath(run, fullName);
+  // A search opens its files by their names in the walk's folder: no path is made for them.
+  const bool search = run.Mode == DoCommand::kSearch || run.Mode == DoCommand::kSearchList;
+  const std::string diskPath = search ? std::string() : DiskPath(run, fullName);
   switch (run.Mode) {
     case DoCommand::kSearch:
     case DoCommand::kSearchList:
@@ -288,6 +293,14 @@ std::string TreeName(const std::string& path) {
   return name.empty() ? "/" : name;
 }
 
+// Unicode's lower case of a letter, from the C library's tables of its built-in UTF-8 locale:
+// the same whatever locale the user runs under.
+char32_t UnicodeLower(char32_t c) {
+  static const locale_t kUtf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+  if (!kUtf8) return platform::fold_case(c);
+  return static_cast<char32_t>(::towlower_l(static_cast<wint_t>(c), kUtf8));
+}
+
 enum class Opened { kFile, kPassedBy, kFailed };
 
 // Opens a file for reading by the platform's rule (regular files only: a named pipe would block
@@ -297,13 +310,16 @@ enum class Opened { kFile, kPassedBy, kFailed };
 // open file: one status call, where every file of a search counts.
 Opened OpenRegularFile(const DoRun& run, const std::string& name, bool listedRegular, int& fd,
                        struct stat& st, std::string& reason) {
-  const std::string path = DiskPath(run, name);
   if (listedRegular) {
-    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    fd = run.WalkFolder >= 0
+             ? ::openat(run.WalkFolder, name.c_str() + (name.find_last_of('/') + 1), kFlags)
+             : ::open(DiskPath(run, name).c_str(), kFlags);
     if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return Opened::kFile;
     // Replaced since the listing, or not to be opened: the careful way below tells why.
     if (fd >= 0) ::close(fd);
   }
+  const std::string path = DiskPath(run, name);
   platform::FileError error = platform::FileError::none;
   fd = platform::open_input_descriptor(path, error);
   const int openErrno = errno;
@@ -388,7 +404,13 @@ void ProcessMatchingFiles(DoRun& run, const std::string& path) {
   std::size_t slash = path.find_last_of('/');
   std::string dirSlash = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   std::string mask = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (run.Mode == DoCommand::kListDir) {
+  struct stat named;
+  if (run.Mode == DoCommand::kListDir && run.Depth == 1 &&
+      mask.find_first_of("*?") == std::string::npos &&
+      ::lstat(DiskPath(run, path).c_str(), &named) == 0 && !S_ISDIR(named.st_mode)) {
+    // A file named is that file, not the folder it stands in.
+    run.WriteLine(Shown(path));
+  } else if (run.Mode == DoCommand::kListDir) {
     // The folder the mask stands in: "/" only for the root itself.
     run.WriteLine(Shown(slash == std::string::npos ? "."
                         : slash == 0               ? "/"
@@ -412,33 +434,40 @@ void ProcessMatchingFiles(DoRun& run, const std::string& path) {
   while (dirent* d = ::readdir(dir)) {
     if (platform::match_dos_wildcard(mask, d->d_name)) entries.push_back({d->d_name, d->d_type});
   }
-  ::closedir(dir);
+  // Kept open while the entries are handled; the folder above is the walk's again afterwards.
+  const int folderAbove = std::exchange(run.WalkFolder, ::dirfd(dir));
   // The disk's order changes with its history; the walk's output should not.
   std::sort(entries.begin(), entries.end(),
             [](const Entry& a, const Entry& b) { return a.Name < b.Name; });
   if (entries.empty() && run.Mode != DoCommand::kWhich) run.WriteLine("no files found.");
 
   for (const Entry& entry : entries) {
-    std::string diskPath = DiskPath(run, dirSlash + entry.Name);
     bool realDir = entry.Type == DT_DIR;
     bool isDir = realDir;
     if (entry.Type == DT_UNKNOWN || entry.Type == DT_LNK) {
+      const std::string diskPath = DiskPath(run, dirSlash + entry.Name);
       struct stat st;
       if (entry.Type == DT_UNKNOWN && ::lstat(diskPath.c_str(), &st) == 0)
         realDir = S_ISDIR(st.st_mode);
       // A link to a folder is shown as a folder but never entered: links may form loops.
       isDir = ::stat(diskPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
-    bool matched = run.Mode == DoCommand::kWhich || run.Wildcards.empty();
+    bool matched = run.Mode == DoCommand::kWhich || (run.Wildcards.empty() && run.Names.empty());
     if (!matched) {
       std::string upper = UpperCaseText(entry.Name);
       for (const std::string& w : run.Wildcards)
         if ((matched = MatchWildcard(w, upper))) break;
+      for (DoRun::NameMask& name : run.Names) {
+        if (name.Name != entry.Name) continue;
+        matched = name.Found = true;
+      }
     }
     if (matched) DoEntryAction(run, entry, isDir, dirSlash);
     if (realDir && entry.Name[0] != '.' && run.Mode != DoCommand::kWhich && !run.NoSubdirs)
       ProcessMatchingFiles(run, dirSlash + entry.Name + "/" + mask);
   }
+  ::closedir(dir);
+  run.WalkFolder = folderAbove;
   --run.Depth;
 }
 
@@ -461,32 +490,45 @@ bool MatchWildcard(std::string_view pattern, std::string_view name) {
 
 // By the file's own extension: a folder "pics.gif.d" hides none of the texts it holds.
 bool IsExcludedFile(std::string_view name) {
-  const std::string upper = UpperCaseText(platform::extract_file_ext(name));
-  return std::any_of(kExcludedExtensions.begin(), kExcludedExtensions.end(),
-                     [&](std::string_view ext) { return upper == ext; });
+  // Upper-cased without a copy of the name, as it runs for every file searched.
+  const std::size_t slash = name.find_last_of('/');
+  const std::string_view own = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  const std::size_t dot = own.rfind('.');
+  if (dot == std::string_view::npos || own.size() - dot != 4) return false;
+  char ext[4] = {'.'};
+  for (std::size_t k = 1; k < 4; ++k) {
+    const char c = own[dot + k];
+    ext[k] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+  }
+  const std::string_view candidate(ext, 4);
+  return std::find(kExcludedExtensions.begin(), kExcludedExtensions.end(), candidate) !=
+         kExcludedExtensions.end();
 }
 
 std::string CaseRenamed(DoCommand mode, std::string_view name) {
-  bool utf8 = platform::is_valid_utf8(name);
-  std::string out(name);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(out[i]);
-    bool upper = mode == DoCommand::kUpperCase || (mode == DoCommand::kCapital && i == 0);
-    if (upper) {
-      if (c >= 'a' && c <= 'z') out[i] = static_cast<char>(c - 32);
-    } else if ((c >= 'A' && c <= 'Z') || (!utf8 && c >= 0xC0 && c <= 0xDE)) {
-      // A name that is not UTF-8 is taken as Windows' character set, as old archives give it.
-      out[i] = static_cast<char>(c + 32);
-    } else if (utf8 && c == 0xC3 && i + 1 < out.size()) {
-      // U+00C0..U+00DE are C3 80..C3 9E; their small letters are 0x20 above. U+00D7 is "×".
-      unsigned char next = static_cast<unsigned char>(out[i + 1]);
-      if (next >= 0x80 && next <= 0x9E && next != 0x97) out[i + 1] = static_cast<char>(next + 0x20);
-      ++i;
+  const bool utf8 = platform::is_valid_utf8(name);
+  std::string out;
+  out.reserve(name.size());
+  for (std::size_t i = 0; i < name.size();) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    const bool upper = mode == DoCommand::kUpperCase || (mode == DoCommand::kCapital && i == 0);
+    if (utf8 && c >= 0x80) {
+      // A UTF-8 name is lowered letter by letter as Unicode has it ("ŁÓDŹ" -> "łódź"); upper
+      // case is "a".."z" alone.
+      const platform::Utf8Char d = platform::decode_utf8(name, i);
+      if (upper)
+        out.append(name.substr(i, d.length));
+      else
+        platform::append_utf8(out, UnicodeLower(d.code_point));
+      i += d.length;
+      continue;
     }
-    // Later bytes of a character never start one: skip them whole.
-    if (utf8 && c >= 0xC0 && c != 0xC3) {
-      while (i + 1 < out.size() && (static_cast<unsigned char>(out[i + 1]) & 0xC0) == 0x80) ++i;
-    }
+    // A name that is not UTF-8 is taken as Windows' character set, as old archives give it:
+    // its capitals 0xC0-0xDE are lowered too.
+    const bool lower = !upper && ((c >= 'A' && c <= 'Z') || (!utf8 && c >= 0xC0 && c <= 0xDE));
+    const bool raise = upper && c >= 'a' && c <= 'z';
+    out += static_cast<char>(lower ? c + 32 : raise ? c - 32 : c);
+    ++i;
   }
   return out;
 }

@@ -28,8 +28,8 @@ bool MatchWildcard(std::string_view pattern, std::string_view name);
 // True when the file's own extension is one of those never searched (a folder's name counts not).
 bool IsExcludedFile(std::string_view name);
 // The new name of a case rename (modes kLowerCase, kUpperCase, kCapital). Letters change as
-// characters: A..Z and the Latin-1 capitals of UTF-8 names (not "×"); a name that is not UTF-8
-// is taken in Windows' character set (capitals 0xC0-0xDE, lower case only).
+// characters: upper case is "a".."z" alone; a UTF-8 name is lowered by Unicode's letters, one
+// that is not UTF-8 in Windows' character set (capitals 0xC0-0xDE).
 std::string CaseRenamed(DoCommand mode, std::string_view name);
 
 // listedRegular: the folder's listing gave the entry as a regular file, which is then opened

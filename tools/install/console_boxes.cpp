@@ -1,15 +1,21 @@
 #include "tools/install/console_boxes.h"
 
+#include "platform/shown_names.h"
+
 namespace install_tool {
 
 namespace {
 
-std::string Heading(const std::string& caption) { return caption.empty() ? "" : caption + ": "; }
+// What a box says, escaped as every name shown on a terminal is: a control byte in a name it
+// holds (an escape sequence, a C1 control) reaches the terminal as text.
+std::string Heading(const std::string& caption) {
+  return caption.empty() ? "" : platform::shown_name(caption) + ": ";
+}
 
 }  // namespace
 
 bool ConsoleInstallerBoxes::Ask(const std::string& caption, const std::string& text) {
-  std::fprintf(out_, "%s%s [y/n]", Heading(caption).c_str(), text.c_str());
+  std::fprintf(out_, "%s%s [y/n]", Heading(caption).c_str(), platform::shown_text(text).c_str());
   if (!terminal_) {
     std::fprintf(out_, " -> n (no terminal to answer)\n");
     std::fflush(out_);
@@ -29,7 +35,7 @@ bool ConsoleInstallerBoxes::Ask(const std::string& caption, const std::string& t
 }
 
 void ConsoleInstallerBoxes::Tell(const std::string& caption, const std::string& text) {
-  std::fprintf(out_, "%s%s\n", Heading(caption).c_str(), text.c_str());
+  std::fprintf(out_, "%s%s\n", Heading(caption).c_str(), platform::shown_text(text).c_str());
   std::fflush(out_);
 }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "platform/gui/qt_translation.h"
+#include "platform/shown_names.h"
 #include "tools/install/install_steps.h"
 
 namespace install_tool {
@@ -159,18 +160,20 @@ void InstallDialog::Install() {
 
 bool QtInstallerBoxes::Ask(const std::string& caption, const std::string& text) {
   platform::gui::use_qt_translation(run_.GermanLanguage ? "de" : "en");
-  return QMessageBox::question(nullptr, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No) ==
-         QMessageBox::Yes;
+  return QMessageBox::question(nullptr, Q(platform::shown_name(caption)),
+                               Q(platform::shown_text(text)),
+                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void QtInstallerBoxes::Tell(const std::string& caption, const std::string& text) {
   platform::gui::use_qt_translation(run_.GermanLanguage ? "de" : "en");
-  QMessageBox::information(nullptr, Q(caption), Q(text));
+  QMessageBox::information(nullptr, Q(platform::shown_name(caption)),
+                           Q(platform::shown_text(text)));
 }
 
 void QtInstallerBoxes::TellError(const std::string& caption, const std::string& text) {
   platform::gui::use_qt_translation(run_.GermanLanguage ? "de" : "en");
-  QMessageBox::critical(nullptr, Q(caption), Q(text));
+  QMessageBox::critical(nullptr, Q(platform::shown_name(caption)), Q(platform::shown_text(text)));
 }
 
 }  // namespace install_tool

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
+#include "platform/shown_names.h"
 
 namespace install_tool {
 
@@ -242,11 +243,20 @@ std::string ListItemKey(const std::string& listKey, int n) {
 // The folders the entries go into are made first, so that the removal knows which ones were
 // not there before (the registry's own among them).
 void MakeFolders(InstallRun& run) {
-  std::vector<std::string> made = run.Registry->made_folders();
-  for (const std::string& folder : platform::suite_folders(run.Folders))
-    platform::make_folder_path(folder, made);
-  if (run.DesktopLinks) platform::make_folder_path(run.Folders.desktop, made);
-  for (const std::string& folder : made) Record(run, kMadeFoldersKey, folder);
+  std::vector<std::string> wanted = platform::suite_folders(run.Folders);
+  if (run.DesktopLinks) wanted.push_back(run.Folders.desktop);
+  // Recorded and kept before they are made: an installation killed at any moment leaves no
+  // folder the removal does not know of (one recorded but never made is passed by).
+  for (const std::string& folder : run.Registry->made_folders())
+    Record(run, kMadeFoldersKey, folder);
+  for (const std::string& folder : wanted)
+    for (std::size_t at = 1; at <= folder.size(); ++at)
+      if ((at == folder.size() || folder[at] == '/') &&
+          !platform::directory_exists(folder.substr(0, at)))
+        Record(run, kMadeFoldersKey, folder.substr(0, at));
+  SaveRecordsFile(run);
+  std::vector<std::string> made;
+  for (const std::string& folder : wanted) platform::make_folder_path(folder, made);
 }
 
 // The default application of one type in mimeapps.list: set when the suite owns the type and
@@ -280,6 +290,7 @@ platform::FileError ExportDefault(InstallRun& run, const char* type, bool owned)
     Record(run, kMimeappsKey, "file");
   else if (!platform::has_default_applications_section(run.Folders))
     Record(run, kMimeappsKey, "section");
+  SaveRecordsFile(run);
   const platform::FileError e =
       platform::set_default_application(run.Folders, type, kTavrelDesktopId);
   if (e == platform::FileError::none)
@@ -347,12 +358,12 @@ void MergeRecordsFile(InstallRun& run) {
   const platform::ReadTextResult file = platform::read_text_file(RecordsFile(run));
   if (file.error != platform::FileError::none) return;
   std::string_view text = file.text;
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find('\n'), text.size());
+  // A last line without its line end was cut short: its value may name another file.
+  for (std::size_t end; (end = text.find('\n')) != std::string_view::npos;) {
     const std::string_view line = text.substr(0, end);
-    text.remove_prefix(std::min(end + 1, text.size()));
+    text.remove_prefix(end + 1);
     const std::size_t tab = line.find('\t');
-    if (tab == std::string_view::npos) continue;  // a line cut short
+    if (tab == std::string_view::npos) continue;
     const std::string_view list = line.substr(0, tab);
     for (const char* known : kRecordLists)
       if (list == known) Record(run, known, UnescapedRecord(line.substr(tab + 1)));
@@ -440,7 +451,7 @@ bool ReadDirectoryFields(InstallRun& run, const std::string& editorField,
       run.Boxes->Tell(run.DialogCaption,
                       run.Text("The directory name is longer than 199 characters:\n",
                                "Der Verzeichnisname ist länger als 199 Zeichen:\n") +
-                          strip(field));
+                          platform::shown_name(strip(field)));
       return false;
     }
   }
@@ -522,10 +533,10 @@ void RunInstallSteps(InstallRun& run) {
                      names + (started.size() > 1 ? " lassen" : " lässt") +
                          " sich nun über das Anwendungsmenü des Desktops (Untermenü "
                          "\"Corvina\") starten.");
-  for (const std::string& f : run.Failed) text += "\n  " + f;
+  for (const std::string& f : run.Failed) text += "\n  " + platform::shown_name(f);
   if (!run.NotMade.empty()) {
     text += run.Text("\n\nEntries not made:", "\n\nNicht erzeugte Einträge:");
-    for (const std::string& n : run.NotMade) text += "\n  " + n;
+    for (const std::string& n : run.NotMade) text += "\n  " + platform::shown_name(n);
   }
   if (run.Failed.empty()) return run.Boxes->Tell(run.Text("Success", "Erfolg"), text);
   // What was written stays for the removal ("Deinstallation") to take away.
@@ -534,7 +545,7 @@ void RunInstallSteps(InstallRun& run) {
                      "\n\nGeschrieben (die Deinstallation entfernt es wieder):");
     std::sort(run.Written.begin(), run.Written.end());
     run.Written.erase(std::unique(run.Written.begin(), run.Written.end()), run.Written.end());
-    for (const std::string& w : run.Written) text += "\n  " + w;
+    for (const std::string& w : run.Written) text += "\n  " + platform::shown_name(w);
   }
   run.Boxes->TellError(run.Text("Error", "Fehler"), text);
 }
@@ -582,8 +593,10 @@ bool ExportAssociations(InstallRun& run) {
   };
   if (!xml.empty() || ::stat(package.c_str(), &st) == 0) {
     // The database update-mime-database generates is the suite's when there was none.
-    if (!xml.empty() && ::stat((run.Folders.data_home + "/mime/mime.cache").c_str(), &st) != 0)
+    if (!xml.empty() && ::stat((run.Folders.data_home + "/mime/mime.cache").c_str(), &st) != 0) {
       Record(run, kMimeappsKey, "database");
+      SaveRecordsFile(run);
+    }
     note(platform::write_mime_package(run.Folders, kMimePackage, xml));
     if (!xml.empty() && failed == platform::FileError::none) run.Written.push_back(package);
   }

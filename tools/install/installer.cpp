@@ -9,6 +9,8 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
+#include "platform/shown_names.h"
+#include "platform/staged_files.h"
 #include "tools/install/install_steps.h"
 
 namespace install_tool {
@@ -56,39 +58,31 @@ void ShowRemoveFailedMessage(InstallRun& run) {
                                 "vollständig."));
 }
 
-void DeleteVerbKey(InstallRun& run, const std::string& shellKey, const std::string& verb) {
-  std::string key = shellKey + "\\" + verb;
-  if (!run.Registry->exists(key)) return;
-  run.Registry->remove(key + "\\command");
-  run.Registry->remove(key);
+// A key with everything below it, whatever of it a store cut short still holds.
+void RemoveSubtree(platform::RegistryStore& registry, const std::string& top) {
+  const std::string folded = LowerCase(top);
+  std::vector<std::string> below;
+  for (const platform::RegistryStore::Key& key : registry.keys()) {
+    const std::string name = LowerCase(key.name);
+    if (name == folded || name.rfind(folded + "\\", 0) == 0) below.push_back(key.name);
+  }
+  std::sort(below.begin(), below.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (const std::string& key : below) registry.remove(key);
 }
 
 // An extension is removed only while it still belongs to the WordStar type.
-void DeleteOwnExtension(InstallRun& run, const std::string& ext, const char* type) {
-  if (run.Registry->exists(Key(ext)) && run.Registry->default_value(Key(ext)) == type)
-    run.Registry->remove(Key(ext));
+bool OwnExtension(const InstallRun& run, const std::string& ext, const std::string& type) {
+  return run.Registry->default_value(Key(ext)) == type;
 }
 
+// The type's keys go with the extensions that still belong to it; a type that records cut short
+// no longer hold is nothing the user could act on, and its extensions still go.
 void RemoveAssociation(InstallRun& run, const std::string& type,
-                       const std::vector<std::string>& extensions,
-                       const std::vector<std::string>& verbs) {
-  std::string assoc = Key(type);
-  if (!run.Registry->exists(assoc)) {
-    run.Boxes->Tell("", "KEY " + type + " not found.");
-    return;
-  }
-  for (const std::string& ext : extensions) {
-    bool owned = run.Registry->default_value(Key(ext)) == type;
-    DeleteOwnExtension(run, ext, type.c_str());
-    if (ext == ".ws" && owned && run.Registry->exists(Key(ext)))
-      run.Boxes->Tell("", "Deleting KEY .ws failed");
-  }
-  run.Registry->remove(assoc + "\\DefaultIcon");
-  if (run.Registry->exists(assoc + "\\Shell")) {
-    for (const std::string& verb : verbs) DeleteVerbKey(run, assoc + "\\Shell", verb);
-    run.Registry->remove(assoc + "\\Shell");
-  }
-  run.Registry->remove(assoc);
+                       const std::vector<std::string>& extensions) {
+  for (const std::string& ext : extensions)
+    if (OwnExtension(run, ext, type)) run.Registry->remove(Key(ext));
+  RemoveSubtree(*run.Registry, Key(type));
 }
 
 void DeleteEntry(InstallRun& run, const std::string& file) {
@@ -103,14 +97,50 @@ void DeleteMenuLink(InstallRun& run, const std::string& name) {
   DeleteEntry(run, run.WorkPath + "/" + LinkFileName(name));
 }
 
+// The temporary files of replacements that a run killed before their rename left in the
+// folders the suite writes in.
+void RemoveEndedTemporaries(const InstallRun& run) {
+  std::vector<std::string> folders = platform::suite_folders(run.Folders);
+  folders.insert(
+      folders.end(),
+      {run.Folders.programs + "/" + kGroupFolderName, run.Folders.start_menu, run.Folders.desktop,
+       run.Folders.data_home + "/mime", platform::extract_file_dir(run.Registry->path())});
+  for (const std::string& folder : folders) platform::remove_ended_temporaries(folder);
+}
+
+// The folders an installation made, the innermost first: those now empty go.
+void RemoveMadeFolders(std::vector<std::string> folders) {
+  std::sort(folders.begin(), folders.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (const std::string& folder : folders) ::rmdir(folder.c_str());
+}
+
+// The store's folder, and the configuration folder it stands in when that holds nothing else:
+// an installation killed before it could record the folders its store made leaves none.
+void RemoveStoreFolders(const InstallRun& run) {
+  const std::string folder = platform::extract_file_dir(run.Registry->path());
+  ::rmdir(folder.c_str());
+  if (!platform::directory_exists(folder)) ::rmdir(platform::extract_file_dir(folder).c_str());
+}
+
+// Whether a folder the installation made is still there.
+bool AnyFolderLeft(const InstallRun& run) {
+  for (const std::string& folder : Recorded(run, kMadeFoldersKey))
+    if (platform::directory_exists(folder)) return true;
+  return false;
+}
+
 // Whether anything of an installation is there to remove: the suite's keys in the registry,
 // its menu, an entry or the MIME package with its mark, a default naming Tavrel, the language
 // marker.
 bool AnythingToRemove(InstallRun& run) {
   for (const char* key : {"Wordstar unformatted", "Wordstar formatted"})
     if (run.Registry->exists(Key(key))) return true;
+  for (const char* ext : {".fmt", ".toc", ".taf", ".fun"})
+    if (OwnExtension(run, ext, "Wordstar formatted")) return true;
+  if (OwnExtension(run, ".ws", "Wordstar unformatted")) return true;
   if (run.Registry->exists(kSuiteKey) || platform::has_submenu(run.Folders, run.GroupName) ||
-      HasLanguageMarker(run.RemovalDirectory))
+      HasLanguageMarker(run.RemovalDirectory) || AnyFolderLeft(run))
     return true;
   for (const char* type : {kUnformattedType, kFormattedType})
     if (platform::default_application(run.Folders, type) == kTavrelDesktopId) return true;
@@ -154,6 +184,7 @@ int RemoveInstallation(const std::string& commandLine, InstallRun& run) {
                                "entfernen?")))
     return 0;
   MergeRecordsFile(run);
+  RemoveEndedTemporaries(run);
   // A second removal finds nothing: that is no failure, and no key is missing.
   if (!run.RecordsLost && !AnythingToRemove(run)) {
     run.Boxes->Tell(run.DialogCaption,
@@ -164,13 +195,12 @@ int RemoveInstallation(const std::string& commandLine, InstallRun& run) {
     return 0;
   }
 
-  RemoveAssociation(run, "Wordstar unformatted", {".ws"},
-                    {"open", "format", "Tavrel", "Wordstar DOS"});
-  RemoveAssociation(run, "Wordstar formatted", {".fmt", ".toc", ".taf", ".fun"},
-                    {"open", "Tavrel", "preview/print", "Wordstar DOS"});
+  RemoveAssociation(run, "Wordstar unformatted", {".ws"});
+  RemoveAssociation(run, "Wordstar formatted", {".fmt", ".toc", ".taf", ".fun"});
 
   run.RemovedCount = 0;
   run.LeftCount = 0;
+  const bool marker = HasLanguageMarker(run.RemovalDirectory);
   RemoveLanguageMarker(run.RemovalDirectory);
   // The group's entries by name, in today's place and in the folder of earlier installations:
   // found by the suite's mark, so that a removal without the registry's records still works.
@@ -208,19 +238,22 @@ int RemoveInstallation(const std::string& commandLine, InstallRun& run) {
   bool exported = ExportAssociations(run);
   // The folders the installation made: what is empty of anything else goes.
   std::vector<std::string> folders = Recorded(run, kMadeFoldersKey);
+  // Gone while their records still stand: a removal killed after this leaves none unknown.
+  RemoveMadeFolders(folders);
   ForgetRecorded(run, kMadeFoldersKey);
+  // Records a cut store still holds out of their order go too; those of defaults that could not
+  // be given back stay for the next removal.
+  if (exported) RemoveSubtree(*run.Registry, kSuiteKey);
   RemoveEmptyParents(run);
   bool saved = run.Registry->save() == platform::RegistryError::none;
   SaveRecordsFile(run);
   // The store's own folder goes with its last file, copies of a damaged store among them.
   run.Registry->remove_damaged_copies();
-  if (run.Registry->discard_if_empty())
-    ::rmdir(platform::extract_file_dir(run.Registry->path()).c_str());
-  std::sort(folders.begin(), folders.end(),
-            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-  for (const std::string& folder : folders) ::rmdir(folder.c_str());
+  if (run.Registry->discard_if_empty()) RemoveStoreFolders(run);
+  RemoveMadeFolders(folders);
 
-  if (saved && exported && run.LeftCount == 0 && (run.RemovedCount > 0 || allRecordedGone)) {
+  if (saved && exported && run.LeftCount == 0 &&
+      (run.RemovedCount > 0 || allRecordedGone || !folders.empty() || marker)) {
     // An unpacked suite is deleted with its folder; one that `cmake --install` laid out goes
     // as it came, with its launchers, by whoever installed it.
     const bool own = !LaidOutByCmakeInstall(run.RemovalDirectory);
@@ -241,7 +274,7 @@ int RemoveInstallation(const std::string& commandLine, InstallRun& run) {
                             "bleibt: Wer es installiert hat, entfernt die Dateien, die "
                             "install_manifest.txt in dessen Build-Verzeichnis nennt. Das "
                             "Verzeichnis lautet: ")) +
-            run.RemovalDirectory);
+            platform::shown_name(run.RemovalDirectory));
     return 0;
   }
   ShowRemoveFailedMessage(run);
@@ -256,26 +289,26 @@ bool OpenRegistry(InstallRun& run, platform::RegistryStore& store, bool removal)
   run.Registry = &store;
   platform::RegistryError e = store.open();
   // A removal keeps nothing of the suite's, a damaged store neither.
+  const std::string shownPath = platform::shown_name(store.path());
   if (e == platform::RegistryError::damaged && removal && store.discard_damaged()) {
     run.RecordsLost = true;
     run.Boxes->Tell(run.DialogCaption,
-                    run.Text("The registry file " + store.path() +
+                    run.Text("The registry file " + shownPath +
                                  " is damaged; the removal goes on without it and removes it.",
-                             "Die Registry-Datei " + store.path() +
+                             "Die Registry-Datei " + shownPath +
                                  " ist beschädigt; die Deinstallation arbeitet ohne sie weiter "
                                  "und entfernt sie."));
     return true;
   }
   if (e == platform::RegistryError::damaged) {
     // Kept for whoever wants to look at it; the run goes on as on a fresh account.
-    std::string aside = store.set_aside();
+    const std::string aside = platform::shown_name(store.set_aside());
     if (!aside.empty()) {
       run.Boxes->Tell(
           run.DialogCaption,
-          run.Text("The registry file " + store.path() + " is damaged. It was kept as " + aside +
+          run.Text("The registry file " + shownPath + " is damaged. It was kept as " + aside +
                        "; the installer goes on without it.",
-                   "Die Registry-Datei " + store.path() + " ist beschädigt. Sie wurde als " +
-                       aside +
+                   "Die Registry-Datei " + shownPath + " ist beschädigt. Sie wurde als " + aside +
                        " aufbewahrt; das Installationsprogramm arbeitet ohne sie "
                        "weiter."));
       return true;
@@ -283,7 +316,7 @@ bool OpenRegistry(InstallRun& run, platform::RegistryStore& store, bool removal)
   }
   if (e == platform::RegistryError::none) return true;
   run.Boxes->Tell(run.DialogCaption,
-                  std::string(platform::registry_error_text(e)) + ": " + store.path());
+                  std::string(platform::registry_error_text(e)) + ": " + shownPath);
   return false;
 }
 
@@ -291,8 +324,9 @@ int RunInstaller(const std::string& commandLine, InstallRun& run,
                  const std::function<void()>& runDialog) {
   int code = IsRemoval(commandLine) ? RemoveInstallation(commandLine, run)
                                     : InstallAfterQuestions(run, runDialog);
-  // A run that changed nothing (a No, a Cancel) leaves no empty store nor its lock behind.
-  run.Registry->discard_if_empty();
+  // A run that changed nothing (a No, a Cancel) leaves no empty store nor its lock behind; after
+  // a removal, neither its folder.
+  if (run.Registry->discard_if_empty() && IsRemoval(commandLine)) RemoveStoreFolders(run);
   return code;
 }
 
