@@ -11,6 +11,7 @@
 #include "compiler/rtf_reader/rtf_conversion_state.h"
 #include "platform/decimal.h"
 #include "platform/files.h"
+#include "platform/mapped_input.h"
 #include "platform/memory.h"
 #include "platform/text.h"
 
@@ -293,6 +294,9 @@ bool IsBraceOfText(const TRtfConversionState& s, char c) {
   return !StartsEmbeddedReference(s.Input.substr(s.InputPos));
 }
 
+// What stays of the input behind the reading: more than any look back takes.
+constexpr std::size_t kInputKeptBehind = 64 * 1024;
+
 void RunCharacterLoop(TRtfConversionState& s) {
   while (s.InputPos < s.Input.size()) {
     if (s.CurChar != kLf) {
@@ -300,6 +304,9 @@ void RunCharacterLoop(TRtfConversionState& s) {
       s.PrevChar = s.CurChar;
     }
     if ((s.InputPos & 1023) == 0 && s.Sink.StopRequested()) StopConversion(s, 98);
+    // A megabyte read on, the pages well behind go back: the input is never held whole.
+    if ((s.InputPos & 0xFFFFF) == 0 && s.Mapped && s.InputPos > kInputKeptBehind)
+      s.Mapped->release_before(s.InputPos - kInputKeptBehind);
     const char c = s.Input[s.InputPos++];
     s.CurChar = c;
     if (SkipBinaryData(s, c)) continue;
@@ -569,11 +576,13 @@ static void ReportModeLine(RtfConversionSink& sink) {
 
 static TRtfConversionResult ConvertInput(std::string_view bytes, const std::string& name,
                                          const TRtfConversionSettings& settings,
-                                         RtfConversionSink& sink) {
+                                         RtfConversionSink& sink,
+                                         const platform::MappedInput* mapped = nullptr) {
   TRtfConversionResult result;
   TRtfConversionState s(settings, sink);
   s.RtfFileName = name;
   s.Input = bytes;
+  s.Mapped = mapped;
   // The source written back is shorter than its RTF as a rule: room for as much from the start
   // spares copying the growing text again and again, and 2 MB pages, where the system gives
   // them, a fault for every 4 KB written.
@@ -587,7 +596,10 @@ static TRtfConversionResult ConvertInput(std::string_view bytes, const std::stri
     for (int c = 0; c < 32; ++c) s.CharUsed[static_cast<std::size_t>(c)] = true;
   try {
     CheckLooksLikeRtf(s);
-    for (s.Pass = 0; s.Pass <= 1; ++s.Pass) RunPass(s);
+    for (s.Pass = 0; s.Pass <= 1; ++s.Pass) {
+      RunPass(s);
+      if (mapped) mapped->release();
+    }
     s.Pass = 1;
     EndPendingTable(s);
     WriteOutputChar(s, 0);
@@ -610,25 +622,28 @@ TRtfConversionResult ConvertRtfHelpToSource(const std::string& name,
                                             const TRtfConversionSettings& settings,
                                             RtfConversionSink& sink) {
   ReportModeLine(sink);
-  const platform::ReadTextResult input = platform::read_text_file(name);
-  if (input.error == platform::FileError::unreadable) {
+  // Mapped, not read: a help file of many megabytes is passed over twice, and the pages behind
+  // the reading are given back each time.
+  platform::MappedInput input;
+  const platform::FileError error = input.open(name);
+  if (error == platform::FileError::unreadable) {
     sink.ReportConversionMessage("RTF-Datei " + name + " kann nicht gelesen werden.",
                                  "RTF file " + name + " cannot be read.", true);
-  } else if (input.error == platform::FileError::not_a_file ||
-             input.error == platform::FileError::is_directory) {
+  } else if (error == platform::FileError::not_a_file ||
+             error == platform::FileError::is_directory) {
     // A pipe, a device or a folder is there: "not found" would send the user looking for it.
     sink.ReportConversionMessage("RTF-Datei " + name + " ist keine Datei.",
                                  "RTF file " + name + " is not a file.", true);
-  } else if (!input.ok()) {
+  } else if (error != platform::FileError::none) {
     sink.ReportConversionMessage("RTF-Datei nicht gefunden.", "RTF file not found.", true);
   }
-  if (!input.ok()) {
+  if (error != platform::FileError::none) {
     TRtfConversionResult result;
     result.StopCode = 11;
     return result;
   }
   sink.InputRead(name);
-  return ConvertInput(input.text, name, settings, sink);
+  return ConvertInput(input.bytes(), name, settings, sink, &input);
 }
 
 TRtfConversionResult ConvertRtfBytes(std::string_view bytes, const std::string& name,

@@ -11,6 +11,10 @@
 
 #include "compiler/rtf_reader/from_rtf.h"
 
+namespace platform {
+class MappedInput;
+}
+
 namespace skeldon {
 
 // Attributes of one open group; a flag of the effective state is set when any open group sets it.
@@ -71,6 +75,9 @@ struct TRtfConversionState {
   std::string RtfFileName;
   std::string_view Input;
   std::size_t InputPos = 0;
+  // The file the input is mapped from, whose pages behind the reading are given back; none for
+  // an input handed over in memory.
+  const platform::MappedInput* Mapped = nullptr;
   std::array<std::string, 2> OutputFiles;
   std::array<std::int32_t, 2> OutputCharCounts{};
   std::uint8_t CurrentOutput = 0;
