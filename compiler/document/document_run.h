@@ -54,6 +54,7 @@ struct TGraphicFileInfo {
   std::int32_t Size = -1;  // bytes of the copy in the output directory, -1 when not found
   bool Printed = false;    // listed by the summary page
   std::string Name;        // without directory
+  std::string Source;      // the picture the copy was made from or checked against, if any
 };
 
 // The pictures of the run: what the graphics refresh found of each, for the picture sizes, the

@@ -605,6 +605,9 @@ constexpr MessageTexts kMessages[] = {
     {MessageId::HtmlDirectoryCompare,
      "Der Vergleich von HTML-Verzeichnissen (CompareHtmlDirectories)",
      "The HTML directory compare (CompareHtmlDirectories)"},
+    {MessageId::GraphicsNameTaken,
+     "Grafik-Datei %1 wird nicht kopiert: die Site hat unter dem Namen %2 schon ein anderes Bild.",
+     "graphics file %1 is not copied: the site holds another picture under the name %2."},
 };
 
 // Row i must hold the message of value i: the lookup indexes the table by the value.

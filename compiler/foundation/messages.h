@@ -286,6 +286,8 @@ enum class MessageId : std::uint16_t {
   RtfConversion,
   HelpCompilerStart,
   HtmlDirectoryCompare,
+  // A picture whose name in the site another picture has taken
+  GraphicsNameTaken,
 
   Count  // the number of messages, not a message
 };

@@ -66,8 +66,21 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
   const std::string given = slash == std::string::npos ? std::string() : name;
   if (slash != std::string::npos) name.erase(0, slash + 1);
   if (name.empty() || name == "." || name == "..") return;
-  for (const TGraphicFileInfo& g : sp.GraphicFiles)
-    if (g.Name == name) return;
+  const std::vector<std::string> sources =
+      PictureSources(run.Graphics.GraphicDirectoryList, given, name);
+  for (const TGraphicFileInfo& g : sp.GraphicFiles) {
+    if (g.Name != name) continue;
+    // The site is flat: a picture from another folder under the same name would show as the
+    // first one, so it is said.
+    if (!g.Source.empty()) {
+      const auto there = std::find_if(sources.begin(), sources.end(), [](const std::string& s) {
+        return platform::file_exists(s);
+      });
+      if (there != sources.end() && !platform::same_file_on_disk(*there, g.Source))
+        WriteMessage(run, {MessageId::GraphicsNameTaken, given.empty() ? name : given, name}, true);
+    }
+    return;
+  }
   if (sp.UsedGraphicFileCount < 0xFFFF) ++sp.UsedGraphicFileCount;
   // The name as messages show it, and the file on disk: in a site the copy stands under exactly
   // the page's name, and a copy under another case of it (which the folder's lookup would take)
@@ -82,12 +95,11 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
   info.Name = name;
   info.Found = platform::file_exists(destination);
   std::int32_t size = info.Found ? SizeOf(destination) : -1;
-  const std::vector<std::string> sources =
-      PictureSources(run.Graphics.GraphicDirectoryList, given, name);
   if (info.Found) {
     for (const std::string& source : sources) {
       if (!platform::file_exists(source)) continue;
       run.Reporter.RefuseLogOver(source);
+      info.Source = source;
       // A copy left empty (as a crash of the system can leave one that was never flushed to
       // disk) is out of date whatever its time says.
       if (DosTime(source) > DosTime(destination) || (size == 0 && SizeOf(source) > 0)) {
@@ -120,6 +132,7 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
         run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::OutputFileFailed));
       }
       info.Found = true;
+      info.Source = source;
       // A picture that is its own copy (the directory is the output folder) is measured.
       size = copy.ok() ? static_cast<std::int32_t>(std::min<std::uint64_t>(copy.size, 0x7FFFFFFF))
                        : SizeOf(destination);

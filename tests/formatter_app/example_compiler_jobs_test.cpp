@@ -408,6 +408,40 @@ TEST(ExampleCompilerJobs, EveryPictureLineTavrelPrintsGivesItsPictureInTheSite) 
   }
 }
 
+// Two pictures whose names differ only in their folders share one name in the site: the first
+// is copied, and the second, which the pages would show as the first, is said, in the program
+// language.
+TEST(ExampleCompilerJobs, TheHtmlJobSaysAPictureWhoseNameTheSiteGaveAnother) {
+  corvina_test::TempDir dir("compiler-job-shared-name");
+  const struct {
+    std::uint8_t language;
+    const char* said;
+  } cases[] = {{0,
+                "graphics file karte.gif is not copied: the site holds another picture under "
+                "the name karte.gif."},
+               {1,
+                "Grafik-Datei karte.gif wird nicht kopiert: die Site hat unter dem Namen "
+                "karte.gif schon ein anderes Bild."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.language));
+    const fs::path folder = dir.Path() / std::to_string(c.language);
+    fs::create_directories(folder / "bilder");
+    corvina_test::WriteFile(folder / "doc.ws",
+                            ".1\r\nKarten\r\n.BM bilder/Karte.gif\r\n"
+                            ".BM bilder/Karte.gif\r\n.BM Karte.gif\r\nText.\r\n");
+    corvina_test::WriteFile(folder / "bilder" / "Karte.gif", "GIF89a bilder");
+    corvina_test::WriteFile(folder / "Karte.gif", "GIF89a beside");
+    const std::string log = RunJob(folder, "doc.ws", true, c.language);
+    EXPECT_EQ(ReadFile(folder / "doc" / "karte.gif"), "GIF89a bilder");
+    // Said once, for the other picture: not for the first one named again.
+    const std::size_t at = log.find(c.said);
+    EXPECT_NE(at, std::string::npos) << log;
+    if (at != std::string::npos) {
+      EXPECT_EQ(log.find(c.said, at + 1), std::string::npos) << log;
+    }
+  }
+}
+
 // A picture found nowhere is said, in the program language, with the run's missing-graphics
 // message; so is a picture whose copy in the site differs from the page's name only in case,
 // which is made anew under the page's name.
