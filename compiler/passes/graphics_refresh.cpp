@@ -152,6 +152,7 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
         run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::OutputFileFailed));
       }
       info.Found = true;
+      info.Source = source;
       // A picture that is its own copy (the directory is the output folder) is measured.
       size = copy.ok() ? static_cast<std::int32_t>(std::min<std::uint64_t>(copy.size, 0x7FFFFFFF))
                        : SizeOf(destination);

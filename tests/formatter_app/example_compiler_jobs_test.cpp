@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -406,6 +407,31 @@ TEST(ExampleCompilerJobs, EveryPictureLineTavrelPrintsGivesItsPictureInTheSite) 
     for (const char ch : {'@', '#', '~', '%', '$', '&'})
       EXPECT_EQ(shown.find(ch), std::string::npos) << ch << "\n" << shown;
   }
+}
+
+// Two pictures whose names differ only in their folders would share one name in the flat site:
+// the second gets a name of its own, and its page uses it, so each page shows its own picture.
+TEST(ExampleCompilerJobs, TwoPicturesOfOneNameInOtherFoldersEachReachTheSite) {
+  corvina_test::TempDir dir("compiler-job-shared-name");
+  const fs::path folder = dir.Path();
+  fs::create_directories(folder / "bilder");
+  corvina_test::WriteFile(folder / "doc.ws",
+                          ".1\r\nKarten\r\n.BM bilder/Karte.gif\r\n"
+                          ".BM bilder/Karte.gif\r\n.BM Karte.gif\r\nText.\r\n");
+  corvina_test::WriteFile(folder / "bilder" / "Karte.gif", "GIF89a bilder");
+  corvina_test::WriteFile(folder / "Karte.gif", "GIF89a beside");
+  const std::string log = RunJob(folder, "doc.ws", true, 0);
+  const std::string page = ReadFile(folder / "doc" / "n000.html");
+  std::set<std::string> shown;
+  for (std::size_t at = page.find("src=\""); at != std::string::npos;
+       at = page.find("src=\"", at + 1)) {
+    const std::size_t end = page.find('"', at + 5);
+    shown.insert(page.substr(at + 5, end - at - 5));
+  }
+  ASSERT_EQ(shown.size(), 2u) << page << log;
+  std::set<std::string> bytes;
+  for (const std::string& name : shown) bytes.insert(ReadFile(folder / "doc" / name));
+  EXPECT_EQ(bytes, (std::set<std::string>{"GIF89a bilder", "GIF89a beside"})) << page << log;
 }
 
 // A picture found nowhere is said, in the program language, with the run's missing-graphics
