@@ -301,10 +301,20 @@ namespace {
 // Creates a file beside the one at dir/base under a name no other writer uses: this process's
 // number and a count, tried again while another file holds it. Returns the descriptor and sets
 // tmp, or -1 with errno set.
+// The part of base a temporary's name holds: all of it where the name stays within the
+// system's 255 bytes with the longest number and count, else its start; so a file of the
+// longest name a folder takes is replaced as any other.
+std::string temporary_base(std::string_view base) {
+  constexpr std::size_t room =
+      NAME_MAX - std::string_view(".").size() - std::string_view(".tmp").size() - 2 * 10 - 1;
+  return std::string(base.substr(0, room));
+}
+
 int create_temporary(const std::string& dir, const std::string& base, mode_t mode,
                      std::string& tmp) {
   static std::atomic<unsigned> count{0};
-  const std::string stem = join_disk(dir, "." + base + ".tmp" + std::to_string(process_id()) + "_");
+  const std::string stem =
+      join_disk(dir, "." + temporary_base(base) + ".tmp" + std::to_string(process_id()) + "_");
   for (int attempt = 0; attempt < 100; ++attempt) {
     tmp = stem + std::to_string(count.fetch_add(1, std::memory_order_relaxed));
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -319,7 +329,7 @@ long TemporaryWriter(std::string_view name, std::string_view base) {
   if (name.size() < 2 || name[0] != '.') return 0;
   std::size_t at = name.rfind(".tmp");
   if (at == std::string_view::npos || at < 2) return 0;
-  if (!base.empty() && name.substr(1, at - 1) != base) return 0;
+  if (!base.empty() && name.substr(1, at - 1) != temporary_base(base)) return 0;
   const std::string_view rest = name.substr(at + 4);
   const DecimalNumber pid = read_digits(rest);
   if (pid.length == 0 || pid.length >= rest.size() || rest[pid.length] != '_') return 0;
@@ -338,7 +348,7 @@ bool stale_temporary(std::string_view name, std::string_view base) {
 // The folder's kept listing serves where there is one: a run replacing many files in one
 // folder reads it once.
 void remove_stale_temporaries(const std::string& dir, const std::string& base) {
-  const std::string prefix = "." + base + ".tmp";
+  const std::string prefix = "." + temporary_base(base) + ".tmp";
   struct stat st;
   if (::stat(dir.c_str(), &st) == 0) {
     if (auto names = cached_names_beginning(dir, st, prefix)) {

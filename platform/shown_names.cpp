@@ -66,6 +66,8 @@ std::string shown_code_page_name(std::string_view name) {
   return Escaped(name, false, Stray::kept);
 }
 
+std::string shown_code_page_text(std::string_view text) { return Escaped(text, true, Stray::kept); }
+
 std::string shown_text(std::string_view text) {
   return Escaped(text, true, Stray::control_escaped);
 }

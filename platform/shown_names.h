@@ -26,6 +26,9 @@ std::string shown_disk_name(std::string_view name);
 // them; a byte 0x80-0x9F that is no part of a UTF-8 character stays, a letter of the code page
 // ("\x80" is the euro sign of Windows-1252) that the conversion turns into its character.
 std::string shown_code_page_name(std::string_view name);
+// The same for lines of text that may hold names (another program's report): line ends and tabs
+// stay.
+std::string shown_code_page_text(std::string_view text);
 
 // Lines of text for the console (what an ftp client said): line ends and tabs stay, every
 // other control byte is escaped as shown_name escapes it.

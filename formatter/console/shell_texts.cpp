@@ -117,8 +117,9 @@ static_assert(std::size(kRows) == static_cast<std::size_t>(T::kCount));
 std::string Fill(std::string text, MessageArgs args) {
   int n = 1;
   for (std::string_view given : args) {
-    // A name's control characters are escaped, as in every message.
-    const std::string arg = platform::shown_code_page_name(given);
+    // The control characters of a name (or of a report that names files) are escaped, as in
+    // every message; a report keeps its lines.
+    const std::string arg = platform::shown_code_page_text(given);
     const std::string mark = "%" + std::to_string(n++);
     for (std::size_t at = text.find(mark); at != std::string::npos;
          at = text.find(mark, at + arg.size()))

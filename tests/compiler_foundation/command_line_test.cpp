@@ -250,31 +250,36 @@ TEST_F(CommandLineTest, NineteenConditionsFitTheTwentiethStops) {
 }
 
 TEST_F(CommandLineTest, OverlongNamesAreRefusedNotCut) {
+  // A condition is a field of 30 characters; a name is refused only past the system's limits (a
+  // part over 255 bytes, a path over 4,095), in the system's words.
+  const std::string deep = std::string(200, 'd') + "/" + std::string(200, 'd') + "/";
   struct Case {
     std::string word;
-    const char* limit;
+    const char* said;
   };
   const Case cases[] = {
       {"#" + std::string(31, 'c'), "at most 30 characters"},
-      {std::string(137, 'i') + ".ini", "at most 140 characters"},
-      {std::string(252, 'p') + ".skj", "at most 255 characters"},
-      {std::string(117, 'f') + ".ipf", "at most 120 characters"},
-      {std::string(137, 'r') + ".rtf", "at most 140 characters"},
-      {std::string(256, 's'), "at most 255 characters"},
-      {"/errors:" + std::string(256, 'e'), "at most 255 characters"},
+      {std::string(253, 'i') + ".ini", "File name too long: "},
+      {std::string(252, 'p') + ".skj", "File name too long: "},
+      {std::string(253, 'f') + ".ipf", "File name too long: "},
+      {std::string(253, 'r') + ".rtf", "File name too long: "},
+      {std::string(256, 's'), "File name too long: "},
+      {deep + std::string(256, 's') + ".txt", "File name too long: "},
+      {"/errors:" + std::string(256, 'e'), "File name too long: "},
   };
   for (const Case& c : cases) {
     run.Renew();
     EXPECT_EQ(ExitCodeOf([&] { HandleCommandLineWord(*run, c.word); }), 2) << c.word;
-    EXPECT_NE(run.Text().find(c.limit), std::string::npos) << run.Text();
+    EXPECT_NE(run.Text().find(c.said), std::string::npos) << run.Text();
     EXPECT_TRUE(run->Switches.SourceFiles.empty());
     EXPECT_TRUE(run->Switches.IniFileName.empty());
   }
-  // At the limit the name is kept whole.
-  run.Renew();
-  const std::string longest(255, 's');
-  HandleCommandLineWord(*run, longest);
-  EXPECT_EQ(run->Switches.SourceFiles, std::vector<std::string>{longest});
+  // Up to the limits the name is kept whole, in a long path too.
+  for (const std::string& longest : {std::string(255, 's'), deep + std::string(255, 's')}) {
+    run.Renew();
+    HandleCommandLineWord(*run, longest);
+    EXPECT_EQ(run->Switches.SourceFiles, std::vector<std::string>{longest});
+  }
 }
 
 // The switch is known in any case; the name after it is the user's, written as given, also where

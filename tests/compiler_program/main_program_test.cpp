@@ -600,7 +600,7 @@ TEST(InfoFileName, ThePagesAreShownWithTheSystemsSeparator) {
   const std::string line = r.Text().substr(at, r.Text().find('\n', at) - at);
   const std::string summary = corvina_test::ReadFile(
       r.Path(line.substr(10, line.size() - 10 - std::string(" created.").size())));
-  EXPECT_NE(summary.find(">s/man*.htm<"), std::string::npos) << summary;
+  EXPECT_NE(summary.find(">s/*.htm<"), std::string::npos) << summary;
 }
 
 // Up to the system's limits every name works: a source whose path is over 255 bytes, named from

@@ -105,7 +105,8 @@ TEST(FileNameTest, ExtensionsAndParts) {
   EXPECT_FALSE(IsGraphicsFileName("a.txt"));
   EXPECT_EQ(ExtractFileNamePart("C:\\a\\b.txt"), "b.txt");
   EXPECT_EQ(ExtractFileNamePart("b.txt"), "b.txt");
-  EXPECT_EQ(ExtractFileNamePart(std::string(300, 'n')).size(), 199u);
+  // Whole: a cut name would name another file.
+  EXPECT_EQ(ExtractFileNamePart("/d/" + std::string(255, 'n')), std::string(255, 'n'));
   EXPECT_EQ(ExtractDirectoryPart("/a/b/c.ws"), "/a/b");
   EXPECT_EQ(ExtractDirectoryPart("c.ws"), "");
 }

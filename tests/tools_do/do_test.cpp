@@ -67,7 +67,6 @@ class DoTest : public ::testing::Test {
                                  7));
     fs::create_directories(dir_.Path() / "sub/deep");
     Put("x.sys/c.txt", "hello in a folder named like a system file\r\n");
-    Put("x.sys/d.sys", "hello in an excluded file\r\n");
     for (const auto& e : fs::recursive_directory_iterator(dir_.Path()))
       SetTimes(e.path().string(), kWrite, kAccess);
     context_.CurrentDirectory = dir_.Path().string();
@@ -363,8 +362,11 @@ TEST_F(DoTest, APathThatNamesAFolderIsThatFolder) {
 }
 
 TEST_F(DoTest, SearchWithOperatorsOverEveryKindOfLineEnd) {
+  Put("x.sys/d.sys", "hello in an excluded file\r\n");
   const std::string head = std::string(64, '=') + "\n";
   const std::string rule = std::string(64, '-') + "\n";
+  const std::string inFolder =
+      head + "T/x.sys/c.txt\n" + rule + "(1) hello in a folder named like a system file\n";
   struct Case {
     std::vector<std::string> Words;
     std::string Out;
@@ -374,15 +376,15 @@ TEST_F(DoTest, SearchWithOperatorsOverEveryKindOfLineEnd) {
       {{"search", "HELLO"},
        head + "T/A.TXT.BAK\n" + rule + "(1) hello bak\n" + head + "T/a.txt\n" + rule +
            "(1) hello world\n(3) last hello\n" + head + "T/notes.log\n" + rule +
-           "(2) beta hello\n"},
+           "(2) beta hello\n" + inFolder},
       {{"search", "hello", "and", "last"}, head + "T/a.txt\n" + rule + "(3) last hello\n"},
       {{"search", "hello", "ANDNOT", "last"},
        head + "T/A.TXT.BAK\n" + rule + "(1) hello bak\n" + head + "T/a.txt\n" + rule +
-           "(1) hello world\n" + head + "T/notes.log\n" + rule + "(2) beta hello\n"},
+           "(1) hello world\n" + head + "T/notes.log\n" + rule + "(2) beta hello\n" + inFolder},
       {{"search", "world", "OR", "second"},
        head + "T/a.txt\n" + rule + "(1) hello world\n(2) second line\n"},
       {{"search", "*.txt", "hello", "X", "last"}, head + "T/a.txt\n" + rule + "(3) last hello\n"},
-      {{"searchlist", "hello"}, "T/A.TXT.BAK\nT/a.txt\nT/notes.log\n"},
+      {{"searchlist", "hello"}, "T/A.TXT.BAK\nT/a.txt\nT/notes.log\nT/x.sys/c.txt\n"},
       {{"search", "a", "b"},
        "DO SEARCH String1 AND String2  search strings. (operators: AND OR ANDNOT)\n"
        "DO SEARCHLIST writes only the filename, not the occurences of the string\n"},
