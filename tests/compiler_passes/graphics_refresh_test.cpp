@@ -127,7 +127,8 @@ TEST(GraphicsChars, MoreThanHundredBindingsKeepTheEarlierOnes) {
   EXPECT_EQ(m->Passes.GraphicCharIndex[0x80], 1);
   EXPECT_EQ(m->Passes.GraphicCharIndex[0x80 + 99], 100);
   EXPECT_EQ(m->Passes.GraphicCharIndex[0x80 + 100], 0);
-  EXPECT_EQ(m->Passes.GraphicFileNames[0], "p0.GIF");
+  // A site's picture gets its extension in the letters of its name ("p0": "p0.gif").
+  EXPECT_EQ(m->Passes.GraphicFileNames[0], "p0.gif");
 }
 
 TEST(GraphicsChars, CharacterIsWrittenAsItsPicture) {
