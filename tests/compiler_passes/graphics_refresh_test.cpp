@@ -98,15 +98,16 @@ TEST_F(GraphicsRefresh, MissingPictureIsRecordedAndBlocksTheHelpCompiler) {
 TEST(MissingGraphics, ReportNamesEachPictureNotFound) {
   TestRun off(WholeRun("html"));
   off->Graphics.SearchGraphicFiles = false;
-  off->Pictures.GraphicFiles = {{false, -1, false, "a.gif"}};
+  off->Pictures.GraphicFiles = {{false, -1, false, "a.gif", "", ""}};
   ReportMissingGraphics(*off);
   EXPECT_FALSE(off->Pictures.GraphicsMissing);
   EXPECT_EQ(off.Text(), "");
 
   TestRun on(WholeRun("html"));
   on->Graphics.SearchGraphicFiles = true;
-  on->Pictures.GraphicFiles = {
-      {false, -1, false, "a.gif"}, {true, 10, false, "b.gif"}, {false, -1, false, "c.gif"}};
+  on->Pictures.GraphicFiles = {{false, -1, false, "a.gif", "", ""},
+                               {true, 10, false, "b.gif", "", ""},
+                               {false, -1, false, "c.gif", "", ""}};
   ReportMissingGraphics(*on);
   EXPECT_TRUE(on->Pictures.GraphicsMissing);
   EXPECT_EQ(on.Text(), "Warning:\ngraphics file a.gif missing.\ngraphics file c.gif missing.\n");
