@@ -21,10 +21,12 @@ std::string WithPictureExtension(const CompilerRun& run, std::string_view name) 
   const std::size_t slash = n.find_last_of("\\/");
   const std::size_t dot = n.find('.', slash == std::string::npos ? 0 : slash + 1);
   if (dot != std::string::npos) return n;
-  // In the letters the name is written in: "Photo" is the file "Photo.gif", which its namesake
-  // "photo.gif" beside it must not stand in for; "LOGO" stays "LOGO.GIF".
+  // A site copies the picture: in the letters the name is written in, "Photo" is the file
+  // "Photo.gif", which its namesake "photo.gif" beside it must not stand in for; "LOGO" stays
+  // "LOGO.GIF".
   std::string extension = Traits(run).DefaultPictureExtension;
-  if (std::any_of(n.begin() + (slash == std::string::npos ? 0 : slash + 1), n.end(),
+  if (Traits(run).PictureCopyNameExact &&
+      std::any_of(n.begin() + (slash == std::string::npos ? 0 : slash + 1), n.end(),
                   [](char c) { return c >= 'a' && c <= 'z'; }))
     for (char& c : extension)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

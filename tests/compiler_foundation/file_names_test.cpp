@@ -337,9 +337,10 @@ TEST(FileNames, FixedPageNames) {
   EXPECT_EQ(ContentsTreeFileName(*r), "INDXA.htm");
   r->FileNames.HelpContentsExtension = "HHC";
   r->FileNames.HelpIndexExtension = "HHK";
-  EXPECT_EQ(ContentsFileName(*r), "C:\\docs\\manual.HHC");
-  EXPECT_EQ(ContentsTreeFileName(*r), "C:\\docs\\manual.HHC");
-  EXPECT_EQ(IndexFileName(*r), "C:\\docs\\manual.HHK");
+  // Page names of the output folder: the source's own name, without its folder.
+  EXPECT_EQ(ContentsFileName(*r), "manual.HHC");
+  EXPECT_EQ(ContentsTreeFileName(*r), "manual.HHC");
+  EXPECT_EQ(IndexFileName(*r), "manual.HHK");
 }
 
 // The target's extension, cut for short names and in capitals as the settings ask; one that is

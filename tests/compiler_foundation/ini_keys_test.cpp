@@ -305,9 +305,10 @@ TEST(IniLines, CommentLinesAreSkippedOnlyByTheirFirstCharacter) {
             std::string::npos);
 }
 
-TEST(IniLines, DoubleSlashCutsTheLine) {
+// "//" begins a comment at a line's start or after a blank only: an address keeps it.
+TEST(IniLines, DoubleSlashAfterABlankCutsTheLine) {
   auto r = ReadLines("url graphics file = http://host/pic.gif\r\nnotes text = Notes // the notes");
-  EXPECT_EQ((*r)->Ini.UrlGraphicsFile, "http:");
+  EXPECT_EQ((*r)->Ini.UrlGraphicsFile, "http://host/pic.gif");
   EXPECT_EQ((*r)->Ini.NotesText, "Notes ");
 }
 

@@ -287,7 +287,7 @@ TEST_F(ProjectFileTest, KeyMatchingByContainmentInTableOrder) {
        }},
       {"winhelp4 compiler program = c:\\bin\\hc",
        [](const FoundationRun& r) {
-         return r.ProgramCommands.Lines[kWinHelp4Compiler] == "c:\\bin\\hc.EXE";
+         return r.ProgramCommands.Lines[kWinHelp4Compiler] == "c:\\bin\\hc";
        }},
       {"server name=   x", [](const FoundationRun& r) { return r.Project.FtpServerName == "x"; }},
       {"server name=     x",

@@ -98,15 +98,16 @@ TEST_F(GraphicsRefresh, MissingPictureIsRecordedAndBlocksTheHelpCompiler) {
 TEST(MissingGraphics, ReportNamesEachPictureNotFound) {
   TestRun off(WholeRun("html"));
   off->Graphics.SearchGraphicFiles = false;
-  off->Pictures.GraphicFiles = {{false, -1, false, "a.gif"}};
+  off->Pictures.GraphicFiles = {{false, -1, false, "a.gif", "", ""}};
   ReportMissingGraphics(*off);
   EXPECT_FALSE(off->Pictures.GraphicsMissing);
   EXPECT_EQ(off.Text(), "");
 
   TestRun on(WholeRun("html"));
   on->Graphics.SearchGraphicFiles = true;
-  on->Pictures.GraphicFiles = {
-      {false, -1, false, "a.gif"}, {true, 10, false, "b.gif"}, {false, -1, false, "c.gif"}};
+  on->Pictures.GraphicFiles = {{false, -1, false, "a.gif", "", ""},
+                               {true, 10, false, "b.gif", "", ""},
+                               {false, -1, false, "c.gif", "", ""}};
   ReportMissingGraphics(*on);
   EXPECT_TRUE(on->Pictures.GraphicsMissing);
   EXPECT_EQ(on.Text(), "Warning:\ngraphics file a.gif missing.\ngraphics file c.gif missing.\n");
@@ -127,7 +128,8 @@ TEST(GraphicsChars, MoreThanHundredBindingsKeepTheEarlierOnes) {
   EXPECT_EQ(m->Passes.GraphicCharIndex[0x80], 1);
   EXPECT_EQ(m->Passes.GraphicCharIndex[0x80 + 99], 100);
   EXPECT_EQ(m->Passes.GraphicCharIndex[0x80 + 100], 0);
-  EXPECT_EQ(m->Passes.GraphicFileNames[0], "p0.GIF");
+  // A site's picture gets its extension in the letters of its name ("p0": "p0.gif").
+  EXPECT_EQ(m->Passes.GraphicFileNames[0], "p0.gif");
 }
 
 TEST(GraphicsChars, CharacterIsWrittenAsItsPicture) {

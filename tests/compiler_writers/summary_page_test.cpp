@@ -36,10 +36,10 @@ struct SummaryRun {
     run.IndexStore.IndexPageWanted = true;
     run.Graphics.SearchGraphicFiles = true;
     run.Graphics.GraphicDirectoryList = {"C:\\PICS"};
-    run.Pictures.GraphicFiles = {{true, 20480, false, "logo.gif"},
-                                 {true, 20480, false, "photo.jpg"},
-                                 {false, -1, false, "missing.gif"},
-                                 {true, 102400, false, "big.gif"}};
+    run.Pictures.GraphicFiles = {{true, 20480, false, "logo.gif", "", ""},
+                                 {true, 20480, false, "photo.jpg", "", ""},
+                                 {false, -1, false, "missing.gif", "", ""},
+                                 {true, 102400, false, "big.gif", "", ""}};
     run.Pictures.UsedGraphicFileCount = 4;
     run.Numbering.ReservationList = {{15, 20, 20, 812, TReservationKind::Heading},
                                      {9, 9, 7, 40, TReservationKind::File},

@@ -1065,7 +1065,6 @@ TEST(DriveTable, AnEntryNamedAsWrittenIsThatEntry) {
       {"x:g.txt", "colon", "drive x"},
       {"x:dir\\f1.txt", "in folder", "drive x folder"},
       {"x:dir/f1.txt", "in folder", "drive x folder"},
-      {"X:g.txt", "colon", "drive x"},
       {"caf\xE9\\letter.ws", "latin-1 folder", "latin-1 folder"},
       {dir / "caf\xE9/letter.ws", "latin-1 folder", "latin-1 folder"},
       {"caf\xC3\xA9/letter.ws", "utf-8 folder", "utf-8 folder"},
@@ -1076,6 +1075,10 @@ TEST(DriveTable, AnEntryNamedAsWrittenIsThatEntry) {
     EXPECT_EQ(ReadFile(platform::native_path(c.name, mapped)), c.withX) << c.name;
     EXPECT_TRUE(platform::file_exists(c.name)) << c.name;
   }
+  // Unmapped, "X:g.txt" is that name in the current folder, found in another case as any name.
+  EXPECT_EQ(platform::native_path("X:g.txt"), "X:g.txt");
+  EXPECT_EQ(ReadFile(platform::resolve_path("X:g.txt")), "colon");
+  EXPECT_EQ(ReadFile(platform::native_path("X:g.txt", mapped)), "drive x");
   // What is written under such a name lands there, whether the name exists yet or not.
   EXPECT_EQ(platform::output_path("x:dir\\new.txt"), "x:dir/new.txt");
   EXPECT_EQ(platform::output_path("y:new.txt"), "y:new.txt");
