@@ -43,23 +43,23 @@ struct TSwitches {
   std::string OutputDirectory;  // first source up to its first "." (or + ".DIR"): output base name
   std::string OutputDirectoryName;  // OutputDirectory after its last "\"
   std::string IniFileName;          // a project file's line: at most kIniFileNameMax
-  std::string ProjectFileName;
-  std::string IpfFileName;
-  std::string RtfFileName;
-  bool PrefixFromSource = false;   // /pre
-  bool WordStarInput = true;       // ini "source format"
-  bool SoftLineEnds = true;        // ini "source format"
-  bool QuietSourceErrors = false;  // /q
-  bool TestIfHere = false;         // /test_if_here
-  bool DebugEcho = false;          // /debug
-  bool CountLines = false;         // /count
-  bool DebugMainOnly = false;      // /debugmain
-  bool CompareMode = false;        // /compare
-  bool PrepareUploadMode = false;  // /prepareupload
-  bool NoFrames = false;           // set by the run preparation (/noframes or "footnotes")
-  bool NoIdOption = false;         // /noid
-  bool NewIpfCompiler = false;     // /newipfc
-  bool FatFileNames = false;       // /fat
+  std::string ProjectFileName;      // whole, up to the system's limits
+  std::string IpfFileName;          // whole, up to the system's limits
+  std::string RtfFileName;          // whole, up to the system's limits
+  bool PrefixFromSource = false;    // /pre
+  bool WordStarInput = true;        // ini "source format"
+  bool SoftLineEnds = true;         // ini "source format"
+  bool QuietSourceErrors = false;   // /q
+  bool TestIfHere = false;          // /test_if_here
+  bool DebugEcho = false;           // /debug
+  bool CountLines = false;          // /count
+  bool DebugMainOnly = false;       // /debugmain
+  bool CompareMode = false;         // /compare
+  bool PrepareUploadMode = false;   // /prepareupload
+  bool NoFrames = false;            // set by the run preparation (/noframes or "footnotes")
+  bool NoIdOption = false;          // /noid
+  bool NewIpfCompiler = false;      // /newipfc
+  bool FatFileNames = false;        // /fat
   std::vector<const TTargetRow*> TargetRequests;  // the rows whose target words were given
   bool ColorCorrectionRequested = false;          // a target word asked for colour correction
   bool InternalContents = false;                  // /internal
