@@ -1595,7 +1595,9 @@ TEST_F(MainWindowJobsTest, DerivedJobsOnAFullDiskSayTheDiskIsFull) {
         answer.find("The disk is full: " + (docs_ / c.output).string() + " cannot be written."),
         std::string::npos)
         << answer;
-    EXPECT_EQ(answer.substr(answer.rfind('|')), "|failed, older files whole") << answer;
+    const std::size_t bar = answer.rfind('|');
+    ASSERT_NE(bar, std::string::npos) << answer;
+    EXPECT_EQ(answer.substr(bar), "|failed, older files whole") << answer;
   }
 }
 
