@@ -43,12 +43,14 @@ std::vector<std::string> PictureSources(const std::vector<std::string>& dirs,
 }
 
 // The site's name of a picture: the name as the ini's file-name rule makes it, unless another
-// picture (another file on disk, or none found) has it already: then the first free name with
+// picture (another file on disk) has it already: then the first free name with
 // "-2", "-3", ... before the extension, so that no copy replaces another.
 std::string SitePictureName(CompilerRun& run, const std::string& given, const std::string& source) {
   const auto takenByAnother = [&](const std::string& site) {
     for (const TGraphicFileInfo& g : run.Pictures.GraphicFiles)
-      if (g.Name == site) return g.Source != source || source.empty();
+      if (g.Name == site)
+        return g.Source.empty() || source.empty() ? g.Source != source
+                                                  : !platform::same_file_on_disk(g.Source, source);
     return false;
   };
   std::string site = NormalizeFileName(run, given);

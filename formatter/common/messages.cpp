@@ -411,7 +411,9 @@ std::string Substitute(std::string_view text, MessageArgs args, Fixed fixed,
     const std::size_t n = static_cast<std::size_t>(text[i + 1] - '1');
     if (n >= args.size()) throw std::out_of_range("message argument missing");
     out += fixed(text.substr(from, i - from));
-    out += shown(platform::shown_code_page_name(args.begin()[n]));
+    // An argument may be a list of lines (the fonts a file could not read): its line ends stay,
+    // every other control byte of a name is escaped.
+    out += shown(platform::shown_code_page_text(args.begin()[n]));
     from = i + 2;
     ++i;
   }
