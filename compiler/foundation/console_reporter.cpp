@@ -487,13 +487,13 @@ void TConsoleReporter::CloseLogFiles() {
   if (!st.ErrorFileName.empty()) CloseLog(st.ErrorFile);
 }
 
-void TConsoleReporter::ShowUsage() {
+void TConsoleReporter::ShowUsage(ExitCode processExitCode) {
   for (std::string& line : UsageLines(run_.Targets)) {
     line += '\n';
     WriteConsole(line);
   }
   if (!run_.Switches.TestIfHere) Console().WaitForKey();
-  throw TerminateRun(ExitCode::Success);
+  throw TerminateRun(processExitCode);
 }
 
 void TConsoleReporter::Terminate(ExitCode processExitCode) {

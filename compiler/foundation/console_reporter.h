@@ -156,7 +156,8 @@ class TReporterBase {
   virtual void OpenLogFiles() = 0;
   virtual void NotifyRunStart() {}
   virtual void CloseLogFiles() = 0;
-  [[noreturn]] virtual void ShowUsage() = 0;
+  // The usage text, then the end of the run with the code given (0: it was asked for).
+  [[noreturn]] virtual void ShowUsage(ExitCode processExitCode = ExitCode::Success) = 0;
   // Ends the run; the process returns the code given.
   [[noreturn]] virtual void Terminate(ExitCode processExitCode) = 0;
   virtual void FinishRun(bool waitForKey) = 0;
@@ -188,7 +189,7 @@ class TConsoleReporter : public TReporterBase {
   // path is the file as the run names it. A file need not be there yet: an output page is
   // refused before it is written.
   void RefuseLogOver(std::string_view path);
-  [[noreturn]] void ShowUsage() override;
+  [[noreturn]] void ShowUsage(ExitCode processExitCode = ExitCode::Success) override;
   [[noreturn]] void Terminate(ExitCode processExitCode) override;
   void FinishRun(bool waitForKey) override;
 

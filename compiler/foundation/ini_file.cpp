@@ -172,12 +172,15 @@ void ReadIniFile(FoundationRun& run, bool stopOnError) {
            file.error == platform::FileError::not_a_file;
   };
   platform::ReadResult file = read(s.IniFileName);
+  std::string looked = s.IniFileName;
   if (missing(file)) {
     s.IniFileName = "skeldon.ini";
     file = read(s.IniFileName);
+    if (looked != s.IniFileName) looked += ", " + s.IniFileName;
   }
   if (missing(file)) {
-    WriteMessage(run, MessageId::IniFileNotFound, true);
+    // The user is told which names were tried: the ini file beside the source, then the default.
+    WriteMessage(run, {MessageId::IniFileNotFound, looked}, true);
     if (stopOnError) run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::InputFailed));
     return;
   }
