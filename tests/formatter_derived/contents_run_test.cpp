@@ -90,6 +90,21 @@ TEST_F(ContentsRunTest, ShippedTemplatesMakeEntriesUnderTheDefaultSettings) {
   }
 }
 
+// The examples' own template, which a document in their folder is formatted with, marks its
+// headings for the contents: the contents of an example are not empty.
+TEST_F(ContentsRunTest, TheExamplesTemplateMarksTheContents) {
+  const std::filesystem::path examples = std::filesystem::path(CORVINA_SOURCE_DIR) / "examples";
+  for (const char* name : {"Headings.ws", "held.ws"})
+    std::filesystem::copy_file(examples / name, dir_ / name,
+                               std::filesystem::copy_options::overwrite_existing);
+  settings_.ContentsCtOnly = 1;
+  FormatDocument(dir_ / "held.ws");
+  const DerivedJobResult r = RunJob("held.ws");
+  ASSERT_FALSE(r.Failed);
+  EXPECT_EQ(r.Entries, 1);
+  EXPECT_NE(ReadFileBytes(dir_ / "held.toc").find("Held lines"), std::string::npos);
+}
+
 // Every level of the shipped template keeps a blank between its number and its title in the
 // contents, the letter and Roman numbers of the deeper levels too.
 TEST_F(ContentsRunTest, EveryLevelKeepsTheBlankAfterItsNumber) {
