@@ -1,10 +1,13 @@
 #include "compiler/foundation/command_line.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "compiler/foundation/char_conversion.h"
 #include "compiler/foundation/foundation_run.h"
+#include "compiler/foundation/switches.h"
 #include "platform/decimal.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -186,10 +189,25 @@ void HandleName(WordContext& w) {
   }
 }
 
+// The words that ask for the usage; any other word after "-" is a switch Skeldon does not know
+// (its own switches start with "/"). A file of such a name is that file.
+constexpr std::string_view kHelpWords[] = {"--help", "-help", "-h", "-?", "/?"};
+
+void AnswerUsageWord(FoundationRun& run, std::string_view word, std::string_view lower) {
+  if (NamesExistingEntry(word)) return;
+  const bool help =
+      std::find(std::begin(kHelpWords), std::end(kHelpWords), lower) != std::end(kHelpWords);
+  if (!help && (word.size() < 2 || word.front() != '-')) return;
+  if (!help) WriteMessage(run, {MessageId::UnknownSwitch, word}, false);
+  WriteBanner(run);
+  run.Reporter.ShowUsage(help ? ExitCode::Success : ExitCode::RunFailed);
+}
+
 void HandleWord(FoundationRun& run, std::string_view word, bool mayNameEntry) {
   if (!word.empty() && word.front() == '"') word.remove_prefix(1);
   if (!word.empty() && word.back() == '"') word.remove_suffix(1);
   const std::string lower = LowerCaseCp850(word);
+  if (mayNameEntry) AnswerUsageWord(run, word, lower);
   WordContext w{run, lower, word};
   // Only a word with a path separator can be mistaken for a switch ("/tmp/x.skj",
   // "notes/debug/a.txt"); bare words such as "html" keep their meaning as written.

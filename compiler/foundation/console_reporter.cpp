@@ -490,14 +490,14 @@ void TConsoleReporter::CloseLogFiles() {
   if (!st.ErrorFileName.empty()) CloseLog(st.ErrorFile);
 }
 
-void TConsoleReporter::ShowUsage() {
+void TConsoleReporter::ShowUsage(ExitCode processExitCode) {
   for (std::string& line : UsageLines(run_.Targets)) {
     line += '\n';
     WriteConsole(line);
   }
   if (!run_.Switches.TestIfHere) Console().WaitForKey();
   // The usage text is all such a run gives: one that was not written is a failed run.
-  throw TerminateRun(SayLostOutput() ? ExitCode::RunFailed : ExitCode::Success);
+  throw TerminateRun(SayLostOutput() ? ExitCode::RunFailed : processExitCode);
 }
 
 bool TConsoleReporter::SayLostOutput() {

@@ -160,7 +160,8 @@ class TReporterBase {
   virtual void OpenLogFiles() = 0;
   virtual void NotifyRunStart() {}
   virtual void CloseLogFiles() = 0;
-  [[noreturn]] virtual void ShowUsage() = 0;
+  // The usage text, then the end of the run with the code given (0: it was asked for).
+  [[noreturn]] virtual void ShowUsage(ExitCode processExitCode = ExitCode::Success) = 0;
   // Ends the run; the process returns the code given.
   [[noreturn]] virtual void Terminate(ExitCode processExitCode) = 0;
   virtual void FinishRun(bool waitForKey) = 0;
@@ -192,7 +193,7 @@ class TConsoleReporter : public TReporterBase {
   // path is the file as the run names it, and the message says what the file is to the run. A
   // file need not be there yet: an output page is refused before it is written.
   void RefuseLogOver(std::string_view path, TLogClash clash = TLogClash::Read);
-  [[noreturn]] void ShowUsage() override;
+  [[noreturn]] void ShowUsage(ExitCode processExitCode = ExitCode::Success) override;
   // Output that did not reach the console's file (a full disk behind a redirection) is said on
   // the error stream, where it can still be read; true when some was lost.
   bool SayLostOutput();

@@ -190,9 +190,13 @@ platform::ReadResult ReadIniBytes(FoundationRun& run, std::string& name) {
 void ReadIniFile(FoundationRun& run, bool stopOnError) {
   ClearIniTables(run);
   TSwitches& s = run.Switches;
+  const std::string first =
+      s.IniFileName.empty() ? SetFileExtension(s.SourceFileName, "INI") : s.IniFileName;
   platform::ReadResult file = ReadIniBytes(run, s.IniFileName);
   if (IniFileMissing(file)) {
-    WriteMessage(run, MessageId::IniFileNotFound, true);
+    // The user is told which names were tried: the ini file beside the source, then the default.
+    const std::string looked = first == s.IniFileName ? first : first + ", " + s.IniFileName;
+    WriteMessage(run, {MessageId::IniFileNotFound, looked}, true);
     if (stopOnError) run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::InputFailed));
     return;
   }

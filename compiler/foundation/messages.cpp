@@ -29,6 +29,7 @@ constexpr MessageTexts kMessages[] = {
      "Def-Parameter zu lang (h\x94"
      "chstens 30 Zeichen): %1",
      "define parameter too long (at most 30 characters): %1"},
+    {MessageId::UnknownSwitch, "Unbekannter Schalter: %1", "unknown switch: %1"},
     // The ini file
     {MessageId::IniLineError, "Fehler in Ini-Datei Zeile:", "Error in ini file line:"},
     {MessageId::IniLineTooLong, "Zeile l\x84nger als 255 Zeichen",
@@ -43,7 +44,7 @@ constexpr MessageTexts kMessages[] = {
      "and \"extended letters\"."},
     {MessageId::ClashWithListChars, "als auch unter \"list chars\" vor.", "and \"list chars\"."},
     {MessageId::ClashWithIndexChar, "als auch als \"index char\" vor.", "and \"index char\"."},
-    {MessageId::IniFileNotFound, "Ini-Datei nicht gefunden.", "ini file not found."},
+    {MessageId::IniFileNotFound, "Ini-Datei nicht gefunden: %1.", "ini file not found: %1."},
     {MessageId::IniFileUnreadable, "Ini-Datei %1 kann nicht gelesen werden.",
      "ini file %1 cannot be read (%2)."},
     {MessageId::IniSettingMissing, "Ini-Datei Schalter \"%1\" fehlt",

@@ -26,6 +26,7 @@ enum class MessageId : std::uint16_t {
   WrongFootnoteSwitch,
   TooManyConditions,
   ConditionTooLong,
+  UnknownSwitch,
   // The ini file
   IniLineError,
   IniLineTooLong,

@@ -371,7 +371,7 @@ void MainWindow::BuildControls() {
   ComboBox1 = new QComboBox(central);
   ComboBox1->setObjectName("ComboBox1");
 
-  GroupBox1 = new QGroupBox("dropdown field", central);
+  GroupBox1 = new QGroupBox("drop field", central);
   GroupBox1->setObjectName("GroupBox1");
   auto* lamps = new QGridLayout(GroupBox1);
   const char* labelTexts[3] = {"formatting...", "preview...", "printing..."};

@@ -61,8 +61,8 @@ constexpr MessageRow kRows[] = {
      "program folder's."},
     // font definition file, printer data
     {M::kFontDefinitionFileCreated,
-     "Fonts.ini Schriften-Defintions-Datei existiert bislang noch nicht. Es wird automatisch "
-     "erzeugt. Sie k\x94nnen jederzeit diese Textdatei ihren Bed\x81rfnissen anpassen "
+     "Fonts.ini Schriften-Definitions-Datei existiert bislang noch nicht. Es wird automatisch "
+     "erzeugt. Sie k\x94nnen jederzeit diese Textdatei Ihren Bed\x81rfnissen anpassen "
      "(Einstellungen - Schriftdefinition).",
      "Fonts.ini font definition file does not exist yet. It will be generated now automatically. "
      "You are encouraged to modify this text file to fit your purpose! (Settings - Font "
@@ -115,7 +115,7 @@ constexpr MessageRow kRows[] = {
      "Tavrel: No printer installed, neither formatting nor printing possible! Tavrel cannot be "
      "executed!"},
     {M::kSelectFormattingPrinter,
-     "Bitte w\x84hlen Sie den Drucker aus, auf den sich die Formatierung beziehen soll (d.h. ihr "
+     "Bitte w\x84hlen Sie den Drucker aus, auf den sich die Formatierung beziehen soll (d.h. Ihr "
      "f\x81r Tavrel Ausdrucke meist verwendeter Drucker)",
      "Please select the printer to which formatting refers to (your favourite printer for Tavrel "
      "printouts)"},
@@ -215,6 +215,11 @@ constexpr MessageRow kRows[] = {
      "Graphics file %1 not found. Necessary empty lines not inserted."},
     {M::kGraphicsFileIsFolder, "Grafik-Datei %1 ist ein Ordner, keine Bilddatei.",
      "Graphics file %1 is a folder, not a picture file."},
+    {M::kGraphicsFileOfAnotherKind,
+     "Grafik-Datei %1 ist eine Datei anderer Art: Tavrel zeichnet BMP-, GIF-, JPEG-, WMF- und "
+     "EMF-Bilder.",
+     "Graphics file %1 is a file of another kind: Tavrel draws BMP, GIF, JPEG, WMF and EMF "
+     "pictures."},
     {M::kGraphicsFileNotInterpreted, "Grafik-Datei %1 konnte nicht korrekt interpretiert werden.",
      "Graphics file %1 coudn't be interpreted correctly."},
     {M::kDotLineTooLong, "Punktzeile zu lang (mehr als 248 Zeichen), der Rest wird ignoriert",
@@ -344,6 +349,7 @@ constexpr MessageRow kRows[] = {
      "Die Bedingungsw\x94rter sind l\x84nger als 199 Zeichen und wurden gek\x81rzt: %1",
      "The condition words are longer than 199 characters and were cut: %1"},
     {M::kParameterIgnored, "Parameter nicht beachtet: %1", "parameter ignored: %1"},
+    {M::kUnknownSwitch, "Unbekannter Schalter: %1", "unknown switch: %1"},
     {M::kDocumentDoesNotExist, "Falscher Programmparameter: Die Datei %1 existiert nicht.",
      "Wrong program parameter: The file %1 does not exist."},
     {M::kGraphicsFileNeedsWindow,

@@ -54,7 +54,20 @@ platform::PictureResult LoadMetafilePicture(const std::string& path, const FileC
   return platform::render_metafile(metafile, static_cast<int>(width), static_cast<int>(height));
 }
 
+bool IsPictureKind(const std::string& lower) {
+  static const char* const kAccepted[] = {"bmp", "gif", "jpg", "jpeg", "wmf", "emf"};
+  return std::any_of(std::begin(kAccepted), std::end(kAccepted),
+                     [&](const char* e) { return EndsInExtension(lower, e); });
+}
+
 }  // namespace
+
+bool PictureIsOfAnotherKind(const std::string& name, const FileContext& files) {
+  std::string found = PictureFileName(name);
+  if (IsPictureKind(Lower(found))) return false;
+  return (LocateFile(found, files) || FileExistsByOpen(found)) &&
+         platform::input_file_error(found) == platform::FileError::none;
+}
 
 bool PictureIsFolder(const std::string& name, const FileContext& files) {
   return NotLocatedError(PictureFileName(name), files) == platform::FileError::is_directory;
@@ -73,9 +86,7 @@ std::shared_ptr<const platform::Bitmap> LoadPictureFile(std::string name, const 
                                                         PictureCache* cache, std::string* why) {
   name = PictureFileName(std::move(name));
   const std::string lower = platform::ascii_lower(name);
-  static const char* const kAccepted[] = {"bmp", "gif", "jpg", "jpeg", "wmf", "emf"};
-  if (std::none_of(std::begin(kAccepted), std::end(kAccepted),
-                   [&](const char* e) { return EndsInExtension(lower, e); })) {
+  if (!IsPictureKind(lower)) {
     if (why) *why = name + ": not a graphics file (bmp, gif, jpg, jpeg, wmf, emf)";
     return nullptr;
   }

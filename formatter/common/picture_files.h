@@ -26,6 +26,10 @@ std::string PictureFileName(std::string name);
 // The picture's name (after PictureFileName) is a folder, as given or beside the document.
 bool PictureIsFolder(const std::string& name, const FileContext& files);
 
+// The picture's name (after PictureFileName) is a file that is there but of a kind the loader
+// does not read (a TIFF, a PNG, a text): the user is told so, not that it is missing.
+bool PictureIsOfAnotherKind(const std::string& name, const FileContext& files);
+
 // The name after PictureFileName; only "bmp", "gif", "jpg", "jpeg",
 // "wmf" and "emf" are tried; the file is found with LocateFile or by opening it. Null when the
 // picture cannot be had. A cache, when given, keeps every result, failures included. When why is

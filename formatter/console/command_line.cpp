@@ -21,6 +21,15 @@ constexpr SwitchRow kSwitches[] = {
     {"/P", [](TavrelCommandLine& line) { line.CloseAfterPrint = true; }},
 };
 
+// The words that ask for the usage; any other word after "-" is a switch Tavrel does not know.
+constexpr const char* kHelpSwitches[] = {"--HELP", "-HELP", "-H", "-?", "/?"};
+
+bool IsHelpSwitch(const std::string& upper) {
+  for (const char* help : kHelpSwitches)
+    if (upper == help) return true;
+  return false;
+}
+
 void AppendCondition(TavrelCommandLine& line, const std::string& words) {
   line.AnyCondition = true;
   if (words.empty()) return;
@@ -59,6 +68,14 @@ TavrelCommandLine ParseTavrelCommandLine(const std::vector<std::string>& args,
           break;
         }
       if (handled) continue;
+      if (IsHelpSwitch(upper)) {
+        line.Help = true;
+        continue;
+      }
+      if (arg.size() > 1 && arg[0] == '-') {
+        if (line.UnknownSwitch.empty()) line.UnknownSwitch = arg;
+        continue;
+      }
       if (!arg.empty() && arg[0] == '#') {
         AppendCondition(line, arg.substr(1));
         continue;

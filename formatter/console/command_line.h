@@ -1,6 +1,6 @@
 // Tavrel's command line: a document name, "/F" (format, then close), "/P" (print, then
-// close) and "#" words for ".IF". A parameter that names an existing file or folder is a name,
-// never a switch, so absolute Linux paths stand beside the "/" switches.
+// close), "#" words for ".IF" and "--help". A parameter that names an existing file or folder is a
+// name, never a switch, so absolute Linux paths stand beside the "/" switches.
 #pragma once
 
 #include <functional>
@@ -20,7 +20,14 @@ struct TavrelCommandLine {
   std::string Document;              // the first parameter that is no switch
   std::vector<std::string> Ignored;  // later ones
   bool Empty = true;                 // no parameter at all
+  bool Help = false;                 // "--help", "-h", "-?" or "/?": the usage, nothing else
+  std::string UnknownSwitch;         // the first word after "-" that Tavrel does not know
 };
+
+// The command line asks for the usage only: the help switch or a switch Tavrel does not know.
+inline bool AsksForUsage(const TavrelCommandLine& line) {
+  return line.Help || !line.UnknownSwitch.empty();
+}
 
 // exists: whether a name is an existing file or folder.
 TavrelCommandLine ParseTavrelCommandLine(const std::vector<std::string>& args,

@@ -163,6 +163,17 @@ void ConsoleRoad::Run() {
 
 void ConsoleRoad::ReadCommandLine() {
   const TavrelCommandLine line = ParseStartCommandLine(args_, env_.CurrentDirectory);
+  // "--help" is answered with the usage alone; a switch Tavrel does not know with the usage too,
+  // as a command line that could not start.
+  if (AsksForUsage(line)) {
+    if (!line.UnknownSwitch.empty())
+      env_.Console->write_line("Tavrel: " +
+                               jobs_->Text(MessageId::kUnknownSwitch, {line.UnknownSwitch}));
+    env_.Console->write(TavrelUsageText(jobs_->Language()));
+    noJob_ = true;
+    usageAsked_ = line.UnknownSwitch.empty();
+    return;
+  }
   closeAfterFormat_ = line.CloseAfterFormat;
   closeAfterPrint_ = line.CloseAfterPrint && !line.CloseAfterFormat;
   formatRequested_ = closeAfterFormat_;
@@ -280,6 +291,7 @@ void ConsoleRoad::Close() {
 }
 
 int ConsoleRoad::ExitCode() const {
+  if (usageAsked_) return kExitOk;
   if (noJob_ || abandoned_) return kExitNotStarted;
   if (formatRequested_) return jobs_->FormatExitCode.load();
   if (printRequested_) return jobs_->PrintExitCode.load();

@@ -129,6 +129,7 @@ class ConsoleRoad final : private MainNotifier, private JobWindow, private MainT
   bool formatRequested_ = false;
   bool printRequested_ = false;
   bool noJob_ = false;
+  bool usageAsked_ = false;  // "--help": the usage is the job
   bool openConverted_ = false;
   bool closing_ = false;
   bool closed_ = false;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "formatter/common/bilingual_texts.h"
@@ -14,6 +15,7 @@
 #include "formatter/pages/print_surface.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/text.h"
 
 namespace tavrel {
 
@@ -186,6 +188,49 @@ std::string PdfBaseName(const std::string& documentFileName) {
   return documentFileName.substr(0, dot);
 }
 
+namespace {
+
+// Ghostscript cannot open a path that is no UTF-8 (a folder named in Latin-1): the converter
+// then runs in the PDF's folder on ASCII names there, a link to the PostScript file and a
+// temporary PDF, which is renamed into place once the converter has ended well, so that the
+// PDF is either the old one or the whole new one.
+struct ConverterStandIns {
+  std::string Folder;  // the PDF's folder on disk; empty: the real names are handed on
+  std::string Link;    // the PostScript file's stand-in
+  std::string Pdf;     // the temporary PDF
+  std::string Stem;    // their common name without extension
+
+  ConverterStandIns(const std::string& psDisk, const std::string& pdfDisk,
+                    const std::string& baseDisk) {
+    if (platform::is_valid_utf8(psDisk) && platform::is_valid_utf8(pdfDisk) &&
+        platform::is_valid_utf8(baseDisk))
+      return;
+    const std::size_t sep = pdfDisk.rfind('/');
+    const std::string folder = sep == std::string::npos ? "."
+                               : sep == 0               ? "/"
+                                                        : pdfDisk.substr(0, sep);
+    Stem = ".tavrel-pdf-" + std::to_string(::getpid());
+    Link = folder + "/" + Stem + ".ps";
+    Pdf = folder + "/" + Stem + ".pdf";
+    ::unlink(Link.c_str());
+    if (::symlink(psDisk.c_str(), Link.c_str()) == 0) Folder = folder;
+  }
+  ConverterStandIns(const ConverterStandIns&) = delete;
+  ConverterStandIns& operator=(const ConverterStandIns&) = delete;
+  ~ConverterStandIns() {
+    if (Folder.empty()) return;
+    ::unlink(Link.c_str());
+    ::unlink(Pdf.c_str());
+  }
+  bool Used() const { return !Folder.empty(); }
+  // The temporary PDF, when the converter wrote one, takes the real PDF's place.
+  void PutInPlace(const std::string& pdfDisk) const {
+    if (Used()) ::rename(Pdf.c_str(), pdfDisk.c_str());
+  }
+};
+
+}  // namespace
+
 PdfConversion RunPdfConverter(const TSettingsRecord& settings, const std::string& documentFileName,
                               const std::string& psFileName, bool wait) {
   PdfConversion result;
@@ -193,10 +238,20 @@ PdfConversion RunPdfConverter(const TSettingsRecord& settings, const std::string
   result.PdfFile = ChangeFileExtension(documentFileName, "pdf");
   const std::string program = ConverterProgram(settings.PdfProgram.Str());
   // The converter gets the names as they are on disk, each the document's own file exactly.
-  const std::vector<std::string> args = PdfConverterArguments(
-      settings.PdfParameters.Str(), platform::output_path(psFileName),
-      platform::output_path(result.PdfFile), platform::output_path(PdfBaseName(documentFileName)));
-  const platform::SpawnResult started = platform::start_program(program, args, wait);
+  const std::string psDisk = platform::output_path(psFileName);
+  const std::string pdfDisk = platform::output_path(result.PdfFile);
+  const std::string baseDisk = platform::output_path(PdfBaseName(documentFileName));
+  // Without waiting there is no end to rename the PDF at.
+  std::optional<ConverterStandIns> standIns;
+  if (wait) standIns.emplace(psDisk, pdfDisk, baseDisk);
+  const bool renamed = standIns && standIns->Used();
+  const std::vector<std::string> args =
+      renamed ? PdfConverterArguments(settings.PdfParameters.Str(), standIns->Stem + ".ps",
+                                      standIns->Stem + ".pdf", standIns->Stem)
+              : PdfConverterArguments(settings.PdfParameters.Str(), psDisk, pdfDisk, baseDisk);
+  platform::SpawnOptions options;
+  if (renamed) options.working_directory = standIns->Folder;
+  const platform::SpawnResult started = platform::start_program(program, args, options, wait);
   if (!started.ok()) {
     result.Error = InLanguage(language, "PDF-Konverter " + program + " nicht gestartet: ",
                               "PDF converter " + program + " not started: ") +
@@ -206,6 +261,7 @@ PdfConversion RunPdfConverter(const TSettingsRecord& settings, const std::string
   result.Started = true;
   if (!wait) return result;
   result.ExitStatus = platform::wait_program(started.pid);
+  if (result.ExitStatus == 0 && renamed) standIns->PutInPlace(pdfDisk);
   if (result.ExitStatus != 0)
     result.Error = InLanguage(
         language,
@@ -285,8 +341,13 @@ PdfJobResult RunPdfJob(const PdfJob& job) {
   }
 
   // A stopped run still gets its marks: what was printed is a whole document.
-  const PdfDocumentValues values{engine.PdfAuthor, engine.PdfTitle, engine.PdfSubject,
-                                 engine.PdfKeywords};
+  // A document without ".TI" is titled by its name: a viewer shows the title, not the file's name.
+  const std::string title =
+      !engine.PdfTitle.empty()
+          ? engine.PdfTitle
+          : platform::convert_text(ExtractFileNamePart(PdfBaseName(job.FileName)),
+                                   platform::CodePage::cp1252, platform::CodePage::cp850);
+  const PdfDocumentValues values{engine.PdfAuthor, title, engine.PdfSubject, engine.PdfKeywords};
   result.Marks = AppendPdfMarks(job.FileName, values, engine.Files, engine.Notifier, Now());
   if (!result.Marks.ok()) {
     result.Error = result.Marks.Error;

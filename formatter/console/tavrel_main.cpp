@@ -12,13 +12,15 @@
 
 int main(int argc, char** argv) {
   platform::Console console(platform::CodePage::cp1252);
-  if (tavrel::NeedsWindowProgram()) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(tavrel::ArgumentText(argv[i]));
+  // The usage is a console answer, with or without a screen.
+  const bool usage = tavrel::AsksForUsage(tavrel::ParseStartCommandLine(args, {}));
+  if (!usage && tavrel::NeedsWindowProgram()) {
     const std::string why = tavrel::StartWindowProgram(argv);
     console.write_line("Tavrel: " + why, platform::ConsoleStream::err);
     return tavrel::kExitNotStarted;
   }
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(tavrel::ArgumentText(argv[i]));
   tavrel::TavrelEnvironment env = tavrel::ProgramEnvironment();
   env.Console = &console;
   try {

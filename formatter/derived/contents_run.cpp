@@ -102,20 +102,24 @@ void WriteContentsEntry(ContentsRunContext& c, const std::string& line, bool fro
   if (s.HaveReferenceStyle && style == s.ReferenceStyle) Line(out, "");
 
   OutlineEntry entry;
-  bool inNumber = true, afterHardSpace = false;
+  bool inNumber = true, afterHardSpace = false, numberStarted = false;
   std::int32_t column = 0;
   for (std::size_t i = 0; i < line.size(); ++i) {
     auto b = static_cast<std::uint8_t>(line[i]);
     if (b == kHardSpace) {
-      afterHardSpace = true;
+      // The indentation of a deeper level's number ("  A) ") is no end of a number: the
+      // contents align the numbers themselves.
+      afterHardSpace = numberStarted;
       continue;
     }
+    if (!kDropTable[b]) numberStarted = true;
     if (inNumber && afterHardSpace) {
       inNumber = false;
-      for (std::int32_t k = column; k <= s.TitleColumn; ++k) {
+      // At least one blank between number and title, however long the number.
+      do {
         out += static_cast<char>(kHardSpace);
         ++column;
-      }
+      } while (column <= s.TitleColumn);
     }
     if (kDropTable[b] && !(i + 1 < line.size() && line[i + 1] == static_cast<char>(kColumnMarkEnd)))
       continue;

@@ -342,6 +342,8 @@ void CmdGraphicsChar(Cmd& c) {
     case GraphicsCharOutcome::kNotLoaded:
       if (why.Kind == GraphicsLoadFailure::kFolder)
         ReportError(c.run, MessageId::kGraphicsFileIsFolder, {def.FileName});
+      else if (why.Kind == GraphicsLoadFailure::kNotGraphics)
+        ReportError(c.run, MessageId::kGraphicsFileOfAnotherKind, {def.FileName});
       else
         ReportError(c.run, MessageId::kGraphicsFileUnusable, {def.FileName, why.Text});
       break;
@@ -634,6 +636,10 @@ void CmdBM(Cmd& c) {
   const bool loaded = LoadGraphicsFile(picture, typed, run.Files, &why);
   if (why.Kind == GraphicsLoadFailure::kFolder) {
     ReportError(run, MessageId::kGraphicsFileIsFolder, {typed});
+    return;
+  }
+  if (why.Kind == GraphicsLoadFailure::kNotGraphics) {
+    ReportError(run, MessageId::kGraphicsFileOfAnotherKind, {typed});
     return;
   }
   if (!loaded && why.Kind != GraphicsLoadFailure::kUnreadable) {

@@ -15,13 +15,11 @@ namespace {
 GraphicsLoadError LoadFailure(std::string name, const FileContext& files) {
   name = PictureFileName(name);
   const std::string ext = platform::ascii_lower(name.substr(name.rfind('.') + 1));
-  switch (platform::picture_format_from_extension(ext)) {
-    case platform::PictureFormat::unknown:
-      return {GraphicsLoadFailure::kNotGraphics,
-              name + ": not a graphics file (bmp, gif, jpg, jpeg, wmf, emf)"};
-    default:
-      break;
-  }
+  // A name of another kind that is not there is missing, like any other.
+  if (platform::picture_format_from_extension(ext) == platform::PictureFormat::unknown &&
+      PictureIsOfAnotherKind(name, files))
+    return {GraphicsLoadFailure::kNotGraphics,
+            name + ": not a graphics file (bmp, gif, jpg, jpeg, wmf, emf)"};
   std::string found = name;
   if (!LocateFile(found, files) && !FileExistsByOpen(found)) {
     if (PictureIsFolder(name, files)) return {GraphicsLoadFailure::kFolder, name + ": a folder"};

@@ -135,6 +135,8 @@ std::shared_ptr<const platform::Bitmap> LoadPictureOrSay(PageRun& run, const std
   if (!picture && run.Ctx->PicturesReported.insert(name).second) {
     if (PictureIsFolder(name, run.Ctx->Files))
       ReportOutputMessage(run, MessageId::kGraphicsFileIsFolder, {name});
+    else if (PictureIsOfAnotherKind(name, run.Ctx->Files))
+      ReportOutputMessage(run, MessageId::kGraphicsFileOfAnotherKind, {name});
     else
       ReportOutputMessage(run, MessageId::kGraphicsFileUnusable, {name, why});
   }

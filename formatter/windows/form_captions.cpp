@@ -27,7 +27,7 @@ namespace {
 
 // The German caption of each control, as the designer wrote it (code page 850).
 constexpr GermanCaptionRow kGermanCaptions[] = {
-    {"Form1", "GroupBox1", CaptionPart::kCaption, 0, "Dropdown-Feld"},
+    {"Form1", "GroupBox1", CaptionPart::kCaption, 0, "Ablagefeld"},
     {"Form1", "Label1", CaptionPart::kCaption, 0, "formatieren..."},
     {"Form1", "Label2", CaptionPart::kCaption, 0, "Druckvorschau..."},
     {"Form1", "Label3", CaptionPart::kCaption, 0, "drucken..."},

@@ -365,7 +365,7 @@ TEST(IniFile, FindingTheFile) {
     FoundationTestRun r(ProgramStartRun());
     r->Switches.IniFileName = "nothere.ini";
     EXPECT_EQ(ExitCodeOf([&] { ReadIniFile(*r, true); }), 2);
-    EXPECT_EQ(r.Text().substr(0, 20), "ini file not found.\n");
+    EXPECT_EQ(r.Text().substr(0, 46), "ini file not found: nothere.ini, skeldon.ini.\n");
     EXPECT_EQ(r->Switches.IniFileName, "skeldon.ini");
     FoundationTestRun completed(ProgramStartRun());
     completed->RunCompleted = true;
@@ -374,7 +374,7 @@ TEST(IniFile, FindingTheFile) {
     // Without stopOnError the reader only reports.
     FoundationTestRun quiet(ProgramStartRun());
     EXPECT_EQ(ExitCodeOf([&] { ReadIniFile(*quiet, false); }), -1);
-    EXPECT_EQ(quiet.Text(), "ini file not found.\n");
+    EXPECT_EQ(quiet.Text(), "ini file not found: .INI, skeldon.ini.\n");
   }
   {
     // A folder is no ini file.
@@ -382,7 +382,7 @@ TEST(IniFile, FindingTheFile) {
     FoundationTestRun r(ProgramStartRun());
     r->Switches.IniFileName = "folder.ini";
     EXPECT_EQ(ExitCodeOf([&] { ReadIniFile(*r, true); }), 2);
-    EXPECT_EQ(r.Text().substr(0, 20), "ini file not found.\n");
+    EXPECT_EQ(r.Text().substr(0, 45), "ini file not found: folder.ini, skeldon.ini.\n");
   }
   {
     // An ini file that is there but may not be read is said so; skeldon.ini is not taken

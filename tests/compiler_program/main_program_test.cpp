@@ -55,6 +55,12 @@ TEST_F(CompilerMainTest, CommandLinesAndTheirExitCodes) {
   };
   const Case cases[] = {
       {{"/test_if_here"}, 0, "SKELDON parameters:\n"},
+      // The usage answers the help switch, and a switch Skeldon does not know before any
+      // file is looked for.
+      {{"--help"}, 0, "SKELDON parameters:\n"},
+      {{"-?"}, 0, "SKELDON parameters:\n"},
+      {{source, "--frobnicate", Ini("complete.ini")}, 2, "unknown switch: --frobnicate\n"},
+      {{"-x"}, 2, "SKELDON parameters:\n"},
       {{source, "/xyz", Ini("complete.ini")}, 2, "Parameter \"/xyz\" does not exist.\n"},
       {{run.Path("gone.txt"), Ini("complete.ini")},
        2,
@@ -72,7 +78,10 @@ TEST_F(CompilerMainTest, CommandLinesAndTheirExitCodes) {
       // A conversion whose input is missing does not complete.
       {{run.Path("help.rtf"), Ini("complete.ini")}, 2, "RTF file not found.\n"},
       {{run.Path("help.ipf"), Ini("complete.ini")}, 2, "IPF file not found.\n"},
-      {{run.Path("help.ipf")}, 2, "ini file not found.\n"},
+      // The message names the ini files it looked for.
+      {{run.Path("help.ipf")},
+       2,
+       "ini file not found: " + run.Path("help.INI") + ", skeldon.ini.\n"},
       {{"/compare", run.Path("new"), run.Path("old")},
        2,
        "no files found in directory " + run.Path("new") + "\n"},
@@ -382,8 +391,8 @@ TEST(RunInputFaults, MissingEmptyBinaryAndFolderFilesEndWithTheirMessageAndCodeT
       {"mistyped switch", {"book.txt", "/xyz", complete}, "Parameter \"/xyz\" does not exist.\n"},
       {"project missing", {"gone.skj"}, "SKJ file gone.skj not found.\n"},
       {"project folder", {"folder.skj"}, "SKJ file folder.skj is a directory.\n"},
-      {"ini missing", {"book.txt", "gone.ini"}, "ini file not found.\n"},
-      {"ini folder", {"book.txt", "folder.ini"}, "ini file not found.\n"},
+      {"ini missing", {"book.txt", "gone.ini"}, "ini file not found: gone.ini, skeldon.ini.\n"},
+      {"ini folder", {"book.txt", "folder.ini"}, "ini file not found: folder.ini, skeldon.ini.\n"},
       {"ini empty", {"book.txt", "empty.ini"}, "ini file setting \"language\" missing\n"},
       {"ini binary", {"book.txt", "binary.ini"}, "ini file setting \"language\" missing\n"},
       {"log folder", {"book.txt", "/ERRORS:folder"}, "error writing Error file folder\n"},

@@ -1308,3 +1308,32 @@ TEST_F(UploadServerTest, AKilledBatchTakesItsRunningClientWithIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// "--help" is answered with the usage; a switch runbatch does not know with the usage too and a
+// non-zero code; a batch file whose name starts with "-" is still run as the batch it is.
+TEST(RunbatchCommandLine, HelpAndUnknownSwitchesGetTheUsage) {
+  corvina_test::TempDir dir("runbatch-usage");
+  const std::string log = (dir.Path() / "log").string();
+  corvina_test::WriteFile(dir.Path() / "-lead.cmd", "@echo off\r\necho batch ran\r\n");
+  const struct {
+    const char* Word;
+    int Code;
+    const char* Said;
+  } cases[] = {
+      {"--help", 0, "usage: runbatch FILE.cmd"},
+      {"-h", 0, "usage: runbatch FILE.cmd"},
+      {"--frobnicate", 2, "runbatch: unknown switch --frobnicate\nusage: runbatch FILE.cmd"},
+      {"-lead.cmd", 0, "batch ran"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(corvina_test::RunProgramIn(dir.Path().string(), {RUNBATCH_PROGRAM, c.Word}, log),
+              c.Code)
+        << c.Word;
+    const std::string said = corvina_test::ReadFile(log);
+    EXPECT_NE(said.find(c.Said), std::string::npos) << c.Word << ": " << said;
+  }
+}
+
+}  // namespace

@@ -584,7 +584,7 @@ TEST_F(TavrelCommandLineTest, GermanSettingsGiveGermanMessages) {
   const TavrelRunResult r = Run({"held.ws", "/F"});
   ASSERT_EQ(r.ExitCode, kExitOk) << output_;
   EXPECT_NE(output_.find("Formatierte Datei "), std::string::npos) << output_;
-  EXPECT_NE(output_.find("Schriften-Defintions-Datei existiert bislang noch nicht"),
+  EXPECT_NE(output_.find("Schriften-Definitions-Datei existiert bislang noch nicht"),
             std::string::npos)
       << output_;
   // The console gets UTF-8: the o umlaut of "koennen".

@@ -513,6 +513,32 @@ TEST_F(PdfJobTest, PrintsOnThePdfPrinterAppendsTheMarksAndConverts) {
     EXPECT_NE(info.find(line), std::string::npos) << line << info;
 }
 
+// A document without ".TI" gets its own name as the PDF's title. In a folder whose name on disk
+// is no UTF-8 (Latin-1), which Ghostscript cannot open, the PDF is made all the same, and the
+// converter's stand-in names are gone afterwards.
+TEST_F(PdfJobTest, ADocumentWithoutATitleIsTitledByItsNameInAnyFolder) {
+  const fs::path latin1 = dir_ /
+                          "Pr\xFC"
+                          "fung";
+  fs::create_directories(latin1);
+  for (const fs::path& folder : {dir_, latin1}) {
+    WriteFile(folder / "doc.fmt", "page one\r\n");
+    const PdfJobResult r =
+        RunPdfJob(PdfJob{&engine_, (folder / "doc.fmt").string(), true,
+                         &PdfJobPrinter(printers_, settings_.PdfPrinterName.Str())});
+    ASSERT_TRUE(r.ok()) << folder << ": " << r.Error;
+    std::string info;
+    ASSERT_EQ(
+        platform::run_program({"pdfinfo", "-enc", "UTF-8", (folder / "doc.pdf").string()}, &info),
+        0)
+        << folder;
+    EXPECT_NE(info.find("Title:           doc\n"), std::string::npos) << info;
+    for (const auto& entry : fs::directory_iterator(folder))
+      EXPECT_EQ(entry.path().filename().string().rfind(".tavrel-pdf", 0), std::string::npos)
+          << entry.path();
+  }
+}
+
 // Stopped on page 2: the PostScript holds two whole pages and the marks, and no converter runs.
 TEST_F(PdfJobTest, AStoppedJobEndsAfterTheCurrentPageAndStartsNoConverter) {
   stopper_.StopOnPage = 2;

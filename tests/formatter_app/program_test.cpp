@@ -67,7 +67,14 @@ TEST(TavrelProgram, WithoutADisplayItFormatsPrintsAndEndsWithItsExitCode) {
       {"print", {"held.ws", "/P"}, 0, "PostScript file "},
       {"missing document", {"missing.ws", "/F"}, 2, "The file missing.ws does not exist."},
       {"no job", {"held.ws"}, 2, "Usage: tavrel DOCUMENT /F"},
+      {"help", {"--help"}, 0, "Usage: tavrel DOCUMENT /F"},
+      {"help, any case", {"-H"}, 0, "Usage: tavrel DOCUMENT /F"},
+      {"unknown switch", {"held.ws", "--frobnicate", "/F"}, 2, "unknown switch: --frobnicate"},
+      {"unknown switch", {"-x"}, 2, "Usage: tavrel DOCUMENT /F"},
+      // A word that names a file is that file, whatever it looks like.
+      {"a document named -h.ws", {"-h.ws", "/F"}, 0, "formatted file "},
   };
+  fs::copy_file(dir.Path() / "held.ws", dir.Path() / "-h.ws");
   for (const Case& c : cases) {
     const Outcome out = RunTavrel(dir.Path(), program, c.args);
     EXPECT_EQ(out.Status, c.status) << c.title << "\n" << out.Output;
@@ -75,6 +82,7 @@ TEST(TavrelProgram, WithoutADisplayItFormatsPrintsAndEndsWithItsExitCode) {
   }
   EXPECT_TRUE(fs::exists(dir.Path() / "held.fmt"));
   EXPECT_TRUE(fs::exists(dir.Path() / "held.ps"));
+  EXPECT_TRUE(fs::exists(dir.Path() / "-h.fmt"));
 }
 
 // What the dynamic loader mapped in a run, the windowed program that took the tavrel program's
@@ -95,6 +103,12 @@ TEST(TavrelProgram, ARunOnTheConsoleMapsNoWindowLibraryAndASnapshotRunGetsTheWin
       {"format", {"held.ws", "/F"}, "", 0, false},
       {"print", {"held.ws", "/P"}, "", 0, false},
       {"usage", {"held.ws"}, "", 2, false},
+      // The usage is answered on the console even where a window would be shown.
+      {"help with a snapshot asked for",
+       {"--help"},
+       "TAVREL_SNAPSHOT='" + snapshot.string() + "'",
+       0,
+       false},
       {"missing document", {"missing.ws", "/P"}, "", 2, false},
       {"snapshot of the window",
        {"held.ws", "/F"},

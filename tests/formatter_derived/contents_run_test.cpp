@@ -90,6 +90,44 @@ TEST_F(ContentsRunTest, ShippedTemplatesMakeEntriesUnderTheDefaultSettings) {
   }
 }
 
+// The examples' own template, which a document in their folder is formatted with, marks its
+// headings for the contents: the contents of an example are not empty.
+TEST_F(ContentsRunTest, TheExamplesTemplateMarksTheContents) {
+  const std::filesystem::path examples = std::filesystem::path(CORVINA_SOURCE_DIR) / "examples";
+  for (const char* name : {"Headings.ws", "held.ws"})
+    std::filesystem::copy_file(examples / name, dir_ / name,
+                               std::filesystem::copy_options::overwrite_existing);
+  settings_.ContentsCtOnly = 1;
+  FormatDocument(dir_ / "held.ws");
+  const DerivedJobResult r = RunJob("held.ws");
+  ASSERT_FALSE(r.Failed);
+  EXPECT_EQ(r.Entries, 1);
+  EXPECT_NE(ReadFileBytes(dir_ / "held.toc").find("Held lines"), std::string::npos);
+}
+
+// Every level of the shipped template keeps a blank between its number and its title in the
+// contents, the letter and Roman numbers of the deeper levels too.
+TEST_F(ContentsRunTest, EveryLevelKeepsTheBlankAfterItsNumber) {
+  settings_.ContentsCtOnly = 1;
+  std::string doc;
+  for (int level = 1; level <= 7; ++level)
+    doc += "." + std::to_string(level) + "\r\nLevel " + std::to_string(level) + " title\r\n";
+  WriteFileBytes(dir_ / "levels.ws", doc);
+  FormatDocument(dir_ / "levels.ws");
+  const DerivedJobResult r = RunJob("levels.ws");
+  ASSERT_FALSE(r.Failed);
+  const std::string toc = ReadFileBytes(dir_ / "levels.toc");
+  EXPECT_EQ(r.Entries, 7) << Readable(toc);
+  for (int level = 1; level <= 7; ++level) {
+    const std::string title = "Level " + std::to_string(level) + " title";
+    const std::size_t at = toc.find(title);
+    ASSERT_NE(at, std::string::npos) << title << "\n" << Readable(toc);
+    ASSERT_GT(at, 0u);
+    const auto before = static_cast<std::uint8_t>(toc[at - 1]);
+    EXPECT_TRUE(before == ' ' || before == 0xA0) << title << "\n" << Readable(toc);
+  }
+}
+
 TEST_F(ContentsRunTest, MarkedLinesAndSwitches) {
   struct Case {
     const char* what;

@@ -347,6 +347,23 @@ TEST_F(GraphicsTest, MissingPictureIsReported) {
                                                      "Necessary empty lines not inserted."});
 }
 
+// A picture file that is there but of a kind Tavrel does not draw is named as such, not as
+// missing, whichever way the document uses it.
+TEST_F(GraphicsTest, PictureOfAnotherKindIsNamedAsSuch) {
+  for (const char* name : {"p.tif", "p.PNG", "p.pcx"}) {
+    WriteFileBytes(dir_ / name, "some picture bytes");
+    const std::string kind_text = std::string("ERROR: Graphics file ") + name +
+                                  " is a file of another kind: Tavrel draws BMP, GIF, JPEG, WMF "
+                                  "and EMF pictures.";
+    list_.Clear();
+    Format("g.ws", std::string(".FG ON\r\n.BM LEFT ") + name + "\r\n");
+    EXPECT_EQ(MessageLines(), std::vector<std::string>{kind_text}) << name;
+    list_.Clear();
+    Format("g.ws", std::string(".GR \xAE ") + name + "\r\nA \xAE b\r\n");
+    EXPECT_EQ(MessageLines(), std::vector<std::string>{kind_text}) << name;
+  }
+}
+
 }  // namespace
 }  // namespace tavrel::testing
 

@@ -287,6 +287,27 @@ TEST_F(DoTest, ListingsOfTheTree) {
   EXPECT_TRUE(fs::exists(Path("a.txt")));
 }
 
+// "--help" is answered with the usage; a switch do does not know gets the usage too, as a
+// refused command, so a script learns that its line was wrong.
+TEST_F(DoTest, HelpAndUnknownSwitchesGetTheUsage) {
+  const std::string usage = Run({}).Out;
+  ASSERT_NE(usage.find("DO SEARCH"), std::string::npos) << usage;
+  const struct {
+    std::vector<std::string> Words;
+    int Code;
+  } cases[] = {
+      {{"--help"}, 0},
+      {{"-h"}, 0},
+      {{"--frobnicate"}, 2},
+      {{"-x", "*.TXT"}, 2},
+  };
+  for (const auto& c : cases) {
+    const Result r = Run(c.Words);
+    EXPECT_EQ(r.Code, c.Code) << c.Words[0];
+    EXPECT_EQ(r.Out, usage) << c.Words[0];
+  }
+}
+
 // A path that names a folder is that folder in every command that takes one, whatever dots it
 // holds ("./proj", "../proj", "a.b", "a.b/"): the folder's files are listed, counted, typed,
 // renamed and re-dated. Where no folder is there, the last part is a mask of names.
@@ -643,22 +664,22 @@ TEST_F(DoTest, DiskSpaceOfOneDriveAndOfAll) {
     std::string Out;
     int Code;
   } cases[] = {
-      {{"diskfree", "C:"}, "Free disk space 12.3 GB", 0},
-      {{"DISKSIZE", "c:"}, "Total disk space 29.3 GB", 0},
-      {{"diskinfo", "d:"}, "1.00 kB free (25%) of total 4.00 kB disk space", 0},
-      {{"free", "/media/d/x"}, "Free disk space 1.00 kB", 0},
-      {{"diskfree", "F:"}, "Drive F: is not available.", 2},
-      {{"diskfree", "f"}, "Drive F: is not available.", 2},  // the letter alone names the drive
-      {{"diskfree", "f:dir"}, "Free disk space 12.3 GB", 0},
-      {{"diskinfo", "D"}, "1.00 kB free (25%) of total 4.00 kB disk space", 0},
+      {{"diskfree", "C:"}, "Free disk space 12.3 GB\n", 0},
+      {{"DISKSIZE", "c:"}, "Total disk space 29.3 GB\n", 0},
+      {{"diskinfo", "d:"}, "1.00 kB free (25%) of total 4.00 kB disk space\n", 0},
+      {{"free", "/media/d/x"}, "Free disk space 1.00 kB\n", 0},
+      {{"diskfree", "F:"}, "Drive F: is not available.\n", 2},
+      {{"diskfree", "f"}, "Drive F: is not available.\n", 2},  // the letter alone names the drive
+      {{"diskfree", "f:dir"}, "Free disk space 12.3 GB\n", 0},
+      {{"diskinfo", "D"}, "1.00 kB free (25%) of total 4.00 kB disk space\n", 0},
       {{"diskinfo", "?:"},
        "Drive C: 12.3 GB free (42%) of total 29.3 GB disk space\n"
        "Drive D: 1.00 kB free (25%) of total 4.00 kB disk space\n" +
-           std::string(55, '=') + "\nSum :    12.3 GB free (42%) of total 29.3 GB disk space",
+           std::string(55, '=') + "\nSum :    12.3 GB free (42%) of total 29.3 GB disk space\n",
        0},
       {{"disksize", "?:"},
        "Drive C: Total disk space 29.3 GB\nDrive D: Total disk space 4.00 kB\n" +
-           std::string(33, '=') + "\nSum :    " + std::string(17, ' ') + "29.3 GB",
+           std::string(33, '=') + "\nSum :    " + std::string(17, ' ') + "29.3 GB\n",
        0},
   };
   for (const Case& c : cases) {
@@ -676,12 +697,13 @@ TEST_F(DoTest, DiskSpaceOfOneDriveAndOfAll) {
             "Drive C: 12.3 GB free (42%) of total 29.3 GB disk space\n"
             "Drive D: 1.00 kB free (25%) of total 4.00 kB disk space\n"
             "Drive G: 12.3 GB free (42%) of total 29.3 GB disk space\n" +
-                std::string(55, '=') + "\nSum :    12.3 GB free (42%) of total 29.3 GB disk space");
+                std::string(55, '=') +
+                "\nSum :    12.3 GB free (42%) of total 29.3 GB disk space\n");
   context_.Drives.clear();
-  EXPECT_EQ(Run({"diskfree", "?:"}).Out, "\nSum :    " + std::string(16, ' ') + "0 bytes");
+  EXPECT_EQ(Run({"diskfree", "?:"}).Out, "\nSum :    " + std::string(16, ' ') + "0 bytes\n");
   space_['D'] = {1024, 0};  // a size of 0 has no share
   context_.Drives = {{'D', "/media/d", true}};
-  EXPECT_EQ(Run({"diskinfo", "d:"}).Out, "1.00 kB free (0%) of total 0 bytes disk space");
+  EXPECT_EQ(Run({"diskinfo", "d:"}).Out, "1.00 kB free (0%) of total 0 bytes disk space\n");
 }
 
 TEST_F(DoTest, DriveTestsAndWaits) {

@@ -710,6 +710,29 @@ TEST_F(InstallTest, WithoutADisplayNoBoxIsWaitedOn) {
   }
 }
 
+// "--help" is answered with the usage and nothing else; a switch the installer does not know
+// with the usage too, as a refused command line; neither touches the home.
+TEST_F(InstallTest, HelpAndUnknownSwitchesGetTheUsage) {
+  const std::string before = Listing(home_->Path().string());
+  TempDir scratch{"install-out"};
+  const struct {
+    const char* Word;
+    int Code;
+    const char* First;  // the first line
+  } cases[] = {
+      {"--help", 0, "usage: install"},
+      {"-h", 0, "usage: install"},
+      {"--frobnicate", 2, "install: unknown switch --frobnicate\nusage: install"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun r = RunHeadless({c.Word}, "", scratch / "out");
+    EXPECT_EQ(r.Code, c.Code) << c.Word;
+    EXPECT_EQ(r.Out.rfind(c.First, 0), 0u) << c.Word << ": " << r.Out;
+    EXPECT_NE(r.Out.find("/deinstal_e FOLDER"), std::string::npos) << c.Word << ": " << r.Out;
+  }
+  EXPECT_EQ(Listing(home_->Path().string()), before);
+}
+
 // A damaged registry file does not block the removal, and nothing of the suite's is left:
 // the damaged file and the copies earlier runs kept go, and what carries the suite's mark goes
 // all the same with the folders it leaves empty (answered Yes on a terminal, without a display).

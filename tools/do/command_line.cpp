@@ -374,11 +374,30 @@ void ShowSearchHelp(const DoRun& run) {
 
 namespace {
 
+// The first word is the command: "--help" (and "-h", "-?", "/?") asks for the usage; any other
+// word after "-" is a switch do does not know, answered with the usage as a refused command.
+int AnswerSwitch(DoRun& run, const std::string& word) {
+  static const char* const kHelpWords[] = {"--HELP", "-HELP", "-H", "-?", "/?"};
+  const std::string upper = UpperCaseText(word);
+  for (const char* help : kHelpWords)
+    if (upper == help) {
+      ShowDoHelp(run);
+      return kExitDone;
+    }
+  std::fprintf(run.Context.Err, "DO ERROR: unknown switch %s\n",
+               platform::shown_name(word).c_str());
+  ShowDoHelp(run);
+  return kExitFailed;
+}
+
 int RunWords(DoRun& run) {
   if (run.ParamCount() == 0) {
     ShowDoHelp(run);
     return kExitDone;
   }
+  if (const std::string& first = run.Word(1);
+      first == "/?" || (first.size() > 1 && first[0] == '-'))
+    return AnswerSwitch(run, first);
   if (run.Context.CurrentDirectory.empty()) {
     // Every command but the help starts from the current folder.
     run.WriteLine("DO ERROR: the current folder cannot be read (was it deleted?): " +

@@ -120,7 +120,7 @@ void ShowDriveSpace(DoRun& run, bool single) {
                                        : UpperCaseText(run.StartPath.substr(0, 1))[0];
       // Two writes: GCC 12 warns falsely on moving the concatenated temporary of the whole line.
       run.Write("Drive " + platform::shown_name(std::string(1, shown)));
-      run.Write(": is not available.");
+      run.Write(": is not available.\n");
       run.ExitCode = kExitFailed;
     }
     return;
@@ -145,7 +145,8 @@ void ShowDriveSpace(DoRun& run, bool single) {
     run.Write("Free disk space " + FormatByteSize(run.DriveFree));
     run.RuleWidth = 33;
   }
-  if (!single) run.Write("\n");
+  // Every line ends, so that a prompt or the next line of a batch starts on a line of its own.
+  run.Write("\n");
 }
 
 void ShowDriveTotals(DoRun& run) {
@@ -159,6 +160,7 @@ void ShowDriveTotals(DoRun& run) {
   } else {
     run.Write(std::string(16, ' ') + FormatByteSize(run.FreeSum));
   }
+  run.Write("\n");
 }
 
 void FindOnPath(DoRun& run) {

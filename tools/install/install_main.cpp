@@ -14,7 +14,34 @@
 #include "tools/install/install_dialog.h"
 #include "tools/install/installer.h"
 
+namespace {
+
+void WriteUsage() {
+  std::fputs(
+      "usage: install                      sets the suite up for this user (a dialog; needs a\n"
+      "                                    display)\n"
+      "       install /deinstal_e FOLDER   takes it away again (/deinstal_g: in German)\n",
+      stdout);
+}
+
+// "--help" (and "-h") asks for the usage; any other word after "-" is a switch the installer does
+// not know. A file of such a name is no switch.
+int AnswerSwitch(const std::string& word) {
+  if (word.size() < 2 || word[0] != '-' || ::access(word.c_str(), F_OK) == 0) return -1;
+  if (word == "--help" || word == "-h") {
+    WriteUsage();
+    return 0;
+  }
+  std::printf("install: unknown switch %s\n", word.c_str());
+  WriteUsage();
+  return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (const int code = AnswerSwitch(argv[i]); code >= 0) return code;
   // Without a display Qt runs on its offscreen platform, where no box can be answered.
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");

@@ -44,16 +44,32 @@ void InstallStopHandler() {
     sigaction(signal, &action, nullptr);
 }
 
+void WriteUsage(std::FILE* to) {
+  std::fputs(
+      "usage: runbatch FILE.cmd\n"
+      "Runs a batch file written by Skeldon (for example site_ftpUpload.cmd). Programs named\n"
+      "in it are found through $XDG_CONFIG_HOME/corvina/tools.conf (\"FTP = tnftp\"), then\n"
+      "PATH.\n",
+      to);
+}
+
+// A word after "-" is a switch unless a file of that name is there: runbatch knows only
+// "--help" (and "-h"), which asks for the usage.
+bool IsSwitch(const std::string& word) {
+  return word.size() > 1 && word[0] == '-' && ::access(word.c_str(), F_OK) != 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs(
-        "usage: runbatch FILE.cmd\n"
-        "Runs a batch file written by Skeldon (for example site_ftpUpload.cmd). Programs named\n"
-        "in it are found through $XDG_CONFIG_HOME/corvina/tools.conf (\"FTP = tnftp\"), then\n"
-        "PATH.\n",
-        stderr);
+  if (argc == 2 && IsSwitch(argv[1]) &&
+      (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    WriteUsage(stdout);
+    return 0;
+  }
+  if (argc != 2 || IsSwitch(argv[1])) {
+    if (argc == 2) std::fprintf(stderr, "runbatch: unknown switch %s\n", argv[1]);
+    WriteUsage(stderr);
     return 2;
   }
   std::vector<std::string> toolErrors;
