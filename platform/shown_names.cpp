@@ -47,7 +47,10 @@ std::string Escaped(std::string_view text, bool keepLines, Stray stray) {
     const bool control = byte < 0x20 || byte == 0x7F ||
                          (stray == Stray::control_escaped && byte >= 0x80 && byte <= 0x9F) ||
                          (stray == Stray::escaped && byte >= 0x80);
-    if (!control || (keepLines && (byte == '\n' || byte == '\t')))
+    // A line end stays whole, CR LF as LF: a text of lines keeps its form.
+    const bool lineEnd = byte == '\n' || byte == '\t' ||
+                         (byte == '\r' && at + 1 < text.size() && text[at + 1] == '\n');
+    if (!control || (keepLines && lineEnd))
       out += text[at];
     else
       AppendEscapedByte(out, byte);

@@ -64,7 +64,7 @@ bool IsPictureKind(const std::string& lower) {
 
 bool PictureIsOfAnotherKind(const std::string& name, const FileContext& files) {
   std::string found = PictureFileName(name);
-  if (IsPictureKind(Lower(found))) return false;
+  if (IsPictureKind(platform::ascii_lower(found))) return false;
   return (LocateFile(found, files) || FileExistsByOpen(found)) &&
          platform::input_file_error(found) == platform::FileError::none;
 }

@@ -96,8 +96,8 @@ TEST(ShownCodePageNamesTest, ControlsAreEscapedAndTheCodePagesLettersKept) {
       {"two\r\nlines", "two\\r\\nlines"},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::shown_code_page_name(c.name), c.shown);
-  // A report that names files keeps its lines.
-  EXPECT_EQ(platform::shown_code_page_text("a\x1B[2J\n\tb\r\n"), "a\\x1b[2J\n\tb\\r\n");
+  // A report that names files keeps its lines, in either form; a CR alone is no line end.
+  EXPECT_EQ(platform::shown_code_page_text("a\x1B[2J\n\tb\r\nc\rd"), "a\\x1b[2J\n\tb\r\nc\\rd");
   for (int b = 0; b < 256; ++b) {
     const std::string name = std::string("a") + static_cast<char>(b) + "b";
     EXPECT_EQ(platform::shown_code_page_name(name),
