@@ -31,9 +31,8 @@ std::vector<std::string> PictureSources(const std::vector<std::string>& dirs,
                                         const std::string& given, const std::string& bare) {
   std::vector<std::string> sources;
   if (!given.empty()) {
-    const bool absolute =
-        platform::is_path_separator(given[0]) || (given.size() > 1 && given[1] == ':');
-    if (absolute)
+    // "x:pics/a.gif" is a folder named "x:pics" beside the document: a colon is no drive here.
+    if (platform::is_path_separator(given[0]))
       sources.push_back(given);
     else
       for (const std::string& dir : dirs) sources.push_back(dir + "/" + given);
