@@ -1,6 +1,7 @@
 // The command-line word splitter and word handler on arbitrary text: words keep every
 // character but the separating blanks and the quotes, and each word sets a switch, a name or a
-// condition within its limits, or stops the run with exit code 2.
+// condition within its limits, or stops the run: with exit code 0 only where a word asks for
+// the usage, with exit code 2 otherwise.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,18 @@ std::string WithoutBlanksAndQuotes(std::string_view text) {
   return out;
 }
 
+bool AsksForUsage(const std::vector<std::string>& words) {
+  for (std::string word : words) {
+    if (!word.empty() && word.front() == '"') word.erase(0, 1);
+    if (!word.empty() && word.back() == '"') word.pop_back();
+    for (char& c : word)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (std::string_view help : {"--help", "-help", "-h", "-?", "/?"})
+      if (word == help) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -43,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     for (const std::string& word : words) HandleCommandLineWord(*run, word);
   } catch (const TerminateRun& stop) {
-    if (stop.ExitCode != 2) __builtin_trap();
+    if (stop.ExitCode != 2 && !(stop.ExitCode == 0 && AsksForUsage(words))) __builtin_trap();
   }
   const TSwitches& sw = run->Switches;
   if (sw.ConditionCount < 0 || sw.ConditionCount > kMaxUserConditions) __builtin_trap();
