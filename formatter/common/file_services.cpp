@@ -169,8 +169,19 @@ std::vector<std::string> SearchFolders(const FileContext& ctx) {
 }
 
 bool LocateFile(std::string& name, const FileContext& ctx) {
-  // A path given in full that exists is taken as it is.
-  if (HasSeparator(name) && FileExistsByOpen(name)) return true;
+  if (HasSeparator(name)) {
+    // A relative path in a document is the document's: "parts/a.ws" stands beside it, from
+    // whatever folder the program runs.
+    if (!platform::is_path_separator(name.front()) && !ctx.CurrentDocument.empty()) {
+      const std::string beside = JoinPath(ExtractDirectoryPart(ctx.CurrentDocument), name);
+      if (FileExistsByOpen(beside)) {
+        name = beside;
+        return true;
+      }
+    }
+    // A path given in full that exists is taken as it is.
+    if (FileExistsByOpen(name)) return true;
+  }
   const bool result = !HasSeparator(name);
   const std::string part = ExtractFileNamePart(name);
   for (const std::string& folder : SearchFolders(ctx)) {

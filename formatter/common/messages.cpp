@@ -333,11 +333,14 @@ constexpr MessageRow kRows[] = {
      "formatting ended with errors: %1"},
     {M::kNoPagePrinted, "Keine Seite gedruckt: %1", "no page printed: %1"},
     {M::kTextAndFootnotesMadeAnew,
-     "%1 war \x84lter als das Dokument oder seine formatierte Datei: neu erstellt und gedruckt",
-     "%1 was older than the document or its formatted file: made anew and printed"},
+     "%1 war \x84lter als das Dokument, eine eingebundene Datei oder seine formatierte Datei: neu "
+     "erstellt und gedruckt",
+     "%1 was older than the document, a file it includes or its formatted file: made anew and "
+     "printed"},
     {M::kTextAndFootnotesOutdated,
-     "%1 ist \x84lter als das Dokument oder seine formatierte Datei: gedruckt wird %2",
-     "%1 is older than the document or its formatted file: printed is %2"},
+     "%1 ist \x84lter als das Dokument, eine eingebundene Datei oder seine formatierte Datei: "
+     "gedruckt wird %2",
+     "%1 is older than the document, a file it includes or its formatted file: printed is %2"},
     {M::kPrinterError, "Drucker %1: %2", "printer %1: %2"},
     {M::kPostScriptFilePages, "PostScript-Datei %1: %2 Seite(n)", "PostScript file %1: %2 page(s)"},
     {M::kPngPages, "%1 Seite(n) als PNG in %2", "%1 page(s) as PNG into %2"},

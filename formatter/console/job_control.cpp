@@ -754,7 +754,7 @@ bool JobControl::StartPrintThread(const std::string& pageList, bool postScript) 
   job->File = ChooseFileExtension(currentDocument_, "taf,fmt", job->Files);
   job->RemakeTextAndFootnotes =
       job->File == ChangeFileExtension(currentDocument_, "taf") &&
-      TextAndFootnotesState(currentDocument_) == TextAndFootnotes::kOutdated;
+      TextAndFootnotesState(currentDocument_, job->Files) == TextAndFootnotes::kOutdated;
   job->PostScript = postScript;
   job->Options = PrintOptions;
   job->Options.PageList = pageList;

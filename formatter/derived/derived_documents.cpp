@@ -1,5 +1,10 @@
 #include "formatter/derived/derived_documents.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "formatter/common/bilingual_texts.h"
 #include "formatter/common/file_services.h"
 #include "formatter/common/run_messages.h"
@@ -26,15 +31,61 @@ DerivedPageState StartPageState(const TSettingsRecord& settings) {
   return page;
 }
 
-TextAndFootnotes TextAndFootnotesState(const std::string& document) {
+namespace {
+
+// As deep as the formatter follows ".FI" within ".FI".
+constexpr int kMaxIncludeDepth = 8;
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The files the file takes in with ".FI", and those they take in, found where the formatter
+// looks for them. A name written with WordStar's marks (bit 7) is tried without them too.
+void AddIncludedFiles(const std::string& file, const FileContext& files, int depth,
+                      std::vector<std::string>& found) {
+  if (depth >= kMaxIncludeDepth) return;
+  const platform::ReadResult read = platform::read_file(file);
+  if (!read.ok()) return;
+  const std::string_view text(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.size() < 4 || (line[0] & 0x7F) != '.' || UpperAscii(line[1] & 0x7F) != 'F' ||
+        UpperAscii(line[2] & 0x7F) != 'I')
+      continue;
+    std::string_view name = line.substr(3);
+    while (!name.empty() && (name.front() & 0x7F) == ' ') name.remove_prefix(1);
+    while (!name.empty() && (static_cast<unsigned char>(name.back() & 0x7F) <= ' '))
+      name.remove_suffix(1);
+    if (name.empty()) continue;
+    std::string plain;
+    for (char c : name) plain += static_cast<char>(c & 0x7F);
+    for (std::string located : {std::string(name), plain}) {
+      if (!LocateFile(located, files)) continue;
+      if (std::find(found.begin(), found.end(), located) == found.end()) {
+        found.push_back(located);
+        AddIncludedFiles(located, files, depth + 1, found);
+      }
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+TextAndFootnotes TextAndFootnotesState(const std::string& document, const FileContext& files) {
   const std::string taf = ChangeFileExtension(document, "taf");
   if (!OutputExists(taf)) return TextAndFootnotes::kNone;
   const auto made = platform::get_file_time(ExactOutputName(taf));
   if (!made) return TextAndFootnotes::kNone;
   // Compared to the millisecond: an edit and a format soon after the arrangement count.
-  for (const std::string& from :
-       {document, ChangeFileExtension(document, "fmt"), ChangeFileExtension(document, "fun")}) {
-    const auto changed = platform::get_file_time(ExactOutputName(from));
+  std::vector<std::string> from = {ExactOutputName(document),
+                                   ExactOutputName(ChangeFileExtension(document, "fmt")),
+                                   ExactOutputName(ChangeFileExtension(document, "fun"))};
+  AddIncludedFiles(from.front(), files, 0, from);
+  for (const std::string& name : from) {
+    const auto changed = platform::get_file_time(name);
     if (changed && *changed > *made) return TextAndFootnotes::kOutdated;
   }
   return TextAndFootnotes::kCurrent;

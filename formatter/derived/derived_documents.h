@@ -11,6 +11,7 @@
 
 namespace tavrel {
 
+struct FileContext;
 struct TSettingsRecord;
 class RunMessages;
 
@@ -66,10 +67,10 @@ DerivedJobResult MakeDerivedDocument(char mode, const DerivedJobInput& input,
                                      RunMessages& messages);
 
 // What a document's text and footnotes (".taf") are worth to a print: none made, current, or
-// older than what they were made of (the document, its ".fmt" or its ".fun"), which a print of
-// them would not show.
+// older than what they were made of (the document, a file it includes, its ".fmt" or its ".fun"),
+// which a print of them would not show. files finds the included files as the formatter does.
 enum class TextAndFootnotes { kNone, kCurrent, kOutdated };
-TextAndFootnotes TextAndFootnotesState(const std::string& document);
+TextAndFootnotes TextAndFootnotesState(const std::string& document, const FileContext& files);
 
 // The page state a run starts from: the settings' page template and line height.
 DerivedPageState StartPageState(const TSettingsRecord& settings);

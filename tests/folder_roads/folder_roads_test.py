@@ -84,16 +84,17 @@ def crlf(lines):
 
 
 # Numbers with decimals (read in the locale they must not be), notes, index marks, a picture and
-# an included part: what the contents, index and notes jobs have to work on.
+# an included part, both named with a folder of their own beside the document (a relative name is
+# the document's, wherever the program runs): what the contents, index and notes jobs work on.
 TAVREL_DOCUMENT = [
     ".LM 2.5", ".PO 1.5", ".PL 40.9", ".FU[]", ".IC#", ".FG ON",
     ".1", "Introduction",
     "Text with a note[A note at the foot of the page.] and an #index word; the formatter "
     "justifies this line and the next one so that both margins are straight.",
-    ".BM logo.bmp",
+    ".BM pics/logo.bmp",
     "More text after the picture, long enough to fill a line or two of the page as a writer "
     "would write it.",
-    ".FI part.ws",
+    ".FI parts/part.ws",
     ".2", "Second part",
     "Another #entry and a second note[Second note text.] close the document.",
 ]
@@ -109,8 +110,11 @@ TAVREL_TEXT = [
 
 def tavrel_files(folder):
     write(folder, "Doc.ws", crlf(TAVREL_DOCUMENT))
-    write(folder, "part.ws", crlf(TAVREL_PART))
-    shutil.copy(os.path.join(ROOT, "examples", "manual", "pics", "logo.bmp"), os.path.join(folder, "logo.bmp"))
+    os.makedirs(os.path.join(folder, "parts"), exist_ok=True)
+    os.makedirs(os.path.join(folder, "pics"), exist_ok=True)
+    write(folder, os.path.join("parts", "part.ws"), crlf(TAVREL_PART))
+    shutil.copy(os.path.join(ROOT, "examples", "manual", "pics", "logo.bmp"),
+                os.path.join(folder, "pics", "logo.bmp"))
 
 
 def tavrel_text_files(folder):
@@ -251,6 +255,16 @@ class Case:
             raise RoadFault("`%s` ended with exit code %d: %s" % (shown, code, first_lines(said)))
         return said
 
+    def expect_whole_format(self):
+        """The formatted document holds the included part, and no run said a file was missing:
+        a road that lost them in every folder alike would still compare equal."""
+        with open(os.path.join(self.dir, "Doc.fmt"), "rb") as f:
+            if b"included" not in f.read():
+                raise RoadFault("Doc.fmt lacks the included part (parts/part.ws)")
+        for said in self.said:
+            if b"not found" in said:
+                raise RoadFault("a run said a file was not found: %s" % first_lines(said))
+
     def read_said(self, path):
         with open(path, "rb") as f:
             return self.normal(f.read(SAID_KEPT))
@@ -274,17 +288,20 @@ def first_lines(said, count=3):
 
 def tavrel_format(c):
     c.run([c.bin("tavrel"), "Doc.ws", "/F"])
+    c.expect_whole_format()
 
 
 def tavrel_print(c):
     c.run([c.bin("tavrel"), "Doc.ws", "/F"])
     c.run([c.bin("tavrel"), "Doc.ws", "/P"])
+    c.expect_whole_format()
 
 
 def tavrel_png(c):
     png = {"PRINTER": "PNG Pages"}
     c.run([c.bin("tavrel"), "Doc.ws", "/F"], extra_env=png)
     c.run([c.bin("tavrel"), "Doc.ws", "/P"], extra_env=png)
+    c.expect_whole_format()
 
 
 def tavrel_text(c):
@@ -297,17 +314,20 @@ def tavrel_from_outside(c):
     doc = os.path.join(c.name, "Doc.ws")
     c.run([c.bin("tavrel"), doc, "/F"], cwd=c.root)
     c.run([c.bin("tavrel"), doc, "/P"], cwd=c.root)
+    c.expect_whole_format()
 
 
 def window_format(c):
     # The windowed program itself, as tavrel hands a run with a window to it (offscreen).
     c.run([c.bin("tavrel-window"), "Doc.ws", "/F"])
     c.run([c.bin("tavrel-window"), "Doc.ws", "/P"])
+    c.expect_whole_format()
 
 
 def window_prints_console_format(c):
     c.run([c.bin("tavrel"), "Doc.ws", "/F"])
     c.run([c.bin("tavrel-window"), "Doc.ws", "/P"])
+    c.expect_whole_format()
 
 
 # The Make menu's items in the order a writer takes them: Formatted file, Content, Index, Text

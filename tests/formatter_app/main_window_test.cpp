@@ -1476,7 +1476,8 @@ TEST_F(PrintedNotesTest, AnOutdatedTextAndFootnoteFileIsMadeAnewBeforeItPrints) 
   EXPECT_EQ(MissingWords({"secondVersion", "secondNote"}, all), "") << all;
   EXPECT_NE(MissingWords({"firstVersion"}, all), "") << all;
   const std::string madeAnew =
-      "INFO: " + taf.string() + " was older than the document or its formatted file: made anew";
+      "INFO: " + taf.string() +
+      " was older than the document, a file it includes or its formatted file: made anew";
   EXPECT_EQ(ListLines(w, madeAnew), 1u) << ListText(w);
   EXPECT_EQ(w.Jobs().Result().PrintedFile, taf.string());
 
@@ -1492,12 +1493,52 @@ TEST_F(PrintedNotesTest, AnOutdatedTextAndFootnoteFileIsMadeAnewBeforeItPrints) 
   pages = PrintFromTheButton(w);
   ASSERT_FALSE(pages.empty());
   EXPECT_EQ(MissingWords({"secondVersion"}, pages[0]), "") << pages[0];
-  EXPECT_EQ(ListLines(w, "INFO: " + taf.string() +
-                             " is older than the document or its formatted file: printed is " +
-                             (docs_ / "doc.fmt").string()),
-            1u)
+  EXPECT_EQ(
+      ListLines(
+          w,
+          "INFO: " + taf.string() +
+              " is older than the document, a file it includes or its formatted file: printed is " +
+              (docs_ / "doc.fmt").string()),
+      1u)
       << ListText(w);
   EXPECT_EQ(w.Jobs().Result().PrintedFile, (docs_ / "doc.fmt").string());
+}
+
+// A file the document takes in with ".FI" (and one that file takes in) counts as the document
+// does: changed after Make > Text and Footnote, the ".taf" is made anew before it prints.
+TEST_F(PrintedNotesTest, AFileTheDocumentIncludesChangedAfterTheTextAndFootnoteFileCounts) {
+  fs::create_directories(docs_ / "parts");
+  WriteFile(docs_ / "doc.ws", ".FU[]\r\nThe main text[A note.] goes on.\r\n.FI parts/part.ws\r\n");
+  WriteFile(docs_ / "parts" / "part.ws", "The part says one thing.\r\n.FI inner.ws\r\n");
+  WriteFile(docs_ / "inner.ws", "The inner file says another.\r\n");
+  MainWindow& w = Open({"doc.ws"});
+  SelectPrinter(platform::kPostScriptPrinterName);
+  RunFromMenu(w, "MenuItem10");
+  RunFromMenu(w, "MenuItem11");
+  ASSERT_EQ(w.Jobs().FormatExitCode.load(), kExitOk) << ListText(w);
+  const std::string madeAnew = "INFO: " + (docs_ / "doc.taf").string() +
+                               " was older than the document, a file it includes or its "
+                               "formatted file: made anew";
+  // Everything the print is made of older than one included file, touched one after the other.
+  const auto now = fs::last_write_time(docs_ / "doc.taf");
+  const fs::path includes[] = {docs_ / "parts" / "part.ws", docs_ / "inner.ws"};
+  for (const fs::path& included : includes) {
+    SCOPED_TRACE(included.string());
+    for (const fs::path& other : includes)
+      fs::last_write_time(other, now - std::chrono::seconds(100));
+    fs::last_write_time(included, now);
+    for (const char* made : {"doc.ws", "doc.fmt", "doc.fun", "doc.taf"})
+      fs::last_write_time(docs_ / made, now - std::chrono::seconds(10));
+    const std::size_t before = ListLines(w, madeAnew);
+    PrintFromTheButton(w);
+    EXPECT_EQ(ListLines(w, madeAnew), before + 1) << ListText(w);
+  }
+  for (const fs::path& included : includes)
+    fs::last_write_time(included, now - std::chrono::seconds(100));
+  // All older than the ".taf": it prints as it is.
+  const std::size_t before = ListLines(w, madeAnew);
+  PrintFromTheButton(w);
+  EXPECT_EQ(ListLines(w, madeAnew), before) << ListText(w);
 }
 
 // Text and Footnote counts every line at the height the page engine prints it (the settings'

@@ -141,6 +141,7 @@ TEST(FileSearchTest, LocateFileSearchesDocumentSearchDirectoriesThenProgram) {
   WriteAll(tmp / "s2/a.pic", "2");
   WriteAll(tmp / "prog/only.pic", "p");
   WriteAll(tmp / "doc/d.pic", "d");
+  WriteAll(tmp / "doc/sub/p.pic", "d");
 
   struct Case {
     std::string name;
@@ -156,6 +157,8 @@ TEST(FileSearchTest, LocateFileSearchesDocumentSearchDirectoriesThenProgram) {
       {tmp / "prog/a.pic", true, tmp / "prog/a.pic"},
       // A given path that does not exist is not found, even when the name is found elsewhere.
       {tmp / "elsewhere/d.pic", false, tmp / "doc/d.pic"},
+      // A relative path is the document's, whatever the current folder.
+      {"sub/p.pic", true, tmp / "doc/sub/p.pic"},
   };
   for (const Case& c : cases) {
     std::string name = c.name;
