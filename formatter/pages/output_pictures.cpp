@@ -285,9 +285,8 @@ std::int32_t DrawGraphicsChar(PageRun& run, std::uint8_t character, std::int32_t
     return 0;
   }
   // Counted on pages not drawn as well, so that every page ends where it ends when drawn.
-  if (run.Device.PrinterDpi > 0)
-    run.LinePictureHeight =
-        std::max(run.LinePictureHeight, entry->Height * 48.0 / run.Device.PrinterDpi);
+  run.LinePictureHeight =
+      std::max(run.LinePictureHeight, PictureLineHeight(entry->Height, run.Device.PrinterDpi));
   if (paint && run.Canvas && entry->Width > 0 && entry->Height > 0) {
     if (auto picture = LoadPictureOrSay(run, entry->FileName)) {
       const int x = DeviceX(run, position);

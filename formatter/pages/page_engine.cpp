@@ -384,7 +384,8 @@ bool ProcessLine(PageRun& run, FormattedLine& line) {
   DrawTextLine(run, std::move(text), line.SoftReturn);
   if (run.Stopped) return false;
   // A picture taller than its line pushes the next line below it, not under it.
-  st.V += std::max<double>(st.LineHeight[static_cast<std::size_t>(slot)], run.LinePictureHeight);
+  st.V +=
+      std::max<std::int32_t>(st.LineHeight[static_cast<std::size_t>(slot)], run.LinePictureHeight);
   if (st.V >= UsableTextHeight(st)) {
     EndPage(run);
     return true;
