@@ -3,6 +3,7 @@
 // of graphics characters) and printing (the pictures themselves) both load through here, so a
 // picture is read the same way in both.
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -51,5 +52,13 @@ struct GraphicsCharDefinition {
   std::string FileName;
 };
 GraphicsCharDefinition ParseGraphicsCharLine(std::string_view line, std::string_view command);
+
+// A graphics character's picture height (printer dots) in 1/48 inch, rounded up: printed, its
+// line is made that tall when the picture is taller than the line; formatted, it is counted so.
+inline std::int32_t PictureLineHeight(std::int32_t heightDots, std::int32_t printerDpi) {
+  return heightDots > 0 && printerDpi > 0
+             ? static_cast<std::int32_t>(std::ceil(heightDots * 48.0 / printerDpi))
+             : 0;
+}
 
 }  // namespace tavrel

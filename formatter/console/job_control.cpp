@@ -736,7 +736,9 @@ bool JobControl::StartPrintThread(const std::string& pageList, bool postScript) 
     return false;
   }
   if (!postScript && !namedPrinterMissing_.empty() && &printers_->selected() == standInPrinter_) {
-    Fail(namedPrinterMissing_);
+    // Where the start said it on the console, which is also where the boxes write, the reason
+    // is not said again.
+    if (!outlets_.Console) Fail(namedPrinterMissing_);
     PrintExitCode = kExitNotStarted;
     return false;
   }

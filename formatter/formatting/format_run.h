@@ -67,6 +67,8 @@ struct LineStream {
   // the page on which the character is written.
   std::array<uint32_t, kHeldTextRoom + 1> index_mark_end{};
   int HeldLen = 0;
+  // The tallest graphics character written on the line so far, in 1/48 inch.
+  std::int32_t TallestPicture = 0;
   // Held characters in front of the zone: the blank before the word that runs into the zone
   // and that word's start, so that a word fitting on a line can go to the next one whole.
   int HeldBeforeZone = 0;

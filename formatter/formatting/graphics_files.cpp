@@ -71,6 +71,18 @@ std::int32_t GraphicsCharTable::DefinedWidth(std::uint8_t c) const {
   return -1;
 }
 
+std::int32_t GraphicsCharTable::TallestOf(const std::uint8_t* text, int n) const {
+  std::int32_t tallest = 0;
+  for (int i = 0; i < n; ++i)
+    if (Defined[text[i]])
+      for (const Entry& e : Entries)
+        if (e.Char == text[i]) {
+          tallest = std::max(tallest, e.LineHeight);
+          break;
+        }
+  return tallest;
+}
+
 GraphicsCharOutcome DefineGraphicsChar(GraphicsCharTable& table, const GraphicsCharDefinition& def,
                                        const FileContext& files, std::int32_t printerDpi,
                                        std::int32_t graphicsDpi, GraphicsLoadError* error) {
@@ -90,6 +102,8 @@ GraphicsCharOutcome DefineGraphicsChar(GraphicsCharTable& table, const GraphicsC
   free->Char = def.Char;
   free->FileName = def.FileName;
   free->Width = static_cast<std::int32_t>(std::min(std::nearbyint(w * factor), 1.0e9));
+  free->LineHeight = PictureLineHeight(
+      static_cast<std::int32_t>(std::min(std::nearbyint(h * factor), 1.0e9)), printerDpi);
   // Defined even without a picture, as the page engine defines it: the line is then counted as
   // it will be printed.
   table.Defined[def.Char] = true;

@@ -40,6 +40,8 @@ struct GraphicsCharTable {
     std::uint8_t Char = 0;  // 0: free
     std::string FileName;
     std::int32_t Width = 0;  // printer dots
+    // Its height in 1/48 inch, rounded up: the page engine makes its line that tall.
+    std::int32_t LineHeight = 0;
   };
   std::array<Entry, kGraphicsCharDefinitions> Entries{};
   std::array<bool, 256> Defined{};
@@ -48,6 +50,8 @@ struct GraphicsCharTable {
   // The width of the character's picture in printer dots; -1 when it is no graphics character.
   // Asked for every character of the text, hence inline for those that are none.
   std::int32_t WidthOf(std::uint8_t c) const { return Defined[c] ? DefinedWidth(c) : -1; }
+  // The tallest picture of the characters, in 1/48 inch; 0 when none is a graphics character.
+  std::int32_t TallestOf(const std::uint8_t* text, int n) const;
 
  private:
   std::int32_t DefinedWidth(std::uint8_t c) const;

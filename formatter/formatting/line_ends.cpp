@@ -179,6 +179,15 @@ void WriteHeldAsIs(FormatRun& run) {
 
 // ---- line services ----
 
+namespace {
+
+void NotePictures(FormatRun& run, const uint8_t* text, int n) {
+  LineStream& s = run.Cur();
+  s.TallestPicture = std::max(s.TallestPicture, run.Dot.GraphicsChars.TallestOf(text, n));
+}
+
+}  // namespace
+
 void EmitChar(FormatRun& run, uint8_t c) {
   run.Writer.CurrentStream = run.CurrentStream;
   run.Writer.PutOutputChar(c);
@@ -190,6 +199,7 @@ void EmitTextChar(FormatRun& run, uint8_t c) {
   run.Writer.CurrentStream = run.CurrentStream;
   run.Writer.PutTextChar(c);
   run.Run.LastWritten = c;
+  NotePictures(run, &c, 1);
   run.Cur().NoteWritten(&c, 1);
 }
 
@@ -218,6 +228,7 @@ void EmitHeldText(FormatRun& run, const uint8_t* text, int n) {
   run.Writer.CurrentStream = run.CurrentStream;
   run.Writer.PutTextChars(text, n);
   run.Run.LastWritten = text[n - 1];
+  NotePictures(run, text, n);
   run.Cur().NoteWritten(text, n);
 }
 
@@ -243,6 +254,13 @@ void AdvanceLineBy(FormatRun& run, int slot) {
   if (run.Pages.PageLimit <= 0 && !run.Dot.NoPageRoomReported) {
     run.Dot.NoPageRoomReported = true;
     ReportError(run, MessageId::kPageLengthBelowMargins);
+  }
+  // A graphics character taller than its line makes the line as tall as its picture, as the
+  // page engine prints it.
+  if (LineStream& s = run.Cur(); s.TallestPicture > 0) {
+    StreamPages& page = run.Pages.Streams[run.CurrentStream];
+    page.PagePosition += std::max(0, s.TallestPicture - page.LineHeights[0]);
+    s.TallestPicture = 0;
   }
   if (AdvanceLine(run.Pages, run.CurrentStream, slot, run.Messages)) run.Run.Stop = true;
 }

@@ -284,6 +284,9 @@ std::int32_t DrawGraphicsChar(PageRun& run, std::uint8_t character, std::int32_t
                       {std::string(1, static_cast<char>(character))});
     return 0;
   }
+  // Counted on pages not drawn as well, so that every page ends where it ends when drawn.
+  run.LinePictureHeight =
+      std::max(run.LinePictureHeight, PictureLineHeight(entry->Height, run.Device.PrinterDpi));
   if (paint && run.Canvas && entry->Width > 0 && entry->Height > 0) {
     if (auto picture = LoadPictureOrSay(run, entry->FileName)) {
       const int x = DeviceX(run, position);

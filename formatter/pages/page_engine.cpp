@@ -380,9 +380,12 @@ bool ProcessLine(PageRun& run, FormattedLine& line) {
   if (run.Ctx->LinePages) run.Ctx->LinePages->push_back({run.LineStart, st.PageNumber});
   // Lines of pages that are not drawn still switch fonts and attributes for the next ones.
   const int slot = line.SoftReturn ? 2 : (text.empty() ? 1 : 0);
+  run.LinePictureHeight = 0;
   DrawTextLine(run, std::move(text), line.SoftReturn);
   if (run.Stopped) return false;
-  st.V += st.LineHeight[static_cast<std::size_t>(slot)];
+  // A picture taller than its line pushes the next line below it, not under it.
+  st.V +=
+      std::max<std::int32_t>(st.LineHeight[static_cast<std::size_t>(slot)], run.LinePictureHeight);
   if (st.V >= UsableTextHeight(st)) {
     EndPage(run);
     return true;

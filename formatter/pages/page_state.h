@@ -290,6 +290,10 @@ struct PageRun {
   // Pictures loaded in this call, by the path found.
   std::map<std::string, std::shared_ptr<const platform::Bitmap>> Pictures;
 
+  // The tallest graphics character of the line being drawn, in 1/48 inch: the line is made as
+  // tall as its picture, so the next line starts below it.
+  std::int32_t LinePictureHeight = 0;
+
   std::string PdfCapture;  // "AU", "TI", "KY", "SU" waiting for the next text line
   // Widths of other fonts, for measuring lines that switch fonts; valid for one tab width.
   std::array<CharWidths, 209> WidthCache{};

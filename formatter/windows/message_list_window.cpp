@@ -12,6 +12,12 @@ MessageListWindow::MessageListWindow(MainNotifier* mainWindow, QWidget* parent)
   setWindowTitle("Info and Error Messages");
   ListBox1 = new QListWidget(this);
   ListBox1->setObjectName("ListBox1");
+  // A message is read whole: a long line (a German one, a long path) wraps at the window's edge
+  // instead of running on past it.
+  ListBox1->setWordWrap(true);
+  ListBox1->setTextElideMode(Qt::ElideNone);
+  ListBox1->setResizeMode(QListView::Adjust);
+  ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Button1 = new QPushButton("?", this);
   Button1->setObjectName("Button1");
   Button1->setGeometry(2, 2, 24, 24);

@@ -27,19 +27,21 @@ struct MenuRow {
   MatrixSize Matrix;
 };
 
+// The matrices and Help are reached with Alt and the digit or letter after "&"; the pages are
+// turned with the keys of the page area.
 const MenuRow kMenuRows[kPreviewMenuItems] = {
     {PreviewMenuItem::First, "|<", "|<", {}},
     {PreviewMenuItem::Previous, "<", "<", {}},
     {PreviewMenuItem::Next, ">", ">", {}},
     {PreviewMenuItem::Last, ">|", ">|", {}},
     {PreviewMenuItem::AutoPaging, ">>>", ">>>", {}},
-    {PreviewMenuItem::M1x1, "1x1", "1x1", {1, 1}},
-    {PreviewMenuItem::M2x1, "2x1", "2x1", {2, 1}},
-    {PreviewMenuItem::M3x1, "3x1", "3x1", {3, 1}},
-    {PreviewMenuItem::M4x2, "4x2", "4x2", {4, 2}},
-    {PreviewMenuItem::M6x3, "6x3", "6x3", {6, 3}},
-    {PreviewMenuItem::M10x5, "10x5", "10x5", {10, 5}},
-    {PreviewMenuItem::Help, "Help", "Hilfe", {}},
+    {PreviewMenuItem::M1x1, "&1x1", "&1x1", {1, 1}},
+    {PreviewMenuItem::M2x1, "&2x1", "&2x1", {2, 1}},
+    {PreviewMenuItem::M3x1, "&3x1", "&3x1", {3, 1}},
+    {PreviewMenuItem::M4x2, "&4x2", "&4x2", {4, 2}},
+    {PreviewMenuItem::M6x3, "&6x3", "&6x3", {6, 3}},
+    {PreviewMenuItem::M10x5, "1&0x5", "1&0x5", {10, 5}},
+    {PreviewMenuItem::Help, "&Help", "&Hilfe", {}},
 };
 
 const MenuRow& RowOf(PreviewMenuItem item) {

@@ -70,6 +70,12 @@ const CupsCase kCases[] = {
     {"queue takes the document", "Office", kListsOffice, kAcceptingLp, kExitOk, ""},
 };
 
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 class CupsPrintingTest : public TavrelRunFixture {
  protected:
   void TearDown() override {
@@ -99,6 +105,10 @@ TEST_F(CupsPrintingTest, ANamedPrinterThatCannotBeReachedIsAnErrorWithItsReason)
     const TavrelRunResult r = Run({"held.ws", "/P"}, c.printer);
     EXPECT_EQ(r.ExitCode, c.exitCode) << c.title << "\n" << output_;
     EXPECT_NE(output_.find(c.message), std::string::npos) << c.title << "\n" << output_;
+    // Said once: the notice at the start is the refusal's reason.
+    if (*c.message) {
+      EXPECT_EQ(Occurrences(output_, c.message), 1u) << c.title << "\n" << output_;
+    }
     // Never printed elsewhere in the named printer's place.
     EXPECT_FALSE(fs::exists(docs_ / "held.ps")) << c.title;
     if (c.exitCode == kExitOk) {

@@ -12,9 +12,15 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QImage>
+#include <QKeySequence>
+#include <QLayout>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -715,6 +721,85 @@ TEST_F(MainWindowTest, TheMainWindowsGermanCaptionsAreTheTables) {
   }
 }
 
+// The letter a caption marks with "&" (upper case), or none.
+QChar MnemonicOf(const QAction* a) {
+  const QString keys = QKeySequence::mnemonic(a->text()).toString();
+  return keys.isEmpty() ? QChar() : keys.back().toUpper();
+}
+
+Qt::Key KeyOf(QChar letter) { return Qt::Key(Qt::Key_A + (letter.unicode() - u'A')); }
+
+// Every entry of a menu has a letter of its own, and so has every entry of its submenus.
+void ExpectOwnLetters(const QList<QAction*>& actions, const std::string& menu) {
+  std::map<char16_t, std::string> taken;
+  for (const QAction* a : actions) {
+    if (a->isSeparator()) continue;
+    const std::string caption = a->text().toStdString();
+    const QChar letter = MnemonicOf(a);
+    EXPECT_TRUE(letter.isLetter()) << menu << ": " << caption;
+    if (!letter.isLetter()) continue;
+    const auto [at, fresh] = taken.emplace(letter.unicode(), caption);
+    EXPECT_TRUE(fresh) << menu << ": " << caption << " and " << at->second;
+    if (a->menu()) ExpectOwnLetters(a->menu()->actions(), caption);
+  }
+}
+
+// Alt and a menu's letter opens it from the document field, where it types nothing; in an
+// open menu a letter opens a submenu or does what its entry does.
+TEST_F(MainWindowTest, EveryMenuEntryIsReachedByItsLetterInBothLanguages) {
+  for (bool german : {false, true}) {
+    SCOPED_TRACE(german ? "German" : "English");
+    fs::remove(program_ / "Tavrel.dta");
+    MainWindow& w = Open({}, german);
+    ASSERT_EQ(w.Jobs().Language(), german ? 1 : 0);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ExpectOwnLetters(w.menuBar()->actions(), "menu bar");
+
+    for (QAction* top : w.menuBar()->actions()) {
+      SCOPED_TRACE(top->text().toStdString());
+      const QChar letter = MnemonicOf(top);
+      if (!letter.isLetter()) continue;  // said above
+      w.Edit1->setFocus();
+      w.Edit1->clear();
+      QMenu* menu = top->menu();
+      if (!menu) {
+        QSignalSpy triggered(top, &QAction::triggered);
+        QTest::keyClick(w.Edit1, KeyOf(letter), Qt::AltModifier);
+        EXPECT_EQ(triggered.count(), 1);
+        if (w.Form10) w.Form10->close();
+      } else {
+        QTest::keyClick(w.Edit1, KeyOf(letter), Qt::AltModifier);
+        ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); }, 2000));
+        for (QAction* entry : menu->actions()) {
+          if (!entry->menu() || !MnemonicOf(entry).isLetter()) continue;
+          QTest::keyClick(menu, KeyOf(MnemonicOf(entry)));
+          EXPECT_TRUE(WaitFor([&] { return entry->menu()->isVisible(); }, 2000))
+              << entry->text().toStdString();
+          QTest::keyClick(entry->menu(), Qt::Key_Escape);
+        }
+        QTest::keyClick(menu, Qt::Key_Escape);
+        EXPECT_TRUE(WaitFor([&] { return !menu->isVisible(); }, 2000));
+        QTest::keyClick(w.menuBar(), Qt::Key_Escape);
+      }
+      EXPECT_EQ(w.Edit1->text().toStdString(), "");
+    }
+
+    // Help, then the letter of About: the box with the version.
+    QAction* help = w.findChild<QAction*>("Menuitem24");
+    QAction* about = w.findChild<QAction*>("Menuitem33");
+    ASSERT_TRUE(help && about && help->menu());
+    ASSERT_TRUE(MnemonicOf(help).isLetter() && MnemonicOf(about).isLetter());
+    const std::size_t before = boxes_.Shown.size();
+    w.Edit1->setFocus();
+    QTest::keyClick(w.Edit1, KeyOf(MnemonicOf(help)), Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([&] { return help->menu()->isVisible(); }, 2000));
+    QTest::keyClick(help->menu(), KeyOf(MnemonicOf(about)));
+    ASSERT_TRUE(WaitFor([&] { return boxes_.Shown.size() > before; }, 2000));
+    EXPECT_EQ(boxes_.Shown.back().text.rfind("Tavrel ", 0), 0u) << boxes_.Shown.back().text;
+  }
+}
+
 TEST_F(MainWindowTest, SnapshotsOfTheMainWindowInEnglishAndGerman) {
   fs::create_directories("snapshots");
   WriteFile(docs_ / "held.ws", ReadFile(fs::path(CORVINA_SOURCE_DIR) / "examples/held.ws"));
@@ -728,6 +813,18 @@ TEST_F(MainWindowTest, SnapshotsOfTheMainWindowInEnglishAndGerman) {
         std::string("snapshots/tavrel-main-") + (german ? "de" : "en") + ".png";
     ASSERT_TRUE(w.grab().save(QString::fromStdString(path)));
     EXPECT_EQ(w.Buttons[4]->text().toStdString(), german ? "Drucken" : "print");
+    // The last row of buttons ends one layout margin above the window's bottom, as it opens
+    // and made taller: no empty strip below it.
+    for (int taller : {0, 120}) {
+      w.resize(w.width(), w.height() + taller);
+      Serve();
+      int rowBottom = 0;
+      for (QWidget* part : {static_cast<QWidget*>(w.GroupBox2), static_cast<QWidget*>(w.Buttons[1]),
+                            static_cast<QWidget*>(w.GroupBox3)})
+        rowBottom = std::max(rowBottom, part->mapTo(&w, QPoint(0, part->height())).y());
+      const int margin = w.centralWidget()->layout()->contentsMargins().bottom();
+      EXPECT_LE(w.height() - rowBottom, margin) << "taller by " << taller;
+    }
   }
 }
 
@@ -1172,6 +1269,34 @@ class MainWindowJobsTest : public MainWindowTest {
   }
   std::string ListText(MainWindow& w) { return ::testing::PrintToString(w.Form8->Lines()); }
 };
+
+// The message list shows each line whole, the longest German one too: none is cut at the
+// window's edge.
+TEST_F(MainWindowJobsTest, TheMessageListShowsEveryLineWhole) {
+  fs::create_directories("snapshots");
+  WriteFile(docs_ / "doc.ws", ".BM fehlendes-bild.gif\r\nText.\r\n");
+  MainWindow& w = Open({"doc.ws"}, true);
+  RunFromMenu(w, "MenuItem10");
+  ASSERT_TRUE(WaitFor([&] { return w.Form8->isVisible() && w.Form8->ListBox1->count() > 0; }));
+  Serve();
+  ASSERT_TRUE(w.Form8->grab().save("snapshots/tavrel-messages-de.png"));
+  QListWidget* list = w.Form8->ListBox1;
+  const QString full = QString::fromUtf8("Benötigte Leerzeilen wurden nicht eingefügt.");
+  bool found = false;
+  for (int i = 0; i < list->count(); ++i) {
+    QListWidgetItem* item = list->item(i);
+    SCOPED_TRACE(item->text().toStdString());
+    found = found || item->text().contains(full);
+    // What the item shows: its text laid out in its rectangle as the view draws it.
+    const QRect shown = list->visualItemRect(item);
+    const QRect needed = list->fontMetrics().boundingRect(QRect(0, 0, shown.width() - 6, 100000),
+                                                          Qt::TextWordWrap, item->text());
+    EXPECT_LE(needed.width(), shown.width() - 6);
+    EXPECT_LE(needed.height(), shown.height());
+    EXPECT_LE(shown.right(), list->viewport()->width()) << "past the window's edge";
+  }
+  EXPECT_TRUE(found) << ListText(w);
+}
 
 TEST_F(MainWindowJobsTest, ContentsAndTextAndFootnotesFromTheMakeMenuWriteTheirDocuments) {
   const struct {
@@ -2250,12 +2375,12 @@ TEST_F(MainWindowTest, CaptionsWithCodePageCharactersReadRightInBothLanguages) {
     const char* german;
   };
   const Row rows[] = {
-      {"Form1", "MenuItem16", "", "Fuß/Endnoten"},
-      {"Form1", "MenuItem17", "", "Text und Fußnoten"},
-      {"Form1", "MenuItem5", "", "Editoren schließen"},
-      {"Form1", "MenuItem11", "", "Text und Fußnoten"},
-      {"Form1", "MenuItem26", "", "Einführung"},
-      {"Form1", "MenuItem32", "", "Hilfe für Hilfe"},
+      {"Form1", "MenuItem16", "", "Fuß/E&ndnoten"},
+      {"Form1", "MenuItem17", "", "&Text und Fußnoten"},
+      {"Form1", "MenuItem5", "", "Editoren &schließen"},
+      {"Form1", "MenuItem11", "", "&Text und Fußnoten"},
+      {"Form1", "MenuItem26", "", "&Einführung"},
+      {"Form1", "MenuItem32", "", "Hilfe &für Hilfe"},
       {"Form2", "Title_Hyphenation", "", "wählen Sie den Silbentrennungsalgorithmus"},
       {"Form2", "Title_Notes", "", "Endnoten, Fußnoten, Randnoten"},
       {"Form2", "Label32", "", "Suchverzeichnisse für Dateien (z. B. Grafiken)"},

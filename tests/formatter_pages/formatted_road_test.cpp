@@ -664,7 +664,12 @@ TEST_F(FormattedRoad, EveryLineIsPrintedOnThePageTheFormattingGaveIt) {
       {"a conditional page one line short of room", "", 6, ".CP 8", 20},
       {"a conditional page after an empty line", "", 5, "\r\n.CP 8", 20},
       {"a conditional page after a taller line", "", 5, ".LH 16\r\nhigh\r\n.LH 8\r\n.CP 6", 20},
+      // 5 x 3 pixels at 5 per inch: 180 dots, a line as tall as three and a half.
+      {"a graphics character taller than its line", "", 5,
+       ".GS 5\r\n.GR@ pic.gif\r\nA @ tall picture\r\nand @ another", 20},
   };
+  WriteFileBytes(dir_ / "pic.gif", ReadFileBytes(std::string(CORVINA_SOURCE_DIR) +
+                                                 "/tests/data/formatter_engine/page/picture.gif"));
   WriteFileBytes(dir_ / "Headings.ws",
                  "1. Level\r\n.CP4\r\n.LH16\r\n\x02"
                  "1. HEADING\x02\r\n.LH8\r\n\r\n");
@@ -692,6 +697,7 @@ TEST_F(FormattedRoad, EveryLineIsPrintedOnThePageTheFormattingGaveIt) {
     const int formattedPages = FormattedPageCount(run_->Pages);
     page_test::PrinterWorld world;
     world.settings.DefaultLH = settings_.DefaultLH;
+    world.ctx.Files.CurrentDocument = (dir_ / "pages.fmt").string();
     world.Print(fmt, "pages.fmt");
     const auto pages = page_test::DrawnPages(world.Lines(), *world.printer);
     std::map<std::string, int> printed;

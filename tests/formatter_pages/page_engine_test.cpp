@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +45,47 @@ TEST(PageEngineLayout, PlacesLinesHeadersAndTheDefaultFooter) {
                             // footer: text end 104/48 + FM 1 line; centred in 1200 dots
                             "text 645 850 \"1\""));
   EXPECT_EQ(w.PagesReported(), std::vector<std::int32_t>{1});
+}
+
+// A graphics character taller than its line makes the line as tall as its picture: no word of
+// the lines before and after is drawn over the picture, and the lines keep their order.
+TEST(PageEngineLayout, APictureTallerThanItsLineKeepsTheOtherLinesOffIt) {
+  PrinterWorld w;
+  unit_test::TempDir dir;
+  unit_test::WriteAll(dir / "picture.gif", unit_test::ReadAll(kData + "picture.gif"));
+  w.ctx.Files.CurrentDocument = dir / "doc.fmt";
+  // 5 x 3 pixels at 5 per inch: 300 x 180 dots, three lines and a half.
+  w.Print(
+      ".GS 5\r\n.GR@ picture.gif\r\nabove the picture\r\nsee @ here\r\n"
+      "below the picture\r\nlast line\r\n");
+  EXPECT_TRUE(w.ctx.ThreadErrorText.empty()) << w.ctx.ThreadErrorText;
+  const std::vector<std::string> pictures = w.Ops("picture");
+  ASSERT_EQ(pictures.size(), 1u);
+  platform::Rect picture{};
+  std::istringstream(pictures[0].substr(8)) >> picture.left >> picture.top >> picture.right >>
+      picture.bottom;
+  EXPECT_EQ(picture.bottom - picture.top, 180);
+
+  const std::vector<std::vector<DrawnBox>> pages = DrawnPages(w.Lines(), *w.printer);
+  ASSERT_EQ(pages.size(), 1u);
+  std::vector<std::string> order;
+  std::map<std::string, int> tops;
+  for (const DrawnBox& box : pages[0]) {
+    // A word's box is its span on its line, one line (50 dots) high.
+    const bool over = box.Left < picture.right && picture.left < box.Right &&
+                      box.Top < picture.bottom && picture.top < box.Top + 50;
+    EXPECT_FALSE(over) << "\"" << box.Text << "\" at " << box.Left << " " << box.Top << " over "
+                       << pictures[0];
+    order.push_back(box.Text);
+    tops[box.Text] = box.Top;
+  }
+  EXPECT_THAT(order, ElementsAre("above", "the", "picture", "see", "here", "below", "the",
+                                 "picture", "last", "line", "1"));
+  EXPECT_LT(tops["above"], tops["see"]);
+  EXPECT_EQ(tops["see"], tops["here"]);
+  EXPECT_EQ(picture.top, tops["see"]);  // the picture stands on its own line
+  EXPECT_LT(tops["see"], tops["below"]);
+  EXPECT_LT(tops["below"], tops["last"]);
 }
 
 struct HeaderCase {

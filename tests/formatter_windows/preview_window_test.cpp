@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -361,7 +363,7 @@ TEST(PreviewShow, GermanMenuAndHintsAndBoundsKeptInTheSettings) {
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   EXPECT_EQ(form.geometry().size(), QSize(350, 450));
-  EXPECT_EQ(form.MenuAction(PreviewMenuItem::Help)->text(), "Hilfe");
+  EXPECT_EQ(form.MenuAction(PreviewMenuItem::Help)->text(), "&Hilfe");
   form.SeitenMatrixEvent(PreviewMenuItem::M2x1);
   QTest::mouseMove(form.Area, {form.Area->width() - 5, 10});
   EXPECT_EQ(form.HintText(), "Seite 2");
@@ -370,6 +372,36 @@ TEST(PreviewShow, GermanMenuAndHintsAndBoundsKeptInTheSettings) {
   EXPECT_EQ(settings.PreviewWidth, 360);
   EXPECT_EQ(settings.PreviewHeight, 470);
   EXPECT_EQ(notifier.WithCode(MN_PREVIEW_STOP), (std::vector<Entry>{Entry{true, 3, 1}}));
+}
+
+// The matrix entries and Help are reached from the keyboard, Alt with a digit or letter of
+// their own, in both languages: Alt+4 chooses 4 x 2 pages.
+TEST(PreviewShow, TheMatrixEntriesAndHelpHaveKeysOfTheirOwn) {
+  for (std::uint8_t language : {0, 1}) {
+    SCOPED_TRACE(language == 1 ? "German" : "English");
+    TSettingsRecord settings = page_test::TestSettings();
+    RecordingNotifier notifier;
+    PreviewControl control;
+    PreviewFlags flags;
+    PreviewForm form(notifier, control, flags, &settings, language);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    std::set<QString> keys;
+    for (PreviewMenuItem item :
+         {PreviewMenuItem::M1x1, PreviewMenuItem::M2x1, PreviewMenuItem::M3x1,
+          PreviewMenuItem::M4x2, PreviewMenuItem::M6x3, PreviewMenuItem::M10x5,
+          PreviewMenuItem::Help}) {
+      const QString text = form.MenuAction(item)->text();
+      const QString key = QKeySequence::mnemonic(text).toString();
+      EXPECT_FALSE(key.isEmpty()) << text.toStdString();
+      EXPECT_TRUE(key.isEmpty() || keys.insert(key).second) << text.toStdString();
+    }
+    QTest::keyClick(&form, Qt::Key_4, Qt::AltModifier);
+    EXPECT_FALSE(form.MenuAction(PreviewMenuItem::M4x2)->isEnabled());
+    EXPECT_TRUE(form.MenuAction(PreviewMenuItem::M1x1)->isEnabled());
+    form.close();
+  }
 }
 
 // Declared after a thread, it stops the preview before the thread is joined, so a failed

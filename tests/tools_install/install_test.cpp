@@ -1221,6 +1221,15 @@ TEST_F(InstallTest, DialogSnapshotsInBothLanguages) {
         std::string("snapshots/install-dialog-") + (german ? "de" : "en") + ".png";
     ASSERT_TRUE(dialog.grab().save(QString::fromStdString(file)));
     EXPECT_EQ(QImage(QString::fromStdString(file)).width(), 588);
+    // The last row ends as far above the window's bottom as the first row begins below its
+    // top: no empty strip under the buttons.
+    int top = dialog.height(), bottom = 0;
+    for (QWidget* part : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (!part->isVisibleTo(&dialog)) continue;
+      top = std::min(top, part->y());
+      bottom = std::max(bottom, part->y() + part->height());
+    }
+    EXPECT_LE(dialog.height() - bottom, top);
     QTest::mouseClick(dialog.findChild<QPushButton*>("2"), Qt::LeftButton);  // Cancel
     EXPECT_FALSE(dialog.isVisible());
   }

@@ -55,7 +55,8 @@ InstallDialog::InstallDialog(InstallRun& run, FolderChooser chooseFolder,
     : run_(run), chooseFolder_(std::move(chooseFolder)), chooseProgram_(std::move(chooseProgram)) {
   setObjectName("INSTALL_WINDOW");
   setWindowTitle("Corvina Installation");
-  resize(294 * kUnit, 179 * kUnit);
+  // The buttons' row ends as far above the bottom as the first line begins below the top.
+  resize(294 * kUnit, 174 * kUnit);
 
   WriteLanguageMarker(run_);
   Text(this, run_, 801,
