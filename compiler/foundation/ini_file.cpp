@@ -9,6 +9,7 @@
 #include "compiler/foundation/ini_values.h"
 #include "compiler/foundation/source_buffer.h"
 #include "platform/files.h"
+#include "platform/shown_names.h"
 
 namespace skeldon {
 
@@ -196,16 +197,17 @@ void ReadIniFile(FoundationRun& run, bool stopOnError) {
   if (IniFileMissing(file)) {
     // The user is told which names were tried: the ini file beside the source, then the default.
     const std::string looked = first == s.IniFileName ? first : first + ", " + s.IniFileName;
-    WriteMessage(run, {MessageId::IniFileNotFound, looked}, true);
+    WriteMessage(run, {MessageId::IniFileNotFound, platform::shown_disk_name(looked)}, true);
     if (stopOnError) run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::InputFailed));
     return;
   }
   if (!file.ok()) {
     // May not be read, or gone a moment ago: the same stop as a missing file, with the reason.
     // The German text leaves out the reason: the platform names it in English.
-    WriteMessage(
-        run, {MessageId::IniFileUnreadable, s.IniFileName, platform::file_error_text(file.error)},
-        true);
+    WriteMessage(run,
+                 {MessageId::IniFileUnreadable, platform::shown_disk_name(s.IniFileName),
+                  platform::file_error_text(file.error)},
+                 true);
     if (stopOnError) run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::InputFailed));
     return;
   }

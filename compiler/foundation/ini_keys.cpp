@@ -10,6 +10,7 @@
 #include "compiler/foundation/ini_values.h"
 #include "compiler/foundation/project_file.h"
 #include "platform/decimal.h"
+#include "platform/shown_names.h"
 
 namespace skeldon {
 
@@ -86,7 +87,8 @@ void OnLanguage(FoundationRun& run, const View& line) {
     LineError(run, MessageId::UnknownLanguage);
   }
   run.MainUnit.PascalForm = line.LineHas("pascal");
-  WriteMessage(run, {MessageId::ReadingIniFile, run.Switches.IniFileName}, false);
+  WriteMessage(
+      run, {MessageId::ReadingIniFile, platform::shown_disk_name(run.Switches.IniFileName)}, false);
 }
 
 void OnSourceFormat(FoundationRun& run, const View& line) {

@@ -35,6 +35,7 @@
 #include "compiler/writers/summary_page.h"
 #include "compiler/writers/writer_run.h"
 #include "platform/files.h"
+#include "platform/shown_names.h"
 
 namespace skeldon {
 
@@ -185,7 +186,8 @@ class THtmlTarget final : public TTargetWriter {
     const std::string summary = SummaryPageName(run);
     WriteMessage(run,
                  {MessageId::InfoFileCreated,
-                  run.Passes.StoreFile ? summary : platform::output_path(summary)},
+                  platform::shown_disk_name(run.Passes.StoreFile ? summary
+                                                                 : platform::output_path(summary))},
                  false);
   }
 

@@ -251,4 +251,20 @@ TEST_F(SourceNames, TheSummaryPageShowsAFolderNamedInLatin1ByItsBytes) {
       << Said();
 }
 
+// A name with a control character (an ESC that would start a terminal's sequence) is shown as
+// every program shows it, "\x1b", in each line that names it; none of its bytes reaches the
+// terminal raw.
+TEST_F(SourceNames, TheConsoleShowsANameWithAControlCharacterEscaped) {
+  const fs::path folder = Folder("control");
+  WriteFile(folder / "a\x1b[2Jb.txt", Source("Escape"));
+  for (const char* target : {"/HTML", "/WINHELP4"}) {
+    ASSERT_EQ(Run(folder, {"a\x1b[2Jb.txt", "m.ini", target}), 0) << Said();
+    EXPECT_EQ(Said().find('\x1b'), std::string::npos) << target << "\n" << Said();
+    EXPECT_NE(Said().find("a\\x1b[2Jb.txt --> "), std::string::npos) << target << "\n" << Said();
+  }
+  ASSERT_NE(Run(folder, {"gone\x1b.txt", "m.ini", "/HTML"}), 0) << Said();
+  EXPECT_EQ(Said().find('\x1b'), std::string::npos) << Said();
+  EXPECT_NE(Said().find("gone\\x1b.txt"), std::string::npos) << Said();
+}
+
 }  // namespace
