@@ -38,11 +38,21 @@ void ForEachLine(std::string_view text, Fn&& onLine) {
 
 bool IsCommentStart(char c) { return c == '[' || c == ';' || c == '/' || c == '\x1A'; }
 
+// The longest line of its key: a graphic path's is a path's, every other the format's.
+std::size_t LineMax(const FoundationRun& run, std::string_view line) {
+  if (line.size() <= kIniLineMax) return kIniLineMax;
+  const std::size_t e = line.find('=');
+  if (e == std::string_view::npos) return kIniLineMax;
+  const std::string key = LowerCaseText(run.FileNames.LowerCaseTable, line.substr(0, e));
+  return key.find(IniKeyByNumber(kKeyGraphicPath)->Text) != std::string::npos ? kIniPathLineMax
+                                                                              : kIniLineMax;
+}
+
 void HandleLine(FoundationRun& run, std::string_view raw) {
   TIniFileState& state = run.IniFile;
   if (raw.empty() || IsCommentStart(raw[0])) return;
   std::string line(WithoutLineComment(raw));
-  if (line.size() > kIniLineMax) {
+  if (line.size() > LineMax(run, line)) {
     // Never cut a line silently: show its first 255 characters and drop it.
     state.IniLine = line.substr(0, kIniLineMax);
     ReportIniLineError(run, MessageId::IniLineTooLong);

@@ -380,7 +380,7 @@ void OnGraphicPath(FoundationRun& run, const View& line) {
   TGraphicDirectories& graphics = run.Graphics;
   // A path from the project file or an earlier line stays.
   if (!graphics.GraphicPath.empty() || line.LowerValue() == "no") return;
-  graphics.GraphicPath = CutValue(run, line.Value(), kShortStringMax);
+  graphics.GraphicPath = CutValue(run, line.Value(), kIniPathValueMax);
   ParseGraphicPath(run);
   graphics.SearchGraphicFiles = true;
 }
