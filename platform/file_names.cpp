@@ -2,6 +2,7 @@
 // its components, and the name helpers in the style of the Windows run-time.
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <limits.h>
 #include <sys/stat.h>
 
@@ -24,9 +25,32 @@ bool entry_exists(const std::string& path) {
   return !path.empty() && ::lstat(path.c_str(), &st) == 0;
 }
 
+// Whether the folder holds a document of exactly these bytes before the part's extension
+// ("\xe4rger.ws" for the part "\xe4rger.fmt", or for the folder of pages "\xe4rger"): the part is
+// then an output named after that document, and takes its bytes.
+bool document_named_so(const std::string& folder, std::string_view part) {
+  const std::string_view stem = part.substr(0, part.rfind('.'));
+  if (stem.empty()) return false;
+  DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!d) return false;
+  bool found = false;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view entry = e->d_name;
+    if (entry.size() > stem.size() && entry.substr(0, stem.size()) == stem &&
+        entry[stem.size()] == '.') {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
 // "/" for "\", and each part that is not UTF-8 read as the suite's own Windows-1252 bytes,
-// unless the disk holds that part in exactly these bytes: a name the system gave (a folder
-// listing, the current folder) reaches the same entry, never a namesake in UTF-8.
+// unless the disk holds that part in exactly these bytes, or a document of these bytes that the
+// part (not there yet) is an output of: a name the system gave (a folder listing, the current
+// folder, a command line) reaches the same entry and names its outputs alike, never a namesake
+// in UTF-8.
 std::string to_disk_encoding(std::string_view name) {
   std::string s(name);
   std::replace(s.begin(), s.end(), '\\', '/');
@@ -35,7 +59,8 @@ std::string to_disk_encoding(std::string_view name) {
   for (std::size_t pos = 0;;) {
     const std::size_t end = s.find('/', pos);
     const std::string_view part = std::string_view(s).substr(pos, end - pos);
-    if (is_valid_utf8(part) || entry_exists(out + std::string(part)))
+    if (is_valid_utf8(part) || entry_exists(out + std::string(part)) ||
+        document_named_so(out, part))
       out += part;
     else
       out += code_page_to_utf8(part, CodePage::cp1252);

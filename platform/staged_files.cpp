@@ -28,6 +28,25 @@ std::string name_of(const std::string& p) {
   return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
+// The longest ending of a hidden file's name: ".new" and a process number.
+constexpr std::size_t kLongestSuffix = 4 + 10;
+// "~" and 16 hexadecimal digits.
+constexpr std::size_t kCheckLength = 17;
+
+// The hidden name of a file's new bytes, without the run's ending: "." and the name, where that
+// stays within the system's 255 bytes a name with the longest ending; for a longer name its start
+// and a check number of the whole name, which the next run, settling a killed one, matches
+// against the names in the folder (a replaced file is always there).
+std::string hidden_stem(std::string_view name) {
+  if (1 + name.size() + kLongestSuffix <= NAME_MAX) return "." + std::string(name);
+  std::uint64_t check = 14695981039346656037ull;  // FNV-1a: the same in every process
+  for (const unsigned char c : name) check = (check ^ c) * 1099511628211ull;
+  std::string stem =
+      "." + std::string(name.substr(0, NAME_MAX - 1 - kLongestSuffix - kCheckLength)) + "~";
+  for (int shift = 60; shift >= 0; shift -= 4) stem += "0123456789abcdef"[(check >> shift) & 15];
+  return stem;
+}
+
 std::string join(const std::string& folder, std::string_view name) {
   std::string p = folder;
   if (p.empty() || p.back() != '/') p += '/';
@@ -240,12 +259,14 @@ void StagedFiles::repair(const std::string& folder, const std::string& journal_t
       if (held >= 0) ::close(held);
       continue;
     }
-    std::vector<std::string> hidden;
+    std::vector<std::string> hidden, long_names;
     while (const dirent* e = ::readdir(d)) {
       const std::string_view name = e->d_name;
       if (name.size() > suffix.size() + 1 && name[0] == '.' &&
           name.substr(name.size() - suffix.size()) == suffix)
         hidden.emplace_back(name);
+      else if (hidden_stem(name).size() != name.size() + 1)
+        long_names.emplace_back(name);
     }
     ::closedir(d);
     for (const std::string& name : hidden) {
@@ -254,8 +275,13 @@ void StagedFiles::repair(const std::string& folder, const std::string& journal_t
         if (::unlink(from.c_str()) == 0) repaired_.push_back(from);
         continue;
       }
-      // Renamed over the older file in one step: the page is never missing.
-      const std::string to = join(f, name.substr(1, name.size() - 1 - suffix.size()));
+      // Renamed over the older file in one step: the page is never missing. A long name's
+      // hidden file names it by its start and check number.
+      const std::string stem = name.substr(0, name.size() - suffix.size());
+      std::string target = stem.substr(1);
+      for (const std::string& n : long_names)
+        if (hidden_stem(n) == stem) target = n;
+      const std::string to = join(f, target);
       if (::rename(from.c_str(), to.c_str()) == 0) repaired_.push_back(to);
     }
     // Files made where none stood belong to the new set: before the moves they go.
@@ -367,7 +393,7 @@ FileError StagedFiles::write(std::string_view name, std::string_view bytes) {
     ::unlink(p.c_str());
     return written;
   }
-  const std::string hidden = join(folder, "." + name_of(p) + suffix_);
+  const std::string hidden = join(folder, hidden_stem(name_of(p)) + suffix_);
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (known != by_key_.end() ? O_TRUNC : O_EXCL);
   int fd = ::open(hidden.c_str(), flags, 0644);
   if (fd < 0 && errno == EEXIST) {

@@ -10,6 +10,7 @@
 #include "compiler/foundation/switches.h"
 #include "platform/decimal.h"
 #include "platform/files.h"
+#include "platform/shown_names.h"
 #include "platform/text.h"
 
 namespace skeldon {
@@ -26,7 +27,10 @@ std::size_t LastSeparator(std::string_view name) { return name.find_last_of("\\/
 // words, before any file is asked for under it.
 void CheckNameLength(FoundationRun& run, std::string_view name) {
   if (!platform::name_too_long(name)) return;
-  WriteMessage(run, {MessageId::FileNameTooLong, platform::name_too_long_text(), name}, true);
+  WriteMessage(
+      run,
+      {MessageId::FileNameTooLong, platform::name_too_long_text(), platform::shown_disk_name(name)},
+      true);
   run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::InputFailed));
 }
 

@@ -21,6 +21,7 @@
 #include "compiler/foundation/targets.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/shown_names.h"
 #include "platform/text.h"
 
 namespace skeldon {
@@ -505,7 +506,7 @@ bool TConsoleReporter::SayLostOutput() {
   const int error = console.OutputError();
   if (error == 0) return false;
   const platform::FileError kind = platform::write_error_from_errno(error);
-  const std::string name = console.OutputName();
+  const std::string name = platform::shown_disk_name(console.OutputName());
   const std::string text = MessageText(
       run_.Language,
       kind == platform::FileError::io_error

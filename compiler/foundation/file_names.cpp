@@ -91,6 +91,13 @@ std::string SetFileExtension(std::string_view name, std::string_view extension) 
   return result;
 }
 
+bool HasFileExtension(std::string_view path, std::string_view ext) {
+  const std::string_view own = path.substr(FilePartStart(path));
+  const std::size_t dot = own.rfind('.');
+  return dot != std::string_view::npos &&
+         platform::ascii_lower(own.substr(dot)) == platform::ascii_lower(ext);
+}
+
 std::string FileNamePart(std::string_view path) {
   return CutText(path.substr(FilePartStart(path)), kFileNamePartMax);
 }

@@ -63,6 +63,10 @@ std::string CutText(std::string_view text, std::size_t max);
 // in a directory name ("C:\DOC.V2\MANUAL") is left alone and the extension is appended.
 std::string SetFileExtension(std::string_view name, std::string_view extension);
 
+// Whether the file's own name (what follows its last separator) has the extension `ext` (".bmp"),
+// in either case of its ASCII letters: a folder's "." ("x.bmp.d/a") says nothing of the file.
+bool HasFileExtension(std::string_view path, std::string_view ext);
+
 // The characters after the last "\" or "/" (at most kFileNamePartMax); the whole path without one.
 std::string FileNamePart(std::string_view path);
 

@@ -9,6 +9,7 @@
 #include "compiler/foundation/ini_values.h"
 #include "compiler/foundation/source_buffer.h"
 #include "platform/files.h"
+#include "platform/shown_names.h"
 
 namespace skeldon {
 
@@ -37,11 +38,21 @@ void ForEachLine(std::string_view text, Fn&& onLine) {
 
 bool IsCommentStart(char c) { return c == '[' || c == ';' || c == '/' || c == '\x1A'; }
 
+// The longest line of its key: a graphic path's is a path's, every other the format's.
+std::size_t LineMax(const FoundationRun& run, std::string_view line) {
+  if (line.size() <= kIniLineMax) return kIniLineMax;
+  const std::size_t e = line.find('=');
+  if (e == std::string_view::npos) return kIniLineMax;
+  const std::string key = LowerCaseText(run.FileNames.LowerCaseTable, line.substr(0, e));
+  return key.find(IniKeyByNumber(kKeyGraphicPath)->Text) != std::string::npos ? kIniPathLineMax
+                                                                              : kIniLineMax;
+}
+
 void HandleLine(FoundationRun& run, std::string_view raw) {
   TIniFileState& state = run.IniFile;
   if (raw.empty() || IsCommentStart(raw[0])) return;
   std::string line(WithoutLineComment(raw));
-  if (line.size() > kIniLineMax) {
+  if (line.size() > LineMax(run, line)) {
     // Never cut a line silently: show its first 255 characters and drop it.
     state.IniLine = line.substr(0, kIniLineMax);
     ReportIniLineError(run, MessageId::IniLineTooLong);
@@ -196,16 +207,17 @@ void ReadIniFile(FoundationRun& run, bool stopOnError) {
   if (IniFileMissing(file)) {
     // The user is told which names were tried: the ini file beside the source, then the default.
     const std::string looked = first == s.IniFileName ? first : first + ", " + s.IniFileName;
-    WriteMessage(run, {MessageId::IniFileNotFound, looked}, true);
+    WriteMessage(run, {MessageId::IniFileNotFound, platform::shown_disk_name(looked)}, true);
     if (stopOnError) run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::InputFailed));
     return;
   }
   if (!file.ok()) {
     // May not be read, or gone a moment ago: the same stop as a missing file, with the reason.
     // The German text leaves out the reason: the platform names it in English.
-    WriteMessage(
-        run, {MessageId::IniFileUnreadable, s.IniFileName, platform::file_error_text(file.error)},
-        true);
+    WriteMessage(run,
+                 {MessageId::IniFileUnreadable, platform::shown_disk_name(s.IniFileName),
+                  platform::file_error_text(file.error)},
+                 true);
     if (stopOnError) run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::InputFailed));
     return;
   }

@@ -16,6 +16,10 @@ namespace skeldon {
 struct FoundationRun;
 
 inline constexpr std::size_t kIniLineMax = 255;
+// The graphic path names folders: its value may be as long as a path on this system, its line
+// longer by that much.
+inline constexpr std::size_t kIniPathValueMax = 4095;
+inline constexpr std::size_t kIniPathLineMax = kIniLineMax + kIniPathValueMax;
 
 // State of the reader; IniLine and IniErrorFlag are read and set by ReportIniLineError.
 struct TIniFileState {

@@ -10,6 +10,7 @@
 #include "compiler/foundation/ini_values.h"
 #include "compiler/foundation/project_file.h"
 #include "platform/decimal.h"
+#include "platform/shown_names.h"
 
 namespace skeldon {
 
@@ -86,7 +87,8 @@ void OnLanguage(FoundationRun& run, const View& line) {
     LineError(run, MessageId::UnknownLanguage);
   }
   run.MainUnit.PascalForm = line.LineHas("pascal");
-  WriteMessage(run, {MessageId::ReadingIniFile, run.Switches.IniFileName}, false);
+  WriteMessage(
+      run, {MessageId::ReadingIniFile, platform::shown_disk_name(run.Switches.IniFileName)}, false);
 }
 
 void OnSourceFormat(FoundationRun& run, const View& line) {
@@ -378,7 +380,7 @@ void OnGraphicPath(FoundationRun& run, const View& line) {
   TGraphicDirectories& graphics = run.Graphics;
   // A path from the project file or an earlier line stays.
   if (!graphics.GraphicPath.empty() || line.LowerValue() == "no") return;
-  graphics.GraphicPath = CutValue(run, line.Value(), kShortStringMax);
+  graphics.GraphicPath = CutValue(run, line.Value(), kIniPathValueMax);
   ParseGraphicPath(run);
   graphics.SearchGraphicFiles = true;
 }

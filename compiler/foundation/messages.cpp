@@ -1,4 +1,5 @@
 #include "compiler/foundation/messages.h"
+#include "platform/shown_names.h"
 
 #include <stdexcept>
 
@@ -679,7 +680,8 @@ MessageId TargetFullOr(platform::FileError error, MessageId otherwise) {
   return otherwise;
 }
 
-Message FileNotWrittenMessage(const std::string& name, platform::FileError error) {
+Message FileNotWrittenMessage(const std::string& file, platform::FileError error) {
+  const std::string name = platform::shown_disk_name(file);
   if (error == platform::FileError::disk_full) return {MessageId::FileDiskFull, name};
   if (error == platform::FileError::quota_full) return {MessageId::FileQuotaFull, name};
   return {MessageId::FileNotWrittenBecause, name, std::string(platform::file_error_text(error))};

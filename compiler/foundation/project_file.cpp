@@ -7,6 +7,7 @@
 #include "compiler/foundation/foundation_run.h"
 #include "compiler/foundation/ini_file.h"
 #include "platform/files.h"
+#include "platform/shown_names.h"
 #include "platform/text.h"
 
 namespace skeldon {
@@ -64,6 +65,7 @@ struct KeyRow {
   const char* key;
   bool exact;  // the key must equal the text (else: the text occurs in the key)
   void (*apply)(LineContext&);
+  bool names = false;  // the value names files: as long as a path may be
 };
 
 #define COMMAND(index) [](LineContext& c) { StoreCommand(c, index); }
@@ -75,9 +77,10 @@ const KeyRow kKeyRows[] = {
      [](LineContext& c) {
        for (const std::string& name : SplitWords(SemicolonsToBlanks(c.value)))
          AddSourceFile(c.run, GivenFileName(name));
-     }},
-    {"ini file", false,
-     [](LineContext& c) { StoreText(c, c.run.Switches.IniFileName, kIniFileNameMax); }},
+     },
+     true},
+    {"ini file", false, [](LineContext& c) { c.run.Switches.IniFileName = std::string(c.value); },
+     true},
     {"server name", false, [](LineContext& c) { StoreText(c, c.run.Project.FtpServerName, 70); }},
     {"user name", false, [](LineContext& c) { StoreText(c, c.run.Project.FtpUserName, 70); }},
     {"password", false, [](LineContext& c) { StoreText(c, c.run.Project.FtpPassword, 50); }},
@@ -109,13 +112,10 @@ const KeyRow kKeyRows[] = {
      }},
     {"graphic path", false,
      [](LineContext& c) {
-       if (c.value.size() > 255) {
-         ReportValueTooLong(c.run, 255);
-         return;
-       }
        c.run.Graphics.GraphicPath = std::string(c.value);
        ParseGraphicPath(c.run);
-     }},
+     },
+     true},
     {"pre filename", false, [](LineContext& c) { StoreText(c, c.run.Project.PreFileName, 40); }},
 };
 
@@ -136,18 +136,28 @@ void HandleLine(FoundationRun& run, std::string_view rawLine) {
   if (first == '[' || first == ';' || first == '/' || first == 26) return;
   const std::string_view line = WithoutLineComment(rawLine);
   run.Project.CurrentLine = LineStart(line);
-  if (line.size() > kProjectLineMax) {
+  // The key decides the limits, so a line of megabytes is looked at only up to its "=".
+  const std::size_t equal = line.find('=');
+  if (equal == std::string::npos || equal + 1 == line.size()) {
+    ReportProjectLineError(run, line.size() > kProjectLineMax
+                                    ? Message(MessageId::ProjectLineTooLong)
+                                    : Message(MessageId::FunctionEqualsValueWanted));
+    return;
+  }
+  std::string key = LowerCaseCp850(line.substr(0, equal));
+  if (!key.empty() && key.back() == ' ') key.pop_back();
+  const KeyRow* row = nullptr;
+  for (const KeyRow& candidate : kKeyRows)
+    if (candidate.exact ? key == candidate.key : ContainsText(key, candidate.key)) {
+      row = &candidate;
+      break;
+    }
+  const bool names = row && row->names;
+  if (line.size() > (names ? kProjectPathLineMax : kProjectLineMax)) {
     ReportProjectLineError(run, MessageId::ProjectLineTooLong);
     return;
   }
   const std::string lower = LowerCaseCp850(line);
-  const std::size_t equal = lower.find('=');
-  if (equal == std::string::npos || equal + 1 == lower.size()) {
-    ReportProjectLineError(run, MessageId::FunctionEqualsValueWanted);
-    return;
-  }
-  std::string key = lower.substr(0, equal);
-  if (!key.empty() && key.back() == ' ') key.pop_back();
   std::size_t valueStart = equal + 1;
   for (int blanks = 0; blanks < 3 && valueStart < line.size() && line[valueStart] == ' '; ++blanks)
     ++valueStart;
@@ -157,15 +167,14 @@ void HandleLine(FoundationRun& run, std::string_view rawLine) {
     ReportProjectLineError(run, MessageId::FunctionEqualsValueWanted);
     return;
   }
-  if (value.size() > kProjectValueMax) {
-    ReportValueTooLong(run, kProjectValueMax);
+  const std::size_t valueMax = names ? kProjectPathValueMax : kProjectValueMax;
+  if (value.size() > valueMax) {
+    ReportValueTooLong(run, valueMax);
     return;
   }
-  for (const KeyRow& row : kKeyRows) {
-    const bool matched = row.exact ? key == row.key : ContainsText(key, row.key);
-    if (!matched) continue;
+  if (row) {
     LineContext c{run, value, lowerValue};
-    row.apply(c);
+    row->apply(c);
     return;
   }
   ReportProjectLineError(run, {MessageId::ProjectUnknownSetting, key});
@@ -217,6 +226,7 @@ void ReadProjectFile(FoundationRun& run) {
   pf.CurrentLine.clear();
 
   const std::string& name = run.Switches.ProjectFileName;
+  const std::string shown = platform::shown_disk_name(name);
   if (name.empty()) {
     run.Switches.ProjectFileRead = false;
   } else {
@@ -224,13 +234,13 @@ void ReadProjectFile(FoundationRun& run) {
     if (!file.ok()) {
       run.Switches.ProjectFileRead = false;
       if (file.error == platform::FileError::missing)
-        WriteMessage(run, {MessageId::ProjectFileNotFound, name}, false);
+        WriteMessage(run, {MessageId::ProjectFileNotFound, shown}, false);
       else if (file.error == platform::FileError::is_directory)
-        WriteMessage(run, {MessageId::ProjectFileIsDirectory, name}, false);
+        WriteMessage(run, {MessageId::ProjectFileIsDirectory, shown}, false);
       else if (file.error == platform::FileError::not_a_file)
-        WriteMessage(run, {MessageId::ProjectFileNotAFile, name}, false);
+        WriteMessage(run, {MessageId::ProjectFileNotAFile, shown}, false);
       else
-        WriteMessage(run, {MessageId::ProjectFileUnreadable, name}, false);
+        WriteMessage(run, {MessageId::ProjectFileUnreadable, shown}, false);
       run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::InputFailed));
     }
     run.Switches.ProjectFileRead = true;

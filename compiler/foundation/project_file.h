@@ -15,6 +15,11 @@ struct FoundationRun;
 
 inline constexpr std::size_t kProjectLineMax = 255;
 inline constexpr std::size_t kProjectValueMax = 199;
+// A value that names files (the source files, the ini file, the graphic path) may be as long as
+// a path on this system; its line is longer by that much.
+inline constexpr std::size_t kProjectPathValueMax = 4095;
+inline constexpr std::size_t kProjectPathLineMax =
+    kProjectLineMax - kProjectValueMax + kProjectPathValueMax;
 
 struct ProjectFileState {
   std::string FtpServerName;       // at most 70

@@ -12,6 +12,7 @@
 #include "compiler/foundation/byte_scan.h"
 #include "compiler/foundation/foundation_run.h"
 #include "platform/files.h"
+#include "platform/shown_names.h"
 
 namespace skeldon {
 
@@ -82,11 +83,11 @@ bool LooksLikeSwitch(std::string_view name) {
 void ReportUnreadableSource(FoundationRun& run, const std::string& name,
                             platform::FileError error) {
   if (error == platform::FileError::not_a_file)
-    WriteMessage(run, {MessageId::SourceFileNotAFile, name}, true);
+    WriteMessage(run, {MessageId::SourceFileNotAFile, platform::shown_disk_name(name)}, true);
   else if (LooksLikeSwitch(name))
     WriteMessage(run, {MessageId::UnknownParameter, name}, true);
   else
-    WriteMessage(run, {MessageId::SourceFileNotFound, name}, true);
+    WriteMessage(run, {MessageId::SourceFileNotFound, platform::shown_disk_name(name)}, true);
   run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::InputFailed));
 }
 

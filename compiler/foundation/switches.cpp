@@ -96,7 +96,8 @@ void AddGraphicDirectory(TGraphicDirectories& dirs, std::string_view directory) 
   if (directory.size() > 1 && (directory.back() == '\\' || directory.back() == '/')) {
     directory.remove_suffix(1);
   }
-  dirs.GraphicDirectoryList.emplace_back(CutText(directory, kShortStringMax));
+  // Never cut: "[PROJECTDIR]" alone may stand for a folder of thousands of bytes.
+  dirs.GraphicDirectoryList.emplace_back(directory);
 }
 
 std::string GetProgramDirectory(std::string_view programPath) {

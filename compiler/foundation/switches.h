@@ -21,7 +21,6 @@ namespace skeldon {
 struct FoundationRun;
 
 // Longest texts of the option fields; a longer value is cut when stored.
-inline constexpr std::size_t kIniFileNameMax = 140;
 inline constexpr std::size_t kConditionNameMax = 30;
 inline constexpr std::size_t kPageNamePrefixMax = 40;
 // The user may name 19 conditions; the compile run appends up to two target names after them.
@@ -42,7 +41,7 @@ struct TSwitches {
   std::string SourceDirectory;  // part of the first source before its last "\" (or current dir)
   std::string OutputDirectory;  // first source up to its first "." (or + ".DIR"): output base name
   std::string OutputDirectoryName;  // OutputDirectory after its last "\"
-  std::string IniFileName;          // a project file's line: at most kIniFileNameMax
+  std::string IniFileName;          // a path: as long as the system allows
   std::string ProjectFileName;      // whole, up to the system's limits
   std::string IpfFileName;          // whole, up to the system's limits
   std::string RtfFileName;          // whole, up to the system's limits

@@ -30,6 +30,7 @@
 #include "compiler/writers/markup.h"
 #include "compiler/writers/output_files.h"
 #include "compiler/writers/target_writer.h"
+#include "platform/shown_names.h"
 
 namespace skeldon {
 
@@ -44,7 +45,9 @@ void AddCondition(CompilerRun& run, const char* name) {
 void AnnounceTarget(CompilerRun& run, const TTargetWriter& target) {
   for (const char* name : RowOf(run).ConditionNames)
     if (name != nullptr) AddCondition(run, name);
-  run.Reporter.WriteLine(run.Switches.SourceFileName + " --> " + target.OutputFilesText(run),
+  // Names as every program shows them: a control byte of a name never reaches the terminal.
+  run.Reporter.WriteLine(platform::shown_disk_name(run.Switches.SourceFileName) + " --> " +
+                             platform::shown_disk_name(target.OutputFilesText(run)),
                          false);
 }
 

@@ -424,10 +424,9 @@ constexpr TDotCommandRow kDotCommands[] = {
      .LinkPass = [](CompilerRun& run, std::string_view) { NoteIncludedFile(run); },
      .Output = {{{nullptr,
                   [](CompilerRun& run, const TDotArgs& a) {
-                    std::string upper = a.Line;
-                    for (char& c : upper)
-                      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-                    if (Traits(run).IncludesMarkupFiles && upper.find(".WS") == std::string::npos)
+                    // A WordStar document is the formatter's; its own name says so, not a
+                    // folder "notes.ws.d/" it stands in.
+                    if (Traits(run).IncludesMarkupFiles && !HasFileExtension(a.Argument, ".ws"))
                       IncludeMarkupFile(run, a.Argument);
                   }}}}},
     {.Letters = "BD",

@@ -4,6 +4,7 @@
 #include "compiler/writers/target_writer.h"
 #include "platform/batch_runner.h"
 #include "platform/files.h"
+#include "platform/shown_names.h"
 #include "platform/text.h"
 
 namespace skeldon {
@@ -85,10 +86,11 @@ int StartSecondCompiler(CompilerRun& run) {
     // fails. One whose command line is empty (IPF has no default) is as one that cannot be
     // found; a run with source errors or a missing picture does not start it.
     if (run.Project.CompileAfterRun && HelpCompilerOf(run).Exists()) {
-      const Message why = !run.RunSuccess ? Message(MessageId::HelpCompilerNotStartedSourceErrors)
-                          : run.Pictures.GraphicsMissing
-                              ? Message(MessageId::HelpCompilerNotStartedGraphicsMissing)
-                              : Message{MessageId::BatchNotExecuted, name};
+      const Message why =
+          !run.RunSuccess ? Message(MessageId::HelpCompilerNotStartedSourceErrors)
+          : run.Pictures.GraphicsMissing
+              ? Message(MessageId::HelpCompilerNotStartedGraphicsMissing)
+              : Message{MessageId::BatchNotExecuted, platform::shown_disk_name(name)};
       WriteMessage(run, why, true);
       run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::RunFailed));
     }
@@ -122,7 +124,8 @@ int StartSecondCompiler(CompilerRun& run) {
   };
   const platform::BatchResult result = platform::run_batch(name, tools, console);
   if (!result.error.empty()) run.Reporter.WriteLine(result.error, false);
-  if (!result.ok()) WriteMessage(run, {MessageId::BatchNotExecuted, name}, true);
+  if (!result.ok())
+    WriteMessage(run, {MessageId::BatchNotExecuted, platform::shown_disk_name(name)}, true);
   // The batch is written anew before each start (an older one never runs), so one left behind
   // is harmless.
   (void)platform::erase_file(name);

@@ -8,6 +8,7 @@
 
 #include "compiler/rtf_reader/rtf_conversion_state.h"
 #include "platform/decimal.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace skeldon {
@@ -28,8 +29,8 @@ TGroupState& CurrentGroup(TRtfConversionState& s) {
 void HandlePicture(TRtfConversionState& s) {
   std::string name = s.Keyword.size() > 3 ? s.Keyword.substr(3) : std::string();
   if (!name.empty() && name[0] == ' ') name.erase(0, 1);
-  const std::size_t bmp = name.find(".BMP");
-  if (bmp != std::string::npos) name.resize(bmp);
+  // The picture's own extension goes, not a ".BMP" in a folder's name before it.
+  if (platform::extract_file_ext(name) == ".BMP") name.resize(name.size() - 4);
   if (s.Pass == 0) {
     AddGraphicsFile(s, name);
   } else if (s.Keyword[2] == 'C') {

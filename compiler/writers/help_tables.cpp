@@ -14,6 +14,7 @@
 #include "compiler/writers/source_copies.h"
 #include "compiler/writers/target_writer.h"
 #include "compiler/writers/writer_run.h"
+#include "platform/shown_names.h"
 
 namespace skeldon {
 
@@ -145,7 +146,7 @@ void WriteHelpTableFile(WriterRun& run) {
   const bool pascal = run.MainUnit.PascalForm;
   const std::string name =
       SettingFileName(run, run.Ini.HelpTableFileName, MessageId::WrongHelpTableFileName);
-  WriteMessage(run, {MessageId::WritingHelpTable, name}, false);
+  WriteMessage(run, {MessageId::WritingHelpTable, platform::shown_disk_name(name)}, false);
   std::string f;
   Line(f, "/*****HelpTable created by Skeldon*****/");
   Line(f, "");

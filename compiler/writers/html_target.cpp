@@ -35,6 +35,7 @@
 #include "compiler/writers/summary_page.h"
 #include "compiler/writers/writer_run.h"
 #include "platform/files.h"
+#include "platform/shown_names.h"
 
 namespace skeldon {
 
@@ -96,11 +97,11 @@ void WriteFootnoteMarkAnchor(WriterRun& run, const std::string& anchor,
            "\" ALT=\"*\" BORDER=0></a> ";
 }
 
-bool ContainsHtmUpper(std::string_view u) {
-  std::string upper(u);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return upper.find(".HTM") != std::string::npos;
+// Whether an address names a page by its own name's extension (".htm", ".html"), its mark or
+// query aside: a folder or host named "x.htm.d" says nothing of the page.
+bool NamesHtmlPage(std::string_view address) {
+  const std::string_view file = address.substr(0, address.find_first_of("#?"));
+  return HasFileExtension(file, ".htm") || HasFileExtension(file, ".html");
 }
 
 // A typed URL may hold characters that would end the attribute or the tag.
@@ -185,7 +186,8 @@ class THtmlTarget final : public TTargetWriter {
     const std::string summary = SummaryPageName(run);
     WriteMessage(run,
                  {MessageId::InfoFileCreated,
-                  run.Passes.StoreFile ? summary : platform::output_path(summary)},
+                  platform::shown_disk_name(run.Passes.StoreFile ? summary
+                                                                 : platform::output_path(summary))},
                  false);
   }
 
@@ -580,8 +582,8 @@ class THtmlTarget final : public TTargetWriter {
   void WriteExternalLinkOpening(WriterRun& run, const std::string& address) const override {
     std::string& out = run.Passes.OutputFile;
     out += "<a href=\"" + HrefText(address) + "\"";
-    out += ContainsHtmUpper(address) ? " target=\"extern\""
-                                     : " target=\"" + run.Ini.DefaultFrame + "\"";
+    out +=
+        NamesHtmlPage(address) ? " target=\"extern\"" : " target=\"" + run.Ini.DefaultFrame + "\"";
     out += ">";
   }
 

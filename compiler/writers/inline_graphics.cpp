@@ -113,11 +113,9 @@ bool MeasurePicture(const std::vector<std::uint8_t>& bytes, bool bitmap, std::ui
 }
 
 void GetPictureSize(std::string_view name, std::uint16_t& width, std::uint16_t& height) {
-  std::string upper(name);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  const bool bitmap = upper.find(".BMP") != std::string::npos;
-  const bool gif = !bitmap && upper.find(".GIF") != std::string::npos;
+  // The kind is the picture's own extension: a folder "pics.bmp.d/" makes no GIF a bitmap.
+  const bool bitmap = HasFileExtension(name, ".bmp");
+  const bool gif = HasFileExtension(name, ".gif");
   width = kUnmeasured;
   height = kUnmeasured;
   if (!bitmap && !gif) return;

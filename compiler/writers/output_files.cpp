@@ -14,6 +14,7 @@
 #include "compiler/writers/output_writer.h"
 #include "compiler/writers/writer_run.h"
 #include "platform/files.h"
+#include "platform/shown_names.h"
 #include "platform/staged_files.h"
 
 namespace skeldon {
@@ -80,7 +81,10 @@ bool InOutputDirectory(const WriterRun& run, std::string_view directory) {
                                const std::string& path) {
   const int cause = CreateProbeError(path);
   if (cause != 0 && cause != ENOSPC && cause != EDQUOT) {
-    WriteMessage(run, {MessageId::TargetFileNotCreatedBecause, name, std::strerror(cause)}, true);
+    WriteMessage(run,
+                 {MessageId::TargetFileNotCreatedBecause, platform::shown_disk_name(name),
+                  std::strerror(cause)},
+                 true);
   } else {
     const MessageId notCreated =
         diskFull ? MessageId::TargetFileNotCreatedDiskFull : MessageId::TargetFileNotCreated;
@@ -102,7 +106,7 @@ void StopIfSource(WriterRun& run, const std::string& path) {
   if (!platform::same_file_on_disk(platform::exact_disk_name(platform::output_path(path)),
                                    run.Switches.SourceFileName))
     return;
-  WriteMessage(run, {MessageId::OutputIsSource, path}, true);
+  WriteMessage(run, {MessageId::OutputIsSource, platform::shown_disk_name(path)}, true);
   run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::OutputFileFailed));
 }
 
@@ -110,7 +114,7 @@ void StopIfSource(WriterRun& run, const std::string& path) {
 [[noreturn]] void StopBusy(WriterRun& run, const std::string& path) {
   const std::size_t separator = path.find_last_of("\\/");
   const std::string folder = separator == std::string::npos ? "." : path.substr(0, separator);
-  WriteMessage(run, {MessageId::OutputFolderBusy, folder}, true);
+  WriteMessage(run, {MessageId::OutputFolderBusy, platform::shown_disk_name(folder)}, true);
   run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::OutputFileFailed));
 }
 
@@ -258,7 +262,10 @@ void FinishOutputWriter(WriterRun& run) {
   const std::shared_ptr<platform::StagedFiles> staged = std::move(run.OutputFiles.Staged);
   std::string failed;
   if (staged && staged->commit(&failed) != platform::FileError::none) {
-    WriteMessage(run, {MessageId::TargetFileNotWritten, platform::native_path(failed)}, true);
+    WriteMessage(
+        run,
+        {MessageId::TargetFileNotWritten, platform::shown_disk_name(platform::native_path(failed))},
+        true);
     run.Reporter.Terminate(ExitCode::RunFailed);
   }
 }

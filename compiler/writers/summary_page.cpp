@@ -14,6 +14,7 @@
 #include "compiler/writers/output_files.h"
 #include "compiler/writers/source_text_output.h"
 #include "compiler/writers/writer_run.h"
+#include "platform/shown_names.h"
 #include "platform/text.h"
 
 namespace skeldon {
@@ -53,18 +54,15 @@ void WriteGreen(WriterRun& run, const std::string& text) {
 }
 
 // A name as the disk has it: UTF-8 (as a command line gives it) is written by its characters,
-// as references, since the page names no character set; any other name through the page's table.
+// as references, since the page names no character set; a byte of no UTF-8 character (a Latin-1
+// name) is escaped as every program shows it ("\xfc"), never read as a letter of the page's
+// code page, so the page says the name's bytes in any folder.
 void WriteNameText(WriterRun& run, std::string_view name) {
-  const bool utf8 = std::any_of(name.begin(), name.end(), [](char c) { return (c & 0x80) != 0; }) &&
-                    platform::is_valid_utf8(name);
-  if (!utf8) {
-    WriteTargetText(run, name, Out(run));
-    return;
-  }
-  for (std::size_t pos = 0; pos < name.size();) {
-    const platform::Utf8Char c = platform::decode_utf8(name, pos);
+  const std::string shown = platform::shown_disk_name(name);
+  for (std::size_t pos = 0; pos < shown.size();) {
+    const platform::Utf8Char c = platform::decode_utf8(shown, pos);
     if (c.code_point < 0x80)
-      WriteTargetText(run, name.substr(pos, 1), Out(run));
+      WriteTargetText(run, std::string_view(shown).substr(pos, 1), Out(run));
     else
       AppendCharacterReference(Out(run), c.code_point);
     pos += c.length > 0 ? c.length : 1;

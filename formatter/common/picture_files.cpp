@@ -77,7 +77,7 @@ std::string PictureFileName(std::string name) {
   const std::string lower = platform::ascii_lower(name);
   if (lower.size() >= 3 && lower.compare(lower.size() - 3, 3, "gra") == 0)
     name = ChangeFileExtension(name, "bmp");
-  else if (name.find('.') == std::string::npos)
+  else if (platform::extract_file_ext(name).empty())  // a "." of a folder gives it none
     name += ".bmp";
   return name;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "formatter/common/file_services.h"
 #include "formatter/common/font_numbers.h"
 #include "formatter/common/formatted_file.h"
 #include "formatter/common/messages.h"
@@ -388,7 +389,7 @@ void CmdHY(Cmd& c) {
     d.HyphenationMode = 2;
   } else if (arg == "TEX") {
     d.HyphenationMode = 4;
-  } else if (arg.find(".TEX") != std::string::npos) {
+  } else if (HasExtension(arg, "TEX")) {  // by its own name: a folder "de.tex.d/" is none
     d.HyphenationMode = 4;
     if (c.run.Hyphenator) c.run.Hyphenator->LoadNamedPatterns(c.run, ReadTextArgument(c.line));
   } else {
@@ -789,7 +790,7 @@ void InterpretDotCommand(FormatRun& run, const std::string& line) {
       static const char* kKnown[] = {"OFF", "NO", "ON", "GERMAN", "MANUAL", "HAND", "TEX"};
       const bool known = std::any_of(std::begin(kKnown), std::end(kKnown),
                                      [&arg](const char* k) { return arg == k; }) ||
-                         arg.find(".TEX") != std::string::npos;
+                         HasExtension(arg, "TEX");
       if (!known) d.ConditionalOutput = d.SavedCondition;
     }
     return;

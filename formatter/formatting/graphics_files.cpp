@@ -14,7 +14,9 @@ namespace {
 // Why the shared loader gave nothing, named by the same rules.
 GraphicsLoadError LoadFailure(std::string name, const FileContext& files) {
   name = PictureFileName(name);
-  const std::string ext = platform::ascii_lower(name.substr(name.rfind('.') + 1));
+  // The picture's own extension, without its dot: a folder "pics.gif.d/" gives it none.
+  std::string ext = platform::ascii_lower(platform::extract_file_ext(name));
+  if (!ext.empty()) ext.erase(0, 1);
   // A name of another kind that is not there is missing, like any other.
   if (platform::picture_format_from_extension(ext) == platform::PictureFormat::unknown &&
       PictureIsOfAnotherKind(name, files))

@@ -353,6 +353,20 @@ TEST(IniLines, GraphicPathKeepsWhatTheProjectFileSet) {
   EXPECT_TRUE((*fromIni)->Graphics.SearchGraphicFiles);
 }
 
+// The graphic path names folders: a line of folders as long as a path (two of 800 bytes) is
+// taken whole, never dropped as an overlong line nor cut; every other line keeps its length.
+TEST(IniLines, AGraphicPathIsTakenUpToTheLengthOfAPath) {
+  std::string deep;
+  for (const char c : {'k', 'l', 'm', 'n'}) deep += "/" + std::string(200, c);
+  auto r = ReadLines("graphic path = " + deep + "/a;" + deep + "/b");
+  EXPECT_EQ((*r)->Graphics.GraphicDirectoryList,
+            (std::vector<std::string>{deep + "/a", deep + "/b"}));
+  EXPECT_EQ(r->Text().find("longer than"), std::string::npos) << r->Text();
+  auto other = ReadLines("title = " + std::string(300, 't'));
+  EXPECT_NE(other->Text().find("line longer than 255 characters"), std::string::npos)
+      << other->Text();
+}
+
 TEST(IniLines, IsoCodepageLowerCasesTheFollowingLines) {
   // 0xC4 is a capital only in ISO 8859-1; the extended letters keep their case as written.
   auto r = ReadLines("source codepage = iso\r\nextended letters = \xC4\xD6");

@@ -223,6 +223,28 @@ TEST_F(ProjectFileTest, OverlongLinesAndValuesAreLineErrors) {
   EXPECT_EQ(run->Project.FtpPassword, "ok ");
 }
 
+// A value that names files may be as long as a path on this system: the ini file, a source and
+// a graphic path of 800 bytes are taken whole, never cut nor refused; past 4,095 bytes the value
+// is a line error. The other values keep their lengths.
+TEST_F(ProjectFileTest, PathValuesAreTakenUpToTheLengthOfAPath) {
+  std::string deep;
+  for (const char c : {'k', 'l', 'm', 'n'}) deep += "/" + std::string(200, c);
+  run->Switches.SourceFiles.clear();
+  ReadProjectFileText(*run, "ini file = " + deep + "/m.ini\r\nsource file = " + deep +
+                                "/s.txt\r\ngraphic path = " + deep + "/pics\r\n");
+  EXPECT_EQ(run->Project.LineErrors, 0) << run.console->Text;
+  EXPECT_EQ(run->Switches.IniFileName, deep + "/m.ini");
+  EXPECT_EQ(run->Switches.SourceFiles, std::vector<std::string>{deep + "/s.txt"});
+  EXPECT_EQ(run->Graphics.GraphicDirectoryList, std::vector<std::string>{deep + "/pics"});
+  for (const char* key : {"ini file", "source file", "graphic path"}) {
+    run.Renew();
+    run->Switches.SourceFiles = {"a.txt"};
+    ReadProjectFileText(*run, std::string(key) + " = /" + std::string(4095, 'x') + "\r\n");
+    EXPECT_EQ(run->Project.LineErrors, 1) << key;
+    EXPECT_TRUE(run.ConsoleHas("value too long (at most 4095 characters)!")) << key;
+  }
+}
+
 // A line of megabytes (a file that is no project file, or a line end lost) is reported by its
 // start: the message stays a message, on the console and in the error file alike.
 TEST_F(ProjectFileTest, AHugeLineIsShownByItsStart) {

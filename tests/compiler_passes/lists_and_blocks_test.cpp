@@ -28,6 +28,24 @@ TEST(ListsAndBlocks, HtmlIncludeCopiesTheFileWithoutItsEofMark) {
   EXPECT_NE(r.Console.find("HTML file nowhere.htm not found."), std::string::npos) << r.Console;
 }
 
+// A WordStar document is left to the formatter by its own name's extension: an HTML file in a
+// folder named "notes.ws.d" is included like any other, and "part.WS" is not.
+TEST(ListsAndBlocks, HtmlIncludeTellsAWordStarDocumentByItsOwnName) {
+  const corvina_test::TempDir dir("skeldon-test");
+  fs::create_directories(dir.Path() / "notes.ws.d");
+  const fs::path file = dir.Path() / "notes.ws.d" / "include.htm";
+  const fs::path document = dir.Path() / "part.WS";
+  std::ofstream(file, std::ios::binary) << "<b>included</b>";
+  std::ofstream(document, std::ios::binary) << "<b>document</b>";
+  TestRun m(WholeRun("html"));
+  const auto r = CompileText(
+      m, Crlf(".1\nT\n\n.HF " + file.string() + "\n.HF " + document.string() + "\nText\n"));
+  ASSERT_EQ(r.ExitCode, -1) << r.Console;
+  const std::string& page = FileOf(r, "DOC\\N000.HTML");
+  EXPECT_NE(page.find("<b>included</b>"), std::string::npos) << page;
+  EXPECT_EQ(page.find("<b>document</b>"), std::string::npos) << page;
+}
+
 TEST(ListsAndBlocks, IpfLineBlockKeepsLineEnds) {
   TestRun m(WholeRun("ipf"));
   const auto r = CompileText(m, Crlf(".1\nT\n\n.BA\none\n\ntwo\n.BE\nText\n"));

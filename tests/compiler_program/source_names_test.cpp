@@ -180,4 +180,91 @@ TEST_F(SourceNames, PicturesThatDifferOnlyInCaseStayTwo) {
   EXPECT_EQ(ReadFile(folder / "book" / shown["Blue page"]), ReadFile(folder / "pics/photo.gif"));
 }
 
+// A project folder whose full path is over 300 bytes (three names of 100): every target finds
+// the pictures of the graphic path in it, so each page and help file names pictures that are
+// there, and no picture is said to be missing.
+TEST_F(SourceNames, AProjectUnderALongPathFindsItsPictures) {
+  const std::string deep =
+      std::string(100, 'l') + "/" + std::string(100, 'm') + "/" + std::string(100, 'n');
+  for (const char* target : kTargets) {
+    const fs::path folder = Folder(std::string("long") + (target + 1) + "/" + deep, "manual.ini");
+    ASSERT_GT(folder.string().size(), 300u);
+    fs::copy_file(kExample / "manual.txt", folder / "manual.txt");
+    fs::copy(kExample / "pics", folder / "pics");
+    WriteFile(folder / "manual.ini",
+              ReadFile(folder / "manual.ini") + "graphic path = [PROJECTDIR]/pics\n");
+    ASSERT_EQ(Run(folder, {"manual.txt", "manual.ini", target}), 0) << target << "\n" << Said();
+    EXPECT_EQ(Said().find("missing"), std::string::npos) << target << "\n" << Said();
+    const Files made = FilesIn(folder, "pics");
+    const bool html = std::string(target) == "/HTML" || std::string(target) == "/HTMLHELP";
+    EXPECT_EQ(made.count(html ? "manual/back.gif" : "logo.bmp"), 1u)
+        << target << ": " << Names(made);
+  }
+}
+
+// "\xE4rger.txt" in Latin-1 beside its UTF-8 namesake: each source's pages, folder and summary
+// page are named by its own bytes and hold its own text.
+TEST_F(SourceNames, ASourceNamedInLatin1BesideItsUtf8NamesakeKeepsItsOwnOutputs) {
+  const fs::path folder = Folder("latin1");
+  const std::string latin1 = "\xE4rger", utf8 = "\xC3\xA4rger";
+  WriteFile(folder / (latin1 + ".txt"), Source("Latin"));
+  WriteFile(folder / (utf8 + ".txt"), Source("Unicode"));
+  for (const auto& [stem, own, other] :
+       {std::tuple<std::string, std::string, std::string>{latin1, "Latin", "Unicode"},
+        {utf8, "Unicode", "Latin"}}) {
+    ASSERT_EQ(Run(folder, {stem + ".txt", "m.ini", "/HTML"}), 0) << Said();
+    ASSERT_TRUE(fs::is_regular_file(folder / (stem + ".html"))) << Names(FilesIn(folder));
+    const Files pages = FilesIn(folder / stem);
+    ASSERT_FALSE(pages.empty()) << Names(FilesIn(folder));
+    for (const auto& [page, text] : pages) {
+      EXPECT_EQ(text.find(other), std::string::npos) << stem << "/" << page;
+    }
+  }
+  EXPECT_EQ(FilesIn(folder / latin1).size(), FilesIn(folder / utf8).size());
+}
+
+// The summary page of a source named from outside its folder, a folder named in Latin-1: the
+// name is shown as its bytes say ("\xfc" escaped as every program shows such a byte), never read
+// as a letter of a code page.
+TEST_F(SourceNames, TheSummaryPageShowsAFolderNamedInLatin1ByItsBytes) {
+  const fs::path top = dir_.Path() / "outside";
+  const fs::path folder = Folder(
+      "outside/Pr\xFC"
+      "fung");
+  WriteFile(folder / "s.txt", Source("Summary"));
+  ASSERT_EQ(Run(top, {"Pr\xFC"
+                      "fung/s.txt",
+                      "Pr\xFC"
+                      "fung/m.ini",
+                      "/HTML"}),
+            0)
+      << Said();
+  const std::string summary = ReadFile(folder / "s.html");
+  EXPECT_NE(summary.find("<font color=green>Pr\\xfc"
+                         "fung/s.txt</font>"),
+            std::string::npos)
+      << summary;
+  EXPECT_EQ(summary.find("&sup3;"), std::string::npos) << summary;
+  EXPECT_EQ(Said().find("Pr\xFC"
+                        "fung"),
+            std::string::npos)
+      << Said();
+}
+
+// A name with a control character (an ESC that would start a terminal's sequence) is shown as
+// every program shows it, "\x1b", in each line that names it; none of its bytes reaches the
+// terminal raw.
+TEST_F(SourceNames, TheConsoleShowsANameWithAControlCharacterEscaped) {
+  const fs::path folder = Folder("control");
+  WriteFile(folder / "a\x1b[2Jb.txt", Source("Escape"));
+  for (const char* target : {"/HTML", "/WINHELP4"}) {
+    ASSERT_EQ(Run(folder, {"a\x1b[2Jb.txt", "m.ini", target}), 0) << Said();
+    EXPECT_EQ(Said().find('\x1b'), std::string::npos) << target << "\n" << Said();
+    EXPECT_NE(Said().find("a\\x1b[2Jb.txt --> "), std::string::npos) << target << "\n" << Said();
+  }
+  ASSERT_NE(Run(folder, {"gone\x1b.txt", "m.ini", "/HTML"}), 0) << Said();
+  EXPECT_EQ(Said().find('\x1b'), std::string::npos) << Said();
+  EXPECT_NE(Said().find("gone\\x1b.txt"), std::string::npos) << Said();
+}
+
 }  // namespace

@@ -247,6 +247,9 @@ TEST_F(FromRtfTest, EscapesAndPictures) {
       {"x\\'4ay", false, "xJy"},
       {"\\{bml logo.bmp\\}", false, "\r\n.BM LOGO\r\n"},
       {"\\{bmr Wide.BMP\\}", false, "\r\n.BM WIDE\r\n"},
+      // Only the picture's own ".BMP" goes, not one of a folder before it.
+      {"\\{bml pics.bmp.d/logo.gif\\}", false, "\r\n.BM PICS.BMP.D/LOGO.GIF\r\n"},
+      {"\\{bml pics.bmp.d/logo.bmp\\}", false, "\r\n.BM PICS.BMP.D/LOGO\r\n"},
       // Escaped braces open no group: the text after them is still in the outer group.
       {"{\\b a}\\{bml p.bmp\\}{\\b b}", false, "!a!\r\n.BM P\r\n!b!"},
       {"{\\b}x", false, "x"},

@@ -79,6 +79,14 @@ TEST_F(PictureFiles, GifSizes) {
   GetPictureSize(Write("short.gif", gif.substr(0, 14)), w, h);
   EXPECT_EQ(w, 300);
   EXPECT_EQ(h, 300);
+  // The kind is the picture's own extension: a folder named like a bitmap makes no GIF one, and
+  // a folder named like a GIF makes no other file one.
+  GetPictureSize(Write("old.bmp.d/b.gif", plain), w, h);
+  EXPECT_EQ(w, 110);
+  EXPECT_EQ(h, 60);
+  GetPictureSize(Write("pics.gif.d/b.txt", plain), w, h);
+  EXPECT_EQ(w, 300);  // unmeasured
+  EXPECT_EQ(h, 300);
 }
 
 // A real GIF written by giflib: a screen of 300x200 holding one image of the given size, with

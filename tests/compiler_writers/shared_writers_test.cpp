@@ -172,6 +172,13 @@ TEST(ExternalLinks, OpeningPerTarget) {
   } cases[] = {
       {"html", "http://x.org/a.HTML", false, "<a href=\"http://x.org/a.HTML\" target=\"extern\">"},
       {"html", "http://x.org/a.zip", false, "<a href=\"http://x.org/a.zip\" target=\"main\">"},
+      // A page by its own name's extension, its mark aside; not a folder or host named ".htm".
+      {"html", "http://x.org/a.htm#top", false,
+       "<a href=\"http://x.org/a.htm#top\" target=\"extern\">"},
+      {"html", "http://x.org/old.htm.d/a.zip", false,
+       "<a href=\"http://x.org/old.htm.d/a.zip\" target=\"main\">"},
+      {"html", "file:///srv/pages.HTML.d/a.txt", false,
+       "<a href=\"/srv/pages.HTML.d/a.txt\" target=\"main\">"},
       {"html", "file:///c:/a.htm", false, "<a href=\"c:/a.htm\" target=\"extern\">"},
       {"html", "file:///srv/a.htm", false, "<a href=\"/srv/a.htm\" target=\"extern\">"},
       {"html", "file:////srv/a.txt", false, "<a href=\"/srv/a.txt\" target=\"main\">"},

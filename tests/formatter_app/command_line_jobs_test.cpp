@@ -397,7 +397,7 @@ TEST_F(TavrelCommandLineTest, NamesAreShownWithTheirControlCharactersEscaped) {
 
 // "\xE4rger.ws" in Latin-1 beside its UTF-8 namesake "\xC3\xA4rger.ws": a name is looked up in its
 // own folder, not in the current one; the formatted file holds the text of the document whose
-// name it bears.
+// name it bears, and each exact name writes its formatted file under its own bytes.
 TEST_F(TavrelCommandLineTest, ANameIsResolvedInItsOwnFolderBesideItsNamesakeInOtherBytes) {
   const std::string latin1 = "\xE4rger", utf8 = "\xC3\xA4rger";
   const fs::path folder = docs_ / "d";
@@ -409,7 +409,7 @@ TEST_F(TavrelCommandLineTest, ANameIsResolvedInItsOwnFolderBesideItsNamesakeInOt
     std::string given;
     std::string written;  // the stem of the one formatted file; "" either namesake
   } cases[] = {
-      {utf8 + ".ws", utf8}, {"\xC4rger.ws", ""},  // found in another case
+      {latin1 + ".ws", latin1}, {utf8 + ".ws", utf8}, {"\xC4rger.ws", ""},  // found in another case
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.given);

@@ -133,6 +133,10 @@ TEST_F(DotCommandTest, HyphenationKeywords) {
       {".HY GERMAN\r\n.HY OFF\r\n", 3},
       {".HY GERMAN\r\n.HY OFF\r\n.HY ON\r\n", 0},
       {".HY en.tex\r\n", 4},
+      {".HY pat/EN.TEX\r\n", 4},
+      // Patterns by their own name's extension: a folder "tex.d" or "de.tex.d" names none.
+      {".HY GERMAN\r\n.HY de.tex.d/en\r\n", 0},
+      {".HY GERMAN\r\n.HY pat.TEX.d/x.pat\r\n", 0},
   };
   for (const Case& c : cases) {
     Format("y.ws", c.lines);

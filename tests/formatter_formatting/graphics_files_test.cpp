@@ -55,6 +55,8 @@ TEST_F(GraphicsFileTest, NamesFollowTheLoaderRules) {
   WriteFileBytes(dir_ / "meta.wmf", std::string("\xD7\xCD\xC6\x9A", 4) + std::string(40, '\0'));
   WriteFileBytes(dir_ / "broken.bmp", "BM not really");
   WriteFileBytes(dir_ / "notes.txt", "text");
+  WriteFileBytes(dir_ / "pics.d" / "pic.bmp", MakeBmp(5, 3));
+  WriteFileBytes(dir_ / "old.txt.d" / "notes", "text");
   platform::Bitmap white{5, 3, std::vector<std::uint32_t>(15, 0xFFFFFFFFu)};
   WriteFileBytes(dir_ / "LOGO.GIF",
                  platform::encode_picture(white, platform::PictureFormat::gif).bytes);
@@ -65,7 +67,9 @@ TEST_F(GraphicsFileTest, NamesFollowTheLoaderRules) {
     const char* error_part;  // in the error text when not loaded
   } cases[] = {
       {"pic.bmp", F::kNone, ""},
-      {"pic", F::kNone, ""},       // no extension: ".bmp"
+      {"pic", F::kNone, ""},         // no extension: ".bmp"
+      {"pics.d/pic", F::kNone, ""},  // nor here: a folder's "." is none of the picture's
+      {"old.txt.d/notes", F::kNotFound, "old.txt.d/notes.bmp"},
       {"pic.gra", F::kNone, ""},   // "gra" is read as "bmp"
       {"PIC.BMP", F::kNone, ""},   // names are found whatever their case
       {"LOGO.GIF", F::kNone, ""},  // an 'I' of the extension lowers in every locale

@@ -1087,6 +1087,26 @@ TEST(DriveTable, AnEntryNamedAsWrittenIsThatEntry) {
   EXPECT_EQ(platform::output_path("x:new.txt", mapped), (dir.Path() / "mapped/new.txt").string());
 }
 
+// An output not there yet whose document is there in exactly its bytes ("\xE4rger.ws" in
+// Latin-1 beside its UTF-8 namesake) keeps those bytes, so that the document's formatted file and
+// folder of pages are its own; a name whose document is not there in these bytes (typed in the
+// Windows set) reaches the UTF-8 name.
+TEST(FileNames, AnOutputOfADocumentNamedInLatin1KeepsItsBytes) {
+  corvina_test::TempDir dir("names", true);
+  WriteFile(dir / "\xE4rger.ws", "latin-1");
+  WriteFile(dir / "\xC3\xA4rger.ws", "utf-8");
+  WriteFile(dir / "h\xC3\xB6he.ws", "utf-8 only");
+  const std::pair<std::string, std::string> cases[] = {
+      {"\xE4rger.fmt", "\xE4rger.fmt"},   {"\xE4rger", "\xE4rger"},
+      {"\xE4rger.ws", "\xE4rger.ws"},     {"\xC3\xA4rger.fmt", "\xC3\xA4rger.fmt"},
+      {"h\xF6he.fmt", "h\xC3\xB6he.fmt"}, {"\xE4rgerlich.fmt", "\xC3\xA4rgerlich.fmt"},
+  };
+  for (const auto& [given, disk] : cases) {
+    EXPECT_EQ(platform::output_path(dir / given), dir / disk) << given;
+    EXPECT_EQ(platform::native_path(dir / given), dir / disk) << given;
+  }
+}
+
 TEST(FileNames, HelpersAcceptBothSeparators) {
   struct Case {
     const char* path;

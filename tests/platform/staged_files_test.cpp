@@ -293,7 +293,12 @@ TEST_F(StagedFilesTest, AReplacedFileKeepsItsOwnerGroupAndMode) {
 TEST_F(StagedFilesTest, AKilledSetIsSettledByTheNext) {
   constexpr int kFiles = 400;
   fs::create_directories(dir_.Path() / "sub");
-  const auto name = [](int i) { return (i % 2 ? "sub/p" : "p") + std::to_string(i) + ".htm"; };
+  // Every third name is as long as a name may be with its folder's longest page names (250
+  // bytes): its hidden file's name must stay within the system's 255 bytes too.
+  const auto name = [](int i) {
+    return (i % 2 ? "sub/p" : "p") + std::to_string(i) +
+           (i % 3 == 1 ? std::string(245 - std::to_string(i).size(), 'x') : "") + ".htm";
+  };
   const auto made = [](int i) { return i % 5 == 4; };
   constexpr int kMade = kFiles / 5;
   // Moments: after the first file written aside, after all of them, at the first move.

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "tests/support/full_disk.h"
@@ -573,7 +574,8 @@ TEST_F(InstallTest, RemovalInGermanKeepsTheFolderCaseAndNoChangesNothing) {
 
 TEST_F(InstallTest, OthersEntriesAndOverlongPathsAreLeftAlone) {
   WriteFile(Desktop("tavrel.desktop"), "[Desktop Entry]\nType=Application\nName=Mine\nExec=mine\n");
-  const std::string longPath = "/" + std::string(205, 'x');
+  // A name past the system's 255 bytes: the system's own words say why it is refused.
+  const std::string longPath = "/" + std::string(256, 'x');
   EXPECT_EQ(
       Install(false,
               [&](QDialog& d) {
@@ -585,7 +587,8 @@ TEST_F(InstallTest, OthersEntriesAndOverlongPathsAreLeftAlone) {
                 d.findChild<QLineEdit*>("811")->setText(QString::fromStdString(dir_ + "/Tavrel"));
               }),
       0);
-  EXPECT_NE(boxes_.Told.front().find("longer than 199 characters"), std::string::npos);
+  EXPECT_NE(boxes_.Told.front().find(platform::name_too_long_text()), std::string::npos)
+      << boxes_.Told.front();
   EXPECT_EQ(ReadFile(Desktop("tavrel.desktop")),
             "[Desktop Entry]\nType=Application\nName=Mine\nExec=mine\n");
   EXPECT_NE(boxes_.Told.back().find("another program's entry is there"), std::string::npos);
@@ -594,25 +597,30 @@ TEST_F(InstallTest, OthersEntriesAndOverlongPathsAreLeftAlone) {
   EXPECT_TRUE(fs::exists(Desktop("tavrel.desktop")));
 }
 
-// A suite folder whose name is a Latin-1 byte (no UTF-8 text): the dialog's fields offer it and
-// the install takes it as the disk names it, so its programs are found and linked, and the
-// removal leaves the home as it was.
-TEST_F(InstallTest, ASuiteFolderNamedInLatin1IsTakenByItsBytes) {
-  TempDir suite{"install-suite"};
-  MakeSuite(
+// A suite folder whose name is a Latin-1 byte (no UTF-8 text), or whose full path is over 300
+// bytes (three names of 100, within the system's limits): the dialog's fields offer it and the
+// install takes it as the disk names it, so its programs are found and linked, and the removal
+// leaves the home as it was.
+TEST_F(InstallTest, ASuiteFolderIsTakenByItsBytesWhateverItsNameAndLength) {
+  const std::string latin1 =
       "Pr\xfc"
-      "fung",
-      &suite);
-  WriteFile(dir_ + "/Tavrel/help/tavhelp-e/topic11.html", "<html></html>");
-  const std::string before = Listing(home_->Path().string());
-  EXPECT_EQ(Install(false), 0);
-  registry_.reset();
-  EXPECT_EQ(boxes_.Told.back().find("not found"), std::string::npos) << boxes_.Told.back();
-  const std::string tavrel = ReadFile(Apps("corvina-tavrel.desktop"));
-  EXPECT_NE(tavrel.find("Exec=" + dir_ + "/Tavrel/tavrel %f\n"), std::string::npos) << tavrel;
-  EXPECT_EQ(Remove("/deinstal_e " + dir_), 0) << boxes_.Told.back();
-  registry_.reset();
-  EXPECT_EQ(Listing(home_->Path().string()), before);
+      "fung";
+  const std::string deep =
+      std::string(100, 'l') + "/" + std::string(100, 'm') + "/" + std::string(100, 'n');
+  for (const std::string& name : {latin1, deep}) {
+    TempDir suite{"install-suite"};
+    MakeSuite(name, &suite);
+    WriteFile(dir_ + "/Tavrel/help/tavhelp-e/topic11.html", "<html></html>");
+    const std::string before = Listing(home_->Path().string());
+    EXPECT_EQ(Install(false), 0) << name;
+    registry_.reset();
+    EXPECT_EQ(boxes_.Told.back().find("not found"), std::string::npos) << boxes_.Told.back();
+    const std::string tavrel = ReadFile(Apps("corvina-tavrel.desktop"));
+    EXPECT_NE(tavrel.find("Exec=" + dir_ + "/Tavrel/tavrel %f\n"), std::string::npos) << tavrel;
+    EXPECT_EQ(Remove("/deinstal_e " + dir_), 0) << boxes_.Told.back();
+    registry_.reset();
+    EXPECT_EQ(Listing(home_->Path().string()), before) << name;
+  }
 }
 
 TEST_F(InstallTest, ExploreButtonsFillTheFieldsAndTheDosEditorGetsItsVerbs) {

@@ -57,7 +57,4 @@ struct InstallRun {
   }
 };
 
-// Paths longer than this are refused, never cut.
-inline constexpr std::size_t kMaxPath = 199;
-
 }  // namespace install_tool

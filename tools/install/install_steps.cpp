@@ -447,11 +447,13 @@ bool ReadDirectoryFields(InstallRun& run, const std::string& editorField,
     return dir;
   };
   for (const std::string& field : {editorField, formatterField}) {
-    if (strip(field).size() > kMaxPath) {
-      run.Boxes->Tell(run.DialogCaption,
-                      run.Text("The directory name is longer than 199 characters:\n",
-                               "Der Verzeichnisname ist länger als 199 Zeichen:\n") +
-                          platform::shown_name(strip(field)));
+    // Up to the system's limits every folder is taken; past them its own words say why not.
+    if (platform::name_too_long(strip(field))) {
+      run.Boxes->Tell(run.DialogCaption, run.Text("The directory name cannot be used (",
+                                                  "Der Verzeichnisname kann "
+                                                  "nicht verwendet werden (") +
+                                             platform::name_too_long_text() + "):\n" +
+                                             platform::shown_name(strip(field)));
       return false;
     }
   }

@@ -171,7 +171,7 @@ int RemoveInstallation(const std::string& commandLine, InstallRun& run) {
   std::size_t blank = commandLine.find(' ');
   // The folder keeps its case: on Linux "Corvina" and "corvina" are two folders.
   if (blank == std::string::npos || blank + 1 == commandLine.size() ||
-      commandLine.size() - blank - 1 > kMaxPath) {
+      platform::name_too_long(commandLine.substr(blank + 1))) {
     ShowRemoveFailedMessage(run);
     return 1;
   }
