@@ -574,9 +574,6 @@ static void ReportModeLine(RtfConversionSink& sink) {
       "reverse conversion mode RTF to Corvina/Skeldon", false);
 }
 
-// An input this large may need more heap than a program makes ready at its start.
-constexpr std::size_t kLargeInput = std::size_t{8} << 20;
-
 static TRtfConversionResult ConvertInput(std::string_view bytes, const std::string& name,
                                          const TRtfConversionSettings& settings,
                                          RtfConversionSink& sink,
@@ -586,10 +583,6 @@ static TRtfConversionResult ConvertInput(std::string_view bytes, const std::stri
   s.RtfFileName = name;
   s.Input = bytes;
   s.Mapped = mapped;
-  // A large help file leaves the heap made ready at the start behind: past it, the heap grows
-  // in 4 KB pages, each a fault, so that the cost per byte of a conversion would rise with the
-  // size of the file. Room in 2 MB pages for the text and all the conversion keeps beside it.
-  if (bytes.size() >= kLargeInput) platform::grow_heap_in_large_pages(2 * bytes.size());
   // The source written back is shorter than its RTF as a rule: room for as much from the start
   // spares copying the growing text again and again, and 2 MB pages, where the system gives
   // them, a fault for every 4 KB written.
