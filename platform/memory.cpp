@@ -4,10 +4,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -67,6 +69,30 @@ void keep_heap_for_run(std::size_t reserve) {
   }
   // Past the stretch the heap grows by `reserve` at a time.
   ::mallopt(M_TOP_PAD, static_cast<int>(reserve));
+}
+
+void grow_heap_in_large_pages(std::size_t size) {
+  // Blocks larger than all the heap has free are cut from its top, which grows by each: held
+  // until the last is cut, they lie one after the other, and freed they leave one stretch there
+  // that the run's next blocks are cut from. Each stays well below the size keep_heap_for_run
+  // maps apart from the heap.
+  constexpr std::size_t kStep = std::size_t{16} << 20;
+  std::vector<void*> held;
+  std::uintptr_t first = 0, end = 0;
+  for (std::size_t grown = 0; grown < size; grown += kStep) {
+    void* probe = std::malloc(::mallinfo2().fordblks + kStep);
+    if (!probe) break;
+    held.push_back(probe);
+    const auto at = reinterpret_cast<std::uintptr_t>(probe);
+    std::uintptr_t from = 0, to = 0;
+    if (!heap_bounds(from, to) || at < from || at >= to) break;
+    if (first == 0) first = at;
+    end = std::max(end, at + ::malloc_usable_size(probe));
+  }
+  // The stretch as a whole: asked for probe by probe, the 2 MB pages across their seams would
+  // stay small.
+  if (end > first) advise_huge_pages(reinterpret_cast<void*>(first), end - first);
+  for (void* probe : held) std::free(probe);
 }
 
 void advise_huge_pages(void* data, std::size_t size) {

@@ -50,4 +50,10 @@ void release_zero_pages(void* data, std::size_t size) noexcept;
 // grows further as it would have without this.
 void keep_heap_for_run(std::size_t reserve);
 
+// Grows the heap at once by `size` and asks for 2 MB pages for it, for a run about to use that
+// much more than keep_heap_for_run made ready (past it the heap grows in 4 KB pages, a fault for
+// each). Nothing where the heap is not the allocator's (a block of that size is mapped apart, or
+// the sanitizers' allocator keeps its memory elsewhere).
+void grow_heap_in_large_pages(std::size_t size);
+
 }  // namespace platform

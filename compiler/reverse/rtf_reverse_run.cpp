@@ -1,6 +1,7 @@
 #include "compiler/reverse/rtf_reverse_run.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,6 +9,7 @@
 #include "compiler/foundation/file_names.h"
 #include "compiler/passes/compiler_run.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 
 namespace skeldon {
 
@@ -67,6 +69,12 @@ platform::FileError WriteAside(platform::ReplacingFile& file, const std::string&
 
 bool RunRtfReverseConversion(CompilerRun& run) {
   run.RunSuccess = true;
+  // A help file this large leaves the heap main made ready behind: past it, the heap grows in
+  // 4 KB pages, each a fault, and the cost per byte of the conversion would rise with the size
+  // of the file. Room in 2 MB pages for the text and all the conversion keeps beside it.
+  constexpr std::uint64_t kLargeInput = std::uint64_t{8} << 20;
+  if (const auto size = platform::file_size(run.Switches.RtfFileName); size && *size >= kLargeInput)
+    platform::grow_heap_in_large_pages(static_cast<std::size_t>(2 * *size));
   ReporterConversionSink sink(run);
   TRtfConversionSettings settings = RtfSettingsOf(run);
   settings.CallerWritesPopups = true;

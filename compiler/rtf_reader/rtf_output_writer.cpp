@@ -2,6 +2,7 @@
 // later call can still cancel it, topic text buffered until its title is seen, line ends and tab
 // marks expanded, literal toggle characters doubled.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -126,8 +127,8 @@ void WriteOutputChar(TRtfConversionState& s, char ch) {
 
 void AlignTableColumns(std::string& output) {
   if (output.find(kCellMark) == std::string::npos) return;
-  // Only the tables' rows are taken apart; the text around them is copied as it stands, once,
-  // into a text of the final length: the source of a large help file is megabytes long.
+  // Only the tables' rows are taken apart; the text around them stays as it stands: the source
+  // of a large help file is megabytes long.
   struct TTable {
     std::size_t From, To;  // the rows' bytes in the text
     std::string Rows;      // aligned, each row ended as in the text
@@ -163,24 +164,40 @@ void AlignTableColumns(std::string& output) {
     start = end + 2;
   }
   if (inTable) endTable(output.size(), false);
-  std::size_t length = output.size();
-  for (const TTable& t : tables) length = length - (t.To - t.From) + t.Rows.size();
-  std::string aligned;
-  aligned.reserve(length);
-  // A cell mark outside a table (none is written there) would still not stay in the text.
-  const auto copyText = [&](std::size_t from, std::size_t to) {
-    const std::size_t at = aligned.size();
-    aligned.append(output, from, to - from);
-    std::replace(aligned.begin() + static_cast<std::ptrdiff_t>(at), aligned.end(), kCellMark, ' ');
+  // The text between the tables moves as a whole within the text's own room (made for it at
+  // the start): a second text of the full length would be new memory to fill, at a cost that
+  // grows faster than the text on a large help file. A piece moving towards the front never
+  // lands on one not yet moved towards the back, nor the other way round, so those towards the
+  // front move first to last and the others last to first; the rows go in after both.
+  struct TPiece {
+    std::size_t From, To, At;  // the bytes in the text and where they go
   };
-  std::size_t copied = 0;
+  std::vector<TPiece> pieces;
+  std::size_t from = 0, at = 0;
   for (const TTable& t : tables) {
-    copyText(copied, t.From);
-    aligned += t.Rows;
-    copied = t.To;
+    pieces.push_back({from, t.From, at});
+    at += t.From - from + t.Rows.size();
+    from = t.To;
   }
-  copyText(copied, output.size());
-  output = std::move(aligned);
+  pieces.push_back({from, output.size(), at});
+  const std::size_t length = at + output.size() - from;
+  // A cell mark outside a table (none is written there) would still not stay in the text.
+  for (const TPiece& p : pieces)
+    std::replace(output.begin() + static_cast<std::ptrdiff_t>(p.From),
+                 output.begin() + static_cast<std::ptrdiff_t>(p.To), kCellMark, ' ');
+  if (length > output.size()) output.resize(length);
+  char* const text = output.data();
+  const auto move = [text](const TPiece& p) {
+    std::memmove(text + p.At, text + p.From, p.To - p.From);
+  };
+  for (const TPiece& p : pieces)
+    if (p.At < p.From) move(p);
+  for (auto p = pieces.rbegin(); p != pieces.rend(); ++p)
+    if (p->At > p->From) move(*p);
+  for (std::size_t k = 0; k < tables.size(); ++k)
+    tables[k].Rows.copy(text + pieces[k].At + (pieces[k].To - pieces[k].From),
+                        tables[k].Rows.size());
+  output.resize(length);
 }
 
 void WriteOutputString(TRtfConversionState& s, std::string_view text) {

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "compiler/rtf_reader/rtf_conversion_state.h"
 #include "tests/compiler_reverse/reverse_test_support.h"
 #include "tests/support/test_support.h"
 
@@ -552,6 +553,44 @@ TEST_F(FromRtfTest, StopRequestEndsTheConversion) {
   EXPECT_EQ(r.StopCode, 98);
   EXPECT_TRUE(r.Output.empty());
   EXPECT_EQ(stopping.polls, 3);
+}
+
+// The rows of each table stand in columns while the text around them stays as it was, whether
+// the tables before it grew (cell marks become blanks), shrank (blanks at a row's end go) or
+// both, over many tables in a row, and with a table that the text's end cuts short.
+TEST_F(FromRtfTest, TableColumnsMoveTheTextAroundThemWithoutLosingAByte) {
+  const auto repeated = [](std::string_view piece, int times) {
+    std::string text;
+    for (int k = 0; k < times; ++k) text += piece;
+    return text;
+  };
+  const struct {
+    std::string text, expected;
+  } cases[] = {
+      {"x\x01y\r\n.TA Table\r\na\x01"
+       "bbb\r\nccc\x01"
+       "d\r\n.TA\r\nz",
+       "x y\r\n.TA Table\r\na     bbb\r\nccc   d\r\n.TA\r\nz"},
+      {".TA Table\r\nq\x01r\r\n.TA\r\n", ".TA Table\r\nq   r\r\n.TA\r\n"},
+      {"a\r\n.TA Table\r\nx\x01y", "a\r\n.TA Table\r\nx   y"},
+      // The first table shrinks, the second grows more: the middle moves towards the front,
+      // the end towards the back.
+      {"head\r\n.TA Table\r\nab      \r\n.TA\r\nmiddle\x01text\r\n.TA Table\r\n1\x01\x01\x01\x01"
+       "2\r\n.TA\r\ntail",
+       "head\r\n.TA Table\r\nab\r\n.TA\r\nmiddle text\r\n.TA Table\r\n1            2\r\n.TA\r\n"
+       "tail"},
+      {repeated("text\r\n.TA Table\r\na\x01"
+                "b\r\n.TA\r\n",
+                3000),
+       repeated("text\r\n.TA Table\r\na   b\r\n.TA\r\n", 3000)},
+      {repeated("text\r\n.TA Table\r\nab   \r\n.TA\r\n", 3000) + "\x01",
+       repeated("text\r\n.TA Table\r\nab\r\n.TA\r\n", 3000) + " "},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.text;
+    AlignTableColumns(text);
+    EXPECT_EQ(Shown(text), Shown(c.expected)) << Shown(c.text.substr(0, 80));
+  }
 }
 
 TEST_F(FromRtfTest, TextServices) {

@@ -137,6 +137,37 @@ TEST(KeepHeapForRun, OnlyALargerRunTakes2MbPages) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// A run that goes on far past the stretch made ready at its start asks for more: the blocks it
+// is then handed lie in 2 MB pages too, and every byte of them is usable.
+TEST(KeepHeapForRun, ALargerRunGrowsTheHeapIn2MbPages) {
+#ifdef SANITIZER_ALLOCATOR
+  GTEST_SKIP() << "the sanitizers bring an allocator of their own, which keeps no [heap]";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        platform::keep_heap_for_run(std::size_t{4} << 20);
+        constexpr std::size_t kBlock = std::size_t{1} << 20;
+        // The stretch made ready is used up first.
+        std::vector<char*> blocks;
+        for (int k = 0; k < 12; ++k) blocks.push_back(static_cast<char*>(std::malloc(kBlock)));
+        platform::grow_heap_in_large_pages(std::size_t{24} << 20);
+        for (int k = 0; k < 20; ++k) blocks.push_back(static_cast<char*>(std::malloc(kBlock)));
+        int bad = 0;
+        for (char* b : blocks) {
+          if (!b) ::_exit(4);
+          std::memset(b, 7, kBlock);
+        }
+        for (char* b : blocks) bad += b[kBlock - 1] != 7;
+        const Mapping m = MappingAt(blocks.back() + kBlock - 1);
+        const bool fromHeap = m.Head.find("[heap]") != std::string::npos;
+        const bool large = m.Flags.find(" hg") != std::string::npos;
+        for (char* b : blocks) std::free(b);
+        ::_exit((fromHeap ? 0 : 1) | (large ? 0 : 2) | (bad == 0 ? 0 : 8));
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST(KeepHeapForRun, HeapStillGrowsPastTheStretchAskedFor) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
