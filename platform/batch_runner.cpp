@@ -391,8 +391,9 @@ class Runner {
 
   // The file a name of a batch line means. A disk name (disk_name_prefix) counts from the
   // batch's folder too and stays marked as one for the file functions.
-  std::string Local(const std::string& name) const {
-    if (name.empty()) return directory_;
+  std::string Local(const std::string& written) const {
+    if (written.empty()) return directory_;
+    const std::string name = windows_path(written);
     if (const std::optional<std::string_view> exact = ExactPart(name))
       return exact_disk_name((*exact)[0] == '/' ? std::string(*exact)
                                                 : directory_ + "/" + std::string(*exact));
@@ -402,7 +403,7 @@ class Runner {
   // part exactly as written, so that a file whose name differs only in case stays untouched.
   std::string LocalOutput(const std::string& name) const {
     if (name.empty() || ExactPart(name)) return Local(name);
-    return output_path(InFolder(name));
+    return output_path(InFolder(windows_path(name)));
   }
   // What LocalOutput gave, for a look-up that must not find another case either.
   static std::string Exact(const std::string& local) {
@@ -588,7 +589,8 @@ class Runner {
     };
     for (std::string& arg : args) {
       if (arg.size() < 4 || Upper(arg.substr(arg.size() - 4)) != ".HHP") continue;
-      const std::string project = Local(arg);
+      // Start gave the project's own path where it found the file.
+      const std::string project = arg[0] == '/' || ExactPart(arg) ? arg : Local(arg);
       const ReadTextResult text = read_text_file(project);
       if (!text.ok()) {
         eraseCopies();

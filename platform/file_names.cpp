@@ -1,5 +1,5 @@
-// Names: drive prefixes and separators turned into a path on disk, the case-insensitive walk of
-// its components, and the name helpers in the style of the Windows run-time.
+// Names: drive prefixes turned into a path on disk, the case-insensitive walk of its components,
+// the name helpers in the style of the Windows run-time, and names from Windows-side text.
 #include "platform/files.h"
 
 #include <dirent.h>
@@ -46,14 +46,13 @@ bool document_named_so(const std::string& folder, std::string_view part) {
   return found;
 }
 
-// "/" for "\", and each part that is not UTF-8 read as the suite's own Windows-1252 bytes,
+// Each part that is not UTF-8 read as the suite's own Windows-1252 bytes,
 // unless the disk holds that part in exactly these bytes, or a document of these bytes that the
 // part (not there yet) is an output of: a name the system gave (a folder listing, the current
 // folder, a command line) reaches the same entry and names its outputs alike, never a namesake
 // in UTF-8.
 std::string to_disk_encoding(std::string_view name) {
   std::string s(name);
-  std::replace(s.begin(), s.end(), '\\', '/');
   if (is_valid_utf8(s)) return s;
   std::string out;
   for (std::size_t pos = 0;;) {
@@ -77,7 +76,7 @@ bool has_drive_letter(std::string_view s) {
 
 // Last separator; npos when there is none. The name helpers know no drives: a colon is part of
 // the name.
-std::size_t last_separator(std::string_view path) { return path.find_last_of("/\\"); }
+std::size_t last_separator(std::string_view path) { return path.rfind('/'); }
 
 }  // namespace
 
@@ -204,9 +203,8 @@ std::string extract_file_dir(std::string_view path) {
   std::string dir = extract_file_path(path);
   if (dir.empty() || !is_path_separator(dir.back())) return dir;
   std::string_view without(dir.data(), dir.size() - 1);
-  // A root keeps its separator: "/" and "C:\".
-  if (without.empty() || (without.size() == 2 && has_drive_letter(without) && dir.back() == '\\'))
-    return dir;
+  // The root keeps its separator.
+  if (without.empty()) return dir;
   return std::string(without);
 }
 
@@ -231,8 +229,21 @@ std::string join_path(std::string_view a, std::string_view b) {
   if (a.empty()) return std::string(b);
   while (!b.empty() && is_path_separator(b[0])) b.remove_prefix(1);
   if (is_path_separator(a.back())) return std::string(a) + std::string(b);
-  bool backslash = a.find('\\') != std::string_view::npos && a.find('/') == std::string_view::npos;
-  return std::string(a) + (backslash ? '\\' : '/') + std::string(b);
+  return std::string(a) + "/" + std::string(b);
+}
+
+std::string windows_path(std::string_view text) {
+  if (text.substr(0, disk_name_prefix.size()) == disk_name_prefix) return std::string(text);
+  std::string name(text);
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
+
+std::string windows_side_name(std::string_view name) {
+  if (name.find('\\') == std::string_view::npos ||
+      name.substr(0, disk_name_prefix.size()) == disk_name_prefix)
+    return std::string(name);
+  return exact_disk_name(name);
 }
 
 bool same_file_name(std::string_view a, std::string_view b) {

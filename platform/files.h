@@ -1,7 +1,10 @@
 // The file API the suite expects from Windows, on POSIX.
 //
-// Names. Every function that takes a file name accepts "\" and "/" as separators and an
-// optional drive prefix "X:" (see DriveTable). When the name does not exist exactly as
+// Names. Every function that takes a file name takes "/" as the only separator ("\" is a byte of
+// a name, as the disk and a command line give it: a folder "back\slash" is that folder) and an
+// optional drive prefix "X:" (see DriveTable). A name read from a Windows-side text (a batch
+// line, a project or ini value, a name inside a document or the settings) goes through
+// windows_path first, where "\" separates. When the name does not exist exactly as
 // written, each path component is looked up case-insensitively in its directory (an exact
 // match wins; among several case-insensitive matches the first in byte order wins). That holds
 // for what is read and for the folders on the way; a file written, replaced, copied onto,
@@ -57,17 +60,27 @@ DriveTable parse_drive_table(std::string_view drives_text);
 
 // ---- Names ----------------------------------------------------------------------------
 
-inline bool is_path_separator(char c) { return c == '/' || c == '\\'; }
+inline bool is_path_separator(char c) { return c == '/'; }
+
+// A name as a Windows-side text writes it (a batch line, a project or ini value, a picture or
+// an included file named inside a document, a setting of the settings record, a reference of a
+// help compiler's file): there "\" separates, and becomes "/". A disk name (below) stays as it
+// is: a name the disk gave keeps its "\" even inside such a text.
+std::string windows_path(std::string_view text);
+// A name the disk or a command line gave, for a Windows-side text the suite writes (a batch
+// line): as it is, or its disk name (exact_disk_name) where it holds a "\" of its own, so that
+// windows_path gives back the same file.
+std::string windows_side_name(std::string_view name);
 
 // A name that starts with this is the disk's own name, taken byte for byte: "/" alone
 // separates, no code page, no letter case, no drive (as Windows passes such a name on without
-// parsing it). For names the rules above cannot reach: a "\" in a name, bytes that are not UTF-8.
+// parsing it). For names the rules above cannot reach: bytes that are not UTF-8, and a name the
+// disk gave written into a Windows-side text, which windows_path keeps.
 inline constexpr std::string_view disk_name_prefix = "\\\\?\\";
 // disk_name_prefix + a path on the disk.
 std::string exact_disk_name(std::string_view disk_path);
 
-// The name with "\" turned into "/", the drive prefix applied and the encoding rule above;
-// no disk access.
+// The name with the drive prefix applied and the encoding rule above; no disk access.
 std::string native_path(std::string_view name, const DriveTable& drives = no_drives());
 
 // native_path plus the case-insensitive lookup. Components that do not exist at all keep
@@ -96,18 +109,17 @@ std::size_t cached_folder_count();
 bool name_too_long(std::string_view name, const DriveTable& drives = no_drives());
 std::string name_too_long_text();
 
-// Name helpers in the style of the Windows run-time. They accept either separator and keep
-// the one the text uses; they know no drives: "C:b.ws" is one name (a root "C:\" keeps its
-// separator).
-std::string extract_file_name(std::string_view path);  // "C:\a\b.txt" -> "b.txt"
-std::string extract_file_dir(std::string_view path);   // "C:\a\b.txt" -> "C:\a" ("/x" -> "/")
-std::string extract_file_path(std::string_view path);  // "C:\a\b.txt" -> "C:\a\"
-std::string extract_file_ext(std::string_view path);   // "a\b.txt" -> ".txt", "a.b\c" -> ""
+// Name helpers in the style of the Windows run-time, with "/" as the separator; they know no
+// drives: "C:b.ws" is one name.
+std::string extract_file_name(std::string_view path);  // "/a/b.txt" -> "b.txt"
+std::string extract_file_dir(std::string_view path);   // "a/b\c.txt" -> "a" ("/x" -> "/")
+std::string extract_file_path(std::string_view path);  // "/a/b.txt" -> "/a/"
+std::string extract_file_ext(std::string_view path);   // "a/b.txt" -> ".txt", "a.b/c" -> ""
 // ext with or without its leading dot; "" removes the extension.
 std::string change_file_ext(std::string_view path, std::string_view ext);
-// a + separator + b; the separator is "/" unless a already uses "\"; no double separator.
+// a + "/" + b; no double separator.
 std::string join_path(std::string_view a, std::string_view b);
-// Equality of file names as Windows sees them: case-insensitive, "\" == "/".
+// Equality of file names as Windows sees them: case-insensitive.
 bool same_file_name(std::string_view a, std::string_view b);
 // Whether both names lead to one file on disk (device and inode, names resolved as
 // resolve_path does); false when either is not there.

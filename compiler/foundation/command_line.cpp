@@ -21,7 +21,7 @@ bool StartsWith(std::string_view text, std::string_view part) {
   return text.substr(0, part.size()) == part;
 }
 
-std::size_t LastSeparator(std::string_view name) { return name.find_last_of("\\/"); }
+std::size_t LastSeparator(std::string_view name) { return name.rfind('/'); }
 
 // Up to the system's limits every name is taken whole; past them the run stops in the system's
 // words, before any file is asked for under it.
@@ -38,7 +38,16 @@ struct WordContext {
   FoundationRun& run;
   std::string_view lower;     // the word lower-cased
   std::string_view original;  // the word in its unchanged case
+  // A project file's word, where "\" separates the names it gives (a command line's names keep
+  // theirs).
+  bool windowsSide = false;
 };
+
+// The name a word gives (from its start on), as the disk takes it.
+std::string GivenName(const WordContext& w, std::size_t start = 0) {
+  const std::string_view name = w.original.substr(start);
+  return w.windowsSide ? platform::windows_path(name) : std::string(name);
+}
 
 // /debug, /debugmain, /debug120, /debugmain12: the echo of the source from a line on.
 void HandleDebug(WordContext& w) {
@@ -61,7 +70,7 @@ void HandleDebug(WordContext& w) {
 // The switch is matched in any case, the name after it kept as written: a log is the user's file
 // under the user's name.
 void HandleLogFile(WordContext& w, std::size_t prefixLength, bool errorFile) {
-  const std::string name(w.original.substr(prefixLength));
+  const std::string name = GivenName(w, prefixLength);
   CheckNameLength(w.run, name);
   (errorFile ? w.run.ReporterState.ErrorFileName : w.run.ReporterState.MessageFileName) = name;
   w.run.ReporterState.LogFilesPending = true;
@@ -168,10 +177,12 @@ bool TrySwitches(WordContext& w) {
 // Only the file-name part tells the kind: "/home/u/notes.ini.d/book.txt" is a source file.
 void HandleName(WordContext& w) {
   TSwitches& sw = w.run.Switches;
-  const std::string name = GivenFileName(w.original);
-  const std::size_t sep = LastSeparator(w.lower);
+  const std::string given = GivenName(w);
+  const std::string name = GivenFileName(given);
+  const std::string lower = w.windowsSide ? platform::windows_path(w.lower) : std::string(w.lower);
+  const std::size_t sep = LastSeparator(lower);
   const std::string_view filePart =
-      sep == std::string_view::npos ? w.lower : w.lower.substr(sep + 1);
+      sep == std::string::npos ? std::string_view(lower) : std::string_view(lower).substr(sep + 1);
   if (ContainsText(filePart, ".ini")) {
     CheckNameLength(w.run, name);
     sw.IniFileName = name;
@@ -189,7 +200,7 @@ void HandleName(WordContext& w) {
     sw.RtfFileName = name;
     sw.SourceFileName = name;
   } else {
-    AddSourceFile(w.run, w.original);
+    AddSourceFile(w.run, given);
   }
 }
 
@@ -212,11 +223,11 @@ void HandleWord(FoundationRun& run, std::string_view word, bool mayNameEntry) {
   if (!word.empty() && word.back() == '"') word.remove_suffix(1);
   const std::string lower = LowerCaseCp850(word);
   if (mayNameEntry) AnswerUsageWord(run, word, lower);
-  WordContext w{run, lower, word};
+  WordContext w{run, lower, word, !mayNameEntry};
   // Only a word with a path separator can be mistaken for a switch ("/tmp/x.skj",
   // "notes/debug/a.txt"); bare words such as "html" keep their meaning as written.
-  const bool exists = mayNameEntry && word.find_first_of("/\\") != std::string_view::npos &&
-                      NamesExistingEntry(word);
+  const bool exists =
+      mayNameEntry && word.find('/') != std::string_view::npos && NamesExistingEntry(word);
   if (!exists && TrySwitches(w)) return;
   HandleName(w);
 }
@@ -273,7 +284,7 @@ void AddSourceFile(FoundationRun& run, std::string_view name) {
     const std::size_t sep = LastSeparator(name);
     sw.SourceDirectory = sep == std::string_view::npos ? platform::current_directory()
                                                        : std::string(name.substr(0, sep));
-    // Only a point in the file-name part counts: "c:\my.docs\manual.txt" -> "c:\my.docs\manual".
+    // Only a point in the file-name part counts: "my.docs/manual.txt" -> "my.docs/manual".
     const std::size_t nameStart = sep == std::string_view::npos ? 0 : sep + 1;
     const std::size_t dot = name.find('.', nameStart);
     sw.OutputDirectory = dot == std::string_view::npos ? std::string(name) + ".DIR"

@@ -10,7 +10,7 @@ namespace skeldon {
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) { return c == '/'; }
 
 // Position after the last path separator (0 when there is none).
 std::size_t FilePartStart(std::string_view path) {

@@ -10,6 +10,7 @@
 #include "compiler/foundation/ini_values.h"
 #include "compiler/foundation/project_file.h"
 #include "platform/decimal.h"
+#include "platform/files.h"
 #include "platform/shown_names.h"
 
 namespace skeldon {
@@ -183,10 +184,12 @@ void OnHelpSubtableStartId(FoundationRun& run, const View& line) {
 
 void OnHelpTableFileName(FoundationRun& run, const View& line) {
   ReadText(run, line, 100, run.Ini.HelpTableFileName);
+  run.Ini.HelpTableFileName = platform::windows_path(run.Ini.HelpTableFileName);
 }
 
 void OnPanelIdFileName(FoundationRun& run, const View& line) {
   ReadText(run, line, 100, run.Ini.PanelIdFileName);
+  run.Ini.PanelIdFileName = platform::windows_path(run.Ini.PanelIdFileName);
 }
 
 void OnExtendedLetters(FoundationRun& run, const View& line) {

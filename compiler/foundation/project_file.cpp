@@ -76,11 +76,11 @@ const KeyRow kKeyRows[] = {
     {"source file", false,
      [](LineContext& c) {
        for (const std::string& name : SplitWords(SemicolonsToBlanks(c.value)))
-         AddSourceFile(c.run, GivenFileName(name));
+         AddSourceFile(c.run, GivenFileName(platform::windows_path(name)));
      },
      true},
-    {"ini file", false, [](LineContext& c) { c.run.Switches.IniFileName = std::string(c.value); },
-     true},
+    {"ini file", false,
+     [](LineContext& c) { c.run.Switches.IniFileName = platform::windows_path(c.value); }, true},
     {"server name", false, [](LineContext& c) { StoreText(c, c.run.Project.FtpServerName, 70); }},
     {"user name", false, [](LineContext& c) { StoreText(c, c.run.Project.FtpUserName, 70); }},
     {"password", false, [](LineContext& c) { StoreText(c, c.run.Project.FtpPassword, 50); }},
@@ -259,7 +259,9 @@ void ParseGraphicPath(FoundationRun& run) {
   run.Graphics.GraphicDirectoryList.clear();
   while (text.find(';') != std::string::npos && text.size() > 1) {
     const std::size_t semicolon = text.find(';');
-    std::string item = text.substr(0, semicolon);
+    // The folders as the project or ini file writes them; a folder put in for a word below is
+    // the disk's.
+    std::string item = platform::windows_path(text.substr(0, semicolon));
     text.erase(0, semicolon + 1);
     const std::size_t open = item.find('[');
     const std::size_t close =

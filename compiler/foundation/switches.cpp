@@ -92,8 +92,8 @@ std::string BannerText() {
 void WriteBanner(FoundationRun& run) { run.Reporter.WriteLine(BannerText(), false); }
 
 void AddGraphicDirectory(TGraphicDirectories& dirs, std::string_view directory) {
-  // "/" is a separator too on this system; a lone root stays as it is.
-  if (directory.size() > 1 && (directory.back() == '\\' || directory.back() == '/')) {
+  // The folder as ParseGraphicPath gives it, "/" its separator; a lone root stays as it is.
+  if (directory.size() > 1 && directory.back() == '/') {
     directory.remove_suffix(1);
   }
   // Never cut: "[PROJECTDIR]" alone may stand for a folder of thousands of bytes.
@@ -101,7 +101,7 @@ void AddGraphicDirectory(TGraphicDirectories& dirs, std::string_view directory) 
 }
 
 std::string GetProgramDirectory(std::string_view programPath) {
-  const std::size_t last = programPath.find_last_of("\\/");
+  const std::size_t last = programPath.rfind('/');
   if (last == std::string_view::npos) return std::string();
   return std::string(programPath.substr(0, last));
 }
@@ -110,7 +110,7 @@ std::string GetProgramDirectory(const FoundationRun& run) {
   const std::string& path = run.Switches.ProgramPath;
   // A program found on the PATH is started by its bare name, and the launcher in bin/ is a
   // link to the program in its folder: the folder is where the program file really is.
-  if (path.find_first_of("\\/") == std::string::npos) return platform::program_directory();
+  if (path.find('/') == std::string::npos) return platform::program_directory();
   std::error_code error;
   const std::filesystem::path real = std::filesystem::canonical(platform::native_path(path), error);
   return error ? GetProgramDirectory(path) : GetProgramDirectory(real.string());

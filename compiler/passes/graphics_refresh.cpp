@@ -73,11 +73,14 @@ void RefreshGraphicsFileName(CompilerRun& run, std::string& name) {
   const TTargetWriter& target = Target(run);
   if (!run.Graphics.SearchGraphicFiles || sp.BitmapDirectoryUsed) {
     // The picture the pages show, where the output puts it: no log replaces it.
-    run.Reporter.RefuseLogOver(target.PictureCopyName(run, name), TLogClash::Picture);
+    run.Reporter.RefuseLogOver(target.PictureCopyName(run, platform::windows_path(name)),
+                               TLogClash::Picture);
     return;
   }
-  // Both separators count, so that "../x.gif" becomes "x.gif" inside the output directory.
-  const std::size_t slash = name.find_last_of("\\/");
+  // The document names the picture as Windows does ("bilder\Karte.gif"), and "../x.gif"
+  // becomes "x.gif" inside the output directory.
+  name = platform::windows_path(name);
+  const std::size_t slash = name.rfind('/');
   // The name as the document gives it, folder and all: the picture is looked up there first,
   // where the formatter prints it from ("bilder/Karte.gif" beside the document).
   const std::string withFolder = slash == std::string::npos ? std::string() : name;

@@ -18,6 +18,7 @@
 #include "compiler/passes/reservations.h"
 #include "compiler/passes/source_reader.h"
 #include "compiler/writers/target_writer.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace skeldon {
@@ -230,7 +231,8 @@ void ExternalBlockCommand(CompilerRun& run) {
         run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::HelpFileNameWrong));
       }
       if (Traits(run).NumbersExternalTopics)
-        ReadPanelIdHeader(run, SetFileExtension(name, CutText(panelName.substr(2), 199)));
+        ReadPanelIdHeader(
+            run, SetFileExtension(platform::windows_path(name), CutText(panelName.substr(2), 199)));
     }
   } else {
     run.Document.LocalLinks = false;
@@ -410,7 +412,7 @@ void HandleDpCommand(CompilerRun& run) {
 
 void NotePictureDirectory(CompilerRun& run) {
   ReadDotCommandLine(run);
-  run.LinkPass.PictureDirectory = run.Reader.DotLine;
+  run.LinkPass.PictureDirectory = platform::windows_path(run.Reader.DotLine);
 }
 
 void NotePicture(CompilerRun& run, bool afterCharacter) {
@@ -428,15 +430,17 @@ void NotePicture(CompilerRun& run, bool afterCharacter) {
     for (const char* alignment : {"mitte", "center", "left", "links", "right", "rechts"})
       if (word == alignment) return;
   }
-  run.LinkPass.PictureNames.push_back(run.LinkPass.PictureDirectory + std::string(name));
-  run.LinkPass.PictureNames.emplace_back(name);
+  // Names inside the document, where "\" separates, noted as the disk takes them.
+  const std::string picture = platform::windows_path(name);
+  run.LinkPass.PictureNames.push_back(run.LinkPass.PictureDirectory + picture);
+  run.LinkPass.PictureNames.push_back(picture);
 }
 
 void NoteIncludedFile(CompilerRun& run) {
   ReadDotCommandLine(run);
   std::string_view name = run.Reader.DotLine;
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  if (!name.empty()) run.LinkPass.IncludedFiles.emplace_back(name);
+  if (!name.empty()) run.LinkPass.IncludedFiles.push_back(platform::windows_path(name));
 }
 
 void CollectIndexAndLinks(CompilerRun& run) {

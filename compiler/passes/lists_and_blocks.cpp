@@ -69,7 +69,7 @@ void WriteSourceLineEnd(CompilerRun& run) {
 }
 
 void IncludeMarkupFile(CompilerRun& run, std::string_view name) {
-  const std::string file(name);
+  const std::string file = platform::windows_path(name);
   const platform::ReadResult read = platform::read_file(file);
   if (!read.ok()) {
     run.Reporter.ReportSourceError({MessageId::HtmlFileNotFound, file});

@@ -36,14 +36,14 @@ bool EndsWithNoCase(std::string_view text, std::string_view end) {
          platform::same_file_name(text.substr(text.size() - end.size()), end);
 }
 
-// The name after the last separator of either kind.
+// The name after the last separator.
 std::string_view BareName(std::string_view path) {
-  const std::size_t separator = path.find_last_of("\\/");
+  const std::size_t separator = path.rfind('/');
   return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
 std::string_view FolderOf(std::string_view path) {
-  const std::size_t separator = path.find_last_of("\\/");
+  const std::size_t separator = path.rfind('/');
   return separator == std::string_view::npos ? std::string_view() : path.substr(0, separator);
 }
 
@@ -109,7 +109,7 @@ void RefuseLogsOverPictures(CompilerRun& run) {
       run.Reporter.RefuseLogOver(name, TLogClash::Picture);
       const std::string bare(BareName(name));
       for (const std::string& dir : run.Graphics.GraphicDirectoryList)
-        run.Reporter.RefuseLogOver(dir + "\\" + bare, TLogClash::Picture);
+        run.Reporter.RefuseLogOver(dir + "/" + bare, TLogClash::Picture);
       run.Reporter.RefuseLogOver(target.PictureCopyName(run, bare), TLogClash::Picture);
     }
   }

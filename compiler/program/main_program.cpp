@@ -17,9 +17,8 @@ namespace skeldon {
 
 namespace {
 
-std::string WithoutTrailingBackslash(std::string directory) {
-  if (directory.size() > 1 && (directory.back() == '\\' || directory.back() == '/'))
-    directory.pop_back();
+std::string WithoutTrailingSlash(std::string directory) {
+  if (directory.size() > 1 && directory.back() == '/') directory.pop_back();
   return directory;
 }
 
@@ -36,8 +35,8 @@ CompareDirectories ChooseCompareDirectories(const CompilerRun& run) {
   dirs.Run = true;
   // The first directory is the new state (the output directory), the second the state last
   // uploaded, so that pages the compile dropped are deleted from the server, not new ones.
-  dirs.New = WithoutTrailingBackslash(sw.PrepareUploadMode ? sw.OutputDirectory : word(k + 2));
-  dirs.Old = !sw.PrepareUploadMode && words.size() > k + 2 ? WithoutTrailingBackslash(word(k + 3))
+  dirs.New = WithoutTrailingSlash(sw.PrepareUploadMode ? sw.OutputDirectory : word(k + 2));
+  dirs.Old = !sw.PrepareUploadMode && words.size() > k + 2 ? WithoutTrailingSlash(word(k + 3))
                                                            : dirs.New + "_uploaded";
   return dirs;
 }

@@ -1,5 +1,7 @@
 #include "compiler/publish/help_compiler_launcher.h"
 
+#include <algorithm>
+
 #include "compiler/passes/compiler_run.h"
 #include "compiler/writers/target_writer.h"
 #include "platform/batch_runner.h"
@@ -50,6 +52,15 @@ std::string CompiledHelpFileName(const CompilerRun& run, const THelpCompiler& he
   return SetFileExtension(run.Switches.SourceFileName, extension);
 }
 
+// The help project the run wrote, in the batch as a Windows-side text names it ("\\" between
+// the output folder and the project); where a folder's own name holds a "\\", its disk name.
+std::string ProjectInBatch(std::string_view project) {
+  if (project.find('\\') != std::string_view::npos) return platform::windows_side_name(project);
+  std::string name(project);
+  std::replace(name.begin(), name.end(), '/', '\\');
+  return name;
+}
+
 }  // namespace
 
 std::optional<std::string> SecondCompilerBatch(CompilerRun& run,
@@ -65,13 +76,16 @@ std::optional<std::string> SecondCompilerBatch(CompilerRun& run,
   if (currentDirectory.size() >= 2 && currentDirectory[1] == ':' &&
       platform::is_ascii_letter(currentDirectory[0]))
     Line(batch, std::string(1, currentDirectory[0]) + ":");
-  Line(batch, "CD " + platform::quote_batch_path(currentDirectory));
+  // The batch is a Windows-side text, where "\\" separates: a name the disk or the command line
+  // gave goes there as windows_side_name makes it.
+  Line(batch, "CD " + platform::quote_batch_path(platform::windows_side_name(currentDirectory)));
   if (!run.Project.ConsoleLines.empty()) Line(batch, "MODE 80," + run.Project.ConsoleLines);
-  Line(batch,
-       "START /W " + lines[help.Compiler] + " " + platform::quote_batch_path(compiler.Input));
+  Line(batch, "START /W " + lines[help.Compiler] + " " +
+                  platform::quote_batch_path(ProjectInBatch(compiler.Input)));
   if (run.Project.ViewAfterRun)
     Line(batch, "START /W " + lines[help.Viewer] + " " +
-                    platform::quote_batch_path(CompiledHelpFileName(run, help)));
+                    platform::quote_batch_path(
+                        platform::windows_side_name(CompiledHelpFileName(run, help))));
   if (!run.Project.ViewAfterRun) Line(batch, "PAUSE");
   Line(batch, "EXIT");
   return batch;

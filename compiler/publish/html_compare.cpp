@@ -19,7 +19,7 @@ namespace skeldon {
 
 namespace {
 
-// The files a directory search of "dir\*.*" takes: entries with one of the attributes
+// The files a directory search of "dir/*.*" takes: entries with one of the attributes
 // read-only, hidden, system or archive (every regular file has archive here). The hidden files
 // a compile writes its pages with are no pages. Each is reached by its name on the disk, byte
 // for byte: the other side, the batch and the server see the same file.
@@ -27,7 +27,7 @@ std::vector<platform::DirEntry> Entries(std::string_view dir) {
   constexpr std::uint32_t kMask = platform::attr_read_only | platform::attr_hidden |
                                   platform::attr_system | platform::attr_archive;
   std::vector<platform::DirEntry> entries;
-  for (platform::DirEntry& e : platform::find_files(std::string(dir) + "\\*.*", kMask))
+  for (platform::DirEntry& e : platform::find_files(std::string(dir) + "/*.*", kMask))
     if ((e.attributes & kMask) != 0 && (e.attributes & platform::attr_directory) == 0 &&
         !platform::StagedFiles::is_own_file(e.name, kPageJournalName) &&
         !platform::is_replace_temporary(e.disk_name))
@@ -121,7 +121,7 @@ bool CompareHtmlDirectories(CompilerRun& run, std::string_view oldDir, std::stri
   // A copy into the mirror that was killed leaves its temporary file: no page, and cleared.
   if (oldDirWritable) platform::remove_ended_temporaries(oldDir);
   if (upload) WriteServerScriptLines(run, batch, oldDirWritable);
-  const std::string newBase = std::string(newDir) + "\\";
+  const std::string newBase = std::string(newDir) + "/";
   const std::vector<platform::DirEntry> oldEntries = Entries(oldDir);
   const std::vector<platform::DirEntry> newEntries = Entries(newDir);
   // The pages compared are the run's files: a log under a page's name would replace it.

@@ -60,25 +60,31 @@ std::string BatchName(std::string_view name) {
 }
 
 // A page in a line of the batch: folder + "\" + name, or where the runner would read that as
-// another file or as several (a "\" in the name, bytes that are not UTF-8, "*" or "?") the
-// page's exact name on the disk. The name is one the batch can carry (SafeFileName).
+// another file or as several (a "\" in the folder's or the page's own name, bytes that are not
+// UTF-8, "*" or "?") the page's exact name on the disk. The name is one the batch can carry
+// (SafeFileName).
 std::string PagePath(const std::string& folder, std::string_view name) {
   const std::string written = folder + "\\" + std::string(name);
   if (name.find_first_of("*?") == std::string_view::npos &&
-      platform::native_path(written) == platform::native_path(folder) + "/" + std::string(name))
+      platform::native_path(platform::windows_path(written)) ==
+          platform::native_path(folder) + "/" + std::string(name))
     return BatchName(written);
   return BatchName(
       platform::exact_disk_name(platform::resolve_path(folder) + "/" + std::string(name)));
 }
 
+// A name the disk gave (the output folder's, the script's after it) in a line of the batch or
+// of its ftp script, which the runner reads as Windows-side texts.
+std::string InBatch(std::string_view name) {
+  return platform::quote_batch_path(platform::windows_side_name(name));
+}
+
 void WriteEchoLine(TUploadBatch& batch, std::string_view text) {
-  Line(batch.Lines, "echo " + platform::escape_batch_text(text) + ">" +
-                        platform::quote_batch_path(batch.ScriptName));
+  Line(batch.Lines, "echo " + platform::escape_batch_text(text) + ">" + InBatch(batch.ScriptName));
 }
 
 void AppendEchoLine(TUploadBatch& batch, std::string_view text) {
-  Line(batch.Lines, "echo " + platform::escape_batch_text(text) + ">>" +
-                        platform::quote_batch_path(batch.ScriptName));
+  Line(batch.Lines, "echo " + platform::escape_batch_text(text) + ">>" + InBatch(batch.ScriptName));
 }
 
 // A name with a control character (a tab too) cannot stand in a line of the batch: the page
@@ -118,7 +124,7 @@ int Base64Value(char c) {
 std::string GetBatchExtension() { return "cmd"; }
 
 std::string LastPathComponent(std::string_view path) {
-  const std::size_t sep = path.find_last_of("\\/");
+  const std::size_t sep = path.rfind('/');
   return std::string(sep == std::string_view::npos ? path : path.substr(sep + 1));
 }
 
@@ -229,7 +235,7 @@ void WriteServerScriptLines(CompilerRun& run, TUploadBatch& batch, bool oldDirWr
       }
     }
   }
-  AppendEchoLine(batch, "lcd " + FtpName(batch.NewDir));
+  AppendEchoLine(batch, "lcd " + FtpName(platform::windows_side_name(batch.NewDir)));
   for (const std::string& piece : FtpCommandPieces(pf.FtpCommands)) AppendEchoLine(batch, piece);
 }
 
@@ -253,13 +259,13 @@ void FinishUploadBatch(CompilerRun& run, TUploadBatch& batch, bool oldDirWritabl
   AppendEchoLine(batch, "disconnect");
   AppendEchoLine(batch, "quit");
   std::string b = batch.Lines;
-  const std::string script = platform::quote_batch_path(batch.ScriptName);
+  const std::string script = InBatch(batch.ScriptName);
   Line(b, "rem --here the ftp.exe program gets executed--");
   Line(b, "ftp -s:" + script);
   Line(b, "echo " + platform::escape_batch_text(BatchText(run, MessageId::UploadConfirmHint)));
   Line(b, "pause");
   Line(b, "del " + script);
-  if (!oldDirWritable) Line(b, "md " + platform::quote_batch_path(batch.NewDir + "_uploaded"));
+  if (!oldDirWritable) Line(b, "md " + InBatch(batch.NewDir + "_uploaded"));
   Line(b, "rem ---now we update the " + batch.NewDir + "_uploaded folder---");
   b += batch.MirrorLines;
   Line(b, "echo " + platform::escape_batch_text(BatchText(run, MessageId::UploadFinished)));

@@ -540,7 +540,7 @@ void EmitTextChar(TRtfConversionState& s, char c) {
 }
 
 std::string WithFileExtension(std::string_view name, std::string_view extension) {
-  const std::size_t part = name.find_last_of("\\/");
+  const std::size_t part = name.rfind('/');
   const std::size_t filePart = part == std::string_view::npos ? 0 : part + 1;
   const std::size_t dot = name.rfind('.');
   std::string result;

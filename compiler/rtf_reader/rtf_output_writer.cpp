@@ -256,7 +256,7 @@ std::string ConvertAnsiToOemText(const TRtfConversionState& s, std::string_view 
 }
 
 std::string StripDirectory(std::string_view name) {
-  const std::size_t slash = name.find_last_of("\\/");
+  const std::size_t slash = name.rfind('/');
   if (slash == std::string_view::npos) return std::string(name);
   return std::string(name.substr(slash + 1, 199));
 }

@@ -19,7 +19,7 @@ void Line(std::string& f, const std::string& text) {
 // The file part of a name; project entries are relative to the project file's own folder.
 std::string BareName(std::string_view name) {
   // A colon is part of a name here ("x:g.txt").
-  const std::size_t slash = name.find_last_of("\\/");
+  const std::size_t slash = name.rfind('/');
   return std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
 }
 
@@ -39,7 +39,7 @@ std::string HhpBareFileName(WriterRun& run) {
 std::string WriteHhpFile(WriterRun& run) {
   const std::string& pre = run.Switches.PageNamePrefix;
   // Whole names: a cut path would create the project somewhere else.
-  const std::string name = run.Switches.OutputDirectory + "\\" + HhpBareFileName(run);
+  const std::string name = run.Switches.OutputDirectory + "/" + HhpBareFileName(run);
   std::string f;
   Line(f, "; HHP file created by Skeldon 4.22");
   Line(f, "");

@@ -42,7 +42,7 @@ void StartHtmlOutput(WriterRun& run) {
     run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::SourceNotCompilable));
   }
   WriteMessage(run, MessageId::WritingHtmlFiles, false);
-  const std::string dir = sw.OutputDirectory + "\\";
+  const std::string dir = sw.OutputDirectory + "/";
   const std::string& pre = sw.PageNamePrefix;
   const std::string& ext = run.FileNames.PageExtension;
   const bool wantIndex = run.IndexStore.IndexPageWanted;

@@ -59,7 +59,7 @@ void RefreshBackgroundGraphic(WriterRun& run, std::string_view tags) {
   RefreshGraphicsFile(run, piece);
 }
 
-std::string OutputDir(const WriterRun& run) { return run.Switches.OutputDirectory + "\\"; }
+std::string OutputDir(const WriterRun& run) { return run.Switches.OutputDirectory + "/"; }
 
 bool FileHasFootnotes(const WriterRun& run, std::int32_t file) {
   return file >= 0 && file < kFootnoteFileFlags && run.Passes.FileHasFootnotes[file];
@@ -197,7 +197,7 @@ class THtmlTarget final : public TTargetWriter {
   }
 
   std::string PictureCopyName(const WriterRun& run, const std::string& name) const override {
-    return run.Switches.OutputDirectory + "\\" + name;
+    return run.Switches.OutputDirectory + "/" + name;
   }
 
   void MakePictureDirectory(const WriterRun& run) const override {

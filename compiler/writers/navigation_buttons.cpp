@@ -57,7 +57,7 @@ void AppendButtonLink(WriterRun& run, std::uint8_t key, std::string& out) {
     case kMaxButton: {
       // The page's own name without the directory part it was created with.
       const std::string_view name = run.Passes.CurrentOutputFileName;
-      const std::size_t slash = name.find_last_of("\\/");
+      const std::size_t slash = name.rfind('/');
       out += slash == std::string_view::npos ? name : name.substr(slash + 1);
       return;
     }

@@ -98,7 +98,7 @@ bool InOutputDirectory(const WriterRun& run, std::string_view directory) {
 void StopIfSource(WriterRun& run, const std::string& path) {
   // Only a file of the source's own name can be the source: most pages need no look at the disk.
   const auto baseName = [](std::string_view name) {
-    const std::size_t separator = name.find_last_of("\\/");
+    const std::size_t separator = name.rfind('/');
     return separator == std::string_view::npos ? name : name.substr(separator + 1);
   };
   if (!platform::same_file_name(baseName(path), baseName(run.Switches.SourceFileName))) return;
@@ -112,7 +112,7 @@ void StopIfSource(WriterRun& run, const std::string& path) {
 
 // Another run holds the file's folder: this one writes nothing there, and says why.
 [[noreturn]] void StopBusy(WriterRun& run, const std::string& path) {
-  const std::size_t separator = path.find_last_of("\\/");
+  const std::size_t separator = path.rfind('/');
   const std::string folder = separator == std::string::npos ? "." : path.substr(0, separator);
   WriteMessage(run, {MessageId::OutputFolderBusy, platform::shown_disk_name(folder)}, true);
   run.Reporter.Terminate(CompletedOrFailed(run, ExitCode::OutputFileFailed));
@@ -150,7 +150,7 @@ std::string CreateFile(WriterRun& run, std::string_view directory, std::string_v
     StopCreating(run, created, true, path);
   }
   if (record) {
-    const std::size_t slash = created.find('\\');
+    const std::size_t slash = created.find('/');
     AppendCreatedFileName(run, slash == std::string::npos ? created : created.substr(slash + 1));
   }
   st.FirstOutputFilePending = false;
@@ -237,7 +237,7 @@ void StopOnWriterFailure(WriterRun& run) {
   if (failure == TOutputFailure::Busy) StopBusy(run, name);
   if (failure == TOutputFailure::Create) {
     // Named as the probe at creation names it: from the separator before the file name on.
-    const std::size_t separator = name.find_last_of("\\/");
+    const std::size_t separator = name.rfind('/');
     StopCreating(run, separator == std::string::npos ? name : name.substr(separator), true, name);
   }
   WriteMessage(run, {NotWrittenMessage(failure), platform::native_path(name)}, true);

@@ -27,6 +27,7 @@
 #include "compiler/writers/source_text_output.h"
 #include "compiler/writers/winhelp_topic.h"
 #include "compiler/writers/writer_run.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace skeldon {
@@ -348,8 +349,10 @@ class TRtfTarget final : public TTargetWriter {
       return;
     }
     std::uint16_t w = 0, h = 0;
-    run.Reporter.RefuseLogOver(name, TLogClash::Picture);
-    GetPictureSize(name, w, h);
+    // The file keeps the name as the document wrote it; the disk has the picture under "/".
+    const std::string picture = platform::windows_path(name);
+    run.Reporter.RefuseLogOver(picture, TLogClash::Picture);
+    GetPictureSize(picture, w, h);
     out += "{\\pard\\plain\\absw" + std::to_string(w) + "\\absh" + std::to_string(h) +
            "\\nowrap\\phpg\\posx" +
            (right    ? "r"
@@ -571,8 +574,10 @@ class TRtfTarget final : public TTargetWriter {
       return;
     }
     std::uint16_t w = 0, h = 0;
-    run.Reporter.RefuseLogOver(name, TLogClash::Picture);
-    GetPictureSize(name, w, h);
+    // The file keeps the name as the document wrote it; the disk has the picture under "/".
+    const std::string picture = platform::windows_path(name);
+    run.Reporter.RefuseLogOver(picture, TLogClash::Picture);
+    GetPictureSize(picture, w, h);
     out += "{\\*\\flyinpara\\pard\\plain\\absw" + std::to_string(w) + "\\absh" + std::to_string(h) +
            "{\\*\\flymaincnt0}{{\\field{\\*\\fldinst{\\\\import " + RtfEscaped(name) +
            "}}}}\\pard}";

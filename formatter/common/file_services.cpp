@@ -15,7 +15,7 @@
 namespace tavrel {
 namespace {
 
-std::size_t LastSeparator(const std::string& path) { return path.find_last_of("\\/"); }
+std::size_t LastSeparator(const std::string& path) { return path.rfind('/'); }
 
 bool HasSeparator(const std::string& path) { return LastSeparator(path) != std::string::npos; }
 
@@ -160,7 +160,8 @@ std::vector<std::string> SearchFolders(const FileContext& ctx) {
     if (!dirs.empty() && dirs.back() != ';') dirs.push_back(';');
     while (dirs.size() > 1) {
       const std::size_t semi = dirs.find(';');
-      folders.push_back(dirs.substr(0, semi));
+      // The settings record is a Windows-side text: "\\" separates there.
+      folders.push_back(platform::windows_path(dirs.substr(0, semi)));
       dirs.erase(0, semi + 1);
     }
   }

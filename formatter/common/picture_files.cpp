@@ -74,6 +74,8 @@ bool PictureIsFolder(const std::string& name, const FileContext& files) {
 }
 
 std::string PictureFileName(std::string name) {
+  // The document names its pictures as Windows does: "\" separates there.
+  name = platform::windows_path(name);
   const std::string lower = platform::ascii_lower(name);
   if (lower.size() >= 3 && lower.compare(lower.size() - 3, 3, "gra") == 0)
     name = ChangeFileExtension(name, "bmp");

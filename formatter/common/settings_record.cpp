@@ -23,10 +23,6 @@ std::string Join(const std::string& dir, const std::string& name) {
   return platform::join_path(dir, name);
 }
 
-std::string SeparatorOf(const std::string& path) {
-  return path.find('\\') != std::string::npos ? "\\" : "/";
-}
-
 void ShowError(const SettingsEnvironment& env, const std::string& text) {
   if (env.Boxes) env.Boxes->ShowMessageBox(text, kBoxError);
 }
@@ -85,7 +81,7 @@ TSettingsRecord SettingsFromBytes(std::span<const std::uint8_t> bytes) {
 }
 
 std::string CutBeforeLastSeparator(const std::string& path) {
-  const std::size_t p = path.find_last_of("\\/");
+  const std::size_t p = path.rfind('/');
   if (p == std::string::npos) return std::string();
   return path.substr(0, p);
 }
@@ -294,8 +290,7 @@ bool SaveSettings(SettingsStore& store, const SettingsEnvironment& env) {
 }
 
 std::string GetTutorialDirectory(const SettingsStore& store) {
-  const std::string sep = SeparatorOf(store.SuiteDirectory);
-  return store.SuiteDirectory + sep + MessageText(store.Settings, MessageId::kTutorialFolder) + sep;
+  return store.SuiteDirectory + "/" + MessageText(store.Settings, MessageId::kTutorialFolder) + "/";
 }
 
 const TPageTemplate& CurrentPageTemplate(const TSettingsRecord& record) {

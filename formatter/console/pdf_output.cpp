@@ -33,7 +33,8 @@ std::string InLanguage(std::uint8_t language, std::string_view germanCp850,
 std::string ConverterProgram(const std::string& configured) {
   constexpr const char* kDefaultConverter = "ps2pdf";
   if (configured.empty()) return kDefaultConverter;
-  const std::string name = MakeUpperCase(ExtractFileNamePart(configured));
+  // The settings record is a Windows-side text: "\\" separates there.
+  const std::string name = MakeUpperCase(ExtractFileNamePart(platform::windows_path(configured)));
   if ((name == "GS.BAT" || name == "GS.CMD") && !platform::file_exists(configured))
     return kDefaultConverter;
   return configured;

@@ -57,7 +57,8 @@ bool LocateIncludeFile(FormatRun& run, const std::string& name, const std::strin
 void IncludeFile(FormatRun& run, const std::string& typed, const std::string& as_written,
                  bool report_missing) {
   if (run.Run.IndexScan) return;
-  std::string name = typed;
+  // The document names the file as Windows does: "\" separates there.
+  std::string name = platform::windows_path(typed);
   while (!name.empty() && name.back() == ' ') name.pop_back();
   if (name.size() > 2 && name[0] == '*' && name[1] == '.')
     name = ChangeFileExtension(run.Run.InputName, name.substr(2));
@@ -66,7 +67,7 @@ void IncludeFile(FormatRun& run, const std::string& typed, const std::string& as
   // The notes file is there to be found only once it is finished and put in place.
   if (notes) FinishNotesStream(run);
   std::string located;
-  if (!LocateIncludeFile(run, name, as_written, located)) {
+  if (!LocateIncludeFile(run, name, platform::windows_path(as_written), located)) {
     // A pipe or device is there but no file: said as such, and not read (it could hold the run
     // or never end).
     // A file that is simply not there is left out and the output is complete: the line says

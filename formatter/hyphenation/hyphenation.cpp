@@ -12,6 +12,7 @@
 #include "formatter/common/settings_record.h"
 #include "formatter/formatting/format_run.h"
 #include "formatter/hyphenation/german_syllables.h"
+#include "platform/files.h"
 
 namespace tavrel {
 
@@ -287,7 +288,8 @@ void RuleHyphenator::EndRun(FormatRun& run, bool interrupted) {
 }
 
 void RuleHyphenator::LoadTexPatterns(FormatRun& run, const std::string& name) {
-  std::string found = name;
+  // Named by the document or the settings record, Windows-side texts: "\\" separates there.
+  std::string found = platform::windows_path(name);
   std::vector<std::string> folders;
   std::string notAFile;
   if (!LocatePatternFile(found, run.Files, folders, &notAFile)) {

@@ -32,7 +32,7 @@ std::string LearnedHyphenationList::FileName(const std::string& directory) const
   std::string name = tag_ + "LERN.DTA";
   if (directory.empty()) return name;
   const char last = directory.back();
-  return (last == '/' || last == '\\') ? directory + name : directory + "/" + name;
+  return last == '/' ? directory + name : directory + "/" + name;
 }
 
 int LearnedHyphenationList::BucketOf(std::uint8_t first) {

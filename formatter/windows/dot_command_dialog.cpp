@@ -18,6 +18,7 @@
 #include "formatter/windows/dot_command_outline.h"
 #include "formatter/windows/form_captions.h"
 #include "platform/decimal.h"
+#include "platform/files.h"
 
 namespace tavrel {
 
@@ -130,8 +131,7 @@ const FileDialogRow* FileDialogFor(int code) {
 }
 
 std::string WithoutTrailingSeparator(std::string directory) {
-  while (directory.size() > 1 && (directory.back() == '/' || directory.back() == '\\'))
-    directory.pop_back();
+  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
   return directory;
 }
 
@@ -142,8 +142,8 @@ bool ListedDirectory(const std::string& list, const std::string& directory) {
   std::size_t start = 0;
   while (start <= list.size()) {
     const std::size_t end = std::min(list.find(';', start), list.size());
-    if (MakeUpperCase(WithoutTrailingSeparator(list.substr(start, end - start))) == wanted)
-      return true;
+    const std::string entry = platform::windows_path(list.substr(start, end - start));
+    if (MakeUpperCase(WithoutTrailingSeparator(entry)) == wanted) return true;
     start = end + 1;
   }
   return false;
@@ -625,7 +625,9 @@ void DotCommandDialog::AcceptChosenFile(const std::string& path) {
   }
   std::string extended = list;
   if (!extended.empty() && extended.back() != ';') extended += ';';
-  extended += directory;
+  // The list is read as a Windows-side text: a folder the disk named with a "\\" goes there as
+  // its disk name.
+  extended += platform::windows_side_name(directory);
   if (!Settings || extended.size() > Settings->SearchDirectories.Capacity) {
     Inform(
         "Verzeichnis-Namen d\x81rfen nicht 255 Zeichen \x81"

@@ -163,10 +163,12 @@ TEST_F(CommandLineTest, FirstSourceFixesDirectoriesFromItsFileNamePart) {
   };
   const Case cases[] = {
       // Only a point in the file name counts, not one in a folder name.
-      {"c:\\my.docs\\manual.txt", "c:\\my.docs", "c:\\my.docs\\manual", "manual"},
+      {"c:/my.docs/manual.txt", "c:/my.docs", "c:/my.docs/manual", "manual"},
       {"/home/u/v1.2/book.tar.ws", "/home/u/v1.2", "/home/u/v1.2/book", "book"},
       {"./notes.txt", ".", "./notes", "notes"},
-      {"sub\\manual", "sub", "sub\\manual.DIR", "manual.DIR"},
+      {"sub/manual", "sub", "sub/manual.DIR", "manual.DIR"},
+      // A "\\" is a byte of a folder's or a file's name.
+      {"back\\slash/man.ual.txt", "back\\slash", "back\\slash/man", "man"},
   };
   for (const Case& c : cases) {
     run->Switches = TSwitches{};

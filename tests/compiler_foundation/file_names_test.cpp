@@ -27,8 +27,11 @@ TEST(FileNames, SetFileExtension) {
       {"a.b.c", "X", "a.b.X"},
       {"", "INI", ".INI"},
       // Only the file-name part's dot counts: a dot in a directory name is left alone.
-      {"C:\\DOC.V2\\MANUAL", "HHC", "C:\\DOC.V2\\MANUAL.HHC"},
-      {"C:\\DOC.V2\\MANUAL.TXT", "HHC", "C:\\DOC.V2\\MANUAL.HHC"},
+      {"C:/DOC.V2/MANUAL", "HHC", "C:/DOC.V2/MANUAL.HHC"},
+      {"C:/DOC.V2/MANUAL.TXT", "HHC", "C:/DOC.V2/MANUAL.HHC"},
+      // A "\\" is a byte of the name.
+      {"back\\slash.d/MANUAL", "HHC", "back\\slash.d/MANUAL.HHC"},
+      {"MAN.V2\\UAL", "HHC", "MAN.HHC"},
       {"/home/u/doc.v2/manual", "INI", "/home/u/doc.v2/manual.INI"},
       {"dir.d/", "X", "dir.d/.X"},
   };
@@ -40,11 +43,12 @@ TEST(FileNames, SetFileExtension) {
 }
 
 TEST(FileNames, FileNamePart) {
-  EXPECT_EQ(FileNamePart("C:\\A\\B.TXT"), "B.TXT");
+  EXPECT_EQ(FileNamePart("C:/A/B.TXT"), "B.TXT");
+  EXPECT_EQ(FileNamePart("/back\\slash/B.TXT"), "B.TXT");
   EXPECT_EQ(FileNamePart("B.TXT"), "B.TXT");
   EXPECT_EQ(FileNamePart("/home/a/b.txt"), "b.txt");
   EXPECT_EQ(FileNamePart("C:B.TXT"), "C:B.TXT");
-  EXPECT_EQ(FileNamePart("dir\\"), "");
+  EXPECT_EQ(FileNamePart("dir/"), "");
   EXPECT_EQ(FileNamePart(std::string(300, 'x')), std::string(199, 'x'));
 }
 
@@ -328,7 +332,7 @@ TEST(FileNames, TopicNameTooLongForDosIsReportedAtEachUse) {
 TEST(FileNames, FixedPageNames) {
   FoundationTestRun r(ProgramStartRun());
   r->FileNames.PageExtension = ".htm";
-  r->Switches.SourceFileName = "C:\\docs\\manual.txt";
+  r->Switches.SourceFileName = "/docs/manual.txt";
   EXPECT_EQ(ContentsFileName(*r), "INDEX.htm");
   EXPECT_EQ(ContentsTreeFileName(*r), "INDEX.htm");
   EXPECT_EQ(IndexFileName(*r), "IDX_W.htm");

@@ -134,7 +134,7 @@ TEST(IniFile, CompleteFileFillsEverySetting) {
   // The graphic path switches the search on; the later "no" cannot switch it off again.
   EXPECT_EQ(r->Graphics.GraphicPath, "pics;[PROJECTDIR]\\shared\\");
   EXPECT_TRUE(r->Graphics.SearchGraphicFiles);
-  EXPECT_EQ(r->Graphics.GraphicDirectoryList, (std::vector<std::string>{"pics", "proj\\shared"}));
+  EXPECT_EQ(r->Graphics.GraphicDirectoryList, (std::vector<std::string>{"pics", "proj/shared"}));
   EXPECT_TRUE(s.DosFileNames);
   EXPECT_TRUE(s.ContentsTreeOn);
   EXPECT_EQ(s.ContentsTreeAltText, "Contents");

@@ -69,8 +69,8 @@ void ExpectFullProject(const FoundationRun& r) {
   EXPECT_FALSE(r.Graphics.SearchGraphicFiles);
   EXPECT_EQ(r.Graphics.GraphicPath, "[PROJECTDIR]\\pics;[SKELDONDIR]\\common\\");
   EXPECT_EQ(r.Graphics.GraphicDirectoryList,
-            (std::vector<std::string>{platform::current_directory() + "\\pics",
-                                      "/opt/corvina/bin\\common"}));
+            (std::vector<std::string>{platform::current_directory() + "/pics",
+                                      "/opt/corvina/bin/common"}));
   EXPECT_EQ(r.Project.PreFileName, "bk*");
   EXPECT_EQ(r.Project.LineErrors, 0);
 }
@@ -295,6 +295,52 @@ TEST_F(ProjectFileTest, SourceFilesKeepTheNameTheDiskHasThem) {
     ReadProjectFileText(*run, std::string("source file = ") + name + "\r\n");
     EXPECT_TRUE(platform::file_exists(run->Switches.SourceFileName)) << name;
   }
+}
+
+// A project file is a Windows-side text: "\\" separates in the names its lines give (sources,
+// the ini file, a log, the folders of the graphic path). A name the command line gives keeps
+// its "\\" as a byte of the name, and so does the folder a word of the graphic path stands for.
+TEST_F(ProjectFileTest, ABackslashSeparatesInTheProjectsNamesOnly) {
+  struct Case {
+    const char* line;    // a project line, or a command-line word after "cmd:"
+    const char* source;  // the source file then
+    const char* sourceDir;
+    const char* outputName;
+    const char* ini;
+    const char* messages;
+  };
+  const std::string here = platform::current_directory();
+  const Case cases[] = {
+      {"source file = sub\\manual.txt", "sub/manual.txt", "sub", "manual", "", ""},
+      {"cmd:sub\\manual.txt", "sub\\manual.txt", nullptr, "sub\\manual", "", ""},
+      {"cmd:back\\slash/manual.txt", "back\\slash/manual.txt", "back\\slash", "manual", "", ""},
+      {"ini file = conf\\m.ini", "", nullptr, "", "conf/m.ini", ""},
+      {"cmd:conf\\m.ini", "", nullptr, "", "conf\\m.ini", ""},
+      {"parameter = messages:logs\\m.txt", "", nullptr, "", "", "logs/m.txt"},
+      {"cmd:/messages:logs\\m.txt", "", nullptr, "", "", "logs\\m.txt"},
+  };
+  for (const Case& c : cases) {
+    run.Renew();
+    const std::string line = c.line;
+    if (line.rfind("cmd:", 0) == 0)
+      HandleCommandLineWord(*run, line.substr(4));
+    else
+      ReadProjectFileText(*run, line + "\r\n");
+    const TSwitches& sw = run->Switches;
+    EXPECT_EQ(sw.SourceFileName, c.source) << c.line;
+    if (*c.source != '\0') {
+      EXPECT_EQ(sw.SourceDirectory, c.sourceDir ? c.sourceDir : here.c_str()) << c.line;
+    }
+    EXPECT_EQ(sw.OutputDirectoryName, c.outputName) << c.line;
+    EXPECT_EQ(sw.IniFileName, c.ini) << c.line;
+    EXPECT_EQ(run->ReporterState.MessageFileName, c.messages) << c.line;
+  }
+  // The project's folder comes from the disk: its "\\" stays, the project's own separates.
+  run.Renew();
+  HandleCommandLineWord(*run, "back\\slash/manual.txt");
+  ReadProjectFileText(*run, "graphic path = [PROJECTDIR]\\pics;..\\art\\\r\n");
+  EXPECT_EQ(run->Graphics.GraphicDirectoryList,
+            (std::vector<std::string>{"back\\slash/pics", "../art"}));
 }
 
 TEST_F(ProjectFileTest, KeyMatchingByContainmentInTableOrder) {

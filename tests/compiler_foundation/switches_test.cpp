@@ -138,7 +138,7 @@ TEST(CommandLine, NothingNamedShowsBannerAndUsageAndEndsWithZero) {
 
 TEST(CommandLine, PreTakesThePrefixFromTheFirstSource) {
   FoundationTestRun r(ProgramStartRun());
-  r->Switches.ProgramParameters = {"c:\\docs\\MANUAL.WS", "/pre", "second.ws"};
+  r->Switches.ProgramParameters = {"docs/MANUAL.WS", "/pre", "second.ws"};
   EXPECT_EQ(ExitCodeOf([&] { ReadCommandLine(*r); }), -1) << r.Text();
   EXPECT_EQ(r->Switches.PageNamePrefix, "MANUAL");
   EXPECT_EQ(r.Text(), "");
@@ -163,13 +163,13 @@ TEST(CommandLine, AProjectOrAConversionIsEnoughToGoOn) {
 
 TEST(GraphicDirectories, AddAndProgramDirectory) {
   TGraphicDirectories dirs;
-  AddGraphicDirectory(dirs, "C:\\pics\\");
-  AddGraphicDirectory(dirs, "C:\\more");
+  AddGraphicDirectory(dirs, "C:/pics/");
+  AddGraphicDirectory(dirs, "C:/more");
   AddGraphicDirectory(dirs, "/home/u/pics/");
   AddGraphicDirectory(dirs, "/");
   EXPECT_EQ(dirs.GraphicDirectoryList,
-            (std::vector<std::string>{"C:\\pics", "C:\\more", "/home/u/pics", "/"}));
-  EXPECT_EQ(GetProgramDirectory("C:\\PROG\\SKELDON.EXE"), "C:\\PROG");
+            (std::vector<std::string>{"C:/pics", "C:/more", "/home/u/pics", "/"}));
+  EXPECT_EQ(GetProgramDirectory("/opt/back\\slash/skeldon"), "/opt/back\\slash");
   EXPECT_EQ(GetProgramDirectory("/usr/local/bin/skeldon"), "/usr/local/bin");
   EXPECT_EQ(GetProgramDirectory("skeldon"), "");
   FoundationTestRun r(ProgramStartRun());

@@ -27,7 +27,7 @@ TEST(DotDispatcher, CentringIsWrittenOnce) {
   TestRun m(WholeRun("html"));
   const auto r = Html(".1\nT\n\n.OC ON\n.OC ON\nMiddle\n.OC OFF\n.OC OFF\nEnd\n", m);
   ASSERT_EQ(r.ExitCode, -1) << r.Console;
-  const std::string& page = FileOf(r, "DOC\\N000.HTML");
+  const std::string& page = FileOf(r, "DOC/N000.HTML");
   EXPECT_EQ(Count(page, "<div align=center>"), 1u) << page;
   EXPECT_EQ(Count(page, "</div>"), 1u) << page;
 }
@@ -49,10 +49,10 @@ TEST(DotDispatcher, AHeadingOnTheLastLineWithoutLineEndMakesItsPage) {
   TestRun m(WholeRun("html"));
   const auto r = Html(".1\nFirst\n\nText.\n\n.1", m);
   ASSERT_EQ(r.ExitCode, -1) << r.Console;
-  EXPECT_NE(FileOf(r, "DOC\\N001.HTML").find("<a name=\"hd2\">"), std::string::npos);
+  EXPECT_NE(FileOf(r, "DOC/N001.HTML").find("<a name=\"hd2\">"), std::string::npos);
   bool linked = false;  // the contents lead to it
   for (const auto& [name, bytes] : r.Files)
-    linked = linked || (name != "DOC\\N001.HTML" && bytes.find("N001.HTML") != std::string::npos);
+    linked = linked || (name != "DOC/N001.HTML" && bytes.find("N001.HTML") != std::string::npos);
   EXPECT_TRUE(linked);
 }
 
@@ -137,16 +137,16 @@ TEST(DotDispatcher, HeadingTagDigits) {
   TestRun m(WholeRun("html"));
   const auto r = Html(".HS 222222\n.1\nT\n\nText\n.HS 12345\n.1\nU\n\nText\n", m);
   ASSERT_EQ(r.ExitCode, -1) << r.Console;
-  EXPECT_NE(FileOf(r, "DOC\\N000.HTML").find("<h2><a name=\"hd1\">T</a></h2>"), std::string::npos);
+  EXPECT_NE(FileOf(r, "DOC/N000.HTML").find("<h2><a name=\"hd1\">T</a></h2>"), std::string::npos);
   EXPECT_NE(r.Console.find("Wrong usage of .HS 123456"), std::string::npos);
-  EXPECT_NE(FileOf(r, "DOC\\N001.HTML").find("<h1><a name=\"hd2\">U</a></h1>"), std::string::npos);
+  EXPECT_NE(FileOf(r, "DOC/N001.HTML").find("<h1><a name=\"hd2\">U</a></h1>"), std::string::npos);
 }
 
 TEST(DotDispatcher, DigitLineIsAHeadingOfItsFirstDigit) {
   TestRun m(WholeRun("html"));
   const auto r = Html(".1\nT\n\nText\n.12\nSecond\n\nText\n", m);
   ASSERT_EQ(r.ExitCode, -1) << r.Console;
-  EXPECT_NE(FileOf(r, "DOC\\N001.HTML").find("<h1><a name=\"hd2\">Second</a></h1>"),
+  EXPECT_NE(FileOf(r, "DOC/N001.HTML").find("<h1><a name=\"hd2\">Second</a></h1>"),
             std::string::npos);
 }
 
@@ -174,8 +174,8 @@ TEST_P(FootnoteFramePercent, SetsTheNotesFrameHeight) {
   TestRun m(WholeRun("html"));
   const auto r = Html(std::string(GetParam().Line) + "\n.FU {}\n.1\nT\n\nText{note} more.\n", m);
   ASSERT_EQ(r.ExitCode, -1) << r.Console;
-  EXPECT_NE(FileOf(r, "DOC\\N000.HTML").find(GetParam().Rows), std::string::npos)
-      << FileOf(r, "DOC\\N000.HTML");
+  EXPECT_NE(FileOf(r, "DOC/N000.HTML").find(GetParam().Rows), std::string::npos)
+      << FileOf(r, "DOC/N000.HTML");
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, FootnoteFramePercent,

@@ -142,7 +142,7 @@ TEST_F(PictureCopies, AnUnreadableSourceIsReportedAndKeepsTheOldCopy) {
 TEST_F(PictureCopies, AFullDiskIsCalledAFullDisk) {
   Picture("first/BIG.GIF", 64 * 1024, 1);
   const fs::path disk = dir_.Path() / "out";
-  const std::string copy = (disk / "DOC").string() + "\\BIG.GIF";
+  const std::string copy = (disk / "DOC").string() + "/BIG.GIF";
   const std::string answer = corvina_test::OnSmallDisk(disk, 16 * 1024, [&] {
     fs::create_directories(disk / "DOC");
     const int code = ExitCodeOf([&] { Refresh("BIG.GIF"); });

@@ -38,7 +38,7 @@ TEST_F(GraphicsRefresh, PictureIsCopiedAndItsSizeShown) {
   ASSERT_EQ(r.ExitCode, -1) << r.Console;
   EXPECT_TRUE(fs::exists(dir_.Path() / "DOC" / "LOGO.GIF"));
   EXPECT_EQ(fs::file_size(dir_.Path() / "DOC" / "LOGO.GIF"), 1500u);
-  const std::string& page = FileOf(r, m->Switches.OutputDirectory + "\\N000.HTML");
+  const std::string& page = FileOf(r, m->Switches.OutputDirectory + "/N000.HTML");
   EXPECT_NE(page.find("<img align=left src=\"LOGO.GIF\" alt=\"LOGO.GIF (2k)\">"), std::string::npos)
       << page;
   EXPECT_EQ(GetGraphicSizeKb(*m, "LOGO.GIF"), 2);
@@ -69,7 +69,7 @@ TEST_F(GraphicsRefresh, TheCopyHasTheNameThePageUsesWhateverTheCaseOnDisk) {
     Prepare(m);
     const auto r = CompileText(m, Crlf(std::string(".1\nT\n\n.BM ") + c.named + "\nText\n"));
     ASSERT_EQ(r.ExitCode, -1) << r.Console;
-    const std::string& page = FileOf(r, m->Switches.OutputDirectory + "\\N000.HTML");
+    const std::string& page = FileOf(r, m->Switches.OutputDirectory + "/N000.HTML");
     EXPECT_NE(page.find(std::string("src=\"") + c.pageName + "\""), std::string::npos) << page;
     bool there = false;
     for (const fs::directory_entry& e : fs::directory_iterator(dir_.Path() / "DOC"))
@@ -91,7 +91,7 @@ TEST_F(GraphicsRefresh, MissingPictureIsRecordedAndBlocksTheHelpCompiler) {
   EXPECT_TRUE(m->Pictures.GraphicsMissing);
   EXPECT_EQ(GetGraphicSizeKb(*m, "NOWHERE.GIF"), 0);
   // HTML Help never shows the size.
-  const std::string& page = FileOf(r, m->Switches.OutputDirectory + "\\N000.HTML");
+  const std::string& page = FileOf(r, m->Switches.OutputDirectory + "/N000.HTML");
   EXPECT_NE(page.find("alt=\"NOWHERE.GIF\">"), std::string::npos) << page;
 }
 

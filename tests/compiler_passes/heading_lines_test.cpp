@@ -32,7 +32,7 @@ TEST(HeadingLines, HtmlHeadingFontsEndWithParagraph) {
   m->Ini.WinhelpFontsForHtmlHeading = true;
   const auto r = CompileText(m, Crlf(".1\nTitle\n\nText\n"));
   ASSERT_EQ(r.ExitCode, -1) << r.Console;
-  const std::string& page = FileOf(r, "DOC\\N000.HTML");
+  const std::string& page = FileOf(r, "DOC/N000.HTML");
   EXPECT_NE(page.find("<p>\r\n\r\n<a name=\"hd1\">Title</a>\r\n<p>\r\n\r\n"), std::string::npos)
       << page;
 }
@@ -180,17 +180,16 @@ TEST(TitleToggles, AnOpenToggleStaysInItsOwnTopic) {
       CompileText(m, Crlf(".1\nStart\n\nSee beta.\n.1\nAlpha !bold\n.IN alpha\n"
                           "Body of alpha.\n.1\nBeta !x! y\n.IN beta\nBody, see alpha.\n"));
   ASSERT_EQ(r.ExitCode, -1) << r.Console;
-  const std::string& alpha = FileOf(r, "DOC\\N001.HTML");
-  const std::string& beta = FileOf(r, "DOC\\N002.HTML");
+  const std::string& alpha = FileOf(r, "DOC/N001.HTML");
+  const std::string& beta = FileOf(r, "DOC/N002.HTML");
   EXPECT_NE(alpha.find("<title>Alpha <B>bold</title>"), std::string::npos) << alpha;
   EXPECT_NE(alpha.find("<a name=\"hd2\">Alpha <B>bold</a>"), std::string::npos) << alpha;
   EXPECT_NE(r.Console.find("bold Toggle missing"), std::string::npos) << r.Console;
   EXPECT_NE(beta.find("<title>Beta <B>x</B> y</title>"), std::string::npos) << beta;
   EXPECT_NE(beta.find("<a name=\"hd3\">Beta <B>x</B> y</a>"), std::string::npos) << beta;
-  EXPECT_NE(FileOf(r, "DOC\\N000.HTML").find("window.status=\"Beta <B>x</B> y\""),
-            std::string::npos)
-      << FileOf(r, "DOC\\N000.HTML");
-  const std::string& contents = FileOf(r, "DOC\\INDEX.HTML");
+  EXPECT_NE(FileOf(r, "DOC/N000.HTML").find("window.status=\"Beta <B>x</B> y\""), std::string::npos)
+      << FileOf(r, "DOC/N000.HTML");
+  const std::string& contents = FileOf(r, "DOC/INDEX.HTML");
   EXPECT_TRUE(Contains(contents, "Alpha <B>bold") && Contains(contents, "Beta <B>x</B> y"))
       << contents;
   for (const auto& [name, text] : r.Files) {
@@ -208,9 +207,9 @@ TEST(TitleToggles, ADoubledToggleCharacterIsTextInEveryTitleCopy) {
     const char* File;   // a file that holds a copy of the title
     const char* Title;  // the title as it stands there
   } cases[] = {
-      {"html", "DOC\\N001.HTML", "<title>Bilder &amp; &lt;Zeichen&gt;"},
-      {"html", "DOC\\INDEX.HTML", "Bilder &amp; &lt;Zeichen&gt;"},
-      {"htmlhelp", "DOC\\N001.HTML", "<title>Bilder &amp; &lt;Zeichen&gt;"},
+      {"html", "DOC/N001.HTML", "<title>Bilder &amp; &lt;Zeichen&gt;"},
+      {"html", "DOC/INDEX.HTML", "Bilder &amp; &lt;Zeichen&gt;"},
+      {"htmlhelp", "DOC/N001.HTML", "<title>Bilder &amp; &lt;Zeichen&gt;"},
       {"winhelp3", "DOC.CNT", "1 Bilder & <Zeichen>"},
       {"winhelp4", "DOC.CNT", "1 Bilder & <Zeichen>"},
       {"winhelp4", "DOC.RTF", "${\\footnote Bilder & <Zeichen>}"},

@@ -69,7 +69,7 @@ TEST(HeadingPass, LevelGapKeepsTreeWellFormed) {
   EXPECT_EQ(root->FirstChild->HeadingNumber, 2);
   ASSERT_NE(root->FirstChild->NextSibling, nullptr);
   EXPECT_EQ(root->FirstChild->NextSibling->HeadingNumber, 3);
-  const std::string& page = FileOf(r, "DOC\\N002.HTML");
+  const std::string& page = FileOf(r, "DOC/N002.HTML");
   EXPECT_NE(page.find("<h2><a name=\"hd3\">C</a></h2>"), std::string::npos) << page;
 }
 
@@ -78,8 +78,8 @@ TEST(HeadingPass, IdWordsThatLeaveTheDirectoryNameNoPage) {
   const auto r = CompileText(m, Crlf(".1\nA\n\n.ID ..\\evil\nText\n.1\nB\n\n.ID good\nText\n"));
   ASSERT_EQ(r.ExitCode, -1);
   EXPECT_NE(r.Console.find(".ID word ..\\evil cannot name a file"), std::string::npos) << r.Console;
-  EXPECT_EQ(r.Files.count("DOC\\N000.HTML"), 1u);
-  EXPECT_EQ(r.Files.count("DOC\\GOOD.HTML"), 1u);
+  EXPECT_EQ(r.Files.count("DOC/N000.HTML"), 1u);
+  EXPECT_EQ(r.Files.count("DOC/GOOD.HTML"), 1u);
   for (const auto& [name, text] : r.Files) EXPECT_EQ(name.find(".."), std::string::npos) << name;
 }
 
@@ -164,9 +164,9 @@ TEST(FrameGroups, OpenedOnlyWhereTheOutputPassOpensThem) {
     if (!m->Ini.Target.WrittenBy(kHtmlTargetWriter)) continue;
     for (const THeadingNode* node : order) {
       const std::string anchor = "<a name=\"hd" + std::to_string(node->HeadingNumber) + "\">";
-      const std::string page = FileOf(r, "DOC\\" + MakeTopicFileName(*m, node->FileNumber));
+      const std::string page = FileOf(r, "DOC/" + MakeTopicFileName(*m, node->FileNumber));
       const std::string framed =
-          FileOf(r, "DOC\\" + MakeTopicFileName(*m, node->FileNumber, TTopicPage::Frameset));
+          FileOf(r, "DOC/" + MakeTopicFileName(*m, node->FileNumber, TTopicPage::Frameset));
       EXPECT_TRUE(Contains(page + framed, anchor)) << name << ": " << anchor;
     }
   }

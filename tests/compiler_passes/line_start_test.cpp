@@ -9,7 +9,7 @@ using namespace skeldon;
 namespace {
 
 // The text of the first page from the end of its heading to the page end.
-std::string Body(const TRunResult& r, const std::string& page = "DOC\\N000.HTML") {
+std::string Body(const TRunResult& r, const std::string& page = "DOC/N000.HTML") {
   const std::string& text = FileOf(r, page);
   const std::size_t a = text.find("</h1>");
   const std::size_t b = text.rfind("</BODY>");
@@ -73,7 +73,7 @@ std::string VisibleText(const TRunResult& r, const std::string& target) {
   using namespace output_text;
   if (target == "ipf") return Flat(IpfText(FileOf(r, "DOC.IPF")));
   if (target == "rtftext") return Flat(RtfText(FileOf(r, "DOC.RTF")));
-  return Flat(HtmlText(HtmlBody(FileOf(r, "DOC\\N000.HTML"))));
+  return Flat(HtmlText(HtmlBody(FileOf(r, "DOC/N000.HTML"))));
 }
 
 struct ListTextCase {
@@ -145,7 +145,7 @@ TEST(LineStart, WordStarLevelsFollowTheCharacters) {
                              "b\r\n-" + soft + "c\r\n\r\nEnd.\r\n";
   const auto r = CompileText(m, source);
   ASSERT_EQ(r.ExitCode, -1) << r.Console;
-  const std::string& page = FileOf(r, "DOC\\N000.HTML");
+  const std::string& page = FileOf(r, "DOC/N000.HTML");
   std::string tags;
   for (std::size_t i = 0; i < page.size(); ++i)
     if (page[i] != '\r' && page[i] != '\n' && page[i] != ' ') tags.push_back(page[i]);

@@ -162,8 +162,8 @@ TEST(LinkPass, DoubledToggleCharactersInIndexEntriesAreOneCharacter) {
     const char* File;        // where the index stands
     const char* Entries[4];  // as the file writes them
   } cases[] = {
-      {"html", "DOC\\IDX_W.HTML", {">ntry a!b<", ">!z<", ">[<", ">!x<"}},
-      {"htmlhelp", "DOC\\DOC.HHK", {"\"entry a!b\"", "\"z!z\"", "\"[\"", "\"!x\""}},
+      {"html", "DOC/IDX_W.HTML", {">ntry a!b<", ">!z<", ">[<", ">!x<"}},
+      {"htmlhelp", "DOC/DOC.HHK", {"\"entry a!b\"", "\"z!z\"", "\"[\"", "\"!x\""}},
       {"winhelp4", "DOC.RTF", {"entry a!b", "z!z", "[", "!x"}},
       {"ipf", "DOC.IPF", {".entry a!b\r\n", ".z!z\r\n", ".[\r\n", ".!x\r\n"}},
   };

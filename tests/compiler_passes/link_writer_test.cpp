@@ -310,7 +310,7 @@ TEST(LinkWriter, FileLinksKeepTheirPathInEveryHtmlTarget) {
         std::string pages;
         for (const auto& [name, text] : r.Files) {
           // The pages (the project's summary lists the addresses as typed).
-          if (!name.starts_with("DOC\\") || !name.ends_with(".HTML")) continue;
+          if (!name.starts_with("DOC/") || !name.ends_with(".HTML")) continue;
           for (std::size_t at = text.find(href); at != std::string::npos;
                at = text.find(href, at + 1))
             ++found;

@@ -22,7 +22,7 @@ TEST(ListsAndBlocks, HtmlIncludeCopiesTheFileWithoutItsEofMark) {
   const auto r =
       CompileText(m, Crlf(".1\nT\n\n.HF " + file.string() + "\n.HF nowhere.htm\nText\n"));
   ASSERT_EQ(r.ExitCode, -1) << r.Console;
-  const std::string& page = FileOf(r, "DOC\\N000.HTML");
+  const std::string& page = FileOf(r, "DOC/N000.HTML");
   EXPECT_NE(page.find("<br>\r\n<table><tr><td>x</td></tr></table>"), std::string::npos) << page;
   EXPECT_EQ(page.find('\x1A'), std::string::npos);
   EXPECT_NE(r.Console.find("HTML file nowhere.htm not found."), std::string::npos) << r.Console;
@@ -62,7 +62,7 @@ TEST(ListsAndBlocks, HtmlMarginOfLm) {
   TestRun m(WholeRun("html"));
   const auto r = CompileText(m, Crlf(".1\nT\n\n.LM 10\nIndented\n.1\nU\n\nText\n"));
   ASSERT_EQ(r.ExitCode, -1) << r.Console;
-  const std::string& first = FileOf(r, "DOC\\N000.HTML");
+  const std::string& first = FileOf(r, "DOC/N000.HTML");
   // (0 + 10 + 3) / 5 = 2 levels, closed again at the topic switch.
   EXPECT_NE(first.find("<dl><dl>"), std::string::npos) << first;
   EXPECT_NE(first.find("</dl></dl>"), std::string::npos) << first;
@@ -84,8 +84,8 @@ struct ListKindCase {
 
 TEST(ListsAndBlocks, ANumberedListAfterABulletedOneIsANumberedListFromOne) {
   const ListKindCase cases[] = {
-      {"html", "DOC\\N000.HTML", {"</ul>", "<ol>"}, "", ""},
-      {"htmlhelp", "DOC\\N000.HTML", {"</ul>", "<ol>"}, "", ""},
+      {"html", "DOC/N000.HTML", {"</ul>", "<ol>"}, "", ""},
+      {"htmlhelp", "DOC/N000.HTML", {"</ul>", "<ol>"}, "", ""},
       {"ipf", "DOC.IPF", {":eul.", ":ol compact."}, "", ""},
       {"winhelp3", "DOC.RTF", {}, "1.\\tab three", "2.\\tab four"},
       {"winhelp4", "DOC.RTF", {}, "1.\\tab three", "2.\\tab four"},

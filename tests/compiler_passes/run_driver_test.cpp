@@ -36,8 +36,8 @@ TEST_P(TargetConditions, NameTheTarget) {
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, TargetConditions,
-    ::testing::Values(TConditionCase{"html", "wordhtml", "wordhelp", "DOC\\N000.HTML"},
-                      TConditionCase{"htmlhelp", "wordhelp", "wordipf", "DOC\\N000.HTML"},
+    ::testing::Values(TConditionCase{"html", "wordhtml", "wordhelp", "DOC/N000.HTML"},
+                      TConditionCase{"htmlhelp", "wordhelp", "wordipf", "DOC/N000.HTML"},
                       TConditionCase{"ipf", "wordipf", "wordhtml", "DOC.IPF"},
                       TConditionCase{"winhelp3", "wordthree", "wordfour", "DOC.RTF"},
                       TConditionCase{"winhelp3", "wordrtf", "wordhtml", "DOC.RTF"},
@@ -52,7 +52,7 @@ TEST(RunDriver, RawHtmlBlockIsCopiedUntilHy) {
   const auto r =
       CompileText(m, Crlf(".1\nT\n\nBefore\n.HT\n<b>raw & \"kept\"</b>\n.hy rest\nAfter\n"));
   ASSERT_EQ(r.ExitCode, -1) << r.Console;
-  const std::string& page = FileOf(r, "DOC\\N000.HTML");
+  const std::string& page = FileOf(r, "DOC/N000.HTML");
   EXPECT_NE(page.find("<br>\r\n<b>raw & \"kept\"</b>\r\n"), std::string::npos) << page;
   EXPECT_EQ(page.find("rest"), std::string::npos) << page;
   EXPECT_NE(page.find("After"), std::string::npos) << page;
@@ -93,7 +93,7 @@ TEST(RunDriver, TableLeftOpenIsReportedAtTheNextHeading) {
   const auto r = CompileText(m, Crlf(".1\nT\n\n.TA Open\na  b\n.1\nU\n\nText\n"));
   ASSERT_EQ(r.ExitCode, -1) << r.Console;
   EXPECT_NE(r.Console.find("Tables end command missing"), std::string::npos) << r.Console;
-  EXPECT_NE(FileOf(r, "DOC\\N001.HTML").find("<h1><a name=\"hd2\">U</a></h1>"), std::string::npos);
+  EXPECT_NE(FileOf(r, "DOC/N001.HTML").find("<h1><a name=\"hd2\">U</a></h1>"), std::string::npos);
 }
 
 TEST(RunDriver, LineDrawingLeftOpenAtTheEnd) {

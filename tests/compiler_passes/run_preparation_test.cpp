@@ -54,8 +54,8 @@ TEST(RunPreparation, ProjectPrefixWithAPathIsRefused) {
 }
 
 TEST(RunPreparation, PreSwitchTakesTheSourceName) {
-  TestRun m(WholeRun("html", "C:\\DOCS\\MANUAL.TXT"));
-  m->Switches.OutputDirectory = "C:\\DOCS\\MANUAL";
+  TestRun m(WholeRun("html", "C:\\DOCS/MANUAL.TXT"));
+  m->Switches.OutputDirectory = "C:\\DOCS/MANUAL";
   m->Switches.PrefixFromSource = true;
   m->Ini.PreFileName = "nonsense";
   PrepareCompileRun(*m);

@@ -15,7 +15,7 @@ namespace {
 std::string ReaderLines(const TRunResult& r, const std::string& target) {
   if (target == "ipf") return output_text::IpfText(FileOf(r, "DOC.IPF"));
   if (target == "rtftext") return output_text::RtfText(FileOf(r, "DOC.RTF"));
-  return output_text::HtmlText(output_text::HtmlBody(FileOf(r, "DOC\\N000.HTML")));
+  return output_text::HtmlText(output_text::HtmlBody(FileOf(r, "DOC/N000.HTML")));
 }
 
 TRunResult Compile(TestRun& m, [[maybe_unused]] const std::string& target, bool soft,

@@ -28,13 +28,13 @@ TEST(Footnotes, NoFramesGoToTheNotesPage) {
   const auto r =
       CompileText(m, Crlf(".FU {}\n.1\nT\n\nOne{first note} two{second\nnote} three.\n"));
   ASSERT_EQ(r.ExitCode, -1) << r.Console;
-  const std::string& page = FileOf(r, "DOC\\N000.HTML");
+  const std::string& page = FileOf(r, "DOC/N000.HTML");
   EXPECT_NE(
       page.find(
           "One<a href =\"NOTES.HTML#ft1\">[1]</a> two<a href =\"NOTES.HTML#ft2\">[2]</a> three."),
       std::string::npos)
       << page;
-  const std::string& notes = FileOf(r, "DOC\\NOTES.HTML");
+  const std::string& notes = FileOf(r, "DOC/NOTES.HTML");
   EXPECT_NE(
       notes.find(
           "<a name=\"ft1\">1) first note</a><p>\r\n<a name=\"ft2\">2) second<br>\r\nnote</a><p>\r\n"),
@@ -54,7 +54,7 @@ TEST(Footnotes, APopupNoteOverSeveralLinesStaysOneString) {
   m->Ini.FootnotesPopup = true;
   const auto r = CompileText(m, Crlf(kNoteOverLines));
   ASSERT_EQ(r.ExitCode, -1) << r.Console;
-  const std::string& page = FileOf(r, "DOC\\N000.HTML");
+  const std::string& page = FileOf(r, "DOC/N000.HTML");
   EXPECT_NE(page.find("TextPopup(\"first&#32;line&#32;second&#32;line.&#32;third\","),
             std::string::npos)
       << page;
@@ -82,8 +82,8 @@ TEST(Footnotes, EndMarkerAtLineStartKeepsTheText) {
   m->Switches.NoFramesSwitch = true;
   const auto r = CompileText(m, Crlf(".FU {}\n.1\nT\n\nOne{a note\n} after the note.\n"));
   ASSERT_EQ(r.ExitCode, -1) << r.Console;
-  EXPECT_NE(FileOf(r, "DOC\\N000.HTML").find("after the note."), std::string::npos);
-  EXPECT_EQ(FileOf(r, "DOC\\NOTES.HTML").find("after the note"), std::string::npos);
+  EXPECT_NE(FileOf(r, "DOC/N000.HTML").find("after the note."), std::string::npos);
+  EXPECT_EQ(FileOf(r, "DOC/NOTES.HTML").find("after the note"), std::string::npos);
 }
 
 TEST(Footnotes, WinHelpFootnoteTopicsFollowTheTopic) {
@@ -148,9 +148,9 @@ TEST(Footnotes, APopupNoteLeftOpenEndsWithItsTopic) {
       CompileText(m, Crlf(".FU {}\n.1\nT\n\nOne{never closed\n.FU\n.1\nU\n\nSecond text here.\n"));
   ASSERT_EQ(r.ExitCode, -1) << r.Console;
   EXPECT_NE(r.Console.find("Footnote end marker missing"), std::string::npos) << r.Console;
-  EXPECT_NE(FileOf(r, "DOC\\N000.HTML").find("TextPopup(\"never&#32;closed"), std::string::npos)
-      << FileOf(r, "DOC\\N000.HTML");
-  const std::string& next = FileOf(r, "DOC\\N001.HTML");
+  EXPECT_NE(FileOf(r, "DOC/N000.HTML").find("TextPopup(\"never&#32;closed"), std::string::npos)
+      << FileOf(r, "DOC/N000.HTML");
+  const std::string& next = FileOf(r, "DOC/N001.HTML");
   EXPECT_NE(next.find("Second text here."), std::string::npos) << next;
 }
 
@@ -169,7 +169,7 @@ TEST(Footnotes, MarkersOffAreText) {
   TestRun m(WholeRun("html"));
   const auto r = CompileText(m, Crlf(".1\nT\n\nOne{not a note}.\n"));
   ASSERT_EQ(r.ExitCode, -1) << r.Console;
-  EXPECT_NE(FileOf(r, "DOC\\N000.HTML").find("One{not a note}."), std::string::npos);
+  EXPECT_NE(FileOf(r, "DOC/N000.HTML").find("One{not a note}."), std::string::npos);
 }
 
 }  // namespace

@@ -28,9 +28,9 @@ struct THtmlTarget {
 };
 
 const THtmlTarget kHtmlTargets[] = {
-    {"frames", "html", false, {"DOC\\N001.HTML", "DOC\\INDEX.HTML", "DOC\\IDX_W.HTML"}},
-    {"noframes", "html", true, {"DOC\\N001.HTML", "DOC\\INDEX.HTML", "DOC\\IDX_W.HTML"}},
-    {"htmlhelp", "htmlhelp", false, {"DOC\\N001.HTML", "DOC\\DOC.HHC", "DOC\\DOC.HHK"}},
+    {"frames", "html", false, {"DOC/N001.HTML", "DOC/INDEX.HTML", "DOC/IDX_W.HTML"}},
+    {"noframes", "html", true, {"DOC/N001.HTML", "DOC/INDEX.HTML", "DOC/IDX_W.HTML"}},
+    {"htmlhelp", "htmlhelp", false, {"DOC/N001.HTML", "DOC/DOC.HHC", "DOC/DOC.HHK"}},
 };
 
 constexpr int kBytesPerRun = 8;
@@ -171,7 +171,7 @@ TEST(SourceCharacters, AContentsEntryHoldsNoToggleCodes) {
       {"winhelp4", "DOC.CNT", {"1 The important part", "2 An italic word and a fixed one="}},
       {"winhelp3", "DOC.CNT", {"1 The important part", "2 An italic word and a fixed one="}},
       {"htmlhelp",
-       "DOC\\DOC.HHC",
+       "DOC/DOC.HHC",
        {"value=\"The important part\"", "value=\"An italic word and a fixed one\""}},
   };
   for (const auto& c : cases) {
@@ -289,7 +289,7 @@ TEST(SourceCharacters, WindowsCharactersOfAnIsoSourceReachIpfAndHtmlAsThemselves
               << static_cast<std::uint32_t>(u) << ")";
         }
         // The page's title and its META description, where the target writes one, too.
-        const std::string& page = FileOf(r, "DOC\\N001.HTML");
+        const std::string& page = FileOf(r, "DOC/N001.HTML");
         const std::string head = output_text::AsBrowserReads(page.substr(0, page.find("<BODY")));
         for (const char* part : {"<title>", "<META NAME=\"description\""}) {
           const std::size_t at = head.find(part);

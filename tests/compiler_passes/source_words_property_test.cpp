@@ -210,7 +210,7 @@ std::string Upper(std::string s) {
 void CheckLocalLinks(const TRunResult& r, const std::string& context) {
   std::map<std::string, const std::string*> pages;  // upper-case name in the folder -> text
   for (const auto& [name, text] : r.Files) {
-    const std::size_t slash = name.find('\\');
+    const std::size_t slash = name.find('/');
     if (slash != std::string::npos && Upper(name).ends_with(".HTML"))
       pages[Upper(name.substr(slash + 1))] = &text;
   }
@@ -253,7 +253,7 @@ TEST(SourceWordsProperty, EveryWordReachesEveryTargetInOrderAndInItsColumn) {
         std::string text;
         std::map<std::string, int> columns;
         if (std::string(target) == "html") {
-          const std::string& page = FileOf(r, "DOC\\N000.HTML");
+          const std::string& page = FileOf(r, "DOC/N000.HTML");
           text = output_text::HtmlText(output_text::HtmlBody(page));
           HtmlTableColumns(page, columns);
           CheckLocalLinks(r, context);

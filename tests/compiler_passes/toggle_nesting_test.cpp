@@ -95,7 +95,7 @@ TEST(ToggleNesting, FontChangesAndCrossedTogglesNestInEveryPage) {
     ASSERT_EQ(r.ExitCode, -1) << r.Console;
     for (const auto& [name, page] : r.Files)
       EXPECT_EQ(NestingFault(page), "") << name << "\n" << page;
-    const std::string& page = FileOf(r, "DOC\\N000.HTML");
+    const std::string& page = FileOf(r, "DOC/N000.HTML");
     EXPECT_EQ(WordsInside(page, "b"), c.bold) << page;
   }
 }

@@ -20,14 +20,14 @@ TEST(TopicSwitch, GroupFramesetNamesTheReservedPage) {
   const auto r = CompileText(
       m, Crlf(".1\nA\n\nText\n.FA hori 30\n.1\nGroup\n\nText\n.NR 7\n.2\nInside\n\nText\n"));
   ASSERT_EQ(r.ExitCode, -1) << r.Console;
-  const std::string& frameset = FileOf(r, "DOC\\N001.HTML");
+  const std::string& frameset = FileOf(r, "DOC/N001.HTML");
   EXPECT_NE(frameset.find("<FRAMESET ROWS=\"30%,*\">"), std::string::npos) << frameset;
   EXPECT_NE(frameset.find("<FRAME src=\"N001F.HTML\" name=\"group7\">"), std::string::npos)
       << frameset;
   EXPECT_NE(frameset.find("<FRAME src=\"N007.HTML\" name=\"group8\">"), std::string::npos)
       << frameset;
-  EXPECT_EQ(r.Files.count("DOC\\N007.HTML"), 1u);
-  EXPECT_EQ(r.Files.count("DOC\\N002.HTML"), 0u);
+  EXPECT_EQ(r.Files.count("DOC/N007.HTML"), 1u);
+  EXPECT_EQ(r.Files.count("DOC/N002.HTML"), 0u);
 }
 
 TEST(TopicSwitch, SubchapterSeparatorModes) {
@@ -43,7 +43,7 @@ TEST(TopicSwitch, SubchapterSeparatorModes) {
     const auto r = CompileText(
         m, Crlf(std::string(".SC ") + c.Mode + "\n.1\nA\n\nText\n.2\nB\n\nText\n.2\nC\n\nText\n"));
     ASSERT_EQ(r.ExitCode, -1) << r.Console;
-    const std::string& page = FileOf(r, "DOC\\N000.HTML");
+    const std::string& page = FileOf(r, "DOC/N000.HTML");
     EXPECT_NE(page.find(c.Between), std::string::npos) << c.Mode << "\n" << page;
   }
 }

@@ -166,11 +166,11 @@ TEST_F(CompilerMainTest, CompareDirectoriesFromTheWords) {
       // The first directory is the new state, the second the old one.
       {{"/compare", "a", "b"}, "", false, true, "b", "a"},
       {{"/compare", "a"}, "", false, true, "a_uploaded", "a"},
-      {{"/compare", "a\\"}, "", false, true, "a_uploaded", "a"},
-      {{"/compare", "a\\", "b\\"}, "", false, true, "b", "a"},
+      {{"/compare", "a/"}, "", false, true, "a_uploaded", "a"},
+      {{"/compare", "a/", "b/"}, "", false, true, "b", "a"},
       {{"/compare"}, "", false, false, "", ""},
       {{"p.skj", "/compare", "x", "y"}, "p.skj", false, true, "y", "x"},
-      {{"p.skj", "/prepareupload"}, "p.skj", true, true, "out\\book_uploaded", "out\\book"},
+      {{"p.skj", "/prepareupload"}, "p.skj", true, true, "out/book_uploaded", "out/book"},
   };
   for (const Case& c : cases) {
     CompilerRun r;
@@ -178,7 +178,7 @@ TEST_F(CompilerMainTest, CompareDirectoriesFromTheWords) {
     r.Switches.ProjectFileName = c.project;
     r.Switches.PrepareUploadMode = c.prepare;
     r.Switches.CompareMode = !c.prepare;
-    r.Switches.OutputDirectory = "out\\book\\";
+    r.Switches.OutputDirectory = "out/book/";
     const CompareDirectories dirs = ChooseCompareDirectories(r);
     EXPECT_EQ(dirs.Run, c.runs) << c.words.size();
     EXPECT_EQ(dirs.Old, c.oldDir);

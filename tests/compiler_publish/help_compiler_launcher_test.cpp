@@ -157,14 +157,15 @@ TEST(SecondCompilerBatch, NamesAreQuotedAndNeverCut) {
   run.SetTarget("htmlhelp");
   const std::string deep = "my help & more/" + std::string(130, 'd') + "/book";
   run->Switches.SourceFileName = deep + ".txt";
-  HtmlState(*run).HhpFileName = deep + "\\book.hhp";
+  HtmlState(*run).HhpFileName = deep + "/book.hhp";
   run->ProgramCommands.Lines[kHtmlHelpCompiler] = "HHW.EXE";
   run->ProgramCommands.Lines[kHtmlHelpViewer] = "HH.EXE";
   run->Project.CompileAfterRun = run->Project.ViewAfterRun = true;
   run->RunSuccess = true;
   EXPECT_EQ(SecondCompilerBatch(*run, "/tmp/a b").value_or(""),
-            "@echo off\r\nCD \"/tmp/a b\"\r\nSTART /W HHW.EXE \"" + deep +
-                "\\book.hhp\"\r\nSTART /W HH.EXE \"" + deep + ".CHM\"\r\nEXIT\r\n");
+            "@echo off\r\nCD \"/tmp/a b\"\r\nSTART /W HHW.EXE \"my help & more\\" +
+                std::string(130, 'd') + "\\book\\book.hhp\"\r\nSTART /W HH.EXE \"" + deep +
+                ".CHM\"\r\nEXIT\r\n");
 }
 
 // The example manual compiled for HTML Help with "compile" and "view" set, in a folder of its

@@ -311,7 +311,7 @@ TEST(UploadBatchParts, PasswordsAndPathComponents) {
   EXPECT_EQ(DecodePassword("encrypted:"), "");
   EXPECT_EQ(DecodePassword("encrypted:c"), std::nullopt);
   EXPECT_EQ(DecodePassword("encrypted:c G"), std::nullopt);
-  EXPECT_EQ(LastPathComponent("C:\\web\\site"), "site");
+  EXPECT_EQ(LastPathComponent("C:/web/site"), "site");
   EXPECT_EQ(LastPathComponent("/tmp/web/site"), "site");
   EXPECT_EQ(LastPathComponent("site"), "site");
 }
@@ -327,8 +327,7 @@ TEST_F(UploadBatchTest, AnUnreadablePageIsReportedAndNeitherUploadedNorMirrored)
   run.WriteFile("site_uploaded/a.htm", Page("4.22"));
   run.WriteFile("site_uploaded/bad.htm", "");
   EXPECT_EQ(Compare(true), -1);
-  EXPECT_TRUE(
-      run.ConsoleHas("site\\bad.htm cannot be read; it is neither compared nor uploaded.\n"))
+  EXPECT_TRUE(run.ConsoleHas("site/bad.htm cannot be read; it is neither compared nor uploaded.\n"))
       << run.Text();
   EXPECT_TRUE(run.ConsoleHas("---New/updated files:---\na.htm\n")) << run.Text();
   const std::string batch = corvina_test::ReadFile(run.Path("site_ftpUpload.cmd"));

@@ -261,7 +261,7 @@ TEST_P(FootnoteMarkers, AreReportedAndLeaveTheFileWhole) {
     RecordingSink sink;
     EXPECT_TRUE(IpfBack(ipf, sink).Succeeded) << sink.All();
   } else if (target == "html") {
-    const std::string& page = FileOf(r, "DOC\\N000.HTML");
+    const std::string& page = FileOf(r, "DOC/N000.HTML");
     const std::string open = "TextPopup(\"", close = "\",\"Arial,9\",9,9,-1,-1)>";
     // Each popup's text is one script string: the next popup starts after its close.
     std::size_t at = 0;

@@ -594,7 +594,7 @@ TEST_F(FromRtfTest, TableColumnsMoveTheTextAroundThemWithoutLosingAByte) {
 }
 
 TEST_F(FromRtfTest, TextServices) {
-  EXPECT_EQ(StripDirectory("C:\\HELP\\MY.RTF"), "MY.RTF");
+  EXPECT_EQ(StripDirectory("/home/u/back\\slash/MY.RTF"), "MY.RTF");
   EXPECT_EQ(StripDirectory("MY.RTF"), "MY.RTF");
   EXPECT_EQ(WithFileExtension("dir.v2/help.rtf", "CNT"), "dir.v2/help.CNT");
   EXPECT_EQ(WithFileExtension("dir.v2/help", "CNT"), "dir.v2/help.CNT");

@@ -81,7 +81,7 @@ TEST(HelpContents, TitlesKeepAmpersandAndAngleBrackets) {
   TestRun html(WholeRun("htmlhelp"));
   const auto h = CompileText(html, source);
   ASSERT_EQ(h.ExitCode, -1) << h.Console;
-  const std::string& hhc = FileOf(h, "DOC\\DOC.HHC");
+  const std::string& hhc = FileOf(h, "DOC/DOC.HHC");
   EXPECT_NE(hhc.find("value=\"Say hi &amp; &lt;go&gt;"), std::string::npos) << hhc;
   EXPECT_NE(output_text::AsBrowserReads(hhc).find("Say hi & <go>"), std::string::npos) << hhc;
 }

@@ -28,29 +28,29 @@ TEST(HelpProjectTest, HhpMatchesGolden) {
   SetChmFileName(run);
   EXPECT_EQ(run.Passes.ChmFileName, "MANUAL.CHM");
   run.IndexStore.IndexPageWanted = true;  // the run has index entries: the project names its index
-  for (const char* page : {"\\INDXF.HTML", "\\NOTES.HTML", "\\N000.HTML"}) {
+  for (const char* page : {"/INDXF.HTML", "/NOTES.HTML", "/N000.HTML"}) {
     CreateOutputFile(run, "MANUAL", page, true);
     CloseOutputFile(run);
   }
-  CreateOutputFile(run, "MANUAL", "\\MANUAL.HHC", false);  // not registered
+  CreateOutputFile(run, "MANUAL", "/MANUAL.HHC", false);  // not registered
   CloseOutputFile(run);
-  EXPECT_EQ(WriteHhpFile(run), "MANUAL\\MANUAL.HHP");
+  EXPECT_EQ(WriteHhpFile(run), "MANUAL/MANUAL.HHP");
   corvina_test::ExpectGolden("compiler_generate/help_project/manual.hhp",
-                             p.t.File("MANUAL\\MANUAL.HHP"));
+                             p.t.File("MANUAL/MANUAL.HHP"));
 }
 
 TEST(HelpProjectTest, SourceWithDirectoryGivesBareProjectNames) {
   ProjectRun p("htmlhelp");
   CompilerRun& run = *p.t;
-  run.Switches.SourceFileName = "DOCS\\MANUAL.TXT";
-  run.Switches.OutputDirectory = "DOCS\\MANUAL";
+  run.Switches.SourceFileName = "DOCS/MANUAL.TXT";
+  run.Switches.OutputDirectory = "DOCS/MANUAL";
   run.Switches.PageNamePrefix = "pg";
   SetChmFileName(run);
   EXPECT_EQ(run.Passes.ChmFileName, "MANUAL.CHM");
-  CreateOutputFile(run, "DOCS\\MANUAL", "\\pgN000.HTML", true);
+  CreateOutputFile(run, "DOCS/MANUAL", "/pgN000.HTML", true);
   CloseOutputFile(run);
-  EXPECT_EQ(WriteHhpFile(run), "DOCS\\MANUAL\\MANUAL.HHP");
-  const std::string& hhp = p.t.File("DOCS\\MANUAL\\MANUAL.HHP");
+  EXPECT_EQ(WriteHhpFile(run), "DOCS/MANUAL/MANUAL.HHP");
+  const std::string& hhp = p.t.File("DOCS/MANUAL/MANUAL.HHP");
   EXPECT_NE(hhp.find("\r\nContents file=PGMANUAL.HHC\r\n"), std::string::npos) << hhp;
   EXPECT_NE(hhp.find("\r\n[FILES]\r\npgN000.HTML\r\n\r\n"), std::string::npos) << hhp;
 }
@@ -59,7 +59,7 @@ TEST(HelpProjectTest, LongOutputPathIsKeptWhole) {
   ProjectRun p("htmlhelp");
   const std::string deep = std::string(130, 'd');
   p.t->Switches.OutputDirectory = deep;
-  EXPECT_EQ(WriteHhpFile(*p.t), deep + "\\MANUAL.HHP");
+  EXPECT_EQ(WriteHhpFile(*p.t), deep + "/MANUAL.HHP");
 }
 
 TEST(HelpProjectTest, WinHelp4HpjMatchesGolden) {

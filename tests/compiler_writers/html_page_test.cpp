@@ -43,17 +43,17 @@ struct PageRun {
 TEST(HtmlPageTest, TopicPageMatchesGolden) {
   PageRun p;
   CompilerRun& run = *p.t;
-  CreateOutputFile(run, "GUIDE", "\\N003.HTML", true);
+  CreateOutputFile(run, "GUIDE", "/N003.HTML", true);
   WritePageHead(run, run.Passes.OutputFile, false, p.node, TPageKind::Topic, true);
   EXPECT_TRUE(run.Markup.PlainFontActive);
   run.Passes.OutputFile += "Some text.\r\n";
   run.Document.ClosingHeadingLevel = 1;
   WritePageEnd(run, false);
   corvina_test::ExpectGolden("compiler_generate/html_page/topic_page.html",
-                             p.t.File("GUIDE\\N003.HTML"));
+                             p.t.File("GUIDE/N003.HTML"));
   EXPECT_EQ(HtmlState(run).Page.HtmlPageCount, 1);
   EXPECT_EQ(HtmlState(run).Page.HtmlPageBytes,
-            static_cast<std::int64_t>(p.t.File("GUIDE\\N003.HTML").size()));
+            static_cast<std::int64_t>(p.t.File("GUIDE/N003.HTML").size()));
 }
 
 TEST(HtmlPageTest, FramesetPageMatchesGolden) {
@@ -148,11 +148,11 @@ TEST(HtmlPageTest, HeadIncludeFileChoice) {
 TEST(HtmlPageTest, PlaceholderPageEndsWithHtmlEndOnly) {
   PageRun p;
   CompilerRun& run = *p.t;
-  CreateOutputFile(run, "GUIDE", "\\EMPTY.HTML", true);
+  CreateOutputFile(run, "GUIDE", "/EMPTY.HTML", true);
   run.Passes.OutputFile = "<html>";
   HtmlState(run).Page.EmptyPageOpen = true;
   WritePageEnd(run, false);
-  EXPECT_EQ(p.t.File("GUIDE\\EMPTY.HTML"), "<html></html>\r\n");
+  EXPECT_EQ(p.t.File("GUIDE/EMPTY.HTML"), "<html></html>\r\n");
   EXPECT_FALSE(HtmlState(run).Page.EmptyPageOpen);
   EXPECT_EQ(HtmlState(run).Page.HtmlPageCount, 0);
 }
@@ -163,13 +163,13 @@ TEST(HtmlPageTest, BarMarksSuppressTheBottomBarOnce) {
   run.Ini.ButtonsOn = true;
   HtmlState(run).Page.FramesetBarMark = true;
   run.Document.ClosingHeadingLevel = 1;
-  CreateOutputFile(run, "GUIDE", "\\N003.HTML", false);
+  CreateOutputFile(run, "GUIDE", "/N003.HTML", false);
   WritePageEnd(run, false);
-  EXPECT_EQ(p.t.File("GUIDE\\N003.HTML"), "</BODY></HTML>");
+  EXPECT_EQ(p.t.File("GUIDE/N003.HTML"), "</BODY></HTML>");
   EXPECT_FALSE(HtmlState(run).Page.FramesetBarMark);
-  CreateOutputFile(run, "GUIDE", "\\N004.HTML", false);
+  CreateOutputFile(run, "GUIDE", "/N004.HTML", false);
   WritePageEnd(run, true);
-  EXPECT_EQ(p.t.File("GUIDE\\N004.HTML"), "<p>\r\n\r\n</BODY></HTML>");
+  EXPECT_EQ(p.t.File("GUIDE/N004.HTML"), "<p>\r\n\r\n</BODY></HTML>");
 }
 
 struct NotesCase {
@@ -192,22 +192,22 @@ TEST(HtmlPageTest, NotesPageIsClosedPerFramesMode) {
     run.Switches.NoFrames = c.noFrames;
     run.Document.TextHasFootnotes = c.textHasFootnotes;
     run.Document.ClosingHeadingLevel = 2;
-    CreateTextFile(run, HtmlState(run).Page.NotesFile, "GUIDE", "\\NOTES.HTML", true);
+    CreateTextFile(run, HtmlState(run).Page.NotesFile, "GUIDE", "/NOTES.HTML", true);
     HtmlState(run).Page.NotesFile.Text = "<p>note";
     run.Ini.FontSpecs[static_cast<std::size_t>(FontLetterIndex('B'))] = "Arial 12";
     ParseFontDefinition(run, 'B');
     HtmlState(run).Page.NotesFileFont = 'B';
     HtmlState(run).Page.FootnotePageOpen = true;
-    CreateOutputFile(run, "GUIDE", "\\N003.HTML", true);
+    CreateOutputFile(run, "GUIDE", "/N003.HTML", true);
     WritePageEnd(run, c.final);
-    EXPECT_EQ(p.t.Files().count("GUIDE\\NOTES.HTML") == 1, c.closed) << c.noFrames << c.final;
+    EXPECT_EQ(p.t.Files().count("GUIDE/NOTES.HTML") == 1, c.closed) << c.noFrames << c.final;
     if (c.closed) {
-      EXPECT_EQ(p.t.File("GUIDE\\NOTES.HTML"), "<p>note</font></BODY></HTML>");
+      EXPECT_EQ(p.t.File("GUIDE/NOTES.HTML"), "<p>note</font></BODY></HTML>");
       EXPECT_FALSE(HtmlState(run).Page.FootnotePageOpen);
       EXPECT_EQ(HtmlState(run).Page.HtmlPageCount, 2);
     }
     // The notes page never changes which page is "current" for links.
-    EXPECT_EQ(run.Passes.CurrentOutputFileName, "\\N003.HTML");
+    EXPECT_EQ(run.Passes.CurrentOutputFileName, "/N003.HTML");
   }
 }
 
@@ -218,12 +218,12 @@ TEST(HtmlPageTest, NotesPageClosesOnlyTheFontElementItOpened) {
     CompilerRun& run = *p.t;
     run.Ini.FontSpecs[static_cast<std::size_t>(FontLetterIndex('B'))] = "Arial 12";
     ParseFontDefinition(run, 'B');
-    CreateTextFile(run, HtmlState(run).Page.NotesFile, "GUIDE", "\\NOTES.HTML", true);
+    CreateTextFile(run, HtmlState(run).Page.NotesFile, "GUIDE", "/NOTES.HTML", true);
     HtmlState(run).Page.NotesFile.Text = "<p>note";
     HtmlState(run).Page.NotesFileFont = letter;
     HtmlState(run).Page.FootnotePageOpen = true;
     CloseNotesPage(run);
-    EXPECT_EQ(p.t.File("GUIDE\\NOTES.HTML"), std::string("<p>note") + end + "</BODY></HTML>")
+    EXPECT_EQ(p.t.File("GUIDE/NOTES.HTML"), std::string("<p>note") + end + "</BODY></HTML>")
         << letter;
   }
 }
@@ -300,7 +300,7 @@ TEST(HtmlPageTest, NoPageClosesAFontElementItDidNotOpen) {
         CompileText(m, Crlf(".TI Guide\n.1\nFirst\n\nSome text.\n\n.1\nSecond\n\nMore text.\n"));
     ASSERT_EQ(r.ExitCode, -1) << r.Console;
     int pages = 0, closed = 0;
-    for (const char* name : {"DOC\\N000.HTML", "DOC\\N001.HTML"}) {
+    for (const char* name : {"DOC/N000.HTML", "DOC/N001.HTML"}) {
       const std::string& page = FileOf(r, name);
       ASSERT_FALSE(page.empty()) << name;
       ++pages;

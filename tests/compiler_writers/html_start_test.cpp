@@ -55,7 +55,7 @@ TEST(HtmlStart, ExampleManualPagesAndLinks) {
   ASSERT_EQ(r.ExitCode, -1) << r.Console;
   std::set<std::string> pages;
   for (const auto& [name, text] : r.Files)
-    if (name.rfind("manual\\", 0) == 0) pages.insert(Upper(name.substr(7)));
+    if (name.rfind("manual/", 0) == 0) pages.insert(Upper(name.substr(7)));
   for (const char* fixed :
        {"EMPTY.HTML", "INDEX.HTML", "INDXA.HTML", "INDXI.HTML", "IDX_W.HTML", "N000.HTML"})
     EXPECT_EQ(pages.count(fixed), 1u) << fixed;
@@ -67,13 +67,13 @@ TEST(HtmlStart, ExampleManualPagesAndLinks) {
   for (const auto& [name, text] : r.Files) names += name + " ";
   std::string empty;
   for (const auto& [name, text] : r.Files)
-    if (Upper(name) == "MANUAL\\EMPTY.HTML") empty = text;
+    if (Upper(name) == "MANUAL/EMPTY.HTML") empty = text;
   EXPECT_EQ(empty, "<html>\r\n</html>\r\n") << names;
   const std::regex ref("(?:href|src|SRC)\\s*=\\s*\"([^\"#]*)");
   for (const auto& [name, text] : r.Files) {
     // The index page's links belong to the index writer; the tree page holds script strings.
-    if (name.rfind("manual\\", 0) != 0 || Upper(name).find("IDX_W") != std::string::npos ||
-        Upper(name) == "MANUAL\\INDEX.HTML")
+    if (name.rfind("manual/", 0) != 0 || Upper(name).find("IDX_W") != std::string::npos ||
+        Upper(name) == "MANUAL/INDEX.HTML")
       continue;
     for (std::sregex_iterator it(text.begin(), text.end(), ref), end; it != end; ++it) {
       const std::string target = Upper((*it)[1].str());
@@ -87,14 +87,14 @@ TEST(HtmlStart, HtmlHelpHasContentsAndIndexFiles) {
   TestRun m(WholeRun("htmlhelp", "manual.txt"));
   const auto r = CompileManual(m, "htmlhelp");
   ASSERT_EQ(r.ExitCode, -1) << r.Console;
-  EXPECT_EQ(r.Files.count("manual\\manual.hhc"), 1u);
-  EXPECT_EQ(r.Files.count("manual\\manual.hhk"), 1u);
-  EXPECT_EQ(r.Files.count("manual\\manual.hhp"), 1u);
-  EXPECT_EQ(r.Files.count("manual\\INDXI.html"), 0u);
-  const std::string& hhp = FileOf(r, "manual\\manual.hhp");
+  EXPECT_EQ(r.Files.count("manual/manual.hhc"), 1u);
+  EXPECT_EQ(r.Files.count("manual/manual.hhk"), 1u);
+  EXPECT_EQ(r.Files.count("manual/manual.hhp"), 1u);
+  EXPECT_EQ(r.Files.count("manual/INDXI.html"), 0u);
+  const std::string& hhp = FileOf(r, "manual/manual.hhp");
   for (const auto& [name, text] : r.Files) {
-    const std::string page = name.substr(name.find('\\') + 1);
-    if (name.rfind("manual\\n0", 0) == 0) {
+    const std::string page = name.substr(name.find('/') + 1);
+    if (name.rfind("manual/n0", 0) == 0) {
       EXPECT_NE(hhp.find(page), std::string::npos) << page;
     }
   }
@@ -128,8 +128,8 @@ TEST(HtmlStart, TextBeforeTheFirstHeadingOpensTheFirstTopicPage) {
     std::string first, empty, names;
     for (const auto& [name, text] : r.Files) {
       names += name + " ";
-      if (Upper(name) == "HELP\\N000.HTML") first = text;
-      if (Upper(name) == "HELP\\EMPTY.HTML") empty = text;
+      if (Upper(name) == "HELP/N000.HTML") first = text;
+      if (Upper(name) == "HELP/EMPTY.HTML") empty = text;
     }
     EXPECT_EQ(empty, "<html>\r\n</html>\r\n") << where << "\n" << names;
     const std::string shown = ShownText(first);
@@ -139,8 +139,8 @@ TEST(HtmlStart, TextBeforeTheFirstHeadingOpensTheFirstTopicPage) {
         << where << "\n"
         << first;
     if (c.Target == std::string("htmlhelp")) {
-      EXPECT_NE(FileOf(r, "help\\help.hhp").find("\r\nn000.html\r\n"), std::string::npos)
-          << FileOf(r, "help\\help.hhp");
+      EXPECT_NE(FileOf(r, "help/help.hhp").find("\r\nn000.html\r\n"), std::string::npos)
+          << FileOf(r, "help/help.hhp");
     }
   }
 }
@@ -152,7 +152,7 @@ std::string UnresolvedLinks(const TRunResult& r, const std::string& folder,
                             const std::set<std::string>& pictures) {
   std::map<std::string, std::string> pages;
   for (const auto& [name, text] : r.Files)
-    if (name.rfind(folder + "\\", 0) == 0) pages[Upper(name.substr(folder.size() + 1))] = text;
+    if (name.rfind(folder + "/", 0) == 0) pages[Upper(name.substr(folder.size() + 1))] = text;
   const std::regex ref(R"re((?:href|src|SRC)\s*=\s*"([^"]*)"|hc\[\d+\]="([^"\\]*)|)re"
                        R"re(name="Local" value="([^"]*)")re");
   std::string wrong;
@@ -205,12 +205,12 @@ TEST(HtmlStart, NewFileLevelZeroWritesTheWholeDocumentOnOnePageThatEveryLinkName
     std::string topicPages, names;
     for (const auto& [name, text] : r.Files) {
       names += name + " ";
-      if (std::regex_match(Upper(name), std::regex(R"(HELP\\N\d+[A-Z]?\.HTML)")))
+      if (std::regex_match(Upper(name), std::regex(R"(HELP/N\d+[A-Z]?\.HTML)")))
         topicPages += Upper(name) + " ";
     }
-    EXPECT_EQ(topicPages, "HELP\\N000.HTML ") << where << "\n" << names;
-    EXPECT_EQ(FileOf(r, "help\\empty.html"), "<html>\r\n</html>\r\n") << where;
-    const std::string shown = ShownText(FileOf(r, "help\\n000.html"));
+    EXPECT_EQ(topicPages, "HELP/N000.HTML ") << where << "\n" << names;
+    EXPECT_EQ(FileOf(r, "help/empty.html"), "<html>\r\n</html>\r\n") << where;
+    const std::string shown = ShownText(FileOf(r, "help/n000.html"));
     for (const char* words :
          {"Opening words. First topic Body of the first.", "Inner topic Body of the inner one.",
           "Second topic Body of the second."})
@@ -264,16 +264,16 @@ TEST_P(HtmlStartPages, WrittenAsTheSettingsAsk) {
   m->Ini.CreateIndex = c.Index;
   const auto r = CompileText(m, Crlf(".1\nA\n\nThe ^word here.\n.1\nB\n\nThe word again.\n"));
   ASSERT_EQ(r.ExitCode, -1) << r.Console;
-  for (const std::string& p : c.Present) EXPECT_EQ(r.Files.count("DOC\\" + p), 1u) << p;
-  for (const std::string& p : c.Absent) EXPECT_EQ(r.Files.count("DOC\\" + p), 0u) << p;
+  for (const std::string& p : c.Present) EXPECT_EQ(r.Files.count("DOC/" + p), 1u) << p;
+  for (const std::string& p : c.Absent) EXPECT_EQ(r.Files.count("DOC/" + p), 0u) << p;
   if (c.Tree && c.CreateContents) {
-    const std::string& info = FileOf(r, "DOC\\INDXI.HTML");
+    const std::string& info = FileOf(r, "DOC/INDXI.HTML");
     EXPECT_EQ(info.find("<a href=\"INDXA.HTML\"") != std::string::npos,
               std::string(c.TreeLink) != "NO")
         << info;
   }
   if (c.Index && !c.CreateContents) {
-    const std::string& index = FileOf(r, "DOC\\IDX_W.HTML");
+    const std::string& index = FileOf(r, "DOC/IDX_W.HTML");
     EXPECT_EQ(index.find("<hr>"), std::string::npos) << index;
     EXPECT_EQ(index.find("<p>\r\n<p>"), std::string::npos) << index;
   }

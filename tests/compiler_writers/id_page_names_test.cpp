@@ -87,8 +87,8 @@ TEST(IdPageNames, UnusableWordGivesWayToALaterUsableOne) {
               std::string::npos)
         << word << r.Console;
     EXPECT_FALSE(r.RunSuccess) << word;
-    EXPECT_EQ(r.Files.count("DOC\\GOOD.HTML"), 1u) << word;
-    EXPECT_EQ(r.Files.count("DOC\\N000.HTML"), 0u) << word;
+    EXPECT_EQ(r.Files.count("DOC/GOOD.HTML"), 1u) << word;
+    EXPECT_EQ(r.Files.count("DOC/N000.HTML"), 0u) << word;
   }
 }
 

@@ -41,7 +41,7 @@ struct BarRun {
     run.Navigation.HeadingCursor[1] = h[i];
     run.Navigation.NextHeadingNode = i < 2 ? h[i + 1] : nullptr;
     run.Navigation.LastLeftHeading = i > 0 ? h[i - 1] : nullptr;
-    run.Passes.CurrentOutputFileName = "\\" + MakeTopicFileName(run, static_cast<std::int16_t>(i));
+    run.Passes.CurrentOutputFileName = "/" + MakeTopicFileName(run, static_cast<std::int16_t>(i));
   }
   std::string Bar(int group) {
     t->Passes.OutputFile.clear();
@@ -242,7 +242,7 @@ TEST(NavigationButtonsTest, LastLineBarGoesBackWhereTheFirstLineBarGoes) {
   };
   for (const TPage& p : {TPage{"N000.HTML", ""}, TPage{"N001.HTML", "N000.HTML"},
                          TPage{"N002.HTML", "N001.HTML"}, TPage{"N003.HTML", "N000.HTML"}}) {
-    const std::string& page = FileOf(r, std::string("DOC\\") + p.Name);
+    const std::string& page = FileOf(r, std::string("DOC/") + p.Name);
     ASSERT_FALSE(page.empty()) << p.Name;
     if (!*p.Back) {
       EXPECT_EQ(Count(page, ">Back</a>"), 0u) << page;

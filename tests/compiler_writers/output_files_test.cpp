@@ -19,13 +19,13 @@ namespace fs = std::filesystem;
 TEST(OutputFilesTest, FirstFileCreatesTheOutputDirectoryWithoutMessage) {
   TestRun t({.Target = "html", .Folder = RunFolder::kPrivate});
   t->Switches.OutputDirectory = (t.Folder() / "MANUAL").string();
-  CreateOutputFile(*t, t->Switches.OutputDirectory, "\\N000.HTML", true);
+  CreateOutputFile(*t, t->Switches.OutputDirectory, "/N000.HTML", true);
   t->Passes.OutputFile = "<html>\r\n";
   CloseOutputFile(*t);
   EXPECT_EQ(corvina_test::ReadFile((t.Folder() / "MANUAL" / "N000.HTML").string()), "<html>\r\n");
   EXPECT_EQ(t.Text(), "");
   EXPECT_EQ(t->OutputFiles.CreatedFiles, std::vector<std::string>{"N000.HTML"});
-  EXPECT_EQ(t->Passes.CurrentOutputFileName, "\\N000.HTML");
+  EXPECT_EQ(t->Passes.CurrentOutputFileName, "/N000.HTML");
   EXPECT_FALSE(t->OutputFiles.FirstOutputFilePending);
   // Nothing is left behind but the page itself.
   EXPECT_EQ(std::distance(fs::directory_iterator(t.Folder() / "MANUAL"), fs::directory_iterator()),
@@ -40,62 +40,62 @@ TEST(OutputFilesTest, DriveRefusingLongExtensionsFallsBackForTheRun) {
     return path.size() < 5 || path.substr(path.size() - 5) != ".HTML";
   };
   t->Switches.OutputDirectory = "MANUAL";
-  CreateOutputFile(*t, "MANUAL", "\\INDXF.HTML", true);
+  CreateOutputFile(*t, "MANUAL", "/INDXF.HTML", true);
   EXPECT_EQ(directoriesMade, 1);
   EXPECT_EQ(t->FileNames.PageExtension, ".HTM");
-  EXPECT_EQ(t->Passes.CurrentOutputFileName, "\\INDXF.HTML");
+  EXPECT_EQ(t->Passes.CurrentOutputFileName, "/INDXF.HTML");
   EXPECT_EQ(t->OutputFiles.CreatedFiles, std::vector<std::string>{"INDXF.HTM"});
   EXPECT_NE(t.Text().find("Drive supports only DOS filenames"), std::string::npos);
   CloseOutputFile(*t);
-  EXPECT_EQ(t.FileOrder(), std::vector<std::string>{"MANUAL\\INDXF.HTM"});
+  EXPECT_EQ(t.FileOrder(), std::vector<std::string>{"MANUAL/INDXF.HTM"});
 }
 
 TEST(OutputFilesTest, FailuresStopTheRunWithTheirMessages) {
   TestRun first({.Target = "html", .KeepFiles = true});
   first->OutputFiles.CanCreate = [](WriterRun&, const std::string&) { return false; };
-  EXPECT_EQ(ExitCodeOf([&] { CreateOutputFile(*first, "MANUAL", "\\INDEX.HTML", false); }), 2);
+  EXPECT_EQ(ExitCodeOf([&] { CreateOutputFile(*first, "MANUAL", "/INDEX.HTML", false); }), 2);
   // The first page's probe failed too: what the system says of its path is the cause.
-  EXPECT_NE(first.Text().find("Error while creating target file \\INDEX.HTM: "), std::string::npos)
+  EXPECT_NE(first.Text().find("Error while creating target file /INDEX.HTM: "), std::string::npos)
       << first.Text();
   EXPECT_NE(first.Text().find(". Program stopped."), std::string::npos) << first.Text();
 
   TestRun later({.Target = "html", .KeepFiles = true});
-  CreateOutputFile(*later, "MANUAL", "\\INDEX.HTML", false);
+  CreateOutputFile(*later, "MANUAL", "/INDEX.HTML", false);
   int probes = 0;
   later->OutputFiles.CanCreate = [&](WriterRun&, const std::string&) { return ++probes, false; };
-  EXPECT_EQ(ExitCodeOf([&] { CreateOutputFile(*later, "MANUAL", "\\N001.HTML", false); }), 2);
+  EXPECT_EQ(ExitCodeOf([&] { CreateOutputFile(*later, "MANUAL", "/N001.HTML", false); }), 2);
   EXPECT_EQ(probes, 1);  // no retry after the first file
   // The cause is what the system says of the path (here the page's folder is not on disk).
-  EXPECT_NE(later.Text().find("Error while creating target file \\N001.HTML"), std::string::npos)
+  EXPECT_NE(later.Text().find("Error while creating target file /N001.HTML"), std::string::npos)
       << later.Text();
   EXPECT_NE(later.Text().find("Program stopped."), std::string::npos) << later.Text();
 }
 
 TEST(OutputFilesTest, CreatedFilesListKeepsNamesAfterTheFirstBackslash) {
   TestRun t({.Target = "htmlhelp", .KeepFiles = true});
-  CreateOutputFile(*t, "MANUAL", "\\pgN000.html", true);
+  CreateOutputFile(*t, "MANUAL", "/pgN000.html", true);
   CreateOutputFile(*t, "", "LOOSE.html", true);
-  CreateOutputFile(*t, "MANUAL", "\\N001.html", false);
+  CreateOutputFile(*t, "MANUAL", "/N001.html", false);
   EXPECT_EQ(t->OutputFiles.CreatedFiles, (std::vector<std::string>{"pgN000.html", "LOOSE.html"}));
 }
 
 TEST(OutputFilesTest, OpenTextIsStoredBeforeTheNextFileStarts) {
   TestRun t({.Target = "html", .KeepFiles = true});
-  CreateOutputFile(*t, "D", "\\A.html", false);
+  CreateOutputFile(*t, "D", "/A.html", false);
   t->Passes.OutputFile = "a";
-  CreateOutputFile(*t, "D", "\\B.html", false);
+  CreateOutputFile(*t, "D", "/B.html", false);
   t->Passes.OutputFile = "b";
   CloseOutputFile(*t);
   CloseOutputFile(*t);  // nothing open: nothing stored twice
-  EXPECT_EQ(t.File("D\\A.html"), "a");
-  EXPECT_EQ(t.File("D\\B.html"), "b");
+  EXPECT_EQ(t.File("D/A.html"), "a");
+  EXPECT_EQ(t.File("D/B.html"), "b");
   EXPECT_EQ(t.FileOrder().size(), 2u);
 }
 
 TEST(OutputFilesTest, WriteFailureAtCloseStopsWithExitCodeTwo) {
   TestRun t({.Target = "html", .Folder = RunFolder::kPrivate});
   t->Switches.OutputDirectory = (t.Folder() / "GONE").string();
-  CreateOutputFile(*t, t->Switches.OutputDirectory, "\\N000.HTML", false);
+  CreateOutputFile(*t, t->Switches.OutputDirectory, "/N000.HTML", false);
   t->Passes.OutputFile = "text";
   fs::remove_all(t.Folder() / "GONE");  // the folder disappears before the page is written
   EXPECT_EQ(ExitCodeOf([&] { CloseOutputFile(*t); }), 2);

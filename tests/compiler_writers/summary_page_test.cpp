@@ -73,9 +73,9 @@ TEST(SummaryPageTest, GermanPageMatchesGoldenForIbmAndIsoSources) {
 
 TEST(SummaryPageTest, HtmlHelpNamesTheProjectFileAndTheFirstPageOnly) {
   SummaryRun s("htmlhelp");
-  const std::string page = s.Write("MANUAL\\MANUAL.HHP");
+  const std::string page = s.Write("MANUAL/MANUAL.HHP");
   EXPECT_NE(page.find("<h1>MS HTML-Help Project "), std::string::npos);
-  EXPECT_NE(page.find("HTML-Help Project File: <a href=\"MANUAL\\MANUAL.HHP\">"), std::string::npos)
+  EXPECT_NE(page.find("HTML-Help Project File: <a href=\"MANUAL/MANUAL.HHP\">"), std::string::npos)
       << page;
   EXPECT_NE(page.find("First page: "), std::string::npos);
   EXPECT_EQ(page.find("Contents file: "), std::string::npos);
@@ -156,7 +156,7 @@ TEST(SummaryPageTest, HtmlHelpPageLinksToTheProjectFile) {
   TestRun m(WholeRun("htmlhelp", "GUIDE.TXT"));
   const auto r = CompileText(m, Crlf(".1\nGuide\n\nText.\n"));
   ASSERT_EQ(r.ExitCode, -1) << r.Console;
-  ASSERT_EQ(r.Files.count("GUIDE\\GUIDE.HHP"), 1u);
+  ASSERT_EQ(r.Files.count("GUIDE/GUIDE.HHP"), 1u);
   EXPECT_NE(
       FileOf(r, "GUIDE.HTML")
           .find("HTML-Help Project File: <a href=\"GUIDE/GUIDE.HHP\">GUIDE/GUIDE.HHP</a><br>\r\n"),
@@ -199,7 +199,7 @@ TEST(SummaryPageTest, ANameWithUmlautsShowsItsLettersAndEveryLinkFindsItsFile) {
         path += static_cast<char>(std::stoi(address.substr(i + 1, 2), nullptr, 16));
         i += 2;
       } else {
-        path += address[i] == '/' ? '\\' : address[i];
+        path += address[i];
       }
     }
     EXPECT_EQ(r.Files.count(path), 1u) << address << " -> " << path;

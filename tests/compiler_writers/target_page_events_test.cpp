@@ -51,12 +51,12 @@ TopicEnd EndTopic(const TTargetWriter& target, bool placeholderOpen) {
   run.Numbering.FileCounter = 3;
   run.Document.ClosingHeadingLevel = 1;
   HtmlState(run).Page.EmptyPageOpen = placeholderOpen;
-  CreateOutputFile(run, "GUIDE", "\\N003.HTML", false);
+  CreateOutputFile(run, "GUIDE", "/N003.HTML", false);
   run.Passes.OutputFile += "Some text.\r\n";
   target.WriteGap(run, TTargetWriter::TGapKind::TopicTextEnd);
   target.WriteTopicFileEnd(run);
   TopicEnd end{run.Passes.OutputFile, ""};
-  if (t.Files().count("GUIDE\\N003.HTML") == 1) end.Closed = Lower(t.File("GUIDE\\N003.HTML"));
+  if (t.Files().count("GUIDE/N003.HTML") == 1) end.Closed = Lower(t.File("GUIDE/N003.HTML"));
   return end;
 }
 

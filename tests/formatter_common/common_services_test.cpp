@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -7,8 +8,10 @@
 #include "formatter/common/bilingual_texts.h"
 #include "formatter/common/file_services.h"
 #include "formatter/common/font_numbers.h"
+#include "formatter/common/picture_files.h"
 #include "formatter/common/settings_record.h"
 #include "formatter/common/text_services.h"
+#include "platform/files.h"
 #include "tests/support/formatter_unit_support.h"
 #include "tests/support/made_locales.h"
 
@@ -84,10 +87,11 @@ TEST(FileNameTest, ExtensionsAndParts) {
   };
   const Case cases[] = {
       {"readme", "ws", "readme.ws"},
-      {"C:\\D\\Text.ws", "fmt", "C:\\D\\Text.fmt"},
+      {"C:/D/Text.ws", "fmt", "C:/D/Text.fmt"},
       {"x.y.z", "q", "x.y.q"},
       // A point in a folder name is no extension: the file gets one of its own.
-      {"a.b\\c", "fmt", "a.b\\c.fmt"},
+      {"a.b/c", "fmt", "a.b/c.fmt"},
+      {"back\\slash.d/c", "fmt", "back\\slash.d/c.fmt"},
       {"/tmp/a.b/c", "fmt", "/tmp/a.b/c.fmt"},
   };
   for (const Case& c : cases) EXPECT_EQ(ChangeFileExtension(c.name, c.ext), c.changed) << c.name;
@@ -103,7 +107,7 @@ TEST(FileNameTest, ExtensionsAndParts) {
   EXPECT_FALSE(IsGraphicsFileName("a.jpg.txt"));
   EXPECT_FALSE(IsGraphicsFileName("/home/u/pics.gif.d/a.txt"));
   EXPECT_FALSE(IsGraphicsFileName("a.txt"));
-  EXPECT_EQ(ExtractFileNamePart("C:\\a\\b.txt"), "b.txt");
+  EXPECT_EQ(ExtractFileNamePart("/a/back\\slash/b.txt"), "b.txt");
   EXPECT_EQ(ExtractFileNamePart("b.txt"), "b.txt");
   // Whole: a cut name would name another file.
   EXPECT_EQ(ExtractFileNamePart("/d/" + std::string(255, 'n')), std::string(255, 'n'));
@@ -165,6 +169,42 @@ TEST(FileSearchTest, LocateFileSearchesDocumentSearchDirectoriesThenProgram) {
     EXPECT_EQ(LocateFile(name, ctx), c.found) << c.name;
     EXPECT_EQ(name, c.path) << c.name;
   }
+}
+
+// A document in a folder "back\\slash" (a name the disk gave) finds what lies beside it; the
+// settings' list of folders and the names inside a document are Windows-side texts, where "\\"
+// separates (a folder the disk named with one stands there as its disk name).
+TEST(FileSearchTest, ABackslashSeparatesInTheSettingsAndTheDocumentsNamesOnly) {
+  TempDir tmp;
+  std::string windows = tmp / "s1";
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  TSettingsRecord s{};
+  s.SearchDirectories.Assign(windows + ";" + platform::windows_side_name(tmp / "back\\slash/s3"));
+  FileContext ctx{tmp / "back\\slash/Main.ws", tmp / "prog", &s};
+  WriteAll(tmp / "back\\slash/d.pic", "d");
+  WriteAll(tmp / "back/slash/d.pic", "another folder's");
+  WriteAll(tmp / "s1/a.pic", "1");
+  WriteAll(tmp / "back\\slash/s3/b.pic", "3");
+  struct Case {
+    std::string name;
+    std::string path;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"d.pic", tmp / "back\\slash/d.pic", "d"},
+      {"a.pic", tmp / "s1/a.pic", "1"},
+      {"b.pic", platform::windows_side_name(tmp / "back\\slash/s3") + "/b.pic", "3"},
+      {tmp / "back\\slash/d.pic", tmp / "back\\slash/d.pic", "d"},
+  };
+  for (const Case& c : cases) {
+    std::string name = c.name;
+    EXPECT_TRUE(LocateFile(name, ctx)) << c.name;
+    EXPECT_EQ(name, c.path) << c.name;
+    const platform::ReadResult read = platform::read_file(name);
+    EXPECT_EQ(std::string(read.bytes.begin(), read.bytes.end()), c.text) << c.name;
+  }
+  EXPECT_EQ(PictureFileName("pics\\logo"), "pics/logo.bmp");
+  EXPECT_EQ(PictureFileName("pics\\logo.gra"), "pics/logo.bmp");
 }
 
 TEST(FileSearchTest, ChooseFileExtensionByKind) {

@@ -428,11 +428,11 @@ TEST(SettingsRecordTest, SettingsGoToTheUserFolderWhenTheProgramFolderIsNotWrita
 
 TEST(SettingsRecordTest, TutorialDirectoryFollowsTheSuiteDirectory) {
   SettingsStore s;
-  s.SuiteDirectory = "C:\\Corvina";
+  s.SuiteDirectory = "/opt/back\\slash";
   s.Settings.Language = 1;
-  EXPECT_EQ(GetTutorialDirectory(s), "C:\\Corvina\\Tutorial_Deutsch\\");
+  EXPECT_EQ(GetTutorialDirectory(s), "/opt/back\\slash/Tutorial_Deutsch/");
   s.Settings.Language = 0;
-  EXPECT_EQ(GetTutorialDirectory(s), "C:\\Corvina\\Tutorial_English\\");
+  EXPECT_EQ(GetTutorialDirectory(s), "/opt/back\\slash/Tutorial_English/");
 }
 
 TEST(SettingsRecordTest, ThePdfProgramIsPs2pdfFromThePath) {

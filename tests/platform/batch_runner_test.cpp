@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/ftp_replies.h"
 #include "tests/support/made_locales.h"
 #include "tests/support/test_support.h"
@@ -156,6 +157,27 @@ TEST(BatchRunnerTest, CopyKeepsTheTimeAndDelAndMdWorkRelativeToCd) {
   EXPECT_TRUE(std::filesystem::is_directory(dir / "new"));
   EXPECT_NE(console.text.find("already exists"), std::string::npos);
   EXPECT_NE(console.text.find("Could Not Find"), std::string::npos);
+}
+
+// A batch line is a Windows-side text: "\\" separates the names it writes. A folder whose own
+// name holds a "\\" (the disk gave it) is named as a disk name, and the names the lines write
+// from there on are found in it.
+TEST(BatchRunnerTest, ABackslashSeparatesInALineButNotInTheFolderTheBatchRunsIn) {
+  TempDir dir("batch-backslash");
+  WriteFile(dir / "back\\slash/site/a.htm", "page");
+  WriteFile(dir / "back/slash/site/a.htm", "another folder's page");
+  Console console;
+  const std::string folder = platform::windows_side_name(dir / "back\\slash");
+  const std::string batch = "cd " + platform::quote_batch_path(folder) +
+                            "\r\ncopy site\\a.htm site\\b.htm\r\nmd site\\new\r\n"
+                            "echo open host>site\\new\\s.txt\r\ndel site\\a.htm\r\n";
+  const platform::BatchResult r = RunBatch(dir, batch, console);
+  EXPECT_TRUE(r.ok()) << r.error << console.text;
+  EXPECT_EQ(ReadFile(dir / "back\\slash/site/b.htm"), "page");
+  EXPECT_EQ(ReadFile(dir / "back\\slash/site/new/s.txt"), "open host\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "back\\slash/site/a.htm"));
+  EXPECT_EQ(ReadFile(dir / "back/slash/site/a.htm"), "another folder's page");
+  EXPECT_FALSE(std::filesystem::exists(dir / "back/slash/site/b.htm"));
 }
 
 // The files a line writes, deletes or makes are those of exactly the names written: the user's

@@ -51,12 +51,12 @@ class FilesTest : public ::testing::Test {
     fs::remove_all(root_, ec);
   }
   std::string at(const std::string& rel) const { return root_.string() + "/" + rel; }
-  // The same path written with Windows separators.
+  // The same path as a Windows-side text writes it, read as such.
   std::string win(const std::string& rel) const {
     std::string s = at(rel);
     for (char& c : s)
       if (c == '/') c = '\\';
-    return s;
+    return platform::windows_path(s);
   }
   fs::path root_;
 };
@@ -389,9 +389,9 @@ TEST_F(FilesTest, Windows1252NamesMeetUtf8OnDisk) {
 TEST_F(FilesTest, AnExactDiskNameReachesThatFileAlone) {
   for (const std::string& name : {std::string("a\\b.htm"), std::string("\xC4"
                                                                        "ber.htm")}) {
-    // What the rules make of the name while no entry has it as written: another file, which
-    // must stay untouched.
-    WriteFile(platform::native_path(at(name)), "other");
+    // What the rules make of the name read from a Windows-side text: another file, which must
+    // stay untouched.
+    WriteFile(platform::native_path(platform::windows_path(at(name))), "other");
     WriteFile(root_ / name, "exact");
     const std::string exact = platform::exact_disk_name(at(name));
     EXPECT_TRUE(platform::file_exists(exact)) << name;
@@ -403,7 +403,7 @@ TEST_F(FilesTest, AnExactDiskNameReachesThatFileAlone) {
     EXPECT_TRUE(platform::erase_file(copy)) << name;
     EXPECT_TRUE(platform::erase_file(exact)) << name;
     EXPECT_FALSE(fs::exists(root_ / name)) << name;
-    EXPECT_EQ(ReadFile(platform::native_path(at(name))), "other") << name;
+    EXPECT_EQ(ReadFile(platform::native_path(platform::windows_path(at(name)))), "other") << name;
   }
 }
 
@@ -669,7 +669,7 @@ TEST_F(FilesTest, AtomicReplaceKeepsOldFileWhenWritingFails) {
     // A name in another case is another file: the old one stays as it was.
     std::string other = in + "KEEP.DAT";
     std::replace(other.begin(), other.end(), '/', '\\');
-    EXPECT_EQ(replace(other, "other"), platform::FileError::none);
+    EXPECT_EQ(replace(platform::windows_path(other), "other"), platform::FileError::none);
     EXPECT_EQ(ReadFile(dir / "keep.dat"), "old");
     EXPECT_EQ(ReadFile(dir / "KEEP.DAT"), "other");
     fs::remove(dir / "KEEP.DAT");
@@ -678,7 +678,7 @@ TEST_F(FilesTest, AtomicReplaceKeepsOldFileWhenWritingFails) {
     fs::create_hard_link(dir / "keep.dat", dir / "old.lnk");
     std::string windows = in + "keep.dat";
     std::replace(windows.begin(), windows.end(), '/', '\\');
-    EXPECT_EQ(replace(windows, "new\r\n\x1A"), platform::FileError::none);
+    EXPECT_EQ(replace(platform::windows_path(windows), "new\r\n\x1A"), platform::FileError::none);
     EXPECT_EQ(ReadFile(dir / "keep.dat"), "new\r\n\x1A");
     EXPECT_EQ(ReadFile(dir / "old.lnk"), "old");
     EXPECT_EQ(fs::status(dir / "keep.dat").permissions(), owner_rw);
@@ -1016,17 +1016,18 @@ TEST_F(FilesTest, RenameEraseAndFolders) {
 TEST(DriveTable, DrivePrefixes) {
   platform::DriveTable drives;
   // Unmapped, a drive letter and its colon are part of the name.
-  EXPECT_EQ(platform::native_path("C:\\dir\\a.txt"), "C:/dir/a.txt");
+  EXPECT_EQ(platform::native_path(platform::windows_path("C:\\dir\\a.txt")), "C:/dir/a.txt");
   EXPECT_EQ(platform::native_path("C:a.txt"), "C:a.txt");
-  EXPECT_EQ(platform::native_path("sub\\a.txt"), "sub/a.txt");
   ASSERT_TRUE(drives.map('c', "/home/u/c"));
   EXPECT_FALSE(drives.map('1', "/x"));
-  EXPECT_EQ(platform::native_path("C:\\dir\\a.txt", drives), "/home/u/c/dir/a.txt");
+  EXPECT_EQ(platform::native_path(platform::windows_path("C:\\dir\\a.txt"), drives),
+            "/home/u/c/dir/a.txt");
   EXPECT_EQ(platform::native_path("c:a.txt", drives), "/home/u/c/a.txt");
   EXPECT_EQ(platform::native_path("C:", drives), "/home/u/c");
   ASSERT_TRUE(drives.map('D', "/mnt/d/"));
-  EXPECT_EQ(platform::native_path("D:\\x", drives), "/mnt/d/x");
-  EXPECT_EQ(platform::native_path("E:\\x", drives), "E:/x");
+  EXPECT_EQ(platform::native_path(platform::windows_path("D:\\x"), drives), "/mnt/d/x");
+  EXPECT_EQ(platform::native_path("D:/x", drives), "/mnt/d/x");
+  EXPECT_EQ(platform::native_path(platform::windows_path("E:\\x"), drives), "E:/x");
   ASSERT_TRUE(drives.map('C', ""));
   EXPECT_EQ(drives.root('C'), nullptr);
 
@@ -1071,16 +1072,18 @@ TEST(DriveTable, AnEntryNamedAsWrittenIsThatEntry) {
       {"h\xF6he.txt", "utf-8 file", "utf-8 file"},  // typed in the Windows set
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ReadFile(platform::native_path(c.name)), c.unmapped) << c.name;
-    EXPECT_EQ(ReadFile(platform::native_path(c.name, mapped)), c.withX) << c.name;
-    EXPECT_TRUE(platform::file_exists(c.name)) << c.name;
+    // Typed as a Windows-side text types them ("\\" separates there).
+    const std::string name = platform::windows_path(c.name);
+    EXPECT_EQ(ReadFile(platform::native_path(name)), c.unmapped) << c.name;
+    EXPECT_EQ(ReadFile(platform::native_path(name, mapped)), c.withX) << c.name;
+    EXPECT_TRUE(platform::file_exists(name)) << c.name;
   }
   // Unmapped, "X:g.txt" is that name in the current folder, found in another case as any name.
   EXPECT_EQ(platform::native_path("X:g.txt"), "X:g.txt");
   EXPECT_EQ(ReadFile(platform::resolve_path("X:g.txt")), "colon");
   EXPECT_EQ(ReadFile(platform::native_path("X:g.txt", mapped)), "drive x");
   // What is written under such a name lands there, whether the name exists yet or not.
-  EXPECT_EQ(platform::output_path("x:dir\\new.txt"), "x:dir/new.txt");
+  EXPECT_EQ(platform::output_path("x:dir/new.txt"), "x:dir/new.txt");
   EXPECT_EQ(platform::output_path("y:new.txt"), "y:new.txt");
   EXPECT_EQ(platform::output_path("y:new/g.txt"), "y:new/g.txt");
   EXPECT_EQ(platform::output_path(dir / "caf\xE9/letter.fmt"), dir / "caf\xE9/letter.fmt");
@@ -1107,7 +1110,8 @@ TEST(FileNames, AnOutputOfADocumentNamedInLatin1KeepsItsBytes) {
   }
 }
 
-TEST(FileNames, HelpersAcceptBothSeparators) {
+// "/" alone separates: a "\\" is a byte of the name, as the disk and a command line give it.
+TEST(FileNames, HelpersSplitAtTheSlashAlone) {
   struct Case {
     const char* path;
     const char* name;
@@ -1115,14 +1119,16 @@ TEST(FileNames, HelpersAcceptBothSeparators) {
     const char* path_part;
     const char* ext;
   } cases[] = {
-      {"C:\\a\\b.txt", "b.txt", "C:\\a", "C:\\a\\", ".txt"},
+      {"C:/a/b.txt", "b.txt", "C:/a", "C:/a/", ".txt"},
       {"/x/y/z.tar.gz", "z.tar.gz", "/x/y", "/x/y/", ".gz"},
-      {"C:\\b.txt", "b.txt", "C:\\", "C:\\", ".txt"},
+      {"back\\slash/Doc.ws", "Doc.ws", "back\\slash", "back\\slash/", ".ws"},
+      {"/home/u/back\\slash", "back\\slash", "/home/u", "/home/u/", ""},
+      {"C:\\a\\b.txt", "C:\\a\\b.txt", "", "", ".txt"},
       {"/b", "b", "/", "/", ""},
       {"C:b.ws", "C:b.ws", "", "", ".ws"},
       {"x:g.txt", "x:g.txt", "", "", ".txt"},
       {"d/x:g.txt", "x:g.txt", "d", "d/", ".txt"},
-      {"a.b\\c", "c", "a.b", "a.b\\", ""},
+      {"a.b/c", "c", "a.b", "a.b/", ""},
       {"plain", "plain", "", "", ""},
       {"dir/", "", "dir", "dir/", ""},
   };
@@ -1132,14 +1138,56 @@ TEST(FileNames, HelpersAcceptBothSeparators) {
     EXPECT_EQ(platform::extract_file_path(c.path), c.path_part) << c.path;
     EXPECT_EQ(platform::extract_file_ext(c.path), c.ext) << c.path;
   }
-  EXPECT_EQ(platform::change_file_ext("C:\\d\\doc.ws", ".fmt"), "C:\\d\\doc.fmt");
-  EXPECT_EQ(platform::change_file_ext("a.b\\doc", "fmt"), "a.b\\doc.fmt");
+  EXPECT_EQ(platform::change_file_ext("back\\slash/doc.ws", ".fmt"), "back\\slash/doc.fmt");
+  EXPECT_EQ(platform::change_file_ext("a.b/doc", "fmt"), "a.b/doc.fmt");
   EXPECT_EQ(platform::change_file_ext("doc.ws", ""), "doc");
-  EXPECT_EQ(platform::join_path("C:\\d", "x.txt"), "C:\\d\\x.txt");
+  EXPECT_EQ(platform::join_path("back\\slash", "x.txt"), "back\\slash/x.txt");
   EXPECT_EQ(platform::join_path("/d/", "/x.txt"), "/d/x.txt");
   EXPECT_EQ(platform::join_path("", "x.txt"), "x.txt");
-  EXPECT_TRUE(platform::same_file_name("C:\\Dir\\\xC4rger.TXT", "c:/dir/\xE4rger.txt"));
+  EXPECT_TRUE(platform::same_file_name(platform::windows_path("C:\\Dir\\\xC4rger.TXT"),
+                                       "c:/dir/\xE4rger.txt"));
+  EXPECT_FALSE(platform::same_file_name("a\\b.txt", "a/b.txt"));
   EXPECT_FALSE(platform::same_file_name("a.txt", "a.txt2"));
+}
+
+// A folder "back\\slash" beside a folder "back" that holds "slash": a name the disk or a command
+// line gives reaches the first, a Windows-side text (windows_path) the second; a name the suite
+// writes into such a text for the first (windows_side_name) reaches it still.
+TEST_F(FilesTest, ABackslashSeparatesOnlyInAWindowsSideText) {
+  WriteFile(root_ / "back\\slash" / "Doc.ws", "own folder");
+  WriteFile(root_ / "back" / "slash" / "Doc.ws", "two folders");
+  struct Case {
+    std::string name;
+    bool windowsSide;
+    const char* read;  // nullptr: no such file
+  };
+  const Case cases[] = {
+      {at("back\\slash/Doc.ws"), false, "own folder"},
+      {at("BACK\\SLASH/doc.WS"), false, "own folder"},
+      {at("back\\slash\\Doc.ws"), false, nullptr},
+      {at("back\\slash/Doc.ws"), true, "two folders"},
+      {at("back\\slash\\Doc.ws"), true, "two folders"},
+      {platform::windows_side_name(at("back\\slash/Doc.ws")), true, "own folder"},
+      {platform::windows_side_name(at("back/slash/Doc.ws")), true, "two folders"},
+  };
+  for (const Case& c : cases) {
+    const std::string name = c.windowsSide ? platform::windows_path(c.name) : c.name;
+    const platform::ReadResult r = platform::read_file(name);
+    if (c.read == nullptr) {
+      EXPECT_EQ(r.error, platform::FileError::missing) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(r.ok()) << c.name << " (windows side " << c.windowsSide << ")";
+    EXPECT_EQ(as_string(r.bytes), c.read) << c.name << " (windows side " << c.windowsSide << ")";
+  }
+  // Written under a name the disk gave, a file lands in that folder.
+  EXPECT_EQ(platform::write_file(at("back\\slash/new.fmt"), "n"), platform::FileError::none);
+  EXPECT_EQ(ReadFile(root_ / "back\\slash" / "new.fmt"), "n");
+  EXPECT_FALSE(fs::exists(root_ / "back" / "slash" / "new.fmt"));
+  EXPECT_TRUE(platform::directory_exists(at("back\\slash")));
+  EXPECT_EQ(platform::resolve_path(at("Back\\Slash/doc.ws")), at("back\\slash/Doc.ws"));
+  EXPECT_EQ(platform::windows_path("pics\\logo.gif"), "pics/logo.gif");
+  EXPECT_EQ(platform::windows_side_name("pics/logo.gif"), "pics/logo.gif");
 }
 
 TEST(WellKnownFolders, TempDirectoryFromEnvironment) {
