@@ -102,8 +102,11 @@ std::shared_ptr<const platform::Bitmap> LoadPictureFile(std::string name, const 
   }
   const bool metafile = EndsInExtension(platform::ascii_lower(found), "wmf") ||
                         EndsInExtension(platform::ascii_lower(found), "emf");
+  // The file API finds names whatever their case; the picture reader opens the path as given,
+  // so it gets the path on disk.
+  const std::string onDisk = platform::resolve_path(found);
   platform::PictureResult result =
-      metafile ? LoadMetafilePicture(found, files) : platform::load_picture(found);
+      metafile ? LoadMetafilePicture(onDisk, files) : platform::load_picture(onDisk);
   std::shared_ptr<const platform::Bitmap> picture;
   if (result.ok() && !result.bitmap.empty())
     picture = std::make_shared<platform::Bitmap>(std::move(result.bitmap));

@@ -28,7 +28,7 @@ GraphicsLoadError LoadFailure(std::string name, const FileContext& files) {
     return {GraphicsLoadFailure::kNotFound, name + ": file not found"};
   }
   std::string why;
-  LoadPictureFile(platform::resolve_path(found), files, nullptr, &why);
+  LoadPictureFile(name, files, nullptr, &why);
   return {GraphicsLoadFailure::kUnreadable, why.empty() ? found + ": empty picture" : why};
 }
 
@@ -41,13 +41,10 @@ bool LoadGraphicsFile(std::shared_ptr<const platform::Bitmap>& picture, const st
     if (error) *error = {GraphicsLoadFailure::kNoName, "no graphics file named"};
     return false;
   }
-  // The file API finds names whatever their case and separators; the picture reader opens the
-  // path as given, so it gets the path on disk.
-  std::string found = PictureFileName(name);
-  if (LocateFile(found, files) || FileExistsByOpen(found)) {
-    picture = LoadPictureFile(platform::resolve_path(found), files, nullptr);
-    if (picture) return true;
-  }
+  // The document's name, never the path found for it: a found path is the disk's, whose "\"
+  // is a byte of a folder's name, not the document's separator.
+  picture = LoadPictureFile(name, files, nullptr);
+  if (picture) return true;
   if (error) *error = LoadFailure(name, files);
   return false;
 }

@@ -41,7 +41,7 @@ TEST(ListsAndBlocks, HtmlIncludeTellsAWordStarDocumentByItsOwnName) {
   const auto r = CompileText(
       m, Crlf(".1\nT\n\n.HF " + file.string() + "\n.HF " + document.string() + "\nText\n"));
   ASSERT_EQ(r.ExitCode, -1) << r.Console;
-  const std::string& page = FileOf(r, "DOC\\N000.HTML");
+  const std::string& page = FileOf(r, "DOC/N000.HTML");
   EXPECT_NE(page.find("<b>included</b>"), std::string::npos) << page;
   EXPECT_EQ(page.find("<b>document</b>"), std::string::npos) << page;
 }
