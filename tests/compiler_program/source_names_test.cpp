@@ -267,4 +267,26 @@ TEST_F(SourceNames, TheConsoleShowsANameWithAControlCharacterEscaped) {
   EXPECT_NE(Said().find("gone\\x1b.txt"), std::string::npos) << Said();
 }
 
+// A source whose own name is 226 bytes before ".txt": every target makes its files under the
+// whole name, and the help contents file names the help file the compiler will write.
+TEST_F(SourceNames, ASourceNamedNear255BytesKeepsItsWholeName) {
+  const std::string stem(226, 'a');
+  for (const char* target : {"/HTML", "/HTMLHELP", "/WINHELP4", "/IPF"}) {
+    const fs::path folder = Folder(std::string("longname") + (target + 1));
+    WriteFile(folder / (stem + ".txt"), Source("Long"));
+    ASSERT_EQ(Run(folder, {stem + ".txt", "m.ini", target}), 0) << target << "\n" << Said();
+    const std::string t(target);
+    if (t == "/HTML") {
+      EXPECT_TRUE(fs::is_regular_file(folder / (stem + ".html"))) << Names(FilesIn(folder));
+      EXPECT_TRUE(fs::is_directory(folder / stem)) << Names(FilesIn(folder));
+    } else if (t == "/HTMLHELP") {
+      EXPECT_TRUE(fs::is_regular_file(folder / stem / (stem + ".hhp"))) << Names(FilesIn(folder));
+    } else if (t == "/WINHELP4") {
+      EXPECT_EQ(ReadFile(folder / (stem + ".CNT")).rfind(":Base " + stem + ".HLP\r\n", 0), 0u);
+    } else {
+      EXPECT_TRUE(fs::is_regular_file(folder / (stem + ".IPF"))) << Names(FilesIn(folder));
+    }
+  }
+}
+
 }  // namespace
