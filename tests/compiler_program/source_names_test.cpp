@@ -2,6 +2,8 @@
 // the name, a source in another folder, names that differ only in letter case.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -287,6 +289,20 @@ TEST_F(SourceNames, ASourceNamedNear255BytesKeepsItsWholeName) {
       EXPECT_TRUE(fs::is_regular_file(folder / (stem + ".IPF"))) << Names(FilesIn(folder));
     }
   }
+}
+
+// A source of a 255-byte name: its page "<name>.html" would pass the system's 255 bytes. The
+// run stops with the system's reason, never a guess of a full disk nor a page under a cut name.
+TEST_F(SourceNames, AnOutputNameOverTheSystemsLimitSaysTheSystemsError) {
+  const fs::path folder = Folder("overlong");
+  const std::string stem(251, 'a');
+  WriteFile(folder / (stem + ".txt"), Source("Over"));
+  EXPECT_NE(Run(folder, {stem + ".txt", "m.ini", "/HTML"}), 0) << Said();
+  EXPECT_NE(Said().find(std::strerror(ENAMETOOLONG)), std::string::npos) << Said();
+  EXPECT_EQ(Said().find("Disk full"), std::string::npos) << Said();
+  for (const auto& [name, text] : FilesIn(folder))
+    EXPECT_TRUE(name == "m.ini" || name == stem + ".txt" || name.rfind(stem + "/", 0) == 0)
+        << name.size() << " " << name;
 }
 
 }  // namespace
