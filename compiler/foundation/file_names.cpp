@@ -99,7 +99,7 @@ bool HasFileExtension(std::string_view path, std::string_view ext) {
 }
 
 std::string FileNamePart(std::string_view path) {
-  return CutText(path.substr(FilePartStart(path)), kFileNamePartMax);
+  return std::string(path.substr(FilePartStart(path)));
 }
 
 bool IsNetworkUrl(std::string_view text) {

@@ -15,7 +15,6 @@ namespace skeldon {
 struct FoundationRun;
 
 inline constexpr std::size_t kShortStringMax = 255;
-inline constexpr std::size_t kFileNamePartMax = 199;
 inline constexpr std::size_t kPageBaseMax = 100;
 inline constexpr std::size_t kIdMarkNameMax = 80;
 
@@ -67,7 +66,8 @@ std::string SetFileExtension(std::string_view name, std::string_view extension);
 // in either case of its ASCII letters: a folder's "." ("x.bmp.d/a") says nothing of the file.
 bool HasFileExtension(std::string_view path, std::string_view ext);
 
-// The characters after the last "\" or "/" (at most kFileNamePartMax); the whole path without one.
+// The characters after the last "\" or "/", whole: the help and contents files are named by it
+// and must agree with the files written. The whole path without a separator.
 std::string FileNamePart(std::string_view path);
 
 bool IsNetworkUrl(std::string_view text);  // http: https: ftp: gopher: wais: news: (small letters)

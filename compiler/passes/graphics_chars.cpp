@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "compiler/document/pass_services.h"
@@ -171,7 +172,8 @@ void HandleGraphicCharCommand(CompilerRun& run, std::string_view argument, bool 
     run.Reporter.ReportSourceError(MessageId::TooManyGraphicsChars);
     return;
   }
-  ps.GraphicFileNames.push_back(CutText(name, 100));
+  // Whole: a cut name would name another picture, or one picture for two characters.
+  ps.GraphicFileNames.push_back(std::move(name));
   ps.GraphicCharIndex[ch] = static_cast<std::uint8_t>(ps.GraphicFileNames.size());
   ++cx.GraphicCharCount;
 }

@@ -33,6 +33,8 @@ int CreateProbeError(const std::string& path) {
     if (S_ISDIR(st.st_mode)) return EISDIR;
     return ::faccessat(AT_FDCWD, resolved.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
   }
+  // A name the system cannot hold (over 255 bytes, a path over 4,096): its own reason.
+  if (errno != ENOENT) return errno;
   std::string folder = platform::disk_folder_of(resolved);
   if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return 0;
   const int missing = errno;

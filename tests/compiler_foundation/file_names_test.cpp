@@ -49,7 +49,7 @@ TEST(FileNames, FileNamePart) {
   EXPECT_EQ(FileNamePart("/home/a/b.txt"), "b.txt");
   EXPECT_EQ(FileNamePart("C:B.TXT"), "C:B.TXT");
   EXPECT_EQ(FileNamePart("dir/"), "");
-  EXPECT_EQ(FileNamePart(std::string(300, 'x')), std::string(199, 'x'));
+  EXPECT_EQ(FileNamePart("/d/" + std::string(255, 'x')), std::string(255, 'x'));
 }
 
 TEST(FileNames, UrlTestsCompareSmallLettersAtTheStart) {

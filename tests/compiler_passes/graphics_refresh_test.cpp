@@ -141,4 +141,17 @@ TEST(GraphicsChars, CharacterIsWrittenAsItsPicture) {
   EXPECT_NE(ipf.find("No # picture"), std::string::npos) << ipf;
 }
 
+// Two characters' pictures whose names agree in their first 110 bytes stay two pictures: each is
+// written under its whole name.
+TEST(GraphicsChars, LongPictureNamesAreKeptWhole) {
+  TestRun m(WholeRun("ipf"));
+  const std::string common(110, 'p');
+  const auto r = CompileText(
+      m, Crlf(".1\nT\n\n.BT \x80 " + common + "a\n.BT \x81 " + common + "b\nSee \x80 and \x81.\n"));
+  ASSERT_EQ(r.ExitCode, -1) << r.Console;
+  const std::string& ipf = FileOf(r, "DOC.IPF");
+  EXPECT_NE(ipf.find("name='" + common + "a.BMP'"), std::string::npos) << ipf;
+  EXPECT_NE(ipf.find("name='" + common + "b.BMP'"), std::string::npos) << ipf;
+}
+
 }  // namespace

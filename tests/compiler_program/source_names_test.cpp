@@ -2,6 +2,8 @@
 // the name, a source in another folder, names that differ only in letter case.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -265,6 +267,42 @@ TEST_F(SourceNames, TheConsoleShowsANameWithAControlCharacterEscaped) {
   ASSERT_NE(Run(folder, {"gone\x1b.txt", "m.ini", "/HTML"}), 0) << Said();
   EXPECT_EQ(Said().find('\x1b'), std::string::npos) << Said();
   EXPECT_NE(Said().find("gone\\x1b.txt"), std::string::npos) << Said();
+}
+
+// A source whose own name is 226 bytes before ".txt": every target makes its files under the
+// whole name, and the help contents file names the help file the compiler will write.
+TEST_F(SourceNames, ASourceNamedNear255BytesKeepsItsWholeName) {
+  const std::string stem(226, 'a');
+  for (const char* target : {"/HTML", "/HTMLHELP", "/WINHELP4", "/IPF"}) {
+    const fs::path folder = Folder(std::string("longname") + (target + 1));
+    WriteFile(folder / (stem + ".txt"), Source("Long"));
+    ASSERT_EQ(Run(folder, {stem + ".txt", "m.ini", target}), 0) << target << "\n" << Said();
+    const std::string t(target);
+    if (t == "/HTML") {
+      EXPECT_TRUE(fs::is_regular_file(folder / (stem + ".html"))) << Names(FilesIn(folder));
+      EXPECT_TRUE(fs::is_directory(folder / stem)) << Names(FilesIn(folder));
+    } else if (t == "/HTMLHELP") {
+      EXPECT_TRUE(fs::is_regular_file(folder / stem / (stem + ".hhp"))) << Names(FilesIn(folder));
+    } else if (t == "/WINHELP4") {
+      EXPECT_EQ(ReadFile(folder / (stem + ".CNT")).rfind(":Base " + stem + ".HLP\r\n", 0), 0u);
+    } else {
+      EXPECT_TRUE(fs::is_regular_file(folder / (stem + ".IPF"))) << Names(FilesIn(folder));
+    }
+  }
+}
+
+// A source of a 255-byte name: its page "<name>.html" would pass the system's 255 bytes. The
+// run stops with the system's reason, never a guess of a full disk nor a page under a cut name.
+TEST_F(SourceNames, AnOutputNameOverTheSystemsLimitSaysTheSystemsError) {
+  const fs::path folder = Folder("overlong");
+  const std::string stem(251, 'a');
+  WriteFile(folder / (stem + ".txt"), Source("Over"));
+  EXPECT_NE(Run(folder, {stem + ".txt", "m.ini", "/HTML"}), 0) << Said();
+  EXPECT_NE(Said().find(std::strerror(ENAMETOOLONG)), std::string::npos) << Said();
+  EXPECT_EQ(Said().find("Disk full"), std::string::npos) << Said();
+  for (const auto& [name, text] : FilesIn(folder))
+    EXPECT_TRUE(name == "m.ini" || name == stem + ".txt" || name.rfind(stem + "/", 0) == 0)
+        << name.size() << " " << name;
 }
 
 }  // namespace
