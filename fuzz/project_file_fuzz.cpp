@@ -27,11 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const TSwitches& sw = run->Switches;
   const ProjectFileState& pf = run->Project;
-  if (sw.IniFileName.size() > kIniFileNameMax || pf.FtpServerName.size() > 70 ||
+  if (sw.IniFileName.size() > kProjectPathValueMax || pf.FtpServerName.size() > 70 ||
       pf.FtpUserName.size() > 70 || pf.FtpPassword.size() > 50 ||
       pf.FtpServerDirectory.size() > 140 || pf.FtpCommands.size() > 250 ||
       pf.ConsoleLines.size() > 30 || pf.PreFileName.size() > 40 ||
-      run->Graphics.GraphicPath.size() > 255)
+      run->Graphics.GraphicPath.size() > kProjectPathValueMax)
     __builtin_trap();
   for (const std::string& line : run->ProgramCommands.Lines)
     if (line.size() > kProgramCommandMax) __builtin_trap();
