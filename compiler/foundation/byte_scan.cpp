@@ -117,16 +117,6 @@ template <bool high>
   return at != kNoStop ? at : from;
 }
 
-[[gnu::target("avx2")]] std::size_t FindHighByWideMask(const unsigned char* text, std::size_t from,
-                                                       std::size_t size) {
-  for (; from + 32 <= size; from += 32) {
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + from));
-    const auto high = static_cast<unsigned>(_mm256_movemask_epi8(bytes));
-    if (high != 0) return from + static_cast<std::size_t>(__builtin_ctz(high));
-  }
-  return from;
-}
-
 // An LF is compared with the byte before it loaded one place further back; the first byte of
 // the text is taken on its own.
 [[gnu::target("avx2")]] std::size_t FindBareByWideMask(const unsigned char* text, std::size_t from,
@@ -237,16 +227,6 @@ std::size_t FindStopOrHighByte(const TStopBytes& stops, std::string_view text, s
     from = FindStopOrHighByWideNibbles(stops, bytes, from, size);
 #endif
   while (from < size && bytes[from] < 0x80 && !stops.IsStop[bytes[from]]) ++from;
-  return from < size ? from : size;
-}
-
-std::size_t FindHighByte(std::string_view text, std::size_t from, TStopBytes::TStep step) {
-  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t size = text.size();
-#ifdef SKELDON_NIBBLE_FILTER
-  if (step == TStopBytes::TStep::ThirtyTwo) from = FindHighByWideMask(bytes, from, size);
-#endif
-  while (from < size && bytes[from] < 0x80) ++from;
   return from < size ? from : size;
 }
 

@@ -43,9 +43,6 @@ std::size_t FindStopByte(const TStopBytes& stops, std::string_view text, std::si
 // there is none.
 std::size_t FindStopOrHighByte(const TStopBytes& stops, std::string_view text, std::size_t from);
 
-// The index of the first byte from 128 up at or after `from`; text.size() when there is none.
-std::size_t FindHighByte(std::string_view text, std::size_t from,
-                         TStopBytes::TStep step = WidestStep());
 // The index of the first LF at or after `from` that does not follow a CR; text.size() when
 // there is none.
 std::size_t FindBareLineFeed(std::string_view text, std::size_t from,

@@ -187,13 +187,6 @@ std::uint8_t PeekBufferChar(const FoundationRun& run) {
   return ByteAtPointer(run, run.Source.Position);
 }
 
-void ReadBufferChar(FoundationRun& run, std::uint8_t& c) {
-  c = ByteAtPointer(run, run.Source.Position);
-  ++run.Source.Position;
-}
-
-std::size_t SourceSize(const FoundationRun& run) { return run.Source.Data.size(); }
-
 void SaveSourceState(const FoundationRun& run, TSourceState& state) {
   const TSourceBuffer& src = run.Source;
   state.NextChar = src.NextChar;

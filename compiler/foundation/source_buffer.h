@@ -53,10 +53,8 @@ void RewindSource(FoundationRun& run);
 // The byte at the read position; 0 past the end (never reads outside the block).
 std::uint8_t CurrentBufferChar(const FoundationRun& run);
 std::uint8_t PeekBufferChar(const FoundationRun& run);
-void ReadBufferChar(FoundationRun& run, std::uint8_t& c);
 std::uint8_t ByteAtPointer(const FoundationRun& run, std::size_t position);
 // SourceEof(run), asked for every byte of every pass, is inline in foundation_run.h.
-std::size_t SourceSize(const FoundationRun& run);
 
 void SaveSourceState(const FoundationRun& run, TSourceState& state);
 void RestoreSourceState(FoundationRun& run, const TSourceState& state);

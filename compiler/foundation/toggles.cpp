@@ -147,13 +147,6 @@ std::string MapToggleChars(const ToggleTables& tables, std::string_view text) {
   return out;
 }
 
-std::string UpperCaseAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 std::string SingleDoubledToggleChars(const ToggleTables& tables, std::string_view text) {
   std::string out;
   out.reserve(text.size());

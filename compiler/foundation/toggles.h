@@ -68,7 +68,6 @@ std::string MapToggleChars(const ToggleTables& tables, std::string_view text);
 // A dot line's text, which keeps the toggle characters as typed, with each doubled toggle
 // character as the one character it stands for.
 std::string SingleDoubledToggleChars(const ToggleTables& tables, std::string_view text);
-std::string UpperCaseAscii(std::string_view text);
 // Inline: the link lookup asks it for every word of the running text.
 inline std::uint8_t IndexBucketOf(std::string_view word) {
   if (word.size() < 3) return 170;

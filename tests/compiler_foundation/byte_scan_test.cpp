@@ -61,9 +61,9 @@ TEST(ByteScanTest, FindsEveryMemberOfASmallSet) {
   }
 }
 
-// The high bytes and the bare line feeds (an LF without a CR before it, the first byte of the
-// text included) are found wherever they stand, with each width this processor has.
-TEST(ByteScanTest, FindsHighBytesAndBareLineFeeds) {
+// The bare line feeds (an LF without a CR before it, the first byte of the text included) are
+// found wherever they stand, with each width this processor has.
+TEST(ByteScanTest, FindsBareLineFeeds) {
   std::mt19937 random(21);
   const std::string alphabet = "ab \r\n\r\n\x7F\x80\xFF";
   for (int round = 0; round < 300; ++round) {
@@ -75,11 +75,9 @@ TEST(ByteScanTest, FindsHighBytesAndBareLineFeeds) {
          {TStopBytes::TStep::One, TStopBytes::TStep::Sixteen, TStopBytes::TStep::ThirtyTwo}) {
       if (step > WidestStep()) break;
       for (std::size_t from = 0; from <= text.size() + 1; ++from) {
-        std::size_t high = from, bare = from;
-        while (high < text.size() && at(high) < 0x80) ++high;
+        std::size_t bare = from;
         while (bare < text.size() && !(at(bare) == '\n' && (bare == 0 || at(bare - 1) != '\r')))
           ++bare;
-        ASSERT_EQ(FindHighByte(text, from, step), std::min(high, text.size())) << round;
         ASSERT_EQ(FindBareLineFeed(text, from, step), std::min(bare, text.size())) << round;
       }
     }

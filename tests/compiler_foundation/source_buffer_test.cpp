@@ -50,7 +50,6 @@ TEST_F(SourceBufferTest, FilesAreJoinedWithSeparators) {
     run.Renew();
     EXPECT_EQ(Load(c.files), c.joined);
     EXPECT_TRUE(run->Source.Loaded);
-    EXPECT_EQ(SourceSize(*run), c.joined.size());
   }
 }
 
@@ -166,17 +165,17 @@ TEST_F(SourceBufferTest, ReadPositionNeverLeavesTheBlock) {
   RewindSource(*run);
   EXPECT_EQ(run->Lines.CurrentSourceLine, 1);
   EXPECT_EQ(run->Lines.LastMessageLine, -100);
-  std::uint8_t c = 0;
-  ReadBufferChar(*run, c);
-  EXPECT_EQ(c, 'a');
+  // The reader moves on by setting the position one further.
+  EXPECT_EQ(CurrentBufferChar(*run), 'a');
+  SetSourcePos(*run, 1);
   EXPECT_EQ(PeekBufferChar(*run), 'b');
   EXPECT_FALSE(SourceEof(*run));
-  ReadBufferChar(*run, c);
-  EXPECT_EQ(c, 'b');
+  SetSourcePos(*run, 2);
   EXPECT_TRUE(SourceEof(*run));
-  ReadBufferChar(*run, c);
-  EXPECT_EQ(c, 0);
   EXPECT_EQ(CurrentBufferChar(*run), 0);
+  SetSourcePos(*run, 3);
+  EXPECT_EQ(CurrentBufferChar(*run), 0);
+  EXPECT_EQ(PeekBufferChar(*run), 0);
   EXPECT_EQ(ByteAtPointer(*run, 1000000), 0);
   EXPECT_EQ(ByteAtPointer(*run, 0), 'a');
 }
@@ -192,8 +191,7 @@ TEST_F(SourceBufferTest, SaveAndRestoreCoverWindowLineAndPosition) {
   run->Lines.CurrentSourceLine = 7;
   TSourceState saved;
   SaveSourceState(*run, saved);
-  std::uint8_t c;
-  for (int i = 0; i < 8; ++i) ReadBufferChar(*run, c);
+  SetSourcePos(*run, 12);
   run->Source.PrevChar = run->Source.CurChar = run->Source.NextChar = 'z';
   run->Source.LineEndCount = 0;
   run->Lines.CurrentSourceLine = 9;

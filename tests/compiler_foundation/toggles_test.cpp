@@ -211,13 +211,12 @@ TEST_F(ToggleRunTest, TheSettingsTextsKeepTheirLetters) {
             "ck");
 }
 
-TEST(ToggleHelpersTest, MapUpperCaseAndBuckets) {
+TEST(ToggleHelpersTest, MapAndBuckets) {
   ToggleTables tables;
   tables.ToggleCharMap['*'] = 0xF0;
   EXPECT_EQ(MapToggleChars(tables, "a*b"),
             "a\xF0"
             "b");
-  EXPECT_EQ(UpperCaseAscii("ab\x84z!"), "AB\x84Z!");
   EXPECT_EQ(IndexBucketOf("ab"), 170);
   EXPECT_EQ(IndexBucketOf(""), 170);
   // 'a' = 97 -> 1, 'c' = 99 -> 3
