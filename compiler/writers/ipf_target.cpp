@@ -75,6 +75,28 @@ void WriteIpfTags(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
   out += "\r\n";
 }
 
+// Puts the index tags held back by WriteIpfIndexMarker behind the first line end the output got
+// since; at the end of the text (atEnd) behind a line end of their own when none came. The
+// family's events call it before anything reads or closes what they would stand in; where the
+// tags stand depends only on the text written, not on when they are placed.
+void PlaceHeldIndexTags(WriterRun& run, bool atEnd) {
+  TIpfFamilyState* st = run.FamilyState.Find<TIpfFamilyState>();
+  if (st == nullptr || st->HeldIndexTags.empty()) return;
+  std::string& out = run.Passes.OutputFile;
+  const std::size_t lineEnd = out.find('\n', std::min(st->HeldIndexFrom, out.size()));
+  if (lineEnd == std::string::npos) {
+    if (!atEnd) {
+      st->HeldIndexFrom = out.size();
+      return;
+    }
+    out += "\r\n";
+    out += st->HeldIndexTags;
+  } else {
+    out.insert(lineEnd + 1, st->HeldIndexTags);
+  }
+  st->HeldIndexTags.clear();
+}
+
 // An index tag starts a line and its text runs to the line end. Written right after the marked
 // word, that line end would stand between the word and the character after it, which a reader
 // of IPF takes for a blank ("word ,"): such tags wait for the next line end of the output. They
@@ -675,24 +697,5 @@ constinit const TTargetRow kIpfRow = [] {
 constinit const TTargetWriter& kIpfTargetWriter = kIpf;
 
 TIpfFamilyState& IpfState(WriterRun& run) { return run.FamilyState.Get<TIpfFamilyState>(); }
-
-// A run of another family finds no IPF state: nothing waits.
-void PlaceHeldIndexTags(WriterRun& run, bool atEnd) {
-  TIpfFamilyState* st = run.FamilyState.Find<TIpfFamilyState>();
-  if (st == nullptr || st->HeldIndexTags.empty()) return;
-  std::string& out = run.Passes.OutputFile;
-  const std::size_t lineEnd = out.find('\n', std::min(st->HeldIndexFrom, out.size()));
-  if (lineEnd == std::string::npos) {
-    if (!atEnd) {
-      st->HeldIndexFrom = out.size();
-      return;
-    }
-    out += "\r\n";
-    out += st->HeldIndexTags;
-  } else {
-    out.insert(lineEnd + 1, st->HeldIndexTags);
-  }
-  st->HeldIndexTags.clear();
-}
 
 }  // namespace skeldon

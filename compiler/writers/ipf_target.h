@@ -22,7 +22,7 @@ struct TIpfFamilyState {
   TRenderedFonts Fonts;
   // Index tags that wait for the next line end of the output: an ":i1" tag starts a line and
   // its text runs to the line end, so written after a word it would put a blank between the
-  // word and what follows (see PlaceHeldIndexTags). Searched from HeldIndexFrom on.
+  // word and what follows; the family's events place them. Searched from HeldIndexFrom on.
   std::string HeldIndexTags;
   std::size_t HeldIndexFrom = 0;
   // The entries whose ":i1" tag carries its id, which later ":i2" tags refer to.
@@ -31,12 +31,5 @@ struct TIpfFamilyState {
 
 // The family's state of the run.
 TIpfFamilyState& IpfState(WriterRun& run);
-
-// Puts the index tags held back by the family's WriteIndexMarkerTags behind the first line end
-// the output got since; at the end of the text (atEnd) behind a line end of their own when none
-// came. Nothing where no tags wait (every other target). The family's events call it before
-// anything reads or closes what they would stand in; where the tags stand depends only on the
-// text written, not on when they are placed.
-void PlaceHeldIndexTags(WriterRun& run, bool atEnd);
 
 }  // namespace skeldon

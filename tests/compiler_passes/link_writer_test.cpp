@@ -188,20 +188,6 @@ TEST(LinkWriter, IndexEntriesWithExternalTargets) {
   });
 }
 
-// The tags of marked words wait for the next line end: each starts a line of its own.
-TEST(LinkWriter, IndexExpressionsInRunningText) {
-  RunCases({
-      {"plain and colon forms are written without their marks", "ipf", nullptr,
-       ".1\r\nA\r\nx #word y #:two words; z #:gray whale: end\r\n",
-       "<h1>A</h1>\r\nx word y two words z gray whale end\r\n:i1 id=i1.word\r\n"
-       ":i1.words, two\r\n:i1.gray whale\r\n"},
-      {"a later entry of the first word gives ids", "ipf", nullptr,
-       ".1\r\nA\r\n.IN gray\r\n.1\r\nB\r\n#:gray whale: and #:gray wolf: and #gray\r\n",
-       "<h1>A</h1>\r\n:i1 id=i1.gray\r\n<h1>B</h1>\r\ngray whale and gray wolf and gray\r\n"
-       ":i2 refid=i1.whale\r\n:i2 refid=i1.wolf\r\n:i1.gray\r\n"},
-  });
-}
-
 TEST(LinkWriter, ZeroEndsAWordAndCountsStayApart) {
   TestRun t("html");
   CompilerRun& run = *t;

@@ -65,4 +65,41 @@ TEST(IpfIndexTags, MarkedWordsKeepTheTextAsItStands) {
   }
 }
 
+// The tags of marked expressions in the running text wait for the line's end, each on a line
+// of its own: the plain and colon forms (the ";" one inverted), and the ids that an entry gets
+// when a later entry of the same first word refers to it.
+TEST(IpfIndexTags, MarkedExpressionsWaitForTheLineEnd) {
+  struct Case {
+    const char* name;
+    const char* source;
+    const char* lines;   // the IPF file's lines from the text on
+    const char* before;  // the lines of an entry before them, or nullptr
+  };
+  const Case cases[] = {
+      {"plain and colon forms are written without their marks",
+       ".1\nA\n\nx ^word y ^:two words; z ^:gray whale: end\n",
+       "x word y two words z gray whale end\r\n:i1 id=i1.word\r\n:i1.words, two\r\n"
+       ":i1.gray whale\r\n",
+       nullptr},
+      {"a later entry of the first word gives ids",
+       ".1\nA\n.IN gray\n.1\nB\n\n^:gray whale: and ^:gray wolf: and ^gray\n",
+       "gray whale and gray wolf and gray\r\n:i2 refid=i1.whale\r\n:i2 refid=i1.wolf\r\n"
+       ":i1.gray\r\n",
+       ":i1 id=i1.gray\r\n"},
+  };
+  for (const Case& c : cases) {
+    TestRun m(WholeRun("ipf"));
+    m->Ini.ContentsInternal = false;
+    m->Ini.CreateContents = false;
+    const auto r = CompileText(m, Crlf(c.source));
+    ASSERT_EQ(r.ExitCode, -1) << c.name << "\n" << r.Console;
+    const std::string& ipf = FileOf(r, "DOC.IPF");
+    const std::size_t lines = ipf.find(c.lines);
+    EXPECT_NE(lines, std::string::npos) << c.name << ":\n" << Printable(ipf);
+    if (c.before) {
+      EXPECT_LT(ipf.find(c.before), lines) << c.name << ":\n" << Printable(ipf);
+    }
+  }
+}
+
 }  // namespace

@@ -23,7 +23,6 @@
 #include "compiler/passes/source_reader.h"
 #include "compiler/writers/external_links.h"
 #include "compiler/writers/index_markers.h"
-#include "compiler/writers/ipf_target.h"
 #include "compiler/writers/markup.h"
 #include "compiler/writers/rtf_target.h"
 #include "compiler/writers/target_writer.h"
@@ -269,7 +268,6 @@ inline void FakeOutputPass(CompilerRun& run) {
   EmitLinkedChar(run, 0);
   if (lw.OpenLinkEnd != 0) CloseOpenLink(run);
   if (sb.LineEndCount > 0 && !out.empty() && out.back() != '\n') out += "\r\n";
-  PlaceHeldIndexTags(run, true);
 }
 
 }  // namespace skeldon
