@@ -25,8 +25,7 @@ ByteTable BuildDisplayTable(bool forPdf) {
   return t;
 }
 
-}  // namespace
-
+// The inverse of a display table, as DisplayTableInverse describes it.
 ByteTable InvertDisplayTable(const ByteTable& table) {
   ByteTable inv{};
   std::array<bool, 256> taken{};
@@ -44,6 +43,8 @@ ByteTable InvertDisplayTable(const ByteTable& table) {
   return inv;
 }
 
+}  // namespace
+
 const ByteTable& DisplayTable() {
   static const ByteTable table = BuildDisplayTable(false);
   return table;
@@ -54,10 +55,6 @@ const ByteTable& DisplayTableInverse() {
 }
 const ByteTable& PdfTextTable() {
   static const ByteTable table = BuildDisplayTable(true);
-  return table;
-}
-const ByteTable& PdfTextTableInverse() {
-  static const ByteTable table = InvertDisplayTable(PdfTextTable());
   return table;
 }
 

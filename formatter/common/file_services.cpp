@@ -146,12 +146,15 @@ bool OutputExists(const std::string& name) {
   return !name.empty() && platform::file_exists(ExactOutputName(name));
 }
 
+namespace {
+
 bool GraphicsFileExists(const std::string& name) {
   for (const char* ext : kGraphicsExtensions)
     if (FileExistsByOpen(ChangeFileExtension(name, ext))) return true;
   return false;
 }
 
+// The document's directory, SearchDirectories and the program directory, in the order searched.
 std::vector<std::string> SearchFolders(const FileContext& ctx) {
   std::vector<std::string> folders = {ExtractDirectoryPart(ctx.CurrentDocument)};
   if (ctx.Settings) {
@@ -168,6 +171,8 @@ std::vector<std::string> SearchFolders(const FileContext& ctx) {
   folders.push_back(ctx.ProgramDirectory);
   return folders;
 }
+
+}  // namespace
 
 bool LocateFile(std::string& name, const FileContext& ctx) {
   if (HasSeparator(name)) {
@@ -235,16 +240,14 @@ std::optional<std::int64_t> GetFileDate(const std::string& name) {
   return static_cast<std::int64_t>(*seconds);
 }
 
-void SetFileDate(const std::string& name, std::int64_t secondsSinceEpoch) {
-  if (!FileExistsByOpen(name)) return;
-  platform::set_file_time(name,
-                          platform::local_from_time_t(static_cast<std::time_t>(secondsSinceEpoch)));
-}
+namespace {
 
 std::string GetEnvironmentText(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   return value ? std::string(value) : std::string();
 }
+
+}  // namespace
 
 std::string MakePostScriptFileName(const std::string& name, const FileContext& ctx) {
   const std::string part = ExtractFileNamePart(name);
@@ -295,10 +298,6 @@ std::optional<std::string> MakeGraphicsFileName(const std::string& ext,
     if (!GraphicsFileExists(candidate)) return candidate;
   }
   return std::nullopt;
-}
-
-bool StartProgram(const std::string& program, const std::string& parameters) {
-  return platform::start_program(program, platform::split_command_line(parameters)).ok();
 }
 
 std::vector<std::string> EditorCommandWords(const std::string& setting) {

@@ -46,7 +46,6 @@ bool HasExtension(const std::string& name, const std::string& ext);
 bool HasAnyExtension(const std::string& name, std::initializer_list<const char*> exts);
 // The name's extension is one of kGraphicsExtensions.
 bool IsGraphicsFileName(const std::string& name);
-bool GraphicsFileExists(const std::string& name);
 // A file exists when it can be opened for reading.
 bool FileExistsByOpen(const std::string& name);
 
@@ -64,25 +63,20 @@ std::string NameAsOnDisk(const std::string& name);
 std::string ExactOutputName(const std::string& name);
 // An output of a run exists under exactly that name.
 bool OutputExists(const std::string& name);
-// The document's directory, SearchDirectories and the program directory, in the order searched.
-std::vector<std::string> SearchFolders(const FileContext& ctx);
 // Searches the document's directory, SearchDirectories and the program directory; name holds
 // the path found, or the last path tried.
 bool LocateFile(std::string& name, const FileContext& ctx);
 // The program folder's subfolder that holds the hyphenation patterns.
 inline constexpr const char* kPatternFolder = "hyphenation";
 // A hyphenation pattern file: a name that exists as given, else the name with its relative folder
-// part and then without it in each of SearchFolders and the program folder's kPatternFolder.
-// name holds the path found; folders the folders looked in (empty when the name was taken as
-// given). When no file is found, notAFile (when given) holds the first path tried where
-// something else stands (a folder, a device, a pipe), else "".
+// part and then without it in each of the folders LocateFile searches and the program folder's
+// kPatternFolder. name holds the path found; folders the folders looked in (empty when the name
+// was taken as given). When no file is found, notAFile (when given) holds the first path tried
+// where something else stands (a folder, a device, a pipe), else "".
 bool LocatePatternFile(std::string& name, const FileContext& ctx, std::vector<std::string>& folders,
                        std::string* notAFile = nullptr);
 // Modification time in seconds since the epoch; nullopt when the file cannot be read.
 std::optional<std::int64_t> GetFileDate(const std::string& name);
-// Sets the modification time; nothing when the file cannot be opened.
-void SetFileDate(const std::string& name, std::int64_t secondsSinceEpoch);
-std::string GetEnvironmentText(const std::string& name);
 std::string MakePostScriptFileName(const std::string& name, const FileContext& ctx);
 // Kind "taf,fmt", "ws" or a single extension.
 std::string ChooseFileExtension(const std::string& name, const std::string& kind,
@@ -92,11 +86,6 @@ std::string ChooseFileExtension(const std::string& name, const std::string& kind
 std::optional<std::string> MakeGraphicsFileName(const std::string& ext,
                                                 const std::string& currentDocument);
 inline constexpr const char* kGraphicsNamesExhausted = "ERROR! (too much files)";
-
-// Starts Program with Parameters (split as a command line: blanks separate, double quotes
-// group) without a shell and without waiting; false when it could not be started, for
-// example when no such program exists.
-bool StartProgram(const std::string& program, const std::string& parameters);
 
 // The editor setting as a command: the whole text when it names a file (blanks and all), else
 // its words (split as a command line), so that a terminal or an option may come with the program.

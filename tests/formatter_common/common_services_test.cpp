@@ -76,7 +76,6 @@ TEST(DisplayTableTest, InverseTakesTheFirstRealCharacter) {
                         {0xB0, 0xF8}, {0xA7, 0x15}, {0x41, 0x41}};
   for (const Case& c : cases)
     EXPECT_EQ(DisplayTableInverse()[c.windows], c.cp850) << std::hex << int(c.windows);
-  EXPECT_EQ(PdfTextTableInverse()[0x95], 0xFE);
 }
 
 TEST(FileNameTest, ExtensionsAndParts) {
@@ -238,14 +237,6 @@ TEST(FileSearchTest, PostScriptFileGoesBesideTheDocumentOrIntoTemp) {
   ::setenv("TEMP", "/scratch", 1);
   EXPECT_EQ(MakePostScriptFileName("/elsewhere/book.ps", ctx), "/scratch/book.ps");
   ::unsetenv("TEMP");
-}
-
-TEST(StartProgramTest, StartsAnExistingProgramAndRefusesAMissingOne) {
-  EXPECT_TRUE(StartProgram("/bin/true", ""));
-  EXPECT_TRUE(StartProgram("true", "a \"b c\""));  // found on PATH, parameters passed as words
-  EXPECT_FALSE(StartProgram("/bin/no-such-program-here", ""));
-  EXPECT_FALSE(StartProgram("no-such-program-here-either", "x"));
-  EXPECT_FALSE(StartProgram("", ""));
 }
 
 TEST(WordSplitTest, QuotesGroupWordsOrStayText) {

@@ -7,7 +7,9 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -17,7 +19,6 @@
 #include <utility>
 #include <vector>
 
-#include "formatter/common/file_services.h"
 #include "formatter/pages/formatted_line_source.h"
 #include "formatter/pages/page_engine.h"
 #include "formatter/pages/page_selection.h"
@@ -31,6 +32,12 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 std::vector<std::string> Texts(const PrinterWorld& w) { return w.Ops("text"); }
+
+// Moves the file's last-write time by the seconds given, as another program's writing would.
+void ShiftFileDate(const std::string& name, int seconds) {
+  namespace fs = std::filesystem;
+  fs::last_write_time(name, fs::last_write_time(name) + std::chrono::seconds(seconds));
+}
 
 // Lines of one page and the default footer (centred page number, y 850).
 TEST(PageEngineLayout, PlacesLinesHeadersAndTheDefaultFooter) {
@@ -618,7 +625,7 @@ TEST(PageEngineRun, TheCacheKeepsTheFileUntilItsDateChanges) {
   RenderFormattedPages(w.ctx, name, false, false);
   EXPECT_FALSE(FormattedFileDateChanged(w.cache, name));
   EXPECT_EQ(w.cache.Slots[0].FileName, name);
-  SetFileDate(name, *GetFileDate(name) + 10);
+  ShiftFileDate(name, 10);
   EXPECT_TRUE(FormattedFileDateChanged(w.cache, name));
 }
 
@@ -757,7 +764,7 @@ TEST(PageEngineRun, AFileRewrittenInPlaceWhileItPrintsStopsThePrint) {
     const std::string name = dir / "doc.fmt";
     unit_test::WriteAll(name, old);
     // Formatted a while ago, as a file that is printed usually was.
-    SetFileDate(name, *GetFileDate(name) - 3600);
+    ShiftFileDate(name, -3600);
     PrinterWorld w;
     ActingSurface surface(w.surface, [&](int page) {
       if (page != 2) return;
