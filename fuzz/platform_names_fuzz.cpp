@@ -16,11 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool m = platform::match_dos_wildcard(pattern, name);
   if (pattern == "*" && !m) __builtin_trap();
   (void)platform::native_path(in);
-  std::string file = platform::extract_file_name(in);
-  std::string path = platform::extract_file_path(in);
-  if (path + file != in) __builtin_trap();
-  (void)platform::extract_file_dir(in);
-  (void)platform::change_file_ext(in, ".fmt");
+  // The name part is the path's end, and the folder part its start.
+  const std::string file = platform::extract_file_name(in);
+  const std::string dir = platform::extract_file_dir(in);
+  if (!in.ends_with(file) || !in.starts_with(dir) || dir.size() + file.size() > in.size())
+    __builtin_trap();
+  (void)platform::extract_file_ext(in);
   (void)platform::same_file_name(pattern, name);
   return 0;
 }

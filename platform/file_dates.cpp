@@ -32,18 +32,6 @@ DosDateTime pack_dos_date_time(const LocalDateTime& t) {
   return DosDateTime{static_cast<std::uint16_t>(date), static_cast<std::uint16_t>(time)};
 }
 
-LocalDateTime unpack_dos_date_time(DosDateTime d) {
-  LocalDateTime t;
-  t.year = 1980 + (d.date >> 9);
-  t.month = (d.date >> 5) & 0x0F;
-  t.day = d.date & 0x1F;
-  t.hour = d.time >> 11;
-  t.minute = (d.time >> 5) & 0x3F;
-  t.second = (d.time & 0x1F) * 2;
-  t.millisecond = 0;
-  return t;
-}
-
 std::optional<LocalDateTime> get_file_time(std::string_view name, const DriveTable& drives) {
   std::string p = resolve_path(name, drives);
   struct stat st;

@@ -194,18 +194,11 @@ std::string extract_file_name(std::string_view path) {
   return std::string(pos == std::string_view::npos ? path : path.substr(pos + 1));
 }
 
-std::string extract_file_path(std::string_view path) {
-  std::size_t pos = last_separator(path);
-  return pos == std::string_view::npos ? std::string() : std::string(path.substr(0, pos + 1));
-}
-
 std::string extract_file_dir(std::string_view path) {
-  std::string dir = extract_file_path(path);
-  if (dir.empty() || !is_path_separator(dir.back())) return dir;
-  std::string_view without(dir.data(), dir.size() - 1);
+  const std::size_t pos = last_separator(path);
+  if (pos == std::string_view::npos) return {};
   // The root keeps its separator.
-  if (without.empty()) return dir;
-  return std::string(without);
+  return std::string(path.substr(0, pos == 0 ? 1 : pos));
 }
 
 std::string extract_file_ext(std::string_view path) {
@@ -213,16 +206,6 @@ std::string extract_file_ext(std::string_view path) {
   std::size_t dot = path.find_last_of('.');
   if (dot == std::string_view::npos || (sep != std::string_view::npos && dot < sep)) return {};
   return std::string(path.substr(dot));
-}
-
-std::string change_file_ext(std::string_view path, std::string_view ext) {
-  std::string old = extract_file_ext(path);
-  std::string out(path.substr(0, path.size() - old.size()));
-  if (!ext.empty()) {
-    if (ext[0] != '.') out += '.';
-    out += ext;
-  }
-  return out;
 }
 
 std::string join_path(std::string_view a, std::string_view b) {

@@ -426,6 +426,23 @@ FileError replace_file_atomic(std::string_view name, const std::function<bool(st
   return file.commit();
 }
 
+namespace {
+
+// Writes every byte to the descriptor, again after an interruption; false when a write fails,
+// with errno telling why.
+bool write_all_bytes(int fd, std::string_view bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = EIO;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
 // The stream of a ReplacingFile writes through here, so that the first failed write's errno is
 // kept: stdio itself keeps only that some write failed, and the call that noticed may be long
 // past when commit() asks.
@@ -569,17 +586,6 @@ FileError ReplacingFile::commit() {
 std::string disk_folder_of(const std::string& p) {
   const std::size_t slash = p.find_last_of('/');
   return slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
-}
-
-bool write_all_bytes(int fd, std::string_view bytes) {
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) errno = EIO;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 FileError write_all_and_close(int fd, std::string_view bytes) {

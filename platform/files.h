@@ -98,10 +98,9 @@ std::string resolve_path_lstat(std::string_view name, struct stat* st, bool* exi
 // API, and a path handed to another writer (a printer, a converter) is taken from here. Every
 // writing call of this API names its file so.
 std::string output_path(std::string_view name, const DriveTable& drives = no_drives());
-// resolve_path keeps the listings of at most this many folders (see folder_cache.cpp); the
-// count of those kept now, for tests.
+// resolve_path keeps the listings of at most this many folders (see folder_cache.cpp), each
+// with a watch of the kernel's.
 inline constexpr std::size_t max_cached_folders = 64;
-std::size_t cached_folder_count();
 
 // Whether the system refuses the name as too long (ENAMETOOLONG) for its bytes on the disk: a
 // part over 255 bytes or the whole over 4,095. Up to there every name works; past it a program
@@ -113,10 +112,7 @@ std::string name_too_long_text();
 // drives: "C:b.ws" is one name.
 std::string extract_file_name(std::string_view path);  // "/a/b.txt" -> "b.txt"
 std::string extract_file_dir(std::string_view path);   // "a/b\c.txt" -> "a" ("/x" -> "/")
-std::string extract_file_path(std::string_view path);  // "/a/b.txt" -> "/a/"
 std::string extract_file_ext(std::string_view path);   // "a/b.txt" -> ".txt", "a.b/c" -> ""
-// ext with or without its leading dot; "" removes the extension.
-std::string change_file_ext(std::string_view path, std::string_view ext);
 // a + "/" + b; no double separator.
 std::string join_path(std::string_view a, std::string_view b);
 // Equality of file names as Windows sees them: case-insensitive.
@@ -296,11 +292,8 @@ class ReplacingFile {
 FileError error_from_errno(int e, bool writing);
 // The folder part of a path on disk ("." when it has none, "/" for a file in the root).
 std::string disk_folder_of(const std::string& disk_path);
-// Writes every byte to the descriptor, again after an interruption; false when a write fails,
-// with errno telling why.
-[[nodiscard]] bool write_all_bytes(int fd, std::string_view bytes);
-// write_all_bytes, then closes the descriptor (in any case): none, or the write error of the
-// write or the close that failed.
+// Writes every byte to the descriptor (again after an interruption), then closes it (in any
+// case): none, or the write error of the write or the close that failed.
 FileError write_all_and_close(int fd, std::string_view bytes);
 
 // rename: false when from is missing or the rename fails. Replaces an existing file of exactly
@@ -340,16 +333,11 @@ struct DosDateTime {
   std::uint16_t time = 0;
   // Delphi's FileAge form: date in the high word.
   std::uint32_t combined() const { return (std::uint32_t(date) << 16) | time; }
-  static DosDateTime from_combined(std::uint32_t v) {
-    return {std::uint16_t(v >> 16), std::uint16_t(v & 0xFFFF)};
-  }
   bool operator==(const DosDateTime&) const = default;
 };
 // Years before 1980 give 1980-01-01 00:00:00, years after 2107 give 2107-12-31 23:59:58
 // (the ends of the range); seconds are rounded down to even.
 DosDateTime pack_dos_date_time(const LocalDateTime& t);
-// No range check on the fields (a packed value from a file may hold month 0 or 15).
-LocalDateTime unpack_dos_date_time(DosDateTime d);
 
 // Last-write time of a file or folder in local time.
 std::optional<LocalDateTime> get_file_time(std::string_view name,

@@ -151,12 +151,6 @@ class FolderCache {
     return found;
   }
 
-  std::size_t size() {
-    std::lock_guard<std::mutex> guard(lock_);
-    take_events();
-    return listings_.size();
-  }
-
  private:
   // The watch instance of this process, opened on first use; -1 when there is none.
   int events() {
@@ -299,7 +293,5 @@ std::optional<std::vector<std::string>> cached_names_beginning(const std::string
                                                                std::string_view prefix) {
   return folder_cache().names_beginning(path, st, prefix);
 }
-
-std::size_t cached_folder_count() { return folder_cache().size(); }
 
 }  // namespace platform

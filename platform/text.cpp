@@ -325,12 +325,6 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
-std::string utf8_encode(char32_t code_point) {
-  std::string s;
-  append_utf8(s, code_point);
-  return s;
-}
-
 Utf8Char decode_utf8(std::string_view text, std::size_t pos) {
   const Utf8Char bad{0xFFFD, 1, false};
   if (pos >= text.size()) return {0xFFFD, 0, false};

@@ -51,7 +51,6 @@ std::string code_page_text(CodePage cp, char32_t code_point);
 // Appends the UTF-8 form of a code point; invalid code points (surrogates, > U+10FFFF)
 // become U+FFFD.
 void append_utf8(std::string& out, char32_t code_point);
-std::string utf8_encode(char32_t code_point);
 
 struct Utf8Char {
   char32_t code_point;  // U+FFFD when invalid

@@ -48,6 +48,13 @@ std::string Between(const std::string& text, const std::string& kind, int code) 
   return text.substr(a + open.size(), b - a - open.size());
 }
 
+// The letter as the reader's text (UTF-8) holds it.
+std::string Utf8Of(char32_t letter) {
+  std::string text;
+  platform::append_utf8(text, letter);
+  return text;
+}
+
 TRunResult CompileWithShippedSettings(TestRun& m, std::string_view target, int first) {
   m->Switches.IniFileName = SourceDir() + "/data/tavrel.ini";
   ReadIniText(*m, corvina_test::ReadFile(m->Switches.IniFileName), true);
@@ -69,7 +76,7 @@ TEST(TavrelSettings, WordStarExtendedCharactersReachThePagesAsTheirLetters) {
       const char line = BoxDrawingLine(byte);
       const std::string letter =
           line != 0 ? std::string(1, line)
-                    : platform::utf8_encode(platform::to_unicode(platform::CodePage::cp850, byte));
+                    : Utf8Of(platform::to_unicode(platform::CodePage::cp850, byte));
       for (const char* kind : {"q", "b"})
         EXPECT_EQ(Between(pages, kind, code), letter) << "code " << Hex(code) << " mark " << kind;
     }
@@ -91,7 +98,7 @@ TEST(TavrelSettings, WordStarExtendedCharactersReachTheRtfFileAsTheirLetters) {
       // Windows-1252 has no box drawing and no shades: those are a line or a blank.
       if (!platform::from_unicode(platform::CodePage::cp1252, letter)) continue;
       for (const char* kind : {"q", "b"})
-        EXPECT_EQ(Between(text, kind, code), platform::utf8_encode(letter))
+        EXPECT_EQ(Between(text, kind, code), Utf8Of(letter))
             << "code " << Hex(code) << " mark " << kind;
     }
   }

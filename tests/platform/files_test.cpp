@@ -299,25 +299,37 @@ TEST_F(FilesTest, FolderListingFollowsEveryChange) {
   }
 }
 
-// The cache of listings stays within its bound, and folders that left it are read afresh.
+// The kernel's watches this process holds, as /proc tells them: one for each folder whose
+// listing is kept.
+std::size_t WatchesHeld() {
+  std::size_t watches = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fdinfo")) {
+    std::ifstream info(entry.path());
+    for (std::string line; std::getline(info, line);)
+      if (line.rfind("inotify wd:", 0) == 0) ++watches;
+  }
+  return watches;
+}
+
+// The cache of listings stays within its bound of the kernel's watches, and folders that left
+// it are read afresh.
 TEST_F(FilesTest, FolderCacheIsBounded) {
   const std::size_t folders = platform::max_cached_folders + 20;
   auto folder = [&](std::size_t i) { return at("f" + std::to_string(i)); };
   for (std::size_t i = 0; i < folders; ++i) {
     WriteFile(folder(i) + "/Name.txt", "n");
     ASSERT_EQ(platform::resolve_path(folder(i) + "/NAME.TXT"), folder(i) + "/Name.txt");
-    if (i == 0 && platform::cached_folder_count() == 0)
-      GTEST_SKIP() << "no folder can be watched here";
-    EXPECT_LE(platform::cached_folder_count(), platform::max_cached_folders);
+    if (i == 0 && WatchesHeld() == 0) GTEST_SKIP() << "no folder can be watched here";
+    EXPECT_LE(WatchesHeld(), platform::max_cached_folders);
   }
-  EXPECT_EQ(platform::cached_folder_count(), platform::max_cached_folders);
+  EXPECT_EQ(WatchesHeld(), platform::max_cached_folders);
   for (std::size_t i = 0; i < folders; ++i) {
     WriteFile(folder(i) + "/Second.txt", "s");
     fs::remove(folder(i) + "/Name.txt");
     EXPECT_EQ(platform::resolve_path(folder(i) + "/SECOND.txt"), folder(i) + "/Second.txt");
     EXPECT_EQ(platform::resolve_path(folder(i) + "/NAME.TXT"), folder(i) + "/NAME.TXT");
   }
-  EXPECT_EQ(platform::cached_folder_count(), platform::max_cached_folders);
+  EXPECT_EQ(WatchesHeld(), platform::max_cached_folders);
 }
 
 // Lookups from two threads while a third fills and empties the same folder: the files that
@@ -528,7 +540,7 @@ TEST_F(FilesTest, FileTimeRoundTrips) {
   EXPECT_FALSE(platform::get_file_time(at("missing.txt")).has_value());
 }
 
-TEST(DosDateTime, PackAndUnpack) {
+TEST(DosDateTime, Pack) {
   struct Case {
     platform::LocalDateTime t;
     std::uint16_t date, time;
@@ -545,11 +557,7 @@ TEST(DosDateTime, PackAndUnpack) {
     EXPECT_EQ(d.date, c.date) << c.t.year;
     EXPECT_EQ(d.time, c.time) << c.t.year;
   }
-  auto t = platform::unpack_dos_date_time({0x58EF, 0x645C});
-  EXPECT_EQ(t, (platform::LocalDateTime{2024, 7, 15, 12, 34, 56, 0}));
   EXPECT_EQ((platform::DosDateTime{0x58EF, 0x645C}).combined(), 0x58EF645Cu);
-  EXPECT_EQ(platform::DosDateTime::from_combined(0x58EF645Cu),
-            (platform::DosDateTime{0x58EF, 0x645C}));
 }
 
 TEST(Wildcard, DosMatchingTable) {
@@ -1116,31 +1124,26 @@ TEST(FileNames, HelpersSplitAtTheSlashAlone) {
     const char* path;
     const char* name;
     const char* dir;
-    const char* path_part;
     const char* ext;
   } cases[] = {
-      {"C:/a/b.txt", "b.txt", "C:/a", "C:/a/", ".txt"},
-      {"/x/y/z.tar.gz", "z.tar.gz", "/x/y", "/x/y/", ".gz"},
-      {"back\\slash/Doc.ws", "Doc.ws", "back\\slash", "back\\slash/", ".ws"},
-      {"/home/u/back\\slash", "back\\slash", "/home/u", "/home/u/", ""},
-      {"C:\\a\\b.txt", "C:\\a\\b.txt", "", "", ".txt"},
-      {"/b", "b", "/", "/", ""},
-      {"C:b.ws", "C:b.ws", "", "", ".ws"},
-      {"x:g.txt", "x:g.txt", "", "", ".txt"},
-      {"d/x:g.txt", "x:g.txt", "d", "d/", ".txt"},
-      {"a.b/c", "c", "a.b", "a.b/", ""},
-      {"plain", "plain", "", "", ""},
-      {"dir/", "", "dir", "dir/", ""},
+      {"C:/a/b.txt", "b.txt", "C:/a", ".txt"},
+      {"/x/y/z.tar.gz", "z.tar.gz", "/x/y", ".gz"},
+      {"back\\slash/Doc.ws", "Doc.ws", "back\\slash", ".ws"},
+      {"/home/u/back\\slash", "back\\slash", "/home/u", ""},
+      {"C:\\a\\b.txt", "C:\\a\\b.txt", "", ".txt"},
+      {"/b", "b", "/", ""},
+      {"C:b.ws", "C:b.ws", "", ".ws"},
+      {"x:g.txt", "x:g.txt", "", ".txt"},
+      {"d/x:g.txt", "x:g.txt", "d", ".txt"},
+      {"a.b/c", "c", "a.b", ""},
+      {"plain", "plain", "", ""},
+      {"dir/", "", "dir", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(platform::extract_file_name(c.path), c.name) << c.path;
     EXPECT_EQ(platform::extract_file_dir(c.path), c.dir) << c.path;
-    EXPECT_EQ(platform::extract_file_path(c.path), c.path_part) << c.path;
     EXPECT_EQ(platform::extract_file_ext(c.path), c.ext) << c.path;
   }
-  EXPECT_EQ(platform::change_file_ext("back\\slash/doc.ws", ".fmt"), "back\\slash/doc.fmt");
-  EXPECT_EQ(platform::change_file_ext("a.b/doc", "fmt"), "a.b/doc.fmt");
-  EXPECT_EQ(platform::change_file_ext("doc.ws", ""), "doc");
   EXPECT_EQ(platform::join_path("back\\slash", "x.txt"), "back\\slash/x.txt");
   EXPECT_EQ(platform::join_path("/d/", "/x.txt"), "/d/x.txt");
   EXPECT_EQ(platform::join_path("", "x.txt"), "x.txt");

@@ -171,8 +171,10 @@ TEST(Utf8, DecodeRejectsMalformedInput) {
     EXPECT_EQ(d.length, c.length) << c.bytes;
     EXPECT_EQ(platform::is_valid_utf8(c.bytes), c.valid) << c.bytes;
   }
-  EXPECT_EQ(platform::utf8_encode(0xD800), "\xEF\xBF\xBD");
-  EXPECT_EQ(platform::utf8_encode(0x110000), "\xEF\xBF\xBD");
+  std::string invalid = "a";
+  platform::append_utf8(invalid, 0xD800);
+  platform::append_utf8(invalid, 0x110000);
+  EXPECT_EQ(invalid, "a\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST(Utf8, ToCodePageUnmappableAndInvalid) {
