@@ -791,7 +791,7 @@ class THtmlTarget final : public TTargetWriter {
     if (!html.OpenFontTag.empty()) f += "<" + html.OpenFontTag + ">";
     if (font.HtmlTag == "PRE" && !toggle) {
       m.PreBlockActive = true;
-      run.Source.LineEndCount = 0;
+      ReportPreformattedBlock(run);
       m.PendingLineEnds = 0;
     }
     if (!toggle) m.FormatMode = font.HtmlTag != "PRE";
