@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "compiler/foundation/command_line.h"
@@ -32,12 +33,12 @@ namespace skeldon {
 namespace {
 
 struct TDotArgs {
-  std::string Letters;     // the two command letters
-  std::string Argument;    // argument text
-  int Number = 100;        // two-digit number, 100 = none
-  bool Empty = true;       // no argument
-  std::uint8_t OnOff = 0;  // 'N' on, 'F'/'U' off, else neither
-  std::string Line;        // the dot line, trailing blanks cut
+  std::string Letters;        // the two command letters
+  std::string Argument;       // argument text
+  std::optional<int> Number;  // the number of its third and fourth characters, if they are one
+  bool Empty = true;          // no argument
+  std::uint8_t OnOff = 0;     // 'N' on, 'F'/'U' off, else neither
+  std::string Line;           // the dot line, trailing blanks cut
 };
 
 bool On(const TDotArgs& a) { return a.OnOff == 'N'; }
@@ -120,7 +121,7 @@ void CentreOff(CompilerRun& run, const TDotArgs&) {
 }
 
 void LeftMargin(CompilerRun& run, const TDotArgs& a) {
-  Target(run).SetLeftMargin(run, a.Number == 100 ? 1 : a.Number);
+  Target(run).SetLeftMargin(run, a.Number.value_or(1));
 }
 
 void TablePosition(CompilerRun& run, const TDotArgs& a) {
@@ -149,7 +150,7 @@ void FootnoteChars(CompilerRun& run, const TDotArgs& a) {
 
 void FootnoteFrame(CompilerRun& run, const TDotArgs& a) {
   run.Compile.FootnoteFramePercent =
-      static_cast<std::uint8_t>(a.Number != 100 && a.Number >= 1 && a.Number <= 90 ? a.Number : 15);
+      static_cast<std::uint8_t>(a.Number && *a.Number >= 1 && *a.Number <= 90 ? *a.Number : 15);
 }
 
 void Title(CompilerRun& run, const TDotArgs& a) {
