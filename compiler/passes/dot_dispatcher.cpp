@@ -68,6 +68,9 @@ struct TDotCommandRow {
   TLinkPassStep LinkPass = nullptr;
   // Tried in turn; when none is taken (or the row has none) the command is reported unknown.
   std::array<TOutputCase, 2> Output{};
+  // The line ends an .HT block: the block's copy asks at each line start (EndsRawBlock), before
+  // any dot command is taken.
+  bool EndsRawBlock = false;
 };
 
 // Calls `onCode` with each code of a row's letters list.
@@ -265,8 +268,8 @@ void Heading(CompilerRun& run, const TDotArgs& a) {
 
 void RawBlock(CompilerRun& run, const TDotArgs&) {
   Target(run).WriteRawBlockStart(run);
-  run.Compile.RawHtmlBlock = true;
-  run.Compile.RawHtmlCount = 0;
+  run.Compile.InRawBlock = true;
+  run.Compile.RawBlockCharCount = 0;
 }
 
 bool FirstIs(const TDotArgs& a, char c) { return !a.Line.empty() && a.Line[0] == c; }
@@ -285,7 +288,7 @@ constexpr TDotCommandRow kDotCommands[] = {
     {.Letters = "HC",
      .Output = {{{OnOrOff,
                   [](CompilerRun& run, const TDotArgs& a) {
-                    run.SourceText.HtmlCodeOn = On(a);
+                    run.SourceText.RawMarkupOn = On(a);
                   }}}}},
     {.Letters = "HR",
      .Output = {{{[](const CompilerRun& run, const TDotArgs&) {
@@ -518,9 +521,8 @@ constexpr TDotCommandRow kDotCommands[] = {
                   Heading}}}},
     {.Letters = "TB", .Output = {{{nullptr, [](CompilerRun&, const TDotArgs&) {}}}}},
     {.Letters = "HT", .Output = {{{nullptr, RawBlock}}}},
-    // Ends an .HT block: the block's copy (RawBlockStep in output_pass.cpp) looks for it at each
-    // line start, before any dot command is taken. Elsewhere no pass takes it.
-    {.Letters = "HY"},
+    // Ends an .HT block; elsewhere no pass takes it.
+    {.Letters = "HY", .EndsRawBlock = true},
     {.Letters = "IF", .Condition = IfCommand},
     {.Letters = "EN", .Condition = EndIfCommand},
     {.Letters = "EL", .Condition = ElseCommand},
@@ -586,6 +588,11 @@ void RunEarlierPassColumn(CompilerRun& run, std::string_view letters, TStep TDot
 }
 
 }  // namespace
+
+bool EndsRawBlock(std::string_view letters) {
+  const TDotCommandRow* row = RowFor(letters);
+  return row && row->EndsRawBlock;
+}
 
 int DotCommandRowFor(std::string_view letters) {
   const TDotCommandRow* row = RowFor(letters);

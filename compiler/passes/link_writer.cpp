@@ -113,7 +113,7 @@ void WriteWordLink(CompilerRun& run) {
   const std::uint16_t heading = run.Numbering.HeadingCounter;
   const bool refused = !entry || (!entry->LinkTarget && entry->HeadingNumber == heading) ||
                        (entry->OpensFrameGroup && heading == entry->HeadingNumber + 1) ||
-                       run.Markup.OmitLinksActive || run.SourceText.InHtmlCode ||
+                       run.Markup.OmitLinksActive || run.SourceText.InRawMarkup ||
                        WasLinkedInTopic(run, *entry);
   const TTargetWriter& target = Target(run);
   if (refused || (!entry->LinkTarget && !Traits(run).HasInternalLinks) ||
@@ -229,7 +229,7 @@ void EmitLinkedChar(CompilerRun& run, std::uint8_t ch) {
     Write(run, ch);
     return;
   }
-  if (ch == ':' && UrlBlocksAllowed(run) && !run.SourceText.InHtmlCode &&
+  if (ch == ':' && UrlBlocksAllowed(run) && !run.SourceText.InRawMarkup &&
       !run.Markup.OmitLinksActive) {
     const std::string& word = lw.MarkedExpression;
     const std::string candidate = word + ":";
