@@ -426,7 +426,8 @@ class TTargetWriter : public TFamilyEvents {
 
   // A heading as a link to its topic in a contents list; windowPosition: with the window of its
   // frame group; group: the frame group's number or 0.
-  // Pure: the node keeps no heading text, which each family reads back from the source its way.
+  // Pure, as plain text has no link: the node keeps the heading's title (THeadingNode::Title),
+  // which WriteHeadingTitle writes in the form the contents list takes.
   virtual void WriteContentsLink(WriterRun& run, const THeadingNode& node, bool windowPosition,
                                  std::uint16_t group) const = 0;
 
