@@ -103,7 +103,8 @@ class TRestTarget final : public TTargetWriter {
   }
   void WriteFootnoteEnd(WriterRun&, const std::string&, const std::string&) const override {}
 
-  // Lists of their own syntax: an item's marker at its level's indentation.
+  // Lists of their own syntax: an item's marker at its level's indentation, in place of the
+  // indentation of the list's lines so far that the line end before it carried.
   void WriteListOpen(WriterRun& run, TListKind) const override {
     run.Passes.OutputFile += "\r\n";
     WriteLineEnd(run);
