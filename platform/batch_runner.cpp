@@ -17,9 +17,12 @@
 #include <map>
 #include <optional>
 
+#include "platform/batch_lines.h"
 #include "platform/decimal.h"
 #include "platform/files.h"
+#include "platform/ftp_commands.h"
 #include "platform/ftp_replies.h"
+#include "platform/help_compiler_project.h"
 #include "platform/process.h"
 #include "platform/shown_names.h"
 #include "platform/staged_files.h"
@@ -27,254 +30,19 @@
 
 namespace platform {
 
+using batch::BareProgramName;
+using batch::EchoLine;
+using batch::HasSetting;
+using batch::LineError;
+using batch::Lines;
+using batch::ParseEcho;
+using batch::Trim;
+using batch::Trimmed;
+using batch::Upper;
+using batch::Utf8Sitemap;
+using batch::Words;
+
 namespace {
-
-std::string Upper(std::string_view text) { return ascii_upper(text); }
-
-// The text without the blanks, tabs and line ends around it.
-std::string Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
-}
-
-// Whether a line of the settings text sets the key (upper case), as "KEY=value".
-bool HasSetting(std::string_view text, std::string_view key) {
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(at, end - at);
-    const std::size_t equals = line.find('=');
-    if (equals != std::string_view::npos && Upper(Trimmed(line.substr(0, equals))) == key)
-      return true;
-    at = end + 1;
-  }
-  return false;
-}
-
-// A contents or index file of the Windows help compiler (Windows code page, character
-// references for the letters that code page lacks) in UTF-8 with its references read, as chmcmd
-// reads it, and saying so. A file in UTF-8 already keeps its letters. References to what would
-// end the value or a tag ('"', '<', '>') stay references.
-std::string Utf8Sitemap(std::string_view text) {
-  bool utf8 = true;
-  for (std::size_t i = 0; i < text.size() && utf8;) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    const Utf8Char ch = decode_utf8(text, i);
-    utf8 = ch.valid && ch.length >= 2;
-    i += utf8 ? ch.length : 1;
-  }
-  std::string out;
-  out.reserve(text.size() + text.size() / 8 + 80);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte == '&') {
-      const std::size_t semicolon = text.find(';', i);
-      const std::string_view name = semicolon == std::string_view::npos
-                                        ? std::string_view()
-                                        : text.substr(i + 1, semicolon - i - 1);
-      char32_t code = 0;
-      if (name == "amp") {
-        code = '&';
-      } else if (name.size() >= 2 && name[0] == '#') {
-        const bool hex = name[1] == 'x' || name[1] == 'X';
-        const std::string digits(name.substr(hex ? 2 : 1));
-        char* stop = nullptr;
-        const unsigned long value = digits.empty() || digits.size() > 7
-                                        ? 0
-                                        : std::strtoul(digits.c_str(), &stop, hex ? 16 : 10);
-        if (stop != nullptr && *stop == '\0' && value < 0x110000)
-          code = static_cast<char32_t>(value);
-      }
-      if (code != 0 && code != '"' && code != '<' && code != '>') {
-        append_utf8(out, code);
-        i = semicolon;
-        continue;
-      }
-    }
-    if (byte >= 0x80 && !utf8)
-      append_utf8(out, to_unicode(CodePage::cp1252, byte));
-    else
-      out.push_back(static_cast<char>(byte));
-  }
-  // Said where an HTML reader of the file looks first.
-  const std::string meta =
-      "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">";
-  const std::size_t head = Upper(out).find("<HEAD>");
-  out.insert(head == std::string::npos ? 0 : head + 6, meta);
-  return out;
-}
-
-std::string Lower(std::string_view text) { return ascii_lower(text); }
-
-std::string BareProgramName(std::string_view name) {
-  const std::size_t sep = name.find_last_of("/\\");
-  return std::string(sep == std::string_view::npos ? name : name.substr(sep + 1));
-}
-
-std::string Trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(" \t");
-  return std::string(text.substr(first, last - first + 1));
-}
-
-// The lines of a batch or script, without their line ends (CR LF or LF).
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
-    start = end + 1;
-  }
-  return lines;
-}
-
-// A failure of a line: the runner stops there.
-struct LineError {
-  std::string reason;
-};
-
-// The words of a command line as the interpreter splits them: blanks separate, double quotes
-// group, "^" outside quotes takes the next character as it is, "%%" is one "%". Characters
-// that would make the interpreter run or redirect something else are refused.
-std::vector<std::string> Words(std::string_view text) {
-  std::vector<std::string> words;
-  std::string word;
-  bool inWord = false, quoted = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '%') {
-      if (i + 1 >= text.size() || text[i + 1] != '%')
-        throw LineError{"a single \"%\" (write \"%%\")"};
-      word += '%';
-      ++i;
-      inWord = true;
-    } else if (c == '"') {
-      quoted = !quoted;
-      inWord = true;
-    } else if (quoted) {
-      word += c;
-    } else if (c == '^') {
-      if (i + 1 >= text.size()) throw LineError{"\"^\" at the end of the line"};
-      word += text[++i];
-      inWord = true;
-    } else if (c == '&' || c == '|' || c == '<' || c == '>') {
-      throw LineError{std::string("\"") + c + "\" outside quotes"};
-    } else if (c == ' ' || c == '\t') {
-      if (inWord) words.push_back(std::move(word));
-      word.clear();
-      inWord = false;
-    } else {
-      word += c;
-      inWord = true;
-    }
-  }
-  if (quoted) throw LineError{"a quote is not closed"};
-  if (inWord) words.push_back(std::move(word));
-  return words;
-}
-
-struct EchoLine {
-  std::string text;
-  std::string file;  // empty: to the console
-  bool append = false;
-};
-
-// An echo line: the text as the interpreter prints it (quotes stay), and its redirection.
-EchoLine ParseEcho(std::string_view rest) {
-  EchoLine echo;
-  bool quoted = false;
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    const char c = rest[i];
-    if (c == '%') {
-      if (i + 1 >= rest.size() || rest[i + 1] != '%')
-        throw LineError{"a single \"%\" (write \"%%\")"};
-      echo.text += '%';
-      ++i;
-    } else if (c == '"') {
-      quoted = !quoted;
-      echo.text += c;
-    } else if (quoted) {
-      echo.text += c;
-    } else if (c == '^') {
-      if (i + 1 >= rest.size()) throw LineError{"\"^\" at the end of the line"};
-      echo.text += rest[++i];
-    } else if (c == '&' || c == '|' || c == '<') {
-      throw LineError{std::string("\"") + c + "\" outside quotes"};
-    } else if (c == '>') {
-      echo.append = i + 1 < rest.size() && rest[i + 1] == '>';
-      const std::vector<std::string> target = Words(rest.substr(i + (echo.append ? 2 : 1)));
-      if (target.size() != 1) throw LineError{"one file name must follow \">\""};
-      echo.file = target.front();
-      return echo;
-    } else {
-      echo.text += c;
-    }
-  }
-  if (quoted) throw LineError{"a quote is not closed"};
-  return echo;
-}
-
-// The client's commands, as its "help" lists them; it takes any unique beginning of one.
-constexpr std::string_view kClientCommands[] = {
-    "!",        "$",          "account", "append",  "ascii",    "bell",    "binary",   "bye",
-    "case",     "cd",         "cdup",    "chmod",   "close",    "cr",      "debug",    "delete",
-    "dir",      "disconnect", "edit",    "epsv",    "epsv4",    "epsv6",   "exit",     "features",
-    "fget",     "form",       "ftp",     "gate",    "get",      "glob",    "hash",     "help",
-    "idle",     "image",      "lcd",     "less",    "lpage",    "lpwd",    "ls",       "macdef",
-    "mdelete",  "mdir",       "mget",    "mkdir",   "mls",      "mlsd",    "mlst",     "mode",
-    "modtime",  "more",       "mput",    "mreget",  "msend",    "newer",   "nlist",    "nmap",
-    "ntrans",   "open",       "page",    "passive", "pdir",     "pls",     "pmlsd",    "preserve",
-    "progress", "prompt",     "proxy",   "put",     "pwd",      "quit",    "quote",    "rate",
-    "rcvbuf",   "recv",       "reget",   "remopts", "rename",   "reset",   "restart",  "rhelp",
-    "rmdir",    "rstatus",    "runique", "send",    "sendport", "set",     "site",     "size",
-    "sndbuf",   "status",     "struct",  "sunique", "system",   "tenex",   "throttle", "trace",
-    "type",     "umask",      "unset",   "usage",   "user",     "verbose", "xferbuf",  "?",
-};
-
-// Those that show a file through the user's pager, which runs what PAGER names.
-constexpr std::string_view kClientPagers[] = {"less", "lpage", "more", "page",
-                                              "pdir", "pls",   "pmlsd"};
-
-// What an upload's script may ask of the client: the lines the batch writes, and in the
-// "ftp command" setting the transfer modes and the client's own switches.
-constexpr FtpCommand kFtpCommands[] = {
-    {"open", FtpAnswer::server, false},   {"cd", FtpAnswer::server, false},
-    {"mkdir", FtpAnswer::folder, false},  {"lcd", FtpAnswer::local, false},
-    {"delete", FtpAnswer::server, false}, {"put", FtpAnswer::server, false},
-    {"dir", FtpAnswer::server, false},    {"disconnect", FtpAnswer::server, false},
-    {"close", FtpAnswer::server, false},  {"quit", FtpAnswer::ends, false},
-    {"bye", FtpAnswer::ends, false},      {"ascii", FtpAnswer::server, true},
-    {"binary", FtpAnswer::server, true},  {"image", FtpAnswer::server, true},
-    {"type", FtpAnswer::local, true},     {"passive", FtpAnswer::local, true},
-    {"epsv", FtpAnswer::local, true},     {"epsv4", FtpAnswer::local, true},
-    {"epsv6", FtpAnswer::local, true},    {"sendport", FtpAnswer::local, true},
-    {"hash", FtpAnswer::local, true},     {"progress", FtpAnswer::local, true},
-    {"trace", FtpAnswer::local, true},
-};
-
-// The client command a word names as the client reads it: the command of that name, else the
-// one command it begins; empty when it names none or several. Letter case as the Windows
-// client reads it: none.
-std::string_view ClientCommandOf(std::string_view word) {
-  const std::string lower = Lower(word);
-  for (const std::string_view command : kClientCommands)
-    if (command == lower) return command;
-  std::string_view found;
-  for (const std::string_view command : kClientCommands)
-    if (!lower.empty() && command.substr(0, lower.size()) == lower) {
-      if (!found.empty()) return {};
-      found = command;
-    }
-  return found;
-}
 
 struct Program {
   std::string path;
@@ -1099,26 +867,6 @@ void ToolMap::set(std::string_view name, std::string_view command) {
 const std::string* ToolMap::find(std::string_view name) const {
   const auto it = entries_.find(Upper(BareProgramName(name)));
   return it == entries_.end() ? nullptr : &it->second;
-}
-
-const FtpCommand* find_ftp_command(std::string_view word) {
-  const std::string_view command = ClientCommandOf(word);
-  for (const FtpCommand& c : kFtpCommands)
-    if (c.name == command) return &c;
-  return nullptr;
-}
-
-bool ftp_client_pager(std::string_view word) {
-  const std::string_view command = ClientCommandOf(word);
-  return std::find(std::begin(kClientPagers), std::end(kClientPagers), command) !=
-         std::end(kClientPagers);
-}
-
-std::string ftp_setting_commands() {
-  std::string names;
-  for (const FtpCommand& c : kFtpCommands)
-    if (c.setting) names += (names.empty() ? "" : ", ") + std::string(c.name);
-  return names;
 }
 
 BatchResult run_batch(std::string_view path, const ToolMap& tools, const BatchConsole& console) {
