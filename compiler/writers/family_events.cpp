@@ -81,8 +81,6 @@ void TFamilyEvents::WriteToggleHighlight(WriterRun&) const {}
 void TFamilyEvents::WriteExternalLinkList(WriterRun&) const {}
 
 // ---- Index and help files: none ----
-void TFamilyEvents::WriteIndexMarkerTags(WriterRun&, TIndexEntry&, bool, bool, const std::string&,
-                                         const std::string&) const {}
 void TFamilyEvents::WriteTopicKeywords(WriterRun&, std::uint16_t) const {}
 void TFamilyEvents::WritePanelIdDefinition(WriterRun&, const std::string&,
                                            const std::string&) const {}

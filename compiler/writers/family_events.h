@@ -1,8 +1,8 @@
 // The events only the shipped families write: the machinery of help files and frame pages
-// (WinHelp's and IPF's heading copies and indent groups, HTML's frames and raw blocks, IPF's index
-// tags, the help tables of the application program). Each default writes nothing, or plain text
-// where the passes need text, so a new target overrides none of them; TTargetWriter
-// (target_writer.h) adds the events every target writes.
+// (WinHelp's and IPF's heading copies and indent groups, HTML's frames and raw blocks, the help
+// tables of the application program). Each default writes nothing, or plain text where the
+// passes need text, so a new target overrides none of them; TTargetWriter (target_writer.h) adds
+// the events every target writes.
 #pragma once
 
 #include <cstdint>
@@ -128,10 +128,7 @@ class TFamilyEvents {
   virtual void WriteExternalLinkList(WriterRun& run) const;
 
   // ---- Index and help files ----
-  // A marked index expression at its place in the text (found or inserted as entry e); the
-  // keyword list of a topic.
-  virtual void WriteIndexMarkerTags(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
-                                    const std::string& first, const std::string& second) const;
+  // The keyword list of a topic.
   virtual void WriteTopicKeywords(WriterRun& run, std::uint16_t headingNumber) const;
   // Help tables: one definition line of the panel ID file (.ID word [number]); the files for
   // the application program at the end of the run.

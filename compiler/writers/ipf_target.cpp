@@ -540,8 +540,8 @@ class TIpfTarget final : public TTargetWriter {
       run.Passes.OutputFile += ":artwork runin name='" + std::string(name) + "'.";
   }
 
-  void WriteIndexMarkerTags(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
-                            const std::string& first, const std::string& second) const override {
+  void WriteIndexMark(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
+                      const std::string& first, const std::string& second) const override {
     WriteIpfIndexMarker(run, e, several, inverted, first, second);
   }
 

@@ -32,7 +32,7 @@ struct TIpfFamilyState {
 // The family's state of the run.
 TIpfFamilyState& IpfState(WriterRun& run);
 
-// Puts the index tags held back by the family's WriteIndexMarkerTags behind the first line end
+// Puts the index tags held back by the family's WriteIndexMark behind the first line end
 // the output got since; at the end of the text (atEnd) behind a line end of their own when none
 // came. Nothing where no tags wait (every other target). The family's events call it before
 // anything reads or closes what they would stand in; where the tags stand depends only on the

@@ -198,11 +198,14 @@ class TTargetWriter : public TFamilyEvents {
   };
   virtual void WriteHeadingStart(WriterRun& run, const THeadingStart& heading) const;
   // What the pass knows of a heading when its closing markup is written: enough for an anchor
-  // after the heading without state of the family's own.
+  // or an underline after the heading without state of the family's own.
   struct THeadingEnd {
     char TagDigit = '1';       // the heading tag's digit for its level (.HS)
     int Level = 1;             // the level of the heading (1 to 6)
     std::uint16_t Number = 0;  // the heading's number, as its THeadingStart had it
+    // The heading's node, as its THeadingStart had it, with its title (WriteHeadingTitle writes
+    // it as the running text has it); none where the heading pass made no node.
+    const THeadingNode* Node = nullptr;
   };
   // The closing markup of a heading line.
   virtual void WriteHeadingEnd(WriterRun& run, const THeadingEnd& heading) const;
@@ -325,7 +328,9 @@ class TTargetWriter : public TFamilyEvents {
 
   // How the breaks that source line ends stand for are written.
   struct TLineEndMarkup {
-    const char* PopupText = nullptr;        // inside a popup's text: all a line end becomes
+    // Inside a note's text that stands apart from the running text (a popup's; a note written
+    // at its topic's end, the base's ""): all a line end becomes.
+    const char* PopupText = nullptr;
     const char* MarginLineStart = nullptr;  // a line inside an indent margin starts with it
     bool Breaks = true;                     // line and paragraph breaks are written
     bool ParagraphClearsLinks = true;       // a paragraph may link a word again
@@ -384,6 +389,15 @@ class TTargetWriter : public TFamilyEvents {
   virtual std::string LinkCloseText(const WriterRun& run, const TIndexEntry& e) const;
   virtual void WriteUrlLinkEnd(WriterRun& run, const std::string& url) const;
 
+  // ---- Index marks ----
+
+  // A marked index expression ("^word", "^:two words:") once its words went out as running
+  // text: e is the entry it names (found, or inserted for it); several: of two parts, first and
+  // second (inverted: the source wrote them the other way round). The base writes nothing: the
+  // index pages are made from the index store.
+  virtual void WriteIndexMark(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
+                              const std::string& first, const std::string& second) const;
+
   // ---- Tables and line drawing ----
 
   // Line-drawing blocks: the block's opening and closing (the font change after the closing is
@@ -437,7 +451,8 @@ class TTargetWriter : public TFamilyEvents {
 
   // A heading as a link to its topic in a contents list; windowPosition: with the window of its
   // frame group; group: the frame group's number or 0.
-  // Pure: the node keeps no heading text, which each family reads back from the source its way.
+  // Pure, as plain text has no link: the node keeps the heading's title (THeadingNode::Title),
+  // which WriteHeadingTitle writes in the form the contents list takes.
   virtual void WriteContentsLink(WriterRun& run, const THeadingNode& node, bool windowPosition,
                                  std::uint16_t group) const = 0;
 
