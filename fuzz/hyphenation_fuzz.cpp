@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "formatter/hyphenation/hyphenation.h"
+#include "formatter/hyphenation/tex_pattern_buckets.h"
 
 using namespace tavrel;
 

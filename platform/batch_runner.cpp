@@ -1,25 +1,22 @@
 #include "platform/batch_runner.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/random.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
 
-#include "platform/decimal.h"
+#include "platform/batch_lines.h"
 #include "platform/files.h"
-#include "platform/ftp_replies.h"
+#include "platform/ftp_client.h"
+#include "platform/ftp_commands.h"
+#include "platform/help_compiler_project.h"
 #include "platform/process.h"
 #include "platform/shown_names.h"
 #include "platform/staged_files.h"
@@ -27,254 +24,29 @@
 
 namespace platform {
 
+using batch::BareProgramName;
+using batch::ClientLine;
+using batch::Converse;
+using batch::EchoLine;
+using batch::FailureOf;
+using batch::FtpClient;
+using batch::FtpPath;
+using batch::FtpWord;
+using batch::HasSetting;
+using batch::Heard;
+using batch::LineError;
+using batch::Lines;
+using batch::ParseEcho;
+using batch::RandomMark;
+using batch::RemoveOldClientFiles;
+using batch::ServerLists;
+using batch::Trim;
+using batch::Trimmed;
+using batch::Upper;
+using batch::Utf8Sitemap;
+using batch::Words;
+
 namespace {
-
-std::string Upper(std::string_view text) { return ascii_upper(text); }
-
-// The text without the blanks, tabs and line ends around it.
-std::string Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
-}
-
-// Whether a line of the settings text sets the key (upper case), as "KEY=value".
-bool HasSetting(std::string_view text, std::string_view key) {
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(at, end - at);
-    const std::size_t equals = line.find('=');
-    if (equals != std::string_view::npos && Upper(Trimmed(line.substr(0, equals))) == key)
-      return true;
-    at = end + 1;
-  }
-  return false;
-}
-
-// A contents or index file of the Windows help compiler (Windows code page, character
-// references for the letters that code page lacks) in UTF-8 with its references read, as chmcmd
-// reads it, and saying so. A file in UTF-8 already keeps its letters. References to what would
-// end the value or a tag ('"', '<', '>') stay references.
-std::string Utf8Sitemap(std::string_view text) {
-  bool utf8 = true;
-  for (std::size_t i = 0; i < text.size() && utf8;) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    const Utf8Char ch = decode_utf8(text, i);
-    utf8 = ch.valid && ch.length >= 2;
-    i += utf8 ? ch.length : 1;
-  }
-  std::string out;
-  out.reserve(text.size() + text.size() / 8 + 80);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte == '&') {
-      const std::size_t semicolon = text.find(';', i);
-      const std::string_view name = semicolon == std::string_view::npos
-                                        ? std::string_view()
-                                        : text.substr(i + 1, semicolon - i - 1);
-      char32_t code = 0;
-      if (name == "amp") {
-        code = '&';
-      } else if (name.size() >= 2 && name[0] == '#') {
-        const bool hex = name[1] == 'x' || name[1] == 'X';
-        const std::string digits(name.substr(hex ? 2 : 1));
-        char* stop = nullptr;
-        const unsigned long value = digits.empty() || digits.size() > 7
-                                        ? 0
-                                        : std::strtoul(digits.c_str(), &stop, hex ? 16 : 10);
-        if (stop != nullptr && *stop == '\0' && value < 0x110000)
-          code = static_cast<char32_t>(value);
-      }
-      if (code != 0 && code != '"' && code != '<' && code != '>') {
-        append_utf8(out, code);
-        i = semicolon;
-        continue;
-      }
-    }
-    if (byte >= 0x80 && !utf8)
-      append_utf8(out, to_unicode(CodePage::cp1252, byte));
-    else
-      out.push_back(static_cast<char>(byte));
-  }
-  // Said where an HTML reader of the file looks first.
-  const std::string meta =
-      "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">";
-  const std::size_t head = Upper(out).find("<HEAD>");
-  out.insert(head == std::string::npos ? 0 : head + 6, meta);
-  return out;
-}
-
-std::string Lower(std::string_view text) { return ascii_lower(text); }
-
-std::string BareProgramName(std::string_view name) {
-  const std::size_t sep = name.find_last_of("/\\");
-  return std::string(sep == std::string_view::npos ? name : name.substr(sep + 1));
-}
-
-std::string Trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(" \t");
-  return std::string(text.substr(first, last - first + 1));
-}
-
-// The lines of a batch or script, without their line ends (CR LF or LF).
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
-    start = end + 1;
-  }
-  return lines;
-}
-
-// A failure of a line: the runner stops there.
-struct LineError {
-  std::string reason;
-};
-
-// The words of a command line as the interpreter splits them: blanks separate, double quotes
-// group, "^" outside quotes takes the next character as it is, "%%" is one "%". Characters
-// that would make the interpreter run or redirect something else are refused.
-std::vector<std::string> Words(std::string_view text) {
-  std::vector<std::string> words;
-  std::string word;
-  bool inWord = false, quoted = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '%') {
-      if (i + 1 >= text.size() || text[i + 1] != '%')
-        throw LineError{"a single \"%\" (write \"%%\")"};
-      word += '%';
-      ++i;
-      inWord = true;
-    } else if (c == '"') {
-      quoted = !quoted;
-      inWord = true;
-    } else if (quoted) {
-      word += c;
-    } else if (c == '^') {
-      if (i + 1 >= text.size()) throw LineError{"\"^\" at the end of the line"};
-      word += text[++i];
-      inWord = true;
-    } else if (c == '&' || c == '|' || c == '<' || c == '>') {
-      throw LineError{std::string("\"") + c + "\" outside quotes"};
-    } else if (c == ' ' || c == '\t') {
-      if (inWord) words.push_back(std::move(word));
-      word.clear();
-      inWord = false;
-    } else {
-      word += c;
-      inWord = true;
-    }
-  }
-  if (quoted) throw LineError{"a quote is not closed"};
-  if (inWord) words.push_back(std::move(word));
-  return words;
-}
-
-struct EchoLine {
-  std::string text;
-  std::string file;  // empty: to the console
-  bool append = false;
-};
-
-// An echo line: the text as the interpreter prints it (quotes stay), and its redirection.
-EchoLine ParseEcho(std::string_view rest) {
-  EchoLine echo;
-  bool quoted = false;
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    const char c = rest[i];
-    if (c == '%') {
-      if (i + 1 >= rest.size() || rest[i + 1] != '%')
-        throw LineError{"a single \"%\" (write \"%%\")"};
-      echo.text += '%';
-      ++i;
-    } else if (c == '"') {
-      quoted = !quoted;
-      echo.text += c;
-    } else if (quoted) {
-      echo.text += c;
-    } else if (c == '^') {
-      if (i + 1 >= rest.size()) throw LineError{"\"^\" at the end of the line"};
-      echo.text += rest[++i];
-    } else if (c == '&' || c == '|' || c == '<') {
-      throw LineError{std::string("\"") + c + "\" outside quotes"};
-    } else if (c == '>') {
-      echo.append = i + 1 < rest.size() && rest[i + 1] == '>';
-      const std::vector<std::string> target = Words(rest.substr(i + (echo.append ? 2 : 1)));
-      if (target.size() != 1) throw LineError{"one file name must follow \">\""};
-      echo.file = target.front();
-      return echo;
-    } else {
-      echo.text += c;
-    }
-  }
-  if (quoted) throw LineError{"a quote is not closed"};
-  return echo;
-}
-
-// The client's commands, as its "help" lists them; it takes any unique beginning of one.
-constexpr std::string_view kClientCommands[] = {
-    "!",        "$",          "account", "append",  "ascii",    "bell",    "binary",   "bye",
-    "case",     "cd",         "cdup",    "chmod",   "close",    "cr",      "debug",    "delete",
-    "dir",      "disconnect", "edit",    "epsv",    "epsv4",    "epsv6",   "exit",     "features",
-    "fget",     "form",       "ftp",     "gate",    "get",      "glob",    "hash",     "help",
-    "idle",     "image",      "lcd",     "less",    "lpage",    "lpwd",    "ls",       "macdef",
-    "mdelete",  "mdir",       "mget",    "mkdir",   "mls",      "mlsd",    "mlst",     "mode",
-    "modtime",  "more",       "mput",    "mreget",  "msend",    "newer",   "nlist",    "nmap",
-    "ntrans",   "open",       "page",    "passive", "pdir",     "pls",     "pmlsd",    "preserve",
-    "progress", "prompt",     "proxy",   "put",     "pwd",      "quit",    "quote",    "rate",
-    "rcvbuf",   "recv",       "reget",   "remopts", "rename",   "reset",   "restart",  "rhelp",
-    "rmdir",    "rstatus",    "runique", "send",    "sendport", "set",     "site",     "size",
-    "sndbuf",   "status",     "struct",  "sunique", "system",   "tenex",   "throttle", "trace",
-    "type",     "umask",      "unset",   "usage",   "user",     "verbose", "xferbuf",  "?",
-};
-
-// Those that show a file through the user's pager, which runs what PAGER names.
-constexpr std::string_view kClientPagers[] = {"less", "lpage", "more", "page",
-                                              "pdir", "pls",   "pmlsd"};
-
-// What an upload's script may ask of the client: the lines the batch writes, and in the
-// "ftp command" setting the transfer modes and the client's own switches.
-constexpr FtpCommand kFtpCommands[] = {
-    {"open", FtpAnswer::server, false},   {"cd", FtpAnswer::server, false},
-    {"mkdir", FtpAnswer::folder, false},  {"lcd", FtpAnswer::local, false},
-    {"delete", FtpAnswer::server, false}, {"put", FtpAnswer::server, false},
-    {"dir", FtpAnswer::server, false},    {"disconnect", FtpAnswer::server, false},
-    {"close", FtpAnswer::server, false},  {"quit", FtpAnswer::ends, false},
-    {"bye", FtpAnswer::ends, false},      {"ascii", FtpAnswer::server, true},
-    {"binary", FtpAnswer::server, true},  {"image", FtpAnswer::server, true},
-    {"type", FtpAnswer::local, true},     {"passive", FtpAnswer::local, true},
-    {"epsv", FtpAnswer::local, true},     {"epsv4", FtpAnswer::local, true},
-    {"epsv6", FtpAnswer::local, true},    {"sendport", FtpAnswer::local, true},
-    {"hash", FtpAnswer::local, true},     {"progress", FtpAnswer::local, true},
-    {"trace", FtpAnswer::local, true},
-};
-
-// The client command a word names as the client reads it: the command of that name, else the
-// one command it begins; empty when it names none or several. Letter case as the Windows
-// client reads it: none.
-std::string_view ClientCommandOf(std::string_view word) {
-  const std::string lower = Lower(word);
-  for (const std::string_view command : kClientCommands)
-    if (command == lower) return command;
-  std::string_view found;
-  for (const std::string_view command : kClientCommands)
-    if (!lower.empty() && command.substr(0, lower.size()) == lower) {
-      if (!found.empty()) return {};
-      found = command;
-    }
-  return found;
-}
 
 struct Program {
   std::string path;
@@ -673,48 +445,6 @@ class Runner {
     if (code != 0) Fail(name + " ended with code " + std::to_string(code), code < 0 ? 1 : code);
   }
 
-  std::string FtpClient() const {
-    if (const std::string* mapped = tools_.find("FTP")) {
-      const std::vector<std::string> words = split_command_line(*mapped);
-      return words.empty() ? std::string() : find_on_path(words[0]);
-    }
-    std::string client = find_on_path("tnftp");
-    if (!client.empty()) return client;
-    // Debian's "ftp" is tnftp when the alternative points there.
-    client = find_on_path("ftp");
-    char real[4096];
-    if (!client.empty() && ::realpath(client.c_str(), real) &&
-        std::string_view(real).find("tnftp") != std::string_view::npos)
-      return client;
-    return {};
-  }
-
-  // One word for the client's command parser: a backslash takes the next character as it is.
-  static std::string FtpWord(std::string_view text) {
-    if (text.empty()) return "\"\"";
-    std::string word;
-    for (const char c : text) {
-      if (c == ' ' || c == '\t' || c == '"' || c == '\'' || c == '\\') word += '\\';
-      word += c;
-    }
-    return word;
-  }
-
-  // A file name as a path the client reads as nothing else: "-" alone would be its standard
-  // input or output, and a name starting with "-" an option of the server's listing.
-  static std::string FtpPath(std::string_view name) {
-    return FtpWord(!name.empty() && name[0] == '/' ? std::string(name) : "./" + std::string(name));
-  }
-
-  // One line for the client, with what the runner makes of its answer.
-  struct ClientLine {
-    std::string text;   // as the client gets it
-    std::string shown;  // for a message: never the password
-    FtpAnswer answer = FtpAnswer::server;
-    // The page a delete names, as the script gives it: the server may no longer have it.
-    std::string deleted = {};
-  };
-
   [[noreturn]] static void RefuseScriptLine(const std::string& line, const std::string& why) {
     throw LineError{"the ftp script's line \"" + line + "\" " + why};
   }
@@ -767,120 +497,6 @@ class Runner {
     return out;
   }
 
-  // The server's last reply to a line ("226 Transfer complete.") and the client's own
-  // complaints ("?Invalid command.", "usage: ...", "Not connected.", "tnftp: ..."): the reason
-  // the line failed, empty when it succeeded.
-  static std::string FailureOf(const ClientLine& line, const std::string& said,
-                               std::string_view client) {
-    const FtpClientSaid parted = part_ftp_client_output(said, client);
-    const std::string& lastReply = parted.last_reply;
-    const std::string& complaint = parted.complaint;
-    if (line.answer == FtpAnswer::folder) return {};
-    if (!lastReply.empty() && lastReply[0] != '1' && lastReply[0] != '2' && lastReply[0] != '3')
-      return lastReply;
-    if (!complaint.empty()) return complaint;
-    if (line.answer == FtpAnswer::server && (lastReply.empty() || lastReply[0] != '2'))
-      return lastReply.empty() ? "no answer from the server" : lastReply;
-    return {};
-  }
-
-  // The client's output reaches the console a whole line at a time (all: the rest too),
-  // without the marking command's answer.
-  void ShowClientOutput(std::string& pending, const std::string& mark, bool all) {
-    if (!mark.empty())
-      if (const std::size_t at = pending.find(mark); at != std::string::npos) {
-        const std::size_t start = pending.rfind('\n', at);
-        const std::size_t end = pending.find('\n', at);
-        pending.erase(start == std::string::npos ? 0 : start + 1,
-                      end == std::string::npos ? std::string::npos : end - start);
-      }
-    std::size_t end = pending.size();
-    if (!all) {
-      const std::size_t lastLine = pending.rfind('\n');
-      end = lastLine == std::string::npos ? 0 : lastLine + 1;
-    }
-    if (end > 0 && console_.write)
-      console_.write(shown_text(std::string_view(pending).substr(0, end)));
-    pending.erase(0, end);
-  }
-
-  enum class Heard { mark, ended, broken_off };
-
-  // Sends `input` to the client and takes its output until a line holding `mark` (the answer
-  // to the marking command sent after each line) or, with an empty mark, until the client
-  // closes its end. `said` gets the output before the mark.
-  Heard Converse(int socket, const std::string& input, const std::string& mark, std::string& said) {
-    std::size_t sent = 0;
-    std::string pending;  // what the console has not been shown yet
-    said.clear();
-    if (input.empty()) ::shutdown(socket, SHUT_WR);
-    for (;;) {
-      if (const std::size_t at = mark.empty() ? std::string::npos : said.find(mark);
-          at != std::string::npos && said.find('\n', at) != std::string::npos) {
-        const std::size_t lineStart = said.rfind('\n', at);
-        said.erase(lineStart == std::string::npos ? 0 : lineStart + 1);
-        ShowClientOutput(pending, mark, true);
-        return Heard::mark;
-      }
-      if (console_.interrupted && console_.interrupted()) return Heard::broken_off;
-      pollfd fds[2] = {
-          {socket, static_cast<short>(POLLIN | (sent < input.size() ? POLLOUT : 0)), 0},
-          {console_.stop_fd, POLLIN, 0}};
-      if (::poll(fds, console_.stop_fd >= 0 ? 2 : 1, -1) < 0) {
-        if (errno == EINTR) continue;
-        return Heard::broken_off;
-      }
-      if (fds[1].revents != 0) return Heard::broken_off;
-      if ((fds[0].revents & POLLOUT) != 0) {
-        const ssize_t n =
-            ::send(socket, input.data() + sent, input.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
-        // A client that stopped reading gets no more.
-        if (n < 0 && errno != EAGAIN && errno != EINTR) sent = input.size();
-        if (n > 0) sent += static_cast<std::size_t>(n);
-        if (sent == input.size() && mark.empty()) ::shutdown(socket, SHUT_WR);
-      }
-      if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-        char buffer[4096];
-        const ssize_t n = ::recv(socket, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n > 0) {
-          said.append(buffer, static_cast<std::size_t>(n));
-          pending.append(buffer, static_cast<std::size_t>(n));
-          if (mark.empty() || pending.find(mark) == std::string::npos)
-            ShowClientOutput(pending, {}, false);
-        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-          ShowClientOutput(pending, mark, true);
-          return Heard::ended;
-        }
-      }
-    }
-  }
-
-  // Earlier versions handed the script over as "corvina-ftp-PID.in" in the temporary folder;
-  // one that a kill left there holds a password. Those of this user's ended runs go.
-  static void RemoveOldClientFiles() {
-    const std::string folder = temp_directory();
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    constexpr std::string_view kPrefix = "corvina-ftp-";
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string_view name = entry->d_name;
-      if (name.substr(0, kPrefix.size()) != kPrefix) continue;
-      const std::size_t dot = name.find('.', kPrefix.size());
-      const std::string_view pid = name.substr(kPrefix.size(), dot - kPrefix.size());
-      if (dot == std::string_view::npos || pid.empty() || pid.size() > 9 ||
-          pid.find_first_not_of("0123456789") != std::string_view::npos ||
-          (name.substr(dot) != ".in" && name.substr(dot) != ".out"))
-        continue;
-      const auto number = static_cast<pid_t>(read_digits(pid).value);
-      if (::kill(number, 0) == 0 || errno != ESRCH) continue;
-      const std::string path = folder + "/" + std::string(name);
-      struct stat st;
-      if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
-        ::unlink(path.c_str());
-    }
-    ::closedir(dir);
-  }
-
   void Ftp(const std::string& rest) {
     const std::vector<std::string> words = Words(rest);
     if (words.size() != 1 || Upper(words[0].substr(0, 3)) != "-S:")
@@ -897,7 +513,7 @@ class Runner {
     }
     const std::vector<ClientLine> lines = ClientScript(text);
     RemoveOldClientFiles();
-    const std::string client = FtpClient();
+    const std::string client = FtpClient(tools_);
     // Without a client nothing reached the server, and the lines after this must not record
     // an upload: the batch stops here.
     if (client.empty())
@@ -922,15 +538,15 @@ class Runner {
     Heard heard = Heard::mark;
     for (const ClientLine& line : lines) {
       if (line.answer == FtpAnswer::ends) break;
-      heard = Converse(started.exchange, line.text + "\nhelp " + mark + "\n", mark, said);
+      heard = Converse(console_, started.exchange, line.text + "\nhelp " + mark + "\n", mark, said);
       if (heard == Heard::broken_off) break;
       failure = heard == Heard::ended ? "the client ended"
                                       : FailureOf(line, said, BareProgramName(client));
       // An upload broken off after its deletions leaves pages the mirror still lists: a
       // delete of a page the server does not have is done.
       if (failure.rfind("550", 0) == 0 && !line.deleted.empty()) {
-        const std::optional<bool> listed =
-            ServerLists(started.exchange, mark, line.deleted, BareProgramName(client), heard);
+        const std::optional<bool> listed = ServerLists(
+            console_, started.exchange, mark, line.deleted, BareProgramName(client), heard);
         if (heard == Heard::broken_off) break;
         if (listed && !*listed) {
           Say("(not on the server: nothing to delete)");
@@ -944,7 +560,7 @@ class Runner {
     }
     // The end: "quit" when every line went well, else only the end of the input.
     if (heard != Heard::broken_off)
-      heard = Converse(started.exchange, failure.empty() ? "quit\n" : "", {}, said);
+      heard = Converse(console_, started.exchange, failure.empty() ? "quit\n" : "", {}, said);
     ::close(started.exchange);
     if (heard == Heard::broken_off) {
       // The client ends with the batch.
@@ -983,55 +599,6 @@ class Runner {
       }
     }
     return true;
-  }
-
-  // Whether the server's folder of a page lists it: nothing when the listing cannot be had. Every
-  // server answers a listing of names (NLST), where the time or size of a file (MDTM, SIZE) is
-  // an extension that many lack, or answer 550 for reasons other than a missing file (SIZE in
-  // ASCII mode). The client writes the listing into a file of the runner's own, where no line
-  // of its own or of the server's can mix with the names.
-  std::optional<bool> ServerLists(int exchange, const std::string& mark, const std::string& page,
-                                  std::string_view client, Heard& heard) {
-    const std::size_t slash = page.find_last_of('/');
-    const std::string name = slash == std::string::npos ? page : page.substr(slash + 1);
-    std::string folder = slash == std::string::npos ? "." : page.substr(0, slash);
-    if (folder.empty()) folder = "/";
-    std::string listing = temp_directory() + "/corvina-ftp-list-XXXXXX";
-    const int fd = ::mkstemp(listing.data());
-    if (fd < 0) return std::nullopt;
-    ::close(fd);
-    const std::string text = "nlist " +
-                             (folder == "." || folder == "/" ? folder : FtpPath(folder)) + " " +
-                             FtpWord(listing);
-    const ClientLine check{text, text, FtpAnswer::server};
-    std::string said;
-    heard = Converse(exchange, text + "\nhelp " + mark + "\n", mark, said);
-    const ReadTextResult names = read_text_file(listing);
-    ::unlink(listing.c_str());
-    if (heard != Heard::mark || !FailureOf(check, said, client).empty() || !names.ok())
-      return std::nullopt;
-    for (std::string listed : Lines(names.text)) {
-      // Some servers name each file with the folder asked for.
-      if (const std::size_t at = listed.find_last_of('/'); at != std::string::npos)
-        listed.erase(0, at + 1);
-      if (listed == name) return true;
-    }
-    return false;
-  }
-
-  // A mark no page name or server reply can foresee.
-  static std::string RandomMark() {
-    unsigned char bytes[8] = {};
-    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-      const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-      std::memcpy(bytes, &now, std::min(sizeof bytes, sizeof now));
-    }
-    std::string mark;
-    for (const unsigned char b : bytes) {
-      mark += "0123456789abcdef"[b >> 4];
-      mark += "0123456789abcdef"[b & 15];
-    }
-    return mark;
   }
 
   const ToolMap& tools_;
@@ -1099,26 +666,6 @@ void ToolMap::set(std::string_view name, std::string_view command) {
 const std::string* ToolMap::find(std::string_view name) const {
   const auto it = entries_.find(Upper(BareProgramName(name)));
   return it == entries_.end() ? nullptr : &it->second;
-}
-
-const FtpCommand* find_ftp_command(std::string_view word) {
-  const std::string_view command = ClientCommandOf(word);
-  for (const FtpCommand& c : kFtpCommands)
-    if (c.name == command) return &c;
-  return nullptr;
-}
-
-bool ftp_client_pager(std::string_view word) {
-  const std::string_view command = ClientCommandOf(word);
-  return std::find(std::begin(kClientPagers), std::end(kClientPagers), command) !=
-         std::end(kClientPagers);
-}
-
-std::string ftp_setting_commands() {
-  std::string names;
-  for (const FtpCommand& c : kFtpCommands)
-    if (c.setting) names += (names.empty() ? "" : ", ") + std::string(c.name);
-  return names;
 }
 
 BatchResult run_batch(std::string_view path, const ToolMap& tools, const BatchConsole& console) {

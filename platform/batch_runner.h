@@ -52,27 +52,6 @@ struct BatchResult {
   bool ok() const { return error.empty() && exit_code == 0 && !stopped; }
 };
 
-// What the runner makes of the ftp client's answer to a command of an upload's script.
-enum class FtpAnswer {
-  server,  // the server must take it: its last reply is 2xx
-  local,   // the client's own switch: it fails when the client complains or the server refuses
-  folder,  // mkdir: the folder may be there already, and the "cd" after it tells
-  ends,    // quit: the client ends
-};
-struct FtpCommand {
-  std::string_view name;  // the client's full name
-  FtpAnswer answer;
-  bool setting;  // may stand in the project's "ftp command" setting
-};
-// The command of an upload's ftp script that `word` names as the client reads it (any letter
-// case; the command of that name, else the one client command the word begins); nullptr when
-// the word names none, several, or one an upload does not need (a shell, a pager, ...).
-const FtpCommand* find_ftp_command(std::string_view word);
-// Whether `word` names one of the client's pagers.
-bool ftp_client_pager(std::string_view word);
-// The commands the "ftp command" setting may name, for a message: "ascii, binary, ...".
-std::string ftp_setting_commands();
-
 // Runs the batch file `path`; relative names in it count from the process's current
 // directory until a "cd" line changes the batch's own directory (the process's stays). An ftp
 // script that echo lines write (it holds a password) is kept in memory, never on the disk, and

@@ -29,6 +29,10 @@ void RefreshGraphicsFile(DocumentRun& run, std::string_view name) {
   if (run.Passes.RefreshGraphicsFile) run.Passes.RefreshGraphicsFile(run, name);
 }
 
+void ReportPreformattedBlock(DocumentRun& run) {
+  if (run.Passes.PreformattedBlockOpened) run.Passes.PreformattedBlockOpened(run);
+}
+
 bool IsFootnoteFrameset(const DocumentRun& run, std::int32_t file) {
   return file >= 0 && file < kFootnoteFileFlags && run.Passes.FileHasFootnotes[file] &&
          !run.Ini.FootnotesPopup && !run.Switches.NoFrames;

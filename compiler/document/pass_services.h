@@ -100,6 +100,10 @@ struct TPassServices {
 
   // Graphics refresh of the publishing tools; unset means nothing is copied.
   std::function<void(DocumentRun&, std::string_view)> RefreshGraphicsFile;
+  // A writer opened a preformatted block, whose own line ends stand for themselves: the line
+  // ends the passes have read since the last text are none of its lines. The passes forget
+  // them (CompilerRun installs it); unset, no pass counts any.
+  std::function<void(DocumentRun&)> PreformattedBlockOpened;
   // Stores a finished output file; unset means it is written to disk (see StoreOutputFile in
   // compiler/writers/output_files.h).
   std::function<void(DocumentRun&, const std::string&, const std::string&)> StoreFile;
@@ -120,6 +124,9 @@ const std::string* KeepOwnString(DocumentRun& run, std::string_view text);
 // Calls the graphics refresh when one is installed; a web or FTP name is recorded as an
 // external reference instead.
 void RefreshGraphicsFile(DocumentRun& run, std::string_view name);
+// Tells the passes that a preformatted block opened (PreformattedBlockOpened), where they
+// listen.
+void ReportPreformattedBlock(DocumentRun& run);
 // True when the page of this file number is a frameset of a text frame and a footnote frame:
 // its heading anchors stand in the text page, so a link from elsewhere names no anchor.
 bool IsFootnoteFrameset(const DocumentRun& run, std::int32_t file);

@@ -122,7 +122,6 @@ void PrepareOutputPass(CompilerRun& run, const TTargetWriter& target) {
   cx.LinkModeUrl = false;
   run.Document.CaseFreeIndex = false;
   run.LinkWriter.OpenLinkEnd = 0;
-  run.LinkWriter.AnchorRests.clear();
   run.Reader.PrePassRunning = false;
   run.Markup.RunningFontLetter = '@';
   run.Markup.AlternateFontLetter = '@';

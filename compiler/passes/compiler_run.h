@@ -28,6 +28,13 @@ struct CompilerRun : WriterRun {
   TOutputFilterState OutputFilter;  // character output of running text
   TTableState Tables;               // .TA table being collected and its options
   TCompileContext Compile;          // compile run: driver, dispatcher, headings, lists, footnotes
+
+  // What the writers report, the passes act on.
+  CompilerRun() {
+    Passes.PreformattedBlockOpened = [](DocumentRun& r) {
+      ForgetLineEndsRead(static_cast<CompilerRun&>(r));
+    };
+  }
 };
 
 }  // namespace skeldon

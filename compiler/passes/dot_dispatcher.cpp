@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "compiler/foundation/command_line.h"
@@ -32,12 +33,12 @@ namespace skeldon {
 namespace {
 
 struct TDotArgs {
-  std::string Letters;     // the two command letters
-  std::string Argument;    // argument text
-  int Number = 100;        // two-digit number, 100 = none
-  bool Empty = true;       // no argument
-  std::uint8_t OnOff = 0;  // 'N' on, 'F'/'U' off, else neither
-  std::string Line;        // the dot line, trailing blanks cut
+  std::string Letters;        // the two command letters
+  std::string Argument;       // argument text
+  std::optional<int> Number;  // the number of its third and fourth characters, if they are one
+  bool Empty = true;          // no argument
+  std::uint8_t OnOff = 0;     // 'N' on, 'F'/'U' off, else neither
+  std::string Line;           // the dot line, trailing blanks cut
 };
 
 bool On(const TDotArgs& a) { return a.OnOff == 'N'; }
@@ -67,6 +68,9 @@ struct TDotCommandRow {
   TLinkPassStep LinkPass = nullptr;
   // Tried in turn; when none is taken (or the row has none) the command is reported unknown.
   std::array<TOutputCase, 2> Output{};
+  // The line ends an .HT block: the block's copy asks at each line start (EndsRawBlock), before
+  // any dot command is taken.
+  bool EndsRawBlock = false;
 };
 
 // Calls `onCode` with each code of a row's letters list.
@@ -120,7 +124,7 @@ void CentreOff(CompilerRun& run, const TDotArgs&) {
 }
 
 void LeftMargin(CompilerRun& run, const TDotArgs& a) {
-  Target(run).SetLeftMargin(run, a.Number == 100 ? 1 : a.Number);
+  Target(run).SetLeftMargin(run, a.Number.value_or(1));
 }
 
 void TablePosition(CompilerRun& run, const TDotArgs& a) {
@@ -149,7 +153,7 @@ void FootnoteChars(CompilerRun& run, const TDotArgs& a) {
 
 void FootnoteFrame(CompilerRun& run, const TDotArgs& a) {
   run.Compile.FootnoteFramePercent =
-      static_cast<std::uint8_t>(a.Number != 100 && a.Number >= 1 && a.Number <= 90 ? a.Number : 15);
+      static_cast<std::uint8_t>(a.Number && *a.Number >= 1 && *a.Number <= 90 ? *a.Number : 15);
 }
 
 void Title(CompilerRun& run, const TDotArgs& a) {
@@ -264,8 +268,8 @@ void Heading(CompilerRun& run, const TDotArgs& a) {
 
 void RawBlock(CompilerRun& run, const TDotArgs&) {
   Target(run).WriteRawBlockStart(run);
-  run.Compile.RawHtmlBlock = true;
-  run.Compile.RawHtmlCount = 0;
+  run.Compile.InRawBlock = true;
+  run.Compile.RawBlockCharCount = 0;
 }
 
 bool FirstIs(const TDotArgs& a, char c) { return !a.Line.empty() && a.Line[0] == c; }
@@ -284,7 +288,7 @@ constexpr TDotCommandRow kDotCommands[] = {
     {.Letters = "HC",
      .Output = {{{OnOrOff,
                   [](CompilerRun& run, const TDotArgs& a) {
-                    run.SourceText.HtmlCodeOn = On(a);
+                    run.SourceText.RawMarkupOn = On(a);
                   }}}}},
     {.Letters = "HR",
      .Output = {{{[](const CompilerRun& run, const TDotArgs&) {
@@ -517,9 +521,8 @@ constexpr TDotCommandRow kDotCommands[] = {
                   Heading}}}},
     {.Letters = "TB", .Output = {{{nullptr, [](CompilerRun&, const TDotArgs&) {}}}}},
     {.Letters = "HT", .Output = {{{nullptr, RawBlock}}}},
-    // Ends an .HT block: the block's copy (RawBlockStep in output_pass.cpp) looks for it at each
-    // line start, before any dot command is taken. Elsewhere no pass takes it.
-    {.Letters = "HY"},
+    // Ends an .HT block; elsewhere no pass takes it.
+    {.Letters = "HY", .EndsRawBlock = true},
     {.Letters = "IF", .Condition = IfCommand},
     {.Letters = "EN", .Condition = EndIfCommand},
     {.Letters = "EL", .Condition = ElseCommand},
@@ -585,6 +588,11 @@ void RunEarlierPassColumn(CompilerRun& run, std::string_view letters, TStep TDot
 }
 
 }  // namespace
+
+bool EndsRawBlock(std::string_view letters) {
+  const TDotCommandRow* row = RowFor(letters);
+  return row && row->EndsRawBlock;
+}
 
 int DotCommandRowFor(std::string_view letters) {
   const TDotCommandRow* row = RowFor(letters);

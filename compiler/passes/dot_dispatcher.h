@@ -28,6 +28,10 @@ void LinkPassDotCommand(CompilerRun& run, std::string_view letters);
 // included. True for a condition command.
 bool HandleConditionCommand(CompilerRun& run, std::string_view command, bool readRest);
 
+// Whether the command of these two (upper-cased) letters ends an .HT block, where a line starts
+// with it.
+bool EndsRawBlock(std::string_view letters);
+
 // The argument text: after the letters and at most one blank, at most 199 characters.
 std::string DotArgumentText(std::string_view dotLine);
 

@@ -85,6 +85,7 @@ void WriteHeadingLine(CompilerRun& run, bool cutLast) {
   // The topic's node, as the topic switch gave it to WriteHeadingStart.
   const THeadingNode* node = run.Passes.CurrentTopicNode;
   heading.Number = node ? node->HeadingNumber : run.Numbering.HeadingCounter;
+  heading.Node = node;
   target.WriteHeadingEnd(run, heading);
   if (Traits(run).CopiesHeadingText) WriteHeadingText(run, cutLast);
   cx.HeadingTextLength = 0;

@@ -149,7 +149,7 @@ void WriteIndexMarker(CompilerRun& run, bool inverted, bool insertIfMissing) {
       }
     }
     if (ok && !lp.ExternalBlock)
-      Target(run).WriteIndexMarkerTags(run, *e, several, inverted, first, second);
+      Target(run).WriteIndexMark(run, *e, several, inverted, first, second);
   }
   lw.InIndexExpression = false;
   lw.MarkedExpression.clear();

@@ -28,6 +28,20 @@ void WriteMargin(CompilerRun& run) {
   cx.LastMargin = Clamp255(margin);
 }
 
+// A line end inside a note that its target writes at the topic's end, where the line-end markup
+// the target gives for it is all it becomes (the base's: nothing), as WriteSourceLineEnd writes
+// it; false where the note lands elsewhere or the target gives none.
+bool WriteNoteLineEnd(CompilerRun& run) {
+  const TTargetWriter& target = Target(run);
+  if (!run.Passes.InFootnote ||
+      target.FootnotePlace(run) != TTargetWriter::TFootnotePlace::TopicEnd)
+    return false;
+  const char* const text = target.LineEndMarkup(run, run.Compile.Centred).PopupText;
+  if (text == nullptr) return false;
+  target.WriteLineEndMarkup(run, text);
+  return true;
+}
+
 void FlushBreaks(CompilerRun& run) {
   WriteSourceLineEnd(run);
   run.Markup.PendingLineEnds = 0;
@@ -136,10 +150,12 @@ std::uint8_t DecideNoItemLine(CompilerRun& run) {
     return 0;
   }
   if (!run.Switches.WordStarInput) {
-    if (!run.Switches.SoftLineEnds || SourceLineEndsKept(run))
-      Target(run).WriteBreakingLineEnd(run);
-    else
-      Target(run).WriteLineEnd(run);
+    if (!WriteNoteLineEnd(run)) {
+      if (!run.Switches.SoftLineEnds || SourceLineEndsKept(run))
+        Target(run).WriteBreakingLineEnd(run);
+      else
+        Target(run).WriteLineEnd(run);
+    }
     m.PendingLineEnds = 0;
     // The line continues the item; a list character that no blank follows ("-5 degrees") is
     // its first character of text, not indentation.

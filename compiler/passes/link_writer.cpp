@@ -1,13 +1,9 @@
 #include "compiler/passes/link_writer.h"
 
-#include <algorithm>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "compiler/document/index_store.h"
 #include "compiler/document/pass_services.h"
-#include "compiler/foundation/decimal_text.h"
 #include "compiler/foundation/file_names.h"
 #include "compiler/foundation/source_buffer.h"
 #include "compiler/foundation/toggles.h"
@@ -19,8 +15,6 @@
 #include "compiler/writers/external_links.h"
 #include "compiler/writers/index_markers.h"
 #include "compiler/writers/inline_graphics.h"
-#include "compiler/writers/markup.h"
-#include "compiler/writers/source_text_output.h"
 #include "compiler/writers/target_writer.h"
 
 namespace skeldon {
@@ -71,88 +65,21 @@ const THeadingNode* LeavingNode(const CompilerRun& run) {
                              : 1];
 }
 
-bool GroupTarget(const CompilerRun& run, const TIndexEntry& e) {
-  return run.Document.FrameGroupActive && e.GroupFileNumber == run.Passes.CurrentFrameGroupNumber &&
-         !e.OpensFrameGroup;
-}
-
-// The opening of a link after the page name, through its status-bar text on pointing at it.
-void WriteAnchorRest(CompilerRun& run, const TTargetWriter& target, const TIndexEntry& e,
-                     bool otherPage, const std::string& file, bool statusTexts,
-                     TExpansionRecord* record) {
-  const bool headingAnchor =
-      !e.OpensFrameGroup && !(otherPage && IsFootnoteFrameset(run, e.FileNumber));
-  target.WriteLinkAddressRest(run, e, headingAnchor, GroupTarget(run, e));
-  if (!statusTexts) return;
-  target.WriteStatusText(run, false, e.HeadingNode, file, record);
-}
-
-// A link to a heading on a page of the document.
-void WritePageAnchor(CompilerRun& run, const TTargetWriter& target, const TIndexEntry& e) {
-  TLinkWriterState& lw = run.LinkWriter;
-  const bool otherPage = e.FileNumber != run.Numbering.FileCounter;
-  std::string file;
-  if (otherPage) file = MakeTopicFileName(run, e.FileNumber);
-  target.WriteLinkAddressStart(run, file);
-  const bool statusTexts = otherPage && target.WritesStatusTexts(run);
-  // A link to another page with status-bar texts has the same rest of its opening each time
-  // its heading, page name and what its title copies depend on stay: the first link to a
-  // heading makes it, and the later ones write it again.
-  TLinkWriterState::TAnchorRest* rest = nullptr;
-  bool footnoteFrameset = false, blankAsItStands = false, softTitles = false;
-  if (statusTexts && run.Compile.PlainTextShortcut && !GroupTarget(run, e)) {
-    if (e.HeadingNumber >= lw.AnchorRests.size()) lw.AnchorRests.resize(e.HeadingNumber + 1);
-    rest = &lw.AnchorRests[e.HeadingNumber];
-    footnoteFrameset = IsFootnoteFrameset(run, e.FileNumber);
-    blankAsItStands = WrittenAsItStands(run, ' ');
-    softTitles = run.Switches.SoftLineEnds && !SourceLineEndsKept(run);
-  }
-  if (rest && rest->Kept && rest->File == file && rest->Node == e.HeadingNode &&
-      rest->OpensFrameGroup == (e.OpensFrameGroup != 0) &&
-      rest->FootnoteFrameset == footnoteFrameset && rest->BlankAsItStands == blankAsItStands &&
-      rest->SoftTitles == softTitles) {
-    target.WriteAgain(run, rest->Text);
-    RepeatExpansionEffects(run, rest->Effects);
-  } else if (!rest) {
-    WriteAnchorRest(run, target, e, otherPage, file, statusTexts, nullptr);
-  } else {
-    TExpansionRecord record;
-    std::string text = target.WriteRecorded(
-        run, [&] { WriteAnchorRest(run, target, e, otherPage, file, statusTexts, &record); });
-    // Kept only when every expansion went out as it stands: then nothing else shaped the text.
-    if (!record.AsItStands) text.clear();
-    *rest = {record.AsItStands,
-             file,
-             e.HeadingNode,
-             e.OpensFrameGroup != 0,
-             footnoteFrameset,
-             blankAsItStands,
-             softTitles,
-             std::move(text),
-             record};
-  }
-  // The status-bar text on leaving the link: the page's own, and cheap to make.
-  if (statusTexts)
-    target.WriteStatusText(run, true, LeavingNode(run), run.Passes.CurrentOutputFileName, nullptr);
-  target.WriteLinkAddressEnd(run);
-}
-
+// The opening of a link to the entry, with the icon of an address before it.
 void WriteOpening(CompilerRun& run, const TTargetWriter& target, const TIndexEntry& e) {
-  const bool programFile = e.LinkTarget && !e.IsUrl && IsProgramFileName(run, *e.LinkTarget);
-  switch (target.WriteLinkOpening(run, e, programFile)) {
-    case TTargetWriter::TLinkOpening::Written:
-      break;
-    case TTargetWriter::TLinkOpening::PageAnchor:
-      WritePageAnchor(run, target, e);
-      break;
-    case TTargetWriter::TLinkOpening::ExternalLinkWithIcon:
-      UrlIcon(run, e);
-      WriteExternalLink(run, *e.LinkTarget);
-      break;
-    case TTargetWriter::TLinkOpening::ExternalLink:
-      WriteExternalLink(run, *e.LinkTarget);
-      break;
-  }
+  UrlIcon(run, e);
+  TTargetWriter::TLinkFacts link;
+  link.Entry = &e;
+  link.File = e.FileNumber;
+  link.OtherPage = e.FileNumber != run.Numbering.FileCounter;
+  link.Anchor = !e.OpensFrameGroup && !(link.OtherPage && IsFootnoteFrameset(run, e.FileNumber));
+  link.Group = run.Document.FrameGroupActive &&
+               e.GroupFileNumber == run.Passes.CurrentFrameGroupNumber && !e.OpensFrameGroup;
+  link.Node = e.HeadingNode;
+  link.LeavingNode = LeavingNode(run);
+  link.ProgramFile = e.LinkTarget && !e.IsUrl && IsProgramFileName(run, *e.LinkTarget);
+  link.MayRepeat = run.Compile.PlainTextShortcut;
+  target.WriteLink(run, link);
 }
 
 void WriteUrlLink(CompilerRun& run) {
@@ -186,7 +113,7 @@ void WriteWordLink(CompilerRun& run) {
   const std::uint16_t heading = run.Numbering.HeadingCounter;
   const bool refused = !entry || (!entry->LinkTarget && entry->HeadingNumber == heading) ||
                        (entry->OpensFrameGroup && heading == entry->HeadingNumber + 1) ||
-                       run.Markup.OmitLinksActive || run.SourceText.InHtmlCode ||
+                       run.Markup.OmitLinksActive || run.SourceText.InRawMarkup ||
                        WasLinkedInTopic(run, *entry);
   const TTargetWriter& target = Target(run);
   if (refused || (!entry->LinkTarget && !Traits(run).HasInternalLinks) ||
@@ -302,7 +229,7 @@ void EmitLinkedChar(CompilerRun& run, std::uint8_t ch) {
     Write(run, ch);
     return;
   }
-  if (ch == ':' && UrlBlocksAllowed(run) && !run.SourceText.InHtmlCode &&
+  if (ch == ':' && UrlBlocksAllowed(run) && !run.SourceText.InRawMarkup &&
       !run.Markup.OmitLinksActive) {
     const std::string& word = lw.MarkedExpression;
     const std::string candidate = word + ":";

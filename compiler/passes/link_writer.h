@@ -6,14 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
-
-#include "compiler/writers/external_links.h"
 
 namespace skeldon {
 
 struct CompilerRun;
-struct THeadingNode;
 struct TIndexEntry;
 
 inline constexpr std::size_t kMarkedExpressionMax = 255;
@@ -27,23 +23,6 @@ struct TLinkWriterState {
   std::size_t OpenLinkEnd = 0;  // read position where an open phrase link ends, 0 = none
   std::string LinkCloseText;    // closing of the link just opened
   bool UrlIconPending = true;
-  // What follows the page name in a link's HTML opening, with what it was made under (see
-  // WritePageAnchor). Kept when every expansion in it went out as it stands.
-  struct TAnchorRest {
-    bool Kept = false;
-    std::string File;
-    const THeadingNode* Node = nullptr;
-    bool OpensFrameGroup = false;
-    bool FootnoteFrameset = false;
-    bool BlankAsItStands = false;
-    bool SoftTitles = false;
-    std::string Text;
-    TExpansionRecord Effects;
-  };
-  // By the heading the link goes to: a table, where a map of the entries cost a cache miss or
-  // more per link. Cleared before each output pass: the headings of another run may sit at the
-  // same addresses.
-  std::vector<TAnchorRest> AnchorRests;
 };
 
 void EmitLinkedChar(CompilerRun& run, std::uint8_t ch);

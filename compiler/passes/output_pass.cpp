@@ -31,22 +31,25 @@ std::uint8_t Upper(std::uint8_t c) {
   return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 32) : c;
 }
 
-// One character of a .HT block: copied two characters late, so that the ".HY" line that ends
+// One character of a .HT block: copied two characters late, so that the dot line that ends
 // the block is never copied.
 void RawBlockStep(CompilerRun& run) {
   TCompileContext& cx = run.Compile;
   TSourceBuffer& sb = run.Source;
   const std::uint8_t before = sb.PrevChar;
   ReadSourceChar(run);
-  ++cx.RawHtmlCount;
-  if (before == kCr && sb.PrevChar == '.' && Upper(sb.CurChar) == 'H' &&
-      Upper(sb.NextChar) == 'Y') {
-    while (!SourceEof(run) && sb.NextChar != kCr) ReadSourceChar(run);
-    cx.RawHtmlBlock = false;
-    cx.RawHtmlCount = 0;
-    return;
+  ++cx.RawBlockCharCount;
+  if (before == kCr && sb.PrevChar == '.') {
+    const char letters[] = {static_cast<char>(Upper(sb.CurChar)),
+                            static_cast<char>(Upper(sb.NextChar))};
+    if (EndsRawBlock({letters, 2})) {
+      while (!SourceEof(run) && sb.NextChar != kCr) ReadSourceChar(run);
+      cx.InRawBlock = false;
+      cx.RawBlockCharCount = 0;
+      return;
+    }
   }
-  if (cx.RawHtmlCount > 2) Target(run).WriteRawBlockChar(run, sb.PrevChar);
+  if (cx.RawBlockCharCount > 2) Target(run).WriteRawBlockChar(run, sb.PrevChar);
 }
 
 void EndDotLine(CompilerRun& run) {
@@ -130,7 +133,7 @@ bool RoadOpenInHeadingOrNot(const CompilerRun& run) {
   const TCompileContext& cx = run.Compile;
   const TLinkWriterState& lw = run.LinkWriter;
   return cx.PlainTextShortcut && !run.Switches.WordStarInput && !run.Switches.DebugEcho &&
-         !cx.RawHtmlBlock && !cx.DotLineActive && !cx.LineStartPending && run.Reader.ConditionOn &&
+         !cx.InRawBlock && !cx.DotLineActive && !cx.LineStartPending && run.Reader.ConditionOn &&
          !run.Tables.TableOpen && !run.LineDrawing.LineDrawingActive && lw.OpenLinkEnd == 0 &&
          !lw.InIndexExpression && !run.Passes.InFootnote && !run.SourceText.ToggleChanged;
 }
@@ -589,7 +592,7 @@ bool TakeLineEnd(CompilerRun& run, bool lineEndIsSpace) {
 bool TakeDotLineRest(CompilerRun& run) {
   TCompileContext& cx = run.Compile;
   TSourceBuffer& sb = run.Source;
-  if (!cx.PlainTextShortcut || !cx.DotLineActive || cx.RawHtmlBlock || run.Switches.WordStarInput ||
+  if (!cx.PlainTextShortcut || !cx.DotLineActive || cx.InRawBlock || run.Switches.WordStarInput ||
       run.Switches.DebugEcho || sb.NextChar == kCr || run.LinkWriter.OpenLinkEnd != 0)
     return false;
   const std::string& data = sb.Data;
@@ -624,7 +627,7 @@ void RunOutputPass(CompilerRun& run) {
   const bool wordStar = run.Switches.WordStarInput;
   const bool lineEndIsSpace = Traits(run).LineEndIsWordSpace;
   while (!SourceEof(run)) {
-    if (cx.RawHtmlBlock) {
+    if (cx.InRawBlock) {
       RawBlockStep(run);
       continue;
     }
@@ -639,7 +642,7 @@ void RunOutputPass(CompilerRun& run) {
     if (sb.NextChar == kCr) {
       if (cx.DotLineActive) {
         EndDotLine(run);
-        if (cx.RawHtmlBlock) continue;
+        if (cx.InRawBlock) continue;
       } else if (run.Reader.ConditionOn && !run.Tables.TableOpen) {
         if (cx.LineStartPending && !run.LineDrawing.LineDrawingActive && cx.LineListChar != kCr &&
             cx.LineIndent > 0) {

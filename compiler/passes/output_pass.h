@@ -53,8 +53,10 @@ struct TCompileContext {
   bool DotLineActive = false;
   std::string DotLineBuffer;  // dot line being collected, without its dot
   bool LineStartPending = true;
-  bool RawHtmlBlock = false;
-  std::int32_t RawHtmlCount = 0;
+  // Inside an .HT block, whose lines go to the target as they stand, and the characters read
+  // of it (its copy runs two characters behind the reading).
+  bool InRawBlock = false;
+  std::int32_t RawBlockCharCount = 0;
   std::int32_t OutputCharCount = 0;  // running-text characters since the heading
   bool HeadingLineEndPending = true;
   std::string HeadingText;  // at most kHeadingTextMax

@@ -47,8 +47,8 @@ void PrepareCompileRun(CompilerRun& run) {
   run.RunSuccess = true;
   run.FileNames.IdMarkList.clear();
   run.FileNames.TopicNames = {};  // names of the pages of an earlier run
-  run.SourceText.HtmlCodeOn = false;
-  run.SourceText.InHtmlCode = false;
+  run.SourceText.RawMarkupOn = false;
+  run.SourceText.InRawMarkup = false;
   // What a WordStar soft space becomes, and so the table-cell separator.
   run.Reader.SoftSpaceChar = run.Switches.WordStarInput ? 0x1C : ' ';
   if (run.Ini.SourceIsIso)

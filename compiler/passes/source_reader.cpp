@@ -226,6 +226,8 @@ namespace {
 
 }  // namespace
 
+void ForgetLineEndsRead(CompilerRun& run) { run.Source.LineEndCount = 0; }
+
 void ReadSourceChar(CompilerRun& run) {
   TSourceBuffer& sb = run.Source;
   if (AtSourceEnd(run)) return;

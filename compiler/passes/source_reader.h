@@ -43,6 +43,9 @@ struct TSourceReaderState {
 // Shifts the window and reads the next character into NextChar. At each line start it also
 // decides DotLineMark, which then holds for the whole line.
 void ReadSourceChar(CompilerRun& run);
+// The line ends read since the last text are none of the output's (a writer opened a
+// preformatted block, whose own line ends stand for themselves).
+void ForgetLineEndsRead(CompilerRun& run);
 // ReadSourceChar over a CR LF pair at the read position, in plain input without the debug
 // echo (the caller has checked it): the pair becomes one CR in NextChar, counted as a line end.
 // The dot-line mark that reading it at a line start would clear is left to the caller.

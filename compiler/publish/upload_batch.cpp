@@ -7,6 +7,7 @@
 #include "compiler/passes/compiler_run.h"
 #include "platform/batch_runner.h"
 #include "platform/files.h"
+#include "platform/ftp_commands.h"
 #include "platform/shown_names.h"
 
 namespace skeldon {

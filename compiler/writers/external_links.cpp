@@ -142,7 +142,7 @@ void ExpandTemplate(WriterRun& run, std::string& f, const TTemplateText& templ,
 
 void RepeatExpansionEffects(WriterRun& run, const TExpansionRecord& record) {
   const TSourceTextState& st = run.SourceText;
-  if (record.Wrote && !(st.HtmlCodeOn && st.InHtmlCode))
+  if (record.Wrote && !(st.RawMarkupOn && st.InRawMarkup))
     run.CharConversion.Context.AfterFontChange = false;
 }
 

@@ -77,18 +77,10 @@ void TFamilyEvents::WriteIncludedFileText(WriterRun& run, std::string_view text)
 }
 void TFamilyEvents::WriteToggleHighlight(WriterRun&) const {}
 
-// ---- Page anchors: none ----
-void TFamilyEvents::WriteLinkAddressStart(WriterRun&, const std::string&) const {}
-void TFamilyEvents::WriteLinkAddressRest(WriterRun&, const TIndexEntry&, bool, bool) const {}
-bool TFamilyEvents::WritesStatusTexts(const WriterRun&) const { return false; }
-void TFamilyEvents::WriteStatusText(WriterRun&, bool, const THeadingNode*, std::string_view,
-                                    TExpansionRecord*) const {}
-void TFamilyEvents::WriteLinkAddressEnd(WriterRun&) const {}
+// ---- Links: none ----
 void TFamilyEvents::WriteExternalLinkList(WriterRun&) const {}
 
 // ---- Index and help files: none ----
-void TFamilyEvents::WriteIndexMarkerTags(WriterRun&, TIndexEntry&, bool, bool, const std::string&,
-                                         const std::string&) const {}
 void TFamilyEvents::WriteTopicKeywords(WriterRun&, std::uint16_t) const {}
 void TFamilyEvents::WritePanelIdDefinition(WriterRun&, const std::string&,
                                            const std::string&) const {}

@@ -1,8 +1,8 @@
 // The events only the shipped families write: the machinery of help files and frame pages
-// (WinHelp's and IPF's heading copies and indent groups, HTML's frames, anchors with status-bar
-// texts and raw blocks, IPF's index tags, the help tables of the application program). Each
-// default writes nothing, or plain text where the passes need text, so a new target overrides
-// none of them; TTargetWriter (target_writer.h) adds the events every target writes.
+// (WinHelp's and IPF's heading copies and indent groups, HTML's frames and raw blocks, the help
+// tables of the application program). Each default writes nothing, or plain text where the
+// passes need text, so a new target overrides none of them; TTargetWriter (target_writer.h) adds
+// the events every target writes.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,6 @@
 
 namespace skeldon {
 
-struct TExpansionRecord;
 struct THeadingNode;
 struct TIndexEntry;
 struct WriterRun;
@@ -124,27 +123,12 @@ class TFamilyEvents {
   // The highlight of the toggles now on, for a target that writes it apart from each switch.
   virtual void WriteToggleHighlight(WriterRun& run) const;
 
-  // ---- Page anchors (TTargetWriter::TLinkOpening::PageAnchor) ----
-  // The pieces of a page anchor: the address, the heading and frame it opens, the status-bar
-  // texts on pointing at it and leaving it, and the end of the opening.
-  virtual void WriteLinkAddressStart(WriterRun& run, const std::string& file) const;
-  virtual void WriteLinkAddressRest(WriterRun& run, const TIndexEntry& e, bool headingAnchor,
-                                    bool groupTarget) const;
-  // Whether the anchors of links to other pages carry status-bar texts in this run.
-  virtual bool WritesStatusTexts(const WriterRun& run) const;
-  // A status-bar text, made from the target's template for it; node: the heading whose title
-  // it may show; file: the page it names; record: what the expansion did, where asked.
-  virtual void WriteStatusText(WriterRun& run, bool leaving, const THeadingNode* node,
-                               std::string_view file, TExpansionRecord* record) const;
-  virtual void WriteLinkAddressEnd(WriterRun& run) const;
+  // ---- Links ----
   // The list of used external links on the summary page.
   virtual void WriteExternalLinkList(WriterRun& run) const;
 
   // ---- Index and help files ----
-  // A marked index expression at its place in the text (found or inserted as entry e); the
-  // keyword list of a topic.
-  virtual void WriteIndexMarkerTags(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
-                                    const std::string& first, const std::string& second) const;
+  // The keyword list of a topic.
   virtual void WriteTopicKeywords(WriterRun& run, std::uint16_t headingNumber) const;
   // Help tables: one definition line of the panel ID file (.ID word [number]); the files for
   // the application program at the end of the run.

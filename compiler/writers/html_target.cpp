@@ -47,6 +47,98 @@ std::string SummaryPageName(WriterRun& run) {
   return run.Switches.OutputDirectory + run.FileNames.PageExtension;
 }
 
+// A status-bar text of a link, made from the template for it; node: the heading whose title it
+// may show; file: the page it names; record: what the expansion did, where asked. It goes out
+// as a script string: its quotes and backslashes are escaped as such.
+void WriteStatusText(WriterRun& run, bool leaving, const THeadingNode* node, std::string_view file,
+                     TExpansionRecord* record) {
+  std::string& out = run.Passes.OutputFile;
+  SetHtmlScriptString(run, true);
+  // Two appends of literals: this runs for every link of the text.
+  if (leaving)
+    out += " onMouseOut='window.status=\"";
+  else
+    out += " onMouseOver='window.status=\"";
+  ExpandTemplate(run, out, leaving ? run.Ini.StatusbarDefault : run.Ini.StatusbarMouseover, node,
+                 TPageKind::Topic, {.Limited = true, .DropQuotes = true}, file, record);
+  out += "\";return true;'";
+  SetHtmlScriptString(run, false);
+}
+
+// The opening of a link to a heading after the page name, through its status-bar text on
+// pointing at it.
+void WriteAnchorRest(WriterRun& run, const TTargetWriter::TLinkFacts& link, std::string_view file,
+                     bool statusTexts, TExpansionRecord* record) {
+  const TIndexEntry& e = *link.Entry;
+  std::string& out = run.Passes.OutputFile;
+  if (link.Anchor) {
+    out += "#hd";
+    AppendDecimal(out, e.HeadingNumber);
+  }
+  out += '"';
+  if (link.Group) {
+    const std::int32_t n =
+        e.HeadingNumber + 1 == e.GroupFileNumber ? e.GroupFileNumber : e.GroupFileNumber + 1;
+    out += " target=\"group";
+    AppendDecimal(out, n);
+    out += '"';
+  } else {
+    out += " target=\"";
+    out += run.Ini.DefaultFrame;
+    out += '"';
+  }
+  if (statusTexts) WriteStatusText(run, false, link.Node, file, record);
+}
+
+// The opening of a link to a heading of the document, whole.
+void WritePageLink(WriterRun& run, const TTargetWriter::TLinkFacts& link) {
+  const TIndexEntry& e = *link.Entry;
+  std::string& out = run.Passes.OutputFile;
+  std::string file;
+  if (link.OtherPage) file = MakeTopicFileName(run, link.File);
+  out += "<a href=\"";
+  out += file;
+  const bool statusTexts = link.OtherPage && !run.Ini.Target.Is(kHtmlHelpRow) &&
+                           !run.Ini.StatusbarMouseover.Text.empty();
+  // A link to another page with status-bar texts has the same rest of its opening each time
+  // its heading, page name and what its title copies depend on stay: the first link to a
+  // heading makes it, and the later ones write it again.
+  THtmlFamilyState::TLinkRest* rest = nullptr;
+  bool blankAsItStands = false, softTitles = false;
+  if (statusTexts && link.MayRepeat && !link.Group) {
+    std::vector<THtmlFamilyState::TLinkRest>& rests = HtmlState(run).LinkRests;
+    if (e.HeadingNumber >= rests.size()) rests.resize(e.HeadingNumber + 1);
+    rest = &rests[e.HeadingNumber];
+    blankAsItStands = WrittenAsItStands(run, ' ');
+    softTitles = run.Switches.SoftLineEnds && !SourceLineEndsKept(run);
+  }
+  if (rest && rest->Kept && rest->File == file && rest->Node == link.Node &&
+      rest->Anchor == link.Anchor && rest->BlankAsItStands == blankAsItStands &&
+      rest->SoftTitles == softTitles) {
+    out += rest->Text;
+    RepeatExpansionEffects(run, rest->Effects);
+  } else if (!rest) {
+    WriteAnchorRest(run, link, file, statusTexts, nullptr);
+  } else {
+    TExpansionRecord record;
+    const std::size_t start = out.size();
+    WriteAnchorRest(run, link, file, statusTexts, &record);
+    // Kept only when every expansion went out as it stands: then nothing else shaped the text.
+    *rest = {record.AsItStands,
+             file,
+             link.Node,
+             link.Anchor,
+             blankAsItStands,
+             softTitles,
+             record.AsItStands ? out.substr(start) : std::string(),
+             record};
+  }
+  // The status-bar text on leaving the link: the page's own, and cheap to make.
+  if (statusTexts)
+    WriteStatusText(run, true, link.LeavingNode, run.Passes.CurrentOutputFileName, nullptr);
+  out += '>';
+}
+
 // A picture named by "background" in the page tags is copied like the pictures of the text.
 void RefreshBackgroundGraphic(WriterRun& run, std::string_view tags) {
   std::string lower = LowerCaseText(run.FileNames.LowerCaseTable, tags.substr(0, 255));
@@ -144,6 +236,9 @@ class THtmlTarget final : public TTargetWriter {
     run.IndexPages.IndexSorted = false;
     HtmlState(run).RunStartTime = ReadClock(run).Time;
   }
+
+  // The rests of link openings kept for writing again name headings of this pass.
+  void StartOutputPass(WriterRun& run) const override { HtmlState(run).LinkRests.clear(); }
 
   void ForgetRenderedFonts(WriterRun& run) const override {
     if (THtmlFamilyState* st = run.FamilyState.Find<THtmlFamilyState>()) st->Fonts = {};
@@ -526,58 +621,12 @@ class THtmlTarget final : public TTargetWriter {
 
   // ---- Links, lists, tables, line blocks, index and contents ----
 
-  TLinkOpening WriteLinkOpening(WriterRun&, const TIndexEntry& e, bool) const override {
-    return e.LinkTarget == nullptr ? TLinkOpening::PageAnchor : TLinkOpening::ExternalLinkWithIcon;
-  }
-
-  void WriteLinkAddressStart(WriterRun& run, const std::string& file) const override {
-    std::string& out = run.Passes.OutputFile;
-    out += "<a href=\"";
-    out += file;
-  }
-
-  void WriteLinkAddressRest(WriterRun& run, const TIndexEntry& e, bool headingAnchor,
-                            bool groupTarget) const override {
-    std::string& out = run.Passes.OutputFile;
-    if (headingAnchor) {
-      out += "#hd";
-      AppendDecimal(out, e.HeadingNumber);
-    }
-    out += '"';
-    if (groupTarget) {
-      const std::int32_t n =
-          e.HeadingNumber + 1 == e.GroupFileNumber ? e.GroupFileNumber : e.GroupFileNumber + 1;
-      out += " target=\"group";
-      AppendDecimal(out, n);
-      out += '"';
-    } else {
-      out += " target=\"";
-      out += run.Ini.DefaultFrame;
-      out += '"';
-    }
-  }
-
-  bool WritesStatusTexts(const WriterRun& run) const override {
-    return !run.Ini.Target.Is(kHtmlHelpRow) && !run.Ini.StatusbarMouseover.Text.empty();
-  }
-
-  // The text goes out as a script string: its quotes and backslashes are escaped as such.
-  void WriteStatusText(WriterRun& run, bool leaving, const THeadingNode* node,
-                       std::string_view file, TExpansionRecord* record) const override {
-    std::string& out = run.Passes.OutputFile;
-    SetHtmlScriptString(run, true);
-    // Two appends of literals: this runs for every link of the text.
-    if (leaving)
-      out += " onMouseOut='window.status=\"";
+  void WriteLink(WriterRun& run, const TLinkFacts& link) const override {
+    if (link.Entry->LinkTarget == nullptr)
+      WritePageLink(run, link);
     else
-      out += " onMouseOver='window.status=\"";
-    ExpandTemplate(run, out, leaving ? run.Ini.StatusbarDefault : run.Ini.StatusbarMouseover, node,
-                   TPageKind::Topic, {.Limited = true, .DropQuotes = true}, file, record);
-    out += "\";return true;'";
-    SetHtmlScriptString(run, false);
+      WriteExternalLink(run, *link.Entry->LinkTarget);
   }
-
-  void WriteLinkAddressEnd(WriterRun& run) const override { run.Passes.OutputFile += '>'; }
 
   void WriteExternalLinkOpening(WriterRun& run, const std::string& address) const override {
     std::string& out = run.Passes.OutputFile;
@@ -742,7 +791,7 @@ class THtmlTarget final : public TTargetWriter {
     if (!html.OpenFontTag.empty()) f += "<" + html.OpenFontTag + ">";
     if (font.HtmlTag == "PRE" && !toggle) {
       m.PreBlockActive = true;
-      run.Source.LineEndCount = 0;
+      ReportPreformattedBlock(run);
       m.PendingLineEnds = 0;
     }
     if (!toggle) m.FormatMode = font.HtmlTag != "PRE";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compiler/foundation/targets.h"
+#include "compiler/writers/external_links.h"
 #include "compiler/writers/font_markup.h"
 #include "compiler/writers/html_page.h"
 #include "compiler/writers/summary_page.h"
@@ -17,6 +18,7 @@ namespace skeldon {
 extern const TTargetRow kHtmlRow;
 extern const TTargetRow kHtmlHelpRow;
 
+struct THeadingNode;
 struct WriterRun;
 
 struct THtmlFamilyState {
@@ -41,6 +43,22 @@ struct THtmlFamilyState {
   // The tag the current font's element was opened with: its own, or TT for a PRE font reached
   // by the alternate toggle. Its end tag is that one, whatever change closes it.
   std::string OpenFontTag;
+  // What follows the page name in the opening of a link to another page with status-bar texts,
+  // with what it was made under (WritePageLink), by the heading the link goes to: a table,
+  // where a map of the entries cost a cache miss or more per link. Kept when every expansion in
+  // it went out as it stands. Cleared before each output pass: the headings of another run may
+  // sit at the same addresses.
+  struct TLinkRest {
+    bool Kept = false;
+    std::string File;
+    const THeadingNode* Node = nullptr;
+    bool Anchor = false;
+    bool BlankAsItStands = false;
+    bool SoftTitles = false;
+    std::string Text;
+    TExpansionRecord Effects;
+  };
+  std::vector<TLinkRest> LinkRests;
 };
 
 // The family's state of the run; a run whose slot holds none reads an empty one.

@@ -385,14 +385,14 @@ class TIpfTarget final : public TTargetWriter {
 
   // ---- Links, lists, tables, line blocks, index and contents ----
 
-  TLinkOpening WriteLinkOpening(WriterRun& run, const TIndexEntry& e,
-                                bool programFile) const override {
+  void WriteLink(WriterRun& run, const TLinkFacts& link) const override {
+    const TIndexEntry& e = *link.Entry;
     std::string& out = run.Passes.OutputFile;
     if (e.LinkTarget == nullptr) {
       out += ":link reftype=hd res=" + std::to_string(e.HeadingNumber) + ".";
     } else if (e.IsUrl) {
-      return TLinkOpening::ExternalLinkWithIcon;
-    } else if (programFile) {
+      WriteExternalLink(run, *e.LinkTarget);
+    } else if (link.ProgramFile) {
       const std::string& target = *e.LinkTarget;
       const std::size_t blank = target.find(' ');
       const std::string program = target.substr(0, blank);
@@ -405,7 +405,6 @@ class TIpfTarget final : public TTargetWriter {
       out += ":link reftype=hd refid=h" + std::to_string(e.HeadingNumber) + " database='" +
              IpfAttributeText(*e.LinkTarget) + "'.";
     }
-    return TLinkOpening::Written;
   }
 
   void WriteExternalLinkOpening(WriterRun& run, const std::string& address) const override {
@@ -563,8 +562,8 @@ class TIpfTarget final : public TTargetWriter {
       run.Passes.OutputFile += ":artwork runin name='" + std::string(name) + "'.";
   }
 
-  void WriteIndexMarkerTags(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
-                            const std::string& first, const std::string& second) const override {
+  void WriteIndexMark(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
+                      const std::string& first, const std::string& second) const override {
     WriteIpfIndexMarker(run, e, several, inverted, first, second);
   }
 

@@ -397,12 +397,12 @@ class TRtfTarget final : public TTargetWriter {
 
   // ---- Links, lists, tables, line blocks, index and contents ----
 
-  TLinkOpening WriteLinkOpening(WriterRun& run, const TIndexEntry& e, bool) const override {
+  void WriteLink(WriterRun& run, const TLinkFacts& link) const override {
+    const TIndexEntry& e = *link.Entry;
     if (e.LinkTarget != nullptr && e.IsUrl)
-      return IsWinHelp(run.Ini.Target) ? TLinkOpening::ExternalLinkWithIcon
-                                       : TLinkOpening::ExternalLink;
-    WriteLinkStart(run);
-    return TLinkOpening::Written;
+      WriteExternalLink(run, *e.LinkTarget);
+    else
+      WriteLinkStart(run);
   }
 
   void WriteExternalLinkOpening(WriterRun& run, const std::string&) const override {

@@ -29,8 +29,8 @@ namespace {
 }  // namespace
 
 // What the pass itself reads in running text, whatever the target's table says: '<' and '>'
-// open and close raw HTML under .HC; a backslash, which a table of the family's own may write
-// otherwise inside its markup (doubled inside a script string), is never copied unlooked.
+// open and close the target's raw markup under .HC; a backslash, which a table of the family's own
+// may write otherwise inside its markup (doubled inside a script string), is never copied unlooked.
 constexpr std::array<bool, 256> kPassMarks = [] {
   std::array<bool, 256> t{};
   for (const char c : {'<', '>', '\\'}) t[static_cast<std::uint8_t>(c)] = true;
@@ -50,11 +50,11 @@ void WriteSourceChar(WriterRun& run, std::uint8_t c, std::string& f) {
   // The most common characters skip the lookups below.
   if (WrittenAsItStands(run, c)) {
     f.push_back(static_cast<char>(c));
-    if (!(st.HtmlCodeOn && st.InHtmlCode)) run.CharConversion.Context.AfterFontChange = false;
+    if (!(st.RawMarkupOn && st.InRawMarkup)) run.CharConversion.Context.AfterFontChange = false;
     return;
   }
-  if (st.HtmlCodeOn && c == '<') st.InHtmlCode = true;
-  if (st.HtmlCodeOn && st.InHtmlCode) {
+  if (st.RawMarkupOn && c == '<') st.InRawMarkup = true;
+  if (st.RawMarkupOn && st.InRawMarkup) {
     f.push_back(static_cast<char>(c));
   } else {
     const std::string& chars = run.Toggles.InternalToggleChars;
@@ -68,13 +68,13 @@ void WriteSourceChar(WriterRun& run, std::uint8_t c, std::string& f) {
       SwitchToggle(run, pos, f);
     }
   }
-  if (st.HtmlCodeOn && c == '>') st.InHtmlCode = false;
+  if (st.RawMarkupOn && c == '>') st.InRawMarkup = false;
 }
 
 void WriteUnchangedText(WriterRun& run, std::string_view text, std::string& f) {
   f.append(text);
   const TSourceTextState& st = run.SourceText;
-  if (!(st.HtmlCodeOn && st.InHtmlCode)) run.CharConversion.Context.AfterFontChange = false;
+  if (!(st.RawMarkupOn && st.InRawMarkup)) run.CharConversion.Context.AfterFontChange = false;
 }
 
 void WriteSourceText(WriterRun& run, std::string_view text, std::string& f) {

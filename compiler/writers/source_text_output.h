@@ -12,8 +12,10 @@ namespace skeldon {
 struct WriterRun;
 
 struct TSourceTextState {
-  bool HtmlCodeOn = false;  // .HC ON
-  bool InHtmlCode = false;  // between '<' and '>' while HtmlCodeOn
+  // .HC ON: text between '<' and '>' is the target's own markup, written as it stands; and
+  // whether the text now written stands there.
+  bool RawMarkupOn = false;
+  bool InRawMarkup = false;
   bool ToggleChanged = false;
 };
 

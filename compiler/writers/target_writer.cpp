@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -149,14 +148,6 @@ void TTargetWriter::WriteLinkClose(WriterRun& run, std::string_view closeText) c
   run.Passes.OutputFile += closeText;
 }
 void TTargetWriter::CloseOutputAtBreak(WriterRun& run) const { CloseOutputFile(run); }
-std::string TTargetWriter::WriteRecorded(WriterRun& run, const std::function<void()>& write) const {
-  const std::size_t start = run.Passes.OutputFile.size();
-  write();
-  return run.Passes.OutputFile.substr(start);
-}
-void TTargetWriter::WriteAgain(WriterRun& run, std::string_view recorded) const {
-  run.Passes.OutputFile += recorded;
-}
 
 TTargetWriter::TFootnotePlace TTargetWriter::FootnotePlace(const WriterRun&) const {
   return TFootnotePlace::RunningText;
@@ -207,20 +198,25 @@ void TTargetWriter::WriteInlineGraphic(WriterRun& run, std::string_view name) co
 void TTargetWriter::WriteGraphicCharPicture(WriterRun& run, std::string_view name) const {
   WritePictureBetweenLineEnds(run, name);
 }
-TTargetWriter::TLineEndMarkup TTargetWriter::LineEndMarkup(const WriterRun&, bool) const {
-  return TLineEndMarkup{};
+// A line end inside a note written at its topic's end is the note's (its text keeps it there):
+// the running text, which goes on after the note's mark, gets none.
+TTargetWriter::TLineEndMarkup TTargetWriter::LineEndMarkup(const WriterRun& run, bool) const {
+  TLineEndMarkup m;
+  if (run.Passes.InFootnote && FootnotePlace(run) == TFootnotePlace::TopicEnd) m.PopupText = "";
+  return m;
 }
 bool TTargetWriter::WritesLayoutLineEnd(const WriterRun&, bool) const { return true; }
 void TTargetWriter::WriteLineDrawingStart(WriterRun&) const {}
 
 // ---- Links: the pass writes the text, plain text nothing around it ----
-TTargetWriter::TLinkOpening TTargetWriter::WriteLinkOpening(WriterRun&, const TIndexEntry&,
-                                                            bool) const {
-  return TLinkOpening::Written;
-}
+void TTargetWriter::WriteLink(WriterRun&, const TLinkFacts&) const {}
 void TTargetWriter::WriteExternalLinkOpening(WriterRun&, const std::string&) const {}
 std::string TTargetWriter::LinkCloseText(const WriterRun&, const TIndexEntry&) const { return ""; }
 void TTargetWriter::WriteUrlLinkEnd(WriterRun&, const std::string&) const {}
+
+// ---- Index marks: the words are in the text ----
+void TTargetWriter::WriteIndexMark(WriterRun&, TIndexEntry&, bool, bool, const std::string&,
+                                   const std::string&) const {}
 
 // ---- Tables and lists: a table on lines of its own, cells apart by a blank, rows by a line
 // end ----

@@ -4,12 +4,11 @@
 // implementation.
 // The base writes each event as plain text, so that a family overrides only what it writes
 // otherwise. The events here are those any target may write; the ones only the shipped families
-// write (frames, help topics' headings, page anchors, help tables) are in family_events.h.
+// write (frames, help topics' headings, help tables) are in family_events.h.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -24,7 +23,6 @@
 
 namespace skeldon {
 
-struct TExpansionRecord;
 struct TIndexEntry;
 struct THeadingNode;
 
@@ -200,11 +198,14 @@ class TTargetWriter : public TFamilyEvents {
   };
   virtual void WriteHeadingStart(WriterRun& run, const THeadingStart& heading) const;
   // What the pass knows of a heading when its closing markup is written: enough for an anchor
-  // after the heading without state of the family's own.
+  // or an underline after the heading without state of the family's own.
   struct THeadingEnd {
     char TagDigit = '1';       // the heading tag's digit for its level (.HS)
     int Level = 1;             // the level of the heading (1 to 6)
     std::uint16_t Number = 0;  // the heading's number, as its THeadingStart had it
+    // The heading's node, as its THeadingStart had it, with its title (WriteHeadingTitle writes
+    // it as the running text has it); none where the heading pass made no node.
+    const THeadingNode* Node = nullptr;
   };
   // The closing markup of a heading line.
   virtual void WriteHeadingEnd(WriterRun& run, const THeadingEnd& heading) const;
@@ -272,10 +273,6 @@ class TTargetWriter : public TFamilyEvents {
   virtual void WriteLinkClose(WriterRun& run, std::string_view closeText) const;
   // At a user's break: what is written so far goes to disk, so that it can be read.
   virtual void CloseOutputAtBreak(WriterRun& run) const;
-  // Calls write and returns what the events it calls wrote, for the pass to keep and to have
-  // written again (WriteAgain) where the same events would write the same.
-  std::string WriteRecorded(WriterRun& run, const std::function<void()>& write) const;
-  void WriteAgain(WriterRun& run, std::string_view recorded) const;
 
   // Footnotes. Where the text behind a footnote's begin character goes: on in the running text,
   // to the notes page at once (the pass copies it there), or to the end of the topic (the pass
@@ -331,7 +328,9 @@ class TTargetWriter : public TFamilyEvents {
 
   // How the breaks that source line ends stand for are written.
   struct TLineEndMarkup {
-    const char* PopupText = nullptr;        // inside a popup's text: all a line end becomes
+    // Inside a note's text that stands apart from the running text (a popup's; a note written
+    // at its topic's end, the base's ""): all a line end becomes.
+    const char* PopupText = nullptr;
     const char* MarginLineStart = nullptr;  // a line inside an indent margin starts with it
     bool Breaks = true;                     // line and paragraph breaks are written
     bool ParagraphClearsLinks = true;       // a paragraph may link a word again
@@ -361,17 +360,43 @@ class TTargetWriter : public TFamilyEvents {
 
   // ---- Links ----
 
-  // What the opening of an automatic link leaves to the link writer, which keeps the link
-  // state and reads the source for the status-bar texts (a page anchor's pieces are the
-  // family events' WriteLinkAddress*).
-  enum class TLinkOpening { Written, PageAnchor, ExternalLink, ExternalLinkWithIcon };
-  // programFile: the entry links to a program outside (a name ending ".exe", ".com", ...).
-  virtual TLinkOpening WriteLinkOpening(WriterRun& run, const TIndexEntry& e,
-                                        bool programFile) const;
+  // What the pass knows of a word's link to an index entry when its opening is written: the
+  // writer writes the whole opening from it (a page's address, an anchor, a window, status-bar
+  // texts), and keeps what it may write again in its own state. The icon of an address stands
+  // before it, written by the pass where the traits name UrlIconExtension.
+  struct TLinkFacts {
+    const TIndexEntry* Entry = nullptr;  // its LinkTarget (nullptr: a heading of the document)
+    // The page the heading stands on (its file number), and whether that is another page than
+    // the one written.
+    std::int16_t File = 0;
+    bool OtherPage = false;
+    // Whether the link names the heading's anchor: not where it opens a frame group, nor on
+    // another page that is a frameset of a text frame and a footnote frame.
+    bool Anchor = true;
+    // Whether the heading stands in the frame group now written: the link opens in its window.
+    bool Group = false;
+    const THeadingNode* Node = nullptr;  // the heading the link goes to
+    // The heading whose title the status-bar text on leaving the link shows.
+    const THeadingNode* LeavingNode = nullptr;
+    bool ProgramFile = false;  // the entry names a program outside (".exe", ".com", ...)
+    // Whether the writer may write again what it made for an earlier link with the same facts;
+    // the tests turn it off to compare both roads.
+    bool MayRepeat = true;
+  };
+  virtual void WriteLink(WriterRun& run, const TLinkFacts& link) const;
   virtual void WriteExternalLinkOpening(WriterRun& run, const std::string& address) const;
   // What closes the link to the entry just opened.
   virtual std::string LinkCloseText(const WriterRun& run, const TIndexEntry& e) const;
   virtual void WriteUrlLinkEnd(WriterRun& run, const std::string& url) const;
+
+  // ---- Index marks ----
+
+  // A marked index expression ("^word", "^:two words:") once its words went out as running
+  // text: e is the entry it names (found, or inserted for it); several: of two parts, first and
+  // second (inverted: the source wrote them the other way round). The base writes nothing: the
+  // index pages are made from the index store.
+  virtual void WriteIndexMark(WriterRun& run, TIndexEntry& e, bool several, bool inverted,
+                              const std::string& first, const std::string& second) const;
 
   // ---- Tables and line drawing ----
 
@@ -426,7 +451,8 @@ class TTargetWriter : public TFamilyEvents {
 
   // A heading as a link to its topic in a contents list; windowPosition: with the window of its
   // frame group; group: the frame group's number or 0.
-  // Pure: the node keeps no heading text, which each family reads back from the source its way.
+  // Pure, as plain text has no link: the node keeps the heading's title (THeadingNode::Title),
+  // which WriteHeadingTitle writes in the form the contents list takes.
   virtual void WriteContentsLink(WriterRun& run, const THeadingNode& node, bool windowPosition,
                                  std::uint16_t group) const = 0;
 

@@ -64,7 +64,7 @@ class TFamilySlot {
 
 struct WriterRun : DocumentRun {
   TMarkupState Markup;           // font, break and highlight output state
-  TSourceTextState SourceText;   // .HC raw HTML and toggle-changed flag
+  TSourceTextState SourceText;   // .HC raw markup and toggle-changed flag
   TIndexPageState IndexPages;    // sorted index groups
   THelpTableState HelpTables;    // .RC help table items and the panel ID file
   TOutputFileState OutputFiles;  // open output file, first-file probe, created-files list

@@ -1,7 +1,10 @@
 // Tavrel's main window (Form1): menus, buttons, printer choice, condition words, the drop
 // field with the three lamps, and the receiver of WM_MAIN_NOTIFY. The window owns the start
 // and end of the program: it reads the command line at its first show, starts the jobs of
-// "/F" and "/P" and closes itself after them.
+// "/F" and "/P" and closes itself after them. The members are defined by role: what the window
+// does on each WM_MAIN_NOTIFY code in main_window_codes.cpp, the buttons, menu entries, drops and
+// file dialogs in main_window_actions.cpp, the window's building, state and close here in
+// main_window.cpp.
 #pragma once
 
 #include <QComboBox>

@@ -2,7 +2,9 @@
 // thread, opening documents and starting the editor and the hypertext compiler. Every start is
 // made on the GUI thread; every end comes back to the main window as a WM_MAIN_NOTIFY code.
 // Flags that the threads share with the window are atomics; a job works on a snapshot of the
-// settings taken when it starts.
+// settings taken when it starts. The members are defined by role: the job thread's work in
+// format_jobs.cpp, the print thread's in print_jobs.cpp, the programs started beside Tavrel in
+// started_programs.cpp, the rest here in job_control.cpp.
 #pragma once
 
 #include <atomic>
@@ -80,10 +82,6 @@ struct JobOutlets {
   // The index progress window's lines (job S); called from the job thread.
   std::function<void(const std::string&)> IndexProgress;
 };
-
-// The settings file beside Skeldon that reads a document in the characters Tavrel reads it in,
-// and writes the site's texts and the run's messages in Tavrel's program language.
-std::string CompilerSettingsName(const std::string& document, std::uint8_t language);
 
 class JobControl {
  public:

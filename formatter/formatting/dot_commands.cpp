@@ -15,6 +15,7 @@
 #include "formatter/common/messages.h"
 #include "formatter/common/text_services.h"
 #include "formatter/formatting/dot_commands_internal.h"
+#include "formatter/formatting/format_messages.h"
 #include "formatter/formatting/format_run.h"
 #include "formatter/formatting/graphics_files.h"
 #include "formatter/formatting/line_ends.h"
@@ -54,10 +55,10 @@ bool ReadNumber(FormatRun& run, const std::string& line, int32_t& value) {
   return true;
 }
 
-int32_t Apply(int sign_mode, int32_t old_value, int32_t n, int32_t absolute) {
+int32_t Apply(ArgumentSign sign, int32_t old_value, int32_t n, int32_t absolute) {
   int32_t v = absolute;
-  if (sign_mode == 0) v = old_value + n;
-  if (sign_mode == 1) v = old_value - n;
+  if (sign == ArgumentSign::kAdd) v = old_value + n;
+  if (sign == ArgumentSign::kSubtract) v = old_value - n;
   return std::clamp(v, -kMaxDotNumber, kMaxDotNumber);
 }
 

@@ -8,8 +8,8 @@
 #include "formatter/common/messages.h"
 #include "formatter/common/text_services.h"
 #include "formatter/formatting/dot_commands_internal.h"
+#include "formatter/formatting/format_messages.h"
 #include "formatter/formatting/format_run.h"
-#include "formatter/formatting/line_ends.h"
 
 namespace tavrel {
 

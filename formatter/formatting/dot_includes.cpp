@@ -13,6 +13,7 @@
 #include "formatter/common/formatted_file.h"
 #include "formatter/common/messages.h"
 #include "formatter/formatting/dot_commands_internal.h"
+#include "formatter/formatting/format_messages.h"
 #include "formatter/formatting/format_run.h"
 #include "formatter/formatting/formatting_run.h"
 #include "formatter/formatting/line_ends.h"

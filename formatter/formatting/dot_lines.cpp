@@ -9,6 +9,7 @@
 #include "formatter/common/formatted_file.h"
 #include "formatter/common/messages.h"
 #include "formatter/formatting/dot_commands_internal.h"
+#include "formatter/formatting/format_messages.h"
 #include "formatter/formatting/format_run.h"
 #include "formatter/formatting/line_ends.h"
 #include "formatter/formatting/wordstar_reader.h"
@@ -68,7 +69,9 @@ void HandleDotLine(FormatRun& run) {
   auto at = [&line](size_t i) -> char { return i <= line.size() && i >= 1 ? line[i - 1] : '\r'; };
   char sign = at(4);
   if (sign == ' ') sign = at(5);
-  d.SignMode = sign == '+' ? 0 : (sign == '-' ? 1 : 2);
+  d.SignMode = sign == '+'   ? ArgumentSign::kAdd
+               : sign == '-' ? ArgumentSign::kSubtract
+                             : ArgumentSign::kAbsolute;
   d.FirstUpper = static_cast<uint8_t>(at(2)) <= 'Z';
 
   const bool heading = IsDigitChar(at(2)) || ((at(2) == '+' || at(2) == '-') && IsDigitChar(at(3)));

@@ -220,12 +220,16 @@ struct TDotMacro {
   bool Active = false;
 };
 
+// How the number of a margin command applies: a "+" or "-" before it (".RM +5") moves the
+// margin by it, a bare number sets it.
+enum class ArgumentSign : std::uint8_t { kAdd, kSubtract, kAbsolute };
+
 // The dot-command interpreter and the layout state it changes.
 struct DotState {
   bool ConditionalOutput = true;
   bool SavedCondition = true;  // ".HT"
   bool CopyLine = false;
-  int SignMode = 2;     // 0 add, 1 subtract, 2 absolute
+  ArgumentSign SignMode = ArgumentSign::kAbsolute;
   std::string Command;  // two letters, upper case
   bool FirstUpper = true;
   size_t ReadPos = 0;  // 1-based read position in the dot line

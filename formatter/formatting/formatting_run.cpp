@@ -13,6 +13,7 @@
 #include "formatter/common/messages.h"
 #include "formatter/formatting/contents_template.h"
 #include "formatter/formatting/dot_commands.h"
+#include "formatter/formatting/format_messages.h"
 #include "formatter/formatting/format_run.h"
 #include "formatter/formatting/line_ends.h"
 #include "formatter/formatting/word_breaking.h"

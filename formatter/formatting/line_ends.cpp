@@ -4,67 +4,11 @@
 
 #include "formatter/common/formatted_file.h"
 #include "formatter/formatting/dot_commands.h"
+#include "formatter/formatting/format_messages.h"
 #include "formatter/formatting/format_run.h"
-#include "formatter/formatting/word_breaking.h"
 #include "formatter/formatting/wordstar_reader.h"
 
 namespace tavrel {
-
-void HardLineEnd(FormatRun& run) {
-  LineStream& s = run.Cur();
-  EndOpenIndexMarks(run);
-
-  if (!run.Dot.TemplateOutput && !run.Dot.MacroExpanding) {
-    if (run.CurrentStream == OutputStream::kText) {
-      // The LF of the CR LF pair; a file with CR-only line ends keeps its next character.
-      const uint8_t next = NextSourceChar(run);
-      if (next != kLineFeed && !run.Reader.EofRead) PushBack(run, next);
-    } else {
-      run.Reader.NoteLineEnded = true;
-    }
-  }
-
-  if (!run.Dot.ConditionalOutput) return;
-  s.ZoneOn = true;
-
-  // The heading's text is in the text stream: the line end of a note inside it is the note's.
-  if (run.Dot.HeadingPending && run.CurrentStream == OutputStream::kText) {
-    run.Dot.HeadingPending = false;
-    run.Dot.TemplateOutput = true;
-    FeedHeadingTemplatePart(run, 2);
-    run.Dot.TemplateOutput = false;
-    // Template text writes no indentation: the line after the heading gets its margin here.
-    if (run.Run.LastWritten == kLineFeed && run.Dot.ConditionalOutput && !run.Dot.MacroExpanding &&
-        !run.Run.Stop) {
-      StartLine(run);
-      WriteLineIndent(run, 0);
-    }
-    return;
-  }
-
-  if (s.Line.Position > s.RightMargin && s.HeldLen > 0) {
-    if (s.PendingCount == 0 || s.HeldLen == s.PendingPos) {
-      // The line overflows, but not yet by enough to break it: word breaking writes this
-      // line end later, after the character it follows.
-      if (run.CurrentStream == OutputStream::kText) StartLine(run);
-      s.PendingPos = s.HeldLen;
-      ++s.PendingCount;
-      return;
-    }
-    // A line end is held back already, and text came after it: one held position cannot
-    // place both, and moving the first one here would join its line to this one. The held
-    // text is broken now, which writes the first line end where it belongs.
-    ForceLineBreak(run, run.CurrentStream, false);
-  }
-
-  if (s.HeldLen > 0) WriteHeldAsIs(run);
-  if (run.CurrentStream == OutputStream::kText) StartLine(run);
-  const bool empty_line = run.Run.LastWritten == kLineFeed;
-  EmitChar(run, kCarriageReturn);
-  EmitChar(run, kLineFeed);
-  AdvanceLineBy(run, empty_line ? 1 : 0);
-  CloseLine(run);
-}
 
 void CloseLine(FormatRun& run) {
   LineStream& s = run.Cur();
@@ -121,46 +65,6 @@ void WriteLineIndent(FormatRun& run, int slot) {
   }
 }
 
-void ForceLineBreak(FormatRun& run, OutputStream stream, bool table_error) {
-  if (!run.Dot.ConditionalOutput) return;
-  const OutputStream saved = run.CurrentStream;
-  run.CurrentStream = stream;
-  LineStream& s = run.Cur();
-  // A break holds the end of its text again on the new line; that is forced out in turn, so
-  // that nothing held is left behind what follows (a dot line, the next stream).
-  for (int round = 0; s.HeldLen > 0 && !run.Run.Stop; ++round) {
-    if ((s.Overflow == 0 && s.PendingCount == 0) || round > kHeldTextRoom) {
-      // The held text fits on its line: breaking it would split a line that needs no break.
-      WriteHeldAsIs(run);
-      break;
-    }
-    // ESC writes nothing to the file, so the added characters only push the line over.
-    while (s.Overflow < 6 && s.HeldLen < kHeldTextRoom) {
-      ++s.HeldLen;
-      s.held[s.HeldLen] = kEscape;
-      s.no_break_mark[s.HeldLen] = 0;
-      s.index_mark_end[s.HeldLen] = 0;
-      ++s.Overflow;
-    }
-    BreakWord(run, table_error);
-  }
-  run.CurrentStream = saved;
-}
-
-void FlushPendingLine(FormatRun& run) {
-  LineStream& s = run.Cur();
-  if (s.HeldLen > 0) {
-    if (s.Overflow == 0 && s.PendingCount == 0) {
-      WriteHeldAsIs(run);
-    } else {
-      ForceLineBreak(run, run.CurrentStream, false);
-      // Whatever word breaking could not place is written rather than lost.
-      if (s.HeldLen > 0) WriteHeldAsIs(run);
-    }
-  }
-  if (run.CurrentStream == OutputStream::kText) FlushBufferedOutputLine(run);
-}
-
 void WriteHeldAsIs(FormatRun& run) {
   LineStream& s = run.Cur();
   const int len = s.HeldLen;
@@ -175,6 +79,83 @@ void WriteHeldAsIs(FormatRun& run) {
   const auto held = s.held;
   const auto marks = s.index_mark_end;
   EmitHeldRange(run, held.data(), marks.data(), 1, len);
+}
+
+void EndLine(FormatRun& run) {
+  const bool empty_line = run.Run.LastWritten == kLineFeed;
+  EmitChar(run, kCarriageReturn);
+  EmitChar(run, kLineFeed);
+  AdvanceLineBy(run, empty_line ? 1 : 0);
+  CloseLine(run);
+}
+
+void EndUnbrokenLine(FormatRun& run, bool indent_next) {
+  EmitChar(run, kCarriageReturn);
+  EmitChar(run, kLineFeed);
+  AdvanceLineBy(run, 0);
+  ResetLineCounters(run);
+  run.Cur().Line.Position = 0;
+  if (indent_next && run.CurrentStream == OutputStream::kText) {
+    run.Dot.ParagraphStart = true;
+    WriteLineIndent(run, 0);
+  }
+}
+
+namespace {
+
+// The print attributes of the current stream that are on.
+void StreamAttributes(FormatRun& run, bool& underline, bool& italic, bool& bold) {
+  const WriterStream& w = run.Writer.Streams[run.CurrentStream];
+  underline = w.Underline != 0;
+  italic = w.Italic != 0;
+  bold = w.Bold != 0;
+}
+
+// Writes the toggles of the attributes that are on (underline, italic, bold), switching
+// the font slot for italic and bold as a typed toggle does.
+void WriteBreakAttributes(FormatRun& run, bool underline, bool italic, bool bold) {
+  if (underline) EmitChar(run, kUnderlineToggle);
+  if (italic) {
+    EmitChar(run, kItalicToggle);
+    ToggleSlotStyle(run, kItalicToggle);
+  }
+  if (bold) {
+    EmitChar(run, kBoldToggle);
+    ToggleSlotStyle(run, kBoldToggle);
+  }
+}
+
+}  // namespace
+
+void EndBrokenLine(FormatRun& run, bool hyphen, bool blank, int indent_slot) {
+  if (hyphen) EmitChar(run, kSoftHyphen);
+  bool underline = false, italic = false, bold = false;
+  StreamAttributes(run, underline, italic, bold);
+  WriteBreakAttributes(run, underline, italic, bold);
+  if (blank) EmitChar(run, ' ');
+  EmitChar(run, kSoftLineEnd);
+  EmitChar(run, kLineFeed);
+  AdvanceLineBy(run, 2);
+  WriteLineIndent(run, indent_slot);
+  WriteBreakAttributes(run, underline, italic, bold);
+}
+
+void WriteHeldBackLineEnds(FormatRun& run, int count, uint32_t soft) {
+  for (int i = 0; i < count; ++i) {
+    if (i < 32 && (soft >> i & 1u) != 0) {
+      EmitKeptSoftLineEnd(run);
+    } else {
+      EmitChar(run, kCarriageReturn);
+      EmitChar(run, kLineFeed);
+    }
+    AdvanceLineBy(run, 0);
+    if (run.CurrentStream == OutputStream::kText) {
+      run.Dot.ParagraphStart = true;
+      WriteLineIndent(run, 0);
+    } else {
+      ResetLineCounters(run);
+    }
+  }
 }
 
 // ---- line services ----
@@ -204,17 +185,10 @@ void EmitTextChar(FormatRun& run, uint8_t c) {
 }
 
 void EmitCodePage437Char(FormatRun& run, uint8_t c) {
-  LineStream& s = run.Cur();
-  // The held text keeps bytes alone, which would lose the code page: what it holds goes out
-  // first (broken where the line runs over), and the character follows it.
-  if (s.HeldLen > 0) {
-    ForceLineBreak(run, run.CurrentStream, false);
-    if (s.HeldLen > 0) WriteHeldAsIs(run);
-  }
   run.Writer.CurrentStream = run.CurrentStream;
   run.Writer.PutCodePage437Char(c);
   run.Run.LastWritten = c;
-  s.NoteWritten(&c, 1);
+  run.Cur().NoteWritten(&c, 1);
 }
 
 void EmitKeptSoftLineEnd(FormatRun& run) {
@@ -270,30 +244,6 @@ void ResetLineCounters(FormatRun& run) {
   line.Characters = 0;
   line.AtLineStart = 1;
   run.Cur().IndentChars = 0;
-}
-
-void StreamAttributes(FormatRun& run, bool& underline, bool& italic, bool& bold) {
-  const WriterStream& w = run.Writer.Streams[run.CurrentStream];
-  underline = w.Underline != 0;
-  italic = w.Italic != 0;
-  bold = w.Bold != 0;
-}
-
-void ReportError(FormatRun& run, MessageId id, MessageArgs args) {
-  ReportError(run, ComposeMessage(id, args));
-}
-
-void ReportError(FormatRun& run, const MessageTexts& texts) {
-  run.Messages.ReportFormatError(run.Messages.Show(texts));
-  if (run.Messages.AbortRequested.load()) run.Run.Stop = true;
-}
-
-void ReportInfo(FormatRun& run, MessageId id, MessageArgs args) {
-  run.Messages.ReportFormatInfo(run.Messages.Show(ComposeMessage(id, args)));
-}
-
-std::string LanguageText(const FormatRun& run, MessageId id, MessageArgs args) {
-  return run.Messages.Text(id, args);
 }
 
 void FlushBufferedOutputLine(FormatRun& run) {

@@ -1,37 +1,45 @@
-// Line ends and held text: hard line ends of a stream, the indentation of the next line,
-// line ends held back while a line overflows, and forcing held text out.
+// The line builder: writes the lines of a stream to the formatted file. The reader and the word
+// assembler (word_breaking) hand it characters, finished runs of held text and the ends of
+// their lines; it alone writes them, their indentation and their line ends, and moves the page
+// position. It calls back into neither.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
-#include "formatter/common/messages.h"
 #include "formatter/formatting/format_run.h"
 
 namespace tavrel {
 
-// Ends the current line of the current stream (a CR of the text).
-void HardLineEnd(FormatRun& run);
 // Empties the held text of the current stream and starts its next line.
 void CloseLine(FormatRun& run);
 // Writes the indentation of a new line; slot 1 after a break that carries held line ends.
 void WriteLineIndent(FormatRun& run, int slot);
-// Forces the held text of a stream out through word breaking.
-void ForceLineBreak(FormatRun& run, OutputStream stream, bool table_error);
-// Writes what the current stream still holds at its end.
-void FlushPendingLine(FormatRun& run);
 // Writes the held text of the current stream as it is (the line fits) and empties it.
 void WriteHeldAsIs(FormatRun& run);
+// Ends a line of the current stream hard where it is (CR LF) and starts the next: a blank
+// line takes the paragraph's line height.
+void EndLine(FormatRun& run);
+// Ends a line that word breaking could not break (too little held text) where it is; the next
+// line gets its indentation when line ends were held back (indent_next).
+void EndUnbrokenLine(FormatRun& run, bool indent_next);
+// Ends a line broken inside held text: a soft hyphen (hyphen), a blank (blank), the attributes
+// that are on closed and opened again around the soft line end, and the new line's indentation
+// (slot 1 when line ends were held back, see WriteLineIndent).
+void EndBrokenLine(FormatRun& run, bool hyphen, bool blank, int indent_slot);
+// Writes count line ends that were held back while the line overflowed; bit i of soft set: the
+// i-th was a soft line end of the document, which the run keeps.
+void WriteHeldBackLineEnds(FormatRun& run, int count, uint32_t soft);
 
-// ---- line services shared by the reader, the word breaker and the dot commands ----
+// ---- line services shared by the reader, the word assembler and the dot commands ----
 
 // One character to the current stream through the formatted-file writer; remembers it as
 // the last written character.
 void EmitChar(FormatRun& run, uint8_t c);
 // As EmitChar, for a character of the document's text (never the start of a dot line).
 void EmitTextChar(FormatRun& run, uint8_t c);
-// A character of code page 437 in the text (a Greek heading number): written at once as such,
-// after the held text; its width is already counted.
+// A character of code page 437 in the text (a Greek heading number), written as such; its
+// width is already counted. Held text goes out before it (word_breaking's WriteOutHeldText):
+// the held text keeps bytes alone, which would lose the code page.
 void EmitCodePage437Char(FormatRun& run, uint8_t c);
 // CR LF for a soft line end of the document that the run keeps: print attributes that are on
 // carry on to the next line, as they do at the run's own line breaks.
@@ -54,18 +62,9 @@ inline void AdvanceCharPosition(FormatRun& run, uint8_t c) {
 void AdvanceLineBy(FormatRun& run, int slot);
 // The current stream's line counters to 0 (a new line starts).
 void ResetLineCounters(FormatRun& run);
-// The print attributes of the current stream that are on.
-void StreamAttributes(FormatRun& run, bool& underline, bool& italic, bool& bold);
-// An error (counted) or an information line of the run, in the language of the settings; the
-// variable parts are code page 850 text of the document and shown with the message.
-void ReportError(FormatRun& run, MessageId id, MessageArgs args = {});
-void ReportError(FormatRun& run, const MessageTexts& texts);
-void ReportInfo(FormatRun& run, MessageId id, MessageArgs args = {});
 // Flushes the text stream's buffered page-note line.
 void FlushBufferedOutputLine(FormatRun& run);
 // The width of the note mark in the note area, in columns.
 int NoteMarkColumns(const FormatRun& run);
-// The text of the settings' language; `args` inserted as given.
-std::string LanguageText(const FormatRun& run, MessageId id, MessageArgs args = {});
 
 }  // namespace tavrel

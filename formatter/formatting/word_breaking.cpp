@@ -5,6 +5,7 @@
 #include "formatter/common/formatted_file.h"
 #include "formatter/common/messages.h"
 #include "formatter/formatting/dot_commands.h"
+#include "formatter/formatting/format_messages.h"
 #include "formatter/formatting/format_run.h"
 #include "formatter/formatting/line_ends.h"
 
@@ -71,25 +72,6 @@ void ClearHeld(LineStream& s) {
   s.PendingPos = 0;
   s.PendingCount = 0;
   s.PendingSoft = 0;
-}
-
-// Writes the line ends that were held back while the line overflowed.
-void WritePendingLineEnds(FormatRun& run, int count, uint32_t soft) {
-  for (int i = 0; i < count; ++i) {
-    if (i < 32 && (soft >> i & 1u) != 0) {
-      EmitKeptSoftLineEnd(run);
-    } else {
-      EmitChar(run, kCarriageReturn);
-      EmitChar(run, kLineFeed);
-    }
-    AdvanceLineBy(run, 0);
-    if (run.CurrentStream == OutputStream::kText) {
-      run.Dot.ParagraphStart = true;
-      WriteLineIndent(run, 0);
-    } else {
-      ResetLineCounters(run);
-    }
-  }
 }
 
 // Writes the first half of the held text and moves the rest to the front of the buffer.
@@ -177,7 +159,7 @@ void PlaceOnNewLine(FormatRun& run, const LineStream& was, int from, int to, boo
       }
       if (s.HeldLen > 0) WriteHeldAsIs(run);
       s.Overflow = 0;
-      WritePendingLineEnds(run, was.PendingCount, was.PendingSoft);
+      WriteHeldBackLineEnds(run, was.PendingCount, was.PendingSoft);
     }
   }
 }
@@ -247,18 +229,6 @@ void AssembleWordChar(FormatRun& run) {
   if (!s.HoldWordChar(run.Reader.Current)) AssembleAnyWordChar(run);
 }
 
-void WriteBreakAttributes(FormatRun& run, bool underline, bool italic, bool bold) {
-  if (underline) EmitChar(run, kUnderlineToggle);
-  if (italic) {
-    EmitChar(run, kItalicToggle);
-    ToggleSlotStyle(run, kItalicToggle);
-  }
-  if (bold) {
-    EmitChar(run, kBoldToggle);
-    ToggleSlotStyle(run, kBoldToggle);
-  }
-}
-
 void BreakWord(FormatRun& run, bool table_error) {
   LineStream& s = run.Cur();
   const int len = s.HeldLen;
@@ -274,15 +244,7 @@ void BreakWord(FormatRun& run, bool table_error) {
     EmitHeldRange(run, s.held.data(), s.index_mark_end.data(), 1, len);
     const int pending = s.PendingCount;
     ClearHeld(s);
-    EmitChar(run, kCarriageReturn);
-    EmitChar(run, kLineFeed);
-    AdvanceLineBy(run, 0);
-    ResetLineCounters(run);
-    s.Line.Position = 0;
-    if (pending > 0 && run.CurrentStream == OutputStream::kText) {
-      run.Dot.ParagraphStart = true;
-      WriteLineIndent(run, 0);
-    }
+    EndUnbrokenLine(run, pending > 0);
     if (table_error) ReportError(run, MessageId::kFormattingErrorInTable);
     return;
   }
@@ -356,7 +318,7 @@ void BreakWord(FormatRun& run, bool table_error) {
     const LineStream rest = s;
     EmitHeldRange(run, rest.held.data(), rest.index_mark_end.data(), 1, at);
     ClearHeld(s);
-    WritePendingLineEnds(run, count, rest.PendingSoft);
+    WriteHeldBackLineEnds(run, count, rest.PendingSoft);
     PlaceOnNewLine(run, rest, at + 1, len, false);
     return;
   }
@@ -366,19 +328,47 @@ void BreakWord(FormatRun& run, bool table_error) {
   const int pending_count = s.PendingCount;
   EmitHeldRange(run, held.data(), broken.index_mark_end.data(), 1, q - 1);
   EmitHeldChar(run, ck ? uint8_t('k') : held[q], broken.index_mark_end[q]);
-  if (hyphen) EmitChar(run, kSoftHyphen);
-
-  bool underline = false, italic = false, bold = false;
-  StreamAttributes(run, underline, italic, bold);
-  WriteBreakAttributes(run, underline, italic, bold);
-  if (!hyphen && !separator) EmitChar(run, ' ');
-  EmitChar(run, kSoftLineEnd);
-  EmitChar(run, kLineFeed);
-  AdvanceLineBy(run, 2);
   ClearHeld(s);
-  WriteLineIndent(run, pending_count > 0 ? 1 : 0);
-  WriteBreakAttributes(run, underline, italic, bold);
+  EndBrokenLine(run, hyphen, !hyphen && !separator, pending_count > 0 ? 1 : 0);
   PlaceOnNewLine(run, broken, q + 1, len, true);
+}
+
+void ForceLineBreak(FormatRun& run, OutputStream stream, bool table_error) {
+  if (!run.Dot.ConditionalOutput) return;
+  const OutputStream saved = run.CurrentStream;
+  run.CurrentStream = stream;
+  LineStream& s = run.Cur();
+  // A break holds the end of its text again on the new line; that is forced out in turn, so
+  // that nothing held is left behind what follows (a dot line, the next stream).
+  for (int round = 0; s.HeldLen > 0 && !run.Run.Stop; ++round) {
+    if ((s.Overflow == 0 && s.PendingCount == 0) || round > kHeldTextRoom) {
+      // The held text fits on its line: breaking it would split a line that needs no break.
+      WriteHeldAsIs(run);
+      break;
+    }
+    // ESC writes nothing to the file, so the added characters only push the line over.
+    while (s.Overflow < 6 && s.HeldLen < kHeldTextRoom) {
+      ++s.HeldLen;
+      s.held[s.HeldLen] = kEscape;
+      s.no_break_mark[s.HeldLen] = 0;
+      s.index_mark_end[s.HeldLen] = 0;
+      ++s.Overflow;
+    }
+    BreakWord(run, table_error);
+  }
+  run.CurrentStream = saved;
+}
+
+void WriteOutHeldText(FormatRun& run) {
+  if (run.Cur().HeldLen == 0) return;
+  ForceLineBreak(run, run.CurrentStream, false);
+  // Whatever word breaking could not place is written rather than lost.
+  if (run.Cur().HeldLen > 0) WriteHeldAsIs(run);
+}
+
+void FlushPendingLine(FormatRun& run) {
+  WriteOutHeldText(run);
+  if (run.CurrentStream == OutputStream::kText) FlushBufferedOutputLine(run);
 }
 
 }  // namespace tavrel

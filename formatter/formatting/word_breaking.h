@@ -1,9 +1,13 @@
-// Word breaking: text near the right margin is held in a word buffer until the line
-// overflows; then a break position is searched backwards in the held text.
+// Word assembly and breaking: text near the right margin is held in a word buffer until the
+// line overflows; then a break position is searched backwards in the held text. What is
+// settled goes to the line builder (line_ends) as finished runs and line ends; the line
+// builder never calls back.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "formatter/common/output_streams.h"
 
 namespace tavrel {
 
@@ -67,8 +71,12 @@ void AssembleWordChar(FormatRun& run);
 // Breaks the held text of the current stream (overflow reached 6, or forced).
 void BreakWord(FormatRun& run, bool table_error);
 
-// Writes the toggles of the attributes that are on (underline, italic, bold), switching
-// the font slot for italic and bold as a typed toggle does.
-void WriteBreakAttributes(FormatRun& run, bool underline, bool italic, bool bold);
+// Forces the held text of a stream out through word breaking.
+void ForceLineBreak(FormatRun& run, OutputStream stream, bool table_error);
+// Writes out what the current stream holds: broken where the line runs over, the rest as it
+// is (before a character the held text cannot keep, at the end of a stream).
+void WriteOutHeldText(FormatRun& run);
+// Writes what the current stream still holds at its end.
+void FlushPendingLine(FormatRun& run);
 
 }  // namespace tavrel

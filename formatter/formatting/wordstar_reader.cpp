@@ -9,6 +9,7 @@
 #include "formatter/common/formatted_file.h"
 #include "formatter/common/messages.h"
 #include "formatter/formatting/dot_commands.h"
+#include "formatter/formatting/format_messages.h"
 #include "formatter/formatting/format_run.h"
 #include "formatter/formatting/line_ends.h"
 #include "formatter/formatting/word_breaking.h"
@@ -291,6 +292,61 @@ bool SoftLineEndHeldBack(FormatRun& run) {
   return false;
 }
 
+// A hard line end (a CR of the text) ends the current line of the current stream. On a line
+// that runs past the margin, but not yet by enough to break it, it is held back for word
+// breaking to write after its character, as a soft one is (SoftLineEndHeldBack).
+void HardLineEnd(FormatRun& run) {
+  LineStream& s = run.Cur();
+  EndOpenIndexMarks(run);
+
+  if (!run.Dot.TemplateOutput && !run.Dot.MacroExpanding) {
+    if (run.CurrentStream == OutputStream::kText) {
+      // The LF of the CR LF pair; a file with CR-only line ends keeps its next character.
+      const uint8_t next = NextSourceChar(run);
+      if (next != kLineFeed && !run.Reader.EofRead) PushBack(run, next);
+    } else {
+      run.Reader.NoteLineEnded = true;
+    }
+  }
+
+  if (!run.Dot.ConditionalOutput) return;
+  s.ZoneOn = true;
+
+  // The heading's text is in the text stream: the line end of a note inside it is the note's.
+  if (run.Dot.HeadingPending && run.CurrentStream == OutputStream::kText) {
+    run.Dot.HeadingPending = false;
+    run.Dot.TemplateOutput = true;
+    FeedHeadingTemplatePart(run, 2);
+    run.Dot.TemplateOutput = false;
+    // Template text writes no indentation: the line after the heading gets its margin here.
+    if (run.Run.LastWritten == kLineFeed && run.Dot.ConditionalOutput && !run.Dot.MacroExpanding &&
+        !run.Run.Stop) {
+      StartLine(run);
+      WriteLineIndent(run, 0);
+    }
+    return;
+  }
+
+  if (s.Line.Position > s.RightMargin && s.HeldLen > 0) {
+    if (s.PendingCount == 0 || s.HeldLen == s.PendingPos) {
+      // The line overflows, but not yet by enough to break it: word breaking writes this
+      // line end later, after the character it follows.
+      if (run.CurrentStream == OutputStream::kText) StartLine(run);
+      s.PendingPos = s.HeldLen;
+      ++s.PendingCount;
+      return;
+    }
+    // A line end is held back already, and text came after it: one held position cannot
+    // place both, and moving the first one here would join its line to this one. The held
+    // text is broken now, which writes the first line end where it belongs.
+    ForceLineBreak(run, run.CurrentStream, false);
+  }
+
+  if (s.HeldLen > 0) WriteHeldAsIs(run);
+  if (run.CurrentStream == OutputStream::kText) StartLine(run);
+  EndLine(run);
+}
+
 // A line that begins ".:" is a text line of a formatted file read again: the ":" is taken
 // from the input, and the text follows the mark.
 bool TextLineMarkTaken(FormatRun& run) {
@@ -563,12 +619,14 @@ void DispatchCharacter(FormatRun& run) {
         break;
       }
       if (d.ConditionalOutput && c != kTagMark) {
-        if (code_page_437)
+        if (code_page_437) {
+          WriteOutHeldText(run);
           EmitCodePage437Char(run, c);
-        else if (s.FormattingOn)
+        } else if (s.FormattingOn) {
           AssembleWordChar(run);
-        else
+        } else {
           EmitTextChar(run, c);
+        }
       }
       break;
   }

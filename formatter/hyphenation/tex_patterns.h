@@ -3,12 +3,14 @@
 // digit of every pattern that matches there (odd digit d gives +d, even digit -d). The files are
 // written for that rule: a sum lets short patterns such as "1t" lift positions longer ones forbid.
 //
-// Two forms of the table are kept here. TexPatternBuckets is the table as the file format defines
-// it: 28 x 28 bucket lists indexed by the classes of the two characters around each weight, walked
-// node by node; a weight first or last on its line has no character on that side, so a position
-// walks the edge row and column too. TexPatternTable is what the formatter uses: the same patterns
-// in a trie, rating a whole word buffer in one pass. Both give the same rating for every position;
-// the bucket form is the reference the trie is tested and fuzzed against.
+// Two forms of the table are kept. TexPatternBuckets (tex_pattern_buckets.h) is the table as the
+// file format defines it: 28 x 28 bucket lists indexed by the classes of the two characters
+// around each weight, walked node by node; a weight first or last on its line has no character
+// on that side, so a position walks the edge row and column too. TexPatternTable is what the
+// formatter uses: the same patterns in a trie, rating a whole word buffer in one pass. Both give
+// the same rating for every position; the bucket form is the reference the trie is tested and
+// fuzzed against. The trie is read from a file in tex_trie_reading.cpp and placed into its arrays
+// in tex_trie_placing.cpp; the rating is in tex_patterns.cpp.
 #pragma once
 
 #include <algorithm>
@@ -169,25 +171,6 @@ inline std::size_t SplitLine(const char* line, std::size_t size, std::uint8_t* l
 template <typename OnPattern>
 void ParseTexPatternLines(std::string_view bytes, TexLoadReport& report, OnPattern&& on_pattern);
 
-// The reference table: bucket lists as the file format defines them.
-class TexPatternBuckets {
- public:
-  TexLoadReport LoadBytes(std::string_view bytes);
-  void Clear();
-  std::int32_t Rating(const std::uint8_t* held, int len, int p) const;
-
- private:
-  struct Node {
-    std::uint8_t position;
-    std::int32_t weight;
-    std::uint8_t letter_count;
-    std::array<std::uint8_t, kTexMaxLetters> letters;
-  };
-  std::vector<Node> nodes_;
-  // bucket (before, after) -> node indices in file order
-  std::array<std::vector<std::uint32_t>, kTexBucketClasses * kTexBucketClasses> buckets_{};
-};
-
 // The formatter's table: a trie over the letter strings with failure links, so that a word is
 // rated in one pass over its characters instead of one trie walk per start position.
 class TexPatternTable {
@@ -266,6 +249,7 @@ class TexPatternTable {
   template <bool kCountInstruction>
   void Place(BuildTrie& trie, Arena& arena);
   void PlaceCounted(BuildTrie& trie, Arena& arena);
+  void PlacePlain(BuildTrie& trie, Arena& arena);
   // kCountInstruction: the rank of a child bit is counted by the processor's popcount
   // instruction, on processors that have one; the plain form counts in a few shifts.
   template <bool kCountInstruction>

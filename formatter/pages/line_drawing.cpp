@@ -95,10 +95,11 @@ class LineDrawer {
   void Draw(const std::string& line, std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to && !lineEnded && !run_.Stopped; ++i) {
       if (eachChar || nextOther_ || !Glyph(U(line[i]))) {
-        Char(line, i);
+        DrawByte(line, i);
         continue;
       }
-      // A stretch of plain glyphs joins the text run at once, as Char would add them one by one.
+      // A stretch of plain glyphs joins the text run at once, as DrawByte would add them one by
+      // one.
       std::size_t end = i + 1;
       while (end < to && Glyph(U(line[end]))) ++end;
       if (runBytes_.empty()) runStart_ = pos;
@@ -159,21 +160,93 @@ class LineDrawer {
     canvas.set_pen(saved);
   }
 
-  void Special(std::uint8_t mode) {
+  // A special print toggle: switches its mode on, or off when it is on; while another mode is
+  // on, the toggle does nothing.
+  void SwitchSpecialPrint(SpecialPrint mode) {
     if (st_.SpecialMode == mode) {
-      if (mode == 1) st_.V += st_.SuperShift;
-      if (mode == 2) st_.V -= st_.SuperShift;
-      st_.SpecialMode = 0;
+      if (mode == SpecialPrint::kSuperscript) st_.V += st_.SuperShift;
+      if (mode == SpecialPrint::kSubscript) st_.V -= st_.SuperShift;
+      st_.SpecialMode = SpecialPrint::kNone;
       SelectFont(run_);
-    } else if (st_.SpecialMode == 0) {
+    } else if (st_.SpecialMode == SpecialPrint::kNone) {
       st_.SpecialMode = mode;
-      if (mode == 3 || st_.SpecialFont != st_.NormalFont) SelectFontNumber(run_, st_.SpecialFont);
-      if (mode == 1) st_.V -= st_.SuperShift;
-      if (mode == 2) st_.V += st_.SuperShift;
+      if (mode == SpecialPrint::kDouble || st_.SpecialFont != st_.NormalFont)
+        SelectFontNumber(run_, st_.SpecialFont);
+      if (mode == SpecialPrint::kSuperscript) st_.V -= st_.SuperShift;
+      if (mode == SpecialPrint::kSubscript) st_.V += st_.SuperShift;
     }
   }
 
-  void Char(const std::string& line, std::size_t i) {
+  // A print control: switches the font slot, the underline or a special print mode.
+  void ApplyPrintControl(std::uint8_t c) {
+    switch (c) {
+      case kBoldToggle:
+      case kItalicToggle:
+        st_.CurrentSlot ^= (c == kBoldToggle ? 1 : 2);
+        if (st_.SpecialMode == SpecialPrint::kNone) SelectFont(run_);
+        break;
+      case kUnderlineToggle:
+        st_.Underline = !st_.Underline;
+        run_.CurrentFont.underline = st_.Underline;
+        run_.FontDirty = true;
+        break;
+      case kSuperscriptToggle:
+        SwitchSpecialPrint(SpecialPrint::kSuperscript);
+        break;
+      case kSubscriptToggle:
+        SwitchSpecialPrint(SpecialPrint::kSubscript);
+        break;
+      case kDoubleToggle:
+        SwitchSpecialPrint(SpecialPrint::kDouble);
+        break;
+      default:
+        break;
+    }
+  }
+
+  // A blank: its own width, or its share of a justified line; an underline runs through it.
+  void DrawBlank() {
+    const std::int32_t own = st_.Widths[' '];
+    std::int32_t advance = own;
+    if (justify) {
+      advance = share;
+      if (extra > 0) {
+        ++advance;
+        --extra;
+      }
+    }
+    if (st_.Underline && own > 0) {
+      // Blanks one after another, so the underline runs through the whole gap.
+      std::int32_t p = pos;
+      for (int k = 0; k < kMaxUnderlineBlanks && p < pos + advance; ++k, p += own) Text(p, " ");
+    }
+    pos += advance;
+  }
+
+  // A glyph of the font that is not added to the text run: one of the other code page (other),
+  // or one drawn at its own position.
+  void DrawGlyphAlone(std::uint8_t c, bool other) {
+    const std::uint8_t m = run_.CharMap[c];
+    if (other) {
+      Flush();
+      if (paint_ && Visible(pos)) TextInOtherCodePage(pos, std::string(1, static_cast<char>(m)));
+      pos += st_.Widths[OtherCodePageWidthByte(m, TextIn437(run_))];
+      return;
+    }
+    if (eachChar) {
+      if (paint_ && Visible(pos)) Text(pos, std::string(1, static_cast<char>(m)));
+      pos += st_.Widths[m];
+      return;
+    }
+    if (runBytes_.empty()) runStart_ = pos;
+    runBytes_ += static_cast<char>(m);
+    pos += st_.Widths[m];
+  }
+
+  // Draws line[i], a byte that Draw does not add to the text run at once: a print control or
+  // an alignment mark changes the state or the position; a blank, a column, a graphics
+  // character, a figure or box drawing character, or a glyph is drawn at pos.
+  void DrawByte(const std::string& line, std::size_t i) {
     const std::uint8_t c = U(line[i]);
     if (c == kEngineOtherCodePageNext) {
       nextOther_ = true;
@@ -183,29 +256,7 @@ class LineDrawer {
     nextOther_ = false;
     if (IsPrintControl(c)) {
       Flush();
-      switch (c) {
-        case kBoldToggle:
-        case kItalicToggle:
-          st_.CurrentSlot ^= (c == kBoldToggle ? 1 : 2);
-          if (st_.SpecialMode == 0) SelectFont(run_);
-          break;
-        case kUnderlineToggle:
-          st_.Underline = !st_.Underline;
-          run_.CurrentFont.underline = st_.Underline;
-          run_.FontDirty = true;
-          break;
-        case kSuperscriptToggle:
-          Special(1);
-          break;
-        case kSubscriptToggle:
-          Special(2);
-          break;
-        case kDoubleToggle:
-          Special(3);
-          break;
-        default:
-          break;
-      }
+      ApplyPrintControl(c);
       return;
     }
     if (run_.CharMap[c] == kAlignMark && c != kAlignMark) {
@@ -219,21 +270,7 @@ class LineDrawer {
     if (!run_.Printable[c]) return;
     if (c == ' ') {
       Flush();
-      const std::int32_t own = st_.Widths[' '];
-      std::int32_t advance = own;
-      if (justify) {
-        advance = share;
-        if (extra > 0) {
-          ++advance;
-          --extra;
-        }
-      }
-      if (st_.Underline && own > 0) {
-        // Blanks one after another, so the underline runs through the whole gap.
-        std::int32_t p = pos;
-        for (int k = 0; k < kMaxUnderlineBlanks && p < pos + advance; ++k, p += own) Text(p, " ");
-      }
-      pos += advance;
+      DrawBlank();
       return;
     }
     if (c == kColumnMark) {
@@ -254,24 +291,10 @@ class LineDrawer {
       pos += st_.Widths[c];
       return;
     }
-    const std::uint8_t m = run_.CharMap[c];
-    if (other) {
-      Flush();
-      if (paint_ && Visible(pos)) TextInOtherCodePage(pos, std::string(1, static_cast<char>(m)));
-      pos += st_.Widths[OtherCodePageWidthByte(m, TextIn437(run_))];
-      return;
-    }
-    if (eachChar) {
-      if (paint_ && Visible(pos)) Text(pos, std::string(1, static_cast<char>(m)));
-      pos += st_.Widths[m];
-      return;
-    }
-    if (runBytes_.empty()) runStart_ = pos;
-    runBytes_ += static_cast<char>(m);
-    pos += st_.Widths[m];
+    DrawGlyphAlone(c, other);
   }
 
-  // A byte that Char only adds to the text run: no control, mark, blank or column, and not made
+  // A byte that DrawByte only adds to the text run: no control, mark, blank or column, and not made
   // a picture or a figure by a dot command.
   bool Glyph(std::uint8_t c) const {
     return run_.PlainGlyph[c] && !st_.GraphicsFlag[c] && st_.Figures[c].Kind == 0;
@@ -464,7 +487,7 @@ std::int32_t MeasureLineWidth(PageRun& run, std::string_view bytes, bool without
                               std::int32_t* blanks) {
   const TDruckVar& st = run.State;
   std::uint8_t slot = st.CurrentSlot;
-  std::uint8_t special = st.SpecialMode;
+  SpecialPrint special = st.SpecialMode;
   std::uint8_t font = st.CurrentFont;
   std::int32_t width = 0;
   bool other = false;  // the byte is one of the code page the text is not in
@@ -478,18 +501,22 @@ std::int32_t MeasureLineWidth(PageRun& run, std::string_view bytes, bool without
       case kBoldToggle:
       case kItalicToggle:
         slot ^= (c == kBoldToggle ? 1 : 2);
-        if (special == 0) font = st.AlternateLine ? st.AlternateFont : st.FontSlots[slot & 3];
+        if (special == SpecialPrint::kNone)
+          font = st.AlternateLine ? st.AlternateFont : st.FontSlots[slot & 3];
         continue;
       case kSuperscriptToggle:
       case kSubscriptToggle:
       case kDoubleToggle: {
-        const std::uint8_t mode = c == kSuperscriptToggle ? 1 : c == kSubscriptToggle ? 2 : 3;
+        const SpecialPrint mode = c == kSuperscriptToggle ? SpecialPrint::kSuperscript
+                                  : c == kSubscriptToggle ? SpecialPrint::kSubscript
+                                                          : SpecialPrint::kDouble;
         if (special == mode) {
-          special = 0;
+          special = SpecialPrint::kNone;
           font = st.AlternateLine ? st.AlternateFont : st.FontSlots[slot & 3];
-        } else if (special == 0) {
+        } else if (special == SpecialPrint::kNone) {
           special = mode;
-          if (mode == 3 || st.SpecialFont != st.NormalFont) font = st.SpecialFont;
+          if (mode == SpecialPrint::kDouble || st.SpecialFont != st.NormalFont)
+            font = st.SpecialFont;
         }
         continue;
       }

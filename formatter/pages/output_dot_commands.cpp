@@ -61,7 +61,7 @@ void SetSlotFont(PageRun& run, std::size_t slot, std::uint8_t font) {
   TDruckVar& st = run.State;
   if (font == 0) return;  // not a font letter
   st.FontSlots[slot] = font;
-  if (st.CurrentSlot == slot && st.SpecialMode == 0) SelectFont(run);
+  if (st.CurrentSlot == slot && st.SpecialMode == SpecialPrint::kNone) SelectFont(run);
 }
 
 void RequestNewPage(PageRun& run) {
@@ -208,7 +208,7 @@ void RestoreState(PageRun& r, const DotLine& d) {
   const std::string u = MakeUpperCase(d.Line);
   if (u.find("FONT") != std::string::npos) {
     r.State.FontSlots = r.State.SavedFontSlots;
-    if (r.State.SpecialMode == 0) SelectFont(r);
+    if (r.State.SpecialMode == SpecialPrint::kNone) SelectFont(r);
   }
   if (u.find("LINE") != std::string::npos) r.State.LineHeight = r.State.SavedLineHeight;
 }

@@ -217,13 +217,14 @@ void DrawHeaderFooterLine(PageRun& run, const HeaderFooterLine& line) {
   if (line.Text.empty()) return;
   TDruckVar& st = run.State;
   // A header line must not change the text's fonts and switches.
-  const std::uint8_t slot = st.CurrentSlot, special = st.SpecialMode;
+  const std::uint8_t slot = st.CurrentSlot;
+  const SpecialPrint special = st.SpecialMode;
   const bool underline = st.Underline, justify = st.Justify, centring = st.Centring;
   const double v = st.V;
   st.Justify = false;
   st.Centring = false;
   st.CurrentSlot = 0;
-  st.SpecialMode = 0;
+  st.SpecialMode = SpecialPrint::kNone;
   st.Underline = false;
   SelectFontNumber(run, line.Font ? line.Font : st.NormalFont);
   DrawTextLine(run, ExpandPageNumber(line.Text, st.PageNumber), false);

@@ -63,6 +63,11 @@ using HeaderFooterSet = std::array<HeaderFooterLine, kHeaderFooterLines>;
 
 enum class BmAlignment : std::uint8_t { Centred = 0, Left = 1, Right = 2 };
 
+// The print mode a toggle switches on until it is typed again: superscript and subscript move
+// the text up or down by "SR"; each prints in the special font ("SH", "SS") while that is not
+// the normal font, double print in it always.
+enum class SpecialPrint : std::uint8_t { kNone, kSuperscript, kSubscript, kDouble };
+
 // The page state record.
 struct TDruckVar {
   std::size_t Cursor = 0;         // offset of the next line in the file buffer
@@ -94,7 +99,7 @@ struct TDruckVar {
   std::uint8_t NormalFont = 3;
   std::uint8_t AlternateFont = 112;
   std::uint8_t SpecialFont = 3;
-  std::uint8_t SpecialMode = 0;  // 0 none, 1 superscript, 2 subscript, 3 double
+  SpecialPrint SpecialMode = SpecialPrint::kNone;
   bool Underline = false;
   bool AlternateLine = false;  // the current line is drawn in the alternate font
 

@@ -357,21 +357,6 @@ constinit const TTargetRow kNotesAtTopicEndRow = TestTextRow(kNotesAtTopicEnd);
 constinit const TTargetRow kPagesRow = TestTextRow(kPages);
 constinit const TTargetRow kMarkupRow = TestTextRow(kMarkup);
 
-struct TCompiled {
-  TRunResult Result;
-  std::string Text;
-};
-
-TCompiled CompileWithTestTarget(const std::string& source, const TTargetRow& row = kTestTextRow) {
-  TestRun m(WholeRun(""));
-  UseTestTextTarget(*m, row);
-  TCompiled c;
-  c.Result = CompileText(m, Crlf(source));
-  // Every file the run wrote, in the order it wrote them.
-  for (const std::string& name : m.FileOrder()) c.Text += FileOf(c.Result, name);
-  return c;
-}
-
 // Every word in order and nothing else, and no markup but the target's own escapes: the
 // words of the sources hold no < > & { } and no backslash, so any there is another target's.
 // inOrder: false where the notes go to the end of their topic, out of the order of the source.
@@ -525,11 +510,7 @@ TEST(NewTarget, AMarkupWritesEachPieceInPlace) {
   for (const auto& c : cases) {
     const TCompiled out = CompileWithTestTarget(".FU {}\n.1\nPieces\n\n" + c.Source, kMarkupRow);
     ASSERT_EQ(out.Result.ExitCode, -1) << c.Name << out.Result.Console;
-    std::string lines;
-    for (const std::string& line : c.Lines) lines += line + "\r\n";
-    EXPECT_NE(("\r\n" + out.Text).find("\r\n" + lines), std::string::npos) << c.Name << ":\n"
-                                                                           << lines << "----\n"
-                                                                           << out.Text;
+    EXPECT_TRUE(HoldsWholeLines(out.Text, c.Lines)) << c.Name;
   }
 }
 }  // namespace

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "compiler/writers/target_writer.h"
+#include "tests/support/compiler_test_support.h"
 
 namespace skeldon {
 
@@ -43,6 +46,34 @@ extern const TCharTable kTestTextChars;
 // Makes the test target (or one written by a writer derived from its own) the run's target.
 inline void UseTestTextTarget(WriterRun& run, const TTargetRow& row = kTestTextRow) {
   run.Ini.Target = TTarget(row);
+}
+
+// A whole run of the source (lines joined by "\n") with a test target: what it left, and every
+// file it wrote, one after the other in the order it wrote them.
+struct TCompiled {
+  TRunResult Result;
+  std::string Text;
+};
+inline TCompiled CompileWithTestTarget(const std::string& source,
+                                       const TTargetRow& row = kTestTextRow) {
+  TestRun m(WholeRun(""));
+  UseTestTextTarget(*m, row);
+  TCompiled c;
+  c.Result = CompileText(m, Crlf(source));
+  for (const std::string& name : m.FileOrder()) c.Text += FileOf(c.Result, name);
+  return c;
+}
+
+// Whether the output holds the lines as whole lines of its own, one after the other.
+inline ::testing::AssertionResult HoldsWholeLines(const std::string& text,
+                                                  const std::vector<std::string>& lines) {
+  std::string joined;
+  for (const std::string& line : lines) joined += line + "\r\n";
+  if (("\r\n" + text).find("\r\n" + joined) != std::string::npos)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "not whole lines of the output:\n"
+                                       << joined << "----\n"
+                                       << text;
 }
 
 }  // namespace skeldon

@@ -156,6 +156,21 @@ TEST(FontChange, EveryTarget) {
          Change(r, '@', false);  // closes PRE after the font element
        },
        "\r\n<PRE><font face=Courier></font></PRE>", ""},
+      {"HTML PRE leaves the reader's count to the passes, told once per block", "html",
+       [](CompilerRun& r) { DefinePre(r, 'C'); },
+       [](CompilerRun& r) {
+         int told = 0;
+         r.Passes.PreformattedBlockOpened = [&told](DocumentRun&) { ++told; };
+         r.Source.LineEndCount = 3;
+         Change(r, 'C', true);  // inline: TT, no block
+         EXPECT_EQ(told, 0);
+         Change(r, 'C', false);
+         EXPECT_EQ(told, 1);
+         EXPECT_EQ(r.Source.LineEndCount, 3);
+         Change(r, '@', false);
+         EXPECT_EQ(told, 1);
+       },
+       "\r\n<TT><font face=Courier>\r\n</font></TT><PRE><font face=Courier></font></PRE>", ""},
       {"HTML PRE by inline change is TT", "html",
        [](CompilerRun& r) {
          DefinePre(r, 'C');

@@ -64,13 +64,13 @@ TEST(SourceTextOutput, AlternateToggleSwitchesFonts) {
 TEST(SourceTextOutput, RawHtmlUnderHc) {
   TestRun t("html");
   CompilerRun& run = *t;
-  run.SourceText.HtmlCodeOn = true;
+  run.SourceText.RawMarkupOn = true;
   EXPECT_EQ(Write(run, "<a " + T(3) + "href=x>&" + T(3)), "<a " + T(3) + "href=x>&amp;<B>");
   EXPECT_TRUE(run.Toggles.ToggleState[2]);  // only the toggle after the tag flipped...
-  EXPECT_FALSE(run.SourceText.InHtmlCode);
+  EXPECT_FALSE(run.SourceText.InRawMarkup);
   // ...and a tag may run over several calls.
   Write(run, "<i");
-  EXPECT_TRUE(run.SourceText.InHtmlCode);
+  EXPECT_TRUE(run.SourceText.InRawMarkup);
   EXPECT_EQ(Write(run, "\r>x"), "\r>x");
 }
 
@@ -139,7 +139,7 @@ TEST(SourceTextOutput, WhatIsWrittenAsItStandsIsThatByteAlone) {
         for (TestRun* t : {&byChar, &asIs, &converted}) {
           SetHtmlScriptString(**t, context == 1);
           SetHtmlTextPopup(**t, context == 2);
-          (*t)->SourceText.HtmlCodeOn = (*t)->SourceText.InHtmlCode = context == 3;
+          (*t)->SourceText.RawMarkupOn = (*t)->SourceText.InRawMarkup = context == 3;
           (*t)->CharConversion.Context.AfterFontChange = true;
         }
         if (!WrittenAsItStands(*byChar, ch)) continue;
@@ -157,7 +157,7 @@ TEST(SourceTextOutput, WhatIsWrittenAsItStandsIsThatByteAlone) {
         EXPECT_EQ(appended, alone);
         EXPECT_EQ(byChar->CharConversion.Context.AfterFontChange,
                   asIs->CharConversion.Context.AfterFontChange);
-        EXPECT_EQ(byChar->SourceText.InHtmlCode, asIs->SourceText.InHtmlCode);
+        EXPECT_EQ(byChar->SourceText.InRawMarkup, asIs->SourceText.InRawMarkup);
         EXPECT_EQ(byChar->Toggles.ToggleState, asIs->Toggles.ToggleState);
         EXPECT_EQ(byChar.Text(), asIs.Text());
       }

@@ -17,6 +17,7 @@
 
 #include "formatter/common/settings_record.h"
 #include "formatter/console/job_control.h"
+#include "formatter/console/started_programs.h"
 #include "formatter/fonts/fonts_ini.h"
 #include "platform/files.h"
 #include "platform/text.h"

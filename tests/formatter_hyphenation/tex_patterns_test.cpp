@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "formatter/hyphenation/hyphenation.h"
+#include "formatter/hyphenation/tex_pattern_buckets.h"
 #include "tests/support/formatter_unit_support.h"
 
 namespace tavrel {

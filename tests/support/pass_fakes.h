@@ -242,7 +242,7 @@ inline void FakeOutputPass(CompilerRun& run) {
           }
         sb.LineEndCount = 0;
       } else if (cmd == "HC") {
-        run.SourceText.HtmlCodeOn = rest.rfind("ON", 0) == 0 || rest.rfind("on", 0) == 0;
+        run.SourceText.RawMarkupOn = rest.rfind("ON", 0) == 0 || rest.rfind("on", 0) == 0;
       } else if (cmd == "IU") {
         run.Document.CaseFreeIndex = true;
       } else {
