@@ -585,15 +585,7 @@ void DispatchCharacter(FormatRun& run) {
             const uint8_t next = NextSourceChar(run);
             if (next != kLineFeed && !r.EofRead) PushBack(run, next);
           }
-          if (s.FormattingOn) {
-            EmitKeptSoftLineEnd(run);
-          } else {
-            EmitChar(run, kSoftLineEnd);
-            EmitChar(run, kLineFeed);
-          }
-          AdvanceLineBy(run, 0);
-          ResetLineCounters(run);
-          s.Line.Position = 0;
+          EndSoftLine(run, s.FormattingOn);
         }
       }
       break;
