@@ -6,7 +6,6 @@
 #include "formatter/formatting/dot_commands.h"
 #include "formatter/formatting/format_messages.h"
 #include "formatter/formatting/format_run.h"
-#include "formatter/formatting/wordstar_reader.h"
 
 namespace tavrel {
 
@@ -34,10 +33,11 @@ void WriteLineIndent(FormatRun& run, int slot) {
   int32_t indent = 0;
   if (run.CurrentStream == OutputStream::kText) {
     DotState& d = run.Dot;
-    const uint8_t first = PeekNextChar(run);
+    const uint8_t first = run.Reader.NextChar();
     // A dot line takes no room: the paragraph start carries over to the line after it.
     // So does the end of an included file: the including file goes on after it.
-    const bool nothing_follows = !run.Reader.Pushed && (run.Reader.EofRead || AtInputEnd(run));
+    const bool nothing_follows =
+        !run.Reader.Pushed && (run.Reader.EofRead || run.Reader.AllBytesRead());
     const bool dot_line =
         slot == 0 && ((first == kDotLineMark && (run.Reader.Pushed || run.Reader.DotLineFollows)) ||
                       nothing_follows);
