@@ -296,18 +296,16 @@ void BreakWord(FormatRun& run, bool table_error) {
   if (q == 0 && (q = FirstBlank(s, len - s.Overflow + 1, len)) != 0) separator = true;
   if (q == 0) q = len;  // ended without a split
 
-  // Hard line ends held back before the break point end the line there instead.
-  if (s.PendingCount > 0 && s.PendingPos <= q) {
-    const LineStream rest = s;
-    EndLineAtHeldBackEnds(run, rest);
-    PlaceOnNewLine(run, rest, rest.PendingPos + 1, len, false);
-    return;
-  }
-
+  // The line is ended, by the line builder, and the rest of the held text goes on the new
+  // line. Hard line ends held back before the break point end the line there instead.
   const LineStream broken = s;
-  EndLineBrokenAt(run, broken, q, ck ? uint8_t('k') : broken.held[q], hyphen,
-                  !hyphen && !separator);
-  PlaceOnNewLine(run, broken, q + 1, len, true);
+  const bool at_held_back = s.PendingCount > 0 && s.PendingPos <= q;
+  if (at_held_back)
+    EndLineAtHeldBackEnds(run, broken);
+  else
+    EndLineBrokenAt(run, broken, q, ck ? uint8_t('k') : broken.held[q], hyphen,
+                    !hyphen && !separator);
+  PlaceOnNewLine(run, broken, at_held_back ? broken.PendingPos + 1 : q + 1, len, !at_held_back);
 }
 
 void ForceLineBreak(FormatRun& run, OutputStream stream, bool table_error) {
