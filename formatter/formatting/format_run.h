@@ -212,6 +212,23 @@ struct ReaderState {
   bool InSourceLine = false;
   bool HyphenationCancelled = false;
   int IncludeDepth = 0;
+
+  // True when every byte was read (a pushed-back character may still be waiting): no byte of
+  // a 0x1D block waits, and the input is at its end or its end-of-file mark. Asked before
+  // every character of the text, so inline.
+  bool AllBytesRead() const {
+    if (QueueRead <= QueueCount || HavePushedByte || PendingLf) return false;
+    const int b = Input.Peek(InputPos);
+    return b < 0 || b == kEndOfFileMark;
+  }
+  // The character the character loop takes next: the one pushed back, else the current one;
+  // a carriage return when nothing follows (the next line counts as empty). What the line
+  // builder asks when it indents a line, without reading.
+  uint8_t NextChar() const {
+    if (Pushed) return PushedChar;
+    if (EofRead || AllBytesRead()) return kCarriageReturn;
+    return Current;
+  }
 };
 
 struct TDotMacro {

@@ -6,7 +6,6 @@
 #include "formatter/formatting/dot_commands.h"
 #include "formatter/formatting/format_messages.h"
 #include "formatter/formatting/format_run.h"
-#include "formatter/formatting/wordstar_reader.h"
 
 namespace tavrel {
 
@@ -34,10 +33,11 @@ void WriteLineIndent(FormatRun& run, int slot) {
   int32_t indent = 0;
   if (run.CurrentStream == OutputStream::kText) {
     DotState& d = run.Dot;
-    const uint8_t first = PeekNextChar(run);
+    const uint8_t first = run.Reader.NextChar();
     // A dot line takes no room: the paragraph start carries over to the line after it.
     // So does the end of an included file: the including file goes on after it.
-    const bool nothing_follows = !run.Reader.Pushed && (run.Reader.EofRead || AtInputEnd(run));
+    const bool nothing_follows =
+        !run.Reader.Pushed && (run.Reader.EofRead || run.Reader.AllBytesRead());
     const bool dot_line =
         slot == 0 && ((first == kDotLineMark && (run.Reader.Pushed || run.Reader.DotLineFollows)) ||
                       nothing_follows);
@@ -89,6 +89,21 @@ void EndLine(FormatRun& run) {
   CloseLine(run);
 }
 
+namespace {
+
+// Empties the held text of a stream whose line has been written up to its end.
+void ClearHeld(LineStream& s) {
+  s.HeldLen = 0;
+  s.HeldBeforeZone = 0;
+  s.Overflow = 0;
+  s.NoBreak = false;
+  s.PendingPos = 0;
+  s.PendingCount = 0;
+  s.PendingSoft = 0;
+}
+
+// Ends a line that could not be broken where it is; the next line gets its indentation when
+// line ends were held back (indent_next).
 void EndUnbrokenLine(FormatRun& run, bool indent_next) {
   EmitChar(run, kCarriageReturn);
   EmitChar(run, kLineFeed);
@@ -100,8 +115,6 @@ void EndUnbrokenLine(FormatRun& run, bool indent_next) {
     WriteLineIndent(run, 0);
   }
 }
-
-namespace {
 
 // The print attributes of the current stream that are on.
 void StreamAttributes(FormatRun& run, bool& underline, bool& italic, bool& bold) {
@@ -125,8 +138,9 @@ void WriteBreakAttributes(FormatRun& run, bool underline, bool italic, bool bold
   }
 }
 
-}  // namespace
-
+// Ends a line broken inside held text: a soft hyphen (hyphen), a blank (blank), the attributes
+// that are on closed and opened again around the soft line end, and the new line's indentation
+// (slot 1 when line ends were held back, see WriteLineIndent).
 void EndBrokenLine(FormatRun& run, bool hyphen, bool blank, int indent_slot) {
   if (hyphen) EmitChar(run, kSoftHyphen);
   bool underline = false, italic = false, bold = false;
@@ -140,6 +154,8 @@ void EndBrokenLine(FormatRun& run, bool hyphen, bool blank, int indent_slot) {
   WriteBreakAttributes(run, underline, italic, bold);
 }
 
+// Writes count line ends that were held back while the line overflowed; bit i of soft set: the
+// i-th was a soft line end of the document, which the run keeps.
 void WriteHeldBackLineEnds(FormatRun& run, int count, uint32_t soft) {
   for (int i = 0; i < count; ++i) {
     if (i < 32 && (soft >> i & 1u) != 0) {
@@ -156,6 +172,49 @@ void WriteHeldBackLineEnds(FormatRun& run, int count, uint32_t soft) {
       ResetLineCounters(run);
     }
   }
+}
+
+}  // namespace
+
+void WriteUnbrokenLine(FormatRun& run) {
+  LineStream& s = run.Cur();
+  EmitHeldRange(run, s.held.data(), s.index_mark_end.data(), 1, s.HeldLen);
+  const int pending = s.PendingCount;
+  ClearHeld(s);
+  EndUnbrokenLine(run, pending > 0);
+}
+
+void EndLineAtHeldBackEnds(FormatRun& run, const LineStream& was) {
+  EmitHeldRange(run, was.held.data(), was.index_mark_end.data(), 1, was.PendingPos);
+  ClearHeld(run.Cur());
+  WriteHeldBackLineEnds(run, was.PendingCount, was.PendingSoft);
+}
+
+void EndLineBrokenAt(FormatRun& run, const LineStream& was, int q, uint8_t last, bool hyphen,
+                     bool blank) {
+  EmitHeldRange(run, was.held.data(), was.index_mark_end.data(), 1, q - 1);
+  EmitHeldChar(run, last, was.index_mark_end[q]);
+  ClearHeld(run.Cur());
+  EndBrokenLine(run, hyphen, blank, was.PendingCount > 0 ? 1 : 0);
+}
+
+void EndSoftLine(FormatRun& run, bool kept) {
+  if (kept) {
+    EmitKeptSoftLineEnd(run);
+  } else {
+    EmitChar(run, kSoftLineEnd);
+    EmitChar(run, kLineFeed);
+  }
+  AdvanceLineBy(run, 0);
+  ResetLineCounters(run);
+  run.Cur().Line.Position = 0;
+}
+
+void EndLineAfterHeld(FormatRun& run, int count, uint32_t soft) {
+  LineStream& s = run.Cur();
+  if (s.HeldLen > 0) WriteHeldAsIs(run);
+  s.Overflow = 0;
+  WriteHeldBackLineEnds(run, count, soft);
 }
 
 // ---- line services ----

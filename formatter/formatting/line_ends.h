@@ -19,16 +19,27 @@ void WriteHeldAsIs(FormatRun& run);
 // Ends a line of the current stream hard where it is (CR LF) and starts the next: a blank
 // line takes the paragraph's line height.
 void EndLine(FormatRun& run);
-// Ends a line that word breaking could not break (too little held text) where it is; the next
-// line gets its indentation when line ends were held back (indent_next).
-void EndUnbrokenLine(FormatRun& run, bool indent_next);
-// Ends a line broken inside held text: a soft hyphen (hyphen), a blank (blank), the attributes
-// that are on closed and opened again around the soft line end, and the new line's indentation
-// (slot 1 when line ends were held back, see WriteLineIndent).
-void EndBrokenLine(FormatRun& run, bool hyphen, bool blank, int indent_slot);
-// Writes count line ends that were held back while the line overflowed; bit i of soft set: the
-// i-th was a soft line end of the document, which the run keeps.
-void WriteHeldBackLineEnds(FormatRun& run, int count, uint32_t soft);
+// Ends a line of the current stream at a soft line end of the document: kept (formatting on),
+// it carries the print attributes that are on to the next line (EmitKeptSoftLineEnd); else it
+// is written as it stands.
+void EndSoftLine(FormatRun& run, bool kept);
+// The line decisions of word breaking, each written whole. The held text of the current stream
+// is emptied and the line ended:
+// - after all of it, where the line is (too little held text to break it); the next line gets
+//   its indentation when line ends were held back;
+void WriteUnbrokenLine(FormatRun& run);
+// - after held positions 1..PendingPos of `was` (the stream before the break), with the line
+//   ends held back there;
+void EndLineAtHeldBackEnds(FormatRun& run, const LineStream& was);
+// - broken after held position q of `was`, written as `last`: a soft hyphen (hyphen) or a
+//   blank (blank), the attributes that are on closed and opened again around the soft line
+//   end, and the new line's indentation (slot 1 when `was` held line ends back).
+void EndLineBrokenAt(FormatRun& run, const LineStream& was, int q, uint8_t last, bool hyphen,
+                     bool blank);
+// Writes what the current stream holds as it is, then count line ends that were held back
+// behind it; bit i of soft set: the i-th was a soft line end of the document, which the run
+// keeps.
+void EndLineAfterHeld(FormatRun& run, int count, uint32_t soft);
 
 // ---- line services shared by the reader, the word assembler and the dot commands ----
 

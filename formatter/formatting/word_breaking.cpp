@@ -64,16 +64,6 @@ bool IsWordChar(uint8_t c) {
   }
 }
 
-void ClearHeld(LineStream& s) {
-  s.HeldLen = 0;
-  s.HeldBeforeZone = 0;
-  s.Overflow = 0;
-  s.NoBreak = false;
-  s.PendingPos = 0;
-  s.PendingCount = 0;
-  s.PendingSoft = 0;
-}
-
 // Writes the first half of the held text and moves the rest to the front of the buffer.
 void WriteOlderHeldHalf(FormatRun& run, LineStream& s) {
   const int keep = s.HeldLen / 2;
@@ -157,9 +147,7 @@ void PlaceOnNewLine(FormatRun& run, const LineStream& was, int from, int to, boo
         s.PendingSoft = was.PendingSoft;
         continue;
       }
-      if (s.HeldLen > 0) WriteHeldAsIs(run);
-      s.Overflow = 0;
-      WriteHeldBackLineEnds(run, was.PendingCount, was.PendingSoft);
+      EndLineAfterHeld(run, was.PendingCount, was.PendingSoft);
     }
   }
 }
@@ -241,10 +229,7 @@ void BreakWord(FormatRun& run, bool table_error) {
 
   if (zone_len < 9) {
     // Too little held text to search in: the line ends hard where it is.
-    EmitHeldRange(run, s.held.data(), s.index_mark_end.data(), 1, len);
-    const int pending = s.PendingCount;
-    ClearHeld(s);
-    EndUnbrokenLine(run, pending > 0);
+    WriteUnbrokenLine(run);
     if (table_error) ReportError(run, MessageId::kFormattingErrorInTable);
     return;
   }
@@ -311,26 +296,16 @@ void BreakWord(FormatRun& run, bool table_error) {
   if (q == 0 && (q = FirstBlank(s, len - s.Overflow + 1, len)) != 0) separator = true;
   if (q == 0) q = len;  // ended without a split
 
-  // Hard line ends held back before the break point end the line there instead.
-  if (s.PendingCount > 0 && s.PendingPos <= q) {
-    const int at = s.PendingPos;
-    const int count = s.PendingCount;
-    const LineStream rest = s;
-    EmitHeldRange(run, rest.held.data(), rest.index_mark_end.data(), 1, at);
-    ClearHeld(s);
-    WriteHeldBackLineEnds(run, count, rest.PendingSoft);
-    PlaceOnNewLine(run, rest, at + 1, len, false);
-    return;
-  }
-
+  // The line is ended, by the line builder, and the rest of the held text goes on the new
+  // line. Hard line ends held back before the break point end the line there instead.
   const LineStream broken = s;
-  const auto& held = broken.held;
-  const int pending_count = s.PendingCount;
-  EmitHeldRange(run, held.data(), broken.index_mark_end.data(), 1, q - 1);
-  EmitHeldChar(run, ck ? uint8_t('k') : held[q], broken.index_mark_end[q]);
-  ClearHeld(s);
-  EndBrokenLine(run, hyphen, !hyphen && !separator, pending_count > 0 ? 1 : 0);
-  PlaceOnNewLine(run, broken, q + 1, len, true);
+  const bool at_held_back = s.PendingCount > 0 && s.PendingPos <= q;
+  if (at_held_back)
+    EndLineAtHeldBackEnds(run, broken);
+  else
+    EndLineBrokenAt(run, broken, q, ck ? uint8_t('k') : broken.held[q], hyphen,
+                    !hyphen && !separator);
+  PlaceOnNewLine(run, broken, at_held_back ? broken.PendingPos + 1 : q + 1, len, !at_held_back);
 }
 
 void ForceLineBreak(FormatRun& run, OutputStream stream, bool table_error) {

@@ -460,13 +460,6 @@ void PushBack(FormatRun& run, uint8_t c) {
   run.Reader.PushedChar = c;
 }
 
-uint8_t PeekNextChar(const FormatRun& run) {
-  if (run.Reader.Pushed) return run.Reader.PushedChar;
-  // Nothing follows: the next line counts as empty.
-  if (run.Reader.EofRead || AtInputEnd(run)) return kCarriageReturn;
-  return run.Reader.Current;
-}
-
 void StartLine(FormatRun& run) {
   // Template text and macro bodies are fed, not read: no source line starts inside them,
   // and a line whose first character waits already has been started.
@@ -585,15 +578,7 @@ void DispatchCharacter(FormatRun& run) {
             const uint8_t next = NextSourceChar(run);
             if (next != kLineFeed && !r.EofRead) PushBack(run, next);
           }
-          if (s.FormattingOn) {
-            EmitKeptSoftLineEnd(run);
-          } else {
-            EmitChar(run, kSoftLineEnd);
-            EmitChar(run, kLineFeed);
-          }
-          AdvanceLineBy(run, 0);
-          ResetLineCounters(run);
-          s.Line.Position = 0;
+          EndSoftLine(run, s.FormattingOn);
         }
       }
       break;

@@ -21,12 +21,7 @@ void StartInput(FormatRun& run);
 inline bool QueueEmpty(const ReaderState& r) { return r.QueueRead > r.QueueCount; }
 // True when every byte was read (a pushed-back character may still be waiting). Asked before
 // every character of the text, so inline.
-inline bool AtInputEnd(const FormatRun& run) {
-  const ReaderState& r = run.Reader;
-  if (!QueueEmpty(r) || r.HavePushedByte || r.PendingLf) return false;
-  const int b = r.Input.Peek(r.InputPos);
-  return b < 0 || b == kEndOfInput;
-}
+inline bool AtInputEnd(const FormatRun& run) { return run.Reader.AllBytesRead(); }
 
 // The next character by input character mode; a bare LF comes as CR then LF.
 uint8_t ReadInputChar(FormatRun& run);
@@ -35,8 +30,6 @@ uint8_t NextSourceChar(FormatRun& run);
 
 // A character for the character loop to take again.
 void PushBack(FormatRun& run, uint8_t c);
-// The character the loop will take next when one was pushed back, else the current one.
-uint8_t PeekNextChar(const FormatRun& run);
 
 // Reads the typed indentation of the next line.
 void StartLine(FormatRun& run);
