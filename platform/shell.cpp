@@ -476,8 +476,11 @@ std::string default_application(const ShellFolders& folders, const std::string& 
   for (const std::string& l : read_lines(mimeapps_file(folders))) {
     if (!l.empty() && l[0] == '[')
       inGroup = l == "[Default Applications]";
-    else if (inGroup && l.rfind(mime_type + "=", 0) == 0)
-      return first_desktop_id(std::string_view(l).substr(mime_type.size() + 1));
+    else if (inGroup && l.rfind(mime_type + "=", 0) == 0) {
+      // A line that names no program ("type=" or "type=;") chooses none: a later line may.
+      std::string id = first_desktop_id(std::string_view(l).substr(mime_type.size() + 1));
+      if (!id.empty()) return id;
+    }
   }
   return "";
 }

@@ -111,7 +111,8 @@ FileError set_default_application(const ShellFolders& folders, const std::string
 // other line changes. False when there was no such default or the file could not be written.
 bool restore_default_application(const ShellFolders& folders, const std::string& mime_type,
                                  const std::string& desktop_id, const std::string& previous);
-// The default application of a type in mimeapps.list (the first of a list), empty when none.
+// The default application of a type in mimeapps.list (the first of a list, on the first line of
+// the type that names one), empty when none.
 std::string default_application(const ShellFolders& folders, const std::string& mime_type);
 bool mimeapps_exists(const ShellFolders& folders);
 bool has_default_applications_section(const ShellFolders& folders);
