@@ -17,7 +17,8 @@ class MappedInput;
 
 namespace skeldon {
 
-// Attributes of one open group; a flag of the effective state is set when any open group sets it.
+// Attributes of one open group, bools alone (the effective state ors them as bytes); a flag of
+// the effective state is set when any open group sets it.
 struct TGroupState {
   bool Skip = false;
   bool NonScroll = false;

@@ -2,7 +2,10 @@
 // context strings and keywords as the groups end, toggles for bold, italic and underline,
 // popup topics kept in "SKPOPUP.TXT" and copied to their links, footnote markers and the
 // character that stands for each picture.
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "compiler/rtf_reader/rtf_conversion_state.h"
 
@@ -13,17 +16,30 @@ namespace {
 constexpr char kCr = 13;
 
 using FlagOf = bool TGroupState::*;
-constexpr FlagOf kGroupFlags[] = {
-    &TGroupState::Skip,          &TGroupState::NonScroll,     &TGroupState::RtfTextFootnote,
-    &TGroupState::HelpFootnote,  &TGroupState::FootnoteSuper, &TGroupState::KeywordFootnote,
-    &TGroupState::Bold,          &TGroupState::Italic,        &TGroupState::Underline,
-    &TGroupState::TitleFootnote, &TGroupState::IdFootnote,    &TGroupState::LinkTarget};
+
+// A flag is on where any open group switched it on. Asked after every control word and brace,
+// so the flags of the groups are or-ed as the bytes they are (every member is a bool), eight and
+// four at a time, in registers.
+static_assert(std::has_unique_object_representations_v<TGroupState> && sizeof(TGroupState) == 12,
+              "TGroupState holds its twelve flags alone");
 
 TGroupState CombinedState(const TRtfConversionState& s) {
+  std::uint64_t low = 0;
+  std::uint32_t high = 0;
+  for (int depth = 1; depth <= s.GroupDepth && depth <= kGroupStackSize; ++depth) {
+    const auto* group =
+        reinterpret_cast<const unsigned char*>(&s.GroupStack[static_cast<std::size_t>(depth)]);
+    std::uint64_t l;
+    std::uint32_t h;
+    std::memcpy(&l, group, sizeof l);
+    std::memcpy(&h, group + sizeof l, sizeof h);
+    low |= l;
+    high |= h;
+  }
   TGroupState combined;
-  for (int depth = 1; depth <= s.GroupDepth && depth <= kGroupStackSize; ++depth)
-    for (FlagOf flag : kGroupFlags)
-      if (s.GroupStack[static_cast<std::size_t>(depth)].*flag) combined.*flag = true;
+  auto* bytes = reinterpret_cast<unsigned char*>(&combined);
+  std::memcpy(bytes, &low, sizeof low);
+  std::memcpy(bytes + sizeof low, &high, sizeof high);
   return combined;
 }
 

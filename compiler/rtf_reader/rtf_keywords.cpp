@@ -103,7 +103,7 @@ void EmitAnsiChar(TRtfConversionState& s, std::uint8_t raw) {
 // Words that stand for one character: writers of help files put typographic quotes and dashes
 // this way, and ignoring the words would lose them from the text (and from titles).
 const struct {
-  const char* Name;
+  std::string_view Name;
   std::uint8_t Code;
 } kSpecialCharacters[] = {
     {"LQUOTE", 0x91}, {"RQUOTE", 0x92}, {"LDBLQUOTE", 0x93}, {"RDBLQUOTE", 0x94}, {"BULLET", 0x95},
@@ -112,7 +112,7 @@ const struct {
 
 // Groups that hold no text of the help source, dropped in both passes: the analysis pass would
 // otherwise take a font table's names for the text of a topic without a title (a popup).
-const char* const kSkippedGroups[] = {
+constexpr std::string_view kSkippedGroups[] = {
     "INFO",
     "FONTTBL",
     "STYLESHEET",
@@ -126,8 +126,9 @@ const char* const kSkippedGroups[] = {
 
 // Both passes; true when the word was taken.
 bool HandleStructureKeyword(TRtfConversionState& s) {
-  const std::string& k = s.Keyword;
-  for (const char* name : kSkippedGroups)
+  // Compared as a view: a word of another length is passed over without comparing its letters.
+  const std::string_view k = s.Keyword;
+  for (std::string_view name : kSkippedGroups)
     if (k == name) {
       CurrentGroup(s).Skip = true;
       return true;
@@ -210,7 +211,7 @@ void WriteHeadingLevel(TRtfConversionState& s, char digit) {
 
 // The writing pass: one row per word (or prefix), tested in order; the first match decides.
 struct KeywordRow {
-  const char* Name;
+  std::string_view Name;
   bool Prefix;
   void (*Apply)(TRtfConversionState& s);
 };
@@ -328,7 +329,7 @@ const KeywordRow kWritingKeywords[] = {
 };
 
 void HandleWritingKeyword(TRtfConversionState& s) {
-  const std::string& k = s.Keyword;
+  const std::string_view k = s.Keyword;
   // An escape the reader left undecoded: its text was skipped where it was read, and still is.
   if (k.size() == 3 && k[0] == '\'') {
     if (!SkipsText(s.EffectiveState)) WriteOutputChar(s, DecodeHexEscape(s, false));
@@ -347,13 +348,14 @@ void HandleWritingKeyword(TRtfConversionState& s) {
 // "\\*" marks a destination a reader may drop when it does not know it: only footnotes are
 // kept (ordinary RTF writers put them there), and pictures of help files.
 bool HandleDestination(TRtfConversionState& s) {
-  if (s.Keyword == "*") {
+  const std::string_view k = s.Keyword;
+  if (k == "*") {
     s.IgnorableDestination = true;
     return true;
   }
   if (!s.IgnorableDestination) return false;
   s.IgnorableDestination = false;
-  if (s.Pass == 1 && s.Keyword != "FOOTNOTE" && !s.EscapedBrace) CurrentGroup(s).Skip = true;
+  if (s.Pass == 1 && k != "FOOTNOTE" && !s.EscapedBrace) CurrentGroup(s).Skip = true;
   return false;
 }
 
@@ -409,7 +411,8 @@ void HandleRtfKeyword(TRtfConversionState& s) {
     if (!HandleStructureKeyword(s)) {
       if (s.Pass == 1) {
         HandleWritingKeyword(s);
-      } else if ((s.Keyword == "PAR" || s.Keyword == "LINE") && s.BufferMode) {
+      } else if (const std::string_view k = s.Keyword;
+                 (k == "PAR" || k == "LINE") && s.BufferMode) {
         WriteOutputChar(s, kCr);
       }
     }
