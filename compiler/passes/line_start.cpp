@@ -28,14 +28,12 @@ void WriteMargin(CompilerRun& run) {
   cx.LastMargin = Clamp255(margin);
 }
 
-// A line end inside a note that its target writes at the topic's end, where the line-end markup
-// the target gives for it is all it becomes (the base's: nothing), as WriteSourceLineEnd writes
-// it; false where the note lands elsewhere or the target gives none.
+// A line end inside a note whose text stands apart from the running text (a popup's script
+// string, a note written at its topic's end), where the line-end markup the target gives for it
+// is all it becomes, as WriteSourceLineEnd writes it; false where the target gives none.
 bool WriteNoteLineEnd(CompilerRun& run) {
   const TTargetWriter& target = Target(run);
-  if (!run.Passes.InFootnote ||
-      target.FootnotePlace(run) != TTargetWriter::TFootnotePlace::TopicEnd)
-    return false;
+  if (!run.Passes.InFootnote) return false;
   const char* const text = target.LineEndMarkup(run, run.Compile.Centred).PopupText;
   if (text == nullptr) return false;
   target.WriteLineEndMarkup(run, text);
@@ -203,7 +201,9 @@ void ProcessLineStart(CompilerRun& run, std::uint8_t ch) {
       WriteListItem(run);
     else
       owed = DecideNoItemLine(run);
-    if (cx.LineIndent <= 1) {
+    // An unindented line inside a note is the note's own: the list the note stands in goes on
+    // after it, and its end markup would land inside the note's text.
+    if (cx.LineIndent <= 1 && !run.Passes.InFootnote) {
       if (!Traits(run).NestsListMarkup) {
         if (!m.CollectingHeading) CloseListFormatting(run);
       } else if (cx.BlankLinesBefore > 1) {

@@ -48,16 +48,25 @@ constexpr const char* kNoteOverLines =
     ".FU {}\n.1\nT\n\nWord{first line\nsecond line.\n\nthird} after.\n";
 
 // A popup's text is a script string in an unquoted link address: the line ends of a note typed
-// over several lines, and the break markup they bring, must not reach it.
+// over several lines, and the break markup they bring, must not reach it, in running text as in
+// a list item.
 TEST(Footnotes, APopupNoteOverSeveralLinesStaysOneString) {
-  TestRun m(WholeRun("html"));
-  m->Ini.FootnotesPopup = true;
-  const auto r = CompileText(m, Crlf(kNoteOverLines));
-  ASSERT_EQ(r.ExitCode, -1) << r.Console;
-  const std::string& page = FileOf(r, "DOC/N000.HTML");
-  EXPECT_NE(page.find("TextPopup(\"first&#32;line&#32;second&#32;line.&#32;third\","),
-            std::string::npos)
-      << page;
+  const struct {
+    const char* source;
+    const char* popup;
+  } cases[] = {
+      {kNoteOverLines, "TextPopup(\"first&#32;line&#32;second&#32;line.&#32;third\","},
+      {".FU {}\n.1\nT\n\n- an item{first line\nsecond line} goes on\n- next\n",
+       "TextPopup(\"first&#32;line&#32;second&#32;line\","},
+  };
+  for (const auto& c : cases) {
+    TestRun m(WholeRun("html"));
+    m->Ini.FootnotesPopup = true;
+    const auto r = CompileText(m, Crlf(c.source));
+    ASSERT_EQ(r.ExitCode, -1) << r.Console;
+    const std::string& page = FileOf(r, "DOC/N000.HTML");
+    EXPECT_NE(page.find(c.popup), std::string::npos) << page;
+  }
 }
 
 // An RTF text footnote typed over several lines keeps all its text inside its group: the break
@@ -77,6 +86,44 @@ TEST(Footnotes, AnRtfTextNoteOverSeveralLinesKeepsItsTextInsideItsGroup) {
 }
 
 // An end character at the start of a line ends the footnote; the text behind it stays text.
+// A note in a list item typed over lines that start unindented (a paragraph break among them):
+// those lines are the note's, so the list goes on after the note, and no list end lands inside
+// its text, where it would close the note's group (RTF text set the item's rest superscript) or
+// end a list that opened outside it (IPF).
+TEST(Footnotes, AnUnindentedLineInsideANoteKeepsTheListItStandsIn) {
+  const struct {
+    const char* target;
+    const char* file;
+    const char* listEnd;
+  } cases[] = {
+      {"html", "DOC/N000T.HTML", "</ul>"}, {"htmlhelp", "DOC/N000T.HTML", "</ul>"},
+      {"ipf", "DOC.IPF", ":eul."},         {"winhelp4", "DOC.RTF", "\\fi0"},
+      {"rtftext", "DOC.RTF", "\\fi0"},
+  };
+  for (const char* note : {"first\nsecond", "first\n\nsecond"}) {
+    for (const auto& c : cases) {
+      TestRun m(WholeRun(c.target));
+      m->Ini.CreateContents = false;
+      const auto r = CompileText(m, Crlf(std::string(".FU {}\n.1\nT\n\n- an item{") + note +
+                                         "} goes on\n- next item\n\nEnd.\n"));
+      ASSERT_EQ(r.ExitCode, -1) << c.target << r.Console;
+      const std::string& out = FileOf(r, c.file);
+      const std::size_t item = out.find("an item"), next = out.find("next item");
+      ASSERT_LT(item, next) << c.target << ": " << out;
+      EXPECT_EQ(out.substr(item, next - item).find(c.listEnd), std::string::npos)
+          << c.target << ": " << out;
+      EXPECT_NE(out.find(c.listEnd, next), std::string::npos) << c.target << ": " << out;
+      if (std::string(c.target) == "rtftext") {
+        const std::size_t open = out.find("{\\*\\footnote");
+        ASSERT_NE(open, std::string::npos) << out;
+        const std::size_t end = RtfGroupEnd(out, open);
+        EXPECT_LT(out.find("second", open), end) << out;
+        EXPECT_GT(out.find("goes on", open), end) << out;
+      }
+    }
+  }
+}
+
 TEST(Footnotes, EndMarkerAtLineStartKeepsTheText) {
   TestRun m(WholeRun("html"));
   m->Switches.NoFramesSwitch = true;
