@@ -66,6 +66,9 @@ bool OutputExists(const std::string& name);
 // Searches the document's directory, SearchDirectories and the program directory; name holds
 // the path found, or the last path tried.
 bool LocateFile(std::string& name, const FileContext& ctx);
+// How deep ".FI" within ".FI" is followed: by the formatter, and where the files a document
+// takes in are gathered for the documents derived from it.
+inline constexpr int kMaxIncludeDepth = 8;
 // The program folder's subfolder that holds the hyphenation patterns.
 inline constexpr const char* kPatternFolder = "hyphenation";
 // A hyphenation pattern file: a name that exists as given, else the name with its relative folder

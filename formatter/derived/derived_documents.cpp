@@ -33,9 +33,6 @@ DerivedPageState StartPageState(const TSettingsRecord& settings) {
 
 namespace {
 
-// As deep as the formatter follows ".FI" within ".FI".
-constexpr int kMaxIncludeDepth = 8;
-
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The files the file takes in with ".FI", and those they take in, found where the formatter

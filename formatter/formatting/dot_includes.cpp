@@ -25,8 +25,6 @@ namespace tavrel {
 
 namespace {
 
-constexpr int kMaxIncludeDepth = 8;
-
 // Where a name of the document is found: as the reader gave it, then in the Windows character
 // set of file names (the document's own is code page 850 or 437), then as its bytes were
 // written (Windows or UTF-8, which the file layer reads itself, or code page 850).
