@@ -9,8 +9,6 @@ namespace platform {
 
 namespace {
 
-std::string Lower(std::string_view text) { return ascii_lower(text); }
-
 // The client's commands, as its "help" lists them; it takes any unique beginning of one.
 constexpr std::string_view kClientCommands[] = {
     "!",        "$",          "account", "append",  "ascii",    "bell",    "binary",   "bye",
@@ -53,7 +51,7 @@ constexpr FtpCommand kFtpCommands[] = {
 // one command it begins; empty when it names none or several. Letter case as the Windows
 // client reads it: none.
 std::string_view ClientCommandOf(std::string_view word) {
-  const std::string lower = Lower(word);
+  const std::string lower = ascii_lower(word);
   for (const std::string_view command : kClientCommands)
     if (command == lower) return command;
   std::string_view found;

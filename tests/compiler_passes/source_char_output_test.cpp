@@ -85,7 +85,6 @@ TEST(Footnotes, AnRtfTextNoteOverSeveralLinesKeepsItsTextInsideItsGroup) {
   EXPECT_NE(rtf.find("} after."), std::string::npos) << rtf;
 }
 
-// An end character at the start of a line ends the footnote; the text behind it stays text.
 // A note in a list item typed over lines that start unindented (a paragraph break among them):
 // those lines are the note's, so the list goes on after the note, and no list end lands inside
 // its text, where it would close the note's group (RTF text set the item's rest superscript) or
@@ -124,6 +123,7 @@ TEST(Footnotes, AnUnindentedLineInsideANoteKeepsTheListItStandsIn) {
   }
 }
 
+// An end character at the start of a line ends the footnote; the text behind it stays text.
 TEST(Footnotes, EndMarkerAtLineStartKeepsTheText) {
   TestRun m(WholeRun("html"));
   m->Switches.NoFramesSwitch = true;
